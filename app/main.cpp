@@ -1,0 +1,38 @@
+#include "SystemState.h"
+#include "platform/AppInfo.h"
+#include "platform/AppPaths.h"
+#include "platform/forms/QtOperatorPrompts.h"
+#include "settings/ErrorReporter.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QString::fromLatin1(kSettingsOrganisation));
+    QApplication::setApplicationName(QString::fromLatin1(kSettingsApplication));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(kAppTitle));
+
+    const AppPaths paths = AppPaths::fromEnvironment();
+    paths.seed();
+
+    SystemState state;
+    QtOperatorPrompts prompts;
+    ErrorReporter reporter(state.FileAccessed, prompts);
+
+    QMainWindow window;
+    window.setObjectName(QStringLiteral("frmMain"));
+    window.setWindowTitle(QString::fromLatin1(kAppTitle));
+    auto* label = new QLabel(QStringLiteral("STATUS: Idle"), &window);
+    label->setAlignment(Qt::AlignCenter);
+    window.setCentralWidget(label);
+    window.resize(1000, 700);
+    prompts.setParent(&window);
+    reporter.setShutdownHook([&app] {
+        QApplication::closeAllWindows();
+        std::exit(0);
+    });
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+// The program's own name as the operator sees it in titles and questions.
+inline constexpr const char* kAppTitle = "Corvane Pro";
+// Organisation and application names under which per-user settings are kept.
+inline constexpr const char* kSettingsOrganisation = "Velkor";
+inline constexpr const char* kSettingsApplication = "Corvane";

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The program folder: the per-user data folder that holds setup files, the pointer file, tool
+// pictures, logs and temporary program files. It is $CORVANE_HOME when set, else the platform's
+// application-data location, and it is seeded from the installed defaults on first start.
+class AppPaths {
+public:
+    AppPaths(QString dataFolder, QStringList defaultsFolders);
+
+    // The folder from the environment and the default files found next to the installed program
+    // or in the source tree of a development build.
+    static AppPaths fromEnvironment();
+
+    const QString& dataFolder() const { return dataFolder_; }
+    const QStringList& defaultsFolders() const { return defaultsFolders_; }
+
+    // Creates the data folder and, on first start, copies every default file that is missing
+    // there. Returns false when the folder cannot be created.
+    bool seed() const;
+
+    // The path of a file in the data folder; an existing file whose name differs only in letter
+    // case is found, since stored names come from a system that ignored case.
+    QString filePath(const QString& relativeName) const;
+
+    // A path as stored by files of the original system ("c:\corvane\x.gif", "tools\x.gif"):
+    // separators become "/", a drive path is looked for under the data folder by its trailing
+    // components, a relative one inside the data folder.
+    QString resolveStoredPath(const QString& stored) const;
+
+    // `relative` below `folder`, matching every component without regard to case; when nothing
+    // matches, the plain join of the two.
+    static QString findCaseInsensitive(const QString& folder, const QString& relative);
+
+    // Name of the marker that records that seeding has been done.
+    static constexpr const char* kSeedMarker = ".seeded";
+
+private:
+    QString dataFolder_;
+    QStringList defaultsFolders_;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "platform/PrinterInfo.h"
+
+class QtPrinterInfo final : public PrinterInfo {
+public:
+    std::optional<QString> defaultPrinterName() const override;
+};

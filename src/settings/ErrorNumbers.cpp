@@ -1,0 +1,40 @@
+#include "settings/ErrorNumbers.h"
+
+QString errorDescription(int16_t number) {
+    switch (number) {
+    case Err::InvalidProcedureCall:
+        return QStringLiteral("Invalid procedure call or argument");
+    case Err::Overflow:
+        return QStringLiteral("Overflow");
+    case Err::SubscriptOutOfRange:
+        return QStringLiteral("Subscript out of range");
+    case Err::DivisionByZero:
+        return QStringLiteral("Division by zero");
+    case Err::TypeMismatch:
+        return QStringLiteral("Type mismatch");
+    case Err::BadFileName:
+        return QStringLiteral("Bad file name or number");
+    case Err::FileNotFound:
+        return QStringLiteral("File not found");
+    case Err::FileAlreadyOpen:
+        return QStringLiteral("File already open");
+    case Err::DeviceIoError:
+        return QStringLiteral("Device I/O error");
+    case Err::DiskFull:
+        return QStringLiteral("Disk full");
+    case Err::InputPastEndOfFile:
+        return QStringLiteral("Input past end of file");
+    case Err::PermissionDenied:
+        return QStringLiteral("Permission denied");
+    case Err::PathFileAccessError:
+        return QStringLiteral("Path/File access error");
+    case Err::PathNotFound:
+        return QStringLiteral("Path not found");
+    case Err::InvalidPicture:
+        return QStringLiteral("Invalid picture");
+    case Err::CancelSelected:
+        return QString::fromLatin1(kCancelSelectedText);
+    default:
+        return QStringLiteral("Application-defined or object-defined error");
+    }
+}

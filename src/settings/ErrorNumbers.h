@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// Error numbers shown to the operator in "Error #" texts. The numbers and descriptions are those
+// the program has always shown, so the operator's documentation stays valid.
+namespace Err {
+inline constexpr int16_t InvalidProcedureCall = 5;
+inline constexpr int16_t Overflow = 6;
+inline constexpr int16_t SubscriptOutOfRange = 9;
+inline constexpr int16_t DivisionByZero = 11;
+inline constexpr int16_t TypeMismatch = 13;
+inline constexpr int16_t BadFileName = 52;
+inline constexpr int16_t FileNotFound = 53;
+inline constexpr int16_t FileAlreadyOpen = 55;
+inline constexpr int16_t DeviceIoError = 57;
+inline constexpr int16_t DiskFull = 61;
+inline constexpr int16_t InputPastEndOfFile = 62;
+inline constexpr int16_t PermissionDenied = 70;
+inline constexpr int16_t PathFileAccessError = 75;
+inline constexpr int16_t PathNotFound = 76;
+inline constexpr int16_t InvalidPicture = 481;
+inline constexpr int16_t CancelSelected = 32755;
+} // namespace Err
+
+// The standard description of an error number ("Overflow", "File not found", ...).
+QString errorDescription(int16_t number);
+
+// The description that a cancelled file dialog reports; the error reporter stays silent for it.
+inline constexpr const char* kCancelSelectedText = "Cancel was selected.";

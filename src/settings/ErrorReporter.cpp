@@ -1,0 +1,74 @@
+#include "settings/ErrorReporter.h"
+
+#include "platform/OperatorPrompts.h"
+#include "settings/ErrorNumbers.h"
+
+#include <cstdlib>
+
+namespace {
+const QString kTitle = QStringLiteral("System Message");
+const QString kCrLf = QStringLiteral("\r\n");
+} // namespace
+
+ErrorReporter::ErrorReporter(const QString& fileAccessed, OperatorPrompts& prompts)
+    : fileAccessed_(fileAccessed), prompts_(prompts) {}
+
+void ErrorReporter::ReportError(int16_t errNumber, const QString& procName) {
+    ReportError(errNumber, procName, errorDescription(errNumber));
+}
+
+void ErrorReporter::ReportError(int16_t errNumber, const QString& procName,
+                                const QString& description) {
+    if (procName == QLatin1String("DriverGet"))
+        return;
+    if (description == QLatin1String(kCancelSelectedText))
+        return;
+
+    QString detail = (QStringLiteral("Error #") + QString::number(errNumber) +
+                      QStringLiteral(" :  ") + description)
+                         .trimmed();
+    if (procName.size() > 1)
+        detail = procName + kCrLf + kCrLf + detail;
+
+    switch (errNumber) {
+    case Err::BadFileName:
+    case Err::FileNotFound:
+        prompts_.messageBox(QStringLiteral("File not found: ") + fileAccessed_, MsgButtons::OkOnly,
+                            MsgIcon::Critical, kTitle);
+        return;
+    case Err::InputPastEndOfFile: {
+        const QString text =
+            QStringLiteral("    I/O Error: Verify that ALL Anti-Virus Software is disabled!\r"
+                           "Do you want Corvane Pro to try and recover from this error?");
+        if (prompts_.messageBox(text, MsgButtons::YesNo, MsgIcon::Information, kTitle) == AnswerNo)
+            shutDown();
+        return;
+    }
+    case Err::InvalidPicture:
+        prompts_.messageBox(
+            QStringLiteral("A problem with the format of your tool image or an error in the "
+                           "configuration file has been detected.\r\rCorvane will continue, but "
+                           "tool image display may be invalid until this error is corrected."),
+            MsgButtons::OkOnly, MsgIcon::Critical, kTitle);
+        return;
+    case Err::CancelSelected:
+        prompts_.messageBox(detail, MsgButtons::OkOnly, MsgIcon::Critical, kTitle);
+        return;
+    default: {
+        const QString text = detail + kCrLf + kCrLf + QStringLiteral("An internal error has occured!") +
+                             kCrLf +
+                             QStringLiteral("Do you want Corvane Pro to try and recover from this error ?");
+        if (prompts_.messageBox(text, MsgButtons::YesNo, MsgIcon::Question, kTitle) == AnswerNo)
+            shutDown();
+        return;
+    }
+    }
+}
+
+void ErrorReporter::shutDown() {
+    if (shutdownHook_) {
+        shutdownHook_();
+        return;
+    }
+    std::exit(0);
+}

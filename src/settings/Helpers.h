@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class AppPaths;
+class Clock;
+class EventPump;
+class FormRegistry;
+class OperatorPrompts;
+class PrinterInfo;
+class StatusSink;
+
+// Waits the given seconds on the monotonic clock. With allowEvents the window stays live during
+// the wait; without it the caller's window stays frozen, which short waits rely on.
+void Pause(Clock& clock, EventPump& pump, float seconds, bool allowEvents);
+
+// Sets one panel of the main window's status bar (1 = tool and notes, 2 = "STATUS: " texts).
+void SetStatusPanel(StatusSink& status, int16_t panelIndex, const QString& text);
+
+// Reads a decimal number whatever the system's number settings: digits build the whole part,
+// one "." starts the fraction, "-" counts only while the value is still 0, everything else is
+// skipped ("1,5" gives 15, "X12.5Y" gives 12.5).
+double ParseDecimal(const QString& text);
+
+// Proper case for an upper-case tool description, keeping abbreviations such as "NC" and "III".
+QString ToProperCase(const QString& text);
+
+// 1 when the file may be written (it does not exist, or the operator said Yes), 2 for No.
+int16_t ConfirmOverwrite(OperatorPrompts& prompts, const QString& fileName);
+
+bool IsFormLoaded(const FormRegistry& forms, const QString& formName);
+
+// Deletes "temp2.dat" in the program folder when it exists.
+void DeleteTemp2Dat(const AppPaths& paths);
+
+bool PrinterAvailable(const PrinterInfo& printers);
+
+// Text left-aligned in a field of `width` blanks, cut to `width` when longer.
+QString PadRight(const QString& text, int32_t width);
+
+// Only the characters "0" to "9" of the text, in their order.
+QString DigitsOnly(const QString& text);

@@ -1,0 +1,334 @@
+#include "settings/VbValue.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+namespace {
+
+bool isIgnoredBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+           c == QLatin1Char('\r');
+}
+
+double readRadixNumber(const std::string& digits, int radix) {
+    unsigned long long v = 0;
+    for (char c : digits) {
+        int d = 0;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else
+            d = (c | 0x20) - 'a' + 10;
+        v = v * static_cast<unsigned>(radix) + static_cast<unsigned>(d);
+        if (v > 0xFFFFFFFFull)
+            return std::numeric_limits<double>::infinity();
+    }
+    if (v <= 0xFFFF)
+        return static_cast<int16_t>(static_cast<uint16_t>(v));
+    return static_cast<int32_t>(static_cast<uint32_t>(v));
+}
+
+// The decimal digits of a value: value = 0.digits x 10^pointPos.
+struct DecimalDigits {
+    bool negative = false;
+    std::string digits; // no leading zeros; empty for zero
+    int pointPos = 0;
+};
+
+DecimalDigits toDecimalDigits(double value, int significant) {
+    DecimalDigits d;
+    if (value == 0 || !std::isfinite(value))
+        return d;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", significant - 1, value);
+    const char* p = buf;
+    if (*p == '-') {
+        d.negative = true;
+        ++p;
+    }
+    for (; *p && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9')
+            d.digits.push_back(*p);
+    }
+    const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    d.pointPos = exponent + 1;
+    while (!d.digits.empty() && d.digits.back() == '0')
+        d.digits.pop_back();
+    if (d.digits.empty())
+        d = DecimalDigits{};
+    return d;
+}
+
+// Round to `decimals` fraction digits; halves away from zero, or to even when asked.
+void roundDigits(DecimalDigits& d, int decimals, bool halfEven) {
+    const int keep = d.pointPos + decimals;
+    if (keep >= static_cast<int>(d.digits.size()))
+        return;
+    bool up = false;
+    if (keep < 0) {
+        up = false;
+    } else {
+        const char first = d.digits[static_cast<size_t>(keep)];
+        const bool exactHalf = first == '5' && d.digits.size() == static_cast<size_t>(keep) + 1;
+        if (first > '5' || (first == '5' && !exactHalf))
+            up = true;
+        else if (exactHalf)
+            up = !halfEven || (keep > 0 && (d.digits[static_cast<size_t>(keep) - 1] - '0') % 2 == 1);
+    }
+    d.digits.resize(static_cast<size_t>(std::max(keep, 0)));
+    if (up) {
+        int i = static_cast<int>(d.digits.size()) - 1;
+        while (i >= 0 && d.digits[static_cast<size_t>(i)] == '9') {
+            d.digits[static_cast<size_t>(i)] = '0';
+            --i;
+        }
+        if (i >= 0) {
+            ++d.digits[static_cast<size_t>(i)];
+        } else {
+            d.digits.insert(d.digits.begin(), '1');
+            ++d.pointPos;
+        }
+    }
+    while (!d.digits.empty() && d.digits.back() == '0')
+        d.digits.pop_back();
+    if (d.digits.empty())
+        d = DecimalDigits{};
+}
+
+QString generalText(double value, int precision, bool zeroBeforePoint) {
+    const DecimalDigits d = toDecimalDigits(value, precision);
+    if (d.digits.empty())
+        return QStringLiteral("0");
+    const int n = static_cast<int>(d.digits.size());
+    const int exponent = d.pointPos - 1;
+    const bool fixed = exponent >= 0 ? exponent < precision : (-exponent - 1 + n) <= precision;
+    std::string s;
+    if (d.negative)
+        s.push_back('-');
+    if (fixed) {
+        if (d.pointPos > 0) {
+            for (int i = 0; i < d.pointPos; ++i)
+                s.push_back(i < n ? d.digits[static_cast<size_t>(i)] : '0');
+            if (n > d.pointPos) {
+                s.push_back('.');
+                s.append(d.digits, static_cast<size_t>(d.pointPos));
+            }
+        } else {
+            if (zeroBeforePoint)
+                s.push_back('0');
+            s.push_back('.');
+            s.append(static_cast<size_t>(-d.pointPos), '0');
+            s.append(d.digits);
+        }
+    } else {
+        s.push_back(d.digits[0]);
+        if (n > 1) {
+            s.push_back('.');
+            s.append(d.digits, 1);
+        }
+        char e[16];
+        std::snprintf(e, sizeof e, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        s.append(e);
+    }
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QString withSignBlank(double value, QString text) {
+    if (!(value < 0))
+        text.prepend(QLatin1Char(' '));
+    return text;
+}
+
+QString formatDigits(DecimalDigits d, QStringView pattern) {
+    // Split the pattern into literal prefix, number part and literal suffix.
+    auto isPlaceholder = [](QChar c) {
+        return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.') ||
+               c == QLatin1Char(',');
+    };
+    qsizetype first = 0;
+    while (first < pattern.size() && !isPlaceholder(pattern[first]))
+        ++first;
+    qsizetype last = pattern.size();
+    while (last > first && !isPlaceholder(pattern[last - 1]))
+        --last;
+    const QStringView prefix = pattern.left(first);
+    const QStringView number = pattern.mid(first, last - first);
+    const QStringView suffix = pattern.mid(last);
+
+    const qsizetype point = number.indexOf(QLatin1Char('.'));
+    const QStringView intPattern = point < 0 ? number : number.left(point);
+    const QStringView fracPattern = point < 0 ? QStringView() : number.mid(point + 1);
+    int minInt = 0;
+    bool grouping = false;
+    for (QChar c : intPattern) {
+        if (c == QLatin1Char('0'))
+            ++minInt;
+        else if (c == QLatin1Char(','))
+            grouping = true;
+    }
+    int minFrac = 0;
+    int maxFrac = 0;
+    for (QChar c : fracPattern) {
+        if (c == QLatin1Char('0')) {
+            ++minFrac;
+            ++maxFrac;
+        } else if (c == QLatin1Char('#')) {
+            ++maxFrac;
+        }
+    }
+
+    roundDigits(d, maxFrac, false);
+    const int n = static_cast<int>(d.digits.size());
+    std::string intDigits;
+    for (int i = 0; i < d.pointPos; ++i)
+        intDigits.push_back(i < n ? d.digits[static_cast<size_t>(i)] : '0');
+    while (static_cast<int>(intDigits.size()) < minInt)
+        intDigits.insert(intDigits.begin(), '0');
+    if (grouping && intDigits.size() > 3) {
+        for (int i = static_cast<int>(intDigits.size()) - 3; i > 0; i -= 3)
+            intDigits.insert(static_cast<size_t>(i), 1, ',');
+    }
+    std::string frac;
+    for (int i = 0; i < maxFrac; ++i) {
+        const int index = d.pointPos + i;
+        frac.push_back(index >= 0 && index < n ? d.digits[static_cast<size_t>(index)] : '0');
+    }
+    while (static_cast<int>(frac.size()) > minFrac && frac.back() == '0')
+        frac.pop_back();
+
+    QString out;
+    if (d.negative && !d.digits.empty())
+        out += QLatin1Char('-');
+    out += prefix;
+    out += QString::fromLatin1(intDigits.data(), static_cast<qsizetype>(intDigits.size()));
+    if (point >= 0) {
+        out += QLatin1Char('.');
+        out += QString::fromLatin1(frac.data(), static_cast<qsizetype>(frac.size()));
+    }
+    out += suffix;
+    return out;
+}
+
+} // namespace
+
+double vbVal(QStringView text) {
+    std::string s;
+    s.reserve(static_cast<size_t>(text.size()));
+    for (QChar c : text) {
+        if (isIgnoredBlank(c))
+            continue;
+        s.push_back(c.unicode() < 128 ? static_cast<char>(c.unicode()) : '\x01');
+    }
+    size_t i = 0;
+    if (s.size() >= 2 && s[0] == '&') {
+        const char kind = static_cast<char>(s[1] | 0x20);
+        std::string digits;
+        if (kind == 'h') {
+            for (i = 2; i < s.size() && std::isxdigit(static_cast<unsigned char>(s[i])); ++i)
+                digits.push_back(s[i]);
+            return readRadixNumber(digits, 16);
+        }
+        if (kind == 'o') {
+            for (i = 2; i < s.size() && s[i] >= '0' && s[i] <= '7'; ++i)
+                digits.push_back(s[i]);
+            return readRadixNumber(digits, 8);
+        }
+        return 0;
+    }
+    std::string number;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        number.push_back(s[i++]);
+    bool anyDigit = false;
+    bool seenPoint = false;
+    for (; i < s.size(); ++i) {
+        if (s[i] >= '0' && s[i] <= '9') {
+            number.push_back(s[i]);
+            anyDigit = true;
+        } else if (s[i] == '.' && !seenPoint) {
+            number.push_back('.');
+            seenPoint = true;
+        } else {
+            break;
+        }
+    }
+    if (!anyDigit)
+        return 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
+        std::string exponent = "e";
+        size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
+            exponent.push_back(s[j++]);
+        bool expDigit = false;
+        for (; j < s.size() && s[j] >= '0' && s[j] <= '9'; ++j) {
+            exponent.push_back(s[j]);
+            expDigit = true;
+        }
+        if (expDigit)
+            number += exponent;
+    }
+    return std::strtod(number.c_str(), nullptr);
+}
+
+double roundHalfEven(double value) {
+    // nearbyint follows the default rounding mode, which is to nearest with ties to even.
+    return std::nearbyint(value);
+}
+
+std::optional<int16_t> toInt16(double value) {
+    const double r = roundHalfEven(value);
+    if (!(r >= -32768.0 && r <= 32767.0))
+        return std::nullopt;
+    return static_cast<int16_t>(r);
+}
+
+std::optional<int32_t> toInt32(double value) {
+    const double r = roundHalfEven(value);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0))
+        return std::nullopt;
+    return static_cast<int32_t>(r);
+}
+
+double roundDecimalsHalfEven(double value, int decimals) {
+    DecimalDigits d = toDecimalDigits(value, 15);
+    roundDigits(d, decimals, true);
+    if (d.digits.empty())
+        return 0;
+    std::string s = d.negative ? "-0." : "0.";
+    s += d.digits;
+    s += "e" + std::to_string(d.pointPos);
+    return std::strtod(s.c_str(), nullptr);
+}
+
+QString strSingle(float value) {
+    return withSignBlank(value, generalText(value, 7, false));
+}
+
+QString strDouble(double value) {
+    return withSignBlank(value, generalText(value, 15, false));
+}
+
+QString strInt(long long value) {
+    QString text = QString::number(value);
+    if (value >= 0)
+        text.prepend(QLatin1Char(' '));
+    return text;
+}
+
+QString plainSingle(float value) {
+    return generalText(value, 7, true);
+}
+
+QString plainDouble(double value) {
+    return generalText(value, 15, true);
+}
+
+QString formatNumber(double value, QStringView pattern) {
+    return formatDigits(toDecimalDigits(value, 15), pattern);
+}
+
+QString formatNumber(float value, QStringView pattern) {
+    return formatDigits(toDecimalDigits(value, 7), pattern);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <optional>
+
+// Number reading, rounding and number text as the stored files, part programs and operator texts
+// have always had them. Everything here is locale-free: "." is the decimal point everywhere.
+
+// The leading number of a text: blanks, tabs and line feeds anywhere are ignored, an optional
+// sign, digits with one ".", an exponent with "E" or "D"; "&H" and "&O" read hexadecimal and
+// octal whole numbers (16-bit two's complement when they fit in four hex digits). Reading stops
+// at the first character that cannot continue the number; no number gives 0.
+double vbVal(QStringView text);
+
+// Round to the nearest whole number, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4).
+double roundHalfEven(double value);
+
+// Whole-number conversions with that rounding; std::nullopt when the result does not fit
+// (the caller reports an overflow and keeps the old value).
+std::optional<int16_t> toInt16(double value);
+std::optional<int32_t> toInt32(double value);
+
+// Round to a number of decimals, a half going to the even neighbour, in decimal as the value
+// reads with 15 significant digits (so 2.675 rounds to 2.68 at 2 decimals, not 2.67).
+double roundDecimalsHalfEven(double value, int decimals);
+
+// Number form: a leading blank for zero or more, "-" otherwise; no zero before the point below 1;
+// up to 7 (single) or 15 (double) significant digits; no trailing zeros; whole numbers without a
+// point; values too large or too small for that many digits in plain notation as "1.5E+07".
+QString strSingle(float value);
+QString strDouble(double value);
+QString strInt(long long value);
+
+// Plain form: no leading blank and a zero before the point below 1 ("0.5", "3", "-0.25").
+QString plainSingle(float value);
+QString plainDouble(double value);
+
+// A number through a format pattern of "0" (digit always shown), "#" (digit when needed), "."
+// and "," (thousands grouping), with literal text before and after. Halves round away from zero.
+// A pattern with a point always writes the point ("#.##" formats 5 as "5."). The float overload
+// reads the value with 7 significant digits first, the double one with 15.
+QString formatNumber(double value, QStringView pattern);
+QString formatNumber(float value, QStringView pattern);

@@ -1,0 +1,80 @@
+#include "platform/AppPaths.h"
+#include "TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+} // namespace
+
+TEST(AppPaths, FirstStartSeedsMissingDefaultsOnlyOnce) {
+    TempHome defaults;
+    TempHome home;
+    writeFile(defaults.file("fenra.def"), "2.0,default.kvs\r\n");
+    writeFile(defaults.file("tools/default.gif"), "GIF89a");
+    const QString data = home.file("data");
+    writeFile(data + "/fenra.def", "user's own");
+
+    AppPaths paths(data, {defaults.path()});
+    ASSERT_TRUE(paths.seed());
+    EXPECT_EQ(readFile(data + "/fenra.def"), "user's own"); // never overwritten
+    EXPECT_EQ(readFile(data + "/tools/default.gif"), "GIF89a");
+
+    // A default the user deleted after the first start is not brought back.
+    QFile::remove(data + "/tools/default.gif");
+    ASSERT_TRUE(paths.seed());
+    EXPECT_FALSE(QFileInfo::exists(data + "/tools/default.gif"));
+}
+
+TEST(AppPaths, EnvironmentChoosesTheDataFolder) {
+    TempHome home;
+    qputenv("CORVANE_HOME", home.path().toUtf8());
+    EXPECT_EQ(AppPaths::fromEnvironment().dataFolder(), QDir::cleanPath(home.path()));
+    qunsetenv("CORVANE_HOME");
+}
+
+TEST(AppPaths, FilesAreFoundWithoutRegardToCase) {
+    TempHome home;
+    writeFile(home.file("Tools/Default.GIF"), "x");
+    AppPaths paths(home.path(), {});
+    EXPECT_EQ(paths.filePath("tools/default.gif"), home.file("Tools/Default.GIF"));
+    EXPECT_EQ(paths.filePath("tools\\DEFAULT.gif"), home.file("Tools/Default.GIF"));
+    // A missing file keeps the matched folder and the asked name.
+    EXPECT_EQ(paths.filePath("TOOLS/new.gif"), home.file("Tools/new.gif"));
+    EXPECT_EQ(paths.filePath("none/x.kvs"), home.file("none/x.kvs"));
+}
+
+TEST(AppPaths, StoredWindowsPathsAreResolvedInsideTheDataFolder) {
+    TempHome home;
+    writeFile(home.file("x.gif"), "x");
+    writeFile(home.file("cnc/Sub1.cnc"), "x");
+    AppPaths paths(home.path(), {});
+    struct Case {
+        const char* stored;
+        QString expected;
+    } cases[] = {
+        {"c:\\corvane\\x.gif", home.file("x.gif")},
+        {"C:\\CORVANE\\X.GIF", home.file("x.gif")},
+        {"c:\\corvane\\cnc\\sub1.cnc", home.file("cnc/Sub1.cnc")},
+        {"cnc\\SUB1.CNC", home.file("cnc/Sub1.cnc")},
+        {"d:\\elsewhere\\missing.gif", home.file("missing.gif")},
+        {"", QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(paths.resolveStoredPath(QString::fromLatin1(c.stored)), c.expected) << c.stored;
+}

@@ -1,0 +1,92 @@
+#include "settings/ErrorNumbers.h"
+#include "settings/ErrorReporter.h"
+#include "TestDoubles.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct Reporter {
+    QString fileAccessed;
+    ScriptedPrompts prompts;
+    int shutdowns = 0;
+    ErrorReporter reporter{fileAccessed, prompts};
+    Reporter() {
+        reporter.setShutdownHook([this] { ++shutdowns; });
+    }
+};
+} // namespace
+
+TEST(ReportError, SilentCases) {
+    Reporter r;
+    r.reporter.ReportError(5, "DriverGet", "Invalid procedure call or argument");
+    r.reporter.ReportError(Err::CancelSelected, "frmMain.mnuFileOpen_Click ( )",
+                           "Cancel was selected.");
+    EXPECT_TRUE(r.prompts.boxes.empty());
+}
+
+TEST(ReportError, MessageTextsButtonsAndShutdown) {
+    struct Case {
+        int16_t number;
+        const char* proc;
+        const char* description;
+        MsgAnswer answer;
+        const char* text;
+        MsgButtons buttons;
+        MsgIcon icon;
+        bool shutdown;
+    } cases[] = {
+        {53, "LoadDefaults ( )", "File not found", AnswerOk,
+         "File not found: /data/fenra.def", MsgButtons::OkOnly, MsgIcon::Critical, false},
+        {52, "x ( )", "Bad file name or number", AnswerOk, "File not found: /data/fenra.def",
+         MsgButtons::OkOnly, MsgIcon::Critical, false},
+        {62, "SetupKVP (L, a.kvs)", "Input past end of file", AnswerNo,
+         "    I/O Error: Verify that ALL Anti-Virus Software is disabled!\r"
+         "Do you want Corvane Pro to try and recover from this error?",
+         MsgButtons::YesNo, MsgIcon::Information, true},
+        {62, "p", "Input past end of file", AnswerYes,
+         "    I/O Error: Verify that ALL Anti-Virus Software is disabled!\r"
+         "Do you want Corvane Pro to try and recover from this error?",
+         MsgButtons::YesNo, MsgIcon::Information, false},
+        {481, "ShowToolPicture ( )", "Invalid picture", AnswerOk,
+         "A problem with the format of your tool image or an error in the configuration file "
+         "has been detected.\r\rCorvane will continue, but tool image display may be invalid "
+         "until this error is corrected.",
+         MsgButtons::OkOnly, MsgIcon::Critical, false},
+        {32755, "frmMain.mnuFileSave_Click ( )", "Dialog failed", AnswerOk,
+         "frmMain.mnuFileSave_Click ( )\r\n\r\nError #32755 :  Dialog failed", MsgButtons::OkOnly,
+         MsgIcon::Critical, false},
+        {11, "ConvertAll ( )", "Division by zero", AnswerYes,
+         "ConvertAll ( )\r\n\r\nError #11 :  Division by zero\r\n\r\nAn internal error has "
+         "occured!\r\nDo you want Corvane Pro to try and recover from this error ?",
+         MsgButtons::YesNo, MsgIcon::Question, false},
+        {6, "", "Overflow", AnswerNo,
+         "Error #6 :  Overflow\r\n\r\nAn internal error has occured!\r\nDo you want Corvane Pro "
+         "to try and recover from this error ?",
+         MsgButtons::YesNo, MsgIcon::Question, true},
+        {6, "x", "Overflow ", AnswerYes,
+         "Error #6 :  Overflow\r\n\r\nAn internal error has occured!\r\nDo you want Corvane Pro "
+         "to try and recover from this error ?",
+         MsgButtons::YesNo, MsgIcon::Question, false},
+    };
+    for (const auto& c : cases) {
+        Reporter r;
+        r.fileAccessed = "/data/fenra.def";
+        r.prompts.answer(c.answer);
+        r.reporter.ReportError(c.number, QString::fromLatin1(c.proc),
+                               QString::fromLatin1(c.description));
+        ASSERT_EQ(r.prompts.boxes.size(), 1u) << c.number;
+        const auto& box = r.prompts.boxes[0];
+        EXPECT_EQ(box.text, QString::fromLatin1(c.text)) << c.number;
+        EXPECT_EQ(box.title, "System Message");
+        EXPECT_EQ(box.buttons, c.buttons) << c.number;
+        EXPECT_EQ(box.icon, c.icon) << c.number;
+        EXPECT_EQ(r.shutdowns, c.shutdown ? 1 : 0) << c.number;
+    }
+}
+
+TEST(ReportError, FileNotFoundWithNoFileRecorded) {
+    Reporter r;
+    r.reporter.ReportError(53, "frmMain.Form_Load ( )");
+    ASSERT_EQ(r.prompts.boxes.size(), 1u);
+    EXPECT_EQ(r.prompts.boxes[0].text, "File not found: ");
+}

@@ -1,0 +1,32 @@
+#include "settings/TextCodec.h"
+#include "TempHome.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+TEST(TextCodec, Windows1252RoundTrip) {
+    const QByteArray bytes("\x80\x93\x94\xE9\xB0 \x81", 7);
+    const QString text = fromCp1252(bytes);
+    EXPECT_EQ(text, QString::fromUtf8("\u20AC\u201C\u201D\u00E9\u00B0 \u0081"));
+    EXPECT_EQ(toCp1252(text), bytes);
+    EXPECT_EQ(toCp1252(QString::fromUtf8("\u4E2D")), "?");
+}
+
+TEST(TextCodec, LinesSplitOnEveryKindOfLineEnd) {
+    EXPECT_EQ(splitTextLines("a\r\nb\rc\nd"), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(splitTextLines("a\r\n\r\nb\r\n"), (QStringList{"a", "", "b"}));
+    EXPECT_EQ(splitTextLines(""), QStringList{});
+    EXPECT_EQ(joinCrLf({"G00 X1", "M02"}), "G00 X1\r\nM02\r\n");
+}
+
+TEST(TextCodec, FilesAreWrittenWholeAndReadBack) {
+    TempHome home;
+    const QString path = home.file("prog.cnc");
+    ASSERT_TRUE(writeCp1252File(path, QString::fromUtf8("(\u00D8 25)\r\n")));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("(\xD8 25)\r\n"));
+    EXPECT_EQ(readCp1252File(path), QString::fromUtf8("(\u00D8 25)\r\n"));
+    EXPECT_EQ(readCp1252File(home.file("missing.cnc")), std::nullopt);
+    EXPECT_FALSE(writeCp1252File(home.file("no/such/folder/x.cnc"), "x"));
+}

@@ -1,0 +1,100 @@
+#include "settings/VbValue.h"
+
+#include <gtest/gtest.h>
+
+TEST(VbVal, ReadsTheLeadingNumber) {
+    struct Case {
+        const char* text;
+        double expected;
+    } cases[] = {
+        {"12.5", 12.5},   {"  -3.25  ", -3.25}, {"1 2 3", 123},  {"&H10", 16},
+        {"&HFFFF", -1},   {"&H8000", -32768},   {"&H10000", 65536}, {"&O17", 15},
+        {"1D2", 100},     {"1E3", 1000},        {"2.5e-1", 0.25}, {"1E", 1},
+        {".5", 0.5},      {"-.5", -0.5},        {"+7", 7},        {"12abc", 12},
+        {"1.2.3", 1.2},   {"abc", 0},           {"", 0},          {"-", 0},
+        {"\t4\n2", 42},   {"&Hzz", 0},          {"3,5", 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(vbVal(QString::fromLatin1(c.text)), c.expected) << c.text;
+}
+
+TEST(VbValue, WholeNumberConversionsRoundHalfToEvenAndReportOverflow) {
+    struct Case {
+        double value;
+        std::optional<int16_t> expected;
+    } cases[] = {
+        {2.5, 2},         {3.5, 4},         {-2.5, -2},          {-3.5, -4},
+        {0.5, 0},         {1.5, 2},         {2.4999, 2},         {32767, 32767},
+        {32767.5, std::nullopt}, {-32768.5, -32768}, {-32769, std::nullopt}, {40000, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(toInt16(c.value), c.expected) << c.value;
+
+    EXPECT_EQ(toInt32(150000.5), 150000);
+    EXPECT_EQ(toInt32(2147483647.6), std::nullopt);
+    EXPECT_EQ(toInt32(-2147483648.0), INT32_MIN);
+}
+
+TEST(VbValue, DecimalRoundingGoesHalfToEvenOnTheDecimalValue) {
+    EXPECT_DOUBLE_EQ(roundDecimalsHalfEven(2.675, 2), 2.68); // 2.675 as written, not as stored
+    EXPECT_DOUBLE_EQ(roundDecimalsHalfEven(2.665, 2), 2.66);
+    EXPECT_DOUBLE_EQ(roundDecimalsHalfEven(-1.00005, 4), -1.0);
+    EXPECT_DOUBLE_EQ(roundDecimalsHalfEven(25.4 * 1.23456, 5), 31.35782);
+    EXPECT_DOUBLE_EQ(roundDecimalsHalfEven(0.0004, 3), 0);
+    EXPECT_DOUBLE_EQ(roundDecimalsHalfEven(9.9996, 3), 10);
+}
+
+TEST(VbValue, NumberAndPlainTexts) {
+    struct Case {
+        float value;
+        const char* numberForm;
+        const char* plainForm;
+    } cases[] = {
+        {768, " 768", "768"},
+        {0.5f, " .5", "0.5"},
+        {-0.25f, "-.25", "-0.25"},
+        {-1, "-1", "-1"},
+        {0, " 0", "0"},
+        {0.1f, " .1", "0.1"},
+        {1.0f / 3, " .3333333", "0.3333333"},
+        {1234567, " 1234567", "1234567"},
+        {12345678, " 1.234568E+07", "1.234568E+07"},
+        {0.0001f, " .0001", "0.0001"},
+        {1.0f / 70, " 1.428571E-02", "1.428571E-02"},
+        {1e-7f, " .0000001", "0.0000001"},
+        {25.4f, " 25.4", "25.4"},
+        {-3.048f, "-3.048", "-3.048"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(strSingle(c.value), QString::fromLatin1(c.numberForm)) << c.value;
+        EXPECT_EQ(plainSingle(c.value), QString::fromLatin1(c.plainForm)) << c.value;
+    }
+    EXPECT_EQ(strDouble(0.0254), " .0254");
+    EXPECT_EQ(strDouble(1.0 / 3), " .333333333333333");
+    EXPECT_EQ(strDouble(1.0 / 70), " 1.42857142857143E-02");
+    EXPECT_EQ(plainDouble(0.1), "0.1");
+    EXPECT_EQ(strInt(12), " 12");
+    EXPECT_EQ(strInt(-12), "-12");
+}
+
+TEST(VbValue, FormatPatterns) {
+    struct Case {
+        double value;
+        const char* pattern;
+        const char* expected;
+    } cases[] = {
+        {1.5, "###0.0#", "1.5"},      {12.345, "###0.0#", "12.35"}, {0, "###0.0#", "0.0"},
+        {-0.25, "###0.0#", "-0.25"},  {2.5, "0", "3"},              {-2.5, "0", "-3"},
+        {3, "0.######", "3."},        {3.25, "0.######", "3.25"},   {5, "#.##", "5."},
+        {0.5, "#.##", ".5"},          {0.25, "#0.0000", "0.2500"},  {12.3456, "##0.000", "12.346"},
+        {1234567, "#,##0", "1,234,567"}, {-0.001, "0.00", "0.00"}, {7, "T0", "T7"},
+        {0.125, "0.00 in", "0.13 in"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatNumber(c.value, QString::fromLatin1(c.pattern)),
+                  QString::fromLatin1(c.expected))
+            << c.value << " " << c.pattern;
+    }
+    // A single-precision value formats from its 7 significant digits.
+    EXPECT_EQ(formatNumber(2.675f, u"0.00"), "2.68");
+}

@@ -1,0 +1,33 @@
+#include "TestDoubles.h"
+
+MsgAnswer ScriptedPrompts::messageBox(const QString& text, MsgButtons buttons, MsgIcon icon,
+                                      const QString& title, int defaultButton) {
+    boxes.push_back({text, buttons, icon, title, defaultButton});
+    if (!answers.empty()) {
+        const MsgAnswer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    switch (buttons) {
+    case MsgButtons::YesNo:
+    case MsgButtons::YesNoCancel:
+        return AnswerYes;
+    case MsgButtons::AbortRetryIgnore:
+        return AnswerAbort;
+    case MsgButtons::RetryCancel:
+        return AnswerRetry;
+    default:
+        return AnswerOk;
+    }
+}
+
+std::optional<QString> ScriptedPrompts::inputBox(const QString& prompt, const QString& title,
+                                                 const QString& defaultText) {
+    inputs.push_back({prompt, title, defaultText});
+    if (!inputAnswers.empty()) {
+        auto a = inputAnswers.front();
+        inputAnswers.pop_front();
+        return a;
+    }
+    return defaultText;
+}

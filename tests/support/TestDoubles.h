@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "platform/FormRegistry.h"
+#include "platform/OperatorPrompts.h"
+#include "platform/PrinterInfo.h"
+#include "platform/StatusSink.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+#include <deque>
+#include <map>
+#include <vector>
+
+// Answers message and input boxes from a script and records every box shown. A box asked for
+// with no scripted answer gets its first button's answer (OK or Yes).
+class ScriptedPrompts final : public OperatorPrompts {
+public:
+    struct Box {
+        QString text;
+        MsgButtons buttons;
+        MsgIcon icon;
+        QString title;
+        int defaultButton;
+    };
+    struct Input {
+        QString prompt;
+        QString title;
+        QString defaultText;
+    };
+
+    void answer(MsgAnswer a) { answers.push_back(a); }
+    void answerInput(std::optional<QString> a) { inputAnswers.push_back(std::move(a)); }
+
+    MsgAnswer messageBox(const QString& text, MsgButtons buttons, MsgIcon icon,
+                         const QString& title, int defaultButton) override;
+    std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                    const QString& defaultText) override;
+    void beep() override { ++beeps; }
+
+    std::deque<MsgAnswer> answers;
+    std::deque<std::optional<QString>> inputAnswers;
+    std::vector<Box> boxes;
+    std::vector<Input> inputs;
+    int beeps = 0;
+};
+
+// A clock that only moves when told to or when something sleeps on it.
+class FakeClock final : public Clock {
+public:
+    double seconds() const override { return now_; }
+    void sleepMs(int ms) override {
+        now_ += ms / 1000.0;
+        ++sleeps;
+    }
+    QDateTime now() const override { return wallStart.addMSecs(static_cast<qint64>(now_ * 1000)); }
+    void advance(double s) { now_ += s; }
+
+    QDateTime wallStart = QDateTime(QDate(2026, 1, 5), QTime(8, 0, 0));
+    int sleeps = 0;
+
+private:
+    double now_ = 1000.0;
+};
+
+class CountingEventPump final : public EventPump {
+public:
+    void yield() override { ++yields; }
+    int yields = 0;
+};
+
+class RecordingStatusSink final : public StatusSink {
+public:
+    void setPanelText(int panelIndex, const QString& text) override { panels[panelIndex] = text; }
+    std::map<int, QString> panels;
+};
+
+class FakePrinterInfo final : public PrinterInfo {
+public:
+    std::optional<QString> defaultPrinterName() const override { return name; }
+    std::optional<QString> name;
+};
+
+class FakeFormRegistry final : public FormRegistry {
+public:
+    bool isLoaded(const QString& formName) const override {
+        return loaded.contains(formName.toUpper());
+    }
+    void load(const QString& formName) { loaded.insert(formName.toUpper()); }
+    QSet<QString> loaded;
+};
