@@ -25,9 +25,12 @@ std::optional<QString> ScriptedPrompts::inputBox(const QString& prompt, const QS
                                                  const QString& defaultText) {
     inputs.push_back({prompt, title, defaultText});
     if (!inputAnswers.empty()) {
-        auto a = inputAnswers.front();
+        const bool cancelled = !inputAnswers.front().has_value();
+        const QString text = inputAnswers.front().value_or(QString());
         inputAnswers.pop_front();
-        return a;
+        if (cancelled)
+            return std::nullopt;
+        return text;
     }
     return defaultText;
 }
