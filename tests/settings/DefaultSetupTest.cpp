@@ -111,8 +111,19 @@ TEST(DefaultFiles, ShippedDefaultsLoadWithoutReports) {
     EXPECT_EQ(state.Settings.CardType, "rx720");
     EXPECT_EQ(state.Settings.Units, "i");
     EXPECT_EQ(state.Tools.ToolCount, 4);
+    EXPECT_EQ(state.Settings.BoardMaxRate, 150000);
+    EXPECT_EQ(state.Part.ZOrigin, -1);
     for (size_t t = 1; t <= 4; ++t) {
         EXPECT_FALSE(state.Tools.ToolName[t].isEmpty()) << t;
         EXPECT_EQ(state.Tools.ToolPictureFilename[t], paths.filePath("default.gif")) << t;
     }
+
+    // The shipped file is in the form the writer gives, so saving it changes nothing.
+    QFile shipped(paths.filePath(state.Settings.SetupFileName));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray original = shipped.readAll();
+    setupFile.SetupKVP("S", "copy.kvs", "");
+    QFile copy(paths.filePath("copy.kvs"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), original);
 }
