@@ -62,15 +62,17 @@ void SetupFile::readItems(const QString& text, const QString& label) {
             return key == QLatin1String(k.key);
         });
         if (scalar != keys.end()) {
-            if (scalar->kind == SetupKind::MaxDepth && hooks_.maxDepthPerPassRead)
-                hooks_.maxDepthPerPassRead(static_cast<float>(vbVal(value)));
             if (scalar->kind == SetupKind::Axis3Type)
                 settings_.Axis3Type = 0;
             if (scalar->kind == SetupKind::Axis4Type)
                 settings_.Axis4Type = 0;
             error = readSetupValue(value, scalar->kind, scalar->field);
-            if (scalar->kind == SetupKind::MaxDepth && settings_.MaxDepthPerPass > 30)
-                settings_.MaxDepthPerPass = 1.01f;
+            if (scalar->kind == SetupKind::MaxDepth && error == 0) {
+                if (hooks_.maxDepthPerPassRead)
+                    hooks_.maxDepthPerPassRead(settings_.MaxDepthPerPass);
+                if (settings_.MaxDepthPerPass > 30)
+                    settings_.MaxDepthPerPass = 1.01f;
+            }
             if (scalar->kind == SetupKind::Axis3Type) {
                 if (settings_.Axis3TypeText == QLatin1String("turret"))
                     settings_.Axis3Type = 1;

@@ -61,7 +61,7 @@ void SetupFile::write(const QString& path, const QString& fileName, const QStrin
     }
 
     if (fileName.isEmpty()) {
-        errors_.ReportError(Err::BadFileName, label);
+        errors_.ReportError(Err::PathFileAccessError, label);
         return;
     }
     // The old file stays whole unless the new one is written completely.

@@ -3,6 +3,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 QByteArray fixture(const char* name) {
@@ -219,6 +220,16 @@ TEST(SetupFileRead, ReaderCases) {
          "tool number =100\r\ntool name =x\r\nx cut point =4\r\n",
          [](const SystemState& s) { EXPECT_EQ(s.Tools.ToolCount, 0); },
          {"Error #9", "Error #9"}},
+        {"picture names",
+         "tool number =2\r\ntool picture filename =C:\\KVORN\\Default.GIF\r\n"
+         "tool number =3\r\ntool picture filename =Tools\\Bore.gif\r\n",
+         [](const SystemState& s) {
+             const QString folder = QFileInfo(s.FileAccessed).path();
+             EXPECT_EQ(s.Tools.ToolPictureFilename[2], folder + "/default.gif");
+             EXPECT_EQ(s.Tools.ToolPictureFilename[3], folder + "/tools/bore.gif");
+             EXPECT_EQ(s.Tools.ToolCount, 3);
+         },
+         {}},
         {"tool values before any tool number go to tool 0",
          "tool name =Zero\r\n",
          [](const SystemState& s) {
