@@ -7,6 +7,7 @@ class AppPaths;
 class ErrorReporter;
 struct MachineSettings;
 struct PartSetup;
+struct SetupKey;
 struct ToolTable;
 
 // What reading or writing a setup file hands to records and windows owned elsewhere. Each hook
@@ -47,6 +48,10 @@ public:
 private:
     void read(const QString& path, const QString& fileName, const QString& label);
     void readItems(const QString& text, const QString& label);
+    int16_t readScalar(const SetupKey& key, const QString& value);
+    // std::nullopt when the key is not one of the group's; else 0 or the error number.
+    std::optional<int16_t> readOutputValue(const QString& key, const QString& value, int output);
+    std::optional<int16_t> readToolValue(const QString& key, const QString& value, int tool);
     void write(const QString& path, const QString& fileName, const QString& label);
     QString storedPicturePath(const QString& value) const;
     QString writtenPicturePath(const QString& path) const;

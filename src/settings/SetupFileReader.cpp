@@ -62,29 +62,7 @@ void SetupFile::readItems(const QString& text, const QString& label) {
             return key == QLatin1String(k.key);
         });
         if (scalar != keys.end()) {
-            if (scalar->kind == SetupKind::Axis3Type)
-                settings_.Axis3Type = 0;
-            if (scalar->kind == SetupKind::Axis4Type)
-                settings_.Axis4Type = 0;
-            error = readSetupValue(value, scalar->kind, scalar->field);
-            if (scalar->kind == SetupKind::MaxDepth && error == 0) {
-                if (hooks_.maxDepthPerPassRead)
-                    hooks_.maxDepthPerPassRead(settings_.MaxDepthPerPass);
-                if (settings_.MaxDepthPerPass > 30)
-                    settings_.MaxDepthPerPass = 1.01f;
-            }
-            if (scalar->kind == SetupKind::Axis3Type) {
-                if (settings_.Axis3TypeText == QLatin1String("turret"))
-                    settings_.Axis3Type = 1;
-                else if (settings_.Axis3TypeText == QLatin1String("electric pulse turret"))
-                    settings_.Axis3Type = 2;
-            }
-            if (scalar->kind == SetupKind::Axis4Type) {
-                if (settings_.Axis4TypeText == QLatin1String("rotary"))
-                    settings_.Axis4Type = 1;
-                else if (settings_.Axis4TypeText == QLatin1String("spindle"))
-                    settings_.Axis4Type = 2;
-            }
+            error = readScalar(*scalar, value);
         } else if (const int jog = measuredJogIndex(key); jog >= 0) {
             error = readSetupValue(value, SetupKind::Float32, &settings_.MeasuredJogMove[jog]);
         } else if (key == QLatin1String("output number")) {
@@ -94,18 +72,6 @@ void SetupFile::readItems(const QString& text, const QString& label) {
             } else {
                 error = Err::Overflow;
                 output = -1;
-            }
-        } else if (key == QLatin1String("output name") || key == QLatin1String("delay after on") ||
-                   key == QLatin1String("delay after off")) {
-            if (output < 0 || output > 8) {
-                error = Err::SubscriptOutOfRange;
-            } else if (key == QLatin1String("output name")) {
-                error = readSetupValue(value, SetupKind::TextLower, &settings_.OutputName[output]);
-            } else {
-                float& delay = key == QLatin1String("delay after on")
-                                   ? settings_.DelayAfterOn[output]
-                                   : settings_.DelayAfterOff[output];
-                error = readSetupValue(value, SetupKind::Float32, &delay);
             }
         } else if (key == QLatin1String("tool number")) {
             if (const auto n = toInt16(vbVal(value))) {
@@ -117,41 +83,87 @@ void SetupFile::readItems(const QString& text, const QString& label) {
                 error = Err::Overflow;
                 tool = -1;
             }
-        } else {
-            struct ToolKey {
-                const char* key;
-                SetupKind kind;
-                SetupField field;
-            };
-            const bool inRange = tool >= 0 && tool < ToolTable::kSize;
-            const size_t t = inRange ? static_cast<size_t>(tool) : 0;
-            const ToolKey toolKeys[] = {
-                {"tool name", SetupKind::Text, &tools_.ToolName[t]},
-                {"tool picture filename", SetupKind::TextLower, &tools_.ToolPictureFilename[t]},
-                {"x tool offset", SetupKind::Float32, &tools_.XToolOffset[t]},
-                {"z tool offset", SetupKind::Float32, &tools_.ZToolOffset[t]},
-                {"tool nose radius", SetupKind::Float32, &tools_.ToolNoseRadius[t]},
-                {"x cut point", SetupKind::Int16, &tools_.XCutPoint[t]},
-                {"y cut point", SetupKind::Int16, &tools_.YCutPoint[t]},
-                {"tool rotation", SetupKind::Int16, &tools_.ToolRotation[t]},
-            };
-            const auto toolKey =
-                std::find_if(std::begin(toolKeys), std::end(toolKeys),
-                             [&](const ToolKey& k) { return key == QLatin1String(k.key); });
-            if (toolKey == std::end(toolKeys))
-                continue; // "version" and keys of no use here are ignored
-            if (!inRange) {
-                error = Err::SubscriptOutOfRange;
-            } else {
-                error = readSetupValue(value, toolKey->kind, toolKey->field);
-                if (error == 0 && key == QLatin1String("tool picture filename"))
-                    tools_.ToolPictureFilename[t] =
-                        storedPicturePath(tools_.ToolPictureFilename[t]);
-            }
-        }
+        } else if (const auto e = readOutputValue(key, value, output)) {
+            error = *e;
+        } else if (const auto e = readToolValue(key, value, tool)) {
+            error = *e;
+        } // "version" and keys of no use here are ignored
         if (error != 0)
             errors_.ReportError(error, label);
     }
+}
+
+int16_t SetupFile::readScalar(const SetupKey& key, const QString& value) {
+    if (key.kind == SetupKind::Axis3Type)
+        settings_.Axis3Type = 0;
+    if (key.kind == SetupKind::Axis4Type)
+        settings_.Axis4Type = 0;
+    const int16_t error = readSetupValue(value, key.kind, key.field);
+    if (key.kind == SetupKind::MaxDepth && error == 0) {
+        if (hooks_.maxDepthPerPassRead)
+            hooks_.maxDepthPerPassRead(settings_.MaxDepthPerPass);
+        if (settings_.MaxDepthPerPass > 30)
+            settings_.MaxDepthPerPass = 1.01f;
+    }
+    if (key.kind == SetupKind::Axis3Type) {
+        if (settings_.Axis3TypeText == QLatin1String("turret"))
+            settings_.Axis3Type = 1;
+        else if (settings_.Axis3TypeText == QLatin1String("electric pulse turret"))
+            settings_.Axis3Type = 2;
+    }
+    if (key.kind == SetupKind::Axis4Type) {
+        if (settings_.Axis4TypeText == QLatin1String("rotary"))
+            settings_.Axis4Type = 1;
+        else if (settings_.Axis4TypeText == QLatin1String("spindle"))
+            settings_.Axis4Type = 2;
+    }
+    return error;
+}
+
+std::optional<int16_t> SetupFile::readOutputValue(const QString& key, const QString& value,
+                                                  int output) {
+    const bool name = key == QLatin1String("output name");
+    const bool on = key == QLatin1String("delay after on");
+    if (!name && !on && key != QLatin1String("delay after off"))
+        return std::nullopt;
+    if (output < 0 || output > 8)
+        return Err::SubscriptOutOfRange;
+    const auto o = static_cast<size_t>(output);
+    if (name)
+        return readSetupValue(value, SetupKind::TextLower, &settings_.OutputName[o]);
+    return readSetupValue(value, SetupKind::Float32,
+                          on ? &settings_.DelayAfterOn[o] : &settings_.DelayAfterOff[o]);
+}
+
+std::optional<int16_t> SetupFile::readToolValue(const QString& key, const QString& value,
+                                                int tool) {
+    struct ToolKey {
+        const char* key;
+        SetupKind kind;
+        SetupField field;
+    };
+    const bool inRange = tool >= 0 && tool < ToolTable::kSize;
+    const size_t t = inRange ? static_cast<size_t>(tool) : 0;
+    const ToolKey toolKeys[] = {
+        {"tool name", SetupKind::Text, &tools_.ToolName[t]},
+        {"tool picture filename", SetupKind::TextLower, &tools_.ToolPictureFilename[t]},
+        {"x tool offset", SetupKind::Float32, &tools_.XToolOffset[t]},
+        {"z tool offset", SetupKind::Float32, &tools_.ZToolOffset[t]},
+        {"tool nose radius", SetupKind::Float32, &tools_.ToolNoseRadius[t]},
+        {"x cut point", SetupKind::Int16, &tools_.XCutPoint[t]},
+        {"y cut point", SetupKind::Int16, &tools_.YCutPoint[t]},
+        {"tool rotation", SetupKind::Int16, &tools_.ToolRotation[t]},
+    };
+    const auto found = std::find_if(std::begin(toolKeys), std::end(toolKeys),
+                                    [&](const ToolKey& k) { return key == QLatin1String(k.key); });
+    if (found == std::end(toolKeys))
+        return std::nullopt;
+    if (!inRange)
+        return Err::SubscriptOutOfRange;
+    const int16_t error = readSetupValue(value, found->kind, found->field);
+    if (error == 0 && found->kind == SetupKind::TextLower)
+        tools_.ToolPictureFilename[t] = storedPicturePath(tools_.ToolPictureFilename[t]);
+    return error;
 }
 
 QString SetupFile::storedPicturePath(const QString& value) const {

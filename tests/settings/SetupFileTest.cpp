@@ -234,6 +234,7 @@ TEST(SetupFileRead, ReaderCases) {
          "tool name =Zero\r\n",
          [](const SystemState& s) {
              EXPECT_EQ(s.Tools.ToolName[0], "Zero");
+             EXPECT_EQ(s.Settings.SetupOutputNumber, 0);
              EXPECT_EQ(s.Tools.ToolCount, 0);
          },
          {}},
