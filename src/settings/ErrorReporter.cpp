@@ -55,9 +55,9 @@ void ErrorReporter::ReportError(int16_t errNumber, const QString& procName,
         prompts_.messageBox(detail, MsgButtons::OkOnly, MsgIcon::Critical, kTitle);
         return;
     default: {
-        const QString text = detail + kCrLf + kCrLf + QStringLiteral("An internal error has occured!") +
-                             kCrLf +
-                             QStringLiteral("Do you want Corvane Pro to try and recover from this error ?");
+        const QString text =
+            detail + kCrLf + kCrLf + QStringLiteral("An internal error has occured!") + kCrLf +
+            QStringLiteral("Do you want Corvane Pro to try and recover from this error ?");
         if (prompts_.messageBox(text, MsgButtons::YesNo, MsgIcon::Question, kTitle) == AnswerNo)
             shutDown();
         return;

@@ -8,9 +8,9 @@
 #include "platform/PrinterInfo.h"
 #include "platform/StatusSink.h"
 
+#include <cmath>
 #include <QFile>
 #include <QFileInfo>
-#include <cmath>
 
 void Pause(Clock& clock, EventPump& pump, float seconds, bool allowEvents) {
     const double start = clock.seconds();

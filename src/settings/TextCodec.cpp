@@ -1,8 +1,8 @@
 #include "settings/TextCodec.h"
 
+#include <array>
 #include <QFile>
 #include <QSaveFile>
-#include <array>
 
 namespace {
 // Code points of the bytes 0x80 to 0x9F; 0 marks the five bytes Windows-1252 leaves undefined,

@@ -2,8 +2,8 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -76,7 +76,8 @@ void roundDigits(DecimalDigits& d, int decimals, bool halfEven) {
         if (first > '5' || (first == '5' && !exactHalf))
             up = true;
         else if (exactHalf)
-            up = !halfEven || (keep > 0 && (d.digits[static_cast<size_t>(keep) - 1] - '0') % 2 == 1);
+            up =
+                !halfEven || (keep > 0 && (d.digits[static_cast<size_t>(keep) - 1] - '0') % 2 == 1);
     }
     d.digits.resize(static_cast<size_t>(std::max(keep, 0)));
     if (up) {

@@ -1,5 +1,5 @@
-#include "settings/ErrorNumbers.h"
 #include "settings/ErrorReporter.h"
+#include "settings/ErrorNumbers.h"
 #include "TestDoubles.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +35,8 @@ TEST(ReportError, MessageTextsButtonsAndShutdown) {
         MsgIcon icon;
         bool shutdown;
     } cases[] = {
-        {53, "LoadDefaults ( )", "File not found", AnswerOk,
-         "File not found: /data/fenra.def", MsgButtons::OkOnly, MsgIcon::Critical, false},
+        {53, "LoadDefaults ( )", "File not found", AnswerOk, "File not found: /data/fenra.def",
+         MsgButtons::OkOnly, MsgIcon::Critical, false},
         {52, "x ( )", "Bad file name or number", AnswerOk, "File not found: /data/fenra.def",
          MsgButtons::OkOnly, MsgIcon::Critical, false},
         {62, "SetupKVP (L, a.kvs)", "Input past end of file", AnswerNo,

@@ -1,19 +1,19 @@
-#include "platform/AppPaths.h"
 #include "settings/Helpers.h"
+#include "platform/AppPaths.h"
 #include "TempHome.h"
 #include "TestDoubles.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 
 TEST(ParseDecimal, IgnoresTheLocaleAndSkipsOtherCharacters) {
     struct Case {
         const char* text;
         double expected;
     } cases[] = {
-        {"12.5", 12.5}, {" -3.25 ", -3.25}, {"1,5", 15},  {"5-", 5},      {"0-5", -5},
-        {"-.5", -0.5},  {"1.2.3", 1.23},    {"X12.5Y", 12.5}, {"1e3", 13}, {"", 0},
+        {"12.5", 12.5}, {" -3.25 ", -3.25}, {"1,5", 15},        {"5-", 5},   {"0-5", -5},
+        {"-.5", -0.5},  {"1.2.3", 1.23},    {"X12.5Y", 12.5},   {"1e3", 13}, {"", 0},
         {"abc", 0},     {"+2", 2},          {"0.0625", 0.0625},
     };
     for (const auto& c : cases)

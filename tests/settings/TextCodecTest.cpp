@@ -1,8 +1,8 @@
 #include "settings/TextCodec.h"
 #include "TempHome.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
 
 TEST(TextCodec, Windows1252RoundTrip) {
     const QByteArray bytes("\x80\x93\x94\xE9\xB0 \x81", 7);

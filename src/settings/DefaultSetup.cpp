@@ -1,0 +1,69 @@
+#include "settings/DefaultSetup.h"
+
+#include "platform/AppPaths.h"
+#include "settings/ErrorNumbers.h"
+#include "settings/ErrorReporter.h"
+#include "settings/MachineSettings.h"
+#include "settings/SetupFile.h"
+#include "settings/SetupItems.h"
+#include "settings/TextCodec.h"
+
+#include <QFileInfo>
+
+namespace {
+const QString kLoadLabel = QStringLiteral("LoadDefaults ( )");
+const QString kSaveLabel = QStringLiteral("SaveDefaults ( )");
+} // namespace
+
+DefaultSetup::DefaultSetup(MachineSettings& settings, QString& fileAccessed, SetupFile& setupFile,
+                           ErrorReporter& errors, const AppPaths& paths)
+    : settings_(settings), fileAccessed_(fileAccessed), setupFile_(setupFile), errors_(errors),
+      paths_(paths) {}
+
+bool DefaultSetup::isPlainFileName(const QString& name) {
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           !name.contains(QLatin1String(".."));
+}
+
+void DefaultSetup::LoadDefaults() {
+    fileAccessed_ = paths_.filePath(QString::fromLatin1(kPointerFileName));
+    const std::optional<QString> text = readCp1252File(fileAccessed_);
+    QString name;
+    int16_t error = 0;
+    if (!text) {
+        error = QFileInfo::exists(fileAccessed_) ? Err::PathFileAccessError : Err::FileNotFound;
+    } else {
+        const QStringList items = splitSetupItems(*text); // the version text, then the name
+        if (items.size() < 2)
+            error = Err::InputPastEndOfFile;
+        else
+            name = items[1].trimmed();
+        if (error == 0 && (name.isEmpty() || !isPlainFileName(name))) {
+            error = Err::BadFileName;
+            name.clear();
+        }
+    }
+    QString folder;
+    SetSetupFileName(name, folder);
+    if (error != 0) {
+        // One report; then the values a read sets in any case, with no second report for a
+        // setup file that cannot be named.
+        errors_.ReportError(error, kLoadLabel);
+        setupFile_.UseDefaultsWithoutFile();
+        return;
+    }
+    setupFile_.SetupKVP(QStringLiteral("L"), name, QString());
+}
+
+void DefaultSetup::SaveDefaults() {
+    const QString path = paths_.filePath(QString::fromLatin1(kPointerFileName));
+    const QString text = joinCrLf({QStringLiteral("2.0"), settings_.SetupFileName});
+    if (!writeCp1252File(path, text))
+        errors_.ReportError(Err::PathFileAccessError, kSaveLabel);
+    setupFile_.SetupKVP(QStringLiteral("S"), settings_.SetupFileName, QString());
+}
+
+void DefaultSetup::SetSetupFileName(const QString& fileName, QString& folder) {
+    settings_.SetupFileName = fileName;
+    folder = paths_.dataFolder();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <QString>
+
+class AppPaths;
+class ErrorReporter;
+struct MachineSettings;
+struct PartSetup;
+struct SetupKey;
+struct ToolTable;
+
+// What reading or writing a setup file hands to records and windows owned elsewhere. Each hook
+// may stay empty.
+struct SetupFileHooks {
+    // Shows "IN" or "mm" in the main window's units label.
+    std::function<void(const QString&)> showUnits;
+    // A read is starting: the program runner stops pausing on "/" lines in single step.
+    std::function<void()> readStarting;
+    // The "max depth per pass" value as read, before it is limited, for the canned cycles.
+    std::function<void(float)> maxDepthPerPassRead;
+};
+
+// The setup file: every machine setting, the tool table and the stored part setup as
+// "key =value" lines. One call writes the records to a file or reads them back.
+class SetupFile {
+public:
+    SetupFile(MachineSettings& settings, ToolTable& tools, PartSetup& part, QString& fileAccessed,
+              ErrorReporter& errors, const AppPaths& paths);
+
+    void setHooks(SetupFileHooks hooks) { hooks_ = std::move(hooks); }
+
+    // Mode "L" reads, "S" writes; any other mode only refreshes the units label. The file lies
+    // in Folder when that is an absolute path, otherwise in the program folder. Failures are
+    // reported under "SetupKVP (<mode>, <file>)" and the work goes on.
+    void SetupKVP(const QString& mode, const QString& fileName, const QString& folder);
+
+    // What a read leaves behind when there is no file to read: the values set before reading,
+    // the values derived after it and the units label.
+    void UseDefaultsWithoutFile();
+
+    // The path SetupKVP uses for a file name and folder.
+    QString setupFilePath(const QString& fileName, const QString& folder) const;
+
+    // "IN" for inch units, otherwise "mm".
+    static QString unitsLabelText(const QString& units);
+
+private:
+    void read(const QString& path, const QString& fileName, const QString& label);
+    void readItems(const QString& text, const QString& label);
+    int16_t readScalar(const SetupKey& key, const QString& value);
+    // std::nullopt when the key is not one of the group's; else 0 or the error number.
+    std::optional<int16_t> readOutputValue(const QString& key, const QString& value, int output);
+    std::optional<int16_t> readToolValue(const QString& key, const QString& value, int tool);
+    void write(const QString& path, const QString& fileName, const QString& label);
+    QString storedPicturePath(const QString& value) const;
+    QString writtenPicturePath(const QString& path) const;
+    void setReadDefaults();
+    void deriveAfterRead();
+    void showUnits();
+
+    MachineSettings& settings_;
+    ToolTable& tools_;
+    PartSetup& part_;
+    QString& fileAccessed_;
+    ErrorReporter& errors_;
+    const AppPaths& paths_;
+    SetupFileHooks hooks_;
+};

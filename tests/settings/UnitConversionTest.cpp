@@ -1,0 +1,129 @@
+#include "settings/UnitConversion.h"
+#include "settings/ErrorReporter.h"
+#include "SystemState.h"
+#include "TestDoubles.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct Converter {
+    SystemState state;
+    ScriptedPrompts prompts;
+    ErrorReporter errors{state.FileAccessed, prompts};
+    UnitConversion conversion{state.Settings, state.Tools, state.Part, errors};
+
+    void convert(const char* from, const char* to) {
+        state.Settings.OldUnits = from;
+        state.Settings.Units = to;
+        conversion.ConvertAll();
+    }
+};
+} // namespace
+
+TEST(ConvertAll, ExactSinglePrecisionResultsBothWays) {
+    struct Case {
+        const char* from;
+        const char* to;
+        float value;
+        float expected;
+    } cases[] = {
+        {"I", "M", 1.5f, 38.1f},
+        {"I", "M", 0.25f, 6.35f},
+        {"I", "M", 0.1234567f, 3.1358f},
+        {"i", "m", 0.003f, 0.0762f},
+        {"I", "M", -0.0000004f, -0.00001f}, // 5 places after the factor
+        {"M", "I", 100.0f, 3.937008f},
+        {"M", "I", 3.0f, 0.11811f},
+        {"m", "i", 25.4f, 1.0f},
+        {"M", "I", -0.0127f, -0.0005f},
+        {"I", "I", 0.1234567f, 0.123457f},
+        {"I", "I", 0.0078125f, 0.007812f}, // a half goes to the even neighbour
+        {"M", "M", 0.015625f, 0.01562f},
+        {"M", "M", 1.0000049f, 1.0f},
+        {"", "M", 0.1234567f, 0.123457f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + "->" + c.to + " " + std::to_string(c.value));
+        Converter k;
+        k.state.Tools.ToolCount = 1;
+        float* fields[] = {&k.state.Part.PartDimZ,
+                           &k.state.Part.PartXDmr,
+                           &k.state.Part.PartIDmr,
+                           &k.state.Part.XStartPos,
+                           &k.state.Part.ZStartPos,
+                           &k.state.Settings.XDistance,
+                           &k.state.Settings.ZDistance,
+                           &k.state.Settings.XLimitPos,
+                           &k.state.Settings.ZLimitPos,
+                           &k.state.Tools.XToolOffset[1],
+                           &k.state.Tools.ZToolOffset[1],
+                           &k.state.Tools.ToolNoseRadius[1],
+                           &k.state.Settings.MeasuredJogMove[0],
+                           &k.state.Settings.MeasuredJogMove[5],
+                           &k.state.Settings.XBacklash,
+                           &k.state.Settings.ZBacklash,
+                           &k.state.Settings.XDistUnramped,
+                           &k.state.Settings.ZDistUnramped,
+                           &k.state.Settings.XDistRamped,
+                           &k.state.Settings.ZDistRamped,
+                           &k.state.Settings.Tolerance};
+        for (float* f : fields)
+            *f = c.value;
+        k.convert(c.from, c.to);
+        for (float* f : fields)
+            EXPECT_EQ(*f, c.expected);
+        EXPECT_TRUE(k.prompts.boxes.empty());
+    }
+}
+
+TEST(ConvertAll, SetsTheScaleAndLeavesOtherValuesAlone) {
+    Converter k;
+    k.state.Tools.ToolCount = 2;
+    k.state.Tools.XToolOffset[0] = 1;
+    k.state.Tools.XToolOffset[3] = 1;
+    k.state.Tools.XCutPoint[1] = 12;
+    k.state.Settings.MaxDepthPerPass = 0.05f; // always inches
+    k.state.Settings.ParametersChanged = 0;
+    k.convert("I", "M");
+    EXPECT_EQ(k.state.Settings.UnitsScale, 1.0f / 25.4f);
+    EXPECT_EQ(k.state.Tools.XToolOffset[0], 1.0f);
+    EXPECT_EQ(k.state.Tools.XToolOffset[3], 1.0f);
+    EXPECT_EQ(k.state.Tools.XCutPoint[1], 12);
+    EXPECT_EQ(k.state.Settings.MaxDepthPerPass, 0.05f);
+    EXPECT_EQ(k.state.Settings.ParametersChanged, 0);
+    EXPECT_EQ(k.state.Settings.OldUnits, "I");
+    EXPECT_EQ(k.state.Settings.Units, "M");
+
+    k.convert("M", "I");
+    EXPECT_EQ(k.state.Settings.UnitsScale, 1.0f);
+    k.convert("", "M");
+    EXPECT_EQ(k.state.Settings.UnitsScale, 1.0f / 25.4f);
+}
+
+TEST(ConvertAll, PositionsHookGetsTheSameScale) {
+    Converter k;
+    float plotX = 2.5f;
+    int calls = 0;
+    k.conversion.setPositionsHook([&](const LengthScale& scale) {
+        ++calls;
+        plotX = *scale.apply(plotX);
+    });
+    k.convert("I", "M");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(plotX, 63.5f);
+}
+
+TEST(ConvertAll, FailuresAreReportedAndTheRestConverted) {
+    Converter k;
+    k.state.Tools.ToolCount = 100;
+    k.state.Part.PartDimZ = 3e38f;
+    k.state.Part.PartXDmr = 1;
+    k.state.Tools.XToolOffset[99] = 1;
+    k.convert("I", "M");
+    EXPECT_EQ(k.state.Part.PartDimZ, 3e38f);
+    EXPECT_EQ(k.state.Part.PartXDmr, 25.4f);
+    EXPECT_EQ(k.state.Tools.XToolOffset[99], 25.4f);
+    ASSERT_EQ(k.prompts.boxes.size(), 4u); // the overflow, then tool 100's three values
+    EXPECT_TRUE(k.prompts.boxes[0].text.startsWith("ConvertAll ( )\r\n\r\nError #6 :  Overflow"));
+    EXPECT_TRUE(k.prompts.boxes[3].text.contains("Error #9 :  Subscript out of range"));
+}
