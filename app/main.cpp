@@ -1,12 +1,12 @@
-#include "SystemState.h"
+#include "mainwindow/forms/frmMain.h"
 #include "platform/AppInfo.h"
 #include "platform/AppPaths.h"
 #include "platform/forms/QtOperatorPrompts.h"
 #include "settings/ErrorReporter.h"
+#include "SystemState.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QSettings>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -20,19 +20,18 @@ int main(int argc, char* argv[]) {
     SystemState state;
     QtOperatorPrompts prompts;
     ErrorReporter reporter(state.FileAccessed, prompts);
+    // The main window's place and size, per user.
+    QSettings placement(QSettings::UserScope, QString::fromLatin1(kSettingsOrganisation),
+                        QString::fromLatin1(kSettingsApplication));
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("frmMain"));
-    window.setWindowTitle(QString::fromLatin1(kAppTitle));
-    auto* label = new QLabel(QStringLiteral("STATUS: Idle"), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(1000, 700);
+    frmMain window(state, paths, placement, reporter);
     prompts.setParent(&window);
-    reporter.setShutdownHook([&app] {
-        QApplication::closeAllWindows();
-        std::exit(0);
-    });
+    window.registerShutdownHook(reporter);
     window.show();
+
+    // A program named on the command line opens once the window stands.
+    const QStringList args = QApplication::arguments();
+    if (args.size() > 1)
+        window.openProgramFromCommandLine(args.mid(1).join(QLatin1Char(' ')));
     return QApplication::exec();
 }
