@@ -69,6 +69,9 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
     buildToolbar();
     buildControls();
     layout_ = designLayout(twipsX(), twipsY());
+    // The toolbar is as wide as its buttons need, at least as wide as designed.
+    layout_.Toolbar1.width =
+        std::max(layout_.Toolbar1.width, static_cast<double>(Toolbar1->sizeHint().width()));
     applyLayout();
 
     state_.App.StartingUp = -1;

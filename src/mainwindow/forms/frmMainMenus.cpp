@@ -2,6 +2,7 @@
 #include "mainwindow/forms/ToolbarIcons.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -181,6 +182,10 @@ void frmMain::buildToolbar() {
     Toolbar1->setIconSize(QSize(16, 16));
     Toolbar1->setMovable(false);
     Toolbar1->setFloatable(false);
+    // Twenty-five places in the toolbar's design width: buttons stand close together.
+    Toolbar1->setContentsMargins(0, 0, 0, 0);
+    Toolbar1->layout()->setSpacing(0);
+    Toolbar1->setStyleSheet(QStringLiteral("QToolButton { padding: 1px; margin: 0px; }"));
     for (int i = 1; i <= 25; ++i) {
         const QString tip = QLatin1String(kTips[static_cast<size_t>(i)]);
         QAction* a =
