@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
@@ -249,4 +250,36 @@ TEST(frmMain, FullScreenCountersAndBack) {
 
     win.action("mnuViewStatusBar")->trigger();
     EXPECT_FALSE(win.widget("sbStatusBar")->isVisibleTo(&win.w));
+}
+
+TEST(frmMain, PlacementIsStoredAtCloseAndRestoredInsideTheScreen) {
+    TempHome home;
+    SystemState state;
+    const AppPaths paths{home.path(), {}};
+    QSettings store{home.file("placement.ini"), QSettings::IniFormat};
+    ScriptedPrompts prompts;
+    ErrorReporter errors{state.FileAccessed, prompts};
+    {
+        frmMain w{state, paths, store, errors};
+        w.show();
+        QCoreApplication::processEvents();
+        w.close();
+        EXPECT_TRUE(w.mblnUnloading);
+    }
+    const double tx = 1440.0 / QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+    EXPECT_TRUE(store.contains("Top"));
+    EXPECT_EQ(store.value("State").toInt(), 0);
+    EXPECT_GE(store.value("Width").toInt(), 632);
+
+    // A place partly off the screen and below the minimum size comes back inside and larger.
+    store.setValue("Left", -3000);
+    store.setValue("Top", -1500);
+    store.setValue("Width", qRound(300 * tx));
+    store.setValue("Height", qRound(200 * tx));
+    frmMain w{state, paths, store, errors};
+    EXPECT_GE(w.x(), 0);
+    EXPECT_GE(w.y(), 0);
+    EXPECT_GE(w.width(), 632);
+    EXPECT_GE(w.height(), 500);
+    EXPECT_EQ(w.minimumWidth(), 632);
 }

@@ -326,8 +326,7 @@ void frmMain::applyLayout() {
         captions_[i]->setGeometry(toRect(m.captions[i]));
         values_[i]->setGeometry(toRect(m.values[i]));
         setPointSize(captions_[i], m.statusFont);
-        if (i + 1 < kStatusPairs || layoutMode() == LayoutMode::Normal)
-            setPointSize(values_[i], m.statusFont);
+        setPointSize(values_[i], m.statusFont);
     }
     cmdFullScreenEdit->setGeometry(toRect(m.cmdFullScreenEdit));
     CncDisp->setGeometry(toRect(m.CncDisp));

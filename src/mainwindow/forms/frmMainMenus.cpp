@@ -104,6 +104,10 @@ void frmMain::buildMenus() {
              {"mnuViewRedrawScrn", "Re&draw Screen", "Ctrl+D", false},
              {"mnuViewRestoreScrn", "&Restore Screen", "Ctrl+R", false}});
     findChild<QAction*>(QStringLiteral("mnuViewStatusBar"))->setChecked(true);
+    // The CNC edit mode comes with the editor's own commands; until then its mark stays off,
+    // since a set mark would keep the interface lock from acting.
+    QAction* editMode = findChild<QAction*>(QStringLiteral("mnuCncDisp"));
+    connect(editMode, &QAction::triggered, editMode, [editMode] { editMode->setChecked(false); });
     findChild<QAction*>(QStringLiteral("mnuViewArrows"))->setEnabled(false);
     connect(findChild<QAction*>(QStringLiteral("mnuFullScreenCount")), &QAction::triggered, this,
             &frmMain::mnuFullScreenCount_Click);
