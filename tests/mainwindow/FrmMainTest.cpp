@@ -283,3 +283,17 @@ TEST(frmMain, PlacementIsStoredAtCloseAndRestoredInsideTheScreen) {
     EXPECT_GE(w.height(), 500);
     EXPECT_EQ(w.minimumWidth(), 632);
 }
+
+TEST(frmMain, MissingCommandLineFileIsReportedAndChangesNothing) {
+    Window win;
+    win.w.setEditorText(QStringLiteral("G00 X1\r\n"));
+    const QString missing = win.home.file("gone.cnc");
+    win.w.openProgramFromCommandLine(missing);
+    ASSERT_EQ(win.prompts.boxes.size(), 1u);
+    EXPECT_EQ(win.prompts.boxes[0].text, "File not found: " + missing);
+    EXPECT_EQ(win.w.editorText(), "G00 X1\r\n");
+    EXPECT_EQ(win.w.programLabelCaption(), "<UNTITLED>");
+    EXPECT_TRUE(win.state.Program.ProgramPath.isEmpty());
+    EXPECT_TRUE(win.state.Program.ShortFileName.isEmpty());
+    EXPECT_TRUE(win.widget("CncDisp")->isEnabled());
+}

@@ -85,6 +85,7 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
     lock_.UnlockUserInterface();
 
     client_->installEventFilter(this);
+    hscrlOutputs->installEventFilter(this);
 }
 
 frmMain::~frmMain() {
@@ -215,13 +216,15 @@ void frmMain::setBusyPointer(bool busy) {
 void frmMain::openProgramFromCommandLine(QString path) {
     if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"')))
         path = path.mid(1, path.size() - 2);
+    ProgramText& p = state_.Program;
+    const QString keptShortName = p.ShortFileName;
     loader_.ExtractFilename(path);
     const int16_t err = loader_.loadFile(path, 0);
     if (err != 0) {
+        p.ShortFileName = keptShortName;
         errors_.ReportError(err, QStringLiteral("frmMain.OpenProgramFile ( )"));
         return;
     }
-    ProgramText& p = state_.Program;
     p.ProgramTitle = p.ShortFileName;
     loader_.ShowProgramName();
     p.LineEdited = 0;
@@ -468,5 +471,9 @@ void frmMain::closeEvent(QCloseEvent* event) {
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == client_ && event->type() == QEvent::Resize)
         ArrangeMainWindow();
+    // The outputs scroll bar hands the keyboard focus on to the editor.
+    if (watched == hscrlOutputs && event->type() == QEvent::FocusIn &&
+        layoutMode() != LayoutMode::FullScreenCounters && CncDisp->isEnabled())
+        CncDisp->setFocus();
     return QMainWindow::eventFilter(watched, event);
 }
