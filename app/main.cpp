@@ -1,3 +1,4 @@
+#include "mainwindow/forms/frmMain.h"
 #include "platform/AppInfo.h"
 #include "platform/AppPaths.h"
 #include "platform/forms/QtOperatorPrompts.h"
@@ -8,8 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QMainWindow>
-#include <QStatusBar>
+#include <QSettings>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -23,30 +23,32 @@ int main(int argc, char* argv[]) {
     SystemState state;
     QtOperatorPrompts prompts;
     ErrorReporter reporter(state.FileAccessed, prompts);
+    // The main window's place and size, per user.
+    QSettings placement(QSettings::UserScope, QString::fromLatin1(kSettingsOrganisation),
+                        QString::fromLatin1(kSettingsApplication));
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("frmMain"));
-    window.setWindowTitle(QString::fromLatin1(kAppTitle));
-    auto* label = new QLabel(QStringLiteral("STATUS: Idle"), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    auto* unitsLabel = new QLabel(&window);
-    unitsLabel->setObjectName(QStringLiteral("lblUnitStat"));
-    window.statusBar()->addPermanentWidget(unitsLabel);
-    window.resize(1000, 700);
+    frmMain window(state, paths, placement, reporter);
     prompts.setParent(&window);
-    reporter.setShutdownHook([&app] {
-        QApplication::closeAllWindows();
-        std::exit(0);
-    });
+    window.registerShutdownHook(reporter);
 
     SetupFile setupFile(state.Settings, state.Tools, state.Part, state.FileAccessed, reporter,
                         paths);
-    setupFile.setHooks({[unitsLabel](const QString& text) { unitsLabel->setText(text); }, {}, {}});
+    auto* unitsLabel = window.findChild<QLabel*>(QStringLiteral("lblUnitStat"));
+    setupFile.setHooks({[unitsLabel](const QString& text) {
+                            if (unitsLabel)
+                                unitsLabel->setText(text);
+                        },
+                        {},
+                        {}});
     DefaultSetup defaults(state.Settings, state.FileAccessed, setupFile, reporter, paths);
     state.Part.ToolOrigin = QStringLiteral("BOTTOM");
     defaults.LoadDefaults();
-
+    window.showSetupFileName(state.Settings.SetupFileName);
     window.show();
+
+    // A program named on the command line opens once the window stands.
+    const QStringList args = QApplication::arguments();
+    if (args.size() > 1)
+        window.openProgramFromCommandLine(args.mid(1).join(QLatin1Char(' ')));
     return QApplication::exec();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mainwindow/AppState.h"
+#include "mainwindow/ProgramText.h"
 #include "settings/MachineSettings.h"
 #include "settings/PartSetup.h"
 #include "settings/ToolTable.h"
@@ -12,6 +14,8 @@ struct SystemState {
     MachineSettings Settings;
     ToolTable Tools;
     PartSetup Part;
+    ProgramText Program;
+    AppState App;
     // The file a procedure is about to read, load as a picture or delete; the error reporter
     // names it when that file is missing.
     QString FileAccessed;

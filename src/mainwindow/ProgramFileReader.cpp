@@ -1,0 +1,96 @@
+#include "mainwindow/ProgramFileReader.h"
+
+#include "settings/TextCodec.h"
+
+namespace {
+bool isLineEnd(QChar c) {
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+// Moves past one line break (CR LF, CR or LF) at pos, if there is one.
+qsizetype skipLineEnd(const QString& t, qsizetype pos) {
+    if (pos < t.size() && t[pos] == QLatin1Char('\r')) {
+        ++pos;
+        if (pos < t.size() && t[pos] == QLatin1Char('\n'))
+            ++pos;
+    } else if (pos < t.size() && t[pos] == QLatin1Char('\n')) {
+        ++pos;
+    }
+    return pos;
+}
+
+// One comma-delimited field from pos; pos ends after its delimiter.
+QString readField(const QString& t, qsizetype& pos) {
+    const qsizetype n = t.size();
+    while (pos < n && t[pos] == QLatin1Char(' '))
+        ++pos;
+    QString field;
+    if (pos < n && t[pos] == QLatin1Char('"')) {
+        const qsizetype close = t.indexOf(QLatin1Char('"'), pos + 1);
+        const qsizetype end = close < 0 ? n : close;
+        field = t.mid(pos + 1, end - pos - 1);
+        pos = close < 0 ? n : close + 1;
+        // Whatever stands between the closing quote and the delimiter is not part of the field.
+        while (pos < n && t[pos] != QLatin1Char(',') && !isLineEnd(t[pos]))
+            ++pos;
+    } else {
+        const qsizetype start = pos;
+        while (pos < n && t[pos] != QLatin1Char(',') && !isLineEnd(t[pos]))
+            ++pos;
+        field = t.mid(start, pos - start);
+    }
+    if (pos < n && t[pos] == QLatin1Char(','))
+        ++pos;
+    else
+        pos = skipLineEnd(t, pos);
+    return field;
+}
+
+void addElement(ParsedProgram& out, const QString& element, bool trim) {
+    if (element.startsWith(QLatin1Char('/')))
+        out.metaLines << element.toUpper();
+    out.lines << (trim ? trimBlanks(element) : element);
+}
+} // namespace
+
+QString trimBlanks(const QString& text) {
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && text[b] == QLatin1Char(' '))
+        ++b;
+    while (e > b && text[e - 1] == QLatin1Char(' '))
+        --e;
+    return text.mid(b, e - b);
+}
+
+ParsedProgram parseProgramFile(const QString& text) {
+    ParsedProgram out;
+    if (text.isEmpty())
+        return out;
+
+    qsizetype firstEnd = 0;
+    while (firstEnd < text.size() && !isLineEnd(text[firstEnd]))
+        ++firstEnd;
+    const QString first = text.left(firstEnd);
+    const qsizetype restStart = skipLineEnd(text, firstEnd);
+
+    const QString core = trimBlanks(first);
+    if (core.size() == 1 && core[0] >= QLatin1Char('0') && core[0] <= QLatin1Char('3')) {
+        out.headerDigit = static_cast<int16_t>(core[0].unicode() - '0');
+        out.headerLength = restStart;
+    } else {
+        addElement(out, first, false);
+    }
+
+    if (out.headerDigit == 0 || out.headerDigit == 1) {
+        qsizetype pos = restStart;
+        if (pos < text.size())
+            readField(text, pos); // the header's companion field is not part of the program
+        while (pos < text.size())
+            addElement(out, readField(text, pos), true);
+    } else {
+        for (const QString& line : splitTextLines(text.mid(restStart)))
+            addElement(out, line, true);
+    }
+    return out;
+}

@@ -1,0 +1,202 @@
+#include "mainwindow/ProgramLoader.h"
+
+#include "mainwindow/InterfaceLock.h"
+#include "mainwindow/MetaCommandReader.h"
+#include "mainwindow/ProgramFileReader.h"
+#include "mainwindow/ProgramText.h"
+#include "mainwindow/ProgramView.h"
+#include "platform/StatusSink.h"
+#include "settings/ErrorNumbers.h"
+#include "settings/ErrorReporter.h"
+#include "settings/Helpers.h"
+#include "settings/MachineSettings.h"
+#include "settings/PartSetup.h"
+#include "settings/TextCodec.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+const QString kAutorunTitle = QStringLiteral("AUTORUN.TMP");
+const QString kUntitledTitle = QStringLiteral("UNTITLED.TMP");
+const QString kUntitledCaption = QStringLiteral("<UNTITLED>");
+
+int16_t readErrorNumber(const QString& path) {
+    return QFileInfo::exists(path) ? Err::PathFileAccessError : Err::FileNotFound;
+}
+
+int16_t writeErrorNumber(const QString& path) {
+    if (path.isEmpty())
+        return Err::PathFileAccessError;
+    const QFileInfo target(path);
+    const QFileInfo folder(target.absolutePath());
+    if (!folder.isDir())
+        return Err::PathNotFound;
+    if (!folder.isWritable() || (target.exists() && !target.isWritable()))
+        return Err::PermissionDenied;
+    return Err::PathFileAccessError;
+}
+} // namespace
+
+bool isNoUserFileTitle(const QString& title) {
+    const QString t = trimBlanks(title).toUpper();
+    return t.isEmpty() || t == kUntitledTitle || t == kAutorunTitle || t == kUntitledCaption;
+}
+
+ProgramLoader::ProgramLoader(ProgramText& program, PartSetup& part, MachineSettings& settings,
+                             QString& fileAccessed, ProgramView& view, StatusSink& status,
+                             InterfaceLock& lock, MetaCommandReader& meta,
+                             ProgramFileCommands& commands, ErrorReporter& errors)
+    : program_(program), part_(part), settings_(settings), fileAccessed_(fileAccessed), view_(view),
+      status_(status), lock_(lock), meta_(meta), commands_(commands), errors_(errors) {}
+
+int16_t ProgramLoader::load2(int16_t skipDispLoad) {
+    return loadFrom(program_.ProgramPath, skipDispLoad);
+}
+
+int16_t ProgramLoader::loadFile(const QString& path, int16_t skipDispLoad) {
+    const int16_t err = loadFrom(path, skipDispLoad);
+    if (err == 0)
+        program_.ProgramPath = path;
+    return err;
+}
+
+int16_t ProgramLoader::loadFrom(const QString& path, int16_t skipDispLoad) {
+    program_.FileLoading = true;
+    view_.setEditorFontName(QStringLiteral("Arial"));
+    const QString keptStatus = view_.statusPanelText(2);
+    SetStatusPanel(status_, 2, QStringLiteral("STATUS: Loading file: ") + program_.ShortFileName);
+    view_.setBusyPointer(true);
+    lock_.LockUserInterface();
+
+    int16_t err = 0;
+    if (!path.isEmpty()) {
+        fileAccessed_ = path;
+        const std::optional<QString> text = readCp1252File(path);
+        if (!text) {
+            err = readErrorNumber(path);
+        } else {
+            const ParsedProgram parsed = parseProgramFile(*text);
+            if (skipDispLoad == 0) {
+                const int selStart = view_.editorSelectionStart();
+                // The header of an older file is not shown; only text loaded just now is cut.
+                const bool cutHeader = parsed.headerDigit >= 1;
+                view_.setEditorText(cutHeader ? text->mid(parsed.headerLength) : *text);
+                view_.setEditorSelectionStart(selStart);
+            }
+            if (parsed.headerDigit >= 0 && !program_.SubFileLoaded)
+                part_.ProgramTested = static_cast<int16_t>(parsed.headerDigit % 2);
+
+            program_.ProgramLineCount = 0;
+            program_.ProgramLines.clear();
+            program_.ProgramLineCapacity = 10;
+            for (const QString& line : parsed.lines) {
+                AddProgramLine(program_.ProgramLineCapacity);
+                program_.ProgramLines[program_.ProgramLineCount] = line;
+            }
+            for (const QString& line : parsed.metaLines)
+                meta_.ParseMetaCommands(line, ToolPromptShown);
+
+            if (settings_.OldUnits != settings_.Units)
+                settings_.OldUnits = settings_.Units;
+            if (!program_.SubFileLoaded)
+                ShowProgramName();
+        }
+    }
+
+    program_.FileLoading = false;
+    lock_.UnlockUserInterface();
+    SetStatusPanel(status_, 2, keptStatus);
+    view_.setBusyPointer(false);
+    return err;
+}
+
+void ProgramLoader::AddProgramLine(int32_t& capacity) {
+    ++program_.ProgramLineCount;
+    if (program_.ProgramLineCount + 40 >= capacity) {
+        capacity = program_.ProgramLineCount + 80;
+        while (program_.ProgramLines.size() < capacity + 1)
+            program_.ProgramLines.append(QString());
+    }
+    if (program_.ProgramLines.size() <= program_.ProgramLineCount)
+        program_.ProgramLines.resize(program_.ProgramLineCount + 1);
+}
+
+void ProgramLoader::NewProgram(int16_t& lineEdited, int32_t& capacity) {
+    lineEdited = 0;
+    program_.ProgramLineCount = 0;
+    part_.ProgramTested = 0;
+    if (newProgramHook_)
+        newProgramHook_();
+    program_.ProgramLines = QStringList(11, QString());
+    capacity = 10;
+    program_.ProgramTitle.clear();
+    commands_.clearDialogFileName();
+    program_.ProgramSaved = true;
+}
+
+bool ProgramLoader::Save2(int16_t reload) {
+    const QString& path = program_.ProgramPath;
+    const bool written = !path.isEmpty() && writeCp1252File(path, view_.editorText());
+    if (!written)
+        errors_.ReportError(writeErrorNumber(path), QStringLiteral("Save2 ( )"));
+    ExtractFilename(path);
+    program_.ProgramTitle = program_.ShortFileName;
+    // After a failed write the file still holds the old program; reading it back would put
+    // the line list out of step with the editor.
+    if (written && reload == 1) {
+        const int16_t err = load2(1);
+        if (err != 0)
+            errors_.ReportError(err, QStringLiteral("Save2 ( )"));
+    }
+    return written;
+}
+
+ProgramLoader::SaveOutcome ProgramLoader::SaveCurrentProgram(int16_t reload) {
+    if (program_.ProgramTitle.isEmpty())
+        return SaveOutcome::NothingToSave;
+    if (!Save2(reload))
+        return SaveOutcome::Failed; // the editor keeps the operator's unsaved text
+    program_.ProgramSaved = true;
+    if (!program_.NoReloadAfterSave) {
+        program_.SilentReload = 1;
+        commands_.openCommand();
+        ShowProgramName();
+    }
+    return SaveOutcome::Saved;
+}
+
+void ProgramLoader::SmartSave(int16_t inPlace) {
+    const QString caption = view_.programLabelCaption();
+    bool failed = false;
+    if (inPlace == 0 && (isNoUserFileTitle(program_.ProgramTitle) || caption.isEmpty()))
+        failed = commands_.saveAsCommand() == ProgramFileCommands::SaveAsResult::Failed;
+    else
+        failed = SaveCurrentProgram(inPlace) == SaveOutcome::Failed;
+    if (!failed)
+        program_.ProgramSaved = true;
+}
+
+void ProgramLoader::ShowProgramName() {
+    program_.ProgramTitle = program_.ProgramTitle.toUpper();
+    if (program_.ProgramTitle.isEmpty())
+        program_.ProgramTitle = kUntitledTitle;
+    QString caption = view_.programLabelCaption();
+    if (program_.ProgramTitle != kAutorunTitle)
+        caption =
+            program_.ProgramTitle == kUntitledTitle ? kUntitledCaption : program_.ProgramTitle;
+    view_.setProgramLabel(caption);
+}
+
+void ProgramLoader::ExtractFilename(const QString& aFile) {
+    // Stored paths use "\"; paths of this system use "/".
+    const qsizetype p =
+        std::max(aFile.lastIndexOf(QLatin1Char('\\')), aFile.lastIndexOf(QLatin1Char('/')));
+    QString name = aFile.mid(p + 1);
+    if (name.right(3).toUpper() == QLatin1String("DXF")) {
+        const qsizetype dot = name.indexOf(QLatin1Char('.'));
+        if (dot >= 0)
+            name = name.left(dot);
+    }
+    program_.ShortFileName = name;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "mainwindow/ProgramFileCommands.h"
+
+#include <cstdint>
+#include <functional>
+#include <QString>
+
+class ErrorReporter;
+class InterfaceLock;
+class MetaCommandReader;
+class ProgramView;
+class StatusSink;
+struct MachineSettings;
+struct PartSetup;
+struct ProgramText;
+
+// Keeps the part program's two copies, the editor text and the numbered line list, in step
+// with each other and with the program file.
+class ProgramLoader {
+public:
+    ProgramLoader(ProgramText& program, PartSetup& part, MachineSettings& settings,
+                  QString& fileAccessed, ProgramView& view, StatusSink& status, InterfaceLock& lock,
+                  MetaCommandReader& meta, ProgramFileCommands& commands, ErrorReporter& errors);
+
+    // Loads ProgramPath into the line list, and into the editor unless skipDispLoad is
+    // non-zero. Returns 0, or the error number when the file cannot be read; the caller
+    // reports it. The file is read whole before anything changes, so a failed read leaves the
+    // editor, the line list and the program's name as they were.
+    int16_t load2(int16_t skipDispLoad);
+    // As load2 for another file: ProgramPath becomes `path` only once it has loaded.
+    int16_t loadFile(const QString& path, int16_t skipDispLoad);
+
+    void AddProgramLine(int32_t& capacity);
+    void NewProgram(int16_t& lineEdited, int32_t& capacity);
+
+    // False when the file could not be written; the failure has been reported.
+    bool Save2(int16_t reload);
+    enum class SaveOutcome { NothingToSave, Saved, Failed };
+    SaveOutcome SaveCurrentProgram(int16_t reload);
+    void SmartSave(int16_t inPlace);
+
+    void ShowProgramName();
+    void ExtractFilename(const QString& aFile);
+
+    // The main window's flag handed to every meta-command line: the tool question is asked
+    // once per load sequence. The recent-file command clears it.
+    bool ToolPromptShown = false;
+
+    // Run when NewProgram empties the program, to put the end-of-program flag, the distance
+    // mode and the arc-centre mode of the run and machine state back to their start values.
+    void setNewProgramHook(std::function<void()> hook) { newProgramHook_ = std::move(hook); }
+
+private:
+    int16_t loadFrom(const QString& path, int16_t skipDispLoad);
+
+    ProgramText& program_;
+    PartSetup& part_;
+    MachineSettings& settings_;
+    QString& fileAccessed_;
+    ProgramView& view_;
+    StatusSink& status_;
+    InterfaceLock& lock_;
+    MetaCommandReader& meta_;
+    ProgramFileCommands& commands_;
+    ErrorReporter& errors_;
+    std::function<void()> newProgramHook_;
+};
+
+// True for a title under which the program has no file of its own: empty, "<UNTITLED>",
+// "UNTITLED.TMP" or "AUTORUN.TMP" (any case, blanks ignored).
+bool isNoUserFileTitle(const QString& title);

@@ -1,0 +1,479 @@
+#include "mainwindow/forms/frmMain.h"
+
+#include "platform/AppInfo.h"
+#include "platform/AppPaths.h"
+#include "settings/ErrorReporter.h"
+#include "SystemState.h"
+
+#include <cstdlib>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+QRect toRect(const Box& b) {
+    return QRect(qRound(b.left), qRound(b.top), qRound(b.width), qRound(b.height));
+}
+
+// A box measured in twips inside a frame, as pixels.
+QRect fromTwips(const Box& b, double tx, double ty) {
+    return toRect({b.left / tx, b.top / ty, b.width / tx, b.height / ty});
+}
+
+void setPointSize(QWidget* w, double points) {
+    if (points <= 0)
+        return;
+    QFont f = w->font();
+    f.setPointSizeF(points);
+    w->setFont(f);
+}
+
+constexpr std::array<const char*, 10> kEditMenuItems = {
+    "mnuEditCut",         "mnuEditCopy",      "mnuEditPaste",   "mnuEditDelete",
+    "mnuEditFind",        "mnuEditFindAgain", "mnuEditReplace", "mnuEditUndo",
+    "mnuEditEnlargeFont", "mnuEditReduceFont"};
+
+bool inSourceSafeFolder(const AppPaths& paths) {
+    return paths.dataFolder().contains(QLatin1String("sourcesafe"), Qt::CaseInsensitive);
+}
+} // namespace
+
+frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placementStore,
+                 ErrorReporter& errors, QWidget* parent)
+    : QMainWindow(parent), state_(state), paths_(paths), errors_(errors),
+      lock_(*this, state.App, state.Program, state.Settings),
+      loader_(state.Program, state.Part, state.Settings, state.FileAccessed, *this, *this, lock_,
+              meta_, *this, errors),
+      placement_(placementStore) {
+    meta_.target = &noMetaCommands_;
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QString::fromLatin1(kAppTitle));
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("frmMainClient"));
+    setCentralWidget(client_);
+
+    buildMenus();
+    buildToolbar();
+    buildControls();
+    layout_ = designLayout(twipsX(), twipsY());
+    // The toolbar is as wide as its buttons need, at least as wide as designed.
+    layout_.Toolbar1.width =
+        std::max(layout_.Toolbar1.width, static_cast<double>(Toolbar1->sizeHint().width()));
+    applyLayout();
+
+    state_.App.StartingUp = -1;
+    lock_.LockUserInterface();
+    restorePlacement();
+    loader_.NewProgram(state_.Program.LineEdited, state_.Program.ProgramLineCapacity);
+    loader_.ShowProgramName();
+    showSetupFileName(state_.Settings.SetupFileName);
+    setPanelText(2, QStringLiteral("STATUS: Idle"));
+    state_.App.StartingUp = 0;
+    lock_.UnlockUserInterface();
+
+    client_->installEventFilter(this);
+    hscrlOutputs->installEventFilter(this);
+}
+
+frmMain::~frmMain() {
+    if (busy_)
+        QApplication::restoreOverrideCursor();
+}
+
+void frmMain::registerShutdownHook(ErrorReporter& errors) {
+    errors.setShutdownHook([this] {
+        mblnUnloading = true;
+        QApplication::closeAllWindows();
+        std::exit(0);
+    });
+}
+
+void frmMain::setMetaCommandReader(MetaCommandReader& reader) {
+    meta_.target = &reader;
+}
+
+void frmMain::setProgramRunningQuery(std::function<bool()> query) {
+    lock_.setProgramRunningQuery(std::move(query));
+}
+
+QAction* frmMain::toolbarButton(int index) const {
+    return index >= 1 && index <= 25 ? toolbarButtons_[static_cast<size_t>(index)] : nullptr;
+}
+
+QAction* frmMain::recentFileItem(int index) const {
+    return index >= 1 && index <= 9 ? mruItems_[static_cast<size_t>(index)] : nullptr;
+}
+
+double frmMain::twipsX() const {
+    return 1440.0 / logicalDpiX();
+}
+double frmMain::twipsY() const {
+    return 1440.0 / logicalDpiY();
+}
+
+// ---- program text --------------------------------------------------------------------------
+
+QString frmMain::editorText() const {
+    QString text = CncDisp->toPlainText();
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text;
+}
+
+void frmMain::setEditorText(const QString& text) {
+    QString plain = text;
+    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    CncDisp->setPlainText(plain);
+}
+
+// Positions count the characters of editorText(), where a line break is CR LF.
+int frmMain::editorSelectionStart() const {
+    const int pos = CncDisp->textCursor().selectionStart();
+    const QString plain = CncDisp->toPlainText();
+    return pos + static_cast<int>(plain.left(pos).count(QLatin1Char('\n')));
+}
+
+void frmMain::setEditorSelectionStart(int position) {
+    const QString plain = CncDisp->toPlainText();
+    int crlf = 0;
+    int pos = 0;
+    while (pos < plain.size() && crlf < position) {
+        crlf += plain[pos] == QLatin1Char('\n') ? 2 : 1;
+        ++pos;
+    }
+    QTextCursor c = CncDisp->textCursor();
+    c.setPosition(pos);
+    CncDisp->setTextCursor(c);
+}
+
+void frmMain::setEditorFontName(const QString& family) {
+    QFont f = CncDisp->font();
+    f.setFamily(family);
+    CncDisp->setFont(f);
+}
+
+QString frmMain::programLabelCaption() const {
+    return lblGcodeFile->text();
+}
+
+void frmMain::setProgramLabel(const QString& caption) {
+    lblGcodeFile->setText(caption);
+    lblGcodeFile->setToolTip(caption);
+    fitFileBox(lblGcodeFile, 150);
+}
+
+void frmMain::showSetupFileName(const QString& name) {
+    Label8->setText(name);
+    Label8->setToolTip(name);
+    fitFileBox(Label8, 170);
+}
+
+void frmMain::fitFileBox(QLabel* box, int threshold) {
+    Box& place = box == Label8 ? layout_.Label8 : layout_.lblGcodeFile;
+    double& font = box == Label8 ? layout_.label8Font : layout_.fileBoxFont;
+    const auto fit = fitFileNameBox(place.width, static_cast<int>(box->text().size()), threshold);
+    if (!fit)
+        return;
+    font = fit->fontSize;
+    place.height = fit->height;
+    setPointSize(box, font);
+    box->setGeometry(fromTwips(place, twipsX(), twipsY()));
+}
+
+QString frmMain::statusPanelText(int panelIndex) const {
+    return panelIndex >= 1 && panelIndex <= 4 ? panels_[static_cast<size_t>(panelIndex)]->text()
+                                              : QString();
+}
+
+void frmMain::setPanelText(int panelIndex, const QString& text) {
+    if (panelIndex >= 1 && panelIndex <= 4)
+        panels_[static_cast<size_t>(panelIndex)]->setText(text);
+}
+
+void frmMain::setBusyPointer(bool busy) {
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void frmMain::openProgramFromCommandLine(QString path) {
+    if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"')))
+        path = path.mid(1, path.size() - 2);
+    ProgramText& p = state_.Program;
+    const QString keptShortName = p.ShortFileName;
+    loader_.ExtractFilename(path);
+    const int16_t err = loader_.loadFile(path, 0);
+    if (err != 0) {
+        p.ShortFileName = keptShortName;
+        errors_.ReportError(err, QStringLiteral("frmMain.OpenProgramFile ( )"));
+        return;
+    }
+    p.ProgramTitle = p.ShortFileName;
+    loader_.ShowProgramName();
+    p.LineEdited = 0;
+    p.ProgramSaved = true;
+}
+
+void frmMain::openCommand() {
+    // Only the silent reload after a save is served here; the File menu's Open dialog belongs
+    // to the file commands.
+    ProgramText& p = state_.Program;
+    if (p.SilentReload != 1)
+        return;
+    p.SilentReload = 0;
+    const int16_t err = loader_.load2(0);
+    if (err != 0)
+        errors_.ReportError(err, QStringLiteral("frmMain.mnuFileOpen_Click ( )"));
+}
+
+ProgramFileCommands::SaveAsResult frmMain::saveAsCommand() {
+    // No Save As dialog yet: nothing is written, so the program must not count as saved.
+    return SaveAsResult::Failed;
+}
+
+// ---- controls by name ----------------------------------------------------------------------
+
+void frmMain::setControlEnabled(const char* name, bool enabled) {
+    QObject* o = findChild<QObject*>(QLatin1String(name));
+    if (auto* menu = qobject_cast<QMenu*>(o))
+        menu->menuAction()->setEnabled(enabled);
+    else if (auto* action = qobject_cast<QAction*>(o))
+        action->setEnabled(enabled);
+    else if (auto* widget = qobject_cast<QWidget*>(o))
+        widget->setEnabled(enabled);
+}
+
+bool frmMain::isControlChecked(const char* name) const {
+    const auto* action = findChild<QAction*>(QLatin1String(name));
+    return action && action->isChecked();
+}
+
+// ---- layout --------------------------------------------------------------------------------
+
+LayoutMode frmMain::layoutMode() const {
+    if (isControlChecked("mnuFullScreenCount"))
+        return LayoutMode::FullScreenCounters;
+    return FullScreenEditLayout ? LayoutMode::FullScreenEdit : LayoutMode::Normal;
+}
+
+void frmMain::ArrangeMainWindow() {
+    if (isMinimized())
+        return;
+    unsetCursor();
+    LayoutInput in;
+    in.clientWidth = client_->width();
+    in.clientHeight = client_->height();
+    in.mode = layoutMode();
+    in.tx = twipsX();
+    in.ty = twipsY();
+    in.gcodeFileChars = static_cast<int>(lblGcodeFile->text().size());
+    in.setupFileChars = static_cast<int>(Label8->text().size());
+    layout_ = ::ArrangeMainWindow(layout_, in);
+    applyLayout();
+}
+
+void frmMain::applyLayout() {
+    const double tx = twipsX();
+    const double ty = twipsY();
+    const MainLayout& m = layout_;
+    Toolbar1->setGeometry(toRect(m.Toolbar1));
+    optGraphicsMode->setGeometry(toRect(m.optGraphicsMode));
+    optMachineMode->setGeometry(toRect(m.optMachineMode));
+    optMachandGraphMode->setGeometry(toRect(m.optMachandGraphMode));
+    for (QWidget* w :
+         {static_cast<QWidget*>(optGraphicsMode), static_cast<QWidget*>(optMachineMode),
+          static_cast<QWidget*>(optMachandGraphMode)})
+        w->raise(); // the options stand over the toolbar's end on narrow windows
+    Picture1->setGeometry(toRect(m.Picture1));
+    Label1->setGeometry(toRect(m.Label1));
+    Label3->setGeometry(toRect(m.Label3));
+    lblCounterX->setGeometry(toRect(m.lblCounterX));
+    lblCounterZ->setGeometry(toRect(m.lblCounterZ));
+    for (QLabel* l : {lblCounterX, lblCounterZ})
+        setPointSize(l, m.counterFont);
+    for (QLabel* l : {Label1, Label3})
+        setPointSize(l, m.letterFont);
+    Frame1->setGeometry(toRect(m.Frame1));
+    Frame2->setGeometry(toRect(m.Frame2));
+    Label5->setGeometry(fromTwips(m.Label5, tx, ty));
+    Label6->setGeometry(fromTwips(m.Label6, tx, ty));
+    lblGcodeFile->setGeometry(fromTwips(m.lblGcodeFile, tx, ty));
+    Label8->setGeometry(fromTwips(m.Label8, tx, ty));
+    setPointSize(lblGcodeFile, m.fileBoxFont);
+    setPointSize(Label8, m.label8Font);
+    buttonblocker->setGeometry(fromTwips(m.buttonblocker, tx, ty));
+    buttonframe->setGeometry(fromTwips(m.buttonframe, tx, ty));
+    for (size_t i = 0; i < outputButtons_.size(); ++i)
+        outputButtons_[i]->setGeometry(fromTwips({i * 840.0, 0, 735, 855}, tx, ty));
+    hscrlOutputs->setGeometry(fromTwips(m.hscrlOutputs, tx, ty));
+    hscrlOutputs->setVisible(m.outputsScrollVisible);
+    hscrlOutputs->setValue(m.outputsScrollPosition);
+    for (size_t i = 0; i < kStatusPairs; ++i) {
+        captions_[i]->setGeometry(toRect(m.captions[i]));
+        values_[i]->setGeometry(toRect(m.values[i]));
+        setPointSize(captions_[i], m.statusFont);
+        setPointSize(values_[i], m.statusFont);
+    }
+    cmdFullScreenEdit->setGeometry(toRect(m.cmdFullScreenEdit));
+    CncDisp->setGeometry(toRect(m.CncDisp));
+    sbStatusBar->setGeometry(toRect(m.sbStatusBar));
+    ProgressBar1->setGeometry(toRect(m.ProgressBar1));
+    ProgressBar1->raise();
+}
+
+void frmMain::hscrlOutputs_Change(int position) {
+    layout_.outputsScrollPosition = position;
+    layout_.buttonframe.left = buttonRowLeft(position, layout_.Frame2.width, twipsX());
+    buttonframe->setGeometry(fromTwips(layout_.buttonframe, twipsX(), twipsY()));
+}
+
+void frmMain::hideFullScreenEditButton() {
+    // Out of sight beyond the right edge: the window's outer size in twips used as pixels.
+    const QRect outer = frameGeometry();
+    layout_.cmdFullScreenEdit = {outer.width() * twipsX() + 30, outer.height() * twipsY() - 230, 30,
+                                 30};
+    cmdFullScreenEdit->setGeometry(toRect(layout_.cmdFullScreenEdit));
+}
+
+void frmMain::setCountersOnlyVisible(bool countersOnly) {
+    for (QWidget* w : {Picture1, static_cast<QWidget*>(CncDisp), static_cast<QWidget*>(Frame1),
+                       static_cast<QWidget*>(Frame2), static_cast<QWidget*>(Image1)})
+        w->setVisible(!countersOnly);
+    for (size_t i = 0; i < kStatusPairs; ++i) {
+        captions_[i]->setVisible(!countersOnly);
+        values_[i]->setVisible(!countersOnly);
+    }
+}
+
+void frmMain::mnuFullScreenCount_Click() {
+    QAction* counters = findChild<QAction*>(QStringLiteral("mnuFullScreenCount"));
+    QAction* editMode = findChild<QAction*>(QStringLiteral("mnuCncDisp"));
+    if (editMode->isChecked()) {
+        FullScreenEditLayout = false;
+        for (const char* name : kEditMenuItems)
+            setControlEnabled(name, false);
+        Picture1->show();
+        Image1->show();
+        for (size_t i = 0; i < kStatusPairs; ++i) {
+            captions_[i]->show();
+            values_[i]->show();
+        }
+        hideFullScreenEditButton();
+        editMode->setChecked(false);
+    }
+    const bool on = counters->isChecked();
+    setPanelText(2, on ? QStringLiteral("STATUS: Full Screen Counters")
+                       : QStringLiteral("STATUS: Idle"));
+    if (graphicsMode_)
+        graphicsMode_(on ? 0 : 1);
+    for (int i : {15, 16, 17})
+        toolbarButton(i)->setEnabled(!on);
+    setCountersOnlyVisible(on);
+    if (on)
+        hideFullScreenEditButton();
+    ArrangeMainWindow();
+}
+
+void frmMain::mnuViewStatusBar_Click() {
+    // The layout keeps the bar's room whether it shows or not.
+    sbStatusBar->setVisible(isControlChecked("mnuViewStatusBar"));
+}
+
+// ---- placement -----------------------------------------------------------------------------
+
+void frmMain::restorePlacement() {
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const double tx = twipsX();
+    const double ty = twipsY();
+    const QRect whole = screen->geometry();
+    AppState& app = state_.App;
+    app.WindowMaxLeft = 0;
+    app.WindowMaxTop = 0;
+    app.WindowMaxRight = whole.width();
+    app.WindowMaxBottom = whole.height();
+    if (inSourceSafeFolder(paths_)) {
+        app.WindowMinTrackWidth = 640;
+        app.WindowMinTrackHeight = 490;
+    }
+    const OuterPlace p = placement_.restore(whole.width() * tx, whole.height() * ty);
+    const QRect avail = screen->availableGeometry();
+    const PixelRect r = keepInside(
+        {qRound(p.left / tx), qRound(p.top / ty), qRound(p.width / tx), qRound(p.height / ty)},
+        {avail.left(), avail.top(), avail.width(), avail.height()}, qRound(app.WindowMinTrackWidth),
+        qRound(app.WindowMinTrackHeight));
+    restoredOuter_ = QRect(r.left, r.top, r.width, r.height);
+    applyMinimumSize();
+    move(restoredOuter_.topLeft());
+    resize(restoredOuter_.size());
+}
+
+void frmMain::applyMinimumSize() {
+    // The window manager adds its frame around the client size Qt is given.
+    const QSize extra = frameGeometry().size() - geometry().size();
+    setMinimumSize(qRound(state_.App.WindowMinTrackWidth) - extra.width(),
+                   qRound(state_.App.WindowMinTrackHeight) - extra.height());
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Once the frame is known, the restored outer size is given to the frame, not the client.
+    QTimer::singleShot(0, this, [this] {
+        const QSize extra = frameGeometry().size() - geometry().size();
+        if (restoredOuter_.isValid() && !extra.isEmpty()) {
+            applyMinimumSize();
+            resize(restoredOuter_.size() - extra);
+            restoredOuter_ = QRect();
+        }
+        ArrangeMainWindow();
+    });
+}
+
+void frmMain::savePlacement() {
+    QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const double tx = twipsX();
+    const double ty = twipsY();
+    const QRect outer = frameGeometry();
+    const QRect whole = screen->geometry();
+    const StoredWindowState st = isMinimized()   ? StoredWindowState::Minimised
+                                 : isMaximized() ? StoredWindowState::Maximised
+                                                 : StoredWindowState::Normal;
+    placement_.save({outer.left() * tx, outer.top() * ty, outer.width() * tx, outer.height() * ty},
+                    st, whole.width() * tx, whole.height() * ty);
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    mblnUnloading = true;
+    savePlacement();
+    event->accept();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == client_ && event->type() == QEvent::Resize)
+        ArrangeMainWindow();
+    // The outputs scroll bar hands the keyboard focus on to the editor.
+    if (watched == hscrlOutputs && event->type() == QEvent::FocusIn &&
+        layoutMode() != LayoutMode::FullScreenCounters && CncDisp->isEnabled())
+        CncDisp->setFocus();
+    return QMainWindow::eventFilter(watched, event);
+}
