@@ -1,5 +1,8 @@
 #pragma once
 
+#include "RunState.h"
+#include "display/ViewWindow.h"
+#include "motion/MachineState.h"
 #include "settings/MachineSettings.h"
 #include "settings/PartSetup.h"
 #include "settings/ToolTable.h"
@@ -12,6 +15,9 @@ struct SystemState {
     MachineSettings Settings;
     ToolTable Tools;
     PartSetup Part;
+    MachineState Machine; // holds the step rounding errors (AccumulatedErrors)
+    RunState Run;
+    ViewWindow View;
     // The file a procedure is about to read, load as a picture or delete; the error reporter
     // names it when that file is missing.
     QString FileAccessed;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPoint>
+#include <QPointF>
+#include <cmath>
+
+// The user coordinate system of the picture: a drawing point (Z across, X down or up) to its
+// pixel and back. Set by a redraw from the view and the tool origin side.
+struct ScreenMapping {
+    double left = 0, top = 0;     // drawing coordinates of the picture's top-left corner
+    double perUnitZ = 1, perUnitX = 1; // pixels per drawing unit; perUnitX < 0 when X grows up
+
+    static ScreenMapping fromCorners(double zLeft, double xTop, double zRight, double xBottom,
+                                     int widthPx, int heightPx) {
+        ScreenMapping m;
+        m.left = zLeft;
+        m.top = xTop;
+        m.perUnitZ = zRight != zLeft ? widthPx / (zRight - zLeft) : 1.0;
+        m.perUnitX = xBottom != xTop ? heightPx / (xBottom - xTop) : 1.0;
+        return m;
+    }
+
+    QPoint toPixel(double z, double x) const {
+        return QPoint(static_cast<int>(std::floor((z - left) * perUnitZ + 0.5)),
+                      static_cast<int>(std::floor((x - top) * perUnitX + 0.5)));
+    }
+    // Drawing coordinates (z, x) of a pixel.
+    QPointF toDrawing(QPointF pixel) const {
+        return QPointF(left + pixel.x() / perUnitZ, top + pixel.y() / perUnitX);
+    }
+    double unitsPerPixelZ() const { return 1.0 / perUnitZ; }
+    double unitsPerPixelX() const { return 1.0 / perUnitX; } // signed
+};
