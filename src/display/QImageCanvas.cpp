@@ -1,5 +1,6 @@
 #include "display/QImageCanvas.h"
 
+#include "display/LineRaster.h"
 #include "display/Palette.h"
 
 namespace {
@@ -11,17 +12,7 @@ QFont gridFont() {
 }
 } // namespace
 
-QImageCanvas::QImageCanvas(QSize size) : font_(gridFont()), metrics_(font_) {
-    for (QPen& p : pens_) {
-        p.setCosmetic(false);
-        p.setCapStyle(Qt::RoundCap);
-        p.setJoinStyle(Qt::RoundJoin);
-    }
-    // The dash of the old one-pixel dashed pen: 18 pixels drawn, 6 left out.
-    pens_[1].setDashPattern({18.0, 6.0});
-    pens_[1].setCapStyle(Qt::FlatCap);
-    resize(size);
-}
+QImageCanvas::QImageCanvas(QSize size) : font_(gridFont()), metrics_(font_) { resize(size); }
 
 QImageCanvas::~QImageCanvas() { endPainting(); }
 
@@ -39,7 +30,6 @@ const QImage& QImageCanvas::picture() {
 void QImageCanvas::endPainting() {
     if (painter_.isActive())
         painter_.end();
-    current_ = CanvasPen{-1, 0, false};
 }
 
 QPainter& QImageCanvas::painter() {
@@ -52,23 +42,10 @@ QPainter& QImageCanvas::painter() {
     return painter_;
 }
 
-void QImageCanvas::usePen(const CanvasPen& pen) {
-    if (pen == current_)
-        return;
-    QPen& p = pens_[pen.dashed ? 1 : 0];
-    p.setColor(QColor(Palette::rgb(pen.colour)));
-    p.setWidth(pen.width < 1 ? 1 : pen.width);
-    painter_.setPen(p);
-    current_ = pen;
-}
-
 void QImageCanvas::line(QPoint from, QPoint to, const CanvasPen& pen) {
-    QPainter& p = painter();
-    usePen(pen);
-    if (from == to)
-        p.drawPoint(from);
-    else
-        p.drawLine(from, to);
+    // The painter is closed first so that it never holds the pixels the line writes.
+    endPainting();
+    rasterLine(image_, from, to, Palette::rgb(pen.colour), pen.width, pen.dashed);
 }
 
 void QImageCanvas::fillRect(const QRect& rect, int colour) {
@@ -80,7 +57,6 @@ void QImageCanvas::text(QPoint topLeft, const QString& text, int colour, int bac
     p.setBackgroundMode(Qt::OpaqueMode);
     p.setBackground(QColor(Palette::rgb(background)));
     p.setPen(QColor(Palette::rgb(colour)));
-    current_ = CanvasPen{-1, 0, false};
     p.drawText(topLeft.x(), topLeft.y() + metrics_.ascent(), text);
     p.setBackgroundMode(Qt::TransparentMode);
 }

@@ -6,12 +6,12 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
-#include <memory>
 
 // The persistent picture of the lathe screen: everything drawn stays in the image until the next
-// redraw. Painting is aliased and in the exact palette colours. One painter stays open across
-// calls, since opening a painter per segment would dominate the cost of a long program; reading
-// the image closes it.
+// redraw. Painting is aliased and in the exact palette colours. Lines go straight into the
+// pixels (see LineRaster.h); fills, text and pictures through one painter that stays open
+// across calls. The widget paints from picture() and should not keep a copy of it, since a
+// shared image would be copied by the next line drawn.
 class QImageCanvas final : public Canvas {
 public:
     explicit QImageCanvas(QSize size = QSize(1, 1));
@@ -31,13 +31,10 @@ public:
 
 private:
     QPainter& painter();
-    void usePen(const CanvasPen& pen);
     void endPainting();
 
     QImage image_;
     QPainter painter_;
     QFont font_;
     QFontMetrics metrics_;
-    QPen pens_[2]; // solid and dashed, reused so that a segment builds no pen
-    CanvasPen current_{-1, 0, false};
 };

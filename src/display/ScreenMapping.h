@@ -21,8 +21,7 @@ struct ScreenMapping {
     }
 
     QPoint toPixel(double z, double x) const {
-        return QPoint(static_cast<int>(std::floor((z - left) * perUnitZ + 0.5)),
-                      static_cast<int>(std::floor((x - top) * perUnitX + 0.5)));
+        return QPoint(pixel((z - left) * perUnitZ), pixel((x - top) * perUnitX));
     }
     // Drawing coordinates (z, x) of a pixel.
     QPointF toDrawing(QPointF pixel) const {
@@ -30,4 +29,17 @@ struct ScreenMapping {
     }
     double unitsPerPixelZ() const { return 1.0 / perUnitZ; }
     double unitsPerPixelX() const { return 1.0 / perUnitX; } // signed
+
+private:
+    // Points far outside the picture (a deep zoom) are held at a distance that still clips
+    // correctly and never overflows.
+    static int pixel(double v) {
+        constexpr double kFar = 1 << 29;
+        const double r = std::floor(v + 0.5);
+        if (!(r > -kFar))
+            return -static_cast<int>(kFar);
+        if (r > kFar)
+            return static_cast<int>(kFar);
+        return static_cast<int>(r);
+    }
 };

@@ -1,4 +1,5 @@
 #include "DisplayFixture.h"
+#include "display/LineRaster.h"
 #include "display/Palette.h"
 #include "display/QImageCanvas.h"
 
@@ -61,6 +62,59 @@ TEST_F(PixelTest, RedrawClearsThePath) {
     rig.moveTo(3, 1.5f, 1);
     rig.screen.RedrawLatheScreen();
     EXPECT_EQ(at(2, 1.5f), Palette::rgb(15));
+}
+
+} // namespace
+
+namespace {
+
+struct RasterTest : ::testing::Test {
+    RasterTest() { image.fill(Palette::rgb(15)); }
+    int count(QRgb c) const {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixel(x, y) == c;
+        return n;
+    }
+    QImage image{100, 60, QImage::Format_RGB32};
+    const QRgb red = Palette::rgb(12);
+};
+
+TEST_F(RasterTest, ThinLinesIncludeBothEnds) {
+    rasterLine(image, {10, 10}, {20, 15}, red, 1, false);
+    EXPECT_EQ(image.pixel(10, 10), red);
+    EXPECT_EQ(image.pixel(20, 15), red);
+    EXPECT_EQ(count(red), 11);
+    rasterLine(image, {50, 50}, {50, 50}, red, 1, false);
+    EXPECT_EQ(count(red), 12);
+}
+
+TEST_F(RasterTest, DashesOfEighteenAndSix) {
+    rasterLine(image, {0, 5}, {99, 5}, red, 1, true);
+    for (int x : {0, 17, 24, 41, 48})
+        EXPECT_EQ(image.pixel(x, 5), red) << x;
+    for (int x : {18, 23, 42, 47})
+        EXPECT_NE(image.pixel(x, 5), red) << x;
+}
+
+TEST_F(RasterTest, WideLinesAreCentredBandsWithRoundEnds) {
+    rasterLine(image, {20, 30}, {60, 30}, red, 3, false);
+    for (int y : {29, 30, 31})
+        EXPECT_EQ(image.pixel(40, y), red) << y;
+    EXPECT_NE(image.pixel(40, 28), red);
+    EXPECT_NE(image.pixel(40, 32), red);
+    EXPECT_EQ(image.pixel(19, 30), red); // the round end reaches past the end point
+    // A wide pen ignores the dash.
+    rasterLine(image, {20, 10}, {60, 10}, red, 2, true);
+    EXPECT_EQ(image.pixel(40, 10), red);
+}
+
+TEST_F(RasterTest, FarAwayEndsAreClippedNotWalked) {
+    rasterLine(image, {-2000000000, 20}, {2000000000, 20}, red, 1, false);
+    EXPECT_EQ(count(red), 100);
+    rasterLine(image, {-500, -500}, {-10, 2000}, red, 5, false);
+    EXPECT_EQ(count(red), 100);
 }
 
 } // namespace
