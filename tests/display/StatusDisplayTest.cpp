@@ -125,3 +125,28 @@ TEST_F(StatusTest, OfflineMessage) {
 }
 
 } // namespace
+
+namespace {
+
+// The icons and tool pictures shipped as first-start defaults load as pictures.
+TEST(ShippedArtTest, EveryIconAndToolPictureLoads) {
+    const QString folder = QStringLiteral(CORVANE_FIXTURES_DIR "/../../data/defaults/");
+    MachineState m;
+    QStringList names = {"graph.ico", "mach.ico", "nomach.ico", "pansmall.ico", "default.gif"};
+    for (int on = 0; on < 2; ++on) {
+        m.SpindleState = m.CoolantOn = m.VacuumOn = m.ChuckClosed = static_cast<int16_t>(on);
+        m.Aux1On = m.Aux2On = m.Aux3On = m.Aux4On = static_cast<int16_t>(on);
+        for (const auto& f : outputButtonFaces(m))
+            names << f.iconFile;
+    }
+    for (const char* tool : {"turning", "boring", "parting", "threading", "drill"})
+        names << QStringLiteral("tools/%1.gif").arg(QLatin1String(tool))
+              << QStringLiteral("tools/%1x.gif").arg(QLatin1String(tool));
+    for (const QString& name : names) {
+        QImage picture;
+        EXPECT_TRUE(picture.load(folder + name)) << name.toStdString();
+    }
+    EXPECT_EQ(QImage(folder + "default.gif").size(), QSize(27, 88));
+}
+
+} // namespace
