@@ -1,5 +1,7 @@
 #include "DisplayFixture.h"
 
+#include <QDir>
+
 namespace {
 
 struct StatusTest : ::testing::Test {
@@ -130,7 +132,8 @@ namespace {
 
 // The icons and tool pictures shipped as first-start defaults load as pictures.
 TEST(ShippedArtTest, EveryIconAndToolPictureLoads) {
-    const QString folder = QStringLiteral(CORVANE_FIXTURES_DIR "/../../data/defaults/");
+    const QString folder =
+        QDir::cleanPath(QStringLiteral(CORVANE_FIXTURES_DIR "/../../data/defaults")) + "/";
     MachineState m;
     QStringList names = {"graph.ico", "mach.ico", "nomach.ico", "pansmall.ico", "default.gif"};
     for (int on = 0; on < 2; ++on) {
