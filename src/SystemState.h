@@ -1,8 +1,8 @@
 #pragma once
 
-#include "RunState.h"
 #include "display/ViewWindow.h"
 #include "motion/MachineState.h"
+#include "RunState.h"
 #include "settings/MachineSettings.h"
 #include "settings/PartSetup.h"
 #include "settings/ToolTable.h"

@@ -10,10 +10,11 @@
 std::optional<GridSpacing> autoGridSpacing(float halfWidth) {
     static constexpr struct {
         float above, major, minor;
-    } kRows[] = {{1000, 1000, 200}, {500, 500, 100}, {200, 200, 50},      {100, 100, 25},
-                 {50, 50, 10},      {20, 20, 5},     {10, 10, 2.5f},      {5, 5, 1},
-                 {2.5f, 2.5f, 0.5f}, {1, 1, 0.25f},  {0.5f, 0.5f, 0.1f},  {0.25f, 0.25f, 0.05f},
-                 {0.1f, 0.1f, 0.025f}, {0.05f, 0.05f, 0.01f}};
+    } kRows[] = {
+        {1000, 1000, 200},    {500, 500, 100},      {200, 200, 50},     {100, 100, 25},
+        {50, 50, 10},         {20, 20, 5},          {10, 10, 2.5f},     {5, 5, 1},
+        {2.5f, 2.5f, 0.5f},   {1, 1, 0.25f},        {0.5f, 0.5f, 0.1f}, {0.25f, 0.25f, 0.05f},
+        {0.1f, 0.1f, 0.025f}, {0.05f, 0.05f, 0.01f}};
     for (const auto& row : kRows) {
         if (halfWidth > row.above)
             return GridSpacing{row.major, row.minor};
@@ -60,7 +61,9 @@ GridRun xRun(const ViewWindow& v, float minor) {
     return GridRun{std::floor(v.ViewXMin / minor) * minor, v.ViewXMax, minor};
 }
 
-QString labelText(float value) { return formatNumber(value, u"###0.0#"); }
+QString labelText(float value) {
+    return formatNumber(value, u"###0.0#");
+}
 } // namespace
 
 int16_t LatheScreen::DrawGrid() {

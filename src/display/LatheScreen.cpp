@@ -1,6 +1,5 @@
 #include "display/LatheScreen.h"
 
-#include "RunState.h"
 #include "display/Palette.h"
 #include "display/ScreenHost.h"
 #include "display/StatusDisplay.h"
@@ -8,6 +7,7 @@
 #include "motion/MachineState.h"
 #include "platform/EventPump.h"
 #include "platform/OperatorPrompts.h"
+#include "RunState.h"
 #include "settings/ErrorReporter.h"
 #include "settings/Helpers.h"
 #include "settings/PartSetup.h"

@@ -4,10 +4,10 @@
 #include "display/ScreenMapping.h"
 #include "motion/MoveSeams.h"
 
+#include <cstdint>
 #include <QImage>
 #include <QRect>
 #include <QString>
-#include <cstdint>
 
 struct MachineState;
 struct PartSetup;
@@ -75,6 +75,7 @@ public:
     // The picture's user coordinate system as the last redraw set it.
     const ScreenMapping& mapping() const { return mapping_; }
     const ToolImage& toolImage() const { return toolImage_; }
+    const ViewWindow& view() const { return p_.view; }
     // Where the widget paints the tool picture, in pixels.
     QRect toolImageRect() const;
     // The drawing position (the end of the last line, or where the pen was moved).

@@ -1,9 +1,9 @@
-#include "RunState.h"
 #include "display/LatheScreen.h"
 #include "display/Palette.h"
 #include "display/ViewWindow.h"
 #include "motion/MachineState.h"
 #include "platform/EventPump.h"
+#include "RunState.h"
 #include "settings/ToolTable.h"
 #include "settings/VbValue.h"
 
@@ -27,7 +27,9 @@ float angleOf(float x1, float z1, float x2, float z2) {
     return a;
 }
 
-float signOf(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
+float signOf(float v) {
+    return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f);
+}
 
 bool nameHoldsDrill(const QString& name) {
     return name.contains(QLatin1String("drill"), Qt::CaseInsensitive);

@@ -12,9 +12,13 @@ QFont gridFont() {
 }
 } // namespace
 
-QImageCanvas::QImageCanvas(QSize size) : font_(gridFont()), metrics_(font_) { resize(size); }
+QImageCanvas::QImageCanvas(QSize size) : font_(gridFont()), metrics_(font_) {
+    resize(size);
+}
 
-QImageCanvas::~QImageCanvas() { endPainting(); }
+QImageCanvas::~QImageCanvas() {
+    endPainting();
+}
 
 void QImageCanvas::resize(QSize size) {
     endPainting();

@@ -1,13 +1,13 @@
 #pragma once
 
+#include <cmath>
 #include <QPoint>
 #include <QPointF>
-#include <cmath>
 
 // The user coordinate system of the picture: a drawing point (Z across, X down or up) to its
 // pixel and back. Set by a redraw from the view and the tool origin side.
 struct ScreenMapping {
-    double left = 0, top = 0;     // drawing coordinates of the picture's top-left corner
+    double left = 0, top = 0;          // drawing coordinates of the picture's top-left corner
     double perUnitZ = 1, perUnitX = 1; // pixels per drawing unit; perUnitX < 0 when X grows up
 
     static ScreenMapping fromCorners(double zLeft, double xTop, double zRight, double xBottom,

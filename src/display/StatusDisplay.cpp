@@ -1,9 +1,9 @@
 #include "display/StatusDisplay.h"
 
-#include "RunState.h"
 #include "motion/MachineState.h"
 #include "platform/AppPaths.h"
 #include "platform/OperatorPrompts.h"
+#include "RunState.h"
 #include "settings/ErrorNumbers.h"
 #include "settings/MachineSettings.h"
 #include "settings/VbValue.h"
@@ -14,7 +14,8 @@ namespace {
 OutputButtonFace face(bool on, const char* icon, const char* name, const char* onWord,
                       const char* offWord) {
     const QString iconName = QString::fromLatin1(icon);
-    return OutputButtonFace{iconName + (on ? QStringLiteral("-on.ico") : QStringLiteral("-off.ico")),
+    return OutputButtonFace{iconName +
+                                (on ? QStringLiteral("-on.ico") : QStringLiteral("-off.ico")),
                             QString::fromLatin1(name) + QStringLiteral(" is ") +
                                 QString::fromLatin1(on ? onWord : offWord)};
 }

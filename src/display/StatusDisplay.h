@@ -3,10 +3,10 @@
 #include "display/ScreenHost.h"
 #include "motion/MoveSeams.h"
 
-#include <QString>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <QString>
 
 struct MachineSettings;
 struct MachineState;

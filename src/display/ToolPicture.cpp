@@ -5,8 +5,8 @@
 #include "settings/PartSetup.h"
 #include "settings/ToolTable.h"
 
-#include <QFileInfo>
 #include <cmath>
+#include <QFileInfo>
 
 namespace {
 constexpr int kToolPictureWidth = 27;

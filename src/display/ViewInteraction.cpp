@@ -1,12 +1,12 @@
 #include "display/ViewInteraction.h"
 
-#include "RunState.h"
 #include "display/LatheScreen.h"
 #include "display/ViewWindow.h"
 #include "platform/AppPaths.h"
+#include "RunState.h"
 
-#include <QFileInfo>
 #include <cmath>
+#include <QFileInfo>
 #include <utility>
 
 void ViewInteraction::press(int button, float z, float x) {
@@ -99,9 +99,13 @@ void ViewInteraction::zoomAroundCentre(float factor) {
     release(kLeftButton, releaseZ, releaseX);
 }
 
-void ViewInteraction::zoomIn() { zoomAroundCentre(0.667f); }
+void ViewInteraction::zoomIn() {
+    zoomAroundCentre(0.667f);
+}
 
-void ViewInteraction::zoomOut() { zoomAroundCentre(1.5f); }
+void ViewInteraction::zoomOut() {
+    zoomAroundCentre(1.5f);
+}
 
 PointerChange ViewInteraction::selectZoom() {
     zoomPressed_ = true;
@@ -136,8 +140,14 @@ bool ViewInteraction::toggleArrows() {
     return p_.view.ArrowsOnPath;
 }
 
-bool ViewInteraction::arrowsEnabled() const { return p_.view.ThinPathLines; }
+bool ViewInteraction::arrowsEnabled() const {
+    return p_.view.ThinPathLines;
+}
 
-void ViewInteraction::redrawScreen() { p_.screen.RedrawLatheScreen(); }
+void ViewInteraction::redrawScreen() {
+    p_.screen.RedrawLatheScreen();
+}
 
-void ViewInteraction::restoreScreen() { p_.screen.RestoreGraphics(true); }
+void ViewInteraction::restoreScreen() {
+    p_.screen.RestoreGraphics(true);
+}

@@ -9,11 +9,11 @@
 // the current program units; step counts are whole motor steps. Flags hold -1 for true unless a
 // field says otherwise.
 struct MachineState {
-    int16_t ArcCenterMode = 1;   // 1 = G75 (centre offsets from the start point), 0 = G74
-    int16_t CurrentTool = 0;     // 0..99, 0 none
-    int16_t IncrementalMode = 0; // 1 = G91
-    int16_t MachineMode = 0;     // 1 = the machine is driven (Machine or Both)
-    int16_t GraphicsMode = 1;    // 1 = the path is drawn (Graphic or Both)
+    int16_t ArcCenterMode = 1;    // 1 = G75 (centre offsets from the start point), 0 = G74
+    int16_t CurrentTool = 0;      // 0..99, 0 none
+    int16_t IncrementalMode = 0;  // 1 = G91
+    int16_t MachineMode = 0;      // 1 = the machine is driven (Machine or Both)
+    int16_t GraphicsMode = 1;     // 1 = the path is drawn (Graphic or Both)
     int16_t ControllerOnline = 0; // driver type; non-zero = on line
     int32_t SpindleSpeed = 0;     // shown in the status labels
 
@@ -21,13 +21,13 @@ struct MachineState {
     float ProgramA = 0;
     float MoveStartX = 0, MoveStartZ = 0;
     AccumulatedErrors RoundingErrors;
-    float PlotX = 0, PlotZ = 0;         // drawn tool position, machine coordinates
+    float PlotX = 0, PlotZ = 0;            // drawn tool position, machine coordinates
     float mxpos = 0, mzpos = 0, mapos = 0; // machine position from the counters
     float DisplayedX = 0, DisplayedZ = 0;
     float TargetX = 0, TargetZ = 0; // target of the move, program coordinates
 
     int16_t SavedSpindleState = 0;
-    int16_t SpindleState = 0; // 0 off, 1 clockwise, 2 counter-clockwise
+    int16_t SpindleState = 0;                             // 0 off, 1 clockwise, 2 counter-clockwise
     int16_t VacuumOn = 0, CoolantOn = 0, ChuckClosed = 0; // 1 = on / closed
     float CoordOffsetX = 0, CoordOffsetZ = 0;             // G92 offsets
     int16_t ProgramSpindleState = 0;                      // M03 1, M04 2, M05 0

@@ -1,9 +1,9 @@
 #include "motion/MoveExecution.h"
 
-#include "RunState.h"
 #include "motion/MachineState.h"
 #include "motion/MoveSeams.h"
 #include "platform/EventPump.h"
+#include "RunState.h"
 #include "settings/VbValue.h"
 
 #include <cmath>
@@ -110,9 +110,9 @@ void MoveExecution::drawThreadingPass() {
 
     for (int32_t i = 0; i <= n; ++i) {
         m.TargetZ = m.MoveStartZ + s * t.KWord * (static_cast<float>(i) + startOffset);
-        m.TargetX = n != 0 ? t.ThreadPassX + t.ThreadTaper * static_cast<float>(i) /
-                                                 static_cast<float>(n)
-                           : t.ThreadPassX;
+        m.TargetX =
+            n != 0 ? t.ThreadPassX + t.ThreadTaper * static_cast<float>(i) / static_cast<float>(n)
+                   : t.ThreadPassX;
         int16_t endFlag = 0;
         if (std::fabs(m.TargetZ - m.MoveStartZ) >= std::fabs(span)) {
             m.TargetZ = t.CycleEndZ;

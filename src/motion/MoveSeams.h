@@ -51,7 +51,7 @@ public:
 
 // The threading cycle's values for the pass being drawn.
 struct ThreadCycleValues {
-    float KWord = 0;             // thread lead
+    float KWord = 0; // thread lead
     float CycleEndZ = 0;
     float CycleDepthPerPass = 0;
     int16_t CyclePass = 0;

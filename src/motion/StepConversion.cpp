@@ -1,7 +1,7 @@
 #include "motion/StepConversion.h"
 
-#include "RunState.h"
 #include "motion/MachineState.h"
+#include "RunState.h"
 #include "settings/ErrorNumbers.h"
 #include "settings/ErrorReporter.h"
 #include "settings/MachineSettings.h"
@@ -82,17 +82,17 @@ bool StepConversion::carryApplies() const {
 }
 
 int32_t StepConversion::XToSteps(float position) {
-    const float product = stepProduct(settings_.XPolarity, position, settings_.XStepsInRev,
-                                      settings_.XScrewPitch, settings_.UnitsScale,
-                                      settings_.MachineScale);
+    const float product =
+        stepProduct(settings_.XPolarity, position, settings_.XStepsInRev, settings_.XScrewPitch,
+                    settings_.UnitsScale, settings_.MachineScale);
     return toSteps(product, carryApplies(), machine_.RoundingErrors, kXCarry, errors_,
                    "XToSteps ( )");
 }
 
 int32_t StepConversion::ZToSteps(float position) {
-    const float product = stepProduct(settings_.ZPolarity, position, settings_.ZStepsInRev,
-                                      settings_.ZScrewPitch, settings_.UnitsScale,
-                                      settings_.MachineScale);
+    const float product =
+        stepProduct(settings_.ZPolarity, position, settings_.ZStepsInRev, settings_.ZScrewPitch,
+                    settings_.UnitsScale, settings_.MachineScale);
     return toSteps(product, carryApplies(), machine_.RoundingErrors, kZCarry, errors_,
                    "ZToSteps ( )");
 }
@@ -108,8 +108,8 @@ float StepConversion::ZStepsToUnits(int32_t steps) {
 }
 
 namespace {
-float homePosition(float limitPos, const std::array<float, ToolTable::kSize>& offsets,
-                   int16_t tool, ErrorReporter& errors, const char* procName) {
+float homePosition(float limitPos, const std::array<float, ToolTable::kSize>& offsets, int16_t tool,
+                   ErrorReporter& errors, const char* procName) {
     if (tool < 0 || tool >= ToolTable::kSize) {
         errors.ReportError(Err::SubscriptOutOfRange, QString::fromLatin1(procName));
         return limitPos;

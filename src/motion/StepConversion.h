@@ -37,4 +37,6 @@ float ZHomePosition(const MachineSettings& settings, const ToolTable& tools, int
                     ErrorReporter& errors);
 
 // A divisor that is never exactly zero.
-inline float NonZero(float value) { return value == 0.0f ? 1e-07f : value; }
+inline float NonZero(float value) {
+    return value == 0.0f ? 1e-07f : value;
+}

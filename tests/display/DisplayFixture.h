@@ -1,9 +1,6 @@
 #pragma once
 
 #include "../motion/MotionFakes.h"
-#include "RunState.h"
-#include "TempHome.h"
-#include "TestDoubles.h"
 #include "display/Canvas.h"
 #include "display/LatheScreen.h"
 #include "display/ScreenHost.h"
@@ -11,14 +8,17 @@
 #include "display/ViewWindow.h"
 #include "motion/MachineState.h"
 #include "platform/AppPaths.h"
+#include "RunState.h"
 #include "settings/ErrorReporter.h"
 #include "settings/MachineSettings.h"
 #include "settings/PartSetup.h"
 #include "settings/ToolTable.h"
+#include "TempHome.h"
+#include "TestDoubles.h"
 
-#include <QImage>
 #include <gtest/gtest.h>
 #include <map>
+#include <QImage>
 #include <vector>
 
 // Records every primitive; text is 7 pixels a character and 12 high.

@@ -1,5 +1,5 @@
-#include "DisplayFixture.h"
 #include "display/GridRules.h"
+#include "DisplayFixture.h"
 
 #include <cmath>
 
@@ -97,9 +97,9 @@ TEST(GridRulesTest, AutomaticSpacing) {
         float half;
         bool chosen;
         float major, minor;
-    } cases[] = {{0.04f, false, 0, 0},      {0.05f, false, 0, 0},  {0.06f, true, 0.05f, 0.01f},
-                 {1500, true, 1000, 200},   {1000, true, 500, 100}, {6, true, 5, 1},
-                 {5.95f, true, 5, 1},       {2.6f, true, 2.5f, 0.5f}, {0.3f, true, 0.25f, 0.05f}};
+    } cases[] = {{0.04f, false, 0, 0},    {0.05f, false, 0, 0},     {0.06f, true, 0.05f, 0.01f},
+                 {1500, true, 1000, 200}, {1000, true, 500, 100},   {6, true, 5, 1},
+                 {5.95f, true, 5, 1},     {2.6f, true, 2.5f, 0.5f}, {0.3f, true, 0.25f, 0.05f}};
     for (const auto& c : cases) {
         const auto s = autoGridSpacing(c.half);
         ASSERT_EQ(s.has_value(), c.chosen) << c.half;
@@ -129,13 +129,13 @@ TEST_F(RecordedScreen, GridLinesAndLabels) {
         else if (l.pen.colour == 8 && l.pen.width == 1)
             ++minorLines;
     }
-    EXPECT_EQ(axisLines, 2); // Z = 0 and the spindle axis X = 0
+    EXPECT_EQ(axisLines, 2);      // Z = 0 and the spindle axis X = 0
     EXPECT_EQ(majorLines, 3);     // Z = 5, Z = 10 and X = -5
     EXPECT_EQ(minorLines, 9 + 8); // Z -1..10 and X -5..4 less the majors
     // The axis line across Z runs the full height at Z = 0.
     const auto lines = canvas.lines();
-    const auto axis = std::find_if(lines.begin(), lines.end(),
-                                   [](const auto& l) { return l.pen.width == 3; });
+    const auto axis =
+        std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l.pen.width == 3; });
     ASSERT_NE(axis, lines.end());
     EXPECT_EQ(axis->from, QPoint(32, 0));
     EXPECT_EQ(axis->to, QPoint(32, 300));

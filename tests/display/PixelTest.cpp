@@ -1,7 +1,7 @@
-#include "DisplayFixture.h"
 #include "display/LineRaster.h"
 #include "display/Palette.h"
 #include "display/QImageCanvas.h"
+#include "DisplayFixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "DisplayFixture.h"
-#include "display/GridDialog.h"
 #include "display/ViewInteraction.h"
+#include "display/GridDialog.h"
+#include "DisplayFixture.h"
 
 namespace {
 
@@ -52,9 +52,9 @@ TEST_F(ViewTest, ZoomBoxIsMadeSquareWhicheverWayItIsDrawn) {
         float z1, x1, z2, x2;
         float zMin, zMax, xMin, xMax;
     } cases[] = {
-        {2, 0, 6, 2, 2, 6, -1, 3},   // 4 x 2
-        {6, 2, 2, 0, 2, 6, -1, 3},   // the same, dragged backwards
-        {3, -1, 5, 3, 2, 6, -1, 3},  // 2 x 4
+        {2, 0, 6, 2, 2, 6, -1, 3},  // 4 x 2
+        {6, 2, 2, 0, 2, 6, -1, 3},  // the same, dragged backwards
+        {3, -1, 5, 3, 2, 6, -1, 3}, // 2 x 4
     };
     for (const auto& c : cases) {
         setView(0, 12, -4.5f, 4.5f);
@@ -179,8 +179,8 @@ TEST(GridDialogTest, AcceptReadsLeadingNumbersAndRefusesUnusableSpacings) {
         const char* minor;
         const char* major;
         bool accepted;
-    } cases[] = {{"0.25", "1", true},  {"0.25mm", "1 in", true}, {"0,25", "1", false},
-                 {"", "1", false},     {"-1", "2", false},      {"0.001", "1", false},
+    } cases[] = {{"0.25", "1", true}, {"0.25mm", "1 in", true}, {"0,25", "1", false},
+                 {"", "1", false},    {"-1", "2", false},       {"0.001", "1", false},
                  {"0.5", "0", false}};
     for (const auto& c : cases) {
         ViewWindow v;

@@ -23,9 +23,7 @@ public:
         ++estimates;
         return estimate;
     }
-    void AddRunTime(int16_t key, float seconds) override {
-        added.push_back({key, seconds});
-    }
+    void AddRunTime(int16_t key, float seconds) override { added.push_back({key, seconds}); }
     float estimate = 0.25f;
     int estimates = 0;
     std::vector<std::pair<int16_t, float>> added;

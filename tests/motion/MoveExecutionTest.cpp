@@ -1,8 +1,8 @@
+#include "motion/MoveExecution.h"
+#include "motion/MachineState.h"
 #include "MotionFakes.h"
 #include "RunState.h"
 #include "TestDoubles.h"
-#include "motion/MachineState.h"
-#include "motion/MoveExecution.h"
 
 #include <gtest/gtest.h>
 
@@ -129,8 +129,8 @@ TEST_F(MoveFixture, ArcSegmentsAreDrawnAndSentUnlessTheControllerRunsTheArc) {
     mode(1, 1);
     moves.ExecuteSegment(false);
     moves.ExecuteSegment(true);
-    EXPECT_EQ(plotter.log, (std::vector<std::string>{"PlotMove 2,1", "MachineMove",
-                                                     "PlotMove 2,1"}));
+    EXPECT_EQ(plotter.log,
+              (std::vector<std::string>{"PlotMove 2,1", "MachineMove", "PlotMove 2,1"}));
     EXPECT_FLOAT_EQ(run.EstimatedSeconds, 0.5f);
 
     plotter.log.clear();
@@ -158,10 +158,10 @@ TEST_F(MoveFixture, ThreadingPassIsDrawnAsCrestsAndTheTargetRestored) {
     moves.LinearMove();
     // N = 1 / 0.5 + 1 = 3 crests past the start: Z 0, -0.5, -1 (end), -1.5 clipped to the end.
     const std::vector<std::string> expected = {
-        "MovePenTo 0,0.45",        "PlotMove 0,0.45",    "DrawThreadPass 4 0 0 -1 0.01",
-        "MovePenTo -0.5,0.45",     "PlotMove -0.5,0.45", "DrawThreadPass 4 0 0 -1 0.01",
-        "MovePenTo -1,0.45",       "PlotMove -1,0.45",   "DrawThreadPass 4 1 0 -1 0.01",
-        "MovePenTo -1,0.45",       "PlotMove -1,0.45",   "DrawThreadPass 4 1 0 -1 0.01"};
+        "MovePenTo 0,0.45",    "PlotMove 0,0.45",    "DrawThreadPass 4 0 0 -1 0.01",
+        "MovePenTo -0.5,0.45", "PlotMove -0.5,0.45", "DrawThreadPass 4 0 0 -1 0.01",
+        "MovePenTo -1,0.45",   "PlotMove -1,0.45",   "DrawThreadPass 4 1 0 -1 0.01",
+        "MovePenTo -1,0.45",   "PlotMove -1,0.45",   "DrawThreadPass 4 1 0 -1 0.01"};
     EXPECT_EQ(plotter.log, expected);
     EXPECT_FLOAT_EQ(machine.TargetZ, -1);
     EXPECT_FLOAT_EQ(machine.TargetX, 0.4f);

@@ -1,10 +1,10 @@
-#include "RunState.h"
-#include "TestDoubles.h"
-#include "motion/MachineState.h"
 #include "motion/StepConversion.h"
+#include "motion/MachineState.h"
+#include "RunState.h"
 #include "settings/ErrorReporter.h"
 #include "settings/MachineSettings.h"
 #include "settings/ToolTable.h"
+#include "TestDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +110,10 @@ TEST(AccumulatedErrorsTest, WritingTurnsHalfStepsIntoCorrections) {
         float written;
         int16_t stepsError;
         float stored;
-    } cases[] = {{0.5f, 1, -0.5f}, {-0.5f, -1, 0.5f}, {1.99f, 1, 0.99f}, {0.3f, 0, 0.3f},
+    } cases[] = {{0.5f, 1, -0.5f},
+                 {-0.5f, -1, 0.5f},
+                 {1.99f, 1, 0.99f},
+                 {0.3f, 0, 0.3f},
                  {-0.49f, 0, -0.49f}};
     for (const auto& c : cases) {
         AccumulatedErrors e;
