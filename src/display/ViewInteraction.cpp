@@ -86,8 +86,8 @@ void ViewInteraction::applyView() {
     p_.screen.PlaceToolImage();
 }
 
-void ViewInteraction::zoomAroundCentre(float factor) {
-    selectZoom();
+PointerChange ViewInteraction::zoomAroundCentre(float factor) {
+    const PointerChange pointer = selectZoom();
     const ViewWindow& v = p_.view;
     const float cz = (v.ViewZMin + v.ViewZMax) / 2;
     const float cx = (v.ViewXMin + v.ViewXMax) / 2;
@@ -97,14 +97,15 @@ void ViewInteraction::zoomAroundCentre(float factor) {
     const float releaseX = cx + std::fabs(v.ViewXMax - cx) * factor;
     press(kLeftButton, pressZ, pressX);
     release(kLeftButton, releaseZ, releaseX);
+    return pointer;
 }
 
-void ViewInteraction::zoomIn() {
-    zoomAroundCentre(0.667f);
+PointerChange ViewInteraction::zoomIn() {
+    return zoomAroundCentre(0.667f);
 }
 
-void ViewInteraction::zoomOut() {
-    zoomAroundCentre(1.5f);
+PointerChange ViewInteraction::zoomOut() {
+    return zoomAroundCentre(1.5f);
 }
 
 PointerChange ViewInteraction::selectZoom() {

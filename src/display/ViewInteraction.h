@@ -30,9 +30,9 @@ public:
     void drag(int buttons, float z, float x);
     void release(int button, float z, float x);
 
-    // Toolbar buttons 10 to 13.
-    void zoomIn();
-    void zoomOut();
+    // Toolbar buttons 10 to 13; each gives the picture's new pointer.
+    PointerChange zoomIn();
+    PointerChange zoomOut();
     PointerChange selectZoom();
     PointerChange togglePan();
     bool zoomPressed() const { return zoomPressed_; }
@@ -59,7 +59,7 @@ public:
     float rubberBandX() const { return RubberBandX; }
 
 private:
-    void zoomAroundCentre(float factor);
+    PointerChange zoomAroundCentre(float factor);
     void applyView();
 
     Parts p_;

@@ -90,8 +90,10 @@ TEST_F(ViewTest, PanMovesTheViewAgainstTheDrag) {
 
 TEST_F(ViewTest, ToolbarZoomInAndOut) {
     rig.run.ProgramRunning = 0;
-    views.zoomIn();
+    views.togglePan();
+    EXPECT_EQ(views.zoomIn(), PointerChange::Default);
     EXPECT_TRUE(views.zoomPressed());
+    EXPECT_FALSE(views.panPressed());
     EXPECT_NEAR(view.ViewZMax - view.ViewZMin, 8.004f, 1e-4);
     EXPECT_NEAR(view.ViewXMax - view.ViewXMin, 8.004f, 1e-4);
     EXPECT_NEAR((view.ViewZMin + view.ViewZMax) / 2, 6, 1e-5);
