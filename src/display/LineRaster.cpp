@@ -47,26 +47,35 @@ struct Target {
         if (unsigned(x) < unsigned(width) && unsigned(y) < unsigned(height))
             bits[y * stride + x] = c;
     }
-    // A run of pixels across the line's main direction, centred on (x, y).
+    // A run of pixels across the line's main direction, centred on (x, y), cut to the picture.
     void span(int x, int y, int w, bool alongY, QRgb c) const {
         const int first = -(w - 1) / 2;
-        for (int i = first; i < first + w; ++i) {
-            if (alongY)
-                plot(x, y + i, c);
-            else
-                plot(x + i, y, c);
+        if (alongY) {
+            if (unsigned(x) >= unsigned(width))
+                return;
+            const int y0 = std::max(0, y + first), y1 = std::min(height - 1, y + first + w - 1);
+            for (int yy = y0; yy <= y1; ++yy)
+                bits[yy * stride + x] = c;
+        } else {
+            if (unsigned(y) >= unsigned(height))
+                return;
+            const int x0 = std::max(0, x + first), x1 = std::min(width - 1, x + first + w - 1);
+            std::fill(bits + y * stride + x0, bits + y * stride + x1 + 1, c);
         }
     }
+    // The round end of a wide pen, row by row and only where it meets the picture.
     void disc(int cx, int cy, int w, QRgb c) const {
         const double r = w / 2.0;
+        const double centre = (w % 2 == 0) ? 0.5 : 0.0; // as the spans: even widths lean down-right
         const int first = -(w - 1) / 2;
-        for (int dy = first; dy < first + w; ++dy) {
-            for (int dx = first; dx < first + w; ++dx) {
-                const double ox = dx - (w % 2 == 0 ? -0.5 : 0.0);
-                const double oy = dy - (w % 2 == 0 ? -0.5 : 0.0);
-                if (ox * ox + oy * oy <= r * r)
-                    plot(cx + dx, cy + dy, c);
-            }
+        const int top = std::max(0, cy + first), bottom = std::min(height - 1, cy + first + w - 1);
+        for (int y = top; y <= bottom; ++y) {
+            const double oy = (y - cy) - centre;
+            const double half = std::sqrt(std::max(0.0, r * r - oy * oy));
+            const int x0 = std::max(0, int(std::ceil(cx + centre - half)));
+            const int x1 = std::min(width - 1, int(std::floor(cx + centre + half)));
+            if (x0 <= x1)
+                std::fill(bits + y * stride + x0, bits + y * stride + x1 + 1, c);
         }
     }
 };

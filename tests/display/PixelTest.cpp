@@ -110,6 +110,22 @@ TEST_F(RasterTest, WideLinesAreCentredBandsWithRoundEnds) {
     EXPECT_EQ(image.pixel(40, 10), red);
 }
 
+TEST_F(RasterTest, HugeWidthsOnlyTouchThePicture) {
+    // A deep zoom makes the tool band thousands of pixels wide.
+    rasterLine(image, {50, 30}, {52, 31}, red, 30000, false);
+    EXPECT_EQ(count(red), 100 * 60);
+}
+
+TEST_F(RasterTest, RoundEndsAreSymmetric) {
+    rasterLine(image, {50, 30}, {50, 30}, red, 7, false);
+    EXPECT_EQ(image.pixel(47, 30), red);
+    EXPECT_EQ(image.pixel(53, 30), red);
+    EXPECT_EQ(image.pixel(50, 27), red);
+    EXPECT_EQ(image.pixel(50, 33), red);
+    EXPECT_NE(image.pixel(47, 27), red); // a corner of the square is not part of the disc
+    EXPECT_NE(image.pixel(54, 30), red);
+}
+
 TEST_F(RasterTest, FarAwayEndsAreClippedNotWalked) {
     rasterLine(image, {-2000000000, 20}, {2000000000, 20}, red, 1, false);
     EXPECT_EQ(count(red), 100);
