@@ -86,7 +86,7 @@ int16_t LatheScreen::DrawGrid() {
     return 0;
 }
 
-int16_t LatheScreen::drawGridLines(float minor, float major) {
+void LatheScreen::drawGridLines(float minor, float major) {
     const ViewWindow& v = p_.view;
     auto lineStyle = [&](float value, int& colour, int& width) {
         if (isMajorGridValue(value, major)) {
@@ -111,7 +111,6 @@ int16_t LatheScreen::drawGridLines(float minor, float major) {
         drawLine(v.ViewZMin, x, v.ViewZMax, x, colour);
         setWidth(1);
     });
-    return 0;
 }
 
 void LatheScreen::drawGridLabels(float minor, float major) {

@@ -87,7 +87,7 @@ private:
     void drawLine(double z1, double x1, double z2, double x2, int colour);
     void setWidth(int width) { drawWidth_ = width < 1 ? 1 : width; }
     CanvasPen pen(int colour) const;
-    int16_t drawGridLines(float minor, float major);
+    void drawGridLines(float minor, float major);
     void drawGridLabels(float minor, float major);
 
     Parts p_;
