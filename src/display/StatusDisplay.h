@@ -22,6 +22,14 @@ struct OutputButtonFace {
 
 // The eight buttons in frame order (spindle, coolant, vacuum, AUX 1, AUX 2, chuck, AUX 3, AUX 4).
 std::array<OutputButtonFace, 8> outputButtonFaces(const MachineState& machine);
+// Status bar icons: panel 3 shows the Graphic-mode icon, panel 4 the Machine-mode one (Machine or
+// Both mode) or its crossed-out form (Graphic mode).
+inline QString graphicModeIcon() {
+    return QStringLiteral("graph.ico");
+}
+inline QString machineModeIcon(int16_t machineMode) {
+    return machineMode != 0 ? QStringLiteral("mach.ico") : QStringLiteral("nomach.ico");
+}
 // The counter pattern for the units ("I" or "M", any case); none for other units.
 std::optional<QString> counterPattern(const QString& units);
 // "G00" to "G03" for the codes 0 to 3; none for other codes.

@@ -32,6 +32,12 @@ TEST(OutputButtonsTest, IconsFollowTheOldNumbering) {
     EXPECT_EQ(outputButtonFaces(m)[5].toolTip, "Chuck is OPEN");
 }
 
+TEST(ModeIconsTest, MachineModeIconFollowsTheMode) {
+    EXPECT_EQ(machineModeIcon(1), "mach.ico");
+    EXPECT_EQ(machineModeIcon(0), "nomach.ico");
+    EXPECT_EQ(graphicModeIcon(), "graph.ico");
+}
+
 TEST_F(StatusTest, OutputButtonsGetPathsFromTheProgramFolder) {
     EXPECT_EQ(rig.status.UpdateOutputButtons(), 0);
     ASSERT_EQ(view.buttons.size(), 8u);
