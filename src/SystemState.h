@@ -1,7 +1,10 @@
 #pragma once
 
+#include "RunState.h"
+#include "display/ViewWindow.h"
 #include "mainwindow/AppState.h"
 #include "mainwindow/ProgramText.h"
+#include "motion/MachineState.h"
 #include "settings/MachineSettings.h"
 #include "settings/PartSetup.h"
 #include "settings/ToolTable.h"
@@ -16,6 +19,9 @@ struct SystemState {
     PartSetup Part;
     ProgramText Program;
     AppState App;
+    MachineState Machine; // holds the step rounding errors (AccumulatedErrors)
+    RunState Run;
+    ViewWindow View;
     // The file a procedure is about to read, load as a picture or delete; the error reporter
     // names it when that file is missing.
     QString FileAccessed;

@@ -1,0 +1,48 @@
+#include "display/GridDialog.h"
+
+#include "display/ViewWindow.h"
+#include "settings/VbValue.h"
+
+#include <algorithm>
+
+GridDialogState loadGridDialog(const ViewWindow& view) {
+    GridDialogState s;
+    s.minorText = plainSingle(view.GridMinorSpacing);
+    s.majorText = plainSingle(view.GridMajorSpacing);
+    s.showGrid = view.ShowGrid != 0;
+    s.autoGrid = view.AutoGridSpacing != 0;
+    s.spacingEnabled = !s.autoGrid;
+    s.optionsEnabled = s.showGrid;
+    return s;
+}
+
+void gridShowClicked(GridDialogState& state, bool checked, ViewWindow& view) {
+    state.showGrid = checked;
+    state.spacingEnabled = checked;
+    state.optionsEnabled = checked;
+    view.ShowGrid = checked ? 1 : 0;
+}
+
+void gridModeClicked(GridDialogState& state, bool autoGrid) {
+    state.autoGrid = autoGrid;
+    state.spacingEnabled = !autoGrid;
+}
+
+std::optional<QString> acceptGridDialog(const GridDialogState& state, ViewWindow& view) {
+    if (!state.autoGrid) {
+        const float minor = static_cast<float>(vbVal(state.minorText));
+        const float major = static_cast<float>(vbVal(state.majorText));
+        // Spacings of zero, below zero or under a pixel would stall the drawing of the grid.
+        const float pixel = std::max(view.UnitsPerPixelZ, view.UnitsPerPixelX);
+        if (!(minor > 0) || !(major > 0) || minor < pixel || major < pixel)
+            return QStringLiteral("The grid spacings must be at least one pixel (") +
+                   plainSingle(pixel) + QStringLiteral(").");
+        view.GridMinorSpacing = minor;
+        view.GridMajorSpacing = major;
+        view.AutoGridSpacing = 0;
+    } else {
+        view.AutoGridSpacing = 1;
+    }
+    view.ShowGrid = state.showGrid ? 1 : 0;
+    return std::nullopt;
+}

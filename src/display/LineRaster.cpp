@@ -1,0 +1,134 @@
+#include "display/LineRaster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kDashOn = 18;
+constexpr int kDashPeriod = 24;
+
+// Cuts the segment to the rectangle; false when nothing of it lies inside.
+bool clip(double& x0, double& y0, double& x1, double& y1, double left, double top, double right,
+          double bottom) {
+    double t0 = 0, t1 = 1;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        if (t0 > t1)
+            return false;
+    }
+    const double ox = x0, oy = y0;
+    x0 = ox + t0 * dx;
+    y0 = oy + t0 * dy;
+    x1 = ox + t1 * dx;
+    y1 = oy + t1 * dy;
+    return true;
+}
+
+struct Target {
+    QRgb* bits;
+    int stride; // pixels per row
+    int width, height;
+
+    void plot(int x, int y, QRgb c) const {
+        if (unsigned(x) < unsigned(width) && unsigned(y) < unsigned(height))
+            bits[y * stride + x] = c;
+    }
+    // A run of pixels across the line's main direction, centred on (x, y), cut to the picture.
+    void span(int x, int y, int w, bool alongY, QRgb c) const {
+        const int first = -(w - 1) / 2;
+        if (alongY) {
+            if (unsigned(x) >= unsigned(width))
+                return;
+            const int y0 = std::max(0, y + first), y1 = std::min(height - 1, y + first + w - 1);
+            for (int yy = y0; yy <= y1; ++yy)
+                bits[yy * stride + x] = c;
+        } else {
+            if (unsigned(y) >= unsigned(height))
+                return;
+            const int x0 = std::max(0, x + first), x1 = std::min(width - 1, x + first + w - 1);
+            std::fill(bits + y * stride + x0, bits + y * stride + x1 + 1, c);
+        }
+    }
+    // The round end of a wide pen, row by row and only where it meets the picture.
+    void disc(int cx, int cy, int w, QRgb c) const {
+        const double r = w / 2.0;
+        const double centre = (w % 2 == 0) ? 0.5 : 0.0; // as the spans: even widths lean down-right
+        const int first = -(w - 1) / 2;
+        const int top = std::max(0, cy + first), bottom = std::min(height - 1, cy + first + w - 1);
+        for (int y = top; y <= bottom; ++y) {
+            const double oy = (y - cy) - centre;
+            const double half = std::sqrt(std::max(0.0, r * r - oy * oy));
+            const int x0 = std::max(0, int(std::ceil(cx + centre - half)));
+            const int x1 = std::min(width - 1, int(std::floor(cx + centre + half)));
+            if (x0 <= x1)
+                std::fill(bits + y * stride + x0, bits + y * stride + x1 + 1, c);
+        }
+    }
+};
+
+} // namespace
+
+void rasterLine(QImage& image, QPoint from, QPoint to, QRgb colour, int width, bool dashed) {
+    if (width < 1)
+        width = 1;
+    if (width > 1)
+        dashed = false; // a wide pen cannot be dashed
+    Target t{reinterpret_cast<QRgb*>(image.bits()), int(image.bytesPerLine() / 4), image.width(),
+             image.height()};
+
+    const int margin = width;
+    double x0 = from.x(), y0 = from.y(), x1 = to.x(), y1 = to.y();
+    if (!clip(x0, y0, x1, y1, -margin, -margin, t.width - 1 + margin, t.height - 1 + margin))
+        return;
+    const int ax = int(std::lround(x0)), ay = int(std::lround(y0));
+    const int bx = int(std::lround(x1)), by = int(std::lround(y1));
+    // The dash pattern keeps its phase from the unclipped start point.
+    const long long skippedX = std::llabs(static_cast<long long>(ax) - from.x());
+    const long long skippedY = std::llabs(static_cast<long long>(ay) - from.y());
+    const int phase = static_cast<int>(std::max(skippedX, skippedY) % kDashPeriod);
+
+    const int dx = std::abs(bx - ax), dy = -std::abs(by - ay);
+    const int sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
+    const bool xMajor = dx >= -dy;
+    int err = dx + dy;
+    int x = ax, y = ay;
+    for (int step = phase;; ++step) {
+        if (!dashed || step % kDashPeriod < kDashOn) {
+            if (width == 1)
+                t.plot(x, y, colour);
+            else
+                t.span(x, y, width, xMajor, colour);
+        }
+        if (x == bx && y == by)
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    if (width > 2) {
+        if (from == QPoint(ax, ay))
+            t.disc(ax, ay, width, colour);
+        if (to == QPoint(bx, by))
+            t.disc(bx, by, width, colour);
+    }
+}

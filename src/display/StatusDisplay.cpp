@@ -1,0 +1,106 @@
+#include "display/StatusDisplay.h"
+
+#include "motion/MachineState.h"
+#include "platform/AppPaths.h"
+#include "platform/OperatorPrompts.h"
+#include "RunState.h"
+#include "settings/ErrorNumbers.h"
+#include "settings/MachineSettings.h"
+#include "settings/VbValue.h"
+
+#include <QFileInfo>
+
+namespace {
+OutputButtonFace face(bool on, const char* icon, const char* name, const char* onWord,
+                      const char* offWord) {
+    const QString iconName = QString::fromLatin1(icon);
+    return OutputButtonFace{iconName +
+                                (on ? QStringLiteral("-on.ico") : QStringLiteral("-off.ico")),
+                            QString::fromLatin1(name) + QStringLiteral(" is ") +
+                                QString::fromLatin1(on ? onWord : offWord)};
+}
+} // namespace
+
+std::array<OutputButtonFace, 8> outputButtonFaces(const MachineState& m) {
+    // The icon numbers follow the old panel, not the output numbers: out2 is the chuck.
+    return {face(m.SpindleState == 1 || m.SpindleState == 2, "out1", "Spindle", "ON", "OFF"),
+            face(m.CoolantOn == 1, "out3", "Coolant", "ON", "OFF"),
+            face(m.VacuumOn == 1, "out4", "Vacuum", "ON", "OFF"),
+            face(m.Aux1On == 1, "aux1", "AUX 1", "ON", "OFF"),
+            face(m.Aux2On == 1, "aux2", "AUX 2", "ON", "OFF"),
+            face(m.ChuckClosed == 1, "out2", "Chuck", "CLOSED", "OPEN"),
+            face(m.Aux3On == 1, "aux3", "AUX 3", "ON", "OFF"),
+            face(m.Aux4On == 1, "aux4", "AUX 4", "ON", "OFF")};
+}
+
+std::optional<QString> counterPattern(const QString& units) {
+    const QString u = units.toUpper();
+    if (u == QLatin1String("I"))
+        return QStringLiteral("#0.0000");
+    if (u == QLatin1String("M"))
+        return QStringLiteral("##0.000");
+    return std::nullopt;
+}
+
+std::optional<QString> moveLabelText(int16_t gCode) {
+    if (gCode < 0 || gCode > 3)
+        return std::nullopt;
+    return QStringLiteral("G0") + QString::number(gCode);
+}
+
+int16_t StatusDisplay::UpdateOutputButtons() {
+    // The spindle button is checked first, then the rest in the old update order.
+    static constexpr int kOrder[8] = {0, 5, 1, 2, 3, 4, 6, 7};
+    const auto faces = outputButtonFaces(p_.machine);
+    for (int button : kOrder) {
+        const OutputButtonFace& f = faces[static_cast<size_t>(button)];
+        const QString path = p_.paths.filePath(f.iconFile);
+        p_.fileAccessed = path;
+        if (!QFileInfo::exists(path))
+            return Err::FileNotFound;
+        p_.view.setOutputButton(button, path, f.toolTip);
+    }
+    return 0;
+}
+
+void StatusDisplay::UpdatePositionCounters() {
+    MachineState& m = p_.machine;
+    if (m.MachineMode != 0) {
+        m.PlotX = m.mxpos;
+        m.PlotZ = m.mzpos;
+        m.DisplayedX = m.mxpos + m.CoordOffsetX;
+        m.DisplayedZ = m.mzpos + m.CoordOffsetZ;
+    } else {
+        m.DisplayedX = m.PlotX + m.CoordOffsetX;
+        m.DisplayedZ = m.PlotZ + m.CoordOffsetZ;
+    }
+    const auto pattern = counterPattern(p_.settings.Units);
+    if (!pattern)
+        return;
+    p_.view.setCounters(formatNumber(m.DisplayedX, *pattern), formatNumber(m.DisplayedZ, *pattern));
+}
+
+void StatusDisplay::UpdateStatusLabels() {
+    const MachineState& m = p_.machine;
+    p_.view.setStatusLabel(StatusLabel::Line, QString::number(p_.run.CurrentLine));
+    p_.view.setStatusLabel(StatusLabel::Mode,
+                           m.IncrementalMode == 1 ? QStringLiteral("INC") : QStringLiteral("ABS"));
+    const QString units = p_.settings.Units.toUpper();
+    if (units == QLatin1String("M"))
+        p_.view.setStatusLabel(StatusLabel::Unit, QStringLiteral("mm"));
+    else if (units == QLatin1String("I"))
+        p_.view.setStatusLabel(StatusLabel::Unit, QStringLiteral("IN"));
+    p_.view.setStatusLabel(StatusLabel::Rpm, QString::number(m.SpindleSpeed));
+    if (const auto move = moveLabelText(p_.decoder.CurrentGCode()))
+        p_.view.setStatusLabel(StatusLabel::Move, *move);
+    if (p_.run.ProgramRunning == 0)
+        p_.view.setStatusLabel(StatusLabel::Loop, QStringLiteral("0"));
+    UpdatePositionCounters();
+}
+
+void StatusDisplay::ShowOfflineMessage() {
+    p_.prompts.messageBox(
+        QStringLiteral("This function is not available in OffLine Mode.\r\n\r\n"
+                       "Please exit and restart this software to reconnect to your controller."),
+        MsgButtons::OkOnly, MsgIcon::Exclamation, QStringLiteral("Controller is OffLine"));
+}

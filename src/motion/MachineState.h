@@ -1,0 +1,45 @@
+#pragma once
+
+#include "motion/AccumulatedErrors.h"
+
+#include <array>
+#include <cstdint>
+
+// Where the tool is, where it is going and what the machine's outputs are doing. Lengths are in
+// the current program units; step counts are whole motor steps. Flags hold -1 for true unless a
+// field says otherwise.
+struct MachineState {
+    int16_t ArcCenterMode = 1;    // 1 = G75 (centre offsets from the start point), 0 = G74
+    int16_t CurrentTool = 0;      // 0..99, 0 none
+    int16_t IncrementalMode = 0;  // 1 = G91
+    int16_t MachineMode = 0;      // 1 = the machine is driven (Machine or Both)
+    int16_t GraphicsMode = 1;     // 1 = the path is drawn (Graphic or Both)
+    int16_t ControllerOnline = 0; // driver type; non-zero = on line
+    int32_t SpindleSpeed = 0;     // shown in the status labels
+
+    float ProgramX = 0, ProgramZ = 0; // commanded position, program coordinates
+    float ProgramA = 0;
+    float MoveStartX = 0, MoveStartZ = 0;
+    AccumulatedErrors RoundingErrors;
+    float PlotX = 0, PlotZ = 0;            // drawn tool position, machine coordinates
+    float mxpos = 0, mzpos = 0, mapos = 0; // machine position from the counters
+    float DisplayedX = 0, DisplayedZ = 0;
+    float TargetX = 0, TargetZ = 0; // target of the move, program coordinates
+
+    int16_t SavedSpindleState = 0;
+    int16_t SpindleState = 0;                             // 0 off, 1 clockwise, 2 counter-clockwise
+    int16_t VacuumOn = 0, CoolantOn = 0, ChuckClosed = 0; // 1 = on / closed
+    float CoordOffsetX = 0, CoordOffsetZ = 0;             // G92 offsets
+    int16_t ProgramSpindleState = 0;                      // M03 1, M04 2, M05 0
+    int16_t Aux1On = 0, Aux2On = 0, Aux3On = 0, Aux4On = 0;
+
+    int16_t VelocityWord = 0;
+    int16_t MaxSpeedWord = 0;
+    int16_t EncoderMask = 0;
+    float FeedSpeed = 1.0f / 60.0f; // taken as inches per second by the rate computation
+    float RotaryScale = 1.0f;
+    std::array<int16_t, 9> OutputStates{}; // element 0 unused
+    int16_t ContourActive = 0;             // -1 after G64
+    int32_t MoveXSteps = 0, MoveZSteps = 0, MoveYSteps = 0, MoveASteps = 0;
+    int32_t CommandedRpm = 0;
+};

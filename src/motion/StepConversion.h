@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+struct MachineSettings;
+struct MachineState;
+struct RunState;
+struct ToolTable;
+class ErrorReporter;
+
+// Program lengths to motor steps and back. The axis settings are read at every call, so a changed
+// setting takes effect with the next conversion. Manual moves of a driven machine carry the
+// rounded-away fraction of a step into the next conversion.
+class StepConversion {
+public:
+    StepConversion(const MachineSettings& settings, MachineState& machine, const RunState& run,
+                   ErrorReporter& errors);
+
+    int32_t XToSteps(float position);
+    int32_t ZToSteps(float position);
+    float XStepsToUnits(int32_t steps);
+    float ZStepsToUnits(int32_t steps);
+
+private:
+    bool carryApplies() const;
+
+    const MachineSettings& settings_;
+    MachineState& machine_;
+    const RunState& run_;
+    ErrorReporter& errors_;
+};
+
+// Machine coordinate of the home sensors for a tool: the limit position less the tool offset.
+float XHomePosition(const MachineSettings& settings, const ToolTable& tools, int16_t tool,
+                    ErrorReporter& errors);
+float ZHomePosition(const MachineSettings& settings, const ToolTable& tools, int16_t tool,
+                    ErrorReporter& errors);
+
+// A divisor that is never exactly zero.
+inline float NonZero(float value) {
+    return value == 0.0f ? 1e-07f : value;
+}
