@@ -1,5 +1,8 @@
 #pragma once
 
+#include "interpreter/InterpreterState.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/RunState.h"
 #include "settings/MachineSettings.h"
 #include "settings/PartSetup.h"
 #include "settings/ToolTable.h"
@@ -12,6 +15,9 @@ struct SystemState {
     MachineSettings Settings;
     ToolTable Tools;
     PartSetup Part;
+    MachineState Machine;
+    RunState Run;
+    InterpreterState Interpreter;
     // The file a procedure is about to read, load as a picture or delete; the error reporter
     // names it when that file is missing.
     QString FileAccessed;
