@@ -335,7 +335,9 @@ double Evaluator::functionCall(QStringView& s) {
     if (at < 0)
         at = s.indexOf(QLatin1Char('['));
     if (at < 0) {
+        // The whole rest is taken as a name without its bracket.
         error_ = 2;
+        s = QStringView();
         return 0;
     }
     const QStringView name = s.first(at);

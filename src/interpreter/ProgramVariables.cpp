@@ -241,9 +241,11 @@ void ProgramVariables::EvalInlineArithmetic(QString& line) {
             }
         }
         const double left = leadingNumber(QStringView(line).sliced(k, pos - k - 1));
+        // The product replaces the text up to the next letter, or up to the next "*" so that a
+        // chain such as 2*2*2 keeps its later factors.
         int32_t m = static_cast<int32_t>(line.size()) + 1;
         for (int32_t i = pos + 1; i <= line.size(); ++i) {
-            if (isCapital(line[i - 1])) {
+            if (isCapital(line[i - 1]) || line[i - 1] == QLatin1Char('*')) {
                 m = i;
                 break;
             }
