@@ -92,16 +92,14 @@ TEST(BlockTokenizer, GetNextWordHandsBackTheRestAndTheAddressLetter) {
               QStringLiteral("X"));
     EXPECT_EQ(rest, QStringLiteral("10.5  Z1"));
     EXPECT_EQ(letter, QStringLiteral("X"));
-    EXPECT_EQ(rig.tokenizer.GetNextWord(rest, rest, false, letter, errors),
-              QStringLiteral("10.5"));
+    EXPECT_EQ(rig.tokenizer.GetNextWord(rest, rest, false, letter, errors), QStringLiteral("10.5"));
     EXPECT_EQ(rest, QStringLiteral("Z1"));
     EXPECT_TRUE(letter.isEmpty());
 
     EXPECT_EQ(rig.tokenizer.GetNextWord(u"[1+1]X", rest, true, letter, errors),
               QStringLiteral("2"));
     EXPECT_EQ(rest, QStringLiteral("X"));
-    EXPECT_EQ(rig.tokenizer.GetNextWord(u"-.X", rest, false, letter, errors),
-              QStringLiteral("-."));
+    EXPECT_EQ(rig.tokenizer.GetNextWord(u"-.X", rest, false, letter, errors), QStringLiteral("-."));
     EXPECT_TRUE(errors.contains(QStringLiteral("Found \"-.\".")));
 }
 
@@ -137,9 +135,9 @@ TEST_P(CheckBlockSyntaxCases, ShowsTheProblemsFound) {
         return;
     }
     ASSERT_EQ(rig.window.shown.size(), 1u) << c.block;
-    EXPECT_EQ(rig.window.shown[0].message,
-              QStringLiteral("Line #:  12\r\n") + block + QStringLiteral("\r\n\r\n") +
-                  QString::fromLatin1(c.errors));
+    EXPECT_EQ(rig.window.shown[0].message, QStringLiteral("Line #:  12\r\n") + block +
+                                               QStringLiteral("\r\n\r\n") +
+                                               QString::fromLatin1(c.errors));
     EXPECT_TRUE(rig.window.shown[0].allowContinueWithoutChecking);
 }
 
@@ -153,9 +151,8 @@ const SyntaxCase kSyntax[] = {
     {"G01 X[1+2] Z(A) ; note", ""},
     {"#LOOP G01 X1 / stop here", ""},
     {"g01 x=5", "A number was expected after \"X\".  Found \"=5 \".\r\n"},
-    {"X1 2 XY",
-     "A Parameter (A-Z) was expected.  Found \"2 \".\r\n"
-     "A number was expected after \"X\".  Found \"Y \".\r\n"},
+    {"X1 2 XY", "A Parameter (A-Z) was expected.  Found \"2 \".\r\n"
+                "A number was expected after \"X\".  Found \"Y \".\r\n"},
     {"G01 X1.2.3", "A Parameter (A-Z) was expected.  Found \".3 \".\r\n"},
 };
 

@@ -1,5 +1,5 @@
-#include "InterpreterRig.h"
 #include "interpreter/Evaluator.h"
+#include "InterpreterRig.h"
 
 #include <gtest/gtest.h>
 
@@ -206,20 +206,20 @@ TEST(Evaluator, LineOutsideTheProgramShowsNoWindowAndGoesToTheCaller) {
 }
 
 TEST(Evaluator, ReplaceTextSearchesAgainFromTheStart) {
-    EXPECT_EQ(Evaluator::ReplaceText(QStringLiteral("aabb"), QStringLiteral("ab"),
-                                     QStringLiteral("a")),
-              QStringLiteral("aa")); // one pass would leave "aab"
+    EXPECT_EQ(
+        Evaluator::ReplaceText(QStringLiteral("aabb"), QStringLiteral("ab"), QStringLiteral("a")),
+        QStringLiteral("aa")); // one pass would leave "aab"
     EXPECT_EQ(Evaluator::ReplaceText(QStringLiteral("a b c"), QStringLiteral(" "), QString()),
               QStringLiteral("abc"));
     EXPECT_EQ(Evaluator::ReplaceText(QStringLiteral("abc"), QString(), QStringLiteral("x")),
               QString());
-    EXPECT_EQ(Evaluator::ReplaceText(QStringLiteral("abc"), QStringLiteral("b"),
-                                     QStringLiteral("b")),
-              QString());
+    EXPECT_EQ(
+        Evaluator::ReplaceText(QStringLiteral("abc"), QStringLiteral("b"), QStringLiteral("b")),
+        QString());
     // An insert that holds the searched text is replaced once instead of forever.
-    EXPECT_EQ(Evaluator::ReplaceText(QStringLiteral("ab"), QStringLiteral("a"),
-                                     QStringLiteral("aa")),
-              QStringLiteral("aab"));
+    EXPECT_EQ(
+        Evaluator::ReplaceText(QStringLiteral("ab"), QStringLiteral("a"), QStringLiteral("aa")),
+        QStringLiteral("aab"));
 }
 
 } // namespace

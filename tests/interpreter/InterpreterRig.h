@@ -1,16 +1,16 @@
 #pragma once
 
-#include "SystemState.h"
-#include "TestDoubles.h"
 #include "interpreter/BlockTokenizer.h"
 #include "interpreter/InterpreterPorts.h"
 #include "interpreter/ProgramVariables.h"
 #include "interpreter/SyntaxErrorDialog.h"
 #include "interpreter/WordReader.h"
 #include "settings/ErrorReporter.h"
+#include "SystemState.h"
+#include "TestDoubles.h"
 
-#include <QStringList>
 #include <deque>
+#include <QStringList>
 #include <vector>
 
 // The Syntax Error window answered from a script; unanswered it continues (6).
@@ -67,14 +67,10 @@ struct InterpreterRig {
     ErrorReporter errors{sys.FileAccessed, prompts};
     SyntaxErrorDialog dialog{sys.Run, lines, window};
     BlockTokenizer tokenizer{clock, sys.Interpreter, dialog};
-    WordReader words{sys.Interpreter, sys.Machine,  sys.Run, sys.Settings,
-                     pump,            display,      errors};
-    ProgramVariables vars{sys.Interpreter,
-                          {sys.Settings, sys.Tools, sys.Part, sys.Machine},
-                          words,
-                          tokenizer,
-                          prompts,
-                          stopper,
+    WordReader words{sys.Interpreter, sys.Machine, sys.Run, sys.Settings, pump, display, errors};
+    ProgramVariables vars{sys.Interpreter, {sys.Settings, sys.Tools, sys.Part, sys.Machine},
+                          words,           tokenizer,
+                          prompts,         stopper,
                           errors};
 
     InterpreterRig() {

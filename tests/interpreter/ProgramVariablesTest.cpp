@@ -206,13 +206,27 @@ TEST(ProgramVariables, SystemVariablesReadTheSettings) {
         const char* name;
         float value;
     } const cases[] = {
-        {"KV_CONTROLLER", 2},      {"KV_SERIALSPINDLE", 2}, {"KV_SPINDLEBAUD", 9600},
-        {"KV_USECHORDS", 1},       {"KV_TRACKJOG", 0},      {"KV_MAXRAMPEDSPEED", 12000},
-        {"KV_XSTEPXINREV", 400},   {"KV_ZBACKLASH", 0.002f}, {"KV_XORIGINZERO", 2},
-        {"KVPARTLENGTH", 4.5f},    {"KV_PARTLENGTH", 4.5f}, {"KV_ZORIGINZERO", -1},
-        {"KV_UNITS", 1},           {"KV_TOOLNUM", 2},       {"KV_TOOLRADIUS5", 0.031f},
-        {"KV_TOOLRADIUS0", 0.015f}, {"KV_TOOLRADIUS100", 0.015f}, {"KV_TOOLRADIUS", 0.015f},
-        {"KV_TOOLXOFFSET7", -0.5f}, {"KV_TOOLZOFFSET", 1.5f}, {"kv_controller", 2},
+        {"KV_CONTROLLER", 2},
+        {"KV_SERIALSPINDLE", 2},
+        {"KV_SPINDLEBAUD", 9600},
+        {"KV_USECHORDS", 1},
+        {"KV_TRACKJOG", 0},
+        {"KV_MAXRAMPEDSPEED", 12000},
+        {"KV_XSTEPXINREV", 400},
+        {"KV_ZBACKLASH", 0.002f},
+        {"KV_XORIGINZERO", 2},
+        {"KVPARTLENGTH", 4.5f},
+        {"KV_PARTLENGTH", 4.5f},
+        {"KV_ZORIGINZERO", -1},
+        {"KV_UNITS", 1},
+        {"KV_TOOLNUM", 2},
+        {"KV_TOOLRADIUS5", 0.031f},
+        {"KV_TOOLRADIUS0", 0.015f},
+        {"KV_TOOLRADIUS100", 0.015f},
+        {"KV_TOOLRADIUS", 0.015f},
+        {"KV_TOOLXOFFSET7", -0.5f},
+        {"KV_TOOLZOFFSET", 1.5f},
+        {"kv_controller", 2},
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(variable(rig, QString::fromLatin1(c.name)), c.value) << c.name;

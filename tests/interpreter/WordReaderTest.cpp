@@ -46,7 +46,8 @@ TEST(WordReader, AnswersFromOneScanAgreeWithScanningForEveryCharacter) {
     for (const char* l : lines) {
         const QString line = QString::fromLatin1(l);
         for (char16_t u = 32; u < 127; ++u) {
-            ASSERT_EQ(rig.words.FindCodeChar(line, QChar(u)), rig.words.ScanCodeChar(line, QChar(u)))
+            ASSERT_EQ(rig.words.FindCodeChar(line, QChar(u)),
+                      rig.words.ScanCodeChar(line, QChar(u)))
                 << l << " '" << char(u) << "'";
         }
     }
@@ -81,10 +82,10 @@ TEST(WordReader, NextLetterPosAndGetWordValue) {
         const char* line;
         int value;
     } const cases[] = {
-        {'G', "G1 X2", 1},    {'G', "G12.7", 13},      {'G', "X2", -1},
-        {'g', "G01 X2", 1},   {'G', "g02 x2", 2},      {'E', "G01 X1 (ZED) Z2", 0},
-        {'G', "G 1", 0},      {'M', "M03 S800", 3},    {'G', "G2.5", 2},
-        {'G', "G3.5", 4},     {'L', "G01 X1 L-3", -3}, {'G', "#G5 G1", 5},
+        {'G', "G1 X2", 1},  {'G', "G12.7", 13},      {'G', "X2", -1},
+        {'g', "G01 X2", 1}, {'G', "g02 x2", 2},      {'E', "G01 X1 (ZED) Z2", 0},
+        {'G', "G 1", 0},    {'M', "M03 S800", 3},    {'G', "G2.5", 2},
+        {'G', "G3.5", 4},   {'L', "G01 X1 L-3", -3}, {'G', "#G5 G1", 5},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(rig.words.GetWordValue(QLatin1Char(c.letter), QString::fromLatin1(c.line)),
@@ -168,9 +169,8 @@ TEST(WordReader, FeedIsConvertedAndShownAsWritten) {
         const char* line;
         float feed;
     } const cases[] = {
-        {"i", 1, "G01 X1 F6", 0.01f},       {"m", 1, "G01 X1 F1524", 1.0f},
-        {"I", 0.05f, "G01 F6", 0.01f},      {"i", 150, "G01 F6", 0.01f},
-        {"i", 0.1f, "G01 F6", 0.001f},      {"i", 100, "G01 F6", 1.0f},
+        {"i", 1, "G01 X1 F6", 0.01f}, {"m", 1, "G01 X1 F1524", 1.0f}, {"I", 0.05f, "G01 F6", 0.01f},
+        {"i", 150, "G01 F6", 0.01f},  {"i", 0.1f, "G01 F6", 0.001f},  {"i", 100, "G01 F6", 1.0f},
         {"M", 2, "G01 F 762 ", 1.0f},
     };
     for (const auto& c : cases) {
@@ -203,8 +203,8 @@ TEST(WordReader, IncrementalModeAddsToTheStartExceptForG92) {
 TEST(WordReader, ValueTooLargeIsReportedAndTheFieldKept) {
     InterpreterRig rig;
     rig.sys.Machine.ProgramX = 3;
-    rig.sys.Interpreter.a2 = QStringLiteral("G01 X1") + QString(40, QLatin1Char('9')) +
-                             QStringLiteral(" Z2");
+    rig.sys.Interpreter.a2 =
+        QStringLiteral("G01 X1") + QString(40, QLatin1Char('9')) + QStringLiteral(" Z2");
     rig.words.ReadVars();
     ASSERT_EQ(rig.prompts.boxes.size(), 1u);
     EXPECT_TRUE(rig.prompts.boxes[0].text.startsWith(
