@@ -6,6 +6,7 @@
 #include "settings/VbValue.h"
 
 #include <QVarLengthArray>
+#include <cmath>
 
 namespace {
 
@@ -87,7 +88,11 @@ BlockTokenizer::BlockTokenizer(Clock& clock, InterpreterState& state,
     : evaluatorEnv_{clock, state, &syntaxErrors}, state_(state), syntaxErrors_(syntaxErrors) {}
 
 QString BlockTokenizer::ValueText(double value) {
-    return plainDouble(roundDecimalsHalfEven(value, 10));
+    const double rounded = roundDecimalsHalfEven(value, 10);
+    // Large values stay in fixed form: an exponent letter would read as a word of its own.
+    if (std::fabs(rounded) >= 1e15)
+        return formatNumber(rounded, u"0");
+    return plainDouble(rounded);
 }
 
 qsizetype BlockTokenizer::groupLength(const Cursor& cur, QString* errors) const {

@@ -201,17 +201,15 @@ void ProgramVariables::PreDecodeVariables(QString& line, QStringView key, Mode m
             }
             return;
         }
-        const int32_t c = words_.ScanCodeChar(from, QLatin1Char(')'));
+        // The ")" is looked for from the "(" on: a ")" of free text before it would otherwise
+        // cut a name of negative length.
+        const int32_t open = pos + b - 1;
+        const int32_t c = words_.ScanCodeChar(from.sliced(b - 1), QLatin1Char(')'));
         if (c == 0) {
             stopWith(kMissingParenthesis);
             return;
         }
-        const int32_t open = pos + b - 1;
-        const int32_t close = pos + c - 1;
-        if (close < open) {
-            errors_.ReportError(Err::InvalidProcedureCall, kPreDecodeVariables);
-            return;
-        }
+        const int32_t close = open + c - 1;
         bool notFound = false;
         const float value =
             GetSystemVariable(line.mid(open, close - open - 1), mode == Mode::Message, notFound);

@@ -35,6 +35,7 @@ const BlockCase kBlocks[] = {
     {"G01 X[0.00000000005*1]", "G01 X0"}, // a half at the tenth decimal goes to even
     {"G01 X[0.00000000015*1]", "G01 X0.0000000002"},
     {"G01 X(1+2) Z{3}", "G01 X(1+2) Z{3}"},
+    {"X[10^16] Z[0-2*10^15]", "X10000000000000000 Z-2000000000000000"},
     {"G01 X1 / STOP", "G01 X1 / STOP"},
     {"#LABEL G01 X1", "#LABEL G01 X1"},
     {"G01 X+5", "G01 X+5"},

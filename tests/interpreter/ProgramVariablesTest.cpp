@@ -168,6 +168,27 @@ TEST(ProgramVariables, StopMessageKeepsFreeTextInParentheses) {
     EXPECT_EQ(message, QStringLiteral(" measure 0.25 6(MM)"));
 }
 
+TEST(ProgramVariables, UndefinedNameInAMessagePassesOverTheNextCharacter) {
+    InterpreterRig rig;
+    rig.vars.SetVarByName(QStringLiteral("A"), 1);
+    QString message = QStringLiteral("(X)(A) (A) (Y) x)");
+    rig.vars.PreDecodeVariables(message, message.left(1), Mode::Message);
+    EXPECT_EQ(message, QStringLiteral("(X)(A) 1 (Y) x)"));
+    EXPECT_TRUE(rig.prompts.boxes.empty());
+}
+
+TEST(ProgramVariables, EvaluationFailureIsReportedUnderPreDecodeVariables) {
+    InterpreterRig rig;
+    rig.sys.Run.CurrentLine = 9; // outside the program: the Syntax Error window cannot be filled
+    QString line = QStringLiteral("G28 (A)=[2*-3]");
+    rig.vars.PreDecodeVariables(line, u"=", Mode::Line);
+    EXPECT_EQ(line, QStringLiteral("G28 (A)=[2*-3]"));
+    ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+    EXPECT_TRUE(rig.prompts.boxes[0].text.startsWith(
+        QStringLiteral("PreDecodeVariables ( )\r\n\r\nError #9 :  ")));
+    EXPECT_EQ(rig.sys.Interpreter.PendingError, 0);
+}
+
 TEST(ProgramVariables, InlineMultiplication) {
     InterpreterRig rig;
     EXPECT_EQ(substitute(rig, QStringLiteral("G01 X2*3")), QStringLiteral("G01 X 6"));
