@@ -5,8 +5,8 @@
 #include "interpreter/SyntaxErrorDialog.h"
 #include "settings/VbValue.h"
 
-#include <QVarLengthArray>
 #include <cmath>
+#include <QVarLengthArray>
 
 namespace {
 

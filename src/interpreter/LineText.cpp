@@ -68,7 +68,7 @@ double leadingNumber(QStringView text, bool blankEnds) {
         ++i;
     }
     // Digits go into a 64-bit mantissa while it is exact; a longer number takes the slow road.
-    std::string slow;
+    const qsizetype first = i;
     unsigned long long mantissa = 0;
     int mantissaDigits = 0;
     int fractionDigits = 0;
@@ -89,7 +89,6 @@ double leadingNumber(QStringView text, bool blankEnds) {
         } else {
             break;
         }
-        slow.push_back(static_cast<char>(c.unicode()));
     }
     if (!anyDigit)
         return 0;
@@ -98,7 +97,13 @@ double leadingNumber(QStringView text, bool blankEnds) {
         // Both operands are exact, so one division gives the correctly rounded value.
         value = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
     } else {
-        value = asciiDecimal(slow.data(), slow.data() + slow.size());
+        std::string digits;
+        for (qsizetype k = first; k < i; ++k) {
+            const char16_t u = text[k].unicode();
+            if ((u >= '0' && u <= '9') || u == '.')
+                digits.push_back(static_cast<char>(u));
+        }
+        value = asciiDecimal(digits.data(), digits.data() + digits.size());
     }
     return negative ? -value : value;
 }
