@@ -45,7 +45,8 @@ QString ProgramVariables::PreDecodedValueText(float value) {
     if (value < 0)
         return DecodedValueText(value);
     if (value == std::floor(value))
-        return value < 1e15f ? QString::number(static_cast<qlonglong>(value)) : plainDouble(value);
+        return value < 1e15f ? QString::number(static_cast<qlonglong>(value))
+                             : formatNumber(static_cast<double>(value), u"0");
     return formatNumber(value, u"0.0#########");
 }
 

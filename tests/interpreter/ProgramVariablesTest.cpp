@@ -199,6 +199,11 @@ TEST(ProgramVariables, InlineMultiplication) {
     line = QStringLiteral("X-1*0.5 Z2*2*2");
     rig.vars.EvalInlineArithmetic(line);
     EXPECT_EQ(line, QStringLiteral("X-.5Z 8"));
+    const QString big(20, QLatin1Char('9'));
+    line = QLatin1Char('X') + big + QLatin1Char('*') + big;
+    rig.vars.EvalInlineArithmetic(line); // the product does not fit a single: the caller reports
+    EXPECT_EQ(rig.sys.Interpreter.PendingError, 6);
+    rig.sys.Interpreter.PendingError = 0;
     line = QStringLiteral("(A*B) X1");
     rig.vars.EvalInlineArithmetic(line); // inside parentheses it is no multiplication
     EXPECT_EQ(line, QStringLiteral("(A*B) X1"));
