@@ -1,12 +1,13 @@
 #pragma once
 
-#include "RunState.h"
 #include "display/ViewWindow.h"
 #include "mainwindow/AppState.h"
 #include "mainwindow/ProgramText.h"
-#include "motion/MachineState.h"
+#include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
 #include "settings/PartSetup.h"
+#include "settings/RunState.h"
 #include "settings/ToolTable.h"
 
 #include <QString>
@@ -21,6 +22,7 @@ struct SystemState {
     AppState App;
     MachineState Machine; // holds the step rounding errors (AccumulatedErrors)
     RunState Run;
+    InterpreterState Interpreter;
     ViewWindow View;
     // The file a procedure is about to read, load as a picture or delete; the error reporter
     // names it when that file is missing.

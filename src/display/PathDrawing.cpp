@@ -1,9 +1,9 @@
 #include "display/LatheScreen.h"
 #include "display/Palette.h"
 #include "display/ViewWindow.h"
-#include "motion/MachineState.h"
+#include "settings/MachineState.h"
 #include "platform/EventPump.h"
-#include "RunState.h"
+#include "settings/RunState.h"
 #include "settings/ToolTable.h"
 #include "settings/VbValue.h"
 

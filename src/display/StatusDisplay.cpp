@@ -1,9 +1,9 @@
 #include "display/StatusDisplay.h"
 
-#include "motion/MachineState.h"
+#include "settings/MachineState.h"
 #include "platform/AppPaths.h"
 #include "platform/OperatorPrompts.h"
-#include "RunState.h"
+#include "settings/RunState.h"
 #include "settings/ErrorNumbers.h"
 #include "settings/MachineSettings.h"
 #include "settings/VbValue.h"

@@ -1,6 +1,6 @@
 #include "display/LatheScreen.h"
 #include "display/ViewWindow.h"
-#include "motion/MachineState.h"
+#include "settings/MachineState.h"
 #include "platform/AppPaths.h"
 #include "settings/PartSetup.h"
 #include "settings/ToolTable.h"

@@ -3,7 +3,7 @@
 #include "display/LatheScreen.h"
 #include "display/ViewWindow.h"
 #include "platform/AppPaths.h"
-#include "RunState.h"
+#include "settings/RunState.h"
 
 #include <cmath>
 #include <QFileInfo>

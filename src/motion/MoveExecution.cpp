@@ -1,9 +1,9 @@
 #include "motion/MoveExecution.h"
 
-#include "motion/MachineState.h"
+#include "settings/MachineState.h"
 #include "motion/MoveSeams.h"
 #include "platform/EventPump.h"
-#include "RunState.h"
+#include "settings/RunState.h"
 #include "settings/VbValue.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "motion/StepConversion.h"
 
-#include "motion/MachineState.h"
-#include "RunState.h"
+#include "settings/MachineState.h"
+#include "settings/RunState.h"
 #include "settings/ErrorNumbers.h"
 #include "settings/ErrorReporter.h"
 #include "settings/MachineSettings.h"

@@ -1,16 +1,16 @@
 #include "platform/EventPump.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <time.h>
 
 namespace {
+// The coarse monotonic clock costs a few nanoseconds to read where the precise one costs tens;
+// its millisecond-scale resolution is ample for an interval of several milliseconds, and loops
+// that yield per character depend on the call being cheap.
 long long monotonicMs() {
-    static QElapsedTimer timer = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return timer.elapsed();
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 } // namespace
 

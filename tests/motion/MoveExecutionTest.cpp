@@ -1,7 +1,7 @@
 #include "motion/MoveExecution.h"
-#include "motion/MachineState.h"
+#include "settings/MachineState.h"
 #include "MotionFakes.h"
-#include "RunState.h"
+#include "settings/RunState.h"
 #include "TestDoubles.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "motion/StepConversion.h"
-#include "motion/MachineState.h"
-#include "RunState.h"
+#include "settings/MachineState.h"
+#include "settings/RunState.h"
 #include "settings/ErrorReporter.h"
 #include "settings/MachineSettings.h"
 #include "settings/ToolTable.h"

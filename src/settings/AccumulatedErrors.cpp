@@ -1,4 +1,4 @@
-#include "motion/AccumulatedErrors.h"
+#include "settings/AccumulatedErrors.h"
 
 void AccumulatedErrors::ClearAccumulatedErrors() {
     for (int i = 0; i < 4; ++i) {

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "motion/AccumulatedErrors.h"
+#include "settings/AccumulatedErrors.h"
 
 #include <array>
 #include <cstdint>
 
-// Where the tool is, where it is going and what the machine's outputs are doing. Lengths are in
+// Where the tool is, where it is going and what the machine's outputs are doing. Motion owns it;
+// it sits with the shared records because the word reader and the command layer write it too.
+// Lengths are in
 // the current program units; step counts are whole motor steps. Flags hold -1 for true unless a
 // field says otherwise.
 struct MachineState {

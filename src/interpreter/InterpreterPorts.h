@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <QString>
+
+// What the interpreter needs of the windows and of the runner. The windows and the runner
+// implement these; tests answer them with fakes.
+
+// The modal "Syntax Error" window.
+class SyntaxErrorPrompt {
+public:
+    virtual ~SyntaxErrorPrompt() = default;
+    // Shows the message and waits for the operator. Returns 6 (continue program), 7 (stop
+    // program) or, only when allowContinueWithoutChecking, 2 (continue without error checking).
+    // A window closed any other way answers 6.
+    virtual int16_t ShowSyntaxError(const QString& message, bool allowContinueWithoutChecking) = 0;
+    // Removes the tick of the Run menu's "Check Synta&x" item.
+    virtual void ClearCheckSyntaxMark() = 0;
+};
+
+// Ends the running program (output off, labels, run flags); the run loop notices at its next
+// turn.
+class ProgramStopper {
+public:
+    virtual ~ProgramStopper() = default;
+    virtual void StopProgram() = 0;
+};
+
+// The main window's run-time labels that the interpreter writes.
+class RunDisplay {
+public:
+    virtual ~RunDisplay() = default;
+    // The feed as written in the program, shown in the feed-rate status label.
+    virtual void ShowFeedRateText(const QString& text) = 0;
+};

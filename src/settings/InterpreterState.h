@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <QString>
+
+// The interpreter's working state for the line being decoded and what carries between lines.
+// The decoder, the variable substitution and the word reader share it.
+struct InterpreterState {
+    static constexpr int kVariableSlots = 50; // slots 1..50; slot 0 is never used
+
+    QString a2;          // the line being decoded, rewritten in place
+    QString StopMessage; // text after the first "/" of the line
+    int16_t CurrentGCode = 0;
+    int16_t ModalGCode = 1;
+    int16_t mcode = 0;
+    int32_t ParsePosition = 0; // 1-based scan position in a2; 0 when nothing was found
+
+    // Words of the current line; the presence flags are set anew by every ReadVars.
+    bool XWordPresent = false, ZWordPresent = false, IWordPresent = false;
+    bool KWordPresent = false, RWordPresent = false, AWordPresent = false;
+    float IWord = 0, KWord = 0, QWord = 0, RWord = 0;
+    int16_t TWord = 0;
+
+    // Program variables. Never cleared while the program runs.
+    float VariableValue = 0;
+    std::array<QString, kVariableSlots + 1> VarNames;
+    std::array<float, kVariableSlots + 1> VarValues{};
+
+    // The RND sequence of bracket expressions: its seed and the number last given.
+    uint32_t RndSeed = 0x50000;
+    float RndLast = 0;
+
+    // A failure that a routine without its own error trap hands to its caller: the caller
+    // reports it under its own name, clears it and goes on with its next step. 0 = none.
+    int16_t PendingError = 0;
+};

@@ -1,0 +1,217 @@
+#include "InterpreterRig.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void readLine(InterpreterRig& rig, const char* line) {
+    rig.sys.Interpreter.a2 = QString::fromLatin1(line);
+    rig.words.ReadVars();
+}
+
+TEST(WordReader, FindCodeCharSkipsParenthesesAndHashNames) {
+    InterpreterRig rig;
+    struct {
+        const char* line;
+        char ch;
+        int position;
+    } const cases[] = {
+        {"G01 X1 (ZED) Z2", 'Z', 14},
+        {"#ZONE G01 X1", 'Z', 0},
+        {"#ZONE G01 X1", 'G', 7},
+        {"G01 / X1", 'X', 0},
+        {"G01 (/) X1", 'X', 0}, // a "/" ends the scan even inside parentheses
+        {"G01 (A) (B)", '(', 5},
+        {"G01 (A) (B)", ')', 7},
+        {"#N) X", ')', 0}, // inside a name a ")" is not found
+        {"(A B) C", ' ', 6},
+        {"#A B", ' ', 3}, // a blank that ends a name is found
+        {"X1 #L", '#', 4},
+        {"G01 X1 / Y", '/', 8},
+        {"", 'X', 0},
+    };
+    for (const auto& c : cases) {
+        const QString line = QString::fromLatin1(c.line);
+        EXPECT_EQ(rig.words.FindCodeChar(line, QLatin1Char(c.ch)), c.position)
+            << c.line << " " << c.ch;
+        EXPECT_EQ(rig.words.ScanCodeChar(line, QLatin1Char(c.ch)), c.position)
+            << c.line << " " << c.ch;
+    }
+}
+
+TEST(WordReader, AnswersFromOneScanAgreeWithScanningForEveryCharacter) {
+    InterpreterRig rig;
+    const char* lines[] = {"G01 X1.5 Z-2 F10 (NOTE) #LBL Y3 / MSG", "#A(B C)D E) F#G H",
+                           "((X) Y) Z= 5*2", "M94 \"CMD\" / (X)", "G28 (A)=[(A)+1]"};
+    for (const char* l : lines) {
+        const QString line = QString::fromLatin1(l);
+        for (char16_t u = 32; u < 127; ++u) {
+            ASSERT_EQ(rig.words.FindCodeChar(line, QChar(u)),
+                      rig.words.ScanCodeChar(line, QChar(u)))
+                << l << " '" << char(u) << "'";
+        }
+    }
+}
+
+TEST(WordReader, ScanningYieldsAfterEveryCharacterAndRepeatsAreCheap) {
+    InterpreterRig rig;
+    const QString line = QStringLiteral("G01 X1 Z2");
+    EXPECT_EQ(rig.words.ScanCodeChar(line, QLatin1Char('X')), 5);
+    EXPECT_EQ(rig.pump.yields, 4);
+    rig.pump.yields = 0;
+    rig.words.FindCodeChar(line, QLatin1Char('Z'));
+    EXPECT_EQ(rig.pump.yields, line.size());
+    rig.words.FindCodeChar(line, QLatin1Char('X'));
+    rig.words.FindCodeChar(QString(line), QLatin1Char('G'));
+    EXPECT_EQ(rig.pump.yields, line.size());
+    // A changed line is scanned again.
+    EXPECT_EQ(rig.words.FindCodeChar(QStringLiteral("G01 X1 Z3"), QLatin1Char('Z')), 8);
+    EXPECT_EQ(rig.words.FindCodeChar(QStringLiteral("G01 Z3"), QLatin1Char('Z')), 5);
+}
+
+TEST(WordReader, NextLetterPosAndGetWordValue) {
+    EXPECT_EQ(WordReader::NextLetterPos(1, u"X12"), 4);
+    EXPECT_EQ(WordReader::NextLetterPos(1, u"X12Z3"), 4);
+    EXPECT_EQ(WordReader::NextLetterPos(0, u"X12"), 0);
+    EXPECT_EQ(WordReader::NextLetterPos(3, u"X12"), 0);
+    EXPECT_EQ(WordReader::NextLetterPos(1, u"Xab"), 4); // only capitals count
+
+    InterpreterRig rig;
+    struct {
+        char letter;
+        const char* line;
+        int value;
+    } const cases[] = {
+        {'G', "G1 X2", 1},  {'G', "G12.7", 13},      {'G', "X2", -1},
+        {'g', "G01 X2", 1}, {'G', "g02 x2", 2},      {'E', "G01 X1 (ZED) Z2", 0},
+        {'G', "G 1", 0},    {'M', "M03 S800", 3},    {'G', "G2.5", 2},
+        {'G', "G3.5", 4},   {'L', "G01 X1 L-3", -3}, {'G', "#G5 G1", 5},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rig.words.GetWordValue(QLatin1Char(c.letter), QString::fromLatin1(c.line)),
+                  c.value)
+            << c.line;
+    }
+    EXPECT_EQ(rig.words.GetWordValue(QLatin1Char('G'), u"G99999"), 0);
+    EXPECT_EQ(rig.sys.Interpreter.PendingError, 6);
+}
+
+TEST(WordReader, ReadsCoordinatesWithOrWithoutBlanks) {
+    InterpreterRig rig;
+    for (const char* line : {"G01 X1.5 Z-2", "G01 X 1.5Z-2", "G01 X1.5 (ZED) Z-2"}) {
+        rig.sys.Machine.ProgramX = 0;
+        readLine(rig, line);
+        EXPECT_FLOAT_EQ(rig.sys.Machine.ProgramX, 1.5f) << line;
+        EXPECT_FLOAT_EQ(rig.sys.Machine.ProgramZ, -2) << line;
+        EXPECT_TRUE(rig.sys.Interpreter.XWordPresent);
+        EXPECT_TRUE(rig.sys.Interpreter.ZWordPresent);
+    }
+}
+
+TEST(WordReader, WordsPresentAbsentAndEmpty) {
+    InterpreterRig rig;
+    const InterpreterState& s = rig.sys.Interpreter;
+    const MachineState& m = rig.sys.Machine;
+    rig.sys.Machine.ProgramZ = 7;
+    readLine(rig, "G01 X1 Z");
+    EXPECT_TRUE(s.XWordPresent);
+    EXPECT_FALSE(s.ZWordPresent);
+    EXPECT_FLOAT_EQ(m.ProgramZ, 7);
+
+    readLine(rig, "G01 XZ1");
+    EXPECT_TRUE(s.XWordPresent);
+    EXPECT_FLOAT_EQ(m.ProgramX, 0);
+    EXPECT_FLOAT_EQ(m.ProgramZ, 1);
+
+    readLine(rig, "#ZONE G01 X1");
+    EXPECT_TRUE(s.XWordPresent);
+    EXPECT_FALSE(s.ZWordPresent);
+
+    readLine(rig, "G01 / X1");
+    EXPECT_FALSE(s.XWordPresent);
+}
+
+TEST(WordReader, ParameterWordsCarryOverUntilGivenAgain) {
+    InterpreterRig rig;
+    const InterpreterState& s = rig.sys.Interpreter;
+    readLine(rig, "G02 X1 Z1 I0.5 K-0.25 R2 Q3 A45 T2.5");
+    EXPECT_TRUE(s.IWordPresent);
+    EXPECT_TRUE(s.KWordPresent);
+    EXPECT_TRUE(s.RWordPresent);
+    EXPECT_TRUE(s.AWordPresent);
+    EXPECT_FLOAT_EQ(s.IWord, 0.5f);
+    EXPECT_FLOAT_EQ(s.KWord, -0.25f);
+    EXPECT_FLOAT_EQ(s.RWord, 2);
+    EXPECT_FLOAT_EQ(s.QWord, 3);
+    EXPECT_FLOAT_EQ(rig.sys.Machine.ProgramA, 45);
+    EXPECT_EQ(s.TWord, 2); // halves go to even
+
+    readLine(rig, "G01 X2");
+    EXPECT_FALSE(s.IWordPresent);
+    EXPECT_FALSE(s.AWordPresent);
+    EXPECT_FLOAT_EQ(s.IWord, 0.5f);
+    EXPECT_FLOAT_EQ(s.RWord, 2);
+    EXPECT_EQ(s.TWord, 2);
+}
+
+TEST(WordReader, RepeatCountIsReadOnlyWhileNoneIsPending) {
+    InterpreterRig rig;
+    readLine(rig, "G01 X1 L3.5");
+    EXPECT_EQ(rig.sys.Run.LoopCount, 4);
+    readLine(rig, "G01 X1 L7");
+    EXPECT_EQ(rig.sys.Run.LoopCount, 4);
+}
+
+TEST(WordReader, FeedIsConvertedAndShownAsWritten) {
+    struct {
+        const char* units;
+        float scale;
+        const char* line;
+        float feed;
+    } const cases[] = {
+        {"i", 1, "G01 X1 F6", 0.01f}, {"m", 1, "G01 X1 F1524", 1.0f}, {"I", 0.05f, "G01 F6", 0.01f},
+        {"i", 150, "G01 F6", 0.01f},  {"i", 0.1f, "G01 F6", 0.001f},  {"i", 100, "G01 F6", 1.0f},
+        {"M", 2, "G01 F 762 ", 1.0f},
+    };
+    for (const auto& c : cases) {
+        InterpreterRig rig;
+        rig.sys.Settings.Units = QString::fromLatin1(c.units);
+        rig.sys.Settings.MachiningFeedScale = c.scale;
+        readLine(rig, c.line);
+        EXPECT_FLOAT_EQ(rig.sys.Machine.FeedSpeed, c.feed) << c.line << " " << c.scale;
+    }
+    InterpreterRig rig;
+    readLine(rig, "G01 X1 F 12.5  Z2");
+    EXPECT_EQ(rig.display.feedText, QStringLiteral("12.5"));
+}
+
+TEST(WordReader, IncrementalModeAddsToTheStartExceptForG92) {
+    InterpreterRig rig;
+    rig.sys.Machine.IncrementalMode = 1;
+    rig.sys.Interpreter.CurrentGCode = 1;
+    readLine(rig, "G01 X1 Z-0.5");
+    readLine(rig, "G01 X1 Z-0.5");
+    EXPECT_FLOAT_EQ(rig.sys.Machine.ProgramX, 2);
+    EXPECT_FLOAT_EQ(rig.sys.Machine.ProgramZ, -1);
+    EXPECT_FLOAT_EQ(rig.sys.Machine.MoveStartX, 1);
+    rig.sys.Interpreter.CurrentGCode = 92;
+    readLine(rig, "G92 X1");
+    EXPECT_FLOAT_EQ(rig.sys.Machine.ProgramX, 1);
+    EXPECT_FLOAT_EQ(rig.sys.Machine.ProgramZ, -1);
+}
+
+TEST(WordReader, ValueTooLargeIsReportedAndTheFieldKept) {
+    InterpreterRig rig;
+    rig.sys.Machine.ProgramX = 3;
+    rig.sys.Interpreter.a2 =
+        QStringLiteral("G01 X1") + QString(40, QLatin1Char('9')) + QStringLiteral(" Z2");
+    rig.words.ReadVars();
+    ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+    EXPECT_TRUE(rig.prompts.boxes[0].text.startsWith(
+        QStringLiteral("ReadVars ( )\r\n\r\nError #6 :  Overflow")));
+    EXPECT_FLOAT_EQ(rig.sys.Machine.ProgramX, 3);
+    EXPECT_TRUE(rig.sys.Interpreter.XWordPresent);
+    EXPECT_FLOAT_EQ(rig.sys.Machine.ProgramZ, 2);
+}
+
+} // namespace
