@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+// The open continuous-contouring block on the board; all fields are cleared together.
+struct ContourBuffer {
+    bool Active = false;
+    int16_t Count = 0;
+    int16_t Weight = 0; // 10 per move command, 4 per speed command
+    int16_t LastVelocity = 0;
+    int32_t XSteps = 0;
+    int32_t ZSteps = 0;
+    // The command just given was dropped (a repeated speed or an empty move inside an open
+    // block): the caller reads no reply for it.
+    bool SkipReply = false;
+};
+
+// The record of the controller link, shared program-wide.
+struct ControllerLink {
+    int32_t ControllerPortInUse = 0; // serial port of the RX720 board, 0 = USB
+    int32_t RX720InUse = 0;          // 1 while the RX720 link is open
+    int16_t OfflineChoice = 0;       // 1 retry, 2 continue offline, 99 stop checking
+    QString CommandResponse;         // text of the last reply
+    std::array<int32_t, 7> StatusArray{}; // numbers of the last reply, from element 1
+    ContourBuffer Contour;
+    int32_t FreeContourBuffer = 0;
+    bool ContourBlockOpen = false;
+    int16_t BufferingDots = 0;
+    QString ControllerVersion;
+    int16_t CommLogController = 0;
+    int16_t CommLogDriver = 0;
+};
