@@ -1,6 +1,7 @@
 #include "display/LatheScreen.h"
 #include "display/Palette.h"
 #include "display/ViewWindow.h"
+#include "interpreter/ArcGeometry.h"
 #include "settings/MachineState.h"
 #include "platform/EventPump.h"
 #include "settings/RunState.h"
@@ -11,21 +12,6 @@
 
 namespace {
 constexpr float kPi = 3.1415927f;
-
-// The angle in [0, 2 pi) of the vector from point 2 to point 1; a vertical vector gives
-// pi - sign(dy) x pi/2.
-float angleOf(float x1, float z1, float x2, float z2) {
-    const float dx = x1 - x2;
-    const float dy = z1 - z2;
-    if (std::fabs(dx) < 0.00001f) {
-        const float sign = dy > 0 ? 1.0f : (dy < 0 ? -1.0f : 0.0f);
-        return kPi - sign * kPi / 2.0f;
-    }
-    float a = std::atan2(dy, dx);
-    if (a < 0)
-        a += 2.0f * kPi;
-    return a;
-}
 
 float signOf(float v) {
     return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f);
@@ -122,7 +108,8 @@ void LatheScreen::MovePenTo() {
 void LatheScreen::DrawArrowHead(float x1, float y1, float x2, float y2, int colour) {
     if (x1 == x2 && y1 == y2)
         return;
-    const float a = angleOf(x2, y2, x1, y1);
+    // The drawing's first coordinate plays the part of the arc code's Z.
+    const float a = arc::GetAngle({x2, y2}, {x1, y1});
     const float l = static_cast<float>(12.0 * mapping_.unitsPerPixelZ());
     const float length = std::hypot(x2 - x1, y2 - y1);
     if (1.5f * l >= length)
