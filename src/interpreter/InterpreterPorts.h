@@ -33,3 +33,38 @@ public:
     // The feed as written in the program, shown in the feed-rate status label.
     virtual void ShowFeedRateText(const QString& text) = 0;
 };
+
+// Motion execution as the decoder, the arcs and the cycles hand it moves: the target is in the
+// machine state's TargetX and TargetZ.
+class MoveSink {
+public:
+    virtual ~MoveSink() = default;
+    // One straight G00/G01 move from the move start to the target.
+    virtual void LinearMove() = 0;
+    // One chord of an arc; with skipMachine it is only drawn and timed.
+    virtual void ExecuteSegment(bool skipMachine) = 0;
+};
+
+// The M code of the line being decoded (InterpreterState::mcode).
+class MCodeHandler {
+public:
+    virtual ~MCodeHandler() = default;
+    virtual void ProcessMCode() = 0;
+};
+
+// Subprogram calls (G25), jumps (G26, G27) and chaining (G95) of the line being decoded.
+class ProgramFlow {
+public:
+    virtual ~ProgramFlow() = default;
+    virtual void DoSubCall() = 0;
+    virtual void DoBranch() = 0;
+    virtual void ChainFile() = 0;
+};
+
+// One line through the decoder: InterpreterState::a2 holds it. The runner and the interactive
+// command window call it.
+class LineDecoderPort {
+public:
+    virtual ~LineDecoderPort() = default;
+    virtual void DecodeNC() = 0;
+};
