@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
+#include "platform/FileDialog.h"
 #include "platform/FormRegistry.h"
 #include "platform/OperatorPrompts.h"
 #include "platform/PrinterInfo.h"
@@ -90,4 +91,22 @@ public:
     }
     void load(const QString& formName) { loaded.insert(formName.toUpper()); }
     QSet<QString> loaded;
+};
+
+// Answers the common file dialog from a script (std::nullopt is Cancel) and records each showing.
+// A dialog shown with no scripted answer is cancelled.
+class ScriptedFileDialog final : public FileDialog {
+public:
+    std::optional<QString> show(const FileDialogRequest& request) override {
+        requests.push_back(request);
+        if (answers.empty())
+            return std::nullopt;
+        std::optional<QString> a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void answer(std::optional<QString> a) { answers.push_back(std::move(a)); }
+
+    std::deque<std::optional<QString>> answers;
+    std::vector<FileDialogRequest> requests;
 };
