@@ -168,6 +168,7 @@ void frmMain::enterEditMode() {
     setControlEnabled("mnuEditEnlargeFont", canEnlargeEditorFont(size));
     setControlEnabled("mnuEditReduceFont", canReduceEditorFont(size));
     Picture1->hide();
+    CncDisp->raise(); // over the status boxes that stay in their places
     for (const char* name : kRunItems)
         setControlEnabled(name, false);
     findChild<QWidget*>(QStringLiteral("lblLineStat"))->hide();
