@@ -24,7 +24,6 @@ frmFindReplace::frmFindReplace(FindReplace& search, ProgramText& program, QWidge
       search_(search), program_(program), mainWindow_(mainWindow) {
     setObjectName(QStringLiteral("frmFindReplace"));
     setWindowTitle(QStringLiteral(" Find/Replace"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
 
     Label1 = named(new QLabel(QStringLiteral("&Find What:"), this), "Label1");
@@ -73,11 +72,13 @@ frmFindReplace::frmFindReplace(FindReplace& search, ProgramText& program, QWidge
         search_.ReplaceAll(txtFindWhat->text(), txtReplaceWith->text(),
                            chkWholeWord->isChecked());
     });
-    connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void frmFindReplace::reject() {
-    close(); // Esc unloads the window like Cancel
+void frmFindReplace::done(int result) {
+    // Cancel, Esc and the close box all unload the window.
+    QDialog::done(result);
+    deleteLater();
 }
 
 void frmFindReplace::setReplaceEnabled(bool enabled) {

@@ -21,7 +21,7 @@ public:
     // What Edit > Replace does: replacing allowed and the last replacement text filled in.
     void allowReplace();
 
-    void reject() override;
+    void done(int result) override;
 
 private:
     void chkReplace_Click();
