@@ -44,9 +44,9 @@ int16_t writeError(const QString& path) {
 
 ProgramFiles::ProgramFiles(ProgramText& program, ToolTable& tools, QString& fileAccessed,
                            const AppPaths& paths, ProgramView& view, FileCommandView& commandView,
-                           ProgramLoader& loader, RecentFilesList& recent,
-                           OperatorPrompts& prompts, FileDialog& dialog,
-                           ProgramWindowLaunchers& launchers, ErrorReporter& errors)
+                           ProgramLoader& loader, RecentFilesList& recent, OperatorPrompts& prompts,
+                           FileDialog& dialog, ProgramWindowLaunchers& launchers,
+                           ErrorReporter& errors)
     : program_(program), tools_(tools), fileAccessed_(fileAccessed), paths_(paths), view_(view),
       commandView_(commandView), loader_(loader), recent_(recent), prompts_(prompts),
       dialog_(dialog), launchers_(&launchers), errors_(errors) {}

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <optional>
+#include <QString>
 
 // One showing of the common Open or Save dialog.
 struct FileDialogRequest {

@@ -6,8 +6,8 @@ TEST(EditorRules, TypedCharactersThatMarkTheProgramUntested) {
     struct Case {
         int code;
         bool marks;
-    } cases[] = {{8, true},   {9, false},   {13, false},  {27, false},  {31, false},
-                 {32, true},  {48, true},   {71, true},   {127, true},  {177, true},
+    } cases[] = {{8, true},    {9, false},   {13, false}, {27, false}, {31, false},
+                 {32, true},   {48, true},   {71, true},  {127, true}, {177, true},
                  {178, false}, {233, false}, {255, false}};
     for (const Case& c : cases)
         EXPECT_EQ(keyMarksProgramUntested(c.code), c.marks) << c.code;

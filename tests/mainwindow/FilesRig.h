@@ -55,8 +55,9 @@ struct FilesRig {
     FakeCommandView commandView;
     ProgramLoader loader{state.Program, state.Part, state.Settings, state.FileAccessed, view,
                          status,        lock,       meta,           commands,           errors};
-    ProgramFiles files{state.Program, state.Tools, state.FileAccessed, paths, view, commandView,
-                       loader,        recent,      prompts,            dialog, launchers, errors};
+    ProgramFiles files{
+        state.Program, state.Tools, state.FileAccessed, paths, view, commandView, loader, recent,
+        prompts,       dialog,      launchers,          errors};
     std::vector<QString> hookCalls;
 
     FilesRig() {
@@ -71,8 +72,8 @@ struct FilesRig {
         };
         hooks.redrawForNewProgram = [this] { hookCalls.push_back(QStringLiteral("redraw")); };
         hooks.restoreGraphics = [this] {
-            hookCalls.push_back(QStringLiteral("restore loading=%1")
-                                    .arg(state.Program.FileLoading));
+            hookCalls.push_back(
+                QStringLiteral("restore loading=%1").arg(state.Program.FileLoading));
         };
         files.setHooks(hooks);
     }

@@ -41,9 +41,9 @@ TEST(FindInText, CaseAndWholeWords) {
         bool wholeWord;
         int expected;
     } cases[] = {
-        {"g01", 0, false, 7},  // any letter case
-        {"G0", 0, true, 18},   // not inside G00 or G01
-        {"G0", 0, false, 0},   {"G0", 1, false, 7},  {"x0", 0, true, 21}, {"M02", 0, true, 24},
+        {"g01", 0, false, 7}, // any letter case
+        {"G0", 0, true, 18},  // not inside G00 or G01
+        {"G0", 0, false, 0},    {"G0", 1, false, 7}, {"x0", 0, true, 21},  {"M02", 0, true, 24},
         {"M02", 26, false, -1}, {"", 0, false, -1},  {"Z-1", 0, true, 11},
     };
     for (const Case& c : cases)

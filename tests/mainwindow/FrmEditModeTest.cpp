@@ -7,14 +7,14 @@
 #include <QTimer>
 
 namespace {
-const char* kEditItems[] = {"mnuEditCut",       "mnuEditCopy",    "mnuEditPaste",
-                            "mnuEditDelete",    "mnuEditFind",    "mnuEditFindAgain",
-                            "mnuEditReplace",   "mnuEditUndo",    "mnuEditEnlargeFont",
+const char* kEditItems[] = {"mnuEditCut",       "mnuEditCopy", "mnuEditPaste",
+                            "mnuEditDelete",    "mnuEditFind", "mnuEditFindAgain",
+                            "mnuEditReplace",   "mnuEditUndo", "mnuEditEnlargeFont",
                             "mnuEditReduceFont"};
 const char* kRunItems[] = {"mnuRunAutoRun", "mnuRunCont", "mnuRunStep", "mnuRunRetractLastMove"};
-const char* kHiddenLabels[] = {"lblLineStat", "lblModeStat", "lblMoveStat", "lblUnitStat",
+const char* kHiddenLabels[] = {"lblLineStat", "lblModeStat",     "lblMoveStat",   "lblUnitStat",
                                "lblRpmStat",  "lblFeedRateStat", "lblIncAbsMode", "lblMove",
-                               "lblUnit",     "lblSpindle",  "lblFeed",     "lblLineNum"};
+                               "lblUnit",     "lblSpindle",      "lblFeed",       "lblLineNum"};
 
 void expectEditMode(MainWindowRig& rig, bool on) {
     EXPECT_EQ(rig.action("mnuCncDisp")->isChecked(), on);
@@ -141,8 +141,11 @@ TEST(Editor, KeysMarkTheProgramAndShowTheCaretLine) {
         Qt::Key key;
         const char* text;
         bool marks;
-    } keys[] = {{Qt::Key_Return, "\r", false}, {Qt::Key_Escape, "\x1b", false},
-                {Qt::Key_Backspace, "\b", true}, {Qt::Key_X, "X", true}, {Qt::Key_Space, " ", true}};
+    } keys[] = {{Qt::Key_Return, "\r", false},
+                {Qt::Key_Escape, "\x1b", false},
+                {Qt::Key_Backspace, "\b", true},
+                {Qt::Key_X, "X", true},
+                {Qt::Key_Space, " ", true}};
     for (const Key& k : keys) {
         SCOPED_TRACE(k.text);
         rig.state.Part.ProgramTested = 1;
@@ -156,7 +159,8 @@ TEST(Editor, KeysMarkTheProgramAndShowTheCaretLine) {
 
     // In the edit mode a click also shows the line in the status bar.
     rig.w.mnuCncDisp_Click();
-    const QPoint firstLine = rig.editor()->cursorRect(QTextCursor(rig.editor()->document())).center();
+    const QPoint firstLine =
+        rig.editor()->cursorRect(QTextCursor(rig.editor()->document())).center();
     QTest::mouseClick(rig.editor()->viewport(), Qt::LeftButton, Qt::NoModifier, firstLine);
     EXPECT_EQ(rig.label("lblLineStat"), "1");
     EXPECT_EQ(rig.w.statusPanelText(2), "Line #:  1");

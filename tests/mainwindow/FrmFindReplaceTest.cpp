@@ -1,5 +1,5 @@
-#include "MainWindowRig.h"
 #include "mainwindow/forms/frmFindReplace.h"
+#include "MainWindowRig.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

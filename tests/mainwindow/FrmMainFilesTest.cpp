@@ -12,12 +12,6 @@
 #include <QTimer>
 #include <QUrl>
 
-namespace {
-QString panel(MainWindowRig& rig, int i) {
-    return rig.w.statusPanelText(i);
-}
-} // namespace
-
 TEST(FileMenu, OpenTypeNewAndTheRecentFilesMenu) {
     MainWindowRig rig;
     ProgramText& p = rig.state.Program;
@@ -180,8 +174,9 @@ TEST(ExitCommand, SettingsQuestionCancelKeepsTheWindow) {
 }
 
 TEST(QtFileDialog, FiltersAndLetterCase) {
-    EXPECT_EQ(QtFileDialog::nameFilters(QStringLiteral("CNC Files (*.cnc)|*.cnc|All Files (*.*)|*.*")),
-              (QStringList{"CNC Files (*.cnc)", "All Files (*.*)"}));
+    EXPECT_EQ(
+        QtFileDialog::nameFilters(QStringLiteral("CNC Files (*.cnc)|*.cnc|All Files (*.*)|*.*")),
+        (QStringList{"CNC Files (*.cnc)", "All Files (*.*)"}));
     EXPECT_EQ(QtFileDialog::nameFilters(QStringLiteral("Programs|*.cnc")),
               QStringList{"Programs (*.cnc)"});
 
@@ -196,7 +191,8 @@ TEST(QtFileDialog, FiltersAndLetterCase) {
         ASSERT_NE(dialog, nullptr);
         auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
         ASSERT_NE(view, nullptr);
-        QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 3; }, 5000);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 3; }, 5000));
         QTest::qWait(200);
         for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
             listed.append(view->model()->index(r, 0, view->rootIndex()).data().toString());

@@ -27,9 +27,7 @@ struct MainWindowRig {
     QAction* action(const char* name) { return w.findChild<QAction*>(QLatin1String(name)); }
     QWidget* widget(const char* name) { return w.findChild<QWidget*>(QLatin1String(name)); }
     QPlainTextEdit* editor() { return w.findChild<QPlainTextEdit*>(QStringLiteral("CncDisp")); }
-    QString label(const char* name) {
-        return w.findChild<QLabel*>(QLatin1String(name))->text();
-    }
+    QString label(const char* name) { return w.findChild<QLabel*>(QLatin1String(name))->text(); }
     QString write(const QString& name, const QByteArray& bytes) {
         QFile f(home.file(name));
         f.open(QIODevice::WriteOnly);

@@ -422,8 +422,9 @@ TEST(ConfirmExitProgram, SaveQuestionOfAnExit) {
         EXPECT_EQ(rig.files.ConfirmExitProgram(), c.cancelled);
         ASSERT_EQ(rig.prompts.boxes.size(), c.answer ? 1u : 0u);
         if (c.answer)
-            expectNotSavedQuestion(rig.prompts.boxes[0],
-                                   QStringLiteral("Part Program not saved! Do you wish to Save now?"));
+            expectNotSavedQuestion(
+                rig.prompts.boxes[0],
+                QStringLiteral("Part Program not saved! Do you wish to Save now?"));
     }
 }
 

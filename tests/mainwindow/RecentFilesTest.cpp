@@ -1,5 +1,5 @@
-#include "mainwindow/ProgramText.h"
 #include "mainwindow/RecentFiles.h"
+#include "mainwindow/ProgramText.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +62,8 @@ TEST(RecentFiles, LoadReadsWholeLinesAndDropsLaterCopies) {
         {"copy later in the list", "/a\r\n/b\r\n/a\r\n/c\r\n", {"/a", "/b", "/c"}},
         {"three copies in a row", "/a\r\n/a\r\n/a\r\n/b\r\n", {"/a", "/b"}},
         {"letter case counts", "/a.cnc\r\n/A.CNC\r\n", {"/a.cnc", "/A.CNC"}},
-        {"more than nine lines", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n",
+        {"more than nine lines",
+         "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n",
          {"1", "2", "3", "4", "5", "6", "7", "8", "9"}},
         {"bare line feeds", "/a\n/b\n", {"/a", "/b"}},
     };
@@ -92,8 +93,8 @@ TEST(RecentFiles, OpeningAnEntryMovesItUpAndTheLastFallsOut) {
     rig.fill(nine);
 
     rig.list.AddToMRUList(nine[3]);
-    EXPECT_EQ(rig.places(), padded({nine[3], nine[0], nine[1], nine[2], nine[4], nine[5], nine[6],
-                                    nine[7]}));
+    EXPECT_EQ(rig.places(),
+              padded({nine[3], nine[0], nine[1], nine[2], nine[4], nine[5], nine[6], nine[7]}));
 
     rig.fill(nine);
     const QString tenth = rig.file("p10.cnc");

@@ -99,14 +99,17 @@ class ScriptedFileDialog final : public FileDialog {
 public:
     std::optional<QString> show(const FileDialogRequest& request) override {
         requests.push_back(request);
-        if (answers.empty())
+        if (chosen.empty())
             return std::nullopt;
-        std::optional<QString> a = answers.front();
-        answers.pop_front();
-        return a;
+        const QString path = chosen.front();
+        chosen.pop_front();
+        if (path.isNull())
+            return std::nullopt;
+        return path;
     }
-    void answer(std::optional<QString> a) { answers.push_back(std::move(a)); }
+    // The file the next showing gives; std::nullopt cancels it.
+    void answer(const std::optional<QString>& a) { chosen.push_back(a ? *a : QString()); }
 
-    std::deque<std::optional<QString>> answers;
+    std::deque<QString> chosen; // a null text is Cancel
     std::vector<FileDialogRequest> requests;
 };

@@ -19,8 +19,8 @@ template <class W> W* named(W* w, const char* name) {
 } // namespace
 
 frmFindReplace::frmFindReplace(FindReplace& search, ProgramText& program, QWidget* mainWindow)
-    : QDialog(mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowCloseButtonHint),
+    : QDialog(mainWindow,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       search_(search), program_(program), mainWindow_(mainWindow) {
     setObjectName(QStringLiteral("frmFindReplace"));
     setWindowTitle(QStringLiteral(" Find/Replace"));
@@ -69,8 +69,7 @@ frmFindReplace::frmFindReplace(FindReplace& search, ProgramText& program, QWidge
     connect(cmdReplace, &QPushButton::clicked, this,
             [this] { search_.ReplaceThis(txtFindWhat->text(), txtReplaceWith->text()); });
     connect(cmdReplaceAll, &QPushButton::clicked, this, [this] {
-        search_.ReplaceAll(txtFindWhat->text(), txtReplaceWith->text(),
-                           chkWholeWord->isChecked());
+        search_.ReplaceAll(txtFindWhat->text(), txtReplaceWith->text(), chkWholeWord->isChecked());
     });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

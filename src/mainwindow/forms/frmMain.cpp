@@ -11,8 +11,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
-#include <QKeyEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -474,8 +474,8 @@ void frmMain::savePlacement() {
 bool frmMain::PrepareExit() {
     if (shutdown_.secureMachine)
         shutdown_.secureMachine();
-    const bool cancelled = files_.ConfirmExitProgram() ||
-                           (shutdown_.confirmSettings && shutdown_.confirmSettings());
+    const bool cancelled =
+        files_.ConfirmExitProgram() || (shutdown_.confirmSettings && shutdown_.confirmSettings());
     if (cancelled) {
         mblnUnloading = false;
         ExitCancelled = true;

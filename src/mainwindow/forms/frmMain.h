@@ -1,18 +1,18 @@
 #pragma once
 
+#include "mainwindow/FindReplace.h"
+#include "mainwindow/forms/EditorSearch.h"
 #include "mainwindow/InterfaceLock.h"
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/MetaCommandReader.h"
 #include "mainwindow/ProgramFileCommands.h"
-#include "mainwindow/ProgramHost.h"
-#include "mainwindow/FindReplace.h"
 #include "mainwindow/ProgramFiles.h"
+#include "mainwindow/ProgramHost.h"
 #include "mainwindow/ProgramLoader.h"
 #include "mainwindow/ProgramView.h"
 #include "mainwindow/RecentFiles.h"
 #include "mainwindow/WindowLaunchers.h"
 #include "mainwindow/WindowPlacement.h"
-#include "mainwindow/forms/EditorSearch.h"
 #include "platform/StatusSink.h"
 
 #include <array>
@@ -73,7 +73,9 @@ public:
     // What opening a program starts in the drawing, the machine state and the runner.
     void setProgramFileHooks(ProgramFileHooks hooks);
     // Typing into the editor clears the runner's end-of-program flag.
-    void setProgramEndedReset(std::function<void()> reset) { clearProgramEnded_ = std::move(reset); }
+    void setProgramEndedReset(std::function<void()> reset) {
+        clearProgramEnded_ = std::move(reset);
+    }
     // The DXF import and print windows, once their subsystem exists.
     void setWindowLaunchers(ProgramWindowLaunchers& launchers) { files_.setLaunchers(launchers); }
 
@@ -163,6 +165,8 @@ public:
     // The CNC edit mode switch (View menu, Ctrl+E, the edit button, toolbar button 23).
     void mnuCncDisp_Click();
     bool cncEditMode() const;
+    // The line, counted from 1, that holds the start of the editor's selection.
+    int32_t GetCaretLineNumber() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

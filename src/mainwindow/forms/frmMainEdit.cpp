@@ -1,5 +1,5 @@
-#include "mainwindow/forms/frmMain.h"
 #include "mainwindow/forms/frmFindReplace.h"
+#include "mainwindow/forms/frmMain.h"
 
 #include "mainwindow/EditorRules.h"
 #include "settings/TextCodec.h"
@@ -21,8 +21,8 @@ constexpr std::array<const char*, 4> kRunItems = {"mnuRunAutoRun", "mnuRunCont",
                                                   "mnuRunRetractLastMove"};
 // The status value boxes and captions that the edit mode hides, the caret line box aside.
 constexpr std::array<const char*, 11> kStatusLabels = {
-    "lblModeStat",   "lblMoveStat", "lblUnitStat", "lblRpmStat", "lblFeedRateStat", "lblIncAbsMode",
-    "lblMove",       "lblUnit",     "lblSpindle",  "lblFeed",    "lblLineNum"};
+    "lblModeStat", "lblMoveStat", "lblUnitStat", "lblRpmStat", "lblFeedRateStat", "lblIncAbsMode",
+    "lblMove",     "lblUnit",     "lblSpindle",  "lblFeed",    "lblLineNum"};
 } // namespace
 
 void frmMain::connectEditCommands() {
@@ -84,10 +84,13 @@ bool frmMain::editorKeyPress(QKeyEvent* event) {
     return false;
 }
 
+int32_t frmMain::GetCaretLineNumber() const {
+    // Lines never wrap in the editor, so a text block is a line.
+    return CncDisp->document()->findBlock(CncDisp->textCursor().selectionStart()).blockNumber() + 1;
+}
+
 void frmMain::updateCaretLine(bool showLineText) {
-    const int line = CncDisp->document()->findBlock(CncDisp->textCursor().selectionStart())
-                         .blockNumber() +
-                     1;
+    const int32_t line = GetCaretLineNumber();
     if (setCurrentLine_)
         setCurrentLine_(line);
     setLineStatCaption(QString::number(line));

@@ -67,8 +67,8 @@ void frmMain::mnuFileExit_Click() {
 // Only files are taken from a drop, and no failure of it is shown.
 bool frmMain::editorDrop(QDropEvent* event) {
     const QMimeData* data = event->mimeData();
-    const bool hasFile = data && data->hasUrls() && !data->urls().isEmpty() &&
-                         data->urls().first().isLocalFile();
+    const bool hasFile =
+        data && data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile();
     if (event->type() != QEvent::Drop) {
         if (hasFile)
             event->acceptProposedAction();
