@@ -1,6 +1,7 @@
 #include "mainwindow/forms/frmMain.h"
 #include "platform/AppInfo.h"
 #include "platform/AppPaths.h"
+#include "platform/forms/QtFileDialog.h"
 #include "platform/forms/QtOperatorPrompts.h"
 #include "settings/DefaultSetup.h"
 #include "settings/ErrorReporter.h"
@@ -27,8 +28,10 @@ int main(int argc, char* argv[]) {
     QSettings placement(QSettings::UserScope, QString::fromLatin1(kSettingsOrganisation),
                         QString::fromLatin1(kSettingsApplication));
 
-    frmMain window(state, paths, placement, reporter);
+    QtFileDialog fileDialog;
+    frmMain window(state, paths, placement, reporter, prompts, fileDialog);
     prompts.setParent(&window);
+    fileDialog.setParent(&window);
     window.registerShutdownHook(reporter);
 
     SetupFile setupFile(state.Settings, state.Tools, state.Part, state.FileAccessed, reporter,
@@ -44,6 +47,7 @@ int main(int argc, char* argv[]) {
     state.Part.ToolOrigin = QStringLiteral("BOTTOM");
     defaults.LoadDefaults();
     window.showSetupFileName(state.Settings.SetupFileName);
+    window.applyStoredEditorFontSize();
     window.show();
 
     // A program named on the command line opens once the window stands.

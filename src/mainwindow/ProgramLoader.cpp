@@ -166,15 +166,19 @@ ProgramLoader::SaveOutcome ProgramLoader::SaveCurrentProgram(int16_t reload) {
     return SaveOutcome::Saved;
 }
 
-void ProgramLoader::SmartSave(int16_t inPlace) {
+bool ProgramLoader::SmartSave(int16_t inPlace) {
     const QString caption = view_.programLabelCaption();
-    bool failed = false;
-    if (inPlace == 0 && (isNoUserFileTitle(program_.ProgramTitle) || caption.isEmpty()))
-        failed = commands_.saveAsCommand() == ProgramFileCommands::SaveAsResult::Failed;
-    else
-        failed = SaveCurrentProgram(inPlace) == SaveOutcome::Failed;
-    if (!failed)
+    if (inPlace == 0 && (isNoUserFileTitle(program_.ProgramTitle) || caption.isEmpty())) {
+        // A cancelled or failed Save As leaves the text unsaved, so it is offered again.
+        const bool saved = commands_.saveAsCommand() == ProgramFileCommands::SaveAsResult::Saved;
+        if (saved)
+            program_.ProgramSaved = true;
+        return saved;
+    }
+    const SaveOutcome outcome = SaveCurrentProgram(inPlace);
+    if (outcome != SaveOutcome::Failed)
         program_.ProgramSaved = true;
+    return outcome == SaveOutcome::Saved;
 }
 
 void ProgramLoader::ShowProgramName() {

@@ -38,7 +38,9 @@ public:
     bool Save2(int16_t reload);
     enum class SaveOutcome { NothingToSave, Saved, Failed };
     SaveOutcome SaveCurrentProgram(int16_t reload);
-    void SmartSave(int16_t inPlace);
+    // True only when the editor text was really written: a cancelled or failed Save As and a
+    // failed write leave the program unsaved.
+    bool SmartSave(int16_t inPlace);
 
     void ShowProgramName();
     void ExtractFilename(const QString& aFile);

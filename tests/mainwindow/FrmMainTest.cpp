@@ -26,7 +26,8 @@ struct Window {
     QSettings placement{home.file("placement.ini"), QSettings::IniFormat};
     ScriptedPrompts prompts;
     ErrorReporter errors{state.FileAccessed, prompts};
-    frmMain w{state, paths, placement, errors};
+    ScriptedFileDialog dialog;
+    frmMain w{state, paths, placement, errors, prompts, dialog};
 
     QAction* action(const char* name) { return w.findChild<QAction*>(QLatin1String(name)); }
     QWidget* widget(const char* name) { return w.findChild<QWidget*>(QLatin1String(name)); }
@@ -125,7 +126,7 @@ TEST(frmMain, HasEveryNamedControl) {
         EXPECT_NE(win.action(name), nullptr) << name;
     for (int i = 1; i <= 9; ++i)
         ASSERT_NE(win.w.recentFileItem(i), nullptr);
-    EXPECT_EQ(win.w.recentFileItem(3)->text(), "3 -");
+    EXPECT_EQ(win.w.recentFileItem(3)->text(), ""); // an empty place has no caption
     EXPECT_FALSE(win.w.recentFileItem(3)->isVisible());
 
     const QStringList titles = {"&File",    "&Edit",    "&View",    "&Run",
@@ -259,12 +260,13 @@ TEST(frmMain, PlacementIsStoredAtCloseAndRestoredInsideTheScreen) {
     QSettings store{home.file("placement.ini"), QSettings::IniFormat};
     ScriptedPrompts prompts;
     ErrorReporter errors{state.FileAccessed, prompts};
+    ScriptedFileDialog dialog;
     {
-        frmMain w{state, paths, store, errors};
+        frmMain w{state, paths, store, errors, prompts, dialog};
         w.show();
         QCoreApplication::processEvents();
-        w.close();
-        EXPECT_TRUE(w.mblnUnloading);
+        EXPECT_TRUE(w.close());
+        EXPECT_FALSE(w.mblnUnloading); // the unload has ended
     }
     const double tx = 1440.0 / QGuiApplication::primaryScreen()->logicalDotsPerInchX();
     EXPECT_TRUE(store.contains("Top"));
@@ -276,7 +278,7 @@ TEST(frmMain, PlacementIsStoredAtCloseAndRestoredInsideTheScreen) {
     store.setValue("Top", -1500);
     store.setValue("Width", qRound(300 * tx));
     store.setValue("Height", qRound(200 * tx));
-    frmMain w{state, paths, store, errors};
+    frmMain w{state, paths, store, errors, prompts, dialog};
     EXPECT_GE(w.x(), 0);
     EXPECT_GE(w.y(), 0);
     EXPECT_GE(w.width(), 632);

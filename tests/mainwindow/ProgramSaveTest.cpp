@@ -14,16 +14,19 @@ TEST(SmartSave, DecidesBetweenSaveAsAndSavingInPlace) {
         bool written;
         bool savedAfter;
         int reloads;
+        bool reported; // what SmartSave returns: the text was really written
     } cases[] = {
-        {"", "<UNTITLED>", 0, SaveAs::Cancelled, 1, false, true, 0},
-        {"<untitled>", "<UNTITLED>", 0, SaveAs::Saved, 1, false, true, 0},
-        {" UNTITLED.TMP ", "<UNTITLED>", 0, SaveAs::Cancelled, 1, false, true, 0},
-        {"AUTORUN.TMP", "PART1.CNC", 0, SaveAs::Cancelled, 1, false, true, 0},
-        {"PART1.CNC", "", 0, SaveAs::Cancelled, 1, false, true, 0},
-        {"PART1.CNC", "PART1.CNC", 0, SaveAs::Cancelled, 0, true, true, 1},
-        {"AUTORUN.TMP", "PART1.CNC", 2, SaveAs::Cancelled, 0, true, true, 1},
-        {"", "", 1, SaveAs::Cancelled, 0, false, true, 0},
-        {"", "<UNTITLED>", 0, SaveAs::Failed, 1, false, false, 0},
+        // A cancelled Save As leaves the program unsaved, so its text is offered again.
+        {"", "<UNTITLED>", 0, SaveAs::Cancelled, 1, false, false, 0, false},
+        {"<untitled>", "<UNTITLED>", 0, SaveAs::Saved, 1, false, true, 0, true},
+        {" UNTITLED.TMP ", "<UNTITLED>", 0, SaveAs::Cancelled, 1, false, false, 0, false},
+        {"AUTORUN.TMP", "PART1.CNC", 0, SaveAs::Cancelled, 1, false, false, 0, false},
+        {"PART1.CNC", "", 0, SaveAs::Cancelled, 1, false, false, 0, false},
+        {"PART1.CNC", "PART1.CNC", 0, SaveAs::Cancelled, 0, true, true, 1, true},
+        {"AUTORUN.TMP", "PART1.CNC", 2, SaveAs::Cancelled, 0, true, true, 1, true},
+        // The runner's copy without a title writes nothing and counts as saved, not written.
+        {"", "", 1, SaveAs::Cancelled, 0, false, true, 0, false},
+        {"", "<UNTITLED>", 0, SaveAs::Failed, 1, false, false, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.title) + " / " + c.caption + " / " + std::to_string(c.inPlace));
@@ -35,7 +38,7 @@ TEST(SmartSave, DecidesBetweenSaveAsAndSavingInPlace) {
         rig.view.caption = QString::fromLatin1(c.caption);
         rig.view.text = QStringLiteral("G00 X1\r\nM02\r\n");
         rig.commands.saveAsAnswer = c.answer;
-        rig.loader.SmartSave(c.inPlace);
+        EXPECT_EQ(rig.loader.SmartSave(c.inPlace), c.reported);
         EXPECT_EQ(rig.commands.saveAsCalls, c.saveAsCalls);
         EXPECT_EQ(QFile::exists(p.ProgramPath), c.written);
         EXPECT_EQ(p.ProgramSaved, c.savedAfter);

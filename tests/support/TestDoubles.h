@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
+#include "platform/FileDialog.h"
 #include "platform/FormRegistry.h"
 #include "platform/OperatorPrompts.h"
 #include "platform/PrinterInfo.h"
@@ -90,4 +91,25 @@ public:
     }
     void load(const QString& formName) { loaded.insert(formName.toUpper()); }
     QSet<QString> loaded;
+};
+
+// Answers the common file dialog from a script (std::nullopt is Cancel) and records each showing.
+// A dialog shown with no scripted answer is cancelled.
+class ScriptedFileDialog final : public FileDialog {
+public:
+    std::optional<QString> show(const FileDialogRequest& request) override {
+        requests.push_back(request);
+        if (chosen.empty())
+            return std::nullopt;
+        const QString path = chosen.front();
+        chosen.pop_front();
+        if (path.isNull())
+            return std::nullopt;
+        return path;
+    }
+    // The file the next showing gives; std::nullopt cancels it.
+    void answer(const std::optional<QString>& a) { chosen.push_back(a ? *a : QString()); }
+
+    std::deque<QString> chosen; // a null text is Cancel
+    std::vector<FileDialogRequest> requests;
 };

@@ -1,4 +1,5 @@
 #include "mainwindow/forms/frmMain.h"
+#include "mainwindow/forms/frmFindReplace.h"
 
 #include "platform/AppInfo.h"
 #include "platform/AppPaths.h"
@@ -9,7 +10,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -52,12 +55,18 @@ bool inSourceSafeFolder(const AppPaths& paths) {
 } // namespace
 
 frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placementStore,
-                 ErrorReporter& errors, QWidget* parent)
+                 ErrorReporter& errors, OperatorPrompts& prompts, FileDialog& fileDialog,
+                 QWidget* parent)
     : QMainWindow(parent), state_(state), paths_(paths), errors_(errors),
       lock_(*this, state.App, state.Program, state.Settings),
       loader_(state.Program, state.Part, state.Settings, state.FileAccessed, *this, *this, lock_,
               meta_, *this, errors),
-      placement_(placementStore) {
+      placement_(placementStore), prompts_(prompts), unavailable_(prompts),
+      recent_(state.Program, *this,
+              paths.filePath(QString::fromLatin1(RecentFilesList::kFileName))),
+      files_(state.Program, state.Tools, state.FileAccessed, paths, *this, *this, loader_, recent_,
+             prompts, fileDialog, unavailable_, errors),
+      findReplace_(state.Program, editorSearch_, prompts, *this) {
     meta_.target = &noMetaCommands_;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QString::fromLatin1(kAppTitle));
@@ -68,6 +77,10 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
     buildMenus();
     buildToolbar();
     buildControls();
+    editorSearch_.setEditor(CncDisp);
+    connectFileCommands();
+    connectEditCommands();
+    recent_.LoadMRUList();
     layout_ = designLayout(twipsX(), twipsY());
     // The toolbar is as wide as its buttons need, at least as wide as designed.
     layout_.Toolbar1.width =
@@ -106,7 +119,17 @@ void frmMain::setMetaCommandReader(MetaCommandReader& reader) {
 }
 
 void frmMain::setProgramRunningQuery(std::function<bool()> query) {
+    programRunning_ = query;
     lock_.setProgramRunningQuery(std::move(query));
+}
+
+bool frmMain::programRunning() const {
+    return programRunning_ && programRunning_();
+}
+
+void frmMain::setProgramFileHooks(ProgramFileHooks hooks) {
+    setCurrentLine_ = hooks.setCurrentLine;
+    files_.setHooks(std::move(hooks));
 }
 
 QAction* frmMain::toolbarButton(int index) const {
@@ -136,7 +159,9 @@ void frmMain::setEditorText(const QString& text) {
     QString plain = text;
     plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    settingEditorText_ = true;
     CncDisp->setPlainText(plain);
+    settingEditorText_ = false;
 }
 
 // Positions count the characters of editorText(), where a line break is CR LF.
@@ -216,36 +241,20 @@ void frmMain::setBusyPointer(bool busy) {
 void frmMain::openProgramFromCommandLine(QString path) {
     if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"')))
         path = path.mid(1, path.size() - 2);
-    ProgramText& p = state_.Program;
-    const QString keptShortName = p.ShortFileName;
-    loader_.ExtractFilename(path);
-    const int16_t err = loader_.loadFile(path, 0);
-    if (err != 0) {
-        p.ShortFileName = keptShortName;
+    if (const int16_t err = files_.OpenProgramFile(path)) {
         errors_.ReportError(err, QStringLiteral("frmMain.OpenProgramFile ( )"));
         return;
     }
-    p.ProgramTitle = p.ShortFileName;
-    loader_.ShowProgramName();
-    p.LineEdited = 0;
-    p.ProgramSaved = true;
+    state_.Program.LineEdited = 0;
+    state_.Program.ProgramSaved = true;
 }
 
 void frmMain::openCommand() {
-    // Only the silent reload after a save is served here; the File menu's Open dialog belongs
-    // to the file commands.
-    ProgramText& p = state_.Program;
-    if (p.SilentReload != 1)
-        return;
-    p.SilentReload = 0;
-    const int16_t err = loader_.load2(0);
-    if (err != 0)
-        errors_.ReportError(err, QStringLiteral("frmMain.mnuFileOpen_Click ( )"));
+    files_.Open();
 }
 
 ProgramFileCommands::SaveAsResult frmMain::saveAsCommand() {
-    // No Save As dialog yet: nothing is written, so the program must not count as saved.
-    return SaveAsResult::Failed;
+    return files_.SaveAs();
 }
 
 // ---- controls by name ----------------------------------------------------------------------
@@ -462,13 +471,57 @@ void frmMain::savePlacement() {
                     st, whole.width() * tx, whole.height() * ty);
 }
 
+bool frmMain::PrepareExit() {
+    if (shutdown_.secureMachine)
+        shutdown_.secureMachine();
+    const bool cancelled =
+        files_.ConfirmExitProgram() || (shutdown_.confirmSettings && shutdown_.confirmSettings());
+    if (cancelled) {
+        mblnUnloading = false;
+        ExitCancelled = true;
+        return true;
+    }
+    if (shutdown_.closeController)
+        shutdown_.closeController();
+    return false;
+}
+
 void frmMain::closeEvent(QCloseEvent* event) {
     mblnUnloading = true;
+    ExitCancelled = false;
+    if (PrepareExit()) {
+        event->ignore();
+        return;
+    }
+    if (shutdown_.unloadOtherWindows)
+        shutdown_.unloadOtherWindows();
+    if (findWindow_)
+        findWindow_->close();
     savePlacement();
+    recent_.SaveMRUList();
+    mblnUnloading = false;
     event->accept();
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == CncDisp) {
+        if (event->type() == QEvent::KeyPress && editorKeyPress(static_cast<QKeyEvent*>(event)))
+            return true;
+        if (event->type() == QEvent::KeyRelease)
+            updateCaretLine(cncEditMode());
+    } else if (watched == CncDisp->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+            updateCaretLine(cncEditMode());
+            break;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return editorDrop(static_cast<QDropEvent*>(event));
+        default:
+            break;
+        }
+    }
     if (watched == client_ && event->type() == QEvent::Resize)
         ArrangeMainWindow();
     // The outputs scroll bar hands the keyboard focus on to the editor.

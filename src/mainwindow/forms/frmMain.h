@@ -1,22 +1,31 @@
 #pragma once
 
+#include "mainwindow/FindReplace.h"
+#include "mainwindow/forms/EditorSearch.h"
 #include "mainwindow/InterfaceLock.h"
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/MetaCommandReader.h"
 #include "mainwindow/ProgramFileCommands.h"
+#include "mainwindow/ProgramFiles.h"
 #include "mainwindow/ProgramHost.h"
 #include "mainwindow/ProgramLoader.h"
 #include "mainwindow/ProgramView.h"
+#include "mainwindow/RecentFiles.h"
+#include "mainwindow/WindowLaunchers.h"
 #include "mainwindow/WindowPlacement.h"
 #include "platform/StatusSink.h"
 
 #include <array>
 #include <functional>
 #include <QMainWindow>
+#include <QPointer>
 #include <QRect>
 
 class AppPaths;
 class ErrorReporter;
+class FileDialog;
+class OperatorPrompts;
+class frmFindReplace;
 class QAction;
 class QGroupBox;
 class QLabel;
@@ -28,6 +37,8 @@ class QScrollBar;
 class QSettings;
 class QStatusBar;
 class QTimer;
+class QKeyEvent;
+class QDropEvent;
 class QToolBar;
 class QToolButton;
 struct SystemState;
@@ -40,11 +51,14 @@ class frmMain final : public QMainWindow,
                       public ProgramHost,
                       public StatusSink,
                       public NamedControls,
-                      public ProgramFileCommands {
+                      public ProgramFileCommands,
+                      public RecentFilesMenu,
+                      public FileCommandView {
     Q_OBJECT
 public:
     frmMain(SystemState& state, const AppPaths& paths, QSettings& placementStore,
-            ErrorReporter& errors, QWidget* parent = nullptr);
+            ErrorReporter& errors, OperatorPrompts& prompts, FileDialog& fileDialog,
+            QWidget* parent = nullptr);
     ~frmMain() override;
 
     // Unloads every window and ends the program when the operator gives up after an error.
@@ -56,6 +70,41 @@ public:
     // Connected by the runner and the machine state once they exist.
     void setProgramRunningQuery(std::function<bool()> query);
     void setGraphicsModeHook(std::function<void(int16_t)> hook) { graphicsMode_ = std::move(hook); }
+    // What opening a program starts in the drawing, the machine state and the runner.
+    void setProgramFileHooks(ProgramFileHooks hooks);
+    // Typing into the editor clears the runner's end-of-program flag.
+    void setProgramEndedReset(std::function<void()> reset) {
+        clearProgramEnded_ = std::move(reset);
+    }
+    // The DXF import and print windows, once their subsystem exists.
+    void setWindowLaunchers(ProgramWindowLaunchers& launchers) { files_.setLaunchers(launchers); }
+
+    // The steps of an exit that belong to other subsystems; an empty hook is skipped.
+    struct ShutdownHooks {
+        // Before the save questions: jog stopped, tool back to the start and outputs off in
+        // Machine mode, serial spindle drive stopped and closed, drive power off.
+        std::function<void()> secureMachine;
+        // After the program's save question: the changed-settings question; true when the
+        // operator cancels the exit.
+        std::function<bool()> confirmSettings;
+        // After both questions: the controller port closed.
+        std::function<void()> closeController;
+        // Every other window unloaded.
+        std::function<void()> unloadOtherWindows;
+    };
+    void setShutdownHooks(ShutdownHooks hooks) { shutdown_ = std::move(hooks); }
+    // The exit checks; true when the exit is cancelled.
+    bool PrepareExit();
+    // Set when the operator cancels an exit.
+    bool ExitCancelled = false;
+
+    ProgramFiles& files() { return files_; }
+    RecentFilesList& recentFiles() { return recent_; }
+    FindReplace& findReplace() { return findReplace_; }
+    // The Find/Replace window while it is open.
+    frmFindReplace* findReplaceWindow() const;
+    // The stored editor font size, when it lies within the editor's limits.
+    void applyStoredEditorFontSize();
 
     // Opens a program file given at start: its name is shown only once it has loaded.
     void openProgramFromCommandLine(QString path);
@@ -103,7 +152,21 @@ public:
     // ProgramFileCommands
     void openCommand() override;
     SaveAsResult saveAsCommand() override;
-    void clearDialogFileName() override { dialogFileName_.clear(); }
+    void clearDialogFileName() override { files_.dialogState().FileName.clear(); }
+
+    // RecentFilesMenu
+    void setRecentFileItem(int n, const QString& caption, bool visible) override;
+    void setRecentHistoryVisible(bool visible) override;
+
+    // FileCommandView
+    void setLineStatCaption(const QString& caption) override;
+    void focusEditor() override;
+
+    // The CNC edit mode switch (View menu, Ctrl+E, the edit button, toolbar button 23).
+    void mnuCncDisp_Click();
+    bool cncEditMode() const;
+    // The line, counted from 1, that holds the start of the editor's selection.
+    int32_t GetCaretLineNumber() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -112,6 +175,19 @@ protected:
 
 private:
     void buildMenus();
+    void connectFileCommands();
+    void connectEditCommands();
+    void mnuFileExit_Click();
+    void mnuEditFind_Click(bool replace);
+    void changeEditorFont(double step);
+    void enterEditMode();
+    void leaveEditMode();
+    void closeCountersForEditMode();
+    void updateCaretLine(bool showLineText);
+    bool editorKeyPress(QKeyEvent* event);
+    bool editorDrop(QDropEvent* event);
+    void editorTextChanged();
+    bool programRunning() const;
     void buildToolbar();
     void buildControls();
     void buildFramesAndOutputs();
@@ -145,7 +221,19 @@ private:
     WindowPlacement placement_;
     MainLayout layout_;
     std::function<void(int16_t)> graphicsMode_;
-    QString dialogFileName_;
+    std::function<bool()> programRunning_;
+    std::function<void()> clearProgramEnded_;
+    std::function<void(int32_t)> setCurrentLine_;
+    ShutdownHooks shutdown_;
+    OperatorPrompts& prompts_;
+    UnavailableWindowLaunchers unavailable_;
+    RecentFilesList recent_;
+    ProgramFiles files_;
+    EditorSearch editorSearch_;
+    FindReplace findReplace_;
+    QPointer<frmFindReplace> findWindow_;
+    // Set while the program puts text into the editor, which is no edit of the operator's.
+    bool settingEditorText_ = false;
     QRect restoredOuter_;
     bool busy_ = false;
 

@@ -71,7 +71,7 @@ void frmMain::buildMenus() {
     auto* exitItem = new QAction(QStringLiteral("E&xit"), this);
     exitItem->setObjectName(QStringLiteral("mnuFileExit"));
     file->addAction(exitItem);
-    connect(exitItem, &QAction::triggered, this, &QWidget::close);
+    connect(exitItem, &QAction::triggered, this, &frmMain::mnuFileExit_Click);
 
     // The captions carry the editor's own keys as text.
     QMenu* edit = addMenu(this, "mnuEdit", QStringLiteral("&Edit"),
@@ -104,10 +104,6 @@ void frmMain::buildMenus() {
              {"mnuViewRedrawScrn", "Re&draw Screen", "Ctrl+D", false},
              {"mnuViewRestoreScrn", "&Restore Screen", "Ctrl+R", false}});
     findChild<QAction*>(QStringLiteral("mnuViewStatusBar"))->setChecked(true);
-    // The CNC edit mode comes with the editor's own commands; until then its mark stays off,
-    // since a set mark would keep the interface lock from acting.
-    QAction* editMode = findChild<QAction*>(QStringLiteral("mnuCncDisp"));
-    connect(editMode, &QAction::triggered, editMode, [editMode] { editMode->setChecked(false); });
     findChild<QAction*>(QStringLiteral("mnuViewArrows"))->setEnabled(false);
     connect(findChild<QAction*>(QStringLiteral("mnuFullScreenCount")), &QAction::triggered, this,
             &frmMain::mnuFullScreenCount_Click);

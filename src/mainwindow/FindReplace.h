@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+class OperatorPrompts;
+class StatusSink;
+struct ProgramText;
+
+// The editor as searching sees it. Positions count characters of its plain text, in which a
+// line break is one character.
+class SearchableEditor {
+public:
+    virtual ~SearchableEditor() = default;
+    virtual QString plainText() const = 0;
+    virtual int selectionStart() const = 0;
+    virtual int selectionLength() const = 0;
+    virtual void select(int start, int length) = 0;
+    // Replaces the selection; afterwards nothing is selected and the caret stands behind the
+    // inserted text.
+    virtual void replaceSelection(const QString& text) = 0;
+};
+
+// Where `what` next occurs in `text` at or after `from`, without regard to letter case; with
+// wholeWord only where it is not part of a longer word (letters, digits and "_" make words).
+// -1 when it does not occur or `what` is empty.
+int findInText(const QString& text, const QString& what, int from, bool wholeWord);
+// The line, counted from 1, that holds the character at `position`.
+int lineOfPosition(const QString& text, int position);
+
+// Find Next, Replace This, Replace All and Find Again over the editor. The last texts used stay
+// in ProgramText::FindWhatText and ReplaceWithText.
+class FindReplace {
+public:
+    FindReplace(ProgramText& program, SearchableEditor& editor, OperatorPrompts& prompts,
+                StatusSink& status);
+
+    // Searches onwards from the selection's end; at the end of the text offers to go on from
+    // the beginning. The line found (0 for none) goes to status panel 2.
+    void FindNext(const QString& findWhat, bool wholeWord);
+    // Replaces the selection when it is the search text (any letter case).
+    void ReplaceThis(const QString& findWhat, const QString& replaceWith);
+    // Replaces every occurrence from the top and reports the count; returns the count.
+    int ReplaceAll(const QString& findWhat, const QString& replaceWith, bool wholeWord);
+    // Searches once more for the last search text, without blanks around it and without the
+    // whole-word option; no wrap to the beginning.
+    void FindAgain();
+
+private:
+    bool searchFrom(const QString& what, bool wholeWord, int& line);
+
+    ProgramText& program_;
+    SearchableEditor& editor_;
+    OperatorPrompts& prompts_;
+    StatusSink& status_;
+};

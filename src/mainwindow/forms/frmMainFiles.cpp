@@ -1,0 +1,84 @@
+#include "mainwindow/forms/frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QUrl>
+
+void frmMain::connectFileCommands() {
+    const auto on = [this](const char* name, auto command) {
+        connect(findChild<QAction*>(QLatin1String(name)), &QAction::triggered, this, command);
+    };
+    on("mnuFileNew", [this] { files_.New(); });
+    on("mnuFileOpen", [this] { files_.Open(); });
+    on("mnuFileClose", [this] { files_.Close(); });
+    on("mnuFileSave", [this] { files_.Save(); });
+    on("mnuFileSaveAs", [this] { files_.SaveAs(); });
+    on("mnuFileImportDXF", [this] { files_.ImportDxf(); });
+    on("mnuFilePrint", [this] { files_.Print(); });
+    on("mnuFileClearHistory", [this] { recent_.ClearMRUList(); });
+    for (int n = 1; n <= 9; ++n)
+        connect(recentFileItem(n), &QAction::triggered, this,
+                [this, n] { files_.OpenRecent(static_cast<int16_t>(n)); });
+
+    // The toolbar's file buttons run the same commands.
+    connect(toolbarButton(1), &QAction::triggered, this, [this] { files_.New(); });
+    connect(toolbarButton(2), &QAction::triggered, this, [this] { files_.Open(); });
+    connect(toolbarButton(3), &QAction::triggered, this, [this] { files_.Save(); });
+    connect(toolbarButton(4), &QAction::triggered, this, [this] { files_.Print(); });
+}
+
+void frmMain::setRecentFileItem(int n, const QString& caption, bool visible) {
+    QAction* item = recentFileItem(n);
+    if (!item)
+        return;
+    // A "&" in a path is shown, not taken as a menu key.
+    item->setText(QString(caption).replace(QLatin1Char('&'), QLatin1String("&&")));
+    item->setVisible(visible);
+}
+
+void frmMain::setRecentHistoryVisible(bool visible) {
+    findChild<QAction*>(QStringLiteral("mnuFileClearHistory"))->setVisible(visible);
+    findChild<QAction*>(QStringLiteral("mnuMRUDivider"))->setVisible(visible);
+}
+
+void frmMain::setLineStatCaption(const QString& caption) {
+    findChild<QLabel*>(QStringLiteral("lblLineStat"))->setText(caption);
+}
+
+void frmMain::focusEditor() {
+    CncDisp->setFocus();
+}
+
+void frmMain::mnuFileExit_Click() {
+    mblnUnloading = true;
+    QCoreApplication::processEvents();
+    ExitCancelled = false;
+    close();
+    // The rest of the shut-down follows the main window's unload.
+    if (!ExitCancelled)
+        QCoreApplication::quit();
+}
+
+// Only files are taken from a drop, and no failure of it is shown.
+bool frmMain::editorDrop(QDropEvent* event) {
+    const QMimeData* data = event->mimeData();
+    const bool hasFile =
+        data && data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile();
+    if (event->type() != QEvent::Drop) {
+        if (hasFile)
+            event->acceptProposedAction();
+        else
+            event->ignore();
+        return true;
+    }
+    if (hasFile) {
+        event->acceptProposedAction();
+        files_.OpenProgramFile(data->urls().first().toLocalFile());
+    }
+    return true;
+}

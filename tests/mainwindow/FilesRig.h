@@ -1,0 +1,111 @@
+#pragma once
+
+#include "LoaderRig.h"
+#include "mainwindow/ProgramFiles.h"
+#include "mainwindow/RecentFiles.h"
+#include "mainwindow/WindowLaunchers.h"
+#include "platform/AppPaths.h"
+#include "settings/ErrorNumbers.h"
+
+#include <QDir>
+
+// The File menu's commands over fakes of the window, with scripted questions and dialogs.
+struct NullRecentMenu final : RecentFilesMenu {
+    void setRecentFileItem(int, const QString&, bool) override {}
+    void setRecentHistoryVisible(bool) override {}
+};
+
+struct FakeCommandView final : FileCommandView {
+    QString lineStat = QStringLiteral("7");
+    int focusCalls = 0;
+    void setLineStatCaption(const QString& c) override { lineStat = c; }
+    void focusEditor() override { ++focusCalls; }
+};
+
+// The loader reaches Open and Save As through here, as it reaches the window's menu.
+struct ForwardCommands final : ProgramFileCommands {
+    ProgramFiles* files = nullptr;
+    void openCommand() override { files->Open(); }
+    SaveAsResult saveAsCommand() override { return files->SaveAs(); }
+    void clearDialogFileName() override { files->dialogState().FileName.clear(); }
+};
+
+struct FakeLaunchers final : ProgramWindowLaunchers {
+    Result dxf;
+    int printCalls = 0;
+    Result showDxfImport() override { return dxf; }
+    void showPrintDialog() override { ++printCalls; }
+};
+
+struct FilesRig {
+    TempHome home;
+    SystemState state;
+    RecordingStatusSink status;
+    FakeProgramView view;
+    RecordingLock lock;
+    RecordingMeta meta;
+    ForwardCommands commands;
+    ScriptedPrompts prompts;
+    ErrorReporter errors{state.FileAccessed, prompts};
+    ScriptedFileDialog dialog;
+    NullRecentMenu menu;
+    AppPaths paths{home.path(), {}};
+    RecentFilesList recent{state.Program, menu, home.file("KVORN.MRU")};
+    FakeLaunchers launchers;
+    FakeCommandView commandView;
+    ProgramLoader loader{state.Program, state.Part, state.Settings, state.FileAccessed, view,
+                         status,        lock,       meta,           commands,           errors};
+    ProgramFiles files{
+        state.Program, state.Tools, state.FileAccessed, paths, view, commandView, loader, recent,
+        prompts,       dialog,      launchers,          errors};
+    std::vector<QString> hookCalls;
+
+    FilesRig() {
+        view.status = &status;
+        lock.program = &state.Program;
+        lock.status = &status;
+        commands.files = &files;
+        ProgramFileHooks hooks;
+        hooks.resetDistanceModes = [this] { hookCalls.push_back(QStringLiteral("modes")); };
+        hooks.setCurrentLine = [this](int32_t line) {
+            hookCalls.push_back(QStringLiteral("line %1").arg(line));
+        };
+        hooks.redrawForNewProgram = [this] { hookCalls.push_back(QStringLiteral("redraw")); };
+        hooks.restoreGraphics = [this] {
+            hookCalls.push_back(
+                QStringLiteral("restore loading=%1").arg(state.Program.FileLoading));
+        };
+        files.setHooks(hooks);
+    }
+
+    QString write(const QString& name, const QByteArray& bytes) {
+        QFile f(home.file(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return f.fileName();
+    }
+    QByteArray read(const QString& path) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    // A program with a name of its own, loaded and unchanged.
+    void named(const QString& name, const QString& text) {
+        ProgramText& p = state.Program;
+        p.ProgramPath = write(name, text.toLatin1());
+        p.ProgramTitle = name.toUpper();
+        view.caption = name.toUpper();
+        view.text = text;
+        p.ProgramSaved = true;
+    }
+    void markToolsUsed() {
+        state.Tools.ToolUsed[1] = true;
+        state.Tools.ToolUsed[99] = true;
+    }
+    bool anyToolUsed() const {
+        for (bool used : state.Tools.ToolUsed)
+            if (used)
+                return true;
+        return false;
+    }
+};

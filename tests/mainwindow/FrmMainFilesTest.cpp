@@ -1,0 +1,208 @@
+#include "MainWindowRig.h"
+#include "platform/forms/QtFileDialog.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QListView>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+TEST(FileMenu, OpenTypeNewAndTheRecentFilesMenu) {
+    MainWindowRig rig;
+    ProgramText& p = rig.state.Program;
+    QDir(rig.home.path()).mkdir(QStringLiteral("CNC"));
+    const QString part = rig.write(QStringLiteral("CNC/part1.cnc"), "G00 X1\r\nM02\r\n");
+    rig.dialog.answer(part);
+    rig.action("mnuFileOpen")->trigger();
+    ASSERT_EQ(rig.dialog.requests.size(), 1u);
+    EXPECT_EQ(rig.dialog.requests[0].initialFolder, rig.home.file("CNC"));
+    EXPECT_EQ(rig.editor()->toPlainText(), "G00 X1\nM02\n");
+    EXPECT_EQ(rig.label("lblGcodeFile"), "PART1.CNC");
+    EXPECT_EQ(rig.widget("lblGcodeFile")->toolTip(), "PART1.CNC");
+    EXPECT_TRUE(p.ProgramSaved); // loading is no edit
+    EXPECT_EQ(rig.w.recentFileItem(1)->text(), "1 - " + part);
+    EXPECT_TRUE(rig.w.recentFileItem(1)->isVisible());
+    EXPECT_FALSE(rig.w.recentFileItem(2)->isVisible());
+    EXPECT_TRUE(rig.action("mnuFileClearHistory")->isVisible());
+    EXPECT_TRUE(rig.action("mnuMRUDivider")->isVisible());
+
+    QTest::keyClicks(rig.editor(), QStringLiteral("G01"));
+    EXPECT_FALSE(p.ProgramSaved);
+
+    rig.prompts.answer(AnswerCancel);
+    rig.action("mnuFileNew")->trigger();
+    EXPECT_TRUE(rig.editor()->toPlainText().startsWith("G01"));
+    rig.prompts.answer(AnswerNo);
+    rig.w.toolbarButton(1)->trigger(); // the toolbar's New
+    EXPECT_EQ(rig.editor()->toPlainText(), "");
+    EXPECT_EQ(rig.label("lblGcodeFile"), "<UNTITLED>");
+    EXPECT_EQ(rig.label("lblLineStat"), "0");
+    EXPECT_TRUE(p.ProgramSaved);
+    ASSERT_EQ(rig.prompts.boxes.size(), 2u);
+    EXPECT_EQ(rig.prompts.boxes[1].text, "Part program not saved! Save now?");
+
+    rig.action("mnuFileClearHistory")->trigger();
+    EXPECT_FALSE(rig.w.recentFileItem(1)->isVisible());
+    EXPECT_FALSE(rig.action("mnuFileClearHistory")->isVisible());
+}
+
+TEST(FileMenu, SaveAsThenSaveAndRecentFileItems) {
+    MainWindowRig rig;
+    ProgramText& p = rig.state.Program;
+    rig.editor()->setFocus();
+    QTest::keyClicks(rig.editor(), QStringLiteral("G00 X1"));
+    // Save on a program without a name of its own goes to Save As.
+    const QString target = rig.home.file("shaft.cnc");
+    rig.dialog.answer(target);
+    rig.w.toolbarButton(3)->trigger();
+    ASSERT_EQ(rig.dialog.requests.size(), 1u);
+    EXPECT_TRUE(rig.dialog.requests[0].save);
+    EXPECT_EQ(rig.read(target), "G00 X1");
+    EXPECT_EQ(rig.label("lblGcodeFile"), "SHAFT.CNC");
+    EXPECT_TRUE(p.ProgramSaved);
+
+    QTest::keyClick(rig.editor(), Qt::Key_Return);
+    rig.action("mnuFileSave")->trigger();
+    EXPECT_EQ(rig.read(target), "G00 X1\r\n");
+    EXPECT_EQ(rig.dialog.requests.size(), 1u);
+
+    const QString other = rig.write(QStringLiteral("other.cnc"), "M02\r\n");
+    p.RecentFiles[2] = other;
+    rig.w.recentFiles().ShowMRUMenu();
+    rig.w.recentFileItem(2)->trigger();
+    EXPECT_EQ(rig.editor()->toPlainText(), "M02\n");
+    EXPECT_EQ(rig.label("lblGcodeFile"), "OTHER.CNC");
+    EXPECT_EQ(rig.w.recentFileItem(1)->text(), "1 - " + other);
+    EXPECT_EQ(rig.w.recentFileItem(2)->text(), "2 - " + target);
+}
+
+TEST(FileMenu, ClickOnTheProgramNameOpensAndImportAndPrintSayNotAvailable) {
+    MainWindowRig rig;
+    QTest::mouseClick(rig.widget("lblGcodeFile"), Qt::LeftButton);
+    EXPECT_EQ(rig.dialog.requests.size(), 1u);
+    rig.action("mnuFileImportDXF")->trigger();
+    rig.w.toolbarButton(4)->trigger();
+    ASSERT_EQ(rig.prompts.boxes.size(), 2u);
+    EXPECT_EQ(rig.prompts.boxes[0].text, "The DXF import is not available.");
+    EXPECT_EQ(rig.prompts.boxes[1].text, "Printing is not available.");
+}
+
+TEST(FileMenu, DroppedFileOpensWithoutQuestionOrRecentEntry) {
+    MainWindowRig rig;
+    ProgramText& p = rig.state.Program;
+    rig.w.setEditorText(QStringLiteral("G00\r\n"));
+    p.ProgramSaved = false;
+    const QString dropped = rig.write(QStringLiteral("dropped.cnc"), "G01 Z-1\r\n");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dropped)});
+    QWidget* viewport = rig.editor()->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    EXPECT_EQ(rig.editor()->toPlainText(), "G01 Z-1\n");
+    EXPECT_EQ(rig.label("lblGcodeFile"), "DROPPED.CNC");
+    EXPECT_TRUE(rig.prompts.boxes.empty());
+    EXPECT_EQ(p.RecentFiles[1], "");
+
+    // Text without a file is not taken.
+    QMimeData text;
+    text.setText(QStringLiteral("M30"));
+    QDropEvent textDrop(QPointF(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &textDrop);
+    EXPECT_EQ(rig.editor()->toPlainText(), "G01 Z-1\n");
+}
+
+TEST(ExitCommand, CancelledOrUnsavedKeepsTheWindowAndTheHooksRunInOrder) {
+    MainWindowRig rig;
+    ProgramText& p = rig.state.Program;
+    std::vector<std::string> calls;
+    frmMain::ShutdownHooks hooks;
+    hooks.secureMachine = [&] { calls.push_back("machine"); };
+    hooks.confirmSettings = [&] {
+        calls.push_back("settings");
+        return false;
+    };
+    hooks.closeController = [&] { calls.push_back("port"); };
+    hooks.unloadOtherWindows = [&] { calls.push_back("windows"); };
+    rig.w.setShutdownHooks(hooks);
+    rig.w.show();
+    QTest::keyClicks(rig.editor(), QStringLiteral("G00 X1")); // no name of its own
+
+    rig.prompts.answer(AnswerCancel);
+    rig.action("mnuFileExit")->trigger();
+    EXPECT_TRUE(rig.w.isVisible());
+    EXPECT_TRUE(rig.w.ExitCancelled);
+    EXPECT_FALSE(rig.w.mblnUnloading);
+    EXPECT_EQ(calls, std::vector<std::string>{"machine"});
+    ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+    EXPECT_EQ(rig.prompts.boxes[0].text, "Part Program not saved! Do you wish to Save now?");
+
+    // Yes whose Save As is cancelled keeps the program and the window.
+    rig.prompts.answer(AnswerYes);
+    rig.action("mnuFileExit")->trigger();
+    EXPECT_TRUE(rig.w.isVisible());
+    EXPECT_EQ(rig.dialog.requests.size(), 1u);
+    EXPECT_EQ(rig.editor()->toPlainText(), "G00 X1");
+
+    calls.clear();
+    p.RecentFiles[1] = QStringLiteral("/cnc/a.cnc");
+    rig.prompts.answer(AnswerNo);
+    rig.action("mnuFileExit")->trigger();
+    EXPECT_FALSE(rig.w.isVisible());
+    EXPECT_FALSE(rig.w.ExitCancelled);
+    EXPECT_EQ(calls, (std::vector<std::string>{"machine", "settings", "port", "windows"}));
+    EXPECT_EQ(rig.read(rig.home.file("KVORN.MRU")), "/cnc/a.cnc\r\n");
+    EXPECT_TRUE(rig.placement.contains("Top"));
+}
+
+TEST(ExitCommand, SettingsQuestionCancelKeepsTheWindow) {
+    MainWindowRig rig;
+    frmMain::ShutdownHooks hooks;
+    hooks.confirmSettings = [] { return true; };
+    rig.w.setShutdownHooks(hooks);
+    rig.w.show();
+    EXPECT_FALSE(rig.w.close());
+    EXPECT_TRUE(rig.w.ExitCancelled);
+    EXPECT_FALSE(QFile::exists(rig.home.file("KVORN.MRU")));
+}
+
+TEST(QtFileDialog, FiltersAndLetterCase) {
+    EXPECT_EQ(
+        QtFileDialog::nameFilters(QStringLiteral("CNC Files (*.cnc)|*.cnc|All Files (*.*)|*.*")),
+        (QStringList{"CNC Files (*.cnc)", "All Files (*.*)"}));
+    EXPECT_EQ(QtFileDialog::nameFilters(QStringLiteral("Programs|*.cnc")),
+              QStringList{"Programs (*.cnc)"});
+
+    TempHome home;
+    for (const char* name : {"a.cnc", "B.CNC", "c.Cnc", "d.txt"}) {
+        QFile f(home.file(QLatin1String(name)));
+        f.open(QIODevice::WriteOnly);
+    }
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 3; }, 5000));
+        QTest::qWait(200);
+        for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+            listed.append(view->model()->index(r, 0, view->rootIndex()).data().toString());
+        dialog->reject();
+    });
+    QtFileDialog dialog;
+    FileDialogRequest request;
+    request.initialFolder = home.path();
+    request.filter = QStringLiteral("CNC Files (*.cnc)|*.cnc|All Files (*.*)|*.*");
+    EXPECT_EQ(dialog.show(request), std::nullopt);
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"B.CNC", "a.cnc", "c.Cnc"}));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "mainwindow/forms/frmMain.h"
+#include "platform/AppPaths.h"
+#include "settings/ErrorReporter.h"
+#include "SystemState.h"
+#include "TempHome.h"
+#include "TestDoubles.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSettings>
+
+// The main window over a throw-away data folder, with scripted questions and file dialogs.
+struct MainWindowRig {
+    TempHome home;
+    SystemState state;
+    AppPaths paths{home.path(), {}};
+    QSettings placement{home.file("placement.ini"), QSettings::IniFormat};
+    ScriptedPrompts prompts;
+    ErrorReporter errors{state.FileAccessed, prompts};
+    ScriptedFileDialog dialog;
+    frmMain w{state, paths, placement, errors, prompts, dialog};
+
+    QAction* action(const char* name) { return w.findChild<QAction*>(QLatin1String(name)); }
+    QWidget* widget(const char* name) { return w.findChild<QWidget*>(QLatin1String(name)); }
+    QPlainTextEdit* editor() { return w.findChild<QPlainTextEdit*>(QStringLiteral("CncDisp")); }
+    QString label(const char* name) { return w.findChild<QLabel*>(QLatin1String(name))->text(); }
+    QString write(const QString& name, const QByteArray& bytes) {
+        QFile f(home.file(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return f.fileName();
+    }
+    QByteArray read(const QString& path) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+};
