@@ -4,7 +4,7 @@
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/MetaCommandReader.h"
 #include "mainwindow/ProgramFileCommands.h"
-#include "mainwindow/ProgramHost.h"
+#include "interpreter/ProgramHost.h"
 #include "mainwindow/ProgramLoader.h"
 #include "mainwindow/ProgramView.h"
 #include "mainwindow/WindowPlacement.h"
