@@ -55,17 +55,13 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     m.ContourActive = p_.settings.RX720ContinuousContouring ? -1 : 0;
     p_.controller.ResetContourBuffer();
 
+    s_.flow.setRunningProgram(savedPath);
     if (skipChecks != 0) {
         skipChecks = 0;
-    } else {
-        s_.flow.setRunningProgram(savedPath);
-        if (!startChecks()) {
-            cleanUp(savedPath, savedFlag);
-            return;
-        }
+    } else if (!startChecks()) {
+        cleanUp(savedPath, savedFlag);
+        return;
     }
-    if (s_.flow.runningProgram().isEmpty())
-        s_.flow.setRunningProgram(savedPath);
 
     InterpreterState& in = p_.interp;
     in.IWord = 0;
@@ -310,6 +306,7 @@ void ProgramRunner::cleanUp(const QString& savedPath, bool savedFlag) {
         QFile::remove(work);
     program.ProgramPath = savedPath;
     program.ProgramSaved = savedFlag;
+    s_.flow.setRunningProgram(QString());
     p_.host.ExtractFilename(program.ProgramPath);
     program.ProgramTitle = program.ShortFileName;
 }

@@ -155,3 +155,16 @@ TEST(Chaining, AddDefaultExtension) {
         EXPECT_EQ(folder, c.folder) << c.name;
     }
 }
+
+TEST(Jumps, ProgramsLongerThan32767LinesCallAndJump) {
+    RunnerRig r;
+    QStringList l{"G25 #FAR", "G01 X1", "M02"};
+    for (int i = 0; i < 40000; ++i)
+        l << "G04";
+    l << "#FAR"
+      << "G01 X5"
+      << "M17";
+    r.run(lines(l));
+    EXPECT_EQ(r.moves.moves, QStringList({"X5 Z0", "X1 Z0"}));
+    EXPECT_EQ(r.sys.Part.ProgramTested, 1);
+}
