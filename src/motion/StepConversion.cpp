@@ -1,10 +1,10 @@
 #include "motion/StepConversion.h"
 
+#include "settings/MachineState.h"
+#include "settings/RunState.h"
 #include "settings/ErrorNumbers.h"
 #include "settings/ErrorReporter.h"
 #include "settings/MachineSettings.h"
-#include "settings/MachineState.h"
-#include "settings/RunState.h"
 #include "settings/ToolTable.h"
 #include "settings/VbValue.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <QString>
+#include <cstdint>
 
 // Error numbers shown to the operator in "Error #" texts. The numbers and descriptions are those
 // the program has always shown, so the operator's documentation stays valid.

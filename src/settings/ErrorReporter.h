@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <functional>
-#include <QString>
 
 class OperatorPrompts;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <QString>
+#include <cstdint>
 
 // The material blank, the origins, the tool start position and how the part is held.
 struct PartSetup {

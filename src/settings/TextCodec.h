@@ -1,9 +1,9 @@
 #pragma once
 
-#include <optional>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // Text files keep the Windows-1252 character set and CR LF line ends they have always had.
 

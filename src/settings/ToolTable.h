@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <array>
 #include <cstdint>
-#include <QString>
 
 // Tool entries 0 to 99 indexed by tool number; the tool chest and tool changes use 1 to 99 and
 // the setup file holds 1 to ToolCount.

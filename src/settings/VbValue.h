@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <QString>
 #include <QStringView>
+#include <cstdint>
+#include <optional>
 
 // Number reading, rounding and number text as the stored files, part programs and operator texts
 // have always had them. Everything here is locale-free: "." is the decimal point everywhere.

@@ -1,6 +1,6 @@
 #include "motion/MoveExecution.h"
-#include "MotionFakes.h"
 #include "settings/MachineState.h"
+#include "MotionFakes.h"
 #include "settings/RunState.h"
 #include "TestDoubles.h"
 

@@ -1,8 +1,8 @@
 #include "motion/StepConversion.h"
-#include "settings/ErrorReporter.h"
-#include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
 #include "settings/RunState.h"
+#include "settings/ErrorReporter.h"
+#include "settings/MachineSettings.h"
 #include "settings/ToolTable.h"
 #include "TestDoubles.h"
 

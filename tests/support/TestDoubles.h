@@ -7,11 +7,11 @@
 #include "platform/PrinterInfo.h"
 #include "platform/StatusSink.h"
 
-#include <deque>
-#include <map>
 #include <QDateTime>
 #include <QSet>
 #include <QString>
+#include <deque>
+#include <map>
 #include <vector>
 
 // Answers message and input boxes from a script and records every box shown. A box asked for
