@@ -2,7 +2,7 @@
 
 #include "display/ViewWindow.h"
 #include "mainwindow/AppState.h"
-#include "mainwindow/ProgramText.h"
+#include "settings/ProgramText.h"
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"

@@ -1,7 +1,7 @@
 #include "mainwindow/FindReplace.h"
 
 #include "mainwindow/ProgramFileReader.h"
-#include "mainwindow/ProgramText.h"
+#include "settings/ProgramText.h"
 #include "platform/OperatorPrompts.h"
 #include "platform/StatusSink.h"
 #include "settings/Helpers.h"

@@ -1,7 +1,7 @@
 #include "mainwindow/InterfaceLock.h"
 
 #include "mainwindow/AppState.h"
-#include "mainwindow/ProgramText.h"
+#include "settings/ProgramText.h"
 #include "settings/MachineSettings.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "mainwindow/ProgramFileReader.h"
 #include "mainwindow/ProgramLoader.h"
-#include "mainwindow/ProgramText.h"
+#include "settings/ProgramText.h"
 #include "mainwindow/ProgramView.h"
 #include "mainwindow/RecentFiles.h"
 #include "mainwindow/WindowLaunchers.h"

@@ -3,7 +3,7 @@
 #include "mainwindow/InterfaceLock.h"
 #include "mainwindow/MetaCommandReader.h"
 #include "mainwindow/ProgramFileReader.h"
-#include "mainwindow/ProgramText.h"
+#include "settings/ProgramText.h"
 #include "mainwindow/ProgramView.h"
 #include "platform/StatusSink.h"
 #include "settings/ErrorNumbers.h"

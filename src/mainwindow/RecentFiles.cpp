@@ -1,7 +1,7 @@
 #include "mainwindow/RecentFiles.h"
 
 #include "mainwindow/ProgramFileReader.h"
-#include "mainwindow/ProgramText.h"
+#include "settings/ProgramText.h"
 #include "settings/TextCodec.h"
 
 #include <QFileInfo>

@@ -31,6 +31,22 @@ struct InterpreterState {
     uint32_t RndSeed = 0x50000;
     float RndLast = 0;
 
+    // Subprogram calls, jumps and chaining. Line numbers are 32-bit, so programs longer than
+    // 32,767 lines can call and jump.
+    QString LabelText;     // "#" and the name searched
+    int32_t LabelLine = 0; // where it was found; the line count plus 1 when not found
+    bool ChainFileFound = false;
+    struct SubCallFrame {
+        int32_t ReturnLine = 0;
+        int16_t IncrementalMode = 0;
+        int16_t ArcCenterMode = 1;
+        int32_t LoopCount = 0;
+        bool LoadedSubFile = false; // this call replaced the main program by a subprogram file
+    };
+    static constexpr int kSubStackDepth = 5;
+    std::array<SubCallFrame, kSubStackDepth + 1> SubStack{}; // frames 1..SubStackIndex
+    int16_t SubStackIndex = 0;                               // frames in use, 0 = empty
+
     // A failure that a routine without its own error trap hands to its caller: the caller
     // reports it under its own name, clears it and goes on with its next step. 0 = none.
     int16_t PendingError = 0;

@@ -44,4 +44,5 @@ struct MachineState {
     int16_t ContourActive = 0;             // -1 after G64
     int32_t MoveXSteps = 0, MoveZSteps = 0, MoveYSteps = 0, MoveASteps = 0;
     int32_t CommandedRpm = 0;
+    int16_t SpindleStarted = 0; // the spindle start's own flag; M05 and the stop of M01 clear it
 };

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "settings/RunTimeTable.h"
+
 #include <cstdint>
+#include <QString>
 
 // The runner's record of a program run, as the display and move execution read and write it.
 // The runner owns it; it sits with the shared records so that every layer can read it.
@@ -24,6 +27,19 @@ struct RunState {
     int32_t SpecialOperation = 0; // 0 none, 1 Move To Point, ... 6 jog
     int16_t ThreadingMove = 0;    // -1 while a spindle-synchronised pass runs
     int16_t DiagSessionActive = 0;
+
+    // The runner's own fields.
+    int32_t LoopTotal = 0;             // repeat count of the current line, for the pass shown
+    int16_t SkipComments = 0;          // -1 = no single-step pause on "/" lines
+    int16_t CannedCycleSingleStep = 0; // pause between canned-cycle passes when single-stepping
+    bool TerminatedAbnormally = false; // stopped from the pause window's Stop Program
+    int16_t RunSummaryPending = 0;     // 1 when the run was started by Run or Step
+    int32_t RunStartTime = 0;          // whole seconds since midnight
+    int32_t RunEndTime = 0;            // plus 86400 when the run passed midnight
+    QString TimingFileName;            // the run log; empty when none is written
+    ::RunTimes RunTimes;               // seconds by tool and wait category
+    int16_t PauseSource = 0;           // 0 key or button, 1 board inputs, 2 move supervision
+    int16_t PauseBoxLeft = 0, PauseBoxTop = 0;
 
     bool running() const { return ProgramRunning != 0 || InteractiveRunning != 0; }
 };

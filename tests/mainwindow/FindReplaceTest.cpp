@@ -1,5 +1,5 @@
 #include "mainwindow/FindReplace.h"
-#include "mainwindow/ProgramText.h"
+#include "settings/ProgramText.h"
 #include "TestDoubles.h"
 
 #include <gtest/gtest.h>

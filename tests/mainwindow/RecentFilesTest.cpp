@@ -1,5 +1,5 @@
 #include "mainwindow/RecentFiles.h"
-#include "mainwindow/ProgramText.h"
+#include "settings/ProgramText.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>

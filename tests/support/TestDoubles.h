@@ -56,7 +56,7 @@ public:
         now_ += ms / 1000.0;
         ++sleeps;
     }
-    QDateTime now() const override { return wallStart.addMSecs(static_cast<qint64>(now_ * 1000)); }
+    QDateTime now() const override { return wallStart.addMSecs(qRound64(now_ * 1000)); }
     void advance(double s) { now_ += s; }
 
     QDateTime wallStart = QDateTime(QDate(2026, 1, 5), QTime(8, 0, 0));

@@ -1,7 +1,7 @@
 #include "mainwindow/forms/frmFindReplace.h"
 
 #include "mainwindow/FindReplace.h"
-#include "mainwindow/ProgramText.h"
+#include "settings/ProgramText.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,0 +1,519 @@
+#include "interpreter/MCodes.h"
+
+#include "interpreter/BlockTokenizer.h"
+#include "interpreter/ProgramVariables.h"
+#include "interpreter/RunnerPorts.h"
+#include "interpreter/RunSupport.h"
+#include "interpreter/SubprogramFlow.h"
+#include "interpreter/WordReader.h"
+#include "links/CommandLayer.h"
+#include "links/ControllerLink.h"
+#include "links/ControllerServices.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "platform/OperatorPrompts.h"
+#include "platform/StatusSink.h"
+#include "settings/ErrorNumbers.h"
+#include "settings/ErrorReporter.h"
+#include "settings/Helpers.h"
+#include "settings/InterpreterState.h"
+#include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
+#include "settings/PartSetup.h"
+#include "settings/ProgramText.h"
+#include "settings/RunState.h"
+#include "settings/ToolTable.h"
+#include "settings/VbValue.h"
+
+namespace {
+constexpr int16_t kSpindleOutput = 1, kCoolantOutput = 2, kVacuumOutput = 3, kAux1Output = 4,
+                  kChuckOutput = 6, kAux3Output = 7, kAux4Output = 8;
+} // namespace
+
+bool MCodes::machineMode() const {
+    return p_.machine.MachineMode != 0;
+}
+
+void MCodes::output(int16_t outputNo, int16_t state, int16_t& flag) {
+    if (!machineMode())
+        return;
+    p_.controller.NewHvControl(outputNo, state);
+    flag = state;
+}
+
+void MCodes::ProcessMCode() {
+    MachineState& m = p_.machine;
+    RunWindow& w = p_.window;
+    if (m.MachineMode == 1 && p_.link.RX720InUse != 0 && m.ContourActive != 0) {
+        p_.controller.RefreshCounters();
+        p_.controller.ResetContourBuffer();
+    }
+
+    const int16_t code = p_.interp.mcode;
+    switch (code) {
+    case 0:
+    case 1:
+        stopBox(code);
+        break;
+    case 2:
+        if (p_.run.InteractiveRunning != 0)
+            break;
+        p_.part.ProgramTested = 1;
+        p_.run.ProgramEnded = 1;
+        if (machineMode())
+            p_.controller.ReadCounters();
+        w.UpdateStatusLabels();
+        s_.stopper.StopProgram();
+        return;
+    case 3:
+    case 4: {
+        const int16_t direction = code == 3 ? 1 : 2;
+        m.ProgramSpindleState = direction;
+        w.UpdateStatusLabels();
+        if (machineMode()) {
+            m.SpindleState = direction;
+            p_.machineServices.StartSpindle();
+            m.SavedSpindleState = m.SpindleState;
+        }
+        break;
+    }
+    case 5:
+        m.ProgramSpindleState = 0;
+        w.UpdateStatusLabels();
+        if (machineMode()) {
+            m.SpindleSpeed = 0;
+            m.SpindleState = 0;
+            m.SpindleStarted = 0;
+            p_.machineServices.SpindleCommand(0);
+            w.UpdateOutputButtons();
+        }
+        break;
+    case 6:
+        if (!toolChange())
+            return;
+        break;
+    case 8:
+    case 9: {
+        const int16_t on = code == 8 ? 1 : 0;
+        if (machineMode())
+            p_.controller.NewHvControl(kCoolantOutput, on);
+        w.UpdateStatusLabels();
+        m.CoolantOn = on;
+        break;
+    }
+    case 10:
+    case 11:
+        w.UpdateStatusLabels();
+        output(kVacuumOutput, code == 10 ? 1 : 0, m.VacuumOn);
+        break;
+    case 12:
+    case 13:
+        output(kAux1Output, code == 12 ? 1 : 0, m.Aux1On);
+        break;
+    case 17:
+        s_.flow.ReturnFromSubprogram();
+        break;
+    case 25:
+        returnToStart();
+        break;
+    case 26:
+        w.UpdateStatusLabels();
+        p_.machineServices.HomeToLimits(p_.settings.XLimitDir, p_.settings.ZLimitDir);
+        break;
+    case 29:
+        if (machineMode())
+            HomeToLimitAndStore(p_.interp.a2);
+        break;
+    case 39:
+    case 40:
+        output(kChuckOutput, code == 39 ? 1 : 0, m.ChuckClosed);
+        break;
+    case 41:
+    case 42:
+        output(kAux3Output, code == 41 ? 1 : 0, m.Aux3On);
+        break;
+    case 43:
+    case 44:
+        output(kAux4Output, code == 43 ? 1 : 0, m.Aux4On);
+        break;
+    case 66:
+        jogInsideProgram();
+        break;
+    case 94:
+        rawCommand();
+        break;
+    case 95:
+        if (m.MachineMode == 1 && !WaitForExternalSignal()) {
+            s_.stopper.StopProgram();
+            return;
+        }
+        break;
+    case 97:
+        if (!waitForInput())
+            return;
+        break;
+    case 99:
+        p_.run.LoopCount = 0;
+        p_.run.CurrentLine = 0;
+        s_.records.StartNextPass();
+        break;
+    default:
+        break;
+    }
+    if (code != 17 && code != 25)
+        w.UpdateOutputButtons();
+}
+
+void MCodes::stopBox(int16_t code) {
+    RunState& run = p_.run;
+    if (code == 1)
+        SaveRestoreSpindleCoolant(0);
+    p_.window.UpdateStatusLabels();
+    const double opened = p_.clock.seconds();
+    const RunDialogs::StopChoice choice = p_.dialogs.ShowStopWindow(
+        code == 0 ? QStringLiteral("M00 Temporary STOP !") : QStringLiteral("M01 Temporary STOP !"),
+        p_.interp.StopMessage, run.SingleStepMode == 1);
+    if (choice.stop) {
+        run.SingleStepMode = 0;
+        run.MoveMode = 0;
+        run.ProgramRunning = 0;
+    } else {
+        run.SingleStepMode = choice.singleStep ? 1 : 0;
+    }
+    run.UserWaitSeconds += static_cast<float>(p_.clock.seconds() - opened);
+    if (machineMode())
+        p_.controller.ReadCounters();
+    if (code == 1 && run.running())
+        SaveRestoreSpindleCoolant(1);
+}
+
+bool MCodes::toolChange() {
+    RunState& run = p_.run;
+    if (machineMode()) {
+        p_.controller.ReadCounters();
+        p_.window.UpdatePositionCounters();
+    }
+    p_.window.UpdateStatusLabels();
+    if (p_.settings.ToolChangePause != 0)
+        SaveRestoreSpindleCoolant(0);
+
+    const double started = p_.clock.seconds();
+    int16_t toolNo = 0;
+    float xOffset = 0, zOffset = 0;
+    const int16_t result = p_.machineServices.ToolChange(p_.interp.a2, toolNo, xOffset, zOffset);
+    if (machineMode()) {
+        p_.controller.ReadCounters();
+        p_.window.UpdatePositionCounters();
+    }
+    run.UserWaitSeconds += static_cast<float>(p_.clock.seconds() - started);
+
+    if (result < 0) {
+        s_.stopper.StopProgram();
+        return false;
+    }
+    if (run.StopCode > 0 && run.StopCode < 9) {
+        p_.prompts.messageBox(QStringLiteral("Unexpected limit switch closure"), MsgButtons::OkOnly,
+                              MsgIcon::Exclamation, QStringLiteral("System Message"));
+    }
+    if (!run.running())
+        return false;
+    if (p_.settings.ToolChangePause != 0)
+        SaveRestoreSpindleCoolant(1);
+    return true;
+}
+
+void MCodes::returnToStart() {
+    MachineState& m = p_.machine;
+    p_.interp.CurrentGCode = 0;
+    p_.window.UpdateStatusLabels();
+    p_.controller.ReadCounters();
+    m.CoordOffsetX = 0;
+    m.CoordOffsetZ = 0;
+
+    const int16_t tool = m.CurrentTool;
+    const bool sideTool = tool >= 0 && tool < ToolTable::kSize &&
+                          p_.tools.ToolRotation[static_cast<size_t>(tool)] == 1;
+    // Axis letters on the line choose the order; without them the tool does.
+    const QString text = p_.interp.a2 + (sideTool ? QStringLiteral("ZX") : QStringLiteral("XZ"));
+    const bool zFirst = text.indexOf(QLatin1Char('Z')) < text.indexOf(QLatin1Char('X'));
+    ReturnAxisToToolStart(zFirst ? QStringLiteral("Z") : QStringLiteral("X"));
+    ReturnAxisToToolStart(zFirst ? QStringLiteral("X") : QStringLiteral("Z"));
+
+    m.ProgramX = p_.part.XStartPos;
+    m.ProgramZ = p_.part.ZStartPos;
+    m.CoordOffsetX = 0;
+    m.CoordOffsetZ = 0;
+}
+
+void MCodes::ReturnAxisToToolStart(const QString& axis) {
+    MachineState& m = p_.machine;
+    const QChar a = axis.isEmpty() ? QChar() : axis.at(0).toUpper();
+    const auto currentX = [&] { return machineMode() ? m.mxpos : m.PlotX; };
+    const auto currentZ = [&] { return machineMode() ? m.mzpos : m.PlotZ; };
+    if (a == QLatin1Char('X')) {
+        m.TargetX = p_.part.XStartPos;
+        m.TargetZ = currentZ();
+        s_.moves.LinearMove();
+        p_.controller.ReadCounters();
+        m.TargetX = currentX();
+    } else if (a == QLatin1Char('Z')) {
+        m.TargetZ = p_.part.ZStartPos;
+        m.TargetX = currentX();
+        s_.moves.LinearMove();
+        p_.controller.ReadCounters();
+        p_.window.UpdatePositionCounters();
+        m.TargetZ = currentZ();
+    }
+}
+
+void MCodes::jogInsideProgram() {
+    MachineState& m = p_.machine;
+    if (m.ControllerOnline == 0)
+        return;
+    const float savedX = m.mxpos, savedZ = m.mzpos;
+    m.mxpos = 0;
+    m.mzpos = 0;
+    const double opened = p_.clock.seconds();
+    p_.dialogs.ShowJogWindow(runner::isCard(p_.settings, "RX720"));
+    p_.run.UserWaitSeconds += static_cast<float>(p_.clock.seconds() - opened);
+
+    m.mxpos = savedX;
+    m.mzpos = savedZ;
+    m.ProgramX = savedX;
+    m.ProgramZ = savedZ;
+    const int32_t xSteps = p_.machineServices.XToSteps(savedX);
+    const int32_t zSteps = p_.machineServices.ZToSteps(savedZ);
+    p_.commands.DriverSend(QStringLiteral("L%1,%2,0,0").arg(xSteps).arg(zSteps), true);
+    p_.commands.DriverGet(QString(), QStringLiteral("L"), true, true);
+    m.RoundingErrors.ClearAccumulatedErrors();
+    p_.window.SyncCanvell();
+    p_.window.UpdatePositionCounters();
+}
+
+QString MCodes::lineAsWritten() const {
+    const ProgramText& program = p_.program;
+    const int32_t n = p_.run.CurrentLine;
+    if (n >= 1 && n <= program.ProgramLineCount && n < program.ProgramLines.size()) {
+        const QString& raw = program.ProgramLines.at(n);
+        if (raw.startsWith(QLatin1String("M94"), Qt::CaseInsensitive))
+            return QStringLiteral("M94") + raw.mid(3);
+    }
+    return p_.interp.a2;
+}
+
+void MCodes::rawCommand() {
+    MachineState& m = p_.machine;
+    if (!runner::isCard(p_.settings, "RX720") || p_.link.RX720InUse == 0 || m.MachineMode != 1)
+        return;
+    p_.controller.ReadCounters();
+    p_.window.UpdatePositionCounters();
+    // Controller commands are case-sensitive: the argument goes out as the program wrote it.
+    const QString command = BlockTokenizer::GetCommandArgument(u"M94", lineAsWritten());
+    if (command.isEmpty())
+        return;
+    p_.controller.LogRawCommand(command);
+    p_.commands.DriverSend(command, true);
+    p_.commands.DriverGet(QString(), command.left(1), true, true);
+    if (command.at(0) == QLatin1Char('M') || command.at(0) == QLatin1Char('m')) {
+        p_.machineServices.WatchMove(true);
+        p_.controller.ReadCounters();
+        p_.window.UpdatePositionCounters();
+        m.ProgramX = m.mxpos;
+        m.ProgramZ = m.mzpos;
+    }
+}
+
+bool MCodes::WaitForExternalSignal() {
+    const double started = p_.clock.seconds();
+    p_.window.setProgressVisible(false);
+    bool signalled = false;
+    for (;;) {
+        const double elapsed = p_.clock.seconds() - started;
+        if (elapsed >= 60.0 || !p_.run.running())
+            break;
+        SetStatusPanel(p_.status, 2,
+                       QStringLiteral("Waiting for external signal: ") +
+                           formatNumber(60.0 - elapsed, u"##.#"));
+        p_.commands.DriverSend(QStringLiteral("s"), true);
+        p_.controller.WaitForReply(QStringLiteral("S"));
+        const int16_t inputs = toInt16(p_.link.StatusArray[2]).value_or(0);
+        if ((inputs & 32) != 0) {
+            signalled = true;
+            break;
+        }
+        // Stop and the pause key stay live while the signal is awaited.
+        Pause(p_.clock, p_.pump, 0.01f, true);
+    }
+    p_.window.setProgressVisible(true);
+    return signalled;
+}
+
+namespace {
+// Bit `bit` of a reading, as value Mod 2^(bit+1) >= 2^bit.
+bool bitSet(int64_t value, int bit) {
+    const int64_t weight = int64_t{1} << bit;
+    return value % (2 * weight) >= weight;
+}
+} // namespace
+
+bool MCodes::waitForInput() {
+    InterpreterState& in = p_.interp;
+    s_.words.ReadVars();
+    if (in.PendingError != 0) {
+        p_.errors.ReportError(in.PendingError, QStringLiteral("ProcessMCode ( ) mcode = 97"));
+        in.PendingError = 0;
+    }
+    if (!in.IWordPresent) {
+        runner::warn(p_.prompts, QStringLiteral("I parameter missing!"));
+        s_.stopper.StopProgram();
+        return false;
+    }
+    const bool strobel = runner::isCard(p_.settings, "STROBEL PLUS");
+    const bool rx720 = runner::isCard(p_.settings, "RX720");
+    if (!strobel && !rx720) {
+        runner::warn(p_.prompts, QStringLiteral("Strobel Plus or RX720 required to use M97."));
+        s_.stopper.StopProgram();
+        return false;
+    }
+    // The input number is checked as the conditional jump checks it, so no reading can test a
+    // bit the board does not have.
+    const int16_t n = toInt16(in.IWord).value_or(-1);
+    if (n < 0 || (strobel && n > 6) || (rx720 && n > 8)) {
+        p_.prompts.messageBox(QStringLiteral("Input number not valid!"), MsgButtons::OkOnly,
+                              MsgIcon::None, QStringLiteral("System Message"));
+        s_.stopper.StopProgram();
+        return false;
+    }
+    if (machineMode()) {
+        for (;;) {
+            p_.commands.DriverSend(QStringLiteral("s"), true);
+            p_.commands.DriverGet(QString(), QStringLiteral("S"), true, true);
+            bool waiting;
+            if (strobel) {
+                waiting = bitSet(p_.link.StatusArray[2], n + 7);
+            } else {
+                const int32_t v = toInt32(ParseDecimal(p_.link.CommandResponse)).value_or(0);
+                waiting = !bitSet(v, n + 7);
+            }
+            if (!waiting)
+                break;
+            p_.pump.yield();
+            if (!p_.run.running())
+                break;
+        }
+    }
+    in.IWord = 0;
+    return true;
+}
+
+void MCodes::SaveRestoreSpindleCoolant(int16_t mode) {
+    MachineState& m = p_.machine;
+    if (mode == 0) {
+        SpindleCoolantSnapshot = {m.CoolantOn, m.SpindleState};
+        if (!machineMode())
+            return;
+        m.SpindleSpeed = 0;
+        m.SpindleState = 0;
+        m.SpindleStarted = 0;
+        p_.machineServices.SpindleCommand(0);
+        p_.controller.NewHvControl(kCoolantOutput, 0);
+        m.CoolantOn = 0;
+        p_.window.UpdateOutputButtons();
+        return;
+    }
+    if (!machineMode())
+        return;
+    if (SpindleCoolantSnapshot[1] > 0) {
+        m.SpindleState = SpindleCoolantSnapshot[1];
+        p_.machineServices.StartSpindle();
+        m.SavedSpindleState = m.SpindleState;
+    }
+    if (SpindleCoolantSnapshot[0] > 0) {
+        m.CoolantOn = SpindleCoolantSnapshot[0];
+        p_.controller.NewHvControl(kCoolantOutput, m.CoolantOn);
+    }
+}
+
+void MCodes::HomeToLimitAndStore(const QString& line) {
+    MachineState& m = p_.machine;
+    RunState& run = p_.run;
+    const MachineSettings& s = p_.settings;
+    const float startX = m.mxpos, startZ = m.mzpos;
+    const QString name = ProgramVariables::GetParenContent(line);
+    const qsizetype at = line.indexOf(QLatin1String("29"));
+    if (at < 0)
+        return;
+    const QString rest = line.mid(at + 2).trimmed();
+    const QChar axis = rest.isEmpty() ? QChar() : rest.at(0).toUpper();
+    const bool isX = axis == QLatin1Char('X');
+    if (!isX && axis != QLatin1Char('Z'))
+        return;
+    if ((isX ? s.XLimitDir : s.ZLimitDir) == 0) {
+        runner::warn(p_.prompts,
+                     (isX ? QStringLiteral(" X-Limit sensors are not available!")
+                          : QStringLiteral(" Z-Limit sensors are not available!")) +
+                         QStringLiteral("\r You may use the M29 function only if you have a "
+                                        "limit set.\r Choose the Options-Machine Parameters "
+                                        "Limit Sensor menu to define limit settings."));
+        return;
+    }
+
+    const QString procName = QStringLiteral("ProcessMCode ( ) mcode = 29");
+    p_.controller.SetDrivePower(15);
+    const double stepsPerUnit = isX ? double(s.XStepsInRev) * double(s.XScrewPitch)
+                                    : double(s.ZStepsInRev) * double(s.ZScrewPitch);
+    float travel = 0;
+    if (s.UnitsScale == 0)
+        p_.errors.ReportError(Err::DivisionByZero, procName);
+    else
+        travel = 50.0f / s.UnitsScale * static_cast<float>(isX ? s.XLimitDir : s.ZLimitDir);
+    if (isX) {
+        m.TargetZ = m.mzpos;
+        m.TargetX = travel;
+    } else {
+        m.TargetX = m.mxpos;
+        m.TargetZ = travel;
+    }
+    p_.interp.CurrentGCode = 1;
+    run.MoveMode = 2;
+    if (stepsPerUnit == 0)
+        p_.errors.ReportError(Err::DivisionByZero, procName);
+    else
+        m.FeedSpeed = static_cast<float>(s.MaximumUnrampedSpeed / stepsPerUnit);
+    p_.window.MovePenTo();
+    p_.machineServices.MachineMove(false);
+    p_.window.MovePenTo();
+    run.MoveMode = 0;
+
+    const auto rereadCounters = [&] {
+        p_.controller.chkRX_Count(QString());
+        m.TargetX = m.mxpos;
+        m.TargetZ = m.mzpos;
+        p_.window.UpdatePositionCounters();
+    };
+    if (run.ProgramRunning == 0) {
+        if (p_.link.RX720InUse != 0)
+            rereadCounters();
+        else
+            p_.controller.EncoderMaybe();
+        return;
+    }
+    if (p_.link.RX720InUse != 0) {
+        p_.controller.QueryStopReason(QStringLiteral("/"));
+        const QString& reply = p_.link.CommandResponse;
+        const bool known = reply.size() >= 2 && reply.at(0) == QLatin1Char('/') &&
+                           reply.at(1) >= QLatin1Char('0') && reply.at(1) <= QLatin1Char('8');
+        if (known) {
+            for (int i = 1; i <= 6; ++i)
+                p_.link.StatusArray[static_cast<size_t>(i)] = 0;
+        } else {
+            rereadCounters();
+        }
+    }
+    float value = isX ? m.mxpos : m.mzpos;
+    if (m.IncrementalMode == 1)
+        value -= isX ? startX : startZ;
+    s_.variables.SetVarByName(name, value);
+    m.ProgramX = m.mxpos;
+    m.ProgramZ = m.mzpos;
+}

@@ -1,0 +1,312 @@
+#include "interpreter/ProgramRunner.h"
+
+#include "interpreter/BlockTokenizer.h"
+#include "interpreter/InterpreterPorts.h"
+#include "interpreter/ProgramHost.h"
+#include "interpreter/RunnerPorts.h"
+#include "interpreter/RunSupport.h"
+#include "interpreter/RunTimes.h"
+#include "interpreter/SubprogramFlow.h"
+#include "links/CommandLayer.h"
+#include "links/ControllerLink.h"
+#include "links/ControllerServices.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "platform/OperatorPrompts.h"
+#include "settings/Helpers.h"
+#include "settings/InterpreterState.h"
+#include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
+#include "settings/PartSetup.h"
+#include "settings/ProgramText.h"
+#include "settings/RunState.h"
+#include "settings/VbValue.h"
+
+#include <QFile>
+
+void ProgramRunner::StopProgram() {
+    s_.stopper.StopProgram();
+}
+
+void ProgramRunner::RunProgram(int16_t& skipChecks) {
+    ProgramText& program = p_.program;
+    RunState& run = p_.run;
+    MachineState& m = p_.machine;
+    const bool savedFlag = program.ProgramSaved;
+    const QString savedPath = program.ProgramPath;
+    run.TerminatedAbnormally = false;
+
+    if (runner::isCard(p_.settings, "RX720") && p_.link.RX720InUse == 0 && m.MachineMode == 1) {
+        run.ProgramRunning = 0;
+        return;
+    }
+    run.TimingFileName = TimingFileNameFor(program.ProgramPath);
+    s_.records.setProgramName(program.ProgramPath);
+    m.RoundingErrors.ClearAccumulatedErrors();
+    run.LoopTotal = 0;
+    run.ThreadingMove = 0;
+
+    program.ProgramPath = p_.appFolder + QStringLiteral("/Autorun.tmp");
+    p_.host.SmartSave(2);
+    if (m.MachineMode != 0 && p_.link.RX720InUse != 0) {
+        p_.commands.DriverSend(QStringLiteral("Q"), true);
+        p_.commands.DriverGet(QString(), QStringLiteral("Q"), true, true);
+    }
+    m.ContourActive = p_.settings.RX720ContinuousContouring ? -1 : 0;
+    p_.controller.ResetContourBuffer();
+
+    s_.flow.setRunningProgram(savedPath);
+    if (skipChecks != 0) {
+        skipChecks = 0;
+    } else if (!startChecks()) {
+        cleanUp(savedPath, savedFlag);
+        return;
+    }
+
+    InterpreterState& in = p_.interp;
+    in.IWord = 0;
+    in.KWord = 0;
+    in.RWord = 0;
+    if (m.MachineMode != 0)
+        shieldCheck();
+    if (m.MachineMode != 0) {
+        p_.controller.SetDrivePower(15);
+        m.ProgramX = m.mxpos;
+        m.ProgramZ = m.mzpos;
+    }
+    s_.records.LogProgramStart();
+
+    if (const auto end = runLines(); end)
+        endOfRun(*end);
+    cleanUp(savedPath, savedFlag);
+}
+
+bool ProgramRunner::startChecks() {
+    RunState& run = p_.run;
+    QString prompt = QStringLiteral("to Run!1");
+    if (CheckProgramInMemory(prompt)) {
+        run.ProgramRunning = 0;
+        return false;
+    }
+    if (p_.settings.PromptReturnToStart)
+        CheckToolAtStart();
+    if (run.ProgramRunning == 0) {
+        StopProgram();
+        return false;
+    }
+    run.CurrentLine = 0;
+    p_.interp.SubStackIndex = 0;
+    p_.interp.ModalGCode = 0;
+    if (p_.machine.MachineMode != 0) {
+        int16_t answer = 0;
+        AskMachineUntested(answer);
+        if (answer == 2) {
+            StopProgram();
+            return false;
+        }
+        p_.machineServices.ZeroSpindleSpeed(p_.settings.HomeSpeedPotSteps);
+    }
+    return true;
+}
+
+void ProgramRunner::shieldCheck() {
+    const MachineState& m = p_.machine;
+    bool spindleStopped = false;
+    for (;;) {
+        p_.commands.DriverSend(QStringLiteral("s"), true);
+        p_.controller.WaitForReply(QStringLiteral("S"));
+        const int32_t shield = p_.link.StatusArray[3];
+        if (shield == 0 && m.MachineMode == 1) {
+            if (spindleStopped)
+                p_.machineServices.SpindleCommand(1);
+            Pause(p_.clock, p_.pump, 1.0f, true);
+            spindleStopped = false;
+        }
+        if ((p_.link.RX720InUse == 0 && m.MachineMode == 1) || shield == 0 || m.MachineMode == 0)
+            return;
+        if (shield == 1 && m.MachineMode == 1) {
+            p_.machineServices.SpindleCommand(0);
+            spindleStopped = true;
+        }
+        p_.prompts.messageBox(
+            QStringLiteral(" Shield is open! Close shield to start machining... "),
+            MsgButtons::OkOnly, MsgIcon::None, QStringLiteral("System Message"));
+    }
+}
+
+// The line loop. Returns whether the run reached its end (M02 or past the last line), false
+// when it was stopped, and nothing when an abort request ended it.
+std::optional<bool> ProgramRunner::runLines() {
+    RunState& run = p_.run;
+    InterpreterState& in = p_.interp;
+    ProgramText& program = p_.program;
+    RunWindow& w = p_.window;
+    const QString m02 = QStringLiteral("m02");
+
+    while (run.ProgramRunning == -1) {
+        const bool timed = p_.machine.MachineMode != 0;
+        const float lineStart = timed ? runner::secondsOfDay(p_.clock) : 0.0f;
+        const float waitAtStart = run.UserWaitSeconds;
+
+        if (run.LoopCount > 0) {
+            --run.LoopCount;
+            const bool noPass = run.LoopTotal < run.LoopCount || run.LoopCount <= 0;
+            w.ShowLoopPass(noPass ? QStringLiteral("0")
+                                  : QString::number(run.LoopTotal - run.LoopCount + 1));
+        }
+        if (run.LoopCount == 0)
+            ++run.CurrentLine;
+        if (in.mcode == 2)
+            return true;
+        if (run.CurrentLine > program.ProgramLineCount) {
+            in.a2 = m02;
+            s_.decoder.DecodeNC();
+            return true;
+        }
+        if (run.CurrentLine == 1)
+            program.LineWindowReset = -1;
+
+        const int32_t n = run.CurrentLine;
+        const bool hasText =
+            n >= 1 && n < program.ProgramLines.size() && !program.ProgramLines.at(n).isEmpty();
+        if (hasText) {
+            w.HighLightLine();
+            if (!program.SubFileLoaded && program.ProgramLineCount > 0) {
+                const int32_t max = w.progressMaximum();
+                const int32_t value = w.progressValue();
+                w.setProgressValue(value < max ? value + 1 : max);
+            }
+            // Shares the line's text; the decoder's rewrite detaches it.
+            in.a2 = program.ProgramLines.at(n);
+            const bool comment = in.a2.startsWith(QLatin1Char('/'));
+            if (run.SingleStepMode == 1 && n < program.ProgramLineCount &&
+                !(comment && run.SkipComments == -1))
+                p_.dialogs.ShowKeyPause();
+            if (w.checkSyntaxTicked() &&
+                !in.a2.startsWith(QLatin1String("M25"), Qt::CaseInsensitive))
+                s_.tokenizer.CheckBlockSyntax(in.a2);
+            s_.decoder.DecodeNC();
+            if (run.CurrentLine == program.ProgramLineCount && p_.link.ContourBlockOpen) {
+                in.a2 = m02;
+                s_.decoder.DecodeNC();
+            }
+            p_.pump.yield();
+            p_.pump.yield();
+            if (run.AbortRequest != 0) {
+                run.AbortRequest = 0;
+                StopProgram();
+                return std::nullopt;
+            }
+        }
+        if (timed)
+            bookLine(lineStart, waitAtStart);
+    }
+    return false;
+}
+
+void ProgramRunner::bookLine(float lineStart, float waitAtStart) {
+    RunState& run = p_.run;
+    const float now = runner::secondsOfDay(p_.clock);
+    if (!(now > lineStart))
+        return;
+    const float d = now - lineStart;
+    const float w = run.UserWaitSeconds - waitAtStart;
+    const QStringView head = QStringView(p_.interp.a2).left(3);
+    const auto is = [&](const char* code) {
+        return head.compare(QLatin1String(code), Qt::CaseInsensitive) == 0;
+    };
+    const int16_t tool = p_.machine.CurrentTool;
+    if (is("M00") || is("M01") || is("M66")) {
+        run.RunTimes.AddRunTime(kWaitUserCategory, d);
+    } else if (is("M06")) {
+        run.RunTimes.AddRunTime(kWaitToolChangeCategory, d);
+    } else if (w > 0 && w < d) {
+        run.RunTimes.AddRunTime(tool, d - w);
+        run.RunTimes.AddRunTime(kWaitUserCategory, w);
+    } else {
+        run.RunTimes.AddRunTime(tool, d);
+    }
+}
+
+QString ProgramRunner::MachineSummary(int32_t elapsed, float userWaitSeconds) {
+    QStringList lines{QStringLiteral("End of Program."), QString(),
+                      QStringLiteral("Elapsed Time:  ") + FormatRunTime(elapsed)};
+    if (userWaitSeconds > 0 && userWaitSeconds < static_cast<float>(elapsed)) {
+        const int32_t machining =
+            toInt32(static_cast<double>(static_cast<float>(elapsed) - userWaitSeconds)).value_or(0);
+        lines << QString() << QStringLiteral("Machining Time:  ") + FormatRunTime(machining)
+              << QStringLiteral("Time Waiting for User:  ") +
+                     FormatRunTime(toInt32(static_cast<double>(userWaitSeconds)).value_or(0));
+    }
+    return lines.join(QLatin1String("\r\n"));
+}
+
+QString ProgramRunner::EstimateSummary(float estimatedSeconds) {
+    return QStringLiteral("End of Program.\r\n\r\nEstimated Running Time:  ") +
+           FormatRunTime(toInt32(static_cast<double>(estimatedSeconds)).value_or(0));
+}
+
+void ProgramRunner::endOfRun(bool reachedEnd) {
+    RunState& run = p_.run;
+    MachineState& m = p_.machine;
+    RunWindow& w = p_.window;
+    p_.pump.yield();
+    // Only a run that got to its end has tested the program; a stop part-way has not.
+    if (reachedEnd)
+        p_.part.ProgramTested = 1;
+    run.ProgramEnded = 1;
+    w.HighLightLine();
+    if (p_.program.ProgramLineCount > 0)
+        w.setProgressValue(w.progressMaximum());
+    w.CleanUp(-1);
+    if (run.TerminatedAbnormally)
+        SelectEditorLine(run.CurrentLine);
+    run.LoopTotal = 0;
+
+    if (run.RunSummaryPending > 0) {
+        StopProgram();
+        if (m.GraphicsMode != 0) {
+            const int16_t running = run.ProgramRunning;
+            run.ProgramRunning = -1;
+            w.PlotMove();
+            run.ProgramRunning = running;
+        }
+        if (m.MachineMode != 0) {
+            s_.records.LogProgramEnd();
+            const int32_t elapsed = run.RunEndTime - run.RunStartTime;
+            p_.prompts.messageBox(MachineSummary(elapsed, run.UserWaitSeconds), MsgButtons::OkOnly,
+                                  MsgIcon::None, QStringLiteral("System Message"));
+        } else {
+            run.RunEndTime = runner::wholeSecondsOfDay(p_.clock);
+            if (run.RunEndTime < run.RunStartTime)
+                run.RunEndTime += 86400;
+            if (m.GraphicsMode != 0 && run.EstimatedSeconds > 0) {
+                p_.prompts.messageBox(EstimateSummary(run.EstimatedSeconds), MsgButtons::OkOnly,
+                                      MsgIcon::None, QStringLiteral("System Message"));
+            }
+        }
+        p_.pump.yield();
+        run.RunSummaryPending = 0;
+    }
+    if (m.MachineMode != 0 && p_.link.RX720InUse != 0) {
+        p_.commands.DriverSend(QStringLiteral("Q"), true);
+        p_.commands.DriverGet(QString(), QStringLiteral("Q"), true, true);
+    }
+    p_.controller.ResetContourBuffer();
+    p_.interp.mcode = 0;
+}
+
+void ProgramRunner::cleanUp(const QString& savedPath, bool savedFlag) {
+    ProgramText& program = p_.program;
+    p_.machine.RoundingErrors.ClearAccumulatedErrors();
+    p_.run.TerminatedAbnormally = false;
+    s_.store.RestoreMainProgram();
+    const QString work = s_.store.workFilePath();
+    if (!program.SubFileLoaded && QFile::exists(work))
+        QFile::remove(work);
+    program.ProgramPath = savedPath;
+    program.ProgramSaved = savedFlag;
+    s_.flow.setRunningProgram(QString());
+    p_.host.ExtractFilename(program.ProgramPath);
+    program.ProgramTitle = program.ShortFileName;
+}

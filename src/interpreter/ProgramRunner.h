@@ -1,0 +1,65 @@
+#pragma once
+
+#include "interpreter/RunnerParts.h"
+
+#include <cstdint>
+#include <optional>
+#include <QString>
+#include <utility>
+
+class BlockTokenizer;
+class LineDecoderPort;
+class MCodeHandler;
+class MainProgramStore;
+class RunRecords;
+class RunStopper;
+class SubprogramFlow;
+
+// Runs the loaded program line by line: the checks before a run, single step, repeat counts,
+// the syntax check, the time booked per line, the summary at the end and the clean-up. The
+// whole run happens inside one RunProgram call; the loop yields to the event pump after each
+// line.
+class ProgramRunner {
+public:
+    struct Services {
+        LineDecoderPort& decoder;
+        MCodeHandler& mcodes;
+        BlockTokenizer& tokenizer;
+        RunStopper& stopper;
+        SubprogramFlow& flow;
+        MainProgramStore& store;
+        RunRecords& records;
+    };
+    ProgramRunner(RunnerParts& p, Services s) : p_(p), s_(s) {}
+
+    // 0: a fresh run from line 1 with all checks; any other value: go on after CurrentLine
+    // without them (Continue, Run From Line). A non-zero argument is set back to 0.
+    void RunProgram(int16_t& skipChecks);
+    void StopProgram();
+    // True when there is no program to run (the operator has been told).
+    bool CheckProgramInMemory(QString& prompt);
+    void CheckToolAtStart();
+    // 2 do not run, 1 run, 0 no question was needed.
+    void AskMachineUntested(int16_t& answer);
+    // Appends the typed command to the program and reloads it.
+    void RunInteractiveCommand(const QString& command);
+    void SelectEditorLine(int32_t lineNumber);
+
+    // Start and length of a line's text (without its line break) in an editor text; nothing for
+    // a line that does not exist or has no line break after it.
+    static std::optional<std::pair<int32_t, int32_t>> EditorLineRange(const QString& text,
+                                                                      int32_t lineNumber);
+    static QString MachineSummary(int32_t elapsed, float userWaitSeconds);
+    static QString EstimateSummary(float estimatedSeconds);
+
+private:
+    bool startChecks();
+    void shieldCheck();
+    std::optional<bool> runLines();
+    void bookLine(float lineStart, float waitAtStart);
+    void endOfRun(bool reachedEnd);
+    void cleanUp(const QString& savedPath, bool savedFlag);
+
+    RunnerParts& p_;
+    Services s_;
+};

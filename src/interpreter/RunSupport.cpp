@@ -1,0 +1,103 @@
+#include "interpreter/RunSupport.h"
+
+#include "interpreter/ProgramHost.h"
+#include "interpreter/RunnerPorts.h"
+#include "links/ControllerServices.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "platform/OperatorPrompts.h"
+#include "settings/ErrorNumbers.h"
+#include "settings/ErrorReporter.h"
+#include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
+#include "settings/ProgramText.h"
+#include "settings/RunState.h"
+#include "settings/TextCodec.h"
+
+#include <QTime>
+
+namespace runner {
+void warn(OperatorPrompts& prompts, const QString& text) {
+    prompts.messageBox(text, MsgButtons::OkOnly, MsgIcon::Exclamation,
+                       QStringLiteral("System Message"));
+}
+
+bool isCard(const MachineSettings& settings, const char* upperName) {
+    return settings.CardType.compare(QLatin1String(upperName), Qt::CaseInsensitive) == 0;
+}
+
+int32_t wholeSecondsOfDay(const Clock& clock) {
+    return clock.now().time().msecsSinceStartOfDay() / 1000;
+}
+
+float secondsOfDay(const Clock& clock) {
+    return static_cast<float>(clock.now().time().msecsSinceStartOfDay()) / 1000.0f;
+}
+} // namespace runner
+
+QString MainProgramStore::workFilePath() const {
+    return p_.appFolder + QStringLiteral("/work.tmp");
+}
+
+void MainProgramStore::RestoreMainProgram() {
+    ProgramText& program = p_.program;
+    if (!program.SubFileLoaded)
+        return;
+    program.ProgramPath = workFilePath();
+    if (const int16_t err = p_.host.load2(0); err != 0)
+        p_.errors.ReportError(err, QStringLiteral("RestoreMainProgram ( )"));
+    program.ProgramPath = program.SavedProgramPath;
+    program.SubFileLoaded = false;
+}
+
+void MainProgramStore::Save3() {
+    const ProgramText& program = p_.program;
+    QString text;
+    for (int32_t i = 1; i <= program.ProgramLineCount && i < program.ProgramLines.size(); ++i) {
+        text += program.ProgramLines.at(i);
+        text += QLatin1String("\r\n");
+        p_.pump.yield();
+    }
+    if (!writeCp1252File(program.ProgramPath, text))
+        p_.errors.ReportError(Err::PathFileAccessError, QStringLiteral("Save3 ( )"));
+}
+
+void RunStopper::StopProgram() {
+    p_.machineServices.AllOutputsOff();
+    p_.window.UpdateStatusLabels();
+    p_.run.ProgramRunning = 0;
+    p_.run.MoveMode = 0;
+    p_.machine.RotaryScale = 1.0f;
+    p_.window.setProgressVisible(false);
+    ResetAfterStop();
+}
+
+void RunStopper::ResetAfterStop() {
+    p_.controller.ResendAfterStop();
+    store_.RestoreMainProgram();
+    p_.window.UpdateOutputButtons();
+    p_.window.UpdatePositionCounters();
+    p_.controller.SetDrivePower(10);
+}
+
+void RunRecords::LogProgramStart() {
+    log_.LogProgramStart(p_.run.TimingFileName, programName_, p_.machine.MachineMode != 0,
+                         p_.clock.now());
+}
+
+void RunRecords::LogProgramEnd() {
+    RunState& run = p_.run;
+    run.RunEndTime = runner::wholeSecondsOfDay(p_.clock);
+    if (run.RunEndTime < run.RunStartTime)
+        run.RunEndTime += 86400;
+    log_.LogProgramEnd(run.TimingFileName, run.RunTimes,
+                       {run.RunStartTime, run.RunEndTime, run.TerminatedAbnormally},
+                       p_.machine.MachineMode != 0, p_.clock.now());
+}
+
+void RunRecords::StartNextPass() {
+    LogProgramEnd();
+    p_.run.RunTimes.ResetRunTimes();
+    p_.run.RunStartTime = runner::wholeSecondsOfDay(p_.clock);
+    LogProgramStart();
+}

@@ -1,0 +1,244 @@
+#include "interpreter/SubprogramFlow.h"
+
+#include "interpreter/ProgramHost.h"
+#include "interpreter/RunnerPorts.h"
+#include "interpreter/RunSupport.h"
+#include "interpreter/WordReader.h"
+#include "platform/AppPaths.h"
+#include "platform/EventPump.h"
+#include "settings/ErrorReporter.h"
+#include "settings/InterpreterState.h"
+#include "settings/MachineState.h"
+#include "settings/ProgramText.h"
+#include "settings/RunState.h"
+
+#include <QFileInfo>
+
+namespace {
+bool isNameChar(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+           u == '\\' || u == ':' || u == '-' || u == '&';
+}
+
+// A label ends where its line's name ends, so "#SUB1" does not find "#SUB10".
+bool isLabelLine(const QString& line, const QString& label) {
+    if (!line.startsWith(label, Qt::CaseInsensitive))
+        return false;
+    if (line.size() == label.size())
+        return true;
+    const QChar next = line.at(label.size());
+    return next == QLatin1Char(' ') || next == QLatin1Char('/');
+}
+
+bool isFile(const QString& path) {
+    return QFileInfo(path).isFile();
+}
+} // namespace
+
+QString SubprogramFlow::AddDefaultExtension(QString& folder, const QString& name,
+                                            QString extension) {
+    const bool dottedExtension = extension.startsWith(QLatin1Char('.'));
+    if (dottedExtension)
+        extension.remove(0, 1);
+    const QString trimmed = name.trimmed();
+    const qsizetype cut =
+        std::max(trimmed.lastIndexOf(QLatin1Char('\\')), trimmed.lastIndexOf(QLatin1Char(':')));
+    folder = trimmed.left(cut + 1);
+    QString file;
+    bool ownExtension = false;
+    for (const QChar c : QStringView(trimmed).mid(cut + 1)) {
+        if (c == QLatin1Char('.')) {
+            if (dottedExtension)
+                break;
+            ownExtension = true;
+        } else if (!isNameChar(c)) {
+            break;
+        }
+        file += c;
+    }
+    if (!ownExtension)
+        file += QLatin1Char('.') + extension;
+    return file;
+}
+
+std::optional<QString> SubprogramFlow::readName(const QString& missingText) {
+    InterpreterState& in = p_.interp;
+    const int32_t hash = words_.FindCodeChar(in.a2, QLatin1Char('#'));
+    if (hash == 0) {
+        runner::warn(p_.prompts, missingText);
+        stopper_.StopProgram();
+        return std::nullopt;
+    }
+    qsizetype end = in.a2.indexOf(QLatin1Char(' '), hash);
+    if (end < 0)
+        end = in.a2.size();
+    in.ParsePosition = static_cast<int32_t>(end + 1);
+    return in.a2.mid(hash, end - hash);
+}
+
+void SubprogramFlow::FindSubLabel() {
+    InterpreterState& in = p_.interp;
+    const ProgramText& program = p_.program;
+    const int32_t last = std::min<int32_t>(program.ProgramLineCount,
+                                           static_cast<int32_t>(program.ProgramLines.size()) - 1);
+    for (in.LabelLine = 1; in.LabelLine <= last; ++in.LabelLine) {
+        if (isLabelLine(program.ProgramLines.at(in.LabelLine), in.LabelText))
+            return;
+        p_.pump.yield();
+    }
+    in.LabelLine = program.ProgramLineCount + 1;
+}
+
+bool SubprogramFlow::PushSubCall() {
+    InterpreterState& in = p_.interp;
+    if (in.SubStackIndex >= InterpreterState::kSubStackDepth) {
+        runner::warn(p_.prompts, QStringLiteral("Error: Subs nested too deep!"));
+        stopper_.StopProgram();
+        return false;
+    }
+    ++in.SubStackIndex;
+    in.SubStack[in.SubStackIndex] = {p_.run.CurrentLine, p_.machine.IncrementalMode,
+                                     p_.machine.ArcCenterMode, p_.run.LoopCount, false};
+    p_.run.LoopCount = 0;
+    return true;
+}
+
+void SubprogramFlow::ReturnFromSub() {
+    InterpreterState& in = p_.interp;
+    if (in.SubStackIndex <= 0) {
+        runner::warn(p_.prompts,
+                     QStringLiteral("Error: M17 Subroutine Return without G25 Subroutine Call!"));
+        stopper_.StopProgram();
+        return;
+    }
+    const InterpreterState::SubCallFrame frame = in.SubStack[in.SubStackIndex];
+    in.SubStack[in.SubStackIndex] = {};
+    --in.SubStackIndex;
+    p_.run.LoopCount = frame.LoopCount;
+    p_.machine.ArcCenterMode = frame.ArcCenterMode;
+    p_.machine.IncrementalMode = frame.IncrementalMode;
+    p_.run.CurrentLine = frame.ReturnLine;
+    p_.window.UpdateStatusLabels();
+}
+
+void SubprogramFlow::ReturnFromSubprogram() {
+    const InterpreterState& in = p_.interp;
+    // A label call inside a subprogram file returns within that file; only the return of the
+    // call that loaded the file brings the main program back.
+    if (in.SubStackIndex <= 0 || in.SubStack[in.SubStackIndex].LoadedSubFile)
+        store_.RestoreMainProgram();
+    ReturnFromSub();
+}
+
+QString SubprogramFlow::findSubprogramFile(const QString& fileName) const {
+    const QString inCnc =
+        AppPaths::findCaseInsensitive(p_.appFolder, QStringLiteral("cnc/") + fileName);
+    if (isFile(inCnc))
+        return inCnc;
+    const QString inApp = AppPaths::findCaseInsensitive(p_.appFolder, fileName);
+    if (isFile(inApp))
+        return inApp;
+    return QString();
+}
+
+void SubprogramFlow::DoSubCall() {
+    InterpreterState& in = p_.interp;
+    ProgramText& program = p_.program;
+    const auto name = readName(QStringLiteral("# operator not found in subroutine call"));
+    if (!name)
+        return;
+    in.LabelText = QLatin1Char('#') + *name;
+    if (!PushSubCall())
+        return;
+    FindSubLabel();
+    if (in.LabelLine <= program.ProgramLineCount) {
+        p_.run.CurrentLine = in.LabelLine;
+        return;
+    }
+
+    QString folder;
+    const QString fileName = AddDefaultExtension(folder, *name, QStringLiteral(".CNC"));
+    // One saved main program: a file called from a subprogram file would overwrite it.
+    if (program.SubFileLoaded) {
+        runner::warn(p_.prompts, QStringLiteral("Error: Subs nested too deep!"));
+        stopper_.StopProgram();
+        return;
+    }
+    program.SavedProgramPath = program.ProgramPath;
+    program.ProgramPath = store_.workFilePath();
+    store_.Save3();
+
+    const QString found = findSubprogramFile(fileName);
+    if (found.isEmpty()) {
+        runner::warn(p_.prompts, QStringLiteral("Subroutine ") + in.LabelText +
+                                     QStringLiteral(" and subroutine file: ") + fileName +
+                                     QStringLiteral(" not found"));
+        stopper_.StopProgram();
+        program.ProgramPath = program.SavedProgramPath;
+        return;
+    }
+    program.ProgramPath = found;
+    program.SubFileLoaded = true;
+    in.SubStack[in.SubStackIndex].LoadedSubFile = true;
+    if (const int16_t err = p_.host.load2(0); err != 0)
+        p_.errors.ReportError(err, QStringLiteral("DoSubCall ( )"));
+
+    const qsizetype dot = in.LabelText.indexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        in.LabelText = QLatin1Char('#') + in.LabelText.mid(dot + 1);
+        FindSubLabel();
+        if (in.LabelLine > program.ProgramLineCount) {
+            runner::warn(p_.prompts, QStringLiteral("Subroutine ") + in.LabelText +
+                                         QStringLiteral(" not found in subroutine file: ") +
+                                         fileName);
+            stopper_.StopProgram();
+        }
+        p_.run.CurrentLine = in.LabelLine;
+    } else {
+        p_.run.CurrentLine = 1;
+    }
+}
+
+void SubprogramFlow::DoBranch() {
+    InterpreterState& in = p_.interp;
+    const auto name = readName(QStringLiteral("# operator not found in subroutine call"));
+    if (!name)
+        return;
+    in.LabelText = QLatin1Char('#') + *name;
+    FindSubLabel();
+    if (in.LabelLine <= p_.program.ProgramLineCount) {
+        p_.run.CurrentLine = in.LabelLine;
+        return;
+    }
+    runner::warn(p_.prompts,
+                 QStringLiteral("Label ") + in.LabelText + QStringLiteral(" not found!"));
+    stopper_.StopProgram();
+}
+
+void SubprogramFlow::ChainFile() {
+    InterpreterState& in = p_.interp;
+    ProgramText& program = p_.program;
+    const auto name = readName(QStringLiteral("# operator not found in file name."));
+    if (!name)
+        return;
+    QString folder;
+    const QString fileName = AddDefaultExtension(folder, *name, QStringLiteral(".CNC"));
+    // A bare name lies next to the program that runs, wherever the process was started from.
+    const QString base = runningProgram_.isEmpty() ? program.ProgramPath : runningProgram_;
+    QString programFolder = QFileInfo(base).absolutePath();
+    if (base.isEmpty())
+        programFolder = p_.appFolder;
+    const QString path = AppPaths::findCaseInsensitive(programFolder, fileName);
+    in.ChainFileFound = isFile(path);
+    if (!in.ChainFileFound) {
+        runner::warn(p_.prompts, QStringLiteral("File ") + fileName + QStringLiteral(" not found"));
+        stopper_.StopProgram();
+        return;
+    }
+    program.ProgramPath = path;
+    runningProgram_ = path;
+    if (const int16_t err = p_.host.load2(0); err != 0)
+        p_.errors.ReportError(err, QStringLiteral("ChainFile ( )"));
+    p_.run.CurrentLine = 0;
+}

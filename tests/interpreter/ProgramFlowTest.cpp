@@ -1,0 +1,170 @@
+#include "RunnerRig.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+
+namespace {
+QString lines(const QStringList& l) {
+    return l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+// A main program that calls #S1, each #Sn calling #Sn+1, the deepest moving to X<depth>.
+QString nestedCalls(int depth) {
+    QStringList l{"G25 #S1", "M02"};
+    for (int i = 1; i <= depth; ++i) {
+        l << QStringLiteral("#S%1").arg(i);
+        l << (i < depth ? QStringLiteral("G25 #S%1").arg(i + 1) : QStringLiteral("G01 X%1").arg(i));
+        l << QStringLiteral("M17");
+    }
+    return lines(l);
+}
+} // namespace
+
+TEST(Subprograms, LabelCallWithRepeatsRunsTheSubprogramEachTimeAndRestoresModes) {
+    RunnerRig r;
+    r.decoder.hooks["G91"] = [&] { r.sys.Machine.IncrementalMode = 1; };
+    r.run(lines({"G25 #A L3", "G01 X9", "M02", "#A", "G91", "G01 X1", "M17"}));
+    EXPECT_EQ(r.moves.moves, QStringList({"X1 Z0", "X1 Z0", "X1 Z0", "X9 Z0"}));
+    EXPECT_EQ(r.sys.Machine.IncrementalMode, 0);
+    EXPECT_EQ(r.sys.Interpreter.SubStackIndex, 0);
+    EXPECT_EQ(r.sys.Part.ProgramTested, 1);
+}
+
+TEST(Subprograms, FiveNestedCallsWorkAndTheSixthIsRefused) {
+    RunnerRig five;
+    five.run(nestedCalls(5));
+    EXPECT_EQ(five.moves.moves, QStringList({"X5 Z0"}));
+    EXPECT_TRUE(five.boxTexts().filter("nested").isEmpty());
+    EXPECT_EQ(five.decoder.decoded.last(), "M02");
+
+    RunnerRig six;
+    six.run(nestedCalls(6));
+    EXPECT_TRUE(six.moves.moves.isEmpty());
+    EXPECT_EQ(six.boxTexts(), QStringList({"Error: Subs nested too deep!"}));
+    EXPECT_EQ(six.decoder.decoded.last(), "G25 #S6");
+    EXPECT_EQ(six.sys.Part.ProgramTested, 0);
+}
+
+TEST(Subprograms, ALabelCallMatchesTheWholeName) {
+    RunnerRig r;
+    r.run(lines(
+        {"G25 #SUB1", "M02", "#SUB10", "G01 X10", "M17", "#sub1 / first pass", "G01 X1", "M17"}));
+    EXPECT_EQ(r.moves.moves, QStringList({"X1 Z0"}));
+}
+
+TEST(Subprograms, FileSubprogramFromTheCncFolderReturnsToTheMainProgram) {
+    RunnerRig r;
+    r.writeFile("cnc/a.cnc", lines({"(skipped first line)", "G01 X7", "M17"}));
+    const QString main = lines({"G25 #A", "G01 X1"});
+    r.run(main);
+    EXPECT_EQ(r.moves.moves, QStringList({"X7 Z0", "X1 Z0"}));
+    EXPECT_FALSE(r.decoder.decoded.contains("(skipped first line)"));
+    EXPECT_FALSE(r.sys.Program.SubFileLoaded);
+    EXPECT_EQ(r.host.editor, main);
+    EXPECT_FALSE(QFile::exists(r.home.file("work.tmp")));
+    EXPECT_EQ(r.sys.Program.ProgramPath, r.home.file("PART.CNC"));
+}
+
+TEST(Subprograms, FileDotLabelContinuesAfterTheLabelAndTheProgramFolderIsSearchedToo) {
+    RunnerRig r;
+    r.writeFile("LIB.CNC", lines({"#X", "G01 X3", "M17", "#Y", "G01 X4", "M17"}));
+    r.run(lines({"G25 #LIB.Y", "G01 X1"}));
+    EXPECT_EQ(r.moves.moves, QStringList({"X4 Z0", "X1 Z0"}));
+}
+
+TEST(Subprograms, ALabelInTheProgramWinsOverAFile) {
+    RunnerRig r;
+    r.writeFile("cnc/A.CNC", lines({"", "G01 X7", "M17"}));
+    r.run(lines({"G25 #A", "M02", "#A", "G01 X2", "M17"}));
+    EXPECT_EQ(r.moves.moves, QStringList({"X2 Z0"}));
+}
+
+TEST(Subprograms, LabelCallsInsideAFileReturnWithinTheFile) {
+    RunnerRig r;
+    r.writeFile("cnc/A.CNC", lines({"", "G25 #INNER", "G01 X8", "M17", "#INNER", "G01 X7", "M17"}));
+    r.run(lines({"G25 #A", "G01 X1"}));
+    EXPECT_EQ(r.moves.moves, QStringList({"X7 Z0", "X8 Z0", "X1 Z0"}));
+}
+
+TEST(Subprograms, FailedCallsStopTheRunWithTheirMessages) {
+    const struct {
+        QStringList program;
+        const char* message;
+    } cases[] = {
+        {{"G25 #B"}, "Subroutine #B and subroutine file: B.CNC not found"},
+        {{"G25 #LIB.Z"}, "Subroutine #Z not found in subroutine file: LIB.CNC"},
+        {{"G25 B"}, "# operator not found in subroutine call"},
+        {{"M17"}, "Error: M17 Subroutine Return without G25 Subroutine Call!"},
+        {{"G27 #NOPE", "#NOP"}, "Label #NOPE not found!"},
+        {{"G95 (#X) NEXT"}, "# operator not found in file name."},
+        {{"G95 #MISSING"}, "File MISSING.CNC not found"},
+    };
+    for (const auto& c : cases) {
+        RunnerRig r;
+        r.writeFile("cnc/LIB.CNC", lines({"#X", "M17"}));
+        const QString main = lines(c.program + QStringList{"G01 X1"});
+        r.run(main);
+        EXPECT_EQ(r.boxTexts(), QStringList({c.message})) << c.message;
+        EXPECT_TRUE(r.moves.moves.isEmpty()) << c.message;
+        // The stop brings the main program back.
+        EXPECT_FALSE(r.sys.Program.SubFileLoaded) << c.message;
+        EXPECT_EQ(r.host.editor, main) << c.message;
+        EXPECT_EQ(r.sys.Program.ProgramPath, r.home.file("PART.CNC")) << c.message;
+    }
+}
+
+TEST(Jumps, G27AndG26JumpForwardsAndBackwards) {
+    RunnerRig r;
+    r.run(lines({"G27 #FWD", "G01 X1", "#BACK", "G01 X2", "G27 #END", "#FWD", "G01 X3", "G26 #BACK",
+                 "#END", "G01 X4"}));
+    EXPECT_EQ(r.moves.moves, QStringList({"X3 Z0", "X2 Z0", "X4 Z0"}));
+    EXPECT_EQ(r.sys.Interpreter.SubStackIndex, 0);
+}
+
+TEST(Chaining, G95ContinuesWithTheFileNextToTheRunningProgram) {
+    RunnerRig r;
+    r.writeFile("jobs/next.cnc", lines({"G01 X2", "G01 X3"}));
+    r.sys.Program.ProgramPath = r.home.file("jobs/MAIN.CNC");
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(QDir::tempPath());
+    r.run(lines({"G01 X1", "G95 #NEXT / to the finish", "G01 X9"}));
+    QDir::setCurrent(cwd);
+    EXPECT_EQ(r.moves.moves, QStringList({"X1 Z0", "X2 Z0", "X3 Z0"}));
+    EXPECT_TRUE(r.sys.Interpreter.ChainFileFound);
+    EXPECT_EQ(r.sys.Program.ProgramPath, r.home.file("jobs/MAIN.CNC"));
+}
+
+TEST(Chaining, AddDefaultExtension) {
+    const struct {
+        const char* name;
+        const char* extension;
+        const char* file;
+        const char* folder;
+    } cases[] = {
+        {"SUB1", ".CNC", "SUB1.CNC", ""},
+        {"PART.TXT", ".CNC", "PART.CNC", ""},
+        {"ROUGH_2", ".CNC", "ROUGH.CNC", ""},
+        {"  C:\\JOBS\\SUB1 ", ".CNC", "SUB1.CNC", "C:\\JOBS\\"},
+        {"PART.TXT", "CNC", "PART.TXT", ""},
+        {"SUB-1&2", "CNC", "SUB-1&2.CNC", ""},
+    };
+    for (const auto& c : cases) {
+        QString folder = "unchanged";
+        EXPECT_EQ(SubprogramFlow::AddDefaultExtension(folder, c.name, c.extension), c.file)
+            << c.name;
+        EXPECT_EQ(folder, c.folder) << c.name;
+    }
+}
+
+TEST(Jumps, ProgramsLongerThan32767LinesCallAndJump) {
+    RunnerRig r;
+    QStringList l{"G25 #FAR", "G01 X1", "M02"};
+    for (int i = 0; i < 40000; ++i)
+        l << "G04";
+    l << "#FAR"
+      << "G01 X5"
+      << "M17";
+    r.run(lines(l));
+    EXPECT_EQ(r.moves.moves, QStringList({"X5 Z0", "X1 Z0"}));
+    EXPECT_EQ(r.sys.Part.ProgramTested, 1);
+}
