@@ -12,6 +12,7 @@ struct RunState {
     int16_t ProgramEnded = 0;       // 1 after the end of the program
     int32_t CurrentLine = 0;        // lines count from 1
     int32_t LoopCount = 0;          // remaining repeats from the line's L word
+    int32_t LoopTotal = 0;          // repeat count of the current line, for the pass shown
     // Answer of the yes/no and syntax-error windows: 6 continue, 7 stop, 2 continue without
     // checking.
     int16_t DialogAnswer = 0;
@@ -24,6 +25,7 @@ struct RunState {
     int32_t SpecialOperation = 0; // 0 none, 1 Move To Point, ... 6 jog
     int16_t ThreadingMove = 0;    // -1 while a spindle-synchronised pass runs
     int16_t DiagSessionActive = 0;
+    int16_t CannedCycleSingleStep = 0; // non-zero: pause between cycle moves in single step
 
     bool running() const { return ProgramRunning != 0 || InteractiveRunning != 0; }
 };

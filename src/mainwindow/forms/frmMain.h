@@ -2,7 +2,7 @@
 
 #include "mainwindow/InterfaceLock.h"
 #include "mainwindow/MainLayout.h"
-#include "mainwindow/MetaCommandReader.h"
+#include "interpreter/MetaCommandReader.h"
 #include "mainwindow/ProgramFileCommands.h"
 #include "mainwindow/ProgramHost.h"
 #include "mainwindow/ProgramLoader.h"
@@ -95,6 +95,7 @@ public:
 
     // StatusSink
     void setPanelText(int panelIndex, const QString& text) override;
+    QString panelText(int panelIndex) const override { return statusPanelText(panelIndex); }
 
     // NamedControls
     void setControlEnabled(const char* name, bool enabled) override;
