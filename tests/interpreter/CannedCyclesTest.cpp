@@ -52,13 +52,19 @@ TEST(CannedCycles, SweepChecks) {
         bool positionReset;
     } const cases[] = {
         {"G81 X-0.2 Z-1 I0.2", "Roughing cuts are too deep. Reduce I to no more than 0.1", false},
-        {"G81 X-0.2 Z-1", " Q-Parameter missing or equal to zero.\r Use 'Q' to specify number of "
-                          "cuts!", true},
-        {"G81 Z-1 I0.05", "  X-Parameter missing or equal to zero.\r Use 'X' to specify turned "
-                          "down radius!  ", true},
+        {"G81 X-0.2 Z-1",
+         " Q-Parameter missing or equal to zero.\r Use 'Q' to specify number of "
+         "cuts!",
+         true},
+        {"G81 Z-1 I0.05",
+         "  X-Parameter missing or equal to zero.\r Use 'X' to specify turned "
+         "down radius!  ",
+         true},
         {"G81 X-0.5 Z-1 Q2", "Roughing cuts are too deep. Increase Q to at least 5", true},
-        {"G33 X-0.05 Z-1 Q2", " K-Parameter missing or equal to zero.\r Use 'K' to specify the "
-                              "lead of the thread!", true},
+        {"G33 X-0.05 Z-1 Q2",
+         " K-Parameter missing or equal to zero.\r Use 'K' to specify the "
+         "lead of the thread!",
+         true},
     };
     for (const auto& c : cases) {
         DecoderRig rig;
@@ -87,10 +93,9 @@ TEST(CannedCycles, MultiStartThread) {
         const Move* m = &moves[static_cast<size_t>(start) * 9];
         for (int pass = 1; pass <= 2; ++pass, m += 4) {
             const float x = 1.0f - 0.01f * static_cast<float>(pass);
-            expectMoves({m[0], m[1], m[2], m[3]}, {{'L', 1, x, 0},
-                                                   {'L', 1, x + 0.01f, -1},
-                                                   {'L', 0, 1.06f, -1},
-                                                   {'L', 0, 1.05f, 0}});
+            expectMoves(
+                {m[0], m[1], m[2], m[3]},
+                {{'L', 1, x, 0}, {'L', 1, x + 0.01f, -1}, {'L', 0, 1.06f, -1}, {'L', 0, 1.05f, 0}});
             EXPECT_TRUE(m[1].threading);
             EXPECT_FALSE(m[2].threading);
             EXPECT_EQ(m[1].startOffset, offsets[start]);
@@ -122,9 +127,9 @@ TEST(CannedCycles, ThreadingSetsUpAndRestoresTheSerialDrive) {
     teco.spindle.Teco7300CVPresent = true;
     teco.startAt(1.05f, 0);
     teco.run("G33 X-0.01 Z-1 K0.05 Q1");
-    EXPECT_EQ(std::vector<std::string>(teco.log.begin(), teco.log.begin() + 4),
-              (std::vector<std::string>{"tecoReadAccel", "tecoReadDecel", "tecoRamp 3,3",
-                                        "teco 250,1"}));
+    EXPECT_EQ(
+        std::vector<std::string>(teco.log.begin(), teco.log.begin() + 4),
+        (std::vector<std::string>{"tecoReadAccel", "tecoReadDecel", "tecoRamp 3,3", "teco 250,1"}));
     EXPECT_EQ(teco.log.back(), "tecoRamp 0,0");
 }
 
@@ -267,9 +272,9 @@ TEST(CannedCycles, AbortRunsTheClosingStepsAndALimitStopEndsTheCycle) {
         void ExecuteSegment(bool) override {}
     } limitSink(limit);
     CannedCycles limited{{limit.sys.Interpreter, limit.sys.Machine, limit.sys.Run,
-                          limit.sys.Settings, limit.spindle, limit.messages, limit.words,
-                          limitSink, limit.controller, limit.motion, limit.drives, limit.dwell,
-                          limit.status, limit.stopper, limit.prompts, limit.pump, limit.errors}};
+                          limit.sys.Settings, limit.spindle, limit.messages, limit.words, limitSink,
+                          limit.controller, limit.motion, limit.drives, limit.dwell, limit.status,
+                          limit.stopper, limit.prompts, limit.pump, limit.errors}};
     limit.sys.Interpreter.a2 = QStringLiteral("G81 X-0.2 Z-1 I0.05");
     limit.sys.Interpreter.ModalGCode = 81;
     limited.DoCycle();
@@ -285,7 +290,8 @@ TEST(CannedCycles, SingleStepPausesAfterEveryMove) {
     rig.sys.Run.CannedCycleSingleStep = -1;
     rig.startAt(0, 0.1f);
     rig.run("G83 X0 Z-0.5 K0.25");
-    EXPECT_EQ(std::count(rig.log.begin(), rig.log.end(), "KeyPause"), 6); // after each of the six moves
+    EXPECT_EQ(std::count(rig.log.begin(), rig.log.end(), "KeyPause"),
+              6); // after each of the six moves
 }
 
 } // namespace

@@ -33,10 +33,8 @@ TEST(CircularMove, SingleQuadrantArcInG74) {
     rig.startAt(1, 0);
     rig.run({QStringLiteral("G74"), QStringLiteral("G03 X0 Z1 I0 K1")});
     // Centre (Z1, X1): Z = 1 - cos a, X = 1 - sin a.
-    expectMoves(rig.moves.moves, {{'S', 3, 1, 0},
-                                  {'S', 3, 1 - kS, 1 - kC},
-                                  {'S', 3, 0, 1},
-                                  {'L', 3, 0, 1}});
+    expectMoves(rig.moves.moves,
+                {{'S', 3, 1, 0}, {'S', 3, 1 - kS, 1 - kC}, {'S', 3, 0, 1}, {'L', 3, 0, 1}});
 }
 
 TEST(CircularMove, NegativeOffsetsInG74AndMismatchedCentreInG75AskFirst) {
@@ -110,9 +108,9 @@ TEST(CircularMove, HalfCircleByRadiusHasOneCentre) {
         rig.startAt(0, 0);
         rig.run(line);
         // Centre (Z1, X0), counter-clockwise from the start: through (Z1, X-1).
-        expectMoves(rig.moves.moves,
-                    {{'S', 3, 0, 0}, {'S', 3, -1, 1}, {'S', 3, 0, 2}, {'S', 3, 0, 2},
-                     {'L', 3, 0, 2}});
+        expectMoves(
+            rig.moves.moves,
+            {{'S', 3, 0, 0}, {'S', 3, -1, 1}, {'S', 3, 0, 2}, {'S', 3, 0, 2}, {'L', 3, 0, 2}});
     }
 }
 

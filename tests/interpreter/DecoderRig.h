@@ -1,31 +1,31 @@
 #pragma once
 
-#include "InterpreterRig.h"
-#include <gtest/gtest.h>
 #include "interpreter/CannedCycles.h"
 #include "interpreter/CircularMove.h"
 #include "interpreter/DecoderPorts.h"
 #include "interpreter/Dwell.h"
 #include "interpreter/LineDecoder.h"
+#include "InterpreterRig.h"
 #include "links/CommandLayer.h"
 #include "links/ControllerLink.h"
 #include "links/SpindleDrive.h"
 #include "settings/MessageTexts.h"
 #include "settings/UnitConversion.h"
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
 // One move handed to motion execution, as the decoder, the arcs and the cycles set it up.
 struct Move {
-    char kind;      // 'L' straight move, 'S' arc segment
-    int16_t gCode;  // CurrentGCode at the call
-    float x, z;     // target
+    char kind;     // 'L' straight move, 'S' arc segment
+    int16_t gCode; // CurrentGCode at the call
+    float x, z;    // target
     bool skipMachine = false;
     bool threading = false;
     int16_t startOffset = 0;
@@ -47,8 +47,8 @@ public:
 
 private:
     void record(char kind, bool skip) {
-        moves.push_back({kind, s_.CurrentGCode, m_.TargetX, m_.TargetZ, skip,
-                         r_.ThreadingMove != 0, s_.ThreadStartOffset});
+        moves.push_back({kind, s_.CurrentGCode, m_.TargetX, m_.TargetZ, skip, r_.ThreadingMove != 0,
+                         s_.ThreadStartOffset});
         log_.push_back(kind == 'L' ? "LinearMove" : "ExecuteSegment");
         m_.PlotX = m_.TargetX - m_.CoordOffsetX;
         m_.PlotZ = m_.TargetZ - m_.CoordOffsetZ;
@@ -135,7 +135,9 @@ public:
     }
     void RefreshCounters() override { log_.push_back("RefreshCounters"); }
     void ResetContourBuffer() override { log_.push_back("ResetContourBuffer"); }
-    void WaitForReply(const QString& e) override { log_.push_back("WaitForReply " + e.toStdString()); }
+    void WaitForReply(const QString& e) override {
+        log_.push_back("WaitForReply " + e.toStdString());
+    }
     // What each ReadCounters does to the machine position, in turn.
     std::deque<std::function<void()>> counters;
 
@@ -220,11 +222,12 @@ struct DecoderRig : InterpreterRig {
     ArcMover arcs{{sys.Interpreter, sys.Machine, sys.Run, sys.Settings, link, messages, moves,
                    commands, controller, motion, screen, stopper, prompts, clock, pump, errors}};
     CannedCycles cycles{{sys.Interpreter, sys.Machine, sys.Run, sys.Settings, spindle, messages,
-                         words, moves, controller, motion, drives, dwell, status, stopper,
-                         prompts, pump, errors}};
-    LineDecoder decoder{{sys.Interpreter, sys.Machine, sys.Run, sys.Settings, link, spindle,
-                         words, vars, tokenizer, units, arcs, cycles, dwell, moves, mcodes, flow,
-                         stopper, commands, controller, drives, screen, prompts, clock, pump,
+                         words, moves, controller, motion, drives, dwell, status, stopper, prompts,
+                         pump, errors}};
+    LineDecoder decoder{{sys.Interpreter, sys.Machine, sys.Run,   sys.Settings, link,    spindle,
+                         words,           vars,        tokenizer, units,        arcs,    cycles,
+                         dwell,           moves,       mcodes,    flow,         stopper, commands,
+                         controller,      drives,      screen,    prompts,      clock,   pump,
                          errors}};
 
     DecoderRig() {
@@ -245,8 +248,8 @@ struct DecoderRig : InterpreterRig {
     void startAt(float x, float z) {
         sys.Machine.ProgramX = sys.Machine.TargetX = x;
         sys.Machine.ProgramZ = sys.Machine.TargetZ = z;
-        sys.Machine.PlotX = x;
-        sys.Machine.PlotZ = z;
+        sys.Machine.PlotX = sys.Machine.mxpos = x;
+        sys.Machine.PlotZ = sys.Machine.mzpos = z;
     }
 };
 

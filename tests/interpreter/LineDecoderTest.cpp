@@ -198,9 +198,9 @@ TEST(DecodeNC, ConditionalJumps) {
         bool jumps;
         int stops;
     } const cases[] = {
-        {"rx720", "G26 I3 #L", QStringLiteral("1024"), 0, true, 0},   // bit 10 set
+        {"rx720", "G26 I3 #L", QStringLiteral("1024"), 0, true, 0}, // bit 10 set
         {"rx720", "G26 I3 #L", QStringLiteral("512"), 0, false, 0},
-        {"strobel plus", "G26 I3 #L", QString(), 0, true, 0},          // active low
+        {"strobel plus", "G26 I3 #L", QString(), 0, true, 0}, // active low
         {"strobel plus", "G26 I3 #L", QString(), 1024, false, 0},
         {"strobel plus", "G26 I7 #L", QString(), 0, false, 1},
         {"rx720", "G26 I9 #L", QString(), 0, false, 1},
