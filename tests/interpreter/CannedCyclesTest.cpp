@@ -75,8 +75,8 @@ TEST(CannedCycles, SweepChecks) {
         EXPECT_EQ(rig.prompts.boxes[0].title, QStringLiteral("System Message"));
         EXPECT_EQ(rig.stopper.stops, 1);
         EXPECT_TRUE(rig.moves.moves.empty());
-        if (c.positionReset)
-            EXPECT_FLOAT_EQ(rig.sys.Machine.ProgramZ, 0) << c.line;
+        // The reduce-I box keeps the position the line read.
+        EXPECT_FLOAT_EQ(rig.sys.Machine.ProgramZ, c.positionReset ? 0.0f : -1.0f) << c.line;
     }
 }
 
