@@ -39,11 +39,10 @@ float atanSingle(float ratio) {
     return static_cast<float>(std::atan(static_cast<double>(ratio)));
 }
 
-// Distance in double precision, kept to 6 decimals as the warning shows it.
 double centreDistance(float z, float x, float cz, float cx) {
     const double dz = static_cast<double>(z) - cz;
     const double dx = static_cast<double>(x) - cx;
-    return roundDecimalsHalfEven(std::sqrt(dz * dz + dx * dx), 6);
+    return std::sqrt(dz * dz + dx * dx);
 }
 
 } // namespace
@@ -116,9 +115,15 @@ ArcMover::Go ArcMover::signG74Offsets() {
 
 ArcMover::Go ArcMover::checkG75Distances(float cz, float cx) {
     const MachineState& m = p_.machine;
-    const double fromStart = centreDistance(m.MoveStartZ, m.MoveStartX, cz, cx);
-    const double fromEnd = centreDistance(m.ProgramZ, m.ProgramX, cz, cx);
+    double fromStart = centreDistance(m.MoveStartZ, m.MoveStartX, cz, cx);
+    double fromEnd = centreDistance(m.ProgramZ, m.ProgramX, cz, cx);
     const float tolerance = InchToUnits(0.001f, p_.settings.Units);
+    // The distances are compared as kept to 6 decimals; rounding moves their difference by at
+    // most 1e-6, so a difference well inside the tolerance needs no decimal rounding.
+    if (std::fabs(fromStart - fromEnd) < static_cast<double>(tolerance) - 1e-5)
+        return Go::On;
+    fromStart = roundDecimalsHalfEven(fromStart, 6);
+    fromEnd = roundDecimalsHalfEven(fromEnd, 6);
     if (!(static_cast<float>(std::fabs(fromStart - fromEnd)) > tolerance))
         return Go::On;
     const MsgAnswer a =
