@@ -120,9 +120,11 @@ struct Rig {
     CannedCycles cycles{{sys.Interpreter, sys.Machine, sys.Run, sys.Settings, spindle, messages,
                          words, quiet, quiet, quiet, drives, dwell, quiet, quiet, prompts, pump,
                          errors}};
-    LineDecoder decoder{{sys.Interpreter, sys.Machine, sys.Run, sys.Settings, link, spindle,
-                         words, vars, tokenizer, units, arcs, cycles, dwell, quiet, quiet, quiet,
-                         quiet, commands, quiet, drives, quiet, prompts, clock, pump, errors}};
+    LineDecoder decoder{{sys.Interpreter, sys.Machine, sys.Run,   sys.Settings, link,  spindle,
+                         words,           vars,        tokenizer, units,        arcs,  cycles,
+                         dwell,           quiet,       quiet,     quiet,        quiet, commands,
+                         quiet,           drives,      quiet,     prompts,      clock, pump,
+                         errors}};
     Rig() {
         sys.Settings.Units = QStringLiteral("i");
         sys.Settings.MachiningFeedScale = 1;
@@ -143,8 +145,8 @@ static void BM_DecodeNC(benchmark::State& state) {
         rig.decoder.DecodeNC();
         i = (i + 1) % kLines.size();
     }
-    state.counters["moves/line"] =
-        benchmark::Counter(static_cast<double>(rig.quiet.moves), benchmark::Counter::kAvgIterations);
+    state.counters["moves/line"] = benchmark::Counter(static_cast<double>(rig.quiet.moves),
+                                                      benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DecodeNC);
 

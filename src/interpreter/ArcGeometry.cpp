@@ -19,8 +19,7 @@ float atanSingle(float ratio) {
 }
 
 float distance(float dz, float dx) {
-    return static_cast<float>(
-        std::sqrt(static_cast<double>(dz) * dz + static_cast<double>(dx) * dx));
+    return static_cast<float>(std::sqrt(static_cast<double>(dz) * dz + static_cast<double>(dx) * dx));
 }
 
 } // namespace
@@ -53,8 +52,8 @@ CenterPoints GetCenterPoints(Point p1, Point p2, float r, int16_t gCode, Operato
         return result;
     }
     if (r > h) {
-        const float w =
-            static_cast<float>(std::sqrt(static_cast<double>(r) * r - static_cast<double>(h) * h));
+        const float w = static_cast<float>(std::sqrt(static_cast<double>(r) * r -
+                                                     static_cast<double>(h) * h));
         const float dx = p2.x - p1.x;
         const float b = std::fabs(dx) <= 0.00001f ? kPi / 2 : atanSingle(-(p2.z - p1.z) / dx);
         const float cosB = static_cast<float>(std::cos(static_cast<double>(b)));

@@ -17,8 +17,8 @@ struct Point {
 };
 
 struct CenterPoints {
-    Point first;       // centre of the arc of at most a half turn in the programmed direction
-    Point second;      // centre of the arc over a half turn
+    Point first;  // centre of the arc of at most a half turn in the programmed direction
+    Point second; // centre of the arc over a half turn
     int16_t count = 0; // 0 no centre, 1 one centre (first), 2 two centres
 };
 

@@ -1,8 +1,8 @@
 #include "interpreter/BlockTokenizer.h"
 
+#include "settings/InterpreterState.h"
 #include "interpreter/LineText.h"
 #include "interpreter/SyntaxErrorDialog.h"
-#include "settings/InterpreterState.h"
 #include "settings/VbValue.h"
 
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "interpreter/Evaluator.h"
 
+#include "settings/InterpreterState.h"
 #include "interpreter/LineText.h"
 #include "interpreter/SyntaxErrorDialog.h"
 #include "platform/Clock.h"
 #include "settings/ErrorNumbers.h"
-#include "settings/InterpreterState.h"
 
 #include <cmath>
 #include <cstring>

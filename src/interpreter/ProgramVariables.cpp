@@ -2,12 +2,12 @@
 
 #include "interpreter/BlockTokenizer.h"
 #include "interpreter/InterpreterPorts.h"
+#include "settings/InterpreterState.h"
 #include "interpreter/LineText.h"
 #include "interpreter/WordReader.h"
 #include "platform/OperatorPrompts.h"
 #include "settings/ErrorNumbers.h"
 #include "settings/ErrorReporter.h"
-#include "settings/InterpreterState.h"
 #include "settings/VbValue.h"
 
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "settings/TextCodec.h"
 #include "settings/VbValue.h"
 
-#include <cmath>
 #include <QFile>
+#include <cmath>
 
 void RunTimes::ResetRunTimes() {
     entries_.assign(3, RunTimeEntry{});
@@ -88,7 +88,8 @@ void RunLog::LogProgramEnd(const QString& logPath, const RunTimes& times, const 
     QStringList lines{
         QStringLiteral("Time of Completion:  ") + timeStamp(now),
         QStringLiteral(" "),
-        QStringLiteral("Run Time:") + tab2 + FormatRunTime(run.runEndTime - run.runStartTime),
+        QStringLiteral("Run Time:") + tab2 +
+            FormatRunTime(run.runEndTime - run.runStartTime),
         QStringLiteral(" "),
         QStringLiteral("Time Waiting for User Input:") + tab2 + duration(times.entry(1).Seconds),
         QStringLiteral("Time Waiting for Tool Changes:") + tab2 + duration(times.entry(2).Seconds),
@@ -101,9 +102,8 @@ void RunLog::LogProgramEnd(const QString& logPath, const RunTimes& times, const 
         QStringLiteral("------    \t------------"),
     };
     for (int i = 3; i <= times.size(); ++i) {
-        lines << QStringLiteral("  ") +
-                     formatNumber(static_cast<double>(times.entry(i).Category), u"00") + tab2 +
-                     duration(times.entry(i).Seconds);
+        lines << QStringLiteral("  ") + formatNumber(static_cast<double>(times.entry(i).Category), u"00") +
+                     tab2 + duration(times.entry(i).Seconds);
     }
     if (run.terminatedAbnormally) {
         lines << QStringLiteral(" ")

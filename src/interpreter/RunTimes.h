@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <QDateTime>
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 // Seconds booked by category during a run: 101 waiting for the operator, 102 waiting for tool

@@ -1,8 +1,8 @@
 #include "interpreter/SyntaxErrorDialog.h"
 
 #include "interpreter/InterpreterPorts.h"
-#include "platform/OperatorPrompts.h"
 #include "settings/RunState.h"
+#include "platform/OperatorPrompts.h"
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");

@@ -1,9 +1,9 @@
 #include "interpreter/SystemVariables.h"
 
 #include "interpreter/LineText.h"
+#include "settings/MachineState.h"
 #include "settings/ErrorNumbers.h"
 #include "settings/MachineSettings.h"
-#include "settings/MachineState.h"
 #include "settings/PartSetup.h"
 #include "settings/ToolTable.h"
 #include "settings/VbValue.h"

@@ -1,14 +1,14 @@
 #include "interpreter/WordReader.h"
 
 #include "interpreter/InterpreterPorts.h"
+#include "settings/InterpreterState.h"
 #include "interpreter/LineText.h"
+#include "settings/MachineState.h"
+#include "settings/RunState.h"
 #include "platform/EventPump.h"
 #include "settings/ErrorNumbers.h"
 #include "settings/ErrorReporter.h"
-#include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
-#include "settings/MachineState.h"
-#include "settings/RunState.h"
 #include "settings/VbValue.h"
 
 namespace {

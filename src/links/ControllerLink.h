@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <array>
 #include <cstdint>
-#include <QString>
 
 // The open continuous-contouring block on the board; all fields are cleared together.
 struct ContourBuffer {
@@ -19,10 +19,10 @@ struct ContourBuffer {
 
 // The record of the controller link, shared program-wide.
 struct ControllerLink {
-    int32_t ControllerPortInUse = 0;      // serial port of the RX720 board, 0 = USB
-    int32_t RX720InUse = 0;               // 1 while the RX720 link is open
-    int16_t OfflineChoice = 0;            // 1 retry, 2 continue offline, 99 stop checking
-    QString CommandResponse;              // text of the last reply
+    int32_t ControllerPortInUse = 0; // serial port of the RX720 board, 0 = USB
+    int32_t RX720InUse = 0;          // 1 while the RX720 link is open
+    int16_t OfflineChoice = 0;       // 1 retry, 2 continue offline, 99 stop checking
+    QString CommandResponse;         // text of the last reply
     std::array<int32_t, 7> StatusArray{}; // numbers of the last reply, from element 1
     ContourBuffer Contour;
     int32_t FreeContourBuffer = 0;

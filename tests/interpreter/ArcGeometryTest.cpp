@@ -12,15 +12,9 @@ TEST(GetAngle, QuadrantsAndTheAxes) {
         Point p;
         float expected;
     } cases[] = {
-        {{1, 0}, 0},
-        {{0, 1}, kPi / 2},
-        {{-1, 0}, kPi},
-        {{0, -1}, 3 * kPi / 2},
-        {{1, 1}, kPi / 4},
-        {{-1, 1}, 3 * kPi / 4},
-        {{-1, -1}, 5 * kPi / 4},
-        {{1, -1}, 7 * kPi / 4},
-        {{0, 0}, kPi},
+        {{1, 0}, 0},          {{0, 1}, kPi / 2},         {{-1, 0}, kPi},
+        {{0, -1}, 3 * kPi / 2}, {{1, 1}, kPi / 4},       {{-1, 1}, 3 * kPi / 4},
+        {{-1, -1}, 5 * kPi / 4}, {{1, -1}, 7 * kPi / 4}, {{0, 0}, kPi},
         {{0.000005f, 2}, kPi / 2}, // |dz| below the threshold counts as on the X axis
     };
     for (const auto& c : cases)

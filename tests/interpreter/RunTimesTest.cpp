@@ -34,8 +34,8 @@ TEST(RunTimes, TimeWithNoToolStaysInAFreeEntryThatTheNextToolTakesOver) {
 
 TEST(FormatRunTime, MinutesBelowAnHourHoursFromThere) {
     const std::pair<int32_t, const char*> cases[] = {
-        {0, "00:00  (mm:ss)"},          {75, "01:15  (mm:ss)"},
-        {3599, "59:59  (mm:ss)"},       {3600, "01:00:00  (hh:mm:ss)"},
+        {0, "00:00  (mm:ss)"},        {75, "01:15  (mm:ss)"},
+        {3599, "59:59  (mm:ss)"},     {3600, "01:00:00  (hh:mm:ss)"},
         {3725, "01:02:05  (hh:mm:ss)"}, {360000, "100:00:00  (hh:mm:ss)"},
     };
     for (const auto& [s, text] : cases)

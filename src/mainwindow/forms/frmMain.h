@@ -1,8 +1,8 @@
 #pragma once
 
+#include "interpreter/MetaCommandReader.h"
 #include "mainwindow/InterfaceLock.h"
 #include "mainwindow/MainLayout.h"
-#include "interpreter/MetaCommandReader.h"
 #include "mainwindow/ProgramFileCommands.h"
 #include "mainwindow/ProgramHost.h"
 #include "mainwindow/ProgramLoader.h"
