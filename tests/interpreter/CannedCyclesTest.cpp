@@ -284,6 +284,33 @@ TEST(CannedCycles, AbortRunsTheClosingStepsAndALimitStopEndsTheCycle) {
     EXPECT_EQ(limit.stopper.stops, 1);
 }
 
+TEST(CannedCycles, AStoppedThreadPassIsNoLongerAThreadPass) {
+    DecoderRig rig;
+    rig.startAt(1.05f, 0);
+    rig.moves.stopAfter = 2; // stopped during the first cut
+    rig.moves.runToStop = &rig.sys.Run;
+    rig.run("G33 X-0.02 Z-1 K0.05 Q2");
+    ASSERT_EQ(rig.moves.moves.size(), 2u);
+    EXPECT_TRUE(rig.moves.moves[1].threading);
+    EXPECT_EQ(rig.sys.Run.ThreadingMove, 0);
+}
+
+// In incremental mode the sweep's Z is still an end position from the start; a modal line
+// without Z cuts to the start Z again rather than to twice it.
+TEST(CannedCycles, IncrementalSweepEndsAtItsZFromTheStart) {
+    DecoderRig rig;
+    rig.startAt(1.05f, -1);
+    rig.sys.Machine.IncrementalMode = 1;
+    rig.run("G81 X-0.1 Z-1 I0.05");
+    ASSERT_EQ(rig.moves.moves.size(), 9u);
+    EXPECT_FLOAT_EQ(rig.moves.moves[1].z, -2);
+    rig.moves.moves.clear();
+    rig.run("X-0.1 I0.05");
+    ASSERT_EQ(rig.moves.moves.size(), 9u);
+    EXPECT_FLOAT_EQ(rig.moves.moves[1].z, -1);
+    EXPECT_EQ(rig.sys.Machine.IncrementalMode, 1);
+}
+
 TEST(CannedCycles, SingleStepPausesAfterEveryMove) {
     DecoderRig rig;
     rig.sys.Run.SingleStepMode = 1;
