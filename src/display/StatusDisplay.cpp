@@ -104,3 +104,7 @@ void StatusDisplay::ShowOfflineMessage() {
                        "Please exit and restart this software to reconnect to your controller."),
         MsgButtons::OkOnly, MsgIcon::Exclamation, QStringLiteral("Controller is OffLine"));
 }
+
+void StatusDisplay::ShowLoopPass(const QString& text) {
+    p_.view.setStatusLabel(StatusLabel::Loop, text);
+}

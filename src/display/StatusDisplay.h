@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/ScreenHost.h"
+#include "interpreter/DecoderPorts.h"
 #include "motion/MoveSeams.h"
 
 #include <array>
@@ -37,7 +38,7 @@ std::optional<QString> moveLabelText(int16_t gCode);
 
 // Keeps the counters, output buttons and status labels beside the lathe screen in step with the
 // machine state. Every update rewrites its whole group, whatever changed.
-class StatusDisplay final : public PositionDisplay {
+class StatusDisplay final : public PositionDisplay, public DecoderDisplay {
 public:
     struct Parts {
         MachineState& machine;
@@ -55,7 +56,9 @@ public:
     // the path in FileAccessed) and leaves the later buttons as they were; 0 when all loaded.
     int16_t UpdateOutputButtons();
     void UpdatePositionCounters() override;
-    void UpdateStatusLabels();
+    void UpdateStatusLabels() override;
+    // The pass of a repeated line in the loop label.
+    void ShowLoopPass(const QString& text) override;
     void ShowOfflineMessage();
 
 private:

@@ -1,7 +1,7 @@
 #include "mainwindow/ProgramLoader.h"
 
 #include "mainwindow/InterfaceLock.h"
-#include "mainwindow/MetaCommandReader.h"
+#include "interpreter/MetaCommandReader.h"
 #include "mainwindow/ProgramFileReader.h"
 #include "settings/ProgramText.h"
 #include "mainwindow/ProgramView.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "interpreter/InterpreterPorts.h"
+
 #include <cstdint>
 
 struct MachineState;
@@ -13,7 +15,7 @@ class RunTimeEstimator;
 
 // The one road of every straight move and arc segment: by operating mode it is drawn, sent to
 // the machine, or drawn first and then sent.
-class MoveExecution {
+class MoveExecution final : public MoveSink {
 public:
     struct Parts {
         MachineState& machine;
@@ -29,9 +31,9 @@ public:
 
     // The pending straight move to (TargetX, TargetZ); results in StopCode, PlotResult and
     // AbortRequest.
-    void LinearMove();
+    void LinearMove() override;
     // One arc segment; skipMachine when the controller runs the whole arc itself.
-    void ExecuteSegment(bool skipMachine);
+    void ExecuteSegment(bool skipMachine) override;
 
 private:
     bool graphicOnly() const;

@@ -8,4 +8,6 @@ class StatusSink {
 public:
     virtual ~StatusSink() = default;
     virtual void setPanelText(int panelIndex, const QString& text) = 0;
+    // The text a panel shows now, so that a temporary text can be taken back.
+    virtual QString panelText(int) const { return QString(); }
 };

@@ -46,6 +46,28 @@ struct InterpreterState {
     static constexpr int kSubStackDepth = 5;
     std::array<SubCallFrame, kSubStackDepth + 1> SubStack{}; // frames 1..SubStackIndex
     int16_t SubStackIndex = 0;                               // frames in use, 0 = empty
+    // Spindle speed and constant surface speed.
+    int32_t SWord = 0; // S word of the last line that had one
+    bool CssOn = false;
+    float CssSurfaceSpeed = 0; // 0 after G97
+    int32_t CssSValue = 0;     // surface speed kept while G96 is on
+
+    // Canned cycles and threading; motion reads the threading values while it draws a pass.
+    int16_t CyclePassCount = 0;
+    int16_t CyclePass = 0;
+    bool ThreadingCycle = false;
+    float CycleEndZ = 0;
+    float CycleX = 0; // depth of the last cycle, used by a cycle line without X; 0 after G80
+    float CycleTarget = 0;
+    float CycleDepthPerPass = 0;
+    float MaxDepthPerPassUnits = 0;
+    int16_t ThreadStart = 1;
+    int16_t ThreadStartOffset = 0;
+    int32_t ThreadSpindleCounts = 0;
+    float ThreadPassX = 0;
+    float ThreadTaper = 0;
+
+    int16_t NativeArcPossible = 0; // 1 = the controller may run the arc as one command
 
     // A failure that a routine without its own error trap hands to its caller: the caller
     // reports it under its own name, clears it and goes on with its next step. 0 = none.

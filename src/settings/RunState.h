@@ -15,6 +15,7 @@ struct RunState {
     int16_t ProgramEnded = 0;       // 1 after the end of the program
     int32_t CurrentLine = 0;        // lines count from 1
     int32_t LoopCount = 0;          // remaining repeats from the line's L word
+    int32_t LoopTotal = 0;          // repeat count of the current line, for the pass shown
     // Answer of the yes/no and syntax-error windows: 6 continue, 7 stop, 2 continue without
     // checking.
     int16_t DialogAnswer = 0;
@@ -29,7 +30,6 @@ struct RunState {
     int16_t DiagSessionActive = 0;
 
     // The runner's own fields.
-    int32_t LoopTotal = 0;             // repeat count of the current line, for the pass shown
     int16_t SkipComments = 0;          // -1 = no single-step pause on "/" lines
     int16_t CannedCycleSingleStep = 0; // pause between canned-cycle passes when single-stepping
     bool TerminatedAbnormally = false; // stopped from the pause window's Stop Program

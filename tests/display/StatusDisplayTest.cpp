@@ -119,6 +119,11 @@ TEST_F(StatusTest, StatusLabels) {
     EXPECT_EQ(view.labels[StatusLabel::Unit], "mm");
     EXPECT_EQ(view.labels[StatusLabel::Loop], "3");
     EXPECT_EQ(view.labels[StatusLabel::Mode], "ABS");
+
+    // The decoder shows the first pass of a repeated line.
+    DecoderDisplay& decoderDisplay = rig.status;
+    decoderDisplay.ShowLoopPass(QStringLiteral("1"));
+    EXPECT_EQ(view.labels[StatusLabel::Loop], "1");
 }
 
 TEST_F(StatusTest, OfflineMessage) {

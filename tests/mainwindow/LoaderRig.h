@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mainwindow/InterfaceLock.h"
-#include "mainwindow/MetaCommandReader.h"
+#include "interpreter/MetaCommandReader.h"
 #include "mainwindow/ProgramFileCommands.h"
 #include "mainwindow/ProgramLoader.h"
 #include "mainwindow/ProgramView.h"

@@ -75,6 +75,10 @@ public:
 class RecordingStatusSink final : public StatusSink {
 public:
     void setPanelText(int panelIndex, const QString& text) override { panels[panelIndex] = text; }
+    QString panelText(int panelIndex) const override {
+        const auto it = panels.find(panelIndex);
+        return it == panels.end() ? QString() : it->second;
+    }
     std::map<int, QString> panels;
 };
 

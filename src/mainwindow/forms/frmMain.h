@@ -2,9 +2,9 @@
 
 #include "mainwindow/FindReplace.h"
 #include "mainwindow/forms/EditorSearch.h"
+#include "interpreter/MetaCommandReader.h"
 #include "mainwindow/InterfaceLock.h"
 #include "mainwindow/MainLayout.h"
-#include "mainwindow/MetaCommandReader.h"
 #include "mainwindow/ProgramFileCommands.h"
 #include "interpreter/ProgramHost.h"
 #include "mainwindow/ProgramFiles.h"
@@ -144,6 +144,7 @@ public:
 
     // StatusSink
     void setPanelText(int panelIndex, const QString& text) override;
+    QString panelText(int panelIndex) const override { return statusPanelText(panelIndex); }
 
     // NamedControls
     void setControlEnabled(const char* name, bool enabled) override;

@@ -1,0 +1,243 @@
+#include "interpreter/CircularMove.h"
+
+#include "interpreter/ArcGeometry.h"
+#include "interpreter/DecoderMath.h"
+#include "interpreter/DecoderPorts.h"
+#include "interpreter/InterpreterPorts.h"
+#include "links/CommandLayer.h"
+#include "links/ControllerLink.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "settings/ErrorNumbers.h"
+#include "settings/ErrorReporter.h"
+#include "settings/Helpers.h"
+#include "settings/InterpreterState.h"
+#include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
+#include "settings/MessageTexts.h"
+#include "settings/RunState.h"
+#include "settings/VbValue.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kProc = QStringLiteral("CircularMove ( )");
+const QString kSystemMessage = QStringLiteral("System Message");
+const QString kCircularMove = QStringLiteral("Circular Move");
+constexpr float kTwoPi = 2 * arc::kPi;
+
+float nonZero(float v) {
+    return v == 0 ? 1e-07f : v;
+}
+
+float sign(float v) {
+    return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f);
+}
+
+float atanSingle(float ratio) {
+    return static_cast<float>(std::atan(static_cast<double>(ratio)));
+}
+
+double centreDistance(float z, float x, float cz, float cx) {
+    const double dz = static_cast<double>(z) - cz;
+    const double dx = static_cast<double>(x) - cx;
+    return std::sqrt(dz * dz + dx * dx);
+}
+
+} // namespace
+
+bool ArcMover::running() const {
+    return p_.run.running();
+}
+
+MsgAnswer ArcMover::ask(const QString& text, MsgButtons buttons, MsgIcon icon,
+                        const QString& title) {
+    const double opened = p_.clock.seconds();
+    const MsgAnswer answer = p_.prompts.messageBox(text, buttons, icon, title);
+    p_.run.UserWaitSeconds += static_cast<float>(p_.clock.seconds() - opened);
+    return answer;
+}
+
+// Returns false when the operator refused to go on.
+bool ArcMover::centreFromRadius() {
+    InterpreterState& s = p_.state;
+    MachineState& m = p_.machine;
+    const arc::CenterPoints c =
+        arc::GetCenterPoints({m.MoveStartZ, m.MoveStartX}, {m.ProgramZ, m.ProgramX},
+                             std::fabs(s.RWord), s.CurrentGCode, p_.prompts);
+    if (c.count == 0) {
+        const MsgAnswer a =
+            ask(QStringLiteral("The R (Radius) parameter specified is too small.\r\n\r\n"
+                               "Would you like to continue by substituting a straight line for "
+                               "the circle ?"),
+                MsgButtons::YesNo, MsgIcon::Exclamation, kSystemMessage);
+        if (a == AnswerNo) {
+            p_.stopper.StopProgram();
+            return false;
+        }
+        return true;
+    }
+    const arc::Point centre = (c.count == 2 && s.RWord < 0) ? c.second : c.first;
+    s.IWord = static_cast<float>(roundDecimalsHalfEven(centre.x - m.MoveStartX, 5));
+    s.KWord = static_cast<float>(roundDecimalsHalfEven(centre.z - m.MoveStartZ, 5));
+    return true;
+}
+
+ArcMover::Go ArcMover::signG74Offsets() {
+    InterpreterState& s = p_.state;
+    const MachineState& m = p_.machine;
+    s.IWord = nonZero(s.IWord);
+    s.KWord = nonZero(s.KWord);
+    if (s.IWord < 0 || s.KWord < 0) {
+        const MsgAnswer a = ask(
+            QStringLiteral("Warning: Negative I and K parameters are not allowed in G74 Arc mode.  "
+                           "Either add a G75 command prior to this Arc command or use positive "
+                           "values for I and K.\r\n\r\nDo you want to continue ?"),
+            MsgButtons::YesNoCancel, MsgIcon::Question, kCircularMove);
+        if (a == AnswerNo)
+            return Go::Skip;
+        if (a == AnswerCancel) {
+            p_.run.ProgramRunning = 0;
+            return Go::End;
+        }
+    }
+    if (m.ProgramZ < m.MoveStartZ)
+        s.IWord = -s.IWord;
+    if (m.ProgramX > m.MoveStartX)
+        s.KWord = -s.KWord;
+    if (s.CurrentGCode == 2) {
+        s.IWord = -s.IWord;
+        s.KWord = -s.KWord;
+    }
+    return Go::On;
+}
+
+ArcMover::Go ArcMover::checkG75Distances(float cz, float cx) {
+    const MachineState& m = p_.machine;
+    double fromStart = centreDistance(m.MoveStartZ, m.MoveStartX, cz, cx);
+    double fromEnd = centreDistance(m.ProgramZ, m.ProgramX, cz, cx);
+    const float tolerance = InchToUnits(0.001f, p_.settings.Units);
+    // The distances are compared as kept to 6 decimals; rounding moves their difference by at
+    // most 1e-6, so a difference well inside the tolerance needs no decimal rounding.
+    if (std::fabs(fromStart - fromEnd) < static_cast<double>(tolerance) - 1e-5)
+        return Go::On;
+    fromStart = roundDecimalsHalfEven(fromStart, 6);
+    fromEnd = roundDecimalsHalfEven(fromEnd, 6);
+    if (!(static_cast<float>(std::fabs(fromStart - fromEnd)) > tolerance))
+        return Go::On;
+    const MsgAnswer a =
+        ask(QStringLiteral("Warning: Arc Start Point, End Point or Center Point may be incorrect.  "
+                           "Check the I and K parameters as well as the G74/G75 mode.\r\n\r\n"
+                           "Center Distance from Start Point = ") +
+                plainSingle(static_cast<float>(fromStart)) +
+                QStringLiteral("\r\nCenter Distance from End Point = ") +
+                plainSingle(static_cast<float>(fromEnd)) +
+                QStringLiteral("\r\n\r\nDo you want to continue ?"),
+            MsgButtons::YesNoCancel, MsgIcon::Question, kCircularMove);
+    if (a == AnswerNo)
+        return Go::Skip;
+    if (a == AnswerCancel) {
+        p_.run.ProgramRunning = 0;
+        return Go::End;
+    }
+    return Go::On;
+}
+
+// The chords and the end segment; false when the arc ended early.
+bool ArcMover::runChords(float cz, float cx, float radius, float start, float end, bool g74) {
+    InterpreterState& s = p_.state;
+    MachineState& m = p_.machine;
+    const bool skipMachine = s.NativeArcPossible != 0;
+    const float sweep = end - start;
+    if (sweep != 0) {
+        const int32_t chords = p_.settings.ChordsPerCircle;
+        float step = (chords >= 4 && chords <= 7200 && s.NativeArcPossible == 0)
+                         ? kTwoPi / static_cast<float>(chords)
+                         : arc::kPi / 180.0f;
+        step *= sign(sweep);
+        const float signK = sign(s.KWord);
+        const float signI = sign(s.IWord);
+        for (float a = start; step > 0 ? a <= end : a >= end; a += step) {
+            const auto c = static_cast<float>(std::cos(static_cast<double>(a)));
+            const auto sn = static_cast<float>(std::sin(static_cast<double>(a)));
+            if (g74) {
+                m.TargetZ = cz - radius * c * signK;
+                m.TargetX = cx - radius * sn * signI;
+            } else {
+                m.TargetZ = cz + radius * c;
+                m.TargetX = cx + radius * sn;
+            }
+            p_.moves.ExecuteSegment(skipMachine);
+            p_.pump.yield();
+            if (!running() || p_.run.AbortRequest != 0)
+                return false;
+        }
+    }
+    if (!running() || p_.run.AbortRequest != 0)
+        return false;
+    m.TargetX = m.ProgramX;
+    m.TargetZ = m.ProgramZ;
+    p_.moves.ExecuteSegment(skipMachine);
+    return running();
+}
+
+void ArcMover::CircularMove() {
+    InterpreterState& s = p_.state;
+    MachineState& m = p_.machine;
+    const MachineSettings& set = p_.settings;
+
+    if (std::fabs(s.RWord) > 0 && !centreFromRadius())
+        return;
+
+    const float zPerUnit = static_cast<float>(set.ZStepsInRev) * set.ZScrewPitch;
+    const float xPerUnit = static_cast<float>(set.XStepsInRev) * set.XScrewPitch;
+    s.NativeArcPossible = zPerUnit == xPerUnit ? 1 : 0;
+    if (set.UseChords || m.ContourActive == -1)
+        s.NativeArcPossible = 0;
+
+    const bool g74 = m.ArcCenterMode == 0;
+    float cz = 0, cx = 0, radius = 0, start = 0, end = 0;
+    if (g74) {
+        const Go go = signG74Offsets();
+        if (go != Go::On)
+            return;
+        cz = m.MoveStartZ + s.KWord;
+        cx = m.MoveStartX + s.IWord;
+        start = atanSingle(std::fabs(m.MoveStartX - cx) / nonZero(std::fabs(m.MoveStartZ - cz)));
+        end = atanSingle(std::fabs(m.ProgramX - cx) / nonZero(std::fabs(m.ProgramZ - cz)));
+        radius = static_cast<float>(std::sqrt(static_cast<double>(s.IWord) * s.IWord +
+                                              static_cast<double>(s.KWord) * s.KWord));
+    } else {
+        cz = m.MoveStartZ + s.KWord;
+        cx = m.MoveStartX + s.IWord;
+        if (checkG75Distances(cz, cx) != Go::On)
+            return;
+        const arc::ArcAngles angles =
+            arc::ComputeArcAngles(m.MoveStartZ, m.MoveStartX, m.ProgramZ, m.ProgramX, {cz, cx});
+        radius = angles.radius;
+        start = angles.startAngle;
+        end = angles.endAngle;
+        const float half = s.CurrentGCode == 2 ? arc::kPi : -arc::kPi;
+        if (s.KWord > 0)
+            start += half;
+        if (cz - m.ProgramZ > 0)
+            end += half;
+        if (s.CurrentGCode == 3 && end <= start)
+            end += kTwoPi;
+        else if (s.CurrentGCode == 2 && end >= start)
+            end -= kTwoPi;
+    }
+
+    if (!runChords(cz, cx, radius, start, end, g74))
+        return;
+    if (s.NativeArcPossible == 1 && m.MachineMode != 0 && !runNativeArc())
+        return;
+
+    m.TargetX = m.ProgramX;
+    m.TargetZ = m.ProgramZ;
+    p_.moves.LinearMove();
+    s.IWord = 0;
+    s.KWord = 0;
+    s.RWord = 0;
+}

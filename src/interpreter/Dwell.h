@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class Clock;
+class EventPump;
+class StatusSink;
+class WordReader;
+struct RunState;
+
+// The G04 wait, also applied by the threading cycle after each thread pass.
+class DwellTimer {
+public:
+    DwellTimer(WordReader& words, const RunState& run, StatusSink& status, Clock& clock,
+               EventPump& pump)
+        : words_(words), run_(run), status_(status), clock_(clock), pump_(pump) {}
+
+    // Waits the seconds of the line's D word (else its F word), 0.01 to 999, while a program
+    // runs, showing the time passed; the status panels get their texts back afterwards.
+    void Dwell(const QString& line);
+
+private:
+    WordReader& words_;
+    const RunState& run_;
+    StatusSink& status_;
+    Clock& clock_;
+    EventPump& pump_;
+};

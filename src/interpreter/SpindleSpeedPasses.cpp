@@ -1,0 +1,120 @@
+#include "interpreter/DecoderMath.h"
+#include "interpreter/DecoderPorts.h"
+#include "interpreter/LineDecoder.h"
+#include "interpreter/LineText.h"
+#include "links/CommandLayer.h"
+#include "links/ControllerLink.h"
+#include "links/SpindleDrive.h"
+#include "settings/ErrorNumbers.h"
+#include "settings/InterpreterState.h"
+#include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
+#include "settings/VbValue.h"
+
+namespace {
+// Axis 4 turns the speed potentiometer at 400 steps a second: "v5000" divides the plug-in
+// cards' 2 MHz step clock to that rate, and the RX720 takes the rate itself.
+const QString kPotVelocityCard = QStringLiteral("v5000");
+const QString kPotVelocityRx720 = QStringLiteral("v400");
+
+// The S word's value as a whole number; a value that does not fit is left pending.
+bool sWordValue(QStringView text, int32_t& value, int16_t& pending) {
+    const auto v = toInt32(leadingNumber(text));
+    if (!v) {
+        pending = Err::Overflow;
+        return false;
+    }
+    value = *v;
+    return true;
+}
+} // namespace
+
+// 5. Lines with a G code below 96 or an M code command the serial drive before they run.
+void LineDecoder::spindleFirstPass(int16_t g, int16_t m) {
+    InterpreterState& s = p_.state;
+    const MachineSettings& set = p_.settings;
+    const bool sorvex = set.SerialSpindleControl == 1;
+    if (!((g >= 0 && g < 96) || m > 0) || p_.machine.MachineMode == 0 ||
+        !(sorvex || set.Teco7300CVSpindle))
+        return;
+    QStringView text;
+    if (!wordText(QLatin1Char('S'), text) || !sWordValue(text, s.SWord, s.PendingError)) {
+        reportPending();
+        return;
+    }
+    if (sorvex && p_.spindle.SorvexOnline) {
+        flushContourBuffer();
+        p_.drives.svSetSpindleSpeed(s.SWord, s.SWord < 0 ? 0 : 1);
+    } else if (set.Teco7300CVSpindle && p_.spindle.Teco7300CVPresent && g != 33) {
+        flushContourBuffer();
+        p_.drives.Teco7300_SetSpeed(s.SWord, s.SWord >= 0);
+    }
+    p_.machine.CommandedRpm = s.SWord;
+}
+
+// 6. The shown speed, or on a speed potentiometer driven by axis 4 the move to the new speed.
+void LineDecoder::spindleSecondPass() {
+    MachineState& m = p_.machine;
+    const MachineSettings& set = p_.settings;
+    QStringView text;
+    if (m.MachineMode == 0 || !wordText(QLatin1Char('S'), text))
+        return;
+    int32_t n = 0;
+    if (!sWordValue(text, n, p_.state.PendingError)) {
+        reportPending();
+        return;
+    }
+    if (set.Axis4Type == 2) {
+        const auto steps = toInt32(static_cast<double>(n) * set.StepsPerDegRpm - m.SpindleSpeed);
+        if (!steps) {
+            p_.state.PendingError = Err::Overflow;
+            reportPending();
+            return;
+        }
+        const bool rx720 = set.CardType.compare(QLatin1String("RX720"), Qt::CaseInsensitive) == 0;
+        p_.commands.DriverSend(rx720 ? kPotVelocityRx720 : kPotVelocityCard, true);
+        if (!p_.link.Contour.SkipReply)
+            p_.commands.DriverGet(QString(), QStringLiteral("V"), true, true);
+        p_.controller.SetDrivePower(15);
+        m.SpindleSpeed += *steps;
+        p_.commands.DriverSend(QStringLiteral("m0,0,0,") + QString::number(*steps), true);
+        if (!p_.link.Contour.SkipReply)
+            p_.commands.DriverGet(QString(), QStringLiteral("M"), true, true);
+        p_.display.UpdateStatusLabels();
+    } else if (set.SerialSpindleControl == 1 ||
+               (set.Teco7300CVSpindle && p_.spindle.Teco7300CVPresent)) {
+        m.SpindleSpeed = n;
+    }
+}
+
+// 11. G96, G97 and higher lines and M lines: the S word as surface speed or rpm.
+void LineDecoder::spindleThirdPass(int16_t g, int16_t m) {
+    InterpreterState& s = p_.state;
+    const MachineSettings& set = p_.settings;
+    const bool sorvex = set.SerialSpindleControl == 1;
+    if (!(g >= 96 || m > 0) || p_.machine.MachineMode == 0 || !(sorvex || set.Teco7300CVSpindle))
+        return;
+    QStringView text;
+    if (!wordText(QLatin1Char('S'), text) || !sWordValue(text, s.SWord, s.PendingError)) {
+        reportPending();
+        return;
+    }
+    const bool sorvexOnline = sorvex && p_.spindle.SorvexOnline;
+    const bool tecoReady = set.Teco7300CVSpindle && p_.spindle.Teco7300CVPresent;
+    if (s.CssOn) {
+        s.CssSValue = s.SWord;
+        const auto rpm =
+            toInt32(CssToRpm(static_cast<float>(s.CssSValue), p_.machine.mxpos)).value_or(0);
+        SetConstantSurfaceSpeed(s, static_cast<float>(s.CssSValue));
+        if (sorvexOnline)
+            p_.drives.svSetSpindleSpeed(rpm, 1);
+        else if (tecoReady)
+            p_.drives.Teco7300_SetSpeed(rpm, true);
+        return;
+    }
+    if (sorvexOnline)
+        p_.drives.svSetSpindleSpeed(s.SWord, 1);
+    else if (tecoReady)
+        p_.drives.Teco7300_SetSpeed(s.SWord, true);
+    p_.machine.CommandedRpm = s.SWord;
+}

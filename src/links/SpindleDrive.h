@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+// The record of the serial spindle drive link, shared program-wide.
+struct SpindleDriveLink {
+    bool SorvexOnline = false;      // the Sorvex drive's link is open
+    bool Teco7300CVPresent = false; // the TECO 7300CV drive's link is open
+    // Z distance still to go when the spindle first reached speed in a threading pass; the drive
+    // slows the spindle from there on.
+    double svDecelAt = 0;
+    int16_t CommLogSpindle = 0;
+};
+
+// The speed and ramp commands of the serial spindle drives. Speeds are rpm; the sign of a speed
+// only tells the caller whether to wait, the drive runs at its magnitude.
+class SpindleDrives {
+public:
+    virtual ~SpindleDrives() = default;
+    // Sorvex: sets the speed; with wait 1 (while a program runs) waits until the drive reports
+    // it. 1 reached, -1 not attained in time, 0 no wait.
+    virtual int32_t svSetSpindleSpeed(int32_t rpm, int16_t wait) = 0;
+    // Sorvex: acceleration and deceleration times in whole seconds.
+    virtual void svWriteParams12(int16_t accelSeconds, int16_t decelSeconds) = 0;
+    // TECO 7300CV: sets the frequency for the speed; with wait, until it is within 1 rpm.
+    virtual void Teco7300_SetSpeed(int32_t rpm, bool wait) = 0;
+    // TECO 7300CV: keeps the drive's own ramp times, which SetAccelDecel falls back to.
+    virtual void Teco7300_ReadAccelTime() = 0;
+    virtual void Teco7300_ReadDecelTime() = 0;
+    // TECO 7300CV: ramp times in seconds; out of 0.1 to 3600 the kept drive time is used.
+    virtual void Teco7300_SetAccelDecel(float accelSeconds, float decelSeconds) = 0;
+};
+
+// No serial drive on line: every command is dropped.
+class NoSpindleDrive final : public SpindleDrives {
+public:
+    int32_t svSetSpindleSpeed(int32_t, int16_t) override { return 0; }
+    void svWriteParams12(int16_t, int16_t) override {}
+    void Teco7300_SetSpeed(int32_t, bool) override {}
+    void Teco7300_ReadAccelTime() override {}
+    void Teco7300_ReadDecelTime() override {}
+    void Teco7300_SetAccelDecel(float, float) override {}
+};
