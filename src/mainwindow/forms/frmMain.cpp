@@ -1,5 +1,6 @@
 #include "mainwindow/forms/frmMain.h"
 #include "mainwindow/forms/frmFindReplace.h"
+#include "mainwindow/forms/MainScreen.h"
 
 #include "platform/AppInfo.h"
 #include "platform/AppPaths.h"
@@ -80,6 +81,7 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
     editorSearch_.setEditor(CncDisp);
     connectFileCommands();
     connectEditCommands();
+    connectViewCommands();
     recent_.LoadMRUList();
     layout_ = designLayout(twipsX(), twipsY());
     // The toolbar is as wide as its buttons need, at least as wide as designed.
@@ -102,6 +104,9 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
 }
 
 frmMain::~frmMain() {
+    // The picture shows the screen's canvas; it goes before the screen does.
+    delete Picture1;
+    Picture1 = nullptr;
     if (busy_)
         QApplication::restoreOverrideCursor();
 }
@@ -363,7 +368,7 @@ void frmMain::hideFullScreenEditButton() {
 
 void frmMain::setCountersOnlyVisible(bool countersOnly) {
     for (QWidget* w : {Picture1, static_cast<QWidget*>(CncDisp), static_cast<QWidget*>(Frame1),
-                       static_cast<QWidget*>(Frame2), static_cast<QWidget*>(Image1)})
+                       static_cast<QWidget*>(Frame2)})
         w->setVisible(!countersOnly);
     for (size_t i = 0; i < kStatusPairs; ++i) {
         captions_[i]->setVisible(!countersOnly);
@@ -379,7 +384,6 @@ void frmMain::mnuFullScreenCount_Click() {
         for (const char* name : kEditMenuItems)
             setControlEnabled(name, false);
         Picture1->show();
-        Image1->show();
         for (size_t i = 0; i < kStatusPairs; ++i) {
             captions_[i]->show();
             values_[i]->show();
@@ -453,6 +457,8 @@ void frmMain::showEvent(QShowEvent* event) {
             restoredOuter_ = QRect();
         }
         ArrangeMainWindow();
+        if (!screenStarted_)
+            StartScreen();
     });
 }
 
