@@ -1,7 +1,7 @@
 #include "display/forms/frmDialogYesNo.h"
 
-#include "settings/RunState.h"
 #include "platform/OperatorPrompts.h"
+#include "settings/RunState.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

@@ -21,7 +21,8 @@ frmRunLine::frmRunLine(const QString& currentLineCaption, QString& tag, RunState
     txtLineNum->setAlignment(Qt::AlignCenter);
     SelectAllOnFocus(txtLineNum);
     cmdOK = addButton("cmdOK", QStringLiteral("&OK"));
-    cmdRunFromFirstLine = addButton("cmdRunFromFirstLine", QStringLiteral("Always &Run From 1st Line"));
+    cmdRunFromFirstLine =
+        addButton("cmdRunFromFirstLine", QStringLiteral("Always &Run From 1st Line"));
     cmdCancel = addButton("cmdCancel", QStringLiteral("&Cancel"));
     setDefaultButton(cmdOK);
     setCancelButton(cmdCancel);
