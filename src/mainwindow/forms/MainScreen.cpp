@@ -42,6 +42,9 @@ void MainScreen::StartUp() {
     v.PenX = v.PenPrevX = part.XStartPos;
     v.PenZ = v.PenPrevZ = part.ZStartPos;
 
+    // The picture takes the widget's size even where no resize has reached it yet.
+    if (canvas_.size() != picture_->size())
+        canvas_.resize(picture_->size());
     screen_.SetupDrawingArea();
     screen_.ComputeLatheScreenScale(false);
     screen_.MovePenTo();
