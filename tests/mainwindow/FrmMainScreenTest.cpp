@@ -107,6 +107,27 @@ TEST(frmMainScreen, ToolbarZoomButtonsAndTheViewMenu) {
     EXPECT_FALSE(s.screen().picture().markerVisible());
 }
 
+TEST(frmMainScreen, NewRefitsAndOpenOffersToRestoreTheDrawing) {
+    ScreenWindow s;
+    const float fittedMin = s.state.View.ViewZMin;
+    s.w.toolbarButton(10)->trigger();
+    ASSERT_NE(s.state.View.ViewZMin, fittedMin);
+    s.state.Machine.IncrementalMode = 1;
+    s.action("mnuFileNew")->trigger();
+    EXPECT_FLOAT_EQ(s.state.View.ViewZMin, fittedMin);
+
+    s.w.toolbarButton(10)->trigger();
+    const QString part = s.write(QStringLiteral("part.cnc"), "G91 G00 X1\r\nM02\r\n");
+    s.prompts.answer(AnswerNo);
+    s.dialog.answer(part);
+    s.action("mnuFileOpen")->trigger();
+    ASSERT_EQ(s.prompts.boxes.size(), 1u);
+    EXPECT_EQ(s.prompts.boxes[0].text, "Restore Graphics?");
+    EXPECT_NE(s.state.View.ViewZMin, fittedMin); // No keeps the view and its path
+    EXPECT_EQ(s.state.Machine.IncrementalMode, 0);
+    EXPECT_EQ(s.state.Run.CurrentLine, 1);
+}
+
 TEST(frmMainScreen, DuringARunTheCountersFollowAtScreenRate) {
     ScreenWindow s;
     s.state.Run.ProgramRunning = -1;

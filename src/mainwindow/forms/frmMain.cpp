@@ -82,6 +82,7 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
     connectFileCommands();
     connectEditCommands();
     connectViewCommands();
+    setProgramFileHooks({});
     recent_.LoadMRUList();
     layout_ = designLayout(twipsX(), twipsY());
     // The toolbar is as wide as its buttons need, at least as wide as designed.
@@ -133,6 +134,20 @@ bool frmMain::programRunning() const {
 }
 
 void frmMain::setProgramFileHooks(ProgramFileHooks hooks) {
+    // What a hook left empty does here: the records and the lathe screen are the window's.
+    if (!hooks.resetDistanceModes)
+        hooks.resetDistanceModes = [this] {
+            state_.Machine.IncrementalMode = 0;
+            state_.Machine.ArcCenterMode = 1;
+        };
+    if (!hooks.setCurrentLine)
+        hooks.setCurrentLine = [this](int32_t line) { state_.Run.CurrentLine = line; };
+    if (!hooks.redrawForNewProgram)
+        hooks.redrawForNewProgram = [this] {
+            mainScreen_->screen().ComputeLatheScreenScale(false);
+        };
+    if (!hooks.restoreGraphics)
+        hooks.restoreGraphics = [this] { mainScreen_->screen().RestoreGraphics(false); };
     setCurrentLine_ = hooks.setCurrentLine;
     files_.setHooks(std::move(hooks));
 }

@@ -76,7 +76,8 @@ public:
     // Connected by the runner and the machine state once they exist.
     void setProgramRunningQuery(std::function<bool()> query);
     void setGraphicsModeHook(std::function<void(int16_t)> hook) { graphicsMode_ = std::move(hook); }
-    // What opening a program starts in the drawing, the machine state and the runner.
+    // What opening a program starts in the drawing, the machine state and the runner; a hook
+    // left empty keeps the window's own (distance modes, current line, lathe screen).
     void setProgramFileHooks(ProgramFileHooks hooks);
     // Typing into the editor clears the runner's end-of-program flag.
     void setProgramEndedReset(std::function<void()> reset) {
