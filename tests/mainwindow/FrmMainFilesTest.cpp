@@ -43,8 +43,10 @@ TEST(FileMenu, OpenTypeNewAndTheRecentFilesMenu) {
     EXPECT_EQ(rig.label("lblGcodeFile"), "<UNTITLED>");
     EXPECT_EQ(rig.label("lblLineStat"), "0");
     EXPECT_TRUE(p.ProgramSaved);
-    ASSERT_EQ(rig.prompts.boxes.size(), 2u);
-    EXPECT_EQ(rig.prompts.boxes[1].text, "Part program not saved! Save now?");
+    // Opening offered to restore the drawing first.
+    ASSERT_EQ(rig.prompts.boxes.size(), 3u);
+    EXPECT_EQ(rig.prompts.boxes[0].text, "Restore Graphics?");
+    EXPECT_EQ(rig.prompts.boxes[2].text, "Part program not saved! Save now?");
 
     rig.action("mnuFileClearHistory")->trigger();
     EXPECT_FALSE(rig.w.recentFileItem(1)->isVisible());
@@ -108,7 +110,9 @@ TEST(FileMenu, DroppedFileOpensWithoutQuestionOrRecentEntry) {
     QApplication::sendEvent(viewport, &drop);
     EXPECT_EQ(rig.editor()->toPlainText(), "G01 Z-1\n");
     EXPECT_EQ(rig.label("lblGcodeFile"), "DROPPED.CNC");
-    EXPECT_TRUE(rig.prompts.boxes.empty());
+    // No save question; only the offer to restore the drawing.
+    ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+    EXPECT_EQ(rig.prompts.boxes[0].text, "Restore Graphics?");
     EXPECT_EQ(p.RecentFiles[1], "");
 
     // Text without a file is not taken.

@@ -41,8 +41,6 @@ TEST(frmMain, HasEveryNamedControl) {
                              "optMachineMode",
                              "optMachandGraphMode",
                              "Picture1",
-                             "Image1",
-                             "Image3",
                              "Label1",
                              "lblCounterX",
                              "Label3",

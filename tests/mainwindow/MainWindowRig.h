@@ -8,6 +8,7 @@
 #include "TestDoubles.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -15,6 +16,13 @@
 
 // The main window over a throw-away data folder, with scripted questions and file dialogs.
 struct MainWindowRig {
+    // The shipped icons and tool picture, which the lathe screen shows once the window stands.
+    MainWindowRig() {
+        const QDir defaults(QStringLiteral(CORVANE_DEFAULTS_DIR));
+        for (const QString& name : defaults.entryList({"*.ico", "*.gif"}, QDir::Files))
+            QFile::copy(defaults.filePath(name), home.file(name));
+    }
+
     TempHome home;
     SystemState state;
     AppPaths paths{home.path(), {}};

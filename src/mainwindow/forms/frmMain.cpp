@@ -1,5 +1,6 @@
 #include "mainwindow/forms/frmMain.h"
 #include "mainwindow/forms/frmFindReplace.h"
+#include "mainwindow/forms/MainScreen.h"
 
 #include "platform/AppInfo.h"
 #include "platform/AppPaths.h"
@@ -80,6 +81,8 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
     editorSearch_.setEditor(CncDisp);
     connectFileCommands();
     connectEditCommands();
+    connectViewCommands();
+    setProgramFileHooks({});
     recent_.LoadMRUList();
     layout_ = designLayout(twipsX(), twipsY());
     // The toolbar is as wide as its buttons need, at least as wide as designed.
@@ -102,6 +105,9 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
 }
 
 frmMain::~frmMain() {
+    // The picture shows the screen's canvas; it goes before the screen does.
+    delete Picture1;
+    Picture1 = nullptr;
     if (busy_)
         QApplication::restoreOverrideCursor();
 }
@@ -128,6 +134,20 @@ bool frmMain::programRunning() const {
 }
 
 void frmMain::setProgramFileHooks(ProgramFileHooks hooks) {
+    // What a hook left empty does here: the records and the lathe screen are the window's.
+    if (!hooks.resetDistanceModes)
+        hooks.resetDistanceModes = [this] {
+            state_.Machine.IncrementalMode = 0;
+            state_.Machine.ArcCenterMode = 1;
+        };
+    if (!hooks.setCurrentLine)
+        hooks.setCurrentLine = [this](int32_t line) { state_.Run.CurrentLine = line; };
+    if (!hooks.redrawForNewProgram)
+        hooks.redrawForNewProgram = [this] {
+            mainScreen_->screen().ComputeLatheScreenScale(false);
+        };
+    if (!hooks.restoreGraphics)
+        hooks.restoreGraphics = [this] { mainScreen_->screen().RestoreGraphics(false); };
     setCurrentLine_ = hooks.setCurrentLine;
     files_.setHooks(std::move(hooks));
 }
@@ -363,7 +383,7 @@ void frmMain::hideFullScreenEditButton() {
 
 void frmMain::setCountersOnlyVisible(bool countersOnly) {
     for (QWidget* w : {Picture1, static_cast<QWidget*>(CncDisp), static_cast<QWidget*>(Frame1),
-                       static_cast<QWidget*>(Frame2), static_cast<QWidget*>(Image1)})
+                       static_cast<QWidget*>(Frame2)})
         w->setVisible(!countersOnly);
     for (size_t i = 0; i < kStatusPairs; ++i) {
         captions_[i]->setVisible(!countersOnly);
@@ -379,7 +399,6 @@ void frmMain::mnuFullScreenCount_Click() {
         for (const char* name : kEditMenuItems)
             setControlEnabled(name, false);
         Picture1->show();
-        Image1->show();
         for (size_t i = 0; i < kStatusPairs; ++i) {
             captions_[i]->show();
             values_[i]->show();
@@ -453,6 +472,8 @@ void frmMain::showEvent(QShowEvent* event) {
             restoredOuter_ = QRect();
         }
         ArrangeMainWindow();
+        if (!screenStarted_)
+            StartScreen();
     });
 }
 

@@ -1,22 +1,25 @@
 #pragma once
 
+#include "display/ScreenHost.h"
+#include "interpreter/MetaCommandReader.h"
+#include "interpreter/ProgramHost.h"
 #include "mainwindow/FindReplace.h"
 #include "mainwindow/forms/EditorSearch.h"
-#include "interpreter/MetaCommandReader.h"
 #include "mainwindow/InterfaceLock.h"
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/ProgramFileCommands.h"
-#include "interpreter/ProgramHost.h"
 #include "mainwindow/ProgramFiles.h"
 #include "mainwindow/ProgramLoader.h"
 #include "mainwindow/ProgramView.h"
 #include "mainwindow/RecentFiles.h"
 #include "mainwindow/WindowLaunchers.h"
 #include "mainwindow/WindowPlacement.h"
+#include "platform/EventPump.h"
 #include "platform/StatusSink.h"
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
@@ -24,6 +27,7 @@
 class AppPaths;
 class ErrorReporter;
 class FileDialog;
+class MainScreen;
 class OperatorPrompts;
 class frmFindReplace;
 class QAction;
@@ -53,7 +57,9 @@ class frmMain final : public QMainWindow,
                       public NamedControls,
                       public ProgramFileCommands,
                       public RecentFilesMenu,
-                      public FileCommandView {
+                      public FileCommandView,
+                      public ScreenHost,
+                      public StatusView {
     Q_OBJECT
 public:
     frmMain(SystemState& state, const AppPaths& paths, QSettings& placementStore,
@@ -70,7 +76,8 @@ public:
     // Connected by the runner and the machine state once they exist.
     void setProgramRunningQuery(std::function<bool()> query);
     void setGraphicsModeHook(std::function<void(int16_t)> hook) { graphicsMode_ = std::move(hook); }
-    // What opening a program starts in the drawing, the machine state and the runner.
+    // What opening a program starts in the drawing, the machine state and the runner; a hook
+    // left empty keeps the window's own (distance modes, current line, lathe screen).
     void setProgramFileHooks(ProgramFileHooks hooks);
     // Typing into the editor clears the runner's end-of-program flag.
     void setProgramEndedReset(std::function<void()> reset) {
@@ -142,6 +149,26 @@ public:
     void ExtractFilename(const QString& file) override { loader_.ExtractFilename(file); }
     void ShowProgramName() override { loader_.ShowProgramName(); }
 
+    // ScreenHost (ShowProgramName above serves both)
+    void UnlockUserInterface() override { lock_.UnlockUserInterface(); }
+    void refreshScreen() override;
+
+    // StatusView. While a program runs the texts are kept and shown at screen rate, so that a
+    // run of short moves does not spend its time on labels; otherwise they show at once.
+    void setOutputButton(int button, const QString& iconPath, const QString& toolTip) override;
+    void setCounters(const QString& x, const QString& z) override;
+    void setStatusLabel(StatusLabel label, const QString& text) override;
+    // Shows the texts kept during a run; the end of a run calls it.
+    void flushStatusView();
+
+    // The lathe screen, its status display and view interaction; the run engine takes them from
+    // here.
+    MainScreen& mainScreen() { return *mainScreen_; }
+    // The first drawing of the lathe screen, once the window is shown and laid out; the first
+    // showing of the window runs it.
+    void StartScreen();
+    bool screenStarted() const { return screenStarted_; }
+
     // StatusSink
     void setPanelText(int panelIndex, const QString& text) override;
     QString panelText(int panelIndex) const override { return statusPanelText(panelIndex); }
@@ -194,6 +221,11 @@ private:
     void buildFramesAndOutputs();
     void buildStatusRow();
     void buildStatusBar();
+    void buildScreen();
+    void connectViewCommands();
+    void screenTick();
+    void syncZoomButtons();
+    void showPendingTexts();
     void applyLayout();
     void fitFileBox(QLabel* box, int threshold);
     void mnuFullScreenCount_Click();
@@ -244,8 +276,21 @@ private:
     std::array<QAction*, 10> mruItems_{};
     QRadioButton *optGraphicsMode = nullptr, *optMachineMode = nullptr,
                  *optMachandGraphMode = nullptr;
+    QtEventPump pump_;
+    std::unique_ptr<MainScreen> mainScreen_;
+    bool screenStarted_ = false;
+    // Texts kept while a program runs, shown by the screen timer.
+    struct PendingText {
+        QString text;
+        bool pending = false;
+    };
+    PendingText pendingCounterX_, pendingCounterZ_;
+    std::array<PendingText, 6> pendingLabels_{};
+    bool textsPending_ = false;
+    bool screenWasRunning_ = false;
+    std::array<QString, 8> outputIconPaths_{};
+    QTimer* tmrScreen = nullptr;
     QWidget* Picture1 = nullptr;
-    QLabel *Image1 = nullptr, *Image3 = nullptr;
     QLabel *Label1 = nullptr, *Label3 = nullptr, *lblCounterX = nullptr, *lblCounterZ = nullptr;
     QGroupBox *Frame1 = nullptr, *Frame2 = nullptr, *MachPerf = nullptr;
     QLabel *Label5 = nullptr, *Label6 = nullptr, *lblGcodeFile = nullptr, *Label8 = nullptr;

@@ -1,4 +1,7 @@
 #include "mainwindow/forms/frmMain.h"
+#include "mainwindow/forms/MainScreen.h"
+
+#include "display/forms/LathePicture.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -62,19 +65,7 @@ void frmMain::buildControls() {
     }
     optGraphicsMode->setChecked(true);
 
-    auto* picture = new QFrame(client_);
-    picture->setFrameShape(QFrame::Panel);
-    picture->setFrameShadow(QFrame::Sunken);
-    picture->setAutoFillBackground(true);
-    QPalette pal = picture->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    picture->setPalette(pal);
-    picture->setCursor(Qt::CrossCursor);
-    Picture1 = named(picture, "Picture1");
-    Image1 = named(new QLabel(Picture1), "Image1");
-    Image3 = named(new QLabel(Picture1), "Image3");
-    Image3->resize(8, 8);
-    Image3->hide();
+    buildScreen();
 
     Label1 = label(client_, "Label1", QStringLiteral("X"), 24);
     Label3 = label(client_, "Label3", QStringLiteral("Z"), 24);
@@ -109,6 +100,17 @@ void frmMain::buildControls() {
     buildFramesAndOutputs();
     buildStatusRow();
     buildStatusBar();
+}
+
+void frmMain::buildScreen() {
+    mainScreen_ = std::make_unique<MainScreen>(
+        state_, MainScreen::Ports{*this, *this, *this, pump_, prompts_, errors_, paths_}, client_);
+    Picture1 = &mainScreen_->picture();
+    // The picture and the kept texts are shown at screen rate while a program runs.
+    tmrScreen = named(new QTimer(this), "tmrScreen");
+    tmrScreen->setInterval(40);
+    connect(tmrScreen, &QTimer::timeout, this, &frmMain::screenTick);
+    tmrScreen->start();
 }
 
 void frmMain::buildFramesAndOutputs() {

@@ -1,5 +1,6 @@
 #include "mainwindow/forms/frmFindReplace.h"
 #include "mainwindow/forms/frmMain.h"
+#include "mainwindow/forms/MainScreen.h"
 
 #include "mainwindow/EditorRules.h"
 #include "settings/TextCodec.h"
@@ -203,6 +204,7 @@ void frmMain::leaveEditMode() {
         setControlEnabled(name, true);
     // While it runs, a click into the picture is not taken as a zoom.
     tmrEditZoom->start(250);
+    mainScreen_->views().startEditZoomGuard();
     for (const char* name : kStatusLabels)
         findChild<QWidget*>(QLatin1String(name))->show();
     p.LineEdited = 0;

@@ -200,11 +200,6 @@ void frmMain::buildToolbar() {
     zoom->setCheckable(true);
     pan->setCheckable(true);
     zoom->setChecked(true);
-    connect(zoom, &QAction::triggered, this, [zoom, pan] {
-        zoom->setChecked(true);
-        pan->setChecked(false);
-    });
-    connect(pan, &QAction::triggered, this, [zoom, pan](bool on) { zoom->setChecked(!on); });
     // Cut, Copy and Paste act only in the CNC edit mode.
     for (int i : {6, 7, 8})
         toolbarButtons_[static_cast<size_t>(i)]->setEnabled(false);

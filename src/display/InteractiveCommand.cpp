@@ -1,0 +1,70 @@
+#include "display/InteractiveCommand.h"
+
+#include "interpreter/DecoderPorts.h"
+#include "interpreter/ProgramHost.h"
+#include "motion/MoveSeams.h"
+#include "settings/ErrorReporter.h"
+#include "settings/InterpreterState.h"
+#include "settings/MachineState.h"
+#include "settings/ProgramText.h"
+#include "settings/RunState.h"
+
+namespace {
+const QString kAcceptProc = QStringLiteral("frmInteractiveCmd.cmdAccept_Click ( )");
+}
+
+void InteractiveCommand::Load() {
+    p_.run.InteractiveRunning = 0;
+}
+
+void InteractiveCommand::Cancel() {
+    p_.run.InteractiveRunning = 0;
+}
+
+QString InteractiveCommand::commandText(const QString& text) {
+    QString command = text.left(kCommandLength);
+    while (command.endsWith(QLatin1Char(' ')))
+        command.chop(1);
+    return command;
+}
+
+bool InteractiveCommand::Accept(const QString& text) {
+    RunState& run = p_.run;
+    MachineState& m = p_.machine;
+    run.StopCode = 0;
+    if (m.MachineMode != 0 && m.GraphicsMode == 0) {
+        // The drawing pen stands where the machine is.
+        m.TargetX = m.mxpos;
+        m.TargetZ = m.mzpos;
+        p_.plotter.MovePenTo();
+    }
+    m.TargetX = m.ProgramX;
+    m.TargetZ = m.ProgramZ;
+    run.InteractiveRunning = -1;
+    p_.display.UpdateStatusLabels();
+
+    const QString command = commandText(text);
+    if (command.isEmpty()) {
+        run.InteractiveRunning = 0;
+        return false;
+    }
+    InterpreterState& in = p_.interp;
+    ProgramText& program = p_.program;
+    in.a2 = command;
+    if (p_.ports.runInteractiveCommand)
+        p_.ports.runInteractiveCommand(command);
+    program.ProgramSaved = false;
+    p_.host.AddProgramLine(program.ProgramLineCapacity);
+    if (program.ProgramLineCount >= 0 && program.ProgramLineCount < program.ProgramLines.size())
+        program.ProgramLines[program.ProgramLineCount] = command;
+    run.CurrentLine = program.ProgramLineCount;
+    in.a2 = command;
+    if (p_.ports.decodeLine)
+        p_.ports.decodeLine();
+    // What the decoder left unreported is this command's failure; the window stays usable.
+    if (in.PendingError != 0) {
+        p_.errors.ReportError(in.PendingError, kAcceptProc);
+        in.PendingError = 0;
+    }
+    return true;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <QString>
+
+struct InterpreterState;
+struct MachineState;
+struct ProgramText;
+struct RunState;
+class DecoderDisplay;
+class ErrorReporter;
+class PathPlotter;
+class ProgramHost;
+
+// What the interactive command needs of the run engine, without depending on it.
+struct InteractiveCommandPorts {
+    // The runner's RunInteractiveCommand: the typed text appended to the editor text, saved and
+    // the program lines reloaded from it.
+    std::function<void(const QString& command)> runInteractiveCommand;
+    // The line decoder's DecodeNC on the line in a2.
+    std::function<void()> decodeLine;
+};
+
+// The rules of the "Interactive Command" window: one typed G-code line at a time is added to
+// the program and executed at once, outside any program run.
+class InteractiveCommand {
+public:
+    struct Parts {
+        RunState& run;
+        MachineState& machine;
+        InterpreterState& interp;
+        ProgramText& program;
+        ProgramHost& host;
+        PathPlotter& plotter;
+        DecoderDisplay& display;
+        ErrorReporter& errors;
+        InteractiveCommandPorts ports;
+    };
+    explicit InteractiveCommand(Parts parts) : p_(std::move(parts)) {}
+
+    static constexpr int kCommandLength = 65;
+
+    // The window is loaded.
+    void Load();
+    // Accept with the text box's text; false when the window is to close (an empty command).
+    bool Accept(const QString& text);
+    // Cancel and the close box.
+    void Cancel();
+
+    // The text cut or padded to 65 characters, trailing blanks removed.
+    static QString commandText(const QString& text);
+
+private:
+    Parts p_;
+};

@@ -1,0 +1,58 @@
+#include "display/forms/frmInteractiveCmd.h"
+
+#include "display/InteractiveCommand.h"
+#include "platform/forms/SelectAllText.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+frmInteractiveCmd::frmInteractiveCmd(InteractiveCommand& command, QWidget* parent)
+    : PromptDialog(QStringLiteral("Interactive Command"), parent), command_(command) {
+    setObjectName(QStringLiteral("frmInteractiveCmd"));
+    Label1 = new QLabel(QStringLiteral("Command:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont bold = Label1->font();
+    bold.setBold(true);
+    Label1->setFont(bold);
+    txtInteractiveCmd = new QLineEdit(QStringLiteral("Type your command here"), this);
+    txtInteractiveCmd->setObjectName(QStringLiteral("txtInteractiveCmd"));
+    txtInteractiveCmd->setMinimumWidth(320);
+    SelectAllOnFocus(txtInteractiveCmd);
+    cmdAccept = addButton("cmdAccept", QStringLiteral("&Accept"));
+    cmdCancel = addButton("cmdCancel", QStringLiteral("&Cancel"));
+    setDefaultButton(cmdAccept);
+    setCancelButton(cmdCancel);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(txtInteractiveCmd, 1, 0, 1, 3);
+    grid->addWidget(cmdAccept, 2, 1);
+    grid->addWidget(cmdCancel, 2, 2);
+
+    connect(cmdAccept, &QPushButton::clicked, this, &frmInteractiveCmd::acceptClicked);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmInteractiveCmd::reject);
+    command_.Load();
+}
+
+void frmInteractiveCmd::showEvent(QShowEvent* event) {
+    PromptDialog::showEvent(event);
+    txtInteractiveCmd->setFocus();
+    SelectAllText(txtInteractiveCmd);
+}
+
+void frmInteractiveCmd::acceptClicked() {
+    if (!command_.Accept(txtInteractiveCmd->text())) {
+        accept();
+        return;
+    }
+    // Ready for the next command.
+    txtInteractiveCmd->setFocus();
+    SelectAllText(txtInteractiveCmd);
+}
+
+void frmInteractiveCmd::reject() {
+    command_.Cancel();
+    PromptDialog::reject();
+}

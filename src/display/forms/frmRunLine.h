@@ -1,0 +1,37 @@
+#pragma once
+
+#include "display/forms/PromptDialog.h"
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+struct RunState;
+
+// "Run From Line #": the line a run starts from. OK with a line above 1 sets the window tag to
+// "USER" and CurrentLine to the line before it (the run loop adds 1); "Always Run From 1st
+// Line" clears the tag, starts at line 1 and marks the Run menu's "Run from 1st line"; Cancel
+// sets the tag to "CANCEL". The close box changes nothing.
+class frmRunLine final : public PromptDialog {
+    Q_OBJECT
+public:
+    // tag is the main window's Tag; markRunFromFirstLine ticks "&Run from 1st line".
+    frmRunLine(const QString& currentLineCaption, QString& tag, RunState& run,
+               std::function<void()> markRunFromFirstLine, QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    QLineEdit* txtLineNum;
+    QPushButton* cmdOK;
+    QPushButton* cmdRunFromFirstLine;
+    QPushButton* cmdCancel;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void okClicked();
+
+    QString& tag_;
+    RunState& run_;
+    std::function<void()> markRunFromFirstLine_;
+};
