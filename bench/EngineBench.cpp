@@ -55,6 +55,18 @@ public:
     void setPanelText(int, const QString&) override {}
 };
 
+// Takes the lines and draws nothing: what the verification costs without putting pixels.
+class NoPixelsCanvas final : public Canvas {
+public:
+    QSize size() const override { return QSize(900, 420); }
+    void line(QPoint, QPoint, const CanvasPen&) override { ++lines; }
+    void fillRect(const QRect&, int) override {}
+    void text(QPoint, const QString&, int, int) override {}
+    QSize textSize(const QString& t) const override { return QSize(7 * int(t.size()), 12); }
+    void image(const QRect&, const QImage&) override {}
+    long long lines = 0;
+};
+
 double residentMegabytes() {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
@@ -67,6 +79,7 @@ double residentMegabytes() {
 
 void BM_VerifyGeneratedProgram(benchmark::State& state) {
     const int lineCount = static_cast<int>(state.range(0));
+    const bool pixels = state.range(1) != 0;
     QTemporaryDir dir;
     SystemState sys;
     SilentPrompts prompts;
@@ -81,7 +94,9 @@ void BM_VerifyGeneratedProgram(benchmark::State& state) {
     FakeProgramHost host{sys.Program};
     RecordingRunWindow controls{sys.Run};
     ScriptedRunDialogs dialogs;
-    QImageCanvas canvas{QSize(900, 420)};
+    QImageCanvas picture{QSize(900, 420)};
+    NoPixelsCanvas noPixels;
+    Canvas& canvas = pixels ? static_cast<Canvas&>(picture) : noPixels;
     GraphicEngine engine{sys,
                          {host, controls, dialogs, quiet, quiet, quiet, quiet, quiet, prompts, pump,
                           clock, errors, paths, canvas, link, spindle}};
@@ -113,7 +128,13 @@ void BM_VerifyGeneratedProgram(benchmark::State& state) {
 }
 } // namespace
 
-BENCHMARK(BM_VerifyGeneratedProgram)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Second argument 1: drawn into the persistent picture; 0: the same run with the pixels left out.
+BENCHMARK(BM_VerifyGeneratedProgram)
+    ->ArgNames({"lines", "pixels"})
+    ->Args({100000, 1})
+    ->Args({100000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

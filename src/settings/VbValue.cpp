@@ -1,6 +1,7 @@
 #include "settings/VbValue.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,8 +43,12 @@ DecimalDigits toDecimalDigits(double value, int significant) {
     DecimalDigits d;
     if (value == 0 || !std::isfinite(value))
         return d;
+    // The same correctly rounded digits as printf's "%.*e", without the locale and format
+    // parsing that made number text the cost of every counter update.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", significant - 1, value);
+    const auto r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific,
+                                 significant - 1);
+    *r.ptr = '\0';
     const char* p = buf;
     if (*p == '-') {
         d.negative = true;
