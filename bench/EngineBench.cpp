@@ -124,7 +124,8 @@ void BM_VerifyGeneratedProgram(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * lineCount);
     state.counters["rss_growth_MB"] = growth;
-    state.counters["highlights"] = controls.highlights;
+    if (!pixels)
+        state.counters["lines_per_run"] = static_cast<double>(noPixels.lines) / state.iterations();
 }
 } // namespace
 

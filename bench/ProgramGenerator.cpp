@@ -10,7 +10,7 @@ void appendBlock(QString& out, int& left, double d) {
     const QStringList block = {
         QStringLiteral("G00 X0.55 Z0.05"), QStringLiteral("G01 X%1 F50").arg(x1),
         QStringLiteral("G01 Z-1.0"),       QStringLiteral("G02 X%1 Z-1.1 R0.1").arg(x2),
-        QStringLiteral("G01 Z-1.5"),       QStringLiteral("G03 X%1 Z-1.6 I0.1 K0").arg(x1),
+        QStringLiteral("G01 Z-1.5"),       QStringLiteral("G03 X%1 Z-1.6 I0 K-0.1").arg(x1),
         QStringLiteral("X0.5 Z-1.9"),      QStringLiteral("G01 Z-2.2"),
         QStringLiteral("G00 X0.55"),       QStringLiteral("Z0.05"),
     };
