@@ -205,14 +205,17 @@ QString formatDigits(DecimalDigits d, QStringView pattern) {
     while (static_cast<int>(frac.size()) > minFrac && frac.back() == '0')
         frac.pop_back();
 
+    // One allocation: the counters format two numbers after every move.
     QString out;
+    out.reserve(prefix.size() + static_cast<qsizetype>(intDigits.size() + frac.size()) + 2 +
+                suffix.size());
     if (d.negative && !d.digits.empty())
         out += QLatin1Char('-');
     out += prefix;
-    out += QString::fromLatin1(intDigits.data(), static_cast<qsizetype>(intDigits.size()));
+    out += QLatin1String(intDigits.data(), static_cast<qsizetype>(intDigits.size()));
     if (point >= 0) {
         out += QLatin1Char('.');
-        out += QString::fromLatin1(frac.data(), static_cast<qsizetype>(frac.size()));
+        out += QLatin1String(frac.data(), static_cast<qsizetype>(frac.size()));
     }
     out += suffix;
     return out;
