@@ -151,15 +151,26 @@ void rasterLine(QImage& image, QPoint from, QPoint to, QRgb colour, int width, b
              image.height()};
 
     const int margin = width;
-    double x0 = from.x(), y0 = from.y(), x1 = to.x(), y1 = to.y();
-    if (!clip(x0, y0, x1, y1, -margin, -margin, t.width - 1 + margin, t.height - 1 + margin))
-        return;
-    const int ax = int(std::lround(x0)), ay = int(std::lround(y0));
-    const int bx = int(std::lround(x1)), by = int(std::lround(y1));
-    // The dash pattern keeps its phase from the unclipped start point.
-    const long long skippedX = std::llabs(static_cast<long long>(ax) - from.x());
-    const long long skippedY = std::llabs(static_cast<long long>(ay) - from.y());
-    const int phase = static_cast<int>(std::max(skippedX, skippedY) % kDashPeriod);
+    const auto inside = [&](QPoint p) {
+        return p.x() >= -margin && p.x() <= t.width - 1 + margin && p.y() >= -margin &&
+               p.y() <= t.height - 1 + margin;
+    };
+    int ax = from.x(), ay = from.y(), bx = to.x(), by = to.y();
+    int phase = 0;
+    // Most segments lie inside: clipping would give back the same end points.
+    if (!inside(from) || !inside(to)) {
+        double x0 = from.x(), y0 = from.y(), x1 = to.x(), y1 = to.y();
+        if (!clip(x0, y0, x1, y1, -margin, -margin, t.width - 1 + margin, t.height - 1 + margin))
+            return;
+        ax = int(std::lround(x0));
+        ay = int(std::lround(y0));
+        bx = int(std::lround(x1));
+        by = int(std::lround(y1));
+        // The dash pattern keeps its phase from the unclipped start point.
+        const long long skippedX = std::llabs(static_cast<long long>(ax) - from.x());
+        const long long skippedY = std::llabs(static_cast<long long>(ay) - from.y());
+        phase = static_cast<int>(std::max(skippedX, skippedY) % kDashPeriod);
+    }
 
     if (ay == by) {
         horizontalLine(t, ax, bx, ay, width, dashed, phase, colour);
