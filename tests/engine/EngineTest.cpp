@@ -178,3 +178,23 @@ TEST_F(Engine, StepModeOpensThePauseBoxBeforeEachLine) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Engine, LoaderMetaLinesAndTheInteractiveCommandReachTheirServices) {
+    bool toolPromptShown = false;
+    rig.engine.metaCommands().ParseMetaCommands(QStringLiteral("/*  {PART LENGTH}:  4.5"),
+                                                toolPromptShown);
+    EXPECT_FLOAT_EQ(rig.sys.Part.PartDimZ, 4.5f);
+    EXPECT_TRUE(rig.engine.metaCommands().PartSetupChanged);
+
+    // A typed line goes through the decoder and is drawn while no program runs.
+    rig.sys.Run.ProgramRunning = 0;
+    rig.sys.Run.InteractiveRunning = -1;
+    rig.sys.Interpreter.a2 = QStringLiteral("G01 X0.3 Z-0.2 F20");
+    rig.engine.decoder().DecodeNC();
+    expectEndedAt(0.3f, -0.2f);
+    EXPECT_TRUE(drawnNear(rig.drawnEnds(), -0.2, 0.3));
+}
+
+} // namespace
