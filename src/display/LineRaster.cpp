@@ -80,27 +80,40 @@ struct Target {
     }
 };
 
-} // namespace
-
-void rasterLine(QImage& image, QPoint from, QPoint to, QRgb colour, int width, bool dashed) {
-    if (width < 1)
-        width = 1;
-    if (width > 1)
-        dashed = false; // a wide pen cannot be dashed
-    Target t{reinterpret_cast<QRgb*>(image.bits()), int(image.bytesPerLine() / 4), image.width(),
-             image.height()};
-
-    const int margin = width;
-    double x0 = from.x(), y0 = from.y(), x1 = to.x(), y1 = to.y();
-    if (!clip(x0, y0, x1, y1, -margin, -margin, t.width - 1 + margin, t.height - 1 + margin))
+// A line along a pixel row: the band's rows filled run by run, dashes included, instead of pixel
+// by pixel. The path of a turned part is mostly such lines (cuts and rapids along Z).
+void horizontalLine(const Target& t, int ax, int bx, int y, int width, bool dashed, int phase,
+                    QRgb c) {
+    const int first = -(width - 1) / 2;
+    const int top = std::max(0, y + first), bottom = std::min(t.height - 1, y + first + width - 1);
+    const int n = std::abs(bx - ax) + 1;
+    const int sx = ax <= bx ? 1 : -1;
+    // Pixels [i, j] of the line, counted from its (clipped) start.
+    const auto run = [&](int i, int j) {
+        int x0 = ax + sx * i, x1 = ax + sx * j;
+        if (x0 > x1)
+            std::swap(x0, x1);
+        x0 = std::max(0, x0);
+        x1 = std::min(t.width - 1, x1);
+        for (int row = top; x0 <= x1 && row <= bottom; ++row)
+            std::fill(t.bits + row * t.stride + x0, t.bits + row * t.stride + x1 + 1, c);
+    };
+    if (!dashed) {
+        run(0, n - 1);
         return;
-    const int ax = int(std::lround(x0)), ay = int(std::lround(y0));
-    const int bx = int(std::lround(x1)), by = int(std::lround(y1));
-    // The dash pattern keeps its phase from the unclipped start point.
-    const long long skippedX = std::llabs(static_cast<long long>(ax) - from.x());
-    const long long skippedY = std::llabs(static_cast<long long>(ay) - from.y());
-    const int phase = static_cast<int>(std::max(skippedX, skippedY) % kDashPeriod);
+    }
+    for (int i = 0; i < n;) {
+        const int s = (phase + i) % kDashPeriod;
+        const int length = s < kDashOn ? kDashOn - s : kDashPeriod - s;
+        if (s < kDashOn)
+            run(i, std::min(n, i + length) - 1);
+        i += length;
+    }
+}
 
+// Any other line, pixel by pixel; a wide pen puts a run across the main direction at each.
+void bresenham(const Target& t, int ax, int ay, int bx, int by, int width, bool dashed, int phase,
+               QRgb colour) {
     const int dx = std::abs(bx - ax), dy = -std::abs(by - ay);
     const int sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
     const bool xMajor = dx >= -dy;
@@ -124,6 +137,45 @@ void rasterLine(QImage& image, QPoint from, QPoint to, QRgb colour, int width, b
             err += dx;
             y += sy;
         }
+    }
+}
+
+} // namespace
+
+void rasterLine(QImage& image, QPoint from, QPoint to, QRgb colour, int width, bool dashed) {
+    if (width < 1)
+        width = 1;
+    if (width > 1)
+        dashed = false; // a wide pen cannot be dashed
+    Target t{reinterpret_cast<QRgb*>(image.bits()), int(image.bytesPerLine() / 4), image.width(),
+             image.height()};
+
+    const int margin = width;
+    const auto inside = [&](QPoint p) {
+        return p.x() >= -margin && p.x() <= t.width - 1 + margin && p.y() >= -margin &&
+               p.y() <= t.height - 1 + margin;
+    };
+    int ax = from.x(), ay = from.y(), bx = to.x(), by = to.y();
+    int phase = 0;
+    // Most segments lie inside: clipping would give back the same end points.
+    if (!inside(from) || !inside(to)) {
+        double x0 = from.x(), y0 = from.y(), x1 = to.x(), y1 = to.y();
+        if (!clip(x0, y0, x1, y1, -margin, -margin, t.width - 1 + margin, t.height - 1 + margin))
+            return;
+        ax = int(std::lround(x0));
+        ay = int(std::lround(y0));
+        bx = int(std::lround(x1));
+        by = int(std::lround(y1));
+        // The dash pattern keeps its phase from the unclipped start point.
+        const long long skippedX = std::llabs(static_cast<long long>(ax) - from.x());
+        const long long skippedY = std::llabs(static_cast<long long>(ay) - from.y());
+        phase = static_cast<int>(std::max(skippedX, skippedY) % kDashPeriod);
+    }
+
+    if (ay == by) {
+        horizontalLine(t, ax, bx, ay, width, dashed, phase, colour);
+    } else {
+        bresenham(t, ax, ay, bx, by, width, dashed, phase, colour);
     }
     if (width > 2) {
         if (from == QPoint(ax, ay))

@@ -1,11 +1,11 @@
 #include "display/StatusDisplay.h"
 
-#include "settings/MachineState.h"
 #include "platform/AppPaths.h"
 #include "platform/OperatorPrompts.h"
-#include "settings/RunState.h"
 #include "settings/ErrorNumbers.h"
 #include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
+#include "settings/RunState.h"
 #include "settings/VbValue.h"
 
 #include <QFileInfo>
@@ -33,11 +33,17 @@ std::array<OutputButtonFace, 8> outputButtonFaces(const MachineState& m) {
             face(m.Aux4On == 1, "aux4", "AUX 4", "ON", "OFF")};
 }
 
+namespace {
+// Compared without an upper-cased copy: the counters are rewritten after every move.
+bool unitsAre(const QString& units, char letter) {
+    return units.size() == 1 && units.at(0).toUpper() == QLatin1Char(letter);
+}
+} // namespace
+
 std::optional<QString> counterPattern(const QString& units) {
-    const QString u = units.toUpper();
-    if (u == QLatin1String("I"))
+    if (unitsAre(units, 'I'))
         return QStringLiteral("#0.0000");
-    if (u == QLatin1String("M"))
+    if (unitsAre(units, 'M'))
         return QStringLiteral("##0.000");
     return std::nullopt;
 }
@@ -77,7 +83,20 @@ void StatusDisplay::UpdatePositionCounters() {
     const auto pattern = counterPattern(p_.settings.Units);
     if (!pattern)
         return;
-    p_.view.setCounters(formatNumber(m.DisplayedX, *pattern), formatNumber(m.DisplayedZ, *pattern));
+    const bool inch = unitsAre(p_.settings.Units, 'I');
+    p_.view.setCounters(counterText(counterX_, m.DisplayedX, inch, *pattern),
+                        counterText(counterZ_, m.DisplayedZ, inch, *pattern));
+}
+
+const QString& StatusDisplay::counterText(CounterText& cache, float value, bool inch,
+                                          const QString& pattern) {
+    if (!cache.valid || cache.value != value || cache.inch != inch) {
+        cache.text = formatNumber(value, pattern);
+        cache.value = value;
+        cache.inch = inch;
+        cache.valid = true;
+    }
+    return cache.text;
 }
 
 void StatusDisplay::UpdateStatusLabels() {
@@ -85,10 +104,9 @@ void StatusDisplay::UpdateStatusLabels() {
     p_.view.setStatusLabel(StatusLabel::Line, QString::number(p_.run.CurrentLine));
     p_.view.setStatusLabel(StatusLabel::Mode,
                            m.IncrementalMode == 1 ? QStringLiteral("INC") : QStringLiteral("ABS"));
-    const QString units = p_.settings.Units.toUpper();
-    if (units == QLatin1String("M"))
+    if (unitsAre(p_.settings.Units, 'M'))
         p_.view.setStatusLabel(StatusLabel::Unit, QStringLiteral("mm"));
-    else if (units == QLatin1String("I"))
+    else if (unitsAre(p_.settings.Units, 'I'))
         p_.view.setStatusLabel(StatusLabel::Unit, QStringLiteral("IN"));
     p_.view.setStatusLabel(StatusLabel::Rpm, QString::number(m.SpindleSpeed));
     if (const auto move = moveLabelText(p_.decoder.CurrentGCode()))

@@ -6,6 +6,7 @@
 #include "settings/ToolTable.h"
 
 #include <cmath>
+#include <cstring>
 #include <QFileInfo>
 
 namespace {
@@ -49,19 +50,36 @@ void LatheScreen::ShowToolPicture() {
         toolImage_.picture = picture;
 }
 
+namespace {
+// The text is the upper-case ASCII word in any letter case. Only ASCII letters fold to these,
+// so this answers as an upper-cased copy would, without one after every move.
+bool isWord(const QString& text, const char* word) {
+    const qsizetype n = qsizetype(std::strlen(word));
+    if (text.size() != n)
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        const char16_t upper = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+        if (upper != char16_t(word[i]))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 void LatheScreen::PlaceToolImage() {
     const int16_t tool = p_.machine.CurrentTool;
     if (tool < 0 || tool >= ToolTable::kSize)
         return;
     const size_t t = static_cast<size_t>(tool);
     const ViewWindow& v = p_.view;
-    const QString origin = p_.part.ToolOrigin.toUpper();
+    const QString& origin = p_.part.ToolOrigin;
     const double left = currentZ_ - p_.tools.XCutPoint[t] * v.UnitsPerPixelZ;
     const double top = currentX_ - p_.tools.YCutPoint[t] * v.UnitsPerPixelX;
-    if (origin == QLatin1String("TOP")) {
+    if (isWord(origin, "TOP")) {
         toolImage_.left = left;
         toolImage_.top = top + toolImage_.height;
-    } else if (origin == QLatin1String("BOTTOM")) {
+    } else if (isWord(origin, "BOTTOM")) {
         toolImage_.left = left;
         toolImage_.top = top;
     }

@@ -6,20 +6,13 @@
 // What the runner, the M codes and the subprogram code need of the main window, of the modal
 // run-time windows and of motion. The higher layers implement these; tests record the calls.
 
-// The main window's run controls, labels and editor selection.
-class RunWindow {
+// The main window's own run controls: the running-line window, the clean-up, the progress bar,
+// the Check Syntax tick, the file label, the Tag and the editor selection.
+class RunControls {
 public:
-    virtual ~RunWindow() = default;
+    virtual ~RunControls() = default;
     // Shows the window of program lines around CurrentLine with that line highlighted.
     virtual void HighLightLine() = 0;
-    virtual void UpdateStatusLabels() = 0;
-    virtual void UpdateOutputButtons() = 0;
-    virtual void UpdatePositionCounters() = 0;
-    // Draws the pending move; the end of a run draws the last one.
-    virtual int32_t PlotMove() = 0;
-    virtual void MovePenTo() = 0;
-    // Loads the controller counters into the encoder board, where there is one.
-    virtual void SyncCanvell() = 0;
     // The end-of-run clean-up of the main window; it sets ProgramRunning to 0.
     virtual void CleanUp(int16_t reloadSavedFile) = 0;
     // ProgressBar1.
@@ -27,8 +20,6 @@ public:
     virtual int32_t progressMaximum() const = 0;
     virtual void setProgressValue(int32_t value) = 0;
     virtual void setProgressVisible(bool visible) = 0;
-    // lblLoopStat: the pass of a repeated line.
-    virtual void ShowLoopPass(const QString& text) = 0;
     // The Run menu's Check Syntax tick.
     virtual bool checkSyntaxTicked() const = 0;
     // The file label lblGcodeFile ("<UNTITLED>" for an untitled program).
@@ -37,6 +28,22 @@ public:
     virtual void clearTag() = 0;
     // Selects characters [start, start + length) of the editor text.
     virtual void selectEditorText(int32_t start, int32_t length) = 0;
+};
+
+// Everything the runner shows during a run: the window's controls and, beside them, the lathe
+// screen's drawing and the status display's labels, counters and buttons.
+class RunWindow : public RunControls {
+public:
+    virtual void UpdateStatusLabels() = 0;
+    virtual void UpdateOutputButtons() = 0;
+    virtual void UpdatePositionCounters() = 0;
+    // Draws the pending move; the end of a run draws the last one.
+    virtual int32_t PlotMove() = 0;
+    virtual void MovePenTo() = 0;
+    // Loads the controller counters into the encoder board, where there is one.
+    virtual void SyncCanvell() = 0;
+    // lblLoopStat: the pass of a repeated line.
+    virtual void ShowLoopPass(const QString& text) = 0;
 };
 
 // The modal windows that a run opens.

@@ -1,6 +1,7 @@
 #include "settings/VbValue.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,8 +43,12 @@ DecimalDigits toDecimalDigits(double value, int significant) {
     DecimalDigits d;
     if (value == 0 || !std::isfinite(value))
         return d;
+    // The same correctly rounded digits as printf's "%.*e", without the locale and format
+    // parsing that made number text the cost of every counter update.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", significant - 1, value);
+    const auto r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific,
+                                 significant - 1);
+    *r.ptr = '\0';
     const char* p = buf;
     if (*p == '-') {
         d.negative = true;
@@ -200,14 +205,17 @@ QString formatDigits(DecimalDigits d, QStringView pattern) {
     while (static_cast<int>(frac.size()) > minFrac && frac.back() == '0')
         frac.pop_back();
 
+    // One allocation: the counters format two numbers after every move.
     QString out;
+    out.reserve(prefix.size() + static_cast<qsizetype>(intDigits.size() + frac.size()) + 2 +
+                suffix.size());
     if (d.negative && !d.digits.empty())
         out += QLatin1Char('-');
     out += prefix;
-    out += QString::fromLatin1(intDigits.data(), static_cast<qsizetype>(intDigits.size()));
+    out += QLatin1String(intDigits.data(), static_cast<qsizetype>(intDigits.size()));
     if (point >= 0) {
         out += QLatin1Char('.');
-        out += QString::fromLatin1(frac.data(), static_cast<qsizetype>(frac.size()));
+        out += QLatin1String(frac.data(), static_cast<qsizetype>(frac.size()));
     }
     out += suffix;
     return out;

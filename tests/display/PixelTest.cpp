@@ -110,6 +110,37 @@ TEST_F(RasterTest, WideLinesAreCentredBandsWithRoundEnds) {
     EXPECT_EQ(image.pixel(40, 10), red);
 }
 
+// Lines along a row are filled run by run; they must set exactly the pixels that the same line
+// along a column sets pixel by pixel, transposed: ends, widths, dashes, clipping and the dash
+// phase of a clipped start alike.
+TEST(Raster, RowLinesMatchColumnLinesTransposed) {
+    struct Case {
+        int a, b, at, width;
+        bool dashed;
+    } const cases[] = {
+        {5, 50, 20, 1, false},  {50, 5, 20, 1, false},  {-30, 90, 10, 1, true},
+        {70, -9, 33, 1, true},  {3, 60, 0, 2, false},   {60, 3, 63, 3, false},
+        {-5, 40, 31, 4, false}, {10, 10, 12, 5, false}, {-100, -2, 30, 3, false},
+        {-47, 63, 40, 1, true}, {0, 63, 62, 6, false},  {20, 21, 1, 1, true},
+    };
+    const QRgb red = Palette::rgb(12);
+    for (const Case& c : cases) {
+        QImage row{64, 64, QImage::Format_RGB32}, column{64, 64, QImage::Format_RGB32};
+        row.fill(Qt::white);
+        column.fill(Qt::white);
+        rasterLine(row, {c.a, c.at}, {c.b, c.at}, red, c.width, c.dashed);
+        rasterLine(column, {c.at, c.a}, {c.at, c.b}, red, c.width, c.dashed);
+        int differences = 0, set = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                differences += row.pixel(x, y) != column.pixel(y, x);
+                set += row.pixel(x, y) == red;
+            }
+        EXPECT_EQ(differences, 0) << c.a << " " << c.b << " " << c.at << " w" << c.width;
+        EXPECT_GT(set + (c.b < 0 ? 1 : 0), 0) << c.a << " " << c.b;
+    }
+}
+
 TEST_F(RasterTest, HugeWidthsOnlyTouchThePicture) {
     // A deep zoom makes the tool band thousands of pixels wide.
     rasterLine(image, {50, 30}, {52, 31}, red, 30000, false);

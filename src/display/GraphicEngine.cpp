@@ -1,0 +1,66 @@
+#include "display/GraphicEngine.h"
+
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "SystemState.h"
+
+GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
+    : sys_(sys), ports_(p), controller_(p.link), commands_(p.link),
+      steps_(sys.Settings, sys.Machine, sys.Run, p.errors), motion_(sys.Settings, steps_),
+      machineServices_(sys.Machine, sys.Tools, p.prompts, steps_), decoderValues_(sys.Interpreter),
+      runTimes_(sys.Settings, sys.Machine, sys.Run, decoderValues_, steps_),
+      units_(sys.Settings, sys.Tools, sys.Part, p.errors),
+      status_({sys.Machine, sys.Settings, sys.Run, decoderValues_, p.paths, sys.FileAccessed,
+               p.statusView, p.prompts}),
+      screen_({sys.View, sys.Machine, sys.Part, sys.Tools, sys.Run, decoderValues_, p.canvas,
+               status_, p.screenHost, p.statusBar, p.pump, p.prompts, p.errors, p.paths,
+               sys.FileAccessed}),
+      moves_({sys.Machine, sys.Run, decoderValues_, screen_, status_, runTimes_, mover_, p.pump}),
+      window_(p.controls, screen_, status_, p.errors),
+      parts_{sys.Run,   sys.Interpreter,  sys.Machine, sys.Settings, sys.Part,
+             sys.Tools, sys.Program,      p.link,      p.prompts,    p.pump,
+             p.clock,   p.statusBar,      p.errors,    p.host,       window_,
+             p.dialogs, machineServices_, controller_, commands_,    p.paths.dataFolder()},
+      log_(p.paths.dataFolder()), store_(parts_), stopper_(parts_, store_), records_(parts_, log_),
+      syntax_(sys.Run, sys.Program.ProgramLines, p.syntaxErrors),
+      tokenizer_(p.clock, sys.Interpreter, syntax_),
+      words_(sys.Interpreter, sys.Machine, sys.Run, sys.Settings, p.pump, p.runDisplay, p.errors),
+      vars_(sys.Interpreter, {sys.Settings, sys.Tools, sys.Part, sys.Machine}, words_, tokenizer_,
+            p.prompts, stopper_, p.errors),
+      flow_(parts_, words_, stopper_, store_),
+      mcodes_(parts_, {words_, vars_, moves_, stopper_, flow_, records_}),
+      dwell_(words_, sys.Run, p.statusBar, p.clock, p.pump),
+      arcs_({sys.Interpreter, sys.Machine, sys.Run, sys.Settings, p.link, messages_, moves_,
+             commands_, controller_, motion_, status_, stopper_, p.prompts, p.clock, p.pump,
+             p.errors}),
+      cycles_({sys.Interpreter, sys.Machine, sys.Run, sys.Settings, p.spindle, messages_, words_,
+               moves_, controller_, motion_, drives_, dwell_, p.statusBar, stopper_, p.prompts,
+               p.pump, p.errors}),
+      decoder_({sys.Interpreter, sys.Machine, sys.Run,   sys.Settings, p.link,
+                p.spindle,       words_,      vars_,     tokenizer_,   units_,
+                arcs_,           cycles_,     dwell_,    moves_,       mcodes_,
+                flow_,           stopper_,    commands_, controller_,  drives_,
+                status_,         p.prompts,   p.clock,   p.pump,       p.errors}),
+      runner_(parts_, {decoder_, mcodes_, tokenizer_, stopper_, flow_, store_, records_}),
+      meta_(sys.Part, sys.Settings, sys.Tools, units_, vars_, p.prompts) {}
+
+void GraphicEngine::StartRunTimes() {
+    RunState& run = sys_.Run;
+    run.RunStartTime = runner::wholeSecondsOfDay(ports_.clock);
+    run.RunSummaryPending = 1;
+    run.UserWaitSeconds = 0;
+    run.EstimatedSeconds = 0;
+    run.RunTimes.ResetRunTimes();
+}
+
+void GraphicEngine::ArmRun(bool singleStep) {
+    RunState& run = sys_.Run;
+    const MachineState& m = sys_.Machine;
+    if (m.GraphicsMode == 1)
+        run.PlotResult = 0;
+    if (m.MachineMode == 1)
+        run.StopCode = 0;
+    run.AbortRequest = 0;
+    run.SingleStepMode = singleStep ? 1 : 0;
+    run.ProgramRunning = -1;
+}

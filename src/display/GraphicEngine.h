@@ -1,0 +1,141 @@
+#pragma once
+
+#include "display/LatheScreen.h"
+#include "display/ScreenRunWindow.h"
+#include "display/StatusDisplay.h"
+#include "interpreter/BlockTokenizer.h"
+#include "interpreter/CannedCycles.h"
+#include "interpreter/CircularMove.h"
+#include "interpreter/Dwell.h"
+#include "interpreter/LineDecoder.h"
+#include "interpreter/MCodes.h"
+#include "interpreter/MetaCommands.h"
+#include "interpreter/ProgramRunner.h"
+#include "interpreter/ProgramVariables.h"
+#include "interpreter/RunnerParts.h"
+#include "interpreter/RunSupport.h"
+#include "interpreter/RunTimes.h"
+#include "interpreter/SubprogramFlow.h"
+#include "interpreter/SyntaxErrorDialog.h"
+#include "interpreter/WordReader.h"
+#include "links/CommandLayer.h"
+#include "links/ControllerServices.h"
+#include "links/OfflineCommandLayer.h"
+#include "links/SpindleDrive.h"
+#include "motion/MoveExecution.h"
+#include "motion/MoveSeams.h"
+#include "motion/NoControllerServices.h"
+#include "motion/OfflineDecoderServices.h"
+#include "motion/RunTimeEstimate.h"
+#include "motion/StateDecoderValues.h"
+#include "motion/StepConversion.h"
+#include "settings/MessageTexts.h"
+#include "settings/UnitConversion.h"
+
+struct ControllerLink;
+struct SpindleDriveLink;
+struct SystemState;
+class AppPaths;
+class Canvas;
+class Clock;
+class ErrorReporter;
+class EventPump;
+class OperatorPrompts;
+class ProgramHost;
+class RunDialogs;
+class RunDisplay;
+class ScreenHost;
+class StatusSink;
+class StatusView;
+class SyntaxErrorPrompt;
+
+// Every service of a run with no controller on line, wired once over the shared records: the
+// interpreter's front end, the line decoder with its arcs and cycles, the runner with its M
+// codes, program flow, stopper and run records, move execution with step conversion and the
+// run-time book, and the lathe screen and status display that draw and show the run. The main
+// window and the tests build one over their own window-side ports.
+class GraphicEngine {
+public:
+    // What the engine needs of the window around it and of the platform.
+    struct Ports {
+        ProgramHost& host;
+        RunControls& controls;
+        RunDialogs& dialogs;
+        SyntaxErrorPrompt& syntaxErrors;
+        RunDisplay& runDisplay;
+        ScreenHost& screenHost;
+        StatusView& statusView;
+        StatusSink& statusBar;
+        OperatorPrompts& prompts;
+        EventPump& pump;
+        Clock& clock;
+        ErrorReporter& errors;
+        const AppPaths& paths;
+        Canvas& canvas;
+        ControllerLink& link;
+        SpindleDriveLink& spindle;
+    };
+    GraphicEngine(SystemState& sys, Ports ports);
+    GraphicEngine(const GraphicEngine&) = delete;
+    GraphicEngine& operator=(const GraphicEngine&) = delete;
+
+    // Run/Step preparation of the run record: the run's start time, the pending summary, the
+    // operator wait, the estimate and the run-time table start afresh.
+    void StartRunTimes();
+    // The last run's results cleared and the run flags set as a run begins (single step or not).
+    void ArmRun(bool singleStep);
+
+    ProgramRunner& runner() { return runner_; }
+    LineDecoderPort& decoder() { return decoder_; }
+    MetaCommands& metaCommands() { return meta_; }
+    LatheScreen& screen() { return screen_; }
+    StatusDisplay& status() { return status_; }
+    RunStopper& stopper() { return stopper_; }
+    MoveSink& moves() { return moves_; }
+    UnitConversion& units() { return units_; }
+    StepConversion& steps() { return steps_; }
+
+private:
+    SystemState& sys_;
+    Ports ports_;
+    MessageTexts messages_;
+
+    // Controller, spindle drive and motion with no controller on line.
+    OfflineControllerServices controller_;
+    OfflineCommandLayer commands_;
+    NoSpindleDrive drives_;
+    NoMachineMover mover_;
+    StepConversion steps_;
+    OfflineDecoderServices motion_;
+    NoControllerMachineServices machineServices_;
+    StateDecoderValues decoderValues_;
+    RunTimeBook runTimes_;
+    UnitConversion units_;
+
+    // The screen and the run's road to it.
+    StatusDisplay status_;
+    LatheScreen screen_;
+    MoveExecution moves_;
+    ScreenRunWindow window_;
+
+    // The runner's side.
+    RunnerParts parts_;
+    RunLog log_;
+    MainProgramStore store_;
+    RunStopper stopper_;
+    RunRecords records_;
+
+    // The front end and the decoder.
+    SyntaxErrorDialog syntax_;
+    BlockTokenizer tokenizer_;
+    WordReader words_;
+    ProgramVariables vars_;
+    SubprogramFlow flow_;
+    MCodes mcodes_;
+    DwellTimer dwell_;
+    ArcMover arcs_;
+    CannedCycles cycles_;
+    LineDecoder decoder_;
+    ProgramRunner runner_;
+    MetaCommands meta_;
+};

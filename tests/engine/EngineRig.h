@@ -1,0 +1,116 @@
+#pragma once
+
+#include "display/DisplayFixture.h"
+#include "display/GraphicEngine.h"
+#include "InterpreterRig.h"
+#include "links/ControllerLink.h"
+#include "links/SpindleDrive.h"
+#include "platform/AppPaths.h"
+#include "RunnerFakes.h"
+#include "settings/SetupFile.h"
+#include "SystemState.h"
+#include "TempHome.h"
+#include "TestDoubles.h"
+
+#include <cmath>
+#include <deque>
+#include <functional>
+
+// The event pump with a hook, so that a test can press Stop part-way through a run.
+class HookedPump final : public EventPump {
+public:
+    void yield() override {
+        ++yields;
+        if (onYield)
+            onYield();
+    }
+    int yields = 0;
+    std::function<void()> onYield;
+};
+
+// The Syntax Error window answered from a script; its answer 2 takes the Check Syntax tick off
+// the run controls, as the Run menu item would lose it.
+class ScriptedSyntaxErrors final : public SyntaxErrorPrompt {
+public:
+    explicit ScriptedSyntaxErrors(RecordingRunWindow& controls) : controls_(controls) {}
+    int16_t ShowSyntaxError(const QString& message, bool) override {
+        shown << message;
+        if (answers.empty())
+            return 6;
+        const int16_t a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void ClearCheckSyntaxMark() override { controls_.checkSyntax = false; }
+    std::deque<int16_t> answers;
+    QStringList shown;
+
+private:
+    RecordingRunWindow& controls_;
+};
+
+// The whole Graphic-mode engine over one SystemState, the shipped inch set-up (a 1 inch bar,
+// 3 long) in a temporary data folder and fakes for every window.
+struct EngineRig {
+    TempHome home;
+    SystemState sys;
+    ScriptedPrompts prompts;
+    FakeClock clock;
+    HookedPump pump;
+    RecordingStatusSink statusBar;
+    ErrorReporter errors{sys.FileAccessed, prompts};
+    AppPaths paths{home.path(), {QStringLiteral(CORVANE_DEFAULTS_DIR)}};
+    ControllerLink link;
+    SpindleDriveLink spindle;
+    FakeProgramHost host{sys.Program};
+    RecordingRunWindow controls{sys.Run};
+    ScriptedRunDialogs dialogs;
+    ScriptedSyntaxErrors syntax{controls};
+    RecordingRunDisplay runDisplay;
+    FakeHost screenHost;
+    RecordingStatusView statusView;
+    RecordingCanvas canvas{QSize(600, 300)};
+    GraphicEngine engine{sys,
+                         {host, controls, dialogs, syntax, runDisplay, screenHost, statusView,
+                          statusBar, prompts, pump, clock, errors, paths, canvas, link, spindle}};
+
+    EngineRig() {
+        paths.seed();
+        SetupFile setup(sys.Settings, sys.Tools, sys.Part, sys.FileAccessed, errors, paths);
+        setup.SetupKVP(QStringLiteral("L"), QStringLiteral("rx720lathe.kvs"), QString());
+        sys.Settings.PromptReturnToStart = false;
+        sys.Part.ToolOrigin = QStringLiteral("BOTTOM");
+        sys.Machine.MachineMode = 0;
+        sys.Machine.GraphicsMode = 1;
+        sys.Machine.CurrentTool = 1;
+        sys.Program.ProgramPath = home.file(QStringLiteral("PART.CNC"));
+        engine.screen().SetupDrawingArea();
+        engine.screen().ComputeLatheScreenScale(false);
+        controls.progressMax = 1000;
+    }
+
+    // Auto Run from line 1 of the program in the editor, as the main window starts it.
+    void autoRun(const QString& program) {
+        host.editor = program;
+        canvas.ops.clear();
+        engine.StartRunTimes();
+        engine.ArmRun(false);
+        int16_t fresh = 0;
+        engine.runner().RunProgram(fresh);
+    }
+    void autoRun(const QStringList& lines) { autoRun(lines.join(QStringLiteral("\r\n")) + "\r\n"); }
+
+    QStringList boxTexts() const {
+        QStringList texts;
+        for (const auto& b : prompts.boxes)
+            texts << b.text;
+        return texts;
+    }
+    // The drawn line ends in drawing units (Z across, X from the centre line).
+    std::vector<QPointF> drawnEnds() {
+        std::vector<QPointF> ends;
+        for (const auto& op : canvas.lines())
+            ends.push_back(engine.screen().mapping().toDrawing(QPointF(op.to)));
+        return ends;
+    }
+};
