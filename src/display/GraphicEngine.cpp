@@ -10,11 +10,15 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
       machineServices_(sys.Machine, sys.Tools, p.prompts, steps_), decoderValues_(sys.Interpreter),
       runTimes_(sys.Settings, sys.Machine, sys.Run, decoderValues_, steps_),
       units_(sys.Settings, sys.Tools, sys.Part, p.errors),
-      status_({sys.Machine, sys.Settings, sys.Run, decoderValues_, p.paths, sys.FileAccessed,
-               p.statusView, p.prompts}),
-      screen_({sys.View, sys.Machine, sys.Part, sys.Tools, sys.Run, decoderValues_, p.canvas,
-               status_, p.screenHost, p.statusBar, p.pump, p.prompts, p.errors, p.paths,
-               sys.FileAccessed}),
+      status_(p.status ? *p.status
+                       : ownStatus_.emplace(StatusDisplay::Parts{
+                             sys.Machine, sys.Settings, sys.Run, decoderValues_, p.paths,
+                             sys.FileAccessed, p.statusView, p.prompts})),
+      screen_(p.screen ? *p.screen
+                       : ownScreen_.emplace(LatheScreen::Parts{
+                             sys.View, sys.Machine, sys.Part, sys.Tools, sys.Run, decoderValues_,
+                             p.canvas, status_, p.screenHost, p.statusBar, p.pump, p.prompts,
+                             p.errors, p.paths, sys.FileAccessed})),
       moves_({sys.Machine, sys.Run, decoderValues_, screen_, status_, runTimes_, mover_, p.pump}),
       window_(p.controls, screen_, status_, p.errors),
       parts_{sys.Run,   sys.Interpreter,  sys.Machine, sys.Settings, sys.Part,

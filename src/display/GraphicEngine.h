@@ -32,6 +32,8 @@
 #include "settings/MessageTexts.h"
 #include "settings/UnitConversion.h"
 
+#include <optional>
+
 struct ControllerLink;
 struct SpindleDriveLink;
 struct SystemState;
@@ -74,6 +76,10 @@ public:
         Canvas& canvas;
         ControllerLink& link;
         SpindleDriveLink& spindle;
+        // The main window's own screen and status display, so that there is one of each; when
+        // absent (tests, benchmarks) the engine builds its own over the canvas.
+        LatheScreen* screen = nullptr;
+        StatusDisplay* status = nullptr;
     };
     GraphicEngine(SystemState& sys, Ports ports);
     GraphicEngine(const GraphicEngine&) = delete;
@@ -113,8 +119,10 @@ private:
     UnitConversion units_;
 
     // The screen and the run's road to it.
-    StatusDisplay status_;
-    LatheScreen screen_;
+    std::optional<StatusDisplay> ownStatus_;
+    std::optional<LatheScreen> ownScreen_;
+    StatusDisplay& status_;
+    LatheScreen& screen_;
     MoveExecution moves_;
     ScreenRunWindow window_;
 
