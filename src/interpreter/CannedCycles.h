@@ -61,6 +61,8 @@ private:
     Next afterMove(bool pause = true);
     bool limitStop();
     void checkFailed(const QString& text, const QString& title, bool resetPosition);
+    // Reads the cycle line's words as absolute values; returns the incremental mode in force.
+    int16_t readWordsAbsolute();
     void showPass();
     float currentX() const;
     float currentZ() const;

@@ -95,12 +95,8 @@ ArcMover::Go ArcMover::signG74Offsets() {
                            "Either add a G75 command prior to this Arc command or use positive "
                            "values for I and K.\r\n\r\nDo you want to continue ?"),
             MsgButtons::YesNoCancel, MsgIcon::Question, kCircularMove);
-        if (a == AnswerNo)
-            return Go::Skip;
-        if (a == AnswerCancel) {
-            p_.run.ProgramRunning = 0;
-            return Go::End;
-        }
+        if (const Go go = goOnAnswer(a); go != Go::On)
+            return go;
     }
     if (m.ProgramZ < m.MoveStartZ)
         s.IWord = -s.IWord;
@@ -135,9 +131,13 @@ ArcMover::Go ArcMover::checkG75Distances(float cz, float cx) {
                 plainSingle(static_cast<float>(fromEnd)) +
                 QStringLiteral("\r\n\r\nDo you want to continue ?"),
             MsgButtons::YesNoCancel, MsgIcon::Question, kCircularMove);
-    if (a == AnswerNo)
+    return goOnAnswer(a);
+}
+
+ArcMover::Go ArcMover::goOnAnswer(MsgAnswer answer) {
+    if (answer == AnswerNo)
         return Go::Skip;
-    if (a == AnswerCancel) {
+    if (answer == AnswerCancel) {
         p_.run.ProgramRunning = 0;
         return Go::End;
     }

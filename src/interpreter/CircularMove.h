@@ -53,6 +53,8 @@ private:
     bool running() const;
     // Shows a Yes/No(/Cancel) question and books the time it stays open as operator wait.
     MsgAnswer ask(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title);
+    // The Yes/No/Cancel warnings: No skips the arc, Cancel ends the run as well.
+    Go goOnAnswer(MsgAnswer answer);
     bool centreFromRadius();
     Go signG74Offsets();
     Go checkG75Distances(float cz, float cx);

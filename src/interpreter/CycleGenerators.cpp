@@ -42,6 +42,15 @@ int16_t wholeCount(float q, ErrorReporter& errors, const QString& proc) {
 
 } // namespace
 
+int16_t CannedCycles::readWordsAbsolute() {
+    MachineState& m = p_.machine;
+    const int16_t mode = m.IncrementalMode;
+    m.IncrementalMode = 0;
+    p_.words.ReadVars();
+    m.IncrementalMode = mode;
+    return mode;
+}
+
 void CannedCycles::MultiSweepCycle() {
     InterpreterState& s = p_.state;
     MachineState& m = p_.machine;
@@ -51,10 +60,7 @@ void CannedCycles::MultiSweepCycle() {
     s.MaxDepthPerPassUnits = InchToUnits(p_.settings.MaxDepthPerPass, units);
     s.IWord = 0;
     s.QWord = 0;
-    const int16_t mode = m.IncrementalMode;
-    m.IncrementalMode = 0;
-    p_.words.ReadVars();
-    m.IncrementalMode = mode;
+    const int16_t mode = readWordsAbsolute();
     // The Z of the line is where the cuts end; a line without Z keeps the start Z.
     if (mode == 1 && s.ZWordPresent)
         m.ProgramZ += m.MoveStartZ;
@@ -205,10 +211,7 @@ void CannedCycles::MultiStrokeCycle() {
     s.MaxDepthPerPassUnits = InchToUnits(p_.settings.MaxDepthPerPass, units);
     s.KWord = 0;
     s.QWord = 0;
-    const int16_t mode = m.IncrementalMode;
-    m.IncrementalMode = 0;
-    p_.words.ReadVars();
-    m.IncrementalMode = mode;
+    readWordsAbsolute();
     s.CyclePassCount = wholeCount(s.QWord, p_.errors, kStroke);
 
     if (s.KWord == 0 && s.CyclePassCount == 0) {
