@@ -30,6 +30,8 @@ corvane_build() {
   root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
   build="$root/build"
   werror=OFF
+  # Paths relative to the checkout, so that a fresh clone elsewhere reuses the compiled objects.
+  export CCACHE_BASEDIR="$root"
   if [ -n "${CI:-}" ]; then werror=ON; fi
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_WERROR="$werror" >/dev/null
   cmake --build "$build" "$@"
