@@ -185,6 +185,19 @@ TEST(frmMainRun, ToolbarGateAdmitsOnlyStartStopAndPauseDuringARun) {
               QStringLiteral("Program must be running to use Pause Command!"));
 }
 
+TEST(frmMainRun, AKeyDuringARunPausesItAndIdleKeysDoNot) {
+    RunWindow r;
+    r.loadLines({"G90", "G00 X0.5 Z0", "M00", "M02"});
+    r.dialogs.onStop = [&] {
+        QTest::keyClick(&r.w, Qt::Key_A);
+        QTest::keyClick(&r.w, Qt::Key_End);
+    };
+    r.action("mnuRunAutoRun")->trigger();
+    EXPECT_EQ(r.dialogs.pauses, 1);
+    QTest::keyClick(&r.w, Qt::Key_A);
+    EXPECT_EQ(r.dialogs.pauses, 1);
+}
+
 TEST(frmMainRun, StepOpensThePauseWindowBeforeEachLine) {
     RunWindow r;
     r.loadLines({"G90", "G00 X0.5 Z0", "G01 Z-0.5 F20", "M02"});

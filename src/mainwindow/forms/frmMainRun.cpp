@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -474,4 +475,23 @@ void frmMain::CleanUp(int16_t reloadSavedFile) {
     RunLineView->hide();
     runLinesPending_ = false;
     flushStatusView();
+}
+
+// A key that reaches the window during a run pauses it; End is left to the window. The busy
+// flag ignores a second key while the first is handled (the pause box is modal).
+void frmMain::keyPressEvent(QKeyEvent* event) {
+    if (state_.Run.ProgramRunning == 0 || event->key() == Qt::Key_End) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (keyBusy_)
+        return;
+    keyBusy_ = true;
+    // The threading pass is aborted by its own box, which comes with motion execution.
+    if (state_.Run.ThreadingMove != -1) {
+        state_.Run.PauseSource = 0;
+        runDialogs_.ShowKeyPause();
+    }
+    keyBusy_ = false;
 }
