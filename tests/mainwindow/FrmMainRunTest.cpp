@@ -191,11 +191,48 @@ TEST(frmMainRun, AKeyDuringARunPausesItAndIdleKeysDoNot) {
     r.dialogs.onStop = [&] {
         QTest::keyClick(&r.w, Qt::Key_A);
         QTest::keyClick(&r.w, Qt::Key_End);
+        QTest::keyClick(&r.w, Qt::Key_F5);
+        EXPECT_EQ(r.dialogs.pauses, 1);
+        QTest::keyClick(&r.w, Qt::Key_Down);
     };
     r.action("mnuRunAutoRun")->trigger();
-    EXPECT_EQ(r.dialogs.pauses, 1);
+    EXPECT_EQ(r.dialogs.pauses, 2);
     QTest::keyClick(&r.w, Qt::Key_A);
-    EXPECT_EQ(r.dialogs.pauses, 1);
+    EXPECT_EQ(r.dialogs.pauses, 2);
+}
+
+TEST(frmMainRun, ContinueGoesOnAfterAStopAndRefusesAfterAnEdit) {
+    RunWindow r;
+    r.loadLines({"G90", "G00 X0.5 Z0", "M00 / HALT", "G01 Z-0.5 F20", "G00 X0.6", "M02"});
+    r.dialogs.stop = true;
+    r.action("mnuRunAutoRun")->trigger();
+    ASSERT_EQ(r.dialogs.stopWindows.size(), 1);
+    EXPECT_EQ(r.state.Part.ProgramTested, 0);
+    r.expectIdleAndUnlocked();
+
+    r.dialogs.stop = false;
+    r.action("mnuRunCont")->trigger();
+    EXPECT_NEAR(r.state.Machine.PlotZ, -0.5f, 1e-5);
+    EXPECT_NEAR(r.state.Machine.PlotX, 0.6f, 1e-5);
+    EXPECT_EQ(r.dialogs.stopWindows.size(), 1);
+    r.expectIdleAndUnlocked();
+
+    // At the end nothing is left: Continue says nothing and does nothing.
+    r.action("mnuRunCont")->trigger();
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+
+    RunWindow e;
+    e.loadLines({"G90", "G00 X0.5 Z0", "M00", "G01 Z-0.5 F20", "M02"});
+    e.dialogs.stop = true;
+    e.action("mnuRunAutoRun")->trigger();
+    e.state.Program.LineEdited = 1;
+    const size_t before = e.prompts.boxes.size();
+    e.action("mnuRunCont")->trigger();
+    ASSERT_EQ(e.prompts.boxes.size(), before + 1);
+    EXPECT_EQ(e.prompts.boxes.back().text,
+              QStringLiteral(" Current line has been edited! Cannot Continue!"));
+    EXPECT_NEAR(e.state.Machine.PlotZ, 0.0f, 1e-5);
+    EXPECT_EQ(e.state.Run.ProgramRunning, 0);
 }
 
 TEST(frmMainRun, StepOpensThePauseWindowBeforeEachLine) {

@@ -477,10 +477,33 @@ void frmMain::CleanUp(int16_t reloadSavedFile) {
     flushStatusView();
 }
 
-// A key that reaches the window during a run pauses it; End is left to the window. The busy
+// A key that reaches the window during a run pauses it. The busy
 // flag ignores a second key while the first is handled (the pause box is modal).
+namespace {
+// Keys that pause a run: those that type a character (Enter and Escape included) and the
+// shift, lock, paging, arrow, insert and delete keys. Function keys and End do not.
+bool pausesRun(const QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_CapsLock:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    case Qt::Key_Insert:
+    case Qt::Key_Delete:
+        return true;
+    default:
+        return !event->text().isEmpty();
+    }
+}
+} // namespace
+
 void frmMain::keyPressEvent(QKeyEvent* event) {
-    if (state_.Run.ProgramRunning == 0 || event->key() == Qt::Key_End) {
+    if (state_.Run.ProgramRunning == 0 || !pausesRun(event)) {
         QMainWindow::keyPressEvent(event);
         return;
     }
