@@ -2,6 +2,8 @@
 #include "mainwindow/forms/frmFindReplace.h"
 #include "mainwindow/forms/MainScreen.h"
 
+#include "display/GraphicEngine.h"
+
 #include "platform/AppInfo.h"
 #include "platform/AppPaths.h"
 #include "settings/ErrorReporter.h"
@@ -82,6 +84,8 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
     connectFileCommands();
     connectEditCommands();
     connectViewCommands();
+    buildEngine();
+    connectRunCommands();
     setProgramFileHooks({});
     recent_.LoadMRUList();
     layout_ = designLayout(twipsX(), twipsY());

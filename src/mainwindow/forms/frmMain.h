@@ -1,8 +1,12 @@
 #pragma once
 
 #include "display/ScreenHost.h"
+#include "interpreter/InterpreterPorts.h"
 #include "interpreter/MetaCommandReader.h"
 #include "interpreter/ProgramHost.h"
+#include "interpreter/RunnerPorts.h"
+#include "links/ControllerLink.h"
+#include "links/SpindleDrive.h"
 #include "mainwindow/FindReplace.h"
 #include "mainwindow/forms/EditorSearch.h"
 #include "mainwindow/InterfaceLock.h"
@@ -14,6 +18,7 @@
 #include "mainwindow/RecentFiles.h"
 #include "mainwindow/WindowLaunchers.h"
 #include "mainwindow/WindowPlacement.h"
+#include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/StatusSink.h"
 
@@ -27,6 +32,7 @@
 class AppPaths;
 class ErrorReporter;
 class FileDialog;
+class GraphicEngine;
 class MainScreen;
 class OperatorPrompts;
 class frmFindReplace;
@@ -59,7 +65,9 @@ class frmMain final : public QMainWindow,
                       public RecentFilesMenu,
                       public FileCommandView,
                       public ScreenHost,
-                      public StatusView {
+                      public StatusView,
+                      public RunControls,
+                      public RunDisplay {
     Q_OBJECT
 public:
     frmMain(SystemState& state, const AppPaths& paths, QSettings& placementStore,
@@ -169,6 +177,41 @@ public:
     void StartScreen();
     bool screenStarted() const { return screenStarted_; }
 
+    // ---- run control (frmMainRun.cpp) ----
+    // The Graphic-mode engine that runs programs over this window's screen and records.
+    GraphicEngine& engine() { return *engine_; }
+    // The answer of the run-from-line window: "USER", "CANCEL" or empty.
+    QString Tag;
+    void mnuRunAutoRun_Click();
+    void mnuRunStep_Click();
+    void mnuRunCont_Click();
+    void mnuRunInterCmd_Click();
+    void ToggleStartStop();
+    void ChangeIcon(int startstop);
+    void Toolbar1_ButtonClick(int index);
+    // The modal windows of a run; tests put scripted ones in their place (nullptr: the window's
+    // own). The run-from-line hook replaces showing frmRunLine.
+    void setRunDialogs(RunDialogs* dialogs) { runDialogs_.target = dialogs; }
+    void setSyntaxErrorPrompt(SyntaxErrorPrompt* prompt) { syntaxPrompt_.target = prompt; }
+    void setRunLineDialog(std::function<void()> show) { showRunLine_ = std::move(show); }
+    // The read-only view of the running lines shown over the editor during a run.
+    QPlainTextEdit* runLineView() const { return RunLineView; }
+
+    // RunControls
+    void HighLightLine() override;
+    void CleanUp(int16_t reloadSavedFile) override;
+    int32_t progressValue() const override;
+    int32_t progressMaximum() const override;
+    void setProgressValue(int32_t value) override;
+    void setProgressVisible(bool visible) override;
+    bool checkSyntaxTicked() const override;
+    QString programFileLabel() const override;
+    void clearTag() override { Tag.clear(); }
+    void selectEditorText(int32_t start, int32_t length) override;
+
+    // RunDisplay
+    void ShowFeedRateText(const QString& text) override;
+
     // StatusSink
     void setPanelText(int panelIndex, const QString& text) override;
     QString panelText(int panelIndex) const override { return statusPanelText(panelIndex); }
@@ -199,6 +242,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -216,6 +260,14 @@ private:
     bool editorDrop(QDropEvent* event);
     void editorTextChanged();
     bool programRunning() const;
+    void buildEngine();
+    void connectRunCommands();
+    void onToolbar(int index, std::function<void()> handler);
+    void showRunLineWindow();
+    void placeProgressBar();
+    void showUnits();
+    void reloadEditorFromProgramPath();
+    void paintRunLines();
     void buildToolbar();
     void buildControls();
     void buildFramesAndOutputs();
@@ -300,6 +352,40 @@ private:
     std::array<QLabel*, kStatusPairs> captions_{}, values_{};
     QToolButton* cmdFullScreenEdit = nullptr;
     QPlainTextEdit* CncDisp = nullptr;
+    QPlainTextEdit* RunLineView = nullptr;
+    bool runLinesPending_ = false;
+    PendingText pendingFeed_;
+    std::array<std::function<void()>, 26> toolbarHandlers_{};
+    std::function<void()> showRunLine_;
+    bool keyBusy_ = false;
+
+    // The run engine and what it needs that the window owns.
+    ControllerLink link_;
+    SpindleDriveLink spindleLink_;
+    SteadyClock clock_;
+    struct RunDialogsForward final : RunDialogs {
+        RunDialogs* target = nullptr;
+        RunDialogs* own = nullptr;
+        RunDialogs& to() { return target ? *target : *own; }
+        void ShowKeyPause() override { to().ShowKeyPause(); }
+        StopChoice ShowStopWindow(const QString& title, const QString& message,
+                                  bool singleStep) override {
+            return to().ShowStopWindow(title, message, singleStep);
+        }
+        void ShowJogWindow(bool rx720) override { to().ShowJogWindow(rx720); }
+    } runDialogs_;
+    struct SyntaxPromptForward final : SyntaxErrorPrompt {
+        SyntaxErrorPrompt* target = nullptr;
+        SyntaxErrorPrompt* own = nullptr;
+        SyntaxErrorPrompt& to() { return target ? *target : *own; }
+        int16_t ShowSyntaxError(const QString& message, bool allow) override {
+            return to().ShowSyntaxError(message, allow);
+        }
+        void ClearCheckSyntaxMark() override { to().ClearCheckSyntaxMark(); }
+    } syntaxPrompt_;
+    std::unique_ptr<RunDialogs> ownRunDialogs_;
+    std::unique_ptr<SyntaxErrorPrompt> ownSyntaxPrompt_;
+    std::unique_ptr<GraphicEngine> engine_;
     QProgressBar* ProgressBar1 = nullptr;
     QStatusBar* sbStatusBar = nullptr;
     std::array<QLabel*, 5> panels_{};

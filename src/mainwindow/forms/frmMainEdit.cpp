@@ -43,9 +43,9 @@ void frmMain::connectEditCommands() {
     on("mnuEditFindAgain", [this] { findReplace_.FindAgain(); });
     on("mnuEditEnlargeFont", [this] { changeEditorFont(kEditorFontStep); });
     on("mnuEditReduceFont", [this] { changeEditorFont(-kEditorFontStep); });
-    connect(toolbarButton(6), &QAction::triggered, CncDisp, &QPlainTextEdit::cut);
-    connect(toolbarButton(7), &QAction::triggered, CncDisp, &QPlainTextEdit::copy);
-    connect(toolbarButton(8), &QAction::triggered, CncDisp, &QPlainTextEdit::paste);
+    onToolbar(6, [this] { CncDisp->cut(); });
+    onToolbar(7, [this] { CncDisp->copy(); });
+    onToolbar(8, [this] { CncDisp->paste(); });
 
     // The check mark is the mode: the switch sets it itself, after its own checks.
     QAction* mode = findChild<QAction*>(QStringLiteral("mnuCncDisp"));
@@ -53,7 +53,7 @@ void frmMain::connectEditCommands() {
         mode->setChecked(!mode->isChecked());
         mnuCncDisp_Click();
     });
-    connect(toolbarButton(23), &QAction::triggered, this, &frmMain::mnuCncDisp_Click);
+    onToolbar(23, [this] { mnuCncDisp_Click(); });
     connect(cmdFullScreenEdit, &QToolButton::clicked, this, &frmMain::mnuCncDisp_Click);
 
     connect(CncDisp, &QPlainTextEdit::textChanged, this, &frmMain::editorTextChanged);

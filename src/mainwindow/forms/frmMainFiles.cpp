@@ -26,10 +26,10 @@ void frmMain::connectFileCommands() {
                 [this, n] { files_.OpenRecent(static_cast<int16_t>(n)); });
 
     // The toolbar's file buttons run the same commands.
-    connect(toolbarButton(1), &QAction::triggered, this, [this] { files_.New(); });
-    connect(toolbarButton(2), &QAction::triggered, this, [this] { files_.Open(); });
-    connect(toolbarButton(3), &QAction::triggered, this, [this] { files_.Save(); });
-    connect(toolbarButton(4), &QAction::triggered, this, [this] { files_.Print(); });
+    onToolbar(1, [this] { files_.New(); });
+    onToolbar(2, [this] { files_.Open(); });
+    onToolbar(3, [this] { files_.Save(); });
+    onToolbar(4, [this] { files_.Print(); });
 }
 
 void frmMain::setRecentFileItem(int n, const QString& caption, bool visible) {

@@ -192,6 +192,8 @@ void frmMain::buildToolbar() {
             tip.isEmpty() ? Toolbar1->addSeparator() : Toolbar1->addAction(toolbarIcon(i), tip);
         a->setToolTip(tip);
         toolbarButtons_[static_cast<size_t>(i)] = a;
+        if (!tip.isEmpty())
+            connect(a, &QAction::triggered, this, [this, i] { Toolbar1_ButtonClick(i); });
     }
     // Zoom and Pan stay pressed and choose what a drag on the lathe picture does; the picture
     // starts in zoom mode.

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QIcon>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -91,8 +92,21 @@ void frmMain::setStatusLabel(StatusLabel label, const QString& text) {
     showText(values_[kLabelBoxes[index]], text);
 }
 
+void frmMain::ShowFeedRateText(const QString& text) {
+    if (state_.Run.running()) {
+        pendingFeed_ = {text, true};
+        textsPending_ = true;
+        return;
+    }
+    pendingFeed_.pending = false;
+    showText(values_[5], text);
+}
+
 void frmMain::showPendingTexts() {
     textsPending_ = false;
+    if (pendingFeed_.pending)
+        showText(values_[5], pendingFeed_.text);
+    pendingFeed_.pending = false;
     if (pendingCounterX_.pending)
         showText(lblCounterX, pendingCounterX_.text);
     if (pendingCounterZ_.pending)
@@ -114,6 +128,8 @@ void frmMain::screenTick() {
     const bool running = state_.Run.running();
     if (textsPending_)
         showPendingTexts();
+    if (runLinesPending_ && RunLineView->isVisible())
+        paintRunLines();
     // One more repaint after the run shows its last segment.
     if (running || screenWasRunning_)
         Picture1->update();
@@ -131,7 +147,7 @@ void frmMain::connectViewCommands() {
     ViewInteraction& views = mainScreen_->views();
     LathePicture& picture = mainScreen_->picture();
     const auto onButton = [this, &picture](int index, auto operation) {
-        connect(toolbarButton(index), &QAction::triggered, this, [this, &picture, operation] {
+        onToolbar(index, [this, &picture, operation] {
             picture.applyPointer(operation());
             syncZoomButtons();
         });

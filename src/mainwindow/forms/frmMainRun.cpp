@@ -1,0 +1,520 @@
+// Run control of the main window: the Run menu, the run buttons of the toolbar, the running-line
+// view, the progress bar and the end-of-run clean-up, over the Graphic-mode engine.
+#include "mainwindow/forms/frmMain.h"
+#include "mainwindow/forms/MainScreen.h"
+#include "mainwindow/forms/ToolbarIcons.h"
+
+#include "display/forms/frmDiagMsg.h"
+#include "display/forms/frmInteractiveCmd.h"
+#include "display/forms/frmRunLine.h"
+#include "display/forms/frmSyntaxError.h"
+#include "display/GraphicEngine.h"
+#include "display/InteractiveCommand.h"
+#include "interpreter/DecoderMath.h"
+#include "platform/AppPaths.h"
+#include "platform/OperatorPrompts.h"
+#include "settings/Helpers.h"
+#include "settings/TextCodec.h"
+#include "SystemState.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QToolBar>
+
+namespace {
+const QString kStart = QStringLiteral("Start Execution");
+const QString kStop = QStringLiteral("Stop Execution");
+const QString kSystemMessage = QStringLiteral("System Message");
+
+// The modal windows a run opens. The pause box and the jog windows come with motion execution;
+// until then a single-step run goes on without stopping before each line.
+class MainRunDialogs final : public RunDialogs {
+public:
+    explicit MainRunDialogs(QWidget* owner) : stop_(owner) {}
+    void ShowKeyPause() override {}
+    StopChoice ShowStopWindow(const QString& title, const QString& message,
+                              bool singleStep) override {
+        return stop_.ShowStopWindow(title, message, singleStep);
+    }
+    void ShowJogWindow(bool) override {}
+
+private:
+    StopWindow stop_;
+};
+} // namespace
+
+void frmMain::buildEngine() {
+    ownRunDialogs_ = std::make_unique<MainRunDialogs>(this);
+    runDialogs_.own = ownRunDialogs_.get();
+    ownSyntaxPrompt_ = std::make_unique<QtSyntaxErrorPrompt>(this, [this] {
+        findChild<QAction*>(QStringLiteral("mnuRunCheckSyntax"))->setChecked(false);
+    });
+    syntaxPrompt_.own = ownSyntaxPrompt_.get();
+    engine_ = std::make_unique<GraphicEngine>(
+        state_,
+        GraphicEngine::Ports{*this, *this, runDialogs_, syntaxPrompt_, *this, *this, *this, *this,
+                             prompts_, pump_, clock_, errors_, paths_, mainScreen_->canvas(), link_,
+                             spindleLink_, &mainScreen_->screen(), &mainScreen_->status()});
+    setMetaCommandReader(engine_->metaCommands());
+    setProgramRunningQuery([this] { return state_.Run.ProgramRunning != 0; });
+
+    // The running lines are shown in a view of their own over the editor, so that the editor's
+    // document holds the program throughout a run.
+    RunLineView = new QPlainTextEdit(client_);
+    RunLineView->setObjectName(QStringLiteral("RunLineView"));
+    RunLineView->setReadOnly(true);
+    RunLineView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    RunLineView->setFocusPolicy(Qt::NoFocus);
+    RunLineView->hide();
+}
+
+void frmMain::onToolbar(int index, std::function<void()> handler) {
+    toolbarHandlers_[static_cast<size_t>(index)] = std::move(handler);
+}
+
+void frmMain::connectRunCommands() {
+    const auto on = [this](const char* name, auto command) {
+        connect(findChild<QAction*>(QLatin1String(name)), &QAction::triggered, this, command);
+    };
+    on("mnuRunAutoRun", [this] { mnuRunAutoRun_Click(); });
+    on("mnuRunStep", [this] { mnuRunStep_Click(); });
+    on("mnuRunCont", [this] { mnuRunCont_Click(); });
+    on("mnuRunInterCmd", [this] { mnuRunInterCmd_Click(); });
+
+    onToolbar(15, [this] {
+        QString prompt = QStringLiteral("to Run!");
+        if (engine_->runner().CheckProgramInMemory(prompt))
+            return;
+        state_.Run.SingleStepMode = 0;
+        ToggleStartStop();
+    });
+    onToolbar(16, [this] {
+        QString prompt = QStringLiteral("to Pause!");
+        engine_->runner().CheckProgramInMemory(prompt);
+        if (state_.Run.ProgramRunning != 0) {
+            state_.Run.PauseSource = 0;
+            runDialogs_.ShowKeyPause();
+        } else {
+            prompts_.messageBox(QStringLiteral("Program must be running to use Pause Command!"),
+                                MsgButtons::OkOnly, MsgIcon::Exclamation, kSystemMessage);
+        }
+    });
+    onToolbar(17, [this] {
+        QString prompt = QStringLiteral("to Run!");
+        if (engine_->runner().CheckProgramInMemory(prompt))
+            return;
+        state_.Run.SingleStepMode = 1;
+        mnuRunStep_Click();
+    });
+}
+
+void frmMain::Toolbar1_ButtonClick(int index) {
+    if (index < 1 || index > 25)
+        return;
+    QAction* button = toolbarButtons_[static_cast<size_t>(index)];
+    const bool running = state_.Run.ProgramRunning != 0;
+    if ((running && index != 15 && index != 16) || state_.Run.SpecialOperation != 0) {
+        // A pressed-in button that did not act keeps its state.
+        if (button->isCheckable())
+            button->setChecked(!button->isChecked());
+        return;
+    }
+    if (const auto& handler = toolbarHandlers_[static_cast<size_t>(index)])
+        handler();
+}
+
+void frmMain::ChangeIcon(int startstop) {
+    QAction* startStop = toolbarButton(15);
+    if (startstop == 1) {
+        startStop->setToolTip(kStart);
+        startStop->setText(kStart);
+        startStop->setIcon(toolbarIcon(15));
+        toolbarButton(17)->setEnabled(true);
+    } else if (startstop == 2) {
+        startStop->setToolTip(kStop);
+        startStop->setText(kStop);
+        startStop->setIcon(toolbarIcon(kStopPicture));
+        toolbarButton(17)->setEnabled(false);
+    }
+}
+
+void frmMain::showRunLineWindow() {
+    if (showRunLine_) {
+        showRunLine_();
+        return;
+    }
+    frmRunLine dialog(
+        QStringLiteral("Current Line: ") + QString::number(state_.Run.CurrentLine), Tag, state_.Run,
+        [this] { findChild<QAction*>(QStringLiteral("mnuRunFromFirstLine"))->setChecked(true); },
+        this);
+    dialog.exec();
+}
+
+void frmMain::placeProgressBar() {
+    const auto panelWidth = [this](int i) { return panels_[static_cast<size_t>(i)]->width(); };
+    const int left = panelWidth(1) + panelWidth(2) - ProgressBar1->width();
+    ProgressBar1->move(left, sbStatusBar->y() + 3);
+    ProgressBar1->setVisible(true);
+    ProgressBar1->raise();
+    ProgressBar1->setMinimum(1);
+    ProgressBar1->setValue(1);
+    if (state_.Program.ProgramLineCount >= 2)
+        ProgressBar1->setMaximum(state_.Program.ProgramLineCount);
+    else
+        ProgressBar1->setVisible(false);
+}
+
+void frmMain::showUnits() {
+    setStatusLabel(StatusLabel::Unit, state_.Settings.Units.toUpper() == QLatin1String("I")
+                                          ? QStringLiteral("IN")
+                                          : QStringLiteral("mm"));
+}
+
+void frmMain::mnuRunAutoRun_Click() {
+    MachineState& m = state_.Machine;
+    RunState& run = state_.Run;
+    if (optGraphicsMode->isChecked()) {
+        m.MachineMode = 0;
+        m.GraphicsMode = 1;
+    }
+    QString prompt = QStringLiteral("to Run!");
+    if (engine_->runner().CheckProgramInMemory(prompt))
+        return;
+    engine_->StartRunTimes();
+    QApplication::processEvents();
+    const auto finish = [this] {
+        QApplication::processEvents();
+        ChangeIcon(1);
+        lock_.UnlockUserInterface();
+        flushStatusView();
+    };
+    if (!isControlChecked("mnuRunFromFirstLine")) {
+        showRunLineWindow();
+        if (Tag == QLatin1String("CANCEL")) {
+            Tag.clear();
+            CleanUp(0);
+            finish();
+            return;
+        }
+    }
+    placeProgressBar();
+    showUnits();
+    setPanelText(2, QStringLiteral("STATUS: CNC Mode"));
+    ChangeIcon(2);
+    lock_.LockUserInterface();
+    state_.Program.LineEdited = 0;
+    engine_->ArmRun(false);
+
+    bool ok = true;
+    const MachineSettings& s = state_.Settings;
+    if (m.MachineMode == 1 &&
+        (s.SerialSpindleControl == 1 || (spindleLink_.Teco7300CVPresent && s.Teco7300CVSpindle))) {
+        const double asked = clock_.seconds();
+        ok = prompts_.messageBox(QStringLiteral("Automatic Spindle Controller is active.  Spindle "
+                                                "may start and stop without further warning.\r\n"
+                                                "\r\nWould you like to continue?\r\n"),
+                                 MsgButtons::OkCancel, MsgIcon::None,
+                                 QStringLiteral("Caution")) == AnswerOk;
+        run.UserWaitSeconds += static_cast<float>(clock_.seconds() - asked);
+    }
+    if (Tag == QLatin1String("USER") && ok) {
+        Tag.clear();
+        int16_t fromCurrent = 1;
+        engine_->runner().RunProgram(fromCurrent);
+    } else if (Tag == QLatin1String("CANCEL") || !ok) {
+        Tag.clear();
+        CleanUp(0);
+    } else {
+        int16_t fresh = 0;
+        engine_->runner().RunProgram(fresh);
+    }
+    finish();
+}
+
+void frmMain::mnuRunStep_Click() {
+    QString prompt = QStringLiteral("to Step!");
+    if (engine_->runner().CheckProgramInMemory(prompt))
+        return;
+    engine_->StartRunTimes();
+    setPanelText(2, QStringLiteral("STATUS: CNC Mode"));
+    if (!isControlChecked("mnuRunFromFirstLine"))
+        showRunLineWindow();
+    engine_->ArmRun(true);
+    ChangeIcon(2);
+    setPanelText(2, QStringLiteral("STATUS: CNC Mode"));
+    lock_.LockUserInterface();
+    showUnits();
+    if (Tag == QLatin1String("USER")) {
+        Tag.clear();
+        int16_t fromCurrent = 1;
+        engine_->runner().RunProgram(fromCurrent);
+    } else if (Tag == QLatin1String("CANCEL")) {
+        Tag.clear();
+        CleanUp(-1);
+    } else {
+        int16_t fresh = 0;
+        engine_->runner().RunProgram(fresh);
+    }
+    setPanelText(2, QStringLiteral("STATUS: Idle"));
+    // A step run that ended before its clean-up (a declined question) leaves the window as
+    // Auto Run does: unlocked and ready to start.
+    if (state_.Run.ProgramRunning == 0) {
+        ChangeIcon(1);
+        lock_.UnlockUserInterface();
+        flushStatusView();
+    }
+}
+
+void frmMain::mnuRunCont_Click() {
+    RunState& run = state_.Run;
+    MachineState& m = state_.Machine;
+    ProgramRunner& runner = engine_->runner();
+    QString prompt = QStringLiteral("to Continue!");
+    if (runner.CheckProgramInMemory(prompt))
+        return;
+    if (run.CurrentLine >= state_.Program.ProgramLineCount)
+        return;
+    if (m.GraphicsMode == 1)
+        run.PlotResult = 0;
+    if (m.MachineMode == 1)
+        run.StopCode = 0;
+    Picture1->setFocus();
+    run.SingleStepMode = 0;
+    run.ProgramRunning = -1;
+    run.AbortRequest = 0;
+    if (state_.Program.LineEdited == 1) {
+        prompts_.messageBox(QStringLiteral(" Current line has been edited! Cannot Continue!"),
+                            MsgButtons::OkOnly, MsgIcon::Critical);
+        runner.StopProgram();
+        return;
+    }
+    int16_t answer = 0;
+    runner.AskMachineUntested(answer);
+    if (answer == 2) {
+        runner.StopProgram();
+        return;
+    }
+    m.SpindleState = m.SavedSpindleState;
+    engine_->moves().LinearMove();
+    if (run.ProgramRunning == 0) {
+        runner.StopProgram();
+        return;
+    }
+    const InterpreterState& in = state_.Interpreter;
+    if ((in.a2.startsWith(QLatin1Char('M'), Qt::CaseInsensitive) && in.mcode == 2) ||
+        run.CurrentLine > state_.Program.ProgramLineCount) {
+        // Nothing is left to run: the run flag set above is taken back, so that the window
+        // does not stay in its running state.
+        runner.StopProgram();
+        prompts_.messageBox(QStringLiteral("No Lines left to execute."), MsgButtons::OkOnly,
+                            MsgIcon::None, kSystemMessage);
+        return;
+    }
+    ChangeIcon(2);
+    lock_.LockUserInterface();
+    int16_t fromCurrent = 1;
+    runner.RunProgram(fromCurrent);
+    lock_.UnlockUserInterface();
+    ChangeIcon(1);
+    flushStatusView();
+}
+
+void frmMain::mnuRunInterCmd_Click() {
+    InteractiveCommand command(
+        {state_.Run,
+         state_.Machine,
+         state_.Interpreter,
+         state_.Program,
+         *this,
+         mainScreen_->screen(),
+         mainScreen_->status(),
+         errors_,
+         {[this](const QString& text) { engine_->runner().RunInteractiveCommand(text); },
+          [this] { engine_->decoder().DecodeNC(); }}});
+    frmInteractiveCmd dialog(command, this);
+    dialog.exec();
+    flushStatusView();
+}
+
+void frmMain::ToggleStartStop() {
+    const QString tip = toolbarButton(15)->toolTip();
+    if (tip == kStart) {
+        Picture1->setFocus();
+        state_.Run.SingleStepMode = 0;
+        state_.Run.ProgramRunning = -1;
+        mnuRunAutoRun_Click();
+    } else if (tip == kStop) {
+        ChangeIcon(1);
+        findChild<QAction*>(QStringLiteral("mnuViewStatusBar"))->setChecked(true);
+        state_.Run.ProgramRunning = 0;
+        reloadEditorFromProgramPath();
+    }
+}
+
+void frmMain::reloadEditorFromProgramPath() {
+    const QString path = state_.Program.ProgramPath;
+    state_.FileAccessed = path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    setEditorText(fromCp1252(file.readAll()));
+}
+
+// ---- running lines, progress and clean-up --------------------------------------------------
+
+void frmMain::HighLightLine() {
+    if (state_.Run.ProgramRunning == 0)
+        return;
+    ProgramText& program = state_.Program;
+    auto& slot = program.RunDisplayLines;
+    const int b = CncDisp->font().pointSizeF() < 12 ? 4 : 3;
+    if (program.LineWindowReset != 0)
+        program.LineWindowReset = 0;
+    for (int i = 1; i < b; ++i)
+        slot[static_cast<size_t>(i)] = slot[static_cast<size_t>(i + 1)];
+    const int32_t c = state_.Run.CurrentLine;
+    const int32_t n = program.ProgramLineCount;
+    const auto line = [&program](int32_t k) {
+        return k >= 0 && k < program.ProgramLines.size() ? program.ProgramLines.at(k) : QString();
+    };
+    if (c <= n)
+        slot[static_cast<size_t>(b)] = line(c);
+    slot[static_cast<size_t>(b + 1)] = c < n ? line(c + 1) : QString();
+    for (int i = b + 2; i <= 8; ++i) {
+        const int32_t k = c + i - b;
+        slot[static_cast<size_t>(i)] = k <= n ? line(k) : QString();
+    }
+    slot[static_cast<size_t>(b)] += QString(120, QLatin1Char(' '));
+    runLinesPending_ = true;
+    if (RunLineView->isHidden()) {
+        RunLineView->setGeometry(CncDisp->geometry());
+        RunLineView->setFont(CncDisp->font());
+        RunLineView->show();
+        RunLineView->raise();
+        paintRunLines();
+    }
+}
+
+void frmMain::paintRunLines() {
+    runLinesPending_ = false;
+    const auto& slot = state_.Program.RunDisplayLines;
+    QStringList lines;
+    for (size_t i = 1; i <= 8; ++i)
+        lines << slot[i];
+    RunLineView->setPlainText(lines.join(QLatin1Char('\n')));
+    const int b = CncDisp->font().pointSizeF() < 12 ? 4 : 3;
+    QTextEdit::ExtraSelection running;
+    running.cursor = QTextCursor(RunLineView->document()->findBlockByNumber(b - 1));
+    running.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    running.format.setForeground(QColor(0xFF, 0x00, 0xFF));
+    RunLineView->setExtraSelections({running});
+}
+
+int32_t frmMain::progressValue() const {
+    return ProgressBar1->value();
+}
+int32_t frmMain::progressMaximum() const {
+    return ProgressBar1->maximum();
+}
+void frmMain::setProgressValue(int32_t value) {
+    ProgressBar1->setValue(value);
+}
+void frmMain::setProgressVisible(bool visible) {
+    ProgressBar1->setVisible(visible);
+}
+bool frmMain::checkSyntaxTicked() const {
+    return isControlChecked("mnuRunCheckSyntax");
+}
+QString frmMain::programFileLabel() const {
+    return lblGcodeFile->text();
+}
+
+void frmMain::selectEditorText(int32_t start, int32_t length) {
+    setEditorSelectionStart(start);
+    QTextCursor cursor = CncDisp->textCursor();
+    // Lengths count CR LF as two characters, the editor one.
+    const QString plain = CncDisp->toPlainText();
+    int pos = cursor.position();
+    int32_t left = length;
+    while (left > 0 && pos < plain.size()) {
+        left -= plain[pos] == QLatin1Char('\n') ? 2 : 1;
+        ++pos;
+    }
+    cursor.setPosition(pos, QTextCursor::KeepAnchor);
+    CncDisp->setTextCursor(cursor);
+}
+
+void frmMain::CleanUp(int16_t reloadSavedFile) {
+    ProgressBar1->hide();
+    DeleteTemp2Dat(paths_);
+    setPanelText(2, QStringLiteral("STATUS: Idle"));
+    mainScreen_->status().UpdateStatusLabels();
+    if (reloadSavedFile != 0 &&
+        state_.Program.ProgramPath.toUpper().contains(QLatin1String("AUTORUN.TMP"))) {
+        QApplication::processEvents();
+        reloadEditorFromProgramPath();
+        QApplication::processEvents();
+    }
+    state_.Run.ProgramRunning = 0;
+    lock_.UnlockUserInterface();
+    CancelConstantSurfaceSpeed(state_.Interpreter);
+    for (size_t i = 1; i <= 5; ++i)
+        state_.Program.RunDisplayLines[i].clear();
+    ChangeIcon(1);
+    ProgressBar1->hide();
+    sbStatusBar->setVisible(true);
+    // The editor, which held the program throughout, is shown again.
+    RunLineView->hide();
+    runLinesPending_ = false;
+    flushStatusView();
+}
+
+// A key that reaches the window during a run pauses it. The busy
+// flag ignores a second key while the first is handled (the pause box is modal).
+namespace {
+// Keys that pause a run: those that type a character (Enter and Escape included) and the
+// shift, lock, paging, arrow, insert and delete keys. Function keys and End do not.
+bool pausesRun(const QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_CapsLock:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    case Qt::Key_Insert:
+    case Qt::Key_Delete:
+        return true;
+    default:
+        return !event->text().isEmpty();
+    }
+}
+} // namespace
+
+void frmMain::keyPressEvent(QKeyEvent* event) {
+    if (state_.Run.ProgramRunning == 0 || !pausesRun(event)) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (keyBusy_)
+        return;
+    keyBusy_ = true;
+    // The threading pass is aborted by its own box, which comes with motion execution.
+    if (state_.Run.ThreadingMove != -1) {
+        state_.Run.PauseSource = 0;
+        runDialogs_.ShowKeyPause();
+    }
+    keyBusy_ = false;
+}

@@ -1,0 +1,320 @@
+#include "display/forms/frmRunLine.h"
+#include "display/forms/frmSyntaxError.h"
+#include "display/GraphicEngine.h"
+#include "mainwindow/forms/MainScreen.h"
+#include "MainWindowRig.h"
+#include "settings/SetupFile.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// The run's modal windows answered from a script, with what they were shown.
+class ScriptedDialogs final : public RunDialogs {
+public:
+    void ShowKeyPause() override { ++pauses; }
+    StopChoice ShowStopWindow(const QString& title, const QString& message, bool) override {
+        stopWindows << title + QLatin1Char('|') + message;
+        if (onStop)
+            onStop();
+        return {stop, false};
+    }
+    void ShowJogWindow(bool) override {}
+    int pauses = 0;
+    bool stop = false;
+    QStringList stopWindows;
+    std::function<void()> onStop;
+};
+
+// The main window with the shipped inch set-up (a 1 inch bar) and scripted run windows.
+struct RunWindow : MainWindowRig {
+    ScriptedDialogs dialogs;
+    RunWindow() {
+        AppPaths seeded{home.path(), {QStringLiteral(CORVANE_DEFAULTS_DIR)}};
+        seeded.seed();
+        SetupFile setup(state.Settings, state.Tools, state.Part, state.FileAccessed, errors,
+                        seeded);
+        setup.SetupKVP(QStringLiteral("L"), QStringLiteral("rx720lathe.kvs"), QString());
+        state.Settings.PromptReturnToStart = false;
+        state.Part.ToolOrigin = QStringLiteral("BOTTOM");
+        w.setRunDialogs(&dialogs);
+        w.show();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return w.screenStarted(); }));
+    }
+    // Loads a program file into the editor and the line list, as Open does.
+    void load(const QString& path) {
+        state.Program.ProgramPath = path;
+        ASSERT_EQ(w.load2(0), 0);
+        w.ShowProgramName();
+    }
+    QString loadLines(const QStringList& lines) {
+        const QString path = write(QStringLiteral("PART.CNC"),
+                                   (lines.join(QStringLiteral("\r\n")) + "\r\n").toLatin1());
+        load(path);
+        return path;
+    }
+    QImage picture() { return w.mainScreen().canvas().picture().copy(); }
+    QString startStopTip() { return w.toolbarButton(15)->toolTip(); }
+    // Idle again: status, start look, the window unlocked and the editor back in front.
+    void expectIdleAndUnlocked() {
+        EXPECT_EQ(state.Run.ProgramRunning, 0);
+        EXPECT_EQ(w.statusPanelText(2), QStringLiteral("STATUS: Idle"));
+        EXPECT_EQ(startStopTip(), QStringLiteral("Start Execution"));
+        EXPECT_TRUE(w.toolbarButton(17)->isEnabled());
+        EXPECT_TRUE(action("mnuRunAutoRun")->isEnabled());
+        EXPECT_TRUE(editor()->isEnabled());
+        EXPECT_FALSE(w.runLineView()->isVisible());
+        EXPECT_FALSE(widget("ProgressBar1")->isVisible());
+    }
+    int changedPixels(const QImage& before) {
+        const QImage after = picture();
+        int changed = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                changed += after.pixel(x, y) != before.pixel(x, y);
+        return changed;
+    }
+};
+
+const QString kSummary = QStringLiteral("End of Program.\r\n\r\nEstimated Running Time:  ");
+
+QString example(const char* name) {
+    return QStringLiteral(CORVANE_EXAMPLES_DIR "/") + QLatin1String(name);
+}
+
+TEST(frmMainRun, EveryExampleRunsFromF5ToItsSummaryAndLeavesTheProgramInTheEditor) {
+    for (const char* name : {"facing-turning.cnc", "taper.cnc", "arc-profile.cnc", "thread.cnc",
+                             "subprogram.cnc", "roughing-cycle.cnc"}) {
+        RunWindow r;
+        const QString source = r.home.file(QStringLiteral("PROGRAM.CNC"));
+        ASSERT_TRUE(QFile::copy(example(name), source));
+        r.load(source);
+        const QString program = r.w.editorText();
+        const QImage before = r.picture();
+        r.action("mnuRunAutoRun")->trigger();
+        ASSERT_EQ(r.prompts.boxes.size(), 1u) << name;
+        EXPECT_TRUE(r.prompts.boxes[0].text.startsWith(kSummary)) << name;
+        EXPECT_EQ(r.state.Part.ProgramTested, 1) << name;
+        r.expectIdleAndUnlocked();
+        EXPECT_EQ(r.w.editorText(), program) << name;
+        EXPECT_EQ(r.state.Program.ProgramPath, source) << name;
+        EXPECT_GT(r.changedPixels(before), 100) << name;
+    }
+}
+
+TEST(frmMainRun, RunningLinesShowInTheirOwnViewWhileTheEditorKeepsTheProgram) {
+    RunWindow r;
+    r.loadLines(
+        {"G90", "G00 X0.5 Z0.1", "G01 Z-0.2 F20", "M00 / CHECK", "G01 Z-0.4", "G00 X0.6", "M02"});
+    const QString program = r.w.editorText();
+    QString shown, editorDuringRun;
+    bool viewVisible = false;
+    r.dialogs.onStop = [&] {
+        QApplication::processEvents();
+        QTest::qWait(60); // the view is painted at screen rate
+        shown = r.w.runLineView()->toPlainText();
+        viewVisible = r.w.runLineView()->isVisible();
+        editorDuringRun = r.w.editorText();
+        EXPECT_EQ(r.startStopTip(), QStringLiteral("Stop Execution"));
+        EXPECT_FALSE(r.w.toolbarButton(17)->isEnabled());
+        EXPECT_EQ(r.w.statusPanelText(2), QStringLiteral("STATUS: CNC Mode"));
+        EXPECT_FALSE(r.editor()->isEnabled());
+    };
+    r.action("mnuRunAutoRun")->trigger();
+    ASSERT_EQ(r.dialogs.stopWindows.size(), 1);
+    EXPECT_TRUE(viewVisible);
+    EXPECT_EQ(editorDuringRun, program);
+    // Editor font below 12 points: the running line is the fourth, the executed ones above it.
+    const QStringList lines = shown.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 8);
+    EXPECT_EQ(lines[1].trimmed(), QStringLiteral("G00 X0.5 Z0.1"));
+    EXPECT_EQ(lines[2].trimmed(), QStringLiteral("G01 Z-0.2 F20"));
+    EXPECT_EQ(lines[3].trimmed(), QStringLiteral("M00 / CHECK"));
+    EXPECT_EQ(lines[4].trimmed(), QStringLiteral("G01 Z-0.4"));
+    EXPECT_EQ(lines[6].trimmed(), QStringLiteral("M02"));
+    EXPECT_TRUE(lines[7].isEmpty());
+    r.expectIdleAndUnlocked();
+    EXPECT_EQ(r.w.editorText(), program);
+}
+
+TEST(frmMainRun, StopButtonEndsALongRunMidWayAndRestoresTheWindow) {
+    RunWindow r;
+    QStringList lines{"G90", "G00 X0.5 Z0"};
+    for (int i = 1; i <= 3000; ++i)
+        lines << QStringLiteral("G01 Z-%1 F20").arg(i * 0.0005);
+    lines << QStringLiteral("M02");
+    r.loadLines(lines);
+    const QString program = r.w.editorText();
+    QTimer stopper;
+    stopper.setInterval(0);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (r.state.Run.CurrentLine > 100 && r.startStopTip() == QStringLiteral("Stop Execution")) {
+            stopper.stop();
+            r.w.toolbarButton(15)->trigger();
+        }
+    });
+    stopper.start();
+    r.w.toolbarButton(15)->trigger();
+    EXPECT_FALSE(stopper.isActive());
+    EXPECT_LT(r.state.Run.CurrentLine, r.state.Program.ProgramLineCount);
+    EXPECT_EQ(r.state.Part.ProgramTested, 0);
+    r.expectIdleAndUnlocked();
+    EXPECT_EQ(r.w.editorText(), program);
+}
+
+TEST(frmMainRun, ToolbarGateAdmitsOnlyStartStopAndPauseDuringARun) {
+    RunWindow r;
+    r.loadLines({"G90", "G00 X0.5 Z0", "M00", "M02"});
+    r.dialogs.onStop = [&] {
+        r.w.toolbarButton(23)->trigger(); // full-screen edit: ignored
+        EXPECT_FALSE(r.w.cncEditMode());
+        r.w.toolbarButton(16)->trigger(); // pause: the pause window
+    };
+    r.action("mnuRunAutoRun")->trigger();
+    EXPECT_EQ(r.dialogs.pauses, 1);
+    EXPECT_TRUE(r.prompts.boxes.size() == 1u);
+    // Idle, the pause button says so.
+    r.w.toolbarButton(16)->trigger();
+    EXPECT_EQ(r.prompts.boxes.back().text,
+              QStringLiteral("Program must be running to use Pause Command!"));
+}
+
+TEST(frmMainRun, AKeyDuringARunPausesItAndIdleKeysDoNot) {
+    RunWindow r;
+    r.loadLines({"G90", "G00 X0.5 Z0", "M00", "M02"});
+    r.dialogs.onStop = [&] {
+        QTest::keyClick(&r.w, Qt::Key_A);
+        QTest::keyClick(&r.w, Qt::Key_End);
+        QTest::keyClick(&r.w, Qt::Key_F5);
+        EXPECT_EQ(r.dialogs.pauses, 1);
+        QTest::keyClick(&r.w, Qt::Key_Down);
+    };
+    r.action("mnuRunAutoRun")->trigger();
+    EXPECT_EQ(r.dialogs.pauses, 2);
+    QTest::keyClick(&r.w, Qt::Key_A);
+    EXPECT_EQ(r.dialogs.pauses, 2);
+}
+
+TEST(frmMainRun, ContinueGoesOnAfterAStopAndRefusesAfterAnEdit) {
+    RunWindow r;
+    r.loadLines({"G90", "G00 X0.5 Z0", "M00 / HALT", "G01 Z-0.5 F20", "G00 X0.6", "M02"});
+    r.dialogs.stop = true;
+    r.action("mnuRunAutoRun")->trigger();
+    ASSERT_EQ(r.dialogs.stopWindows.size(), 1);
+    EXPECT_EQ(r.state.Part.ProgramTested, 0);
+    r.expectIdleAndUnlocked();
+
+    r.dialogs.stop = false;
+    r.action("mnuRunCont")->trigger();
+    EXPECT_NEAR(r.state.Machine.PlotZ, -0.5f, 1e-5);
+    EXPECT_NEAR(r.state.Machine.PlotX, 0.6f, 1e-5);
+    EXPECT_EQ(r.dialogs.stopWindows.size(), 1);
+    r.expectIdleAndUnlocked();
+
+    // At the end nothing is left: Continue says nothing and does nothing.
+    r.action("mnuRunCont")->trigger();
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+
+    RunWindow e;
+    e.loadLines({"G90", "G00 X0.5 Z0", "M00", "G01 Z-0.5 F20", "M02"});
+    e.dialogs.stop = true;
+    e.action("mnuRunAutoRun")->trigger();
+    e.state.Program.LineEdited = 1;
+    const size_t before = e.prompts.boxes.size();
+    e.action("mnuRunCont")->trigger();
+    ASSERT_EQ(e.prompts.boxes.size(), before + 1);
+    EXPECT_EQ(e.prompts.boxes.back().text,
+              QStringLiteral(" Current line has been edited! Cannot Continue!"));
+    EXPECT_NEAR(e.state.Machine.PlotZ, 0.0f, 1e-5);
+    EXPECT_EQ(e.state.Run.ProgramRunning, 0);
+}
+
+TEST(frmMainRun, StepOpensThePauseWindowBeforeEachLine) {
+    RunWindow r;
+    r.loadLines({"G90", "G00 X0.5 Z0", "G01 Z-0.5 F20", "M02"});
+    r.w.toolbarButton(17)->trigger();
+    EXPECT_GE(r.dialogs.pauses, 3);
+    EXPECT_EQ(r.state.Part.ProgramTested, 1);
+    r.expectIdleAndUnlocked();
+}
+
+// Answers the run-from-line window once it is open.
+void answerRunLine(std::function<void(frmRunLine*)> answer) {
+    auto* watcher = new QTimer;
+    watcher->setInterval(5);
+    QObject::connect(watcher, &QTimer::timeout, [watcher, answer] {
+        if (auto* dialog = qobject_cast<frmRunLine*>(QApplication::activeModalWidget())) {
+            watcher->stop();
+            watcher->deleteLater();
+            answer(dialog);
+        }
+    });
+    watcher->start();
+}
+
+TEST(frmMainRun, RunFromLineThreeSkipsTheLinesBeforeIt) {
+    const QStringList program{"G90", "M00 / FIRST", "G00 X0.6 Z0.1", "M00 / SECOND", "M02"};
+    RunWindow r;
+    r.loadLines(program);
+    r.action("mnuRunFromFirstLine")->setChecked(false);
+    answerRunLine([](frmRunLine* dialog) {
+        dialog->txtLineNum->setText(QStringLiteral("3"));
+        dialog->cmdOK->click();
+    });
+    r.action("mnuRunAutoRun")->trigger();
+    ASSERT_EQ(r.dialogs.stopWindows.size(), 1);
+    EXPECT_TRUE(r.dialogs.stopWindows[0].contains(QStringLiteral("SECOND")));
+    EXPECT_TRUE(r.w.Tag.isEmpty());
+    r.expectIdleAndUnlocked();
+
+    // Cancel in the same window starts nothing.
+    RunWindow c;
+    c.loadLines(program);
+    c.action("mnuRunFromFirstLine")->setChecked(false);
+    answerRunLine([](frmRunLine* dialog) { dialog->cmdCancel->click(); });
+    c.action("mnuRunAutoRun")->trigger();
+    EXPECT_TRUE(c.dialogs.stopWindows.isEmpty());
+    EXPECT_TRUE(c.prompts.boxes.empty());
+    EXPECT_TRUE(c.w.Tag.isEmpty());
+    c.expectIdleAndUnlocked();
+}
+
+TEST(frmMainRun, SyntaxErrorContinueWithoutCheckingUnticksCheckSyntax) {
+    RunWindow r;
+    r.loadLines({"G00 X0.5 Z0", "G01 XZ1 F20", "G01 Z-0.5", "G01 XZ2", "M02"});
+    ASSERT_TRUE(r.action("mnuRunCheckSyntax")->isChecked());
+    int shown = 0;
+    QTimer watcher;
+    watcher.setInterval(5);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<frmSyntaxError*>(QApplication::activeModalWidget())) {
+            ++shown;
+            box->cmdCancelErrorChecking->click();
+        }
+    });
+    watcher.start();
+    r.action("mnuRunAutoRun")->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(r.action("mnuRunCheckSyntax")->isChecked());
+    EXPECT_EQ(r.state.Part.ProgramTested, 1);
+    r.expectIdleAndUnlocked();
+}
+
+TEST(frmMainRun, NoProgramInMemoryStartsNothing) {
+    RunWindow r;
+    r.action("mnuRunAutoRun")->trigger();
+    ASSERT_EQ(r.prompts.boxes.size(), 1u);
+    EXPECT_EQ(r.prompts.boxes[0].text, QStringLiteral("to Run!   No Program in Memory "));
+    r.w.toolbarButton(15)->trigger();
+    ASSERT_EQ(r.prompts.boxes.size(), 2u);
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    r.expectIdleAndUnlocked();
+}
+
+} // namespace
