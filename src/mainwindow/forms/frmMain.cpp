@@ -183,6 +183,10 @@ void frmMain::setEditorText(const QString& text) {
     QString plain = text;
     plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // A run saves the editor to its run copy and loads that copy back, and its clean-up loads it
+    // once more: laying out a long program again for the same text costs far more than comparing.
+    if (plain == CncDisp->toPlainText())
+        return;
     settingEditorText_ = true;
     CncDisp->setPlainText(plain);
     settingEditorText_ = false;

@@ -387,6 +387,8 @@ private:
     std::unique_ptr<SyntaxErrorPrompt> ownSyntaxPrompt_;
     std::unique_ptr<GraphicEngine> engine_;
     QProgressBar* ProgressBar1 = nullptr;
+    int32_t progressPending_ = -1; // a value not yet shown by the bar, -1 when none
+    mutable QAction* checkSyntaxAction_ = nullptr;
     QStatusBar* sbStatusBar = nullptr;
     std::array<QLabel*, 5> panels_{};
     QTimer *Timer1 = nullptr, *tmrEditZoom = nullptr;

@@ -17,6 +17,8 @@
 #include "settings/TextCodec.h"
 #include "SystemState.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -166,6 +168,7 @@ void frmMain::placeProgressBar() {
     ProgressBar1->raise();
     ProgressBar1->setMinimum(1);
     ProgressBar1->setValue(1);
+    progressPending_ = -1;
     if (state_.Program.ProgramLineCount >= 2)
         ProgressBar1->setMaximum(state_.Program.ProgramLineCount);
     else
@@ -419,19 +422,31 @@ void frmMain::paintRunLines() {
 }
 
 int32_t frmMain::progressValue() const {
-    return ProgressBar1->value();
+    return progressPending_ >= 0 ? progressPending_ : ProgressBar1->value();
 }
 int32_t frmMain::progressMaximum() const {
     return ProgressBar1->maximum();
 }
 void frmMain::setProgressValue(int32_t value) {
-    ProgressBar1->setValue(value);
+    // The bar is a few hundred pixels wide: handing it every line of a long program only
+    // repaints it for nothing, so it moves in steps of a five-hundredth of its range.
+    const int32_t range = std::max(1, ProgressBar1->maximum() - ProgressBar1->minimum());
+    const int32_t step = std::max(1, range / 500);
+    if (value == ProgressBar1->maximum() || std::abs(value - ProgressBar1->value()) >= step) {
+        ProgressBar1->setValue(value);
+        progressPending_ = -1;
+    } else {
+        progressPending_ = value;
+    }
 }
 void frmMain::setProgressVisible(bool visible) {
     ProgressBar1->setVisible(visible);
 }
 bool frmMain::checkSyntaxTicked() const {
-    return isControlChecked("mnuRunCheckSyntax");
+    // Asked before every line of a run: the menu item is looked up once.
+    if (!checkSyntaxAction_)
+        checkSyntaxAction_ = findChild<QAction*>(QStringLiteral("mnuRunCheckSyntax"));
+    return checkSyntaxAction_ && checkSyntaxAction_->isChecked();
 }
 QString frmMain::programFileLabel() const {
     return lblGcodeFile->text();
