@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -61,7 +60,6 @@ void SingleInstance::acceptConnection() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         auto buffer = std::make_shared<QByteArray>();
-        QPointer<QLocalSocket> guard(socket);
         auto finish = [this, socket, buffer] {
             buffer->append(socket->readAll());
             if (buffer->size() <= kMaxCommandBytes)
@@ -77,10 +75,10 @@ void SingleInstance::acceptConnection() {
             }
         });
         connect(socket, &QLocalSocket::disconnected, this, finish);
-        // A sender that never closes is cut off.
-        QTimer::singleShot(kReceiveTimeoutMs, socket, [guard] {
-            if (guard)
-                guard->abort();
+        // A sender that never closes is cut off, and its unfinished text dropped.
+        QTimer::singleShot(kReceiveTimeoutMs, socket, [socket, buffer] {
+            buffer->resize(kMaxCommandBytes + 1);
+            socket->abort();
         });
     }
 }

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -72,8 +74,19 @@ TEST(SingleInstance, SendingWithNoPrimaryIsIgnored) {
 
 TEST(SingleInstance, StaleSocketOfACrashedCopyIsTakenOver) {
     const QString name = uniqueName();
-    // A socket file left behind with no lock holder.
-    QFile stale(SingleInstance::serverName(name));
+    // The lock and socket files of a copy that died: its process id is gone.
+    QProcess gone;
+    gone.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(gone.waitForStarted(5000));
+    const qint64 deadPid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished(5000));
+    const QString socketPath = SingleInstance::serverName(name);
+    QFile lock(socketPath.chopped(5) + QStringLiteral(".lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(deadPid) + "\ncorvane\n" + QSysInfo::machineHostName().toUtf8() +
+               "\n");
+    lock.close();
+    QFile stale(socketPath);
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.close();
 
