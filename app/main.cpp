@@ -3,6 +3,7 @@
 #include "platform/AppPaths.h"
 #include "platform/forms/QtFileDialog.h"
 #include "platform/forms/QtOperatorPrompts.h"
+#include "platform/SingleInstance.h"
 #include "settings/DefaultSetup.h"
 #include "settings/ErrorReporter.h"
 #include "settings/SetupFile.h"
@@ -17,6 +18,23 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QString::fromLatin1(kSettingsOrganisation));
     QApplication::setApplicationName(QString::fromLatin1(kSettingsApplication));
     QApplication::setApplicationDisplayName(QString::fromLatin1(kAppTitle));
+
+    // A second start hands its command line to the running copy and ends before any window.
+    const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
+    SingleInstance instance;
+    if (!instance.tryBecomePrimary()) {
+        if (!commandLine.isEmpty()) {
+            SingleInstance::sendToPrimary(commandLine);
+        } else {
+            QtOperatorPrompts prompts;
+            prompts.messageBox(QString::fromLatin1(kAppTitle) +
+                                   QStringLiteral(" is already running!!!\rOnly one instance of "
+                                                  "this program can be running at one time."),
+                               MsgButtons::OkOnly, MsgIcon::Critical, QStringLiteral("User Error"),
+                               1);
+        }
+        return 0;
+    }
 
     const AppPaths paths = AppPaths::fromEnvironment();
     paths.seed();
@@ -50,9 +68,10 @@ int main(int argc, char* argv[]) {
     window.applyStoredEditorFontSize();
     window.show();
 
+    QObject::connect(&instance, &SingleInstance::received, &window, &frmMain::receiveHandOver);
+
     // A program named on the command line opens once the window stands.
-    const QStringList args = QApplication::arguments();
-    if (args.size() > 1)
-        window.openProgramFromCommandLine(args.mid(1).join(QLatin1Char(' ')));
+    if (!commandLine.isEmpty())
+        window.openProgramFromCommandLine(commandLine);
     return QApplication::exec();
 }

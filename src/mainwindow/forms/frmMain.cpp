@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -275,6 +276,25 @@ void frmMain::openProgramFromCommandLine(QString path) {
     }
     state_.Program.LineEdited = 0;
     state_.Program.ProgramSaved = true;
+}
+
+void frmMain::receiveHandOver(const QString& commandLine) {
+    if (programRunning() || mblnUnloading)
+        return;
+    QString path = commandLine.trimmed();
+    if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"')))
+        path = path.mid(1, path.size() - 2);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    if (!files_.ConfirmDiscardProgram())
+        return;
+    if (const int16_t err = files_.OpenProgramFile(path)) {
+        errors_.ReportError(err, QStringLiteral("frmMain.OpenProgramFile ( )"));
+        return;
+    }
+    state_.Program.LineEdited = 0;
+    state_.Program.ProgramSaved = true;
+    setEditorSelectionStart(0);
 }
 
 void frmMain::openCommand() {

@@ -123,6 +123,9 @@ public:
 
     // Opens a program file given at start: its name is shown only once it has loaded.
     void openProgramFromCommandLine(QString path);
+    // Opens a program path handed over by a second start; dropped without a message while a
+    // program runs, while the window unloads, or when no such file exists.
+    void receiveHandOver(const QString& commandLine);
     // Shows the current setup file's name in `Label8`; the setup-file reader calls it.
     void showSetupFileName(const QString& name);
 
