@@ -67,16 +67,6 @@ public:
     long long lines = 0;
 };
 
-double residentMegabytes() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
 void BM_VerifyGeneratedProgram(benchmark::State& state) {
     const int lineCount = static_cast<int>(state.range(0));
     const bool pixels = state.range(1) != 0;

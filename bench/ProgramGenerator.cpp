@@ -1,5 +1,6 @@
 #include "ProgramGenerator.h"
 
+#include <QFile>
 #include <QStringList>
 
 namespace {
@@ -31,4 +32,14 @@ QString GenerateVerifierProgram(int lineCount) {
         appendBlock(out, left, (block % 21) * 0.005);
     out += QLatin1String("M02\r\n");
     return out;
+}
+
+double residentMegabytes() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
 }

@@ -52,16 +52,6 @@ public:
     std::optional<QString> show(const FileDialogRequest&) override { return std::nullopt; }
 };
 
-double residentMegabytes() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
 void BM_WindowVerifiesGeneratedProgram(benchmark::State& state) {
     const int lineCount = static_cast<int>(state.range(0));
     QTemporaryDir home;
