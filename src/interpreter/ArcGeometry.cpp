@@ -1,6 +1,7 @@
 #include "interpreter/ArcGeometry.h"
 
 #include "platform/OperatorPrompts.h"
+#include "settings/Helpers.h"
 
 #include <cmath>
 #include <utility>
@@ -10,16 +11,13 @@ namespace {
 
 constexpr float kTwoPi = 2 * kPi;
 
-float nonZero(float value) {
-    return value == 0 ? 1e-07f : value;
-}
-
 float atanSingle(float ratio) {
     return static_cast<float>(std::atan(static_cast<double>(ratio)));
 }
 
 float distance(float dz, float dx) {
-    return static_cast<float>(std::sqrt(static_cast<double>(dz) * dz + static_cast<double>(dx) * dx));
+    return static_cast<float>(
+        std::sqrt(static_cast<double>(dz) * dz + static_cast<double>(dx) * dx));
 }
 
 } // namespace
@@ -52,8 +50,8 @@ CenterPoints GetCenterPoints(Point p1, Point p2, float r, int16_t gCode, Operato
         return result;
     }
     if (r > h) {
-        const float w = static_cast<float>(std::sqrt(static_cast<double>(r) * r -
-                                                     static_cast<double>(h) * h));
+        const float w =
+            static_cast<float>(std::sqrt(static_cast<double>(r) * r - static_cast<double>(h) * h));
         const float dx = p2.x - p1.x;
         const float b = std::fabs(dx) <= 0.00001f ? kPi / 2 : atanSingle(-(p2.z - p1.z) / dx);
         const float cosB = static_cast<float>(std::cos(static_cast<double>(b)));
@@ -89,10 +87,10 @@ ArcAngles ComputeArcAngles(float& startZ, float startX, float& endZ, float endX,
     out.radius = distance(startZ - centre.z, startX - centre.x);
     if (startZ == 0)
         startZ = 1e-07f;
-    out.startAngle = atanSingle((startX - centre.x) / nonZero(startZ - centre.z));
+    out.startAngle = atanSingle((startX - centre.x) / NonZero(startZ - centre.z));
     if (endZ == 0)
         endZ = 1e-07f;
-    out.endAngle = atanSingle((endX - centre.x) / nonZero(endZ - centre.z));
+    out.endAngle = atanSingle((endX - centre.x) / NonZero(endZ - centre.z));
     return out;
 }
 

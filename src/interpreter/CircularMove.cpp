@@ -27,10 +27,6 @@ const QString kSystemMessage = QStringLiteral("System Message");
 const QString kCircularMove = QStringLiteral("Circular Move");
 constexpr float kTwoPi = 2 * arc::kPi;
 
-float nonZero(float v) {
-    return v == 0 ? 1e-07f : v;
-}
-
 float sign(float v) {
     return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f);
 }
@@ -87,8 +83,8 @@ bool ArcMover::centreFromRadius() {
 ArcMover::Go ArcMover::signG74Offsets() {
     InterpreterState& s = p_.state;
     const MachineState& m = p_.machine;
-    s.IWord = nonZero(s.IWord);
-    s.KWord = nonZero(s.KWord);
+    s.IWord = NonZero(s.IWord);
+    s.KWord = NonZero(s.KWord);
     if (s.IWord < 0 || s.KWord < 0) {
         const MsgAnswer a = ask(
             QStringLiteral("Warning: Negative I and K parameters are not allowed in G74 Arc mode.  "
@@ -204,8 +200,8 @@ void ArcMover::CircularMove() {
             return;
         cz = m.MoveStartZ + s.KWord;
         cx = m.MoveStartX + s.IWord;
-        start = atanSingle(std::fabs(m.MoveStartX - cx) / nonZero(std::fabs(m.MoveStartZ - cz)));
-        end = atanSingle(std::fabs(m.ProgramX - cx) / nonZero(std::fabs(m.ProgramZ - cz)));
+        start = atanSingle(std::fabs(m.MoveStartX - cx) / NonZero(std::fabs(m.MoveStartZ - cz)));
+        end = atanSingle(std::fabs(m.ProgramX - cx) / NonZero(std::fabs(m.ProgramZ - cz)));
         radius = static_cast<float>(std::sqrt(static_cast<double>(s.IWord) * s.IWord +
                                               static_cast<double>(s.KWord) * s.KWord));
     } else {

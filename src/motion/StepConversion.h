@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Helpers.h"
+
 #include <cstdint>
 
 struct MachineSettings;
@@ -35,8 +37,3 @@ float XHomePosition(const MachineSettings& settings, const ToolTable& tools, int
                     ErrorReporter& errors);
 float ZHomePosition(const MachineSettings& settings, const ToolTable& tools, int16_t tool,
                     ErrorReporter& errors);
-
-// A divisor that is never exactly zero.
-inline float NonZero(float value) {
-    return value == 0.0f ? 1e-07f : value;
-}

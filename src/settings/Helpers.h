@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <cstdint>
+#include <QString>
 
 class AppPaths;
 class Clock;
@@ -41,3 +41,8 @@ QString PadRight(const QString& text, int32_t width);
 
 // Only the characters "0" to "9" of the text, in their order.
 QString DigitsOnly(const QString& text);
+
+// A divisor that is never exactly zero: 0 becomes 1E-07, which no display or step count sees.
+inline float NonZero(float value) {
+    return value == 0.0f ? 1e-07f : value;
+}
