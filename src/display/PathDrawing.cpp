@@ -11,7 +11,7 @@
 #include <cmath>
 
 namespace {
-constexpr float kPi = 3.1415927f;
+using arc::kPi;
 
 float signOf(float v) {
     return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f);
