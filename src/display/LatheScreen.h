@@ -96,5 +96,11 @@ private:
     // The picture's pen state, which persists between drawing calls.
     int drawWidth_ = 1;
     bool drawDashed_ = false;
+    // Whether the current tool's name says it is a drill, kept while the name stays the same:
+    // the question is asked for every move drawn.
+    bool toolIsDrill(const QString& name);
+    QString drillCheckedName_;
+    bool drillCheckedResult_ = false;
+    bool drillChecked_ = false;
     double currentZ_ = 0, currentX_ = 0; // drawing position
 };

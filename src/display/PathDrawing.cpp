@@ -17,10 +17,16 @@ float signOf(float v) {
     return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f);
 }
 
-bool nameHoldsDrill(const QString& name) {
-    return name.contains(QLatin1String("drill"), Qt::CaseInsensitive);
-}
 } // namespace
+
+bool LatheScreen::toolIsDrill(const QString& name) {
+    if (!drillChecked_ || name != drillCheckedName_) {
+        drillChecked_ = true;
+        drillCheckedName_ = name;
+        drillCheckedResult_ = name.contains(QLatin1String("drill"), Qt::CaseInsensitive);
+    }
+    return drillCheckedResult_;
+}
 
 int32_t LatheScreen::PlotMove() {
     ViewWindow& v = p_.view;
@@ -61,7 +67,7 @@ int32_t LatheScreen::PlotMove() {
     const float radius = known ? p_.tools.ToolNoseRadius[static_cast<size_t>(tool)] : 0.0f;
     float widthUnits = radius / 2.0f / v.UnitsPerPixelZ;
     v.PlotDrillShift = 0;
-    if (known && nameHoldsDrill(p_.tools.ToolName[static_cast<size_t>(tool)])) {
+    if (known && toolIsDrill(p_.tools.ToolName[static_cast<size_t>(tool)])) {
         widthUnits = radius / v.UnitsPerPixelZ;
         if (std::fabs(nz - v.PenZ) > radius / 2.0f)
             v.PlotDrillShift = radius / 2.0f * signOf(v.PenZ - nz);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/VbValue.h"
+
 #include <QString>
 
 // What the lathe screen and the status display need of the main window that hosts them.
@@ -24,5 +26,10 @@ public:
     virtual void setOutputButton(int button, const QString& iconPath, const QString& toolTip) = 0;
     // Both counters, repainted at once so that they move during loops that do not yield.
     virtual void setCounters(const QString& x, const QString& z) = 0;
+    // The counters as numbers with their display pattern. A view that shows its texts at screen
+    // rate during a run keeps the numbers and formats only the ones it shows.
+    virtual void setCounterValues(float x, float z, const QString& pattern) {
+        setCounters(formatNumber(x, pattern), formatNumber(z, pattern));
+    }
     virtual void setStatusLabel(StatusLabel label, const QString& text) = 0;
 };

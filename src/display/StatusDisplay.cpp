@@ -80,23 +80,8 @@ void StatusDisplay::UpdatePositionCounters() {
         m.DisplayedX = m.PlotX + m.CoordOffsetX;
         m.DisplayedZ = m.PlotZ + m.CoordOffsetZ;
     }
-    const auto pattern = counterPattern(p_.settings.Units);
-    if (!pattern)
-        return;
-    const bool inch = unitsAre(p_.settings.Units, 'I');
-    p_.view.setCounters(counterText(counterX_, m.DisplayedX, inch, *pattern),
-                        counterText(counterZ_, m.DisplayedZ, inch, *pattern));
-}
-
-const QString& StatusDisplay::counterText(CounterText& cache, float value, bool inch,
-                                          const QString& pattern) {
-    if (!cache.valid || cache.value != value || cache.inch != inch) {
-        cache.text = formatNumber(value, pattern);
-        cache.value = value;
-        cache.inch = inch;
-        cache.valid = true;
-    }
-    return cache.text;
+    if (const auto pattern = counterPattern(p_.settings.Units))
+        p_.view.setCounterValues(m.DisplayedX, m.DisplayedZ, *pattern);
 }
 
 void StatusDisplay::UpdateStatusLabels() {

@@ -62,15 +62,5 @@ public:
     void ShowOfflineMessage();
 
 private:
-    // The last text of each counter: a move along one axis leaves the other's text as it was.
-    struct CounterText {
-        float value = 0;
-        bool inch = false;
-        bool valid = false;
-        QString text;
-    };
-    const QString& counterText(CounterText& cache, float value, bool inch, const QString& pattern);
-
     Parts p_;
-    CounterText counterX_, counterZ_;
 };

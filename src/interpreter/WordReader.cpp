@@ -84,10 +84,12 @@ void WordReader::buildIndex(const QString& line) {
                 mark(u, i);
             name = false;
         } else if (u == '/') {
-            return;
+            break;
         }
-        pump_.yield();
     }
+    // One scan stands for the per-character searches it replaces; the pump only acts every
+    // few milliseconds, so one call per scan keeps the window as live.
+    pump_.yield();
 }
 
 int32_t WordReader::FindCodeChar(const QString& line, QChar ch) {

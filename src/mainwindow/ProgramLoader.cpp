@@ -76,7 +76,13 @@ int16_t ProgramLoader::loadFrom(const QString& path, int16_t skipDispLoad) {
         if (!text) {
             err = readErrorNumber(path);
         } else {
-            const ParsedProgram parsed = parseProgramFile(*text);
+            // A run saves the editor to its run copy and loads that copy straight back; the
+            // text read is then the one parsed last, and a long program is not split again.
+            if (!lastParsed_ || *text != lastParsedText_) {
+                lastParsed_ = parseProgramFile(*text);
+                lastParsedText_ = *text;
+            }
+            const ParsedProgram& parsed = *lastParsed_;
             if (skipDispLoad == 0) {
                 const int selStart = view_.editorSelectionStart();
                 // The header of an older file is not shown; only text loaded just now is cut.
@@ -87,13 +93,7 @@ int16_t ProgramLoader::loadFrom(const QString& path, int16_t skipDispLoad) {
             if (parsed.headerDigit >= 0 && !program_.SubFileLoaded)
                 part_.ProgramTested = static_cast<int16_t>(parsed.headerDigit % 2);
 
-            program_.ProgramLineCount = 0;
-            program_.ProgramLines.clear();
-            program_.ProgramLineCapacity = 10;
-            for (const QString& line : parsed.lines) {
-                AddProgramLine(program_.ProgramLineCapacity);
-                program_.ProgramLines[program_.ProgramLineCount] = line;
-            }
+            fillProgramLines(parsed.lines);
             for (const QString& line : parsed.metaLines)
                 meta_.ParseMetaCommands(line, ToolPromptShown);
 
@@ -109,6 +109,31 @@ int16_t ProgramLoader::loadFrom(const QString& path, int16_t skipDispLoad) {
     SetStatusPanel(status_, 2, keptStatus);
     view_.setBusyPointer(false);
     return err;
+}
+
+// The list and capacity that adding the lines one by one with AddProgramLine leaves, built
+// in one pass.
+void ProgramLoader::fillProgramLines(const QStringList& lines) {
+    int32_t capacity = 10;
+    const auto count = static_cast<int32_t>(lines.size());
+    for (int32_t n = 1; n <= count; ++n)
+        if (n + 40 >= capacity)
+            capacity = n + 80;
+    QStringList list;
+    if (count == 0) {
+        program_.ProgramLines = list;
+        program_.ProgramLineCount = 0;
+        program_.ProgramLineCapacity = capacity;
+        return;
+    }
+    list.reserve(std::max(capacity, count) + 1);
+    list.append(QString());
+    list.append(lines);
+    while (list.size() < capacity + 1)
+        list.append(QString());
+    program_.ProgramLines = std::move(list);
+    program_.ProgramLineCount = count;
+    program_.ProgramLineCapacity = capacity;
 }
 
 void ProgramLoader::AddProgramLine(int32_t& capacity) {

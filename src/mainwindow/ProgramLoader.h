@@ -1,9 +1,11 @@
 #pragma once
 
 #include "mainwindow/ProgramFileCommands.h"
+#include "mainwindow/ProgramFileReader.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <QString>
 
 class ErrorReporter;
@@ -55,6 +57,7 @@ public:
 
 private:
     int16_t loadFrom(const QString& path, int16_t skipDispLoad);
+    void fillProgramLines(const QStringList& lines);
 
     ProgramText& program_;
     PartSetup& part_;
@@ -67,6 +70,8 @@ private:
     ProgramFileCommands& commands_;
     ErrorReporter& errors_;
     std::function<void()> newProgramHook_;
+    QString lastParsedText_;
+    std::optional<ParsedProgram> lastParsed_;
 };
 
 // True for a title under which the program has no file of its own: empty, "<UNTITLED>",

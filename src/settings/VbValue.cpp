@@ -281,25 +281,6 @@ double vbVal(QStringView text) {
     return std::strtod(number.c_str(), nullptr);
 }
 
-double roundHalfEven(double value) {
-    // nearbyint follows the default rounding mode, which is to nearest with ties to even.
-    return std::nearbyint(value);
-}
-
-std::optional<int16_t> toInt16(double value) {
-    const double r = roundHalfEven(value);
-    if (!(r >= -32768.0 && r <= 32767.0))
-        return std::nullopt;
-    return static_cast<int16_t>(r);
-}
-
-std::optional<int32_t> toInt32(double value) {
-    const double r = roundHalfEven(value);
-    if (!(r >= -2147483648.0 && r <= 2147483647.0))
-        return std::nullopt;
-    return static_cast<int32_t>(r);
-}
-
 double roundDecimalsHalfEven(double value, int decimals) {
     DecimalDigits d = toDecimalDigits(value, 15);
     roundDigits(d, decimals, true);

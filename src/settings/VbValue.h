@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -15,12 +16,31 @@
 double vbVal(QStringView text);
 
 // Round to the nearest whole number, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4).
-double roundHalfEven(double value);
+// Every move converts several values, so this stays inline: adding and taking away 2^52 leaves
+// the value rounded by the processor's own round-to-nearest-even, and from 2^52 on every double
+// is whole already.
+inline double roundHalfEven(double value) {
+    if (!(std::fabs(value) < 0x1p52))
+        return value;
+    const double shift = std::copysign(0x1p52, value);
+    const double r = (value + shift) - shift;
+    return r == 0 ? std::copysign(0.0, value) : r;
+}
 
 // Whole-number conversions with that rounding; std::nullopt when the result does not fit
 // (the caller reports an overflow and keeps the old value).
-std::optional<int16_t> toInt16(double value);
-std::optional<int32_t> toInt32(double value);
+inline std::optional<int16_t> toInt16(double value) {
+    const double r = roundHalfEven(value);
+    if (!(r >= -32768.0 && r <= 32767.0))
+        return std::nullopt;
+    return static_cast<int16_t>(r);
+}
+inline std::optional<int32_t> toInt32(double value) {
+    const double r = roundHalfEven(value);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0))
+        return std::nullopt;
+    return static_cast<int32_t>(r);
+}
 
 // Round to a number of decimals, a half going to the even neighbour, in decimal as the value
 // reads with 15 significant digits (so 2.675 rounds to 2.68 at 2 decimals, not 2.67).

@@ -53,17 +53,18 @@ TEST(WordReader, AnswersFromOneScanAgreeWithScanningForEveryCharacter) {
     }
 }
 
-TEST(WordReader, ScanningYieldsAfterEveryCharacterAndRepeatsAreCheap) {
+TEST(WordReader, ScanningYieldsAndRepeatsAreCheap) {
     InterpreterRig rig;
     const QString line = QStringLiteral("G01 X1 Z2");
     EXPECT_EQ(rig.words.ScanCodeChar(line, QLatin1Char('X')), 5);
     EXPECT_EQ(rig.pump.yields, 4);
     rig.pump.yields = 0;
+    // The indexed search scans a line once and yields once for the whole scan.
     rig.words.FindCodeChar(line, QLatin1Char('Z'));
-    EXPECT_EQ(rig.pump.yields, line.size());
+    EXPECT_EQ(rig.pump.yields, 1);
     rig.words.FindCodeChar(line, QLatin1Char('X'));
     rig.words.FindCodeChar(QString(line), QLatin1Char('G'));
-    EXPECT_EQ(rig.pump.yields, line.size());
+    EXPECT_EQ(rig.pump.yields, 1);
     // A changed line is scanned again.
     EXPECT_EQ(rig.words.FindCodeChar(QStringLiteral("G01 X1 Z3"), QLatin1Char('Z')), 8);
     EXPECT_EQ(rig.words.FindCodeChar(QStringLiteral("G01 Z3"), QLatin1Char('Z')), 5);

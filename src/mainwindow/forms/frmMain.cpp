@@ -174,19 +174,33 @@ double frmMain::twipsY() const {
 
 // ---- program text --------------------------------------------------------------------------
 
+// A run asks for the editor's text several times over a long program; the document's plain
+// text is built anew on every request, so both forms are kept until the document changes.
+const QString& frmMain::plainEditorText() const {
+    if (!plainCache_.valid) {
+        plainCache_.plain = CncDisp->toPlainText();
+        plainCache_.crlf = plainCache_.plain;
+        plainCache_.crlf.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        plainCache_.valid = true;
+    }
+    return plainCache_.plain;
+}
+
 QString frmMain::editorText() const {
-    QString text = CncDisp->toPlainText();
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return text;
+    plainEditorText();
+    return plainCache_.crlf;
 }
 
 void frmMain::setEditorText(const QString& text) {
+    plainEditorText();
+    if (text == plainCache_.crlf)
+        return;
     QString plain = text;
     plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     // A run saves the editor to its run copy and loads that copy back, and its clean-up loads it
     // once more: laying out a long program again for the same text costs far more than comparing.
-    if (plain == CncDisp->toPlainText())
+    if (plain == plainEditorText())
         return;
     settingEditorText_ = true;
     CncDisp->setPlainText(plain);
@@ -196,12 +210,12 @@ void frmMain::setEditorText(const QString& text) {
 // Positions count the characters of editorText(), where a line break is CR LF.
 int frmMain::editorSelectionStart() const {
     const int pos = CncDisp->textCursor().selectionStart();
-    const QString plain = CncDisp->toPlainText();
+    const QString& plain = plainEditorText();
     return pos + static_cast<int>(plain.left(pos).count(QLatin1Char('\n')));
 }
 
 void frmMain::setEditorSelectionStart(int position) {
-    const QString plain = CncDisp->toPlainText();
+    const QString& plain = plainEditorText();
     int crlf = 0;
     int pos = 0;
     while (pos < plain.size() && crlf < position) {

@@ -168,6 +168,7 @@ public:
     // run of short moves does not spend its time on labels; otherwise they show at once.
     void setOutputButton(int button, const QString& iconPath, const QString& toolTip) override;
     void setCounters(const QString& x, const QString& z) override;
+    void setCounterValues(float x, float z, const QString& pattern) override;
     void setStatusLabel(StatusLabel label, const QString& text) override;
     // Shows the texts kept during a run; the end of a run calls it.
     void flushStatusView();
@@ -263,6 +264,7 @@ private:
     bool editorDrop(QDropEvent* event);
     void editorTextChanged();
     bool programRunning() const;
+    const QString& plainEditorText() const;
     void buildEngine();
     void connectRunCommands();
     void onToolbar(int index, std::function<void()> handler);
@@ -322,6 +324,12 @@ private:
     QPointer<frmFindReplace> findWindow_;
     // Set while the program puts text into the editor, which is no edit of the operator's.
     bool settingEditorText_ = false;
+    // The editor's plain text, and the same with CR LF line ends, while the document is unchanged.
+    mutable struct {
+        QString plain;
+        QString crlf;
+        bool valid = false;
+    } plainCache_;
     QRect restoredOuter_;
     bool busy_ = false;
 
@@ -340,6 +348,11 @@ private:
         bool pending = false;
     };
     PendingText pendingCounterX_, pendingCounterZ_;
+    struct {
+        float x = 0, z = 0;
+        QString pattern;
+        bool pending = false;
+    } pendingCounterValues_;
     std::array<PendingText, 6> pendingLabels_{};
     bool textsPending_ = false;
     bool screenWasRunning_ = false;

@@ -83,6 +83,9 @@ void frmMain::buildControls() {
 
     CncDisp = named(new QPlainTextEdit(client_), "CncDisp");
     CncDisp->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A scroll bar that came and went with the length of the program would change the text
+    // width, and every change of width lays a long program out again line by line.
+    CncDisp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     CncDisp->setFont(arial(10));
     // Long lines scroll sideways; the editor never wraps them.
     CncDisp->setWordWrapMode(QTextOption::NoWrap);

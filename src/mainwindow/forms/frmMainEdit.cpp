@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
@@ -57,6 +58,8 @@ void frmMain::connectEditCommands() {
     connect(cmdFullScreenEdit, &QToolButton::clicked, this, &frmMain::mnuCncDisp_Click);
 
     connect(CncDisp, &QPlainTextEdit::textChanged, this, &frmMain::editorTextChanged);
+    connect(CncDisp->document(), &QTextDocument::contentsChanged, this,
+            [this] { plainCache_.valid = false; });
     CncDisp->installEventFilter(this);
     CncDisp->viewport()->installEventFilter(this);
     tmrEditZoom->setInterval(250);

@@ -428,8 +428,12 @@ int32_t frmMain::progressMaximum() const {
     return ProgressBar1->maximum();
 }
 void frmMain::setProgressValue(int32_t value) {
-    // The bar is a few hundred pixels wide: handing it every line of a long program only
-    // repaints it for nothing, so it moves in steps of a five-hundredth of its range.
+    // The bar repaints itself at once whenever its figure changes, so during a run it is moved
+    // by the screen timer; otherwise it moves in steps of a five-hundredth of its range.
+    if (state_.Run.running() && value != ProgressBar1->maximum()) {
+        progressPending_ = value;
+        return;
+    }
     const int32_t range = std::max(1, ProgressBar1->maximum() - ProgressBar1->minimum());
     const int32_t step = std::max(1, range / 500);
     if (value == ProgressBar1->maximum() || std::abs(value - ProgressBar1->value()) >= step) {
@@ -456,7 +460,7 @@ void frmMain::selectEditorText(int32_t start, int32_t length) {
     setEditorSelectionStart(start);
     QTextCursor cursor = CncDisp->textCursor();
     // Lengths count CR LF as two characters, the editor one.
-    const QString plain = CncDisp->toPlainText();
+    const QString& plain = plainEditorText();
     int pos = cursor.position();
     int32_t left = length;
     while (left > 0 && pos < plain.size()) {

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QIcon>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -68,6 +69,7 @@ void frmMain::setOutputButton(int button, const QString& iconPath, const QString
 }
 
 void frmMain::setCounters(const QString& x, const QString& z) {
+    pendingCounterValues_.pending = false;
     if (state_.Run.running()) {
         pendingCounterX_ = {x, true};
         pendingCounterZ_ = {z, true};
@@ -77,6 +79,16 @@ void frmMain::setCounters(const QString& x, const QString& z) {
     pendingCounterX_.pending = pendingCounterZ_.pending = false;
     showText(lblCounterX, x);
     showText(lblCounterZ, z);
+}
+
+void frmMain::setCounterValues(float x, float z, const QString& pattern) {
+    if (!state_.Run.running()) {
+        StatusView::setCounterValues(x, z, pattern);
+        return;
+    }
+    pendingCounterX_.pending = pendingCounterZ_.pending = false;
+    pendingCounterValues_ = {x, z, pattern, true};
+    textsPending_ = true;
 }
 
 void frmMain::setStatusLabel(StatusLabel label, const QString& text) {
@@ -112,6 +124,12 @@ void frmMain::showPendingTexts() {
     if (pendingCounterZ_.pending)
         showText(lblCounterZ, pendingCounterZ_.text);
     pendingCounterX_.pending = pendingCounterZ_.pending = false;
+    if (pendingCounterValues_.pending) {
+        const auto& v = pendingCounterValues_;
+        showText(lblCounterX, formatNumber(v.x, v.pattern));
+        showText(lblCounterZ, formatNumber(v.z, v.pattern));
+    }
+    pendingCounterValues_.pending = false;
     for (size_t i = 0; i < pendingLabels_.size(); ++i) {
         if (pendingLabels_[i].pending)
             showText(values_[kLabelBoxes[i]], pendingLabels_[i].text);
@@ -130,6 +148,10 @@ void frmMain::screenTick() {
         showPendingTexts();
     if (runLinesPending_ && RunLineView->isVisible())
         paintRunLines();
+    if (progressPending_ >= 0) {
+        ProgressBar1->setValue(progressPending_);
+        progressPending_ = -1;
+    }
     // One more repaint after the run shows its last segment.
     if (running || screenWasRunning_)
         Picture1->update();
