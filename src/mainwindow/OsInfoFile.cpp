@@ -18,6 +18,10 @@ QString fileIn(const QString& folder) {
 OsInfoFile::OsInfoFile(QString rootFolder, QString programFolder)
     : rootFolder_(std::move(rootFolder)), programFolder_(std::move(programFolder)) {}
 
+OsInfoFile OsInfoFile::forDataFolder(const QString& dataFolder) {
+    return OsInfoFile(QStringLiteral("/"), dataFolder);
+}
+
 QString OsInfoFile::rootPath() const {
     return fileIn(rootFolder_);
 }

@@ -22,6 +22,8 @@ public:
 
     // rootFolder is "/" in the program; tests give a folder of their own.
     OsInfoFile(QString rootFolder, QString programFolder);
+    // The program's own: the file system root, then the data folder.
+    static OsInfoFile forDataFolder(const QString& dataFolder);
 
     QString rootPath() const;
     QString programFolderPath() const;

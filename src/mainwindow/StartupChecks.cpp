@@ -8,11 +8,10 @@
 
 #include <QFileInfo>
 
-StartupChecks::StartupChecks(const OsInfoFile& osFile, QString& fileAccessed,
-                             OperatorPrompts& prompts, NamedControls& controls,
-                             ErrorReporter& errors)
-    : osFile_(osFile), fileAccessed_(fileAccessed), prompts_(prompts), controls_(controls),
-      errors_(errors) {}
+StartupChecks::StartupChecks(OsInfoFile osFile, QString& fileAccessed, OperatorPrompts& prompts,
+                             NamedControls& controls, ErrorReporter& errors)
+    : osFile_(std::move(osFile)), fileAccessed_(fileAccessed), prompts_(prompts),
+      controls_(controls), errors_(errors) {}
 
 void StartupChecks::DetectOperatingSystem(AppState& app) {
     antiVirusSwitch_.clear();

@@ -21,7 +21,7 @@ class StartupChecks {
 public:
     static constexpr const char* kEncoderDroControl = "mnuCtrlDRO";
 
-    StartupChecks(const OsInfoFile& osFile, QString& fileAccessed, OperatorPrompts& prompts,
+    StartupChecks(OsInfoFile osFile, QString& fileAccessed, OperatorPrompts& prompts,
                   NamedControls& controls, ErrorReporter& errors);
 
     // Reads the name in os.dat into OSName and keeps the anti-virus message switch. With no
@@ -41,7 +41,7 @@ public:
     const QString& antiVirusSwitch() const { return antiVirusSwitch_; }
 
 private:
-    const OsInfoFile& osFile_;
+    OsInfoFile osFile_;
     QString& fileAccessed_;
     OperatorPrompts& prompts_;
     NamedControls& controls_;

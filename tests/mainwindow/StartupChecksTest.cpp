@@ -80,6 +80,12 @@ TEST(OsInfoFile, RootFileWinsOverProgramFolder) {
     EXPECT_EQ(rig.fileAccessed, rig.rootFile());
 }
 
+TEST(OsInfoFile, TheProgramLooksAtTheFileSystemRootFirst) {
+    const OsInfoFile file = OsInfoFile::forDataFolder("/data/corvane");
+    EXPECT_EQ(file.rootPath().compare("/os.dat", Qt::CaseInsensitive), 0);
+    EXPECT_EQ(file.programFolderPath(), "/data/corvane/os.dat");
+}
+
 TEST(OsInfoFile, NameIsFoundInAnyLetterCase) {
     OsRig rig;
     writeBytes(rig.program.file("OS.DAT"), "WIN98\r\n");

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -239,7 +240,7 @@ TEST(AntiVirusWindow, EveryWayOutAsksToSkipOnceAndOnlyWhenTicked) {
         else if (how == "close")
             warning.close();
         else
-            warning.reject();
+            QTest::keyClick(&warning, Qt::Key_Escape);
         EXPECT_FALSE(warning.isVisible()) << c.how;
         // A later close finds the run-once flag set.
         warning.show();
