@@ -1,0 +1,272 @@
+#include "mainwindow/AppState.h"
+#include "mainwindow/forms/frmAntiVirus.h"
+#include "mainwindow/forms/frmSplash.h"
+#include "mainwindow/forms/frmTermsConditions.h"
+#include "mainwindow/forms/QtStartupWindows.h"
+#include "mainwindow/InterfaceLock.h"
+#include "mainwindow/OsInfoFile.h"
+#include "mainwindow/StartupChecks.h"
+#include "mainwindow/TermsStamp.h"
+#include "platform/AppPaths.h"
+#include "settings/ErrorReporter.h"
+#include "TempHome.h"
+#include "TestDoubles.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+template <class W> W* child(QWidget* window, const char* name) {
+    W* w = window->findChild<W*>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+struct NoControls final : NamedControls {
+    void setControlEnabled(const char*, bool) override {}
+    bool isControlChecked(const char*) const override { return false; }
+};
+
+// A data folder with the shipped terms text, and the checks over an os.dat of its own.
+struct StartupRig {
+    TempHome root;
+    TempHome home;
+    AppPaths paths{home.path(), {}};
+    TermsStamp stamp{paths};
+    OsInfoFile osFile{root.path(), home.path()};
+    QString fileAccessed;
+    ScriptedPrompts prompts;
+    NoControls controls;
+    ErrorReporter errors{fileAccessed, prompts};
+    StartupChecks checks{osFile, fileAccessed, prompts, controls, errors};
+    QtStartupWindows windows{stamp, checks, prompts};
+
+    StartupRig() {
+        QFile::copy(QStringLiteral(CORVANE_DEFAULTS_DIR "/TermCond.TXT"),
+                    home.file("TermCond.TXT"));
+    }
+};
+
+int dots(const QString& caption) {
+    return static_cast<int>(caption.count(QLatin1Char('.')));
+}
+} // namespace
+
+TEST(SplashWindow, ShowsTheVersionAndTicksItsDots) {
+    frmSplash splash;
+    EXPECT_EQ(child<QLabel>(&splash, "lblVersion")->text(), "Version 1.0.000");
+    EXPECT_EQ(child<QLabel>(&splash, "Label1")->text(), "Corvane Pro");
+    EXPECT_EQ(child<QLabel>(&splash, "Label2")->text(), "2014");
+    EXPECT_TRUE(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(splash.loadTimer()->interval(), 250);
+    EXPECT_TRUE(splash.loadTimer()->isActive());
+
+    QLabel* loading = child<QLabel>(&splash, "lblLoading");
+    EXPECT_EQ(loading->text(), "Loading");
+    std::vector<int> seen;
+    for (int i = 0; i < 19; ++i) {
+        splash.tmrLoadTimer_Timer();
+        EXPECT_TRUE(loading->text().startsWith("Loading"));
+        seen.push_back(dots(loading->text()));
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 0}));
+}
+
+TEST(SplashWindow, StartUpShowsItTicksFasterThenSaysPleaseWait) {
+    StartupRig rig;
+    rig.windows.showSplash(125);
+    frmSplash* splash = rig.windows.splash();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_EQ(splash->loadTimer()->interval(), 125);
+    EXPECT_TRUE(splash->loadTimer()->isActive());
+    splash->grab().save(QStringLiteral("/tmp/frmSplash.png"));
+
+    rig.windows.splashPleaseWait();
+    QLabel* loading = child<QLabel>(splash, "lblLoading");
+    EXPECT_EQ(loading->text(), "Please Wait!");
+    EXPECT_DOUBLE_EQ(loading->font().pointSizeF(), 11.0);
+    EXPECT_FALSE(splash->loadTimer()->isActive());
+
+    rig.windows.unloadSplash();
+    EXPECT_EQ(rig.windows.splash(), nullptr);
+    rig.windows.splashPleaseWait(); // nothing left to change
+}
+
+TEST(TermsWindow, OkFollowsTheCheckBoxAndWritesTheStamp) {
+    StartupRig rig;
+    frmTermsConditions terms(rig.stamp, rig.prompts);
+    EXPECT_EQ(terms.windowTitle(), "Dialog Caption");
+    EXPECT_FALSE(terms.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(terms.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QPlainTextEdit* text = child<QPlainTextEdit>(&terms, "txtMessage");
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_TRUE(text->toPlainText().startsWith("Corvane Pro - Terms of Use\n"));
+    EXPECT_FALSE(text->toPlainText().contains('\r'));
+    EXPECT_TRUE(rig.prompts.boxes.empty());
+
+    QCheckBox* agree = child<QCheckBox>(&terms, "chkAgree");
+    QPushButton* ok = child<QPushButton>(&terms, "cmdOK");
+    EXPECT_EQ(agree->text(), "I agree.");
+    EXPECT_EQ(ok->text(), "&OK");
+    EXPECT_EQ(child<QPushButton>(&terms, "cmdCancel")->text(), "&Cancel");
+    EXPECT_FALSE(ok->isEnabled());
+    agree->click();
+    EXPECT_TRUE(ok->isEnabled());
+    agree->click();
+    EXPECT_FALSE(ok->isEnabled());
+    agree->click();
+
+    terms.show();
+    terms.grab().save(QStringLiteral("/tmp/frmTermsConditions.png"));
+    ok->click();
+    EXPECT_EQ(terms.result(), QDialog::Accepted);
+    EXPECT_FALSE(terms.isVisible());
+    EXPECT_EQ(bytesOf(rig.home.file("kvorn.tac")), "KVORN 1.0.0\r\n");
+}
+
+TEST(TermsWindow, CancelAndTheCloseBoxWriteNothing) {
+    StartupRig rig;
+    {
+        frmTermsConditions terms(rig.stamp, rig.prompts);
+        terms.show();
+        child<QCheckBox>(&terms, "chkAgree")->click();
+        child<QPushButton>(&terms, "cmdCancel")->click();
+        EXPECT_EQ(terms.result(), QDialog::Rejected);
+        EXPECT_FALSE(terms.isVisible());
+    }
+    {
+        frmTermsConditions terms(rig.stamp, rig.prompts);
+        terms.show();
+        child<QCheckBox>(&terms, "chkAgree")->click();
+        terms.close();
+        EXPECT_FALSE(terms.isVisible());
+        EXPECT_EQ(terms.result(), QDialog::Rejected);
+    }
+    EXPECT_FALSE(rig.stamp.exists());
+}
+
+TEST(TermsWindow, UnreadableTextAndUnwritableStamp) {
+    TempHome home;
+    AppPaths paths(home.file("gone"), {});
+    TermsStamp stamp(paths);
+    ScriptedPrompts prompts;
+    frmTermsConditions terms(stamp, prompts);
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].text, "Error: File not found");
+    EXPECT_EQ(prompts.boxes[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(prompts.boxes[0].title, "Terms & Conditions");
+    EXPECT_EQ(child<QPlainTextEdit>(&terms, "txtMessage")->toPlainText(),
+              "Velkor Terms And Conditions\n");
+
+    // The operator can still accept, but a stamp that cannot be written keeps the window open.
+    terms.show();
+    child<QCheckBox>(&terms, "chkAgree")->click();
+    child<QPushButton>(&terms, "cmdOK")->click();
+    EXPECT_TRUE(terms.isVisible());
+    EXPECT_FALSE(stamp.exists());
+}
+
+TEST(TermsWindow, StartUpShowsItModally) {
+    StartupRig rig;
+    QTimer::singleShot(0, [] {
+        auto* terms = qobject_cast<frmTermsConditions*>(QApplication::activeModalWidget());
+        ASSERT_NE(terms, nullptr);
+        child<QCheckBox>(terms, "chkAgree")->click();
+        child<QPushButton>(terms, "cmdOK")->click();
+    });
+    rig.windows.showTerms();
+    EXPECT_TRUE(rig.stamp.exists());
+}
+
+TEST(AntiVirusWindow, TextsAndPlaceOverTheSplash) {
+    QWidget owner;
+    owner.move(300, 151);
+    frmAntiVirus warning({}, &owner);
+    EXPECT_EQ(warning.windowTitle(), " Anti-Virus Software Detected!");
+    EXPECT_EQ(warning.pos(), QPoint(200, 101));
+    QStringList lines;
+    for (int n = 1; n <= 4; ++n)
+        lines << child<QLabel>(&warning, qPrintable(QStringLiteral("Label%1").arg(n)))->text();
+    EXPECT_EQ(lines, (QStringList{"Due to precise motor control timing, anti-virus software",
+                                  "may not be used simultaneously with this program.",
+                                  "Please verify that anti-virus is disabled then close and",
+                                  "re-run this program."}));
+    EXPECT_EQ(child<QCheckBox>(&warning, "chkAntiVirusMsg")->text(),
+              "My anti-virus is disabled, skip this message in the future");
+    EXPECT_FALSE(child<QCheckBox>(&warning, "chkAntiVirusMsg")->isChecked());
+    EXPECT_TRUE(child<QPushButton>(&warning, "cmdOK")->isDefault());
+    warning.show();
+    warning.grab().save(QStringLiteral("/tmp/frmAntiVirus.png"));
+}
+
+TEST(AntiVirusWindow, EveryWayOutAsksToSkipOnceAndOnlyWhenTicked) {
+    struct Case {
+        const char* how;
+        bool ticked;
+        int skips;
+    } cases[] = {{"ok", true, 1},
+                 {"close", true, 1},
+                 {"escape", true, 1},
+                 {"ok", false, 0},
+                 {"close", false, 0}};
+    for (const Case& c : cases) {
+        int skips = 0;
+        frmAntiVirus warning([&] { ++skips; }, nullptr);
+        warning.show();
+        if (c.ticked)
+            child<QCheckBox>(&warning, "chkAntiVirusMsg")->click();
+        const std::string how = c.how;
+        if (how == "ok")
+            child<QPushButton>(&warning, "cmdOK")->click();
+        else if (how == "close")
+            warning.close();
+        else
+            QTest::keyClick(&warning, Qt::Key_Escape);
+        EXPECT_FALSE(warning.isVisible()) << c.how;
+        // A later close finds the run-once flag set.
+        warning.show();
+        warning.close();
+        EXPECT_EQ(skips, c.skips) << c.how << " ticked " << c.ticked;
+    }
+}
+
+TEST(AntiVirusWindow, ClosingByTheTitleBarRewritesOsDatOnce) {
+    StartupRig rig;
+    writeBytes(rig.home.file("os.dat"), "WIN98\r\n");
+    AppState app;
+    rig.checks.DetectOperatingSystem(app);
+    rig.windows.showSplash(125);
+    const QPoint splashAt = rig.windows.splash()->pos();
+    QPoint warningAt;
+    QTimer::singleShot(0, [&] {
+        auto* warning = qobject_cast<frmAntiVirus*>(QApplication::activeModalWidget());
+        ASSERT_NE(warning, nullptr);
+        EXPECT_EQ(warning->parentWidget(), rig.windows.splash());
+        warningAt = warning->pos();
+        child<QCheckBox>(warning, "chkAntiVirusMsg")->click();
+        warning->close();
+    });
+    rig.windows.showAntiVirus();
+    EXPECT_EQ(warningAt, QPoint(qRound(splashAt.x() / 1.5), qRound(splashAt.y() / 1.5)));
+    EXPECT_EQ(bytesOf(rig.home.file("os.dat")), "WIN98\r\nNo_Msg\r\n");
+    EXPECT_TRUE(rig.prompts.boxes.empty());
+}
