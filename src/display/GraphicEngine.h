@@ -100,6 +100,8 @@ public:
     MoveSink& moves() { return moves_; }
     UnitConversion& units() { return units_; }
     StepConversion& steps() { return steps_; }
+    ControllerServices& controller() { return controller_; }
+    MachineServices& machineServices() { return machineServices_; }
 
 private:
     SystemState& sys_;

@@ -146,8 +146,9 @@ TEST(frmMainRun, RunningLinesShowInTheirOwnViewWhileTheEditorKeepsTheProgram) {
 TEST(frmMainRun, StopButtonEndsALongRunMidWayAndRestoresTheWindow) {
     RunWindow r;
     QStringList lines{"G90", "G00 X0.5 Z0"};
-    for (int i = 1; i <= 3000; ++i)
-        lines << QStringLiteral("G01 Z-%1 F20").arg(i * 0.0005);
+    // Long enough to outlast several pauses of the event pump.
+    for (int i = 1; i <= 30000; ++i)
+        lines << QStringLiteral("G01 Z-%1 F20").arg(i * 0.00005);
     lines << QStringLiteral("M02");
     r.loadLines(lines);
     const QString program = r.w.editorText();
@@ -285,24 +286,51 @@ TEST(frmMainRun, RunFromLineThreeSkipsTheLinesBeforeIt) {
     c.expectIdleAndUnlocked();
 }
 
-TEST(frmMainRun, SyntaxErrorContinueWithoutCheckingUnticksCheckSyntax) {
+// Each button of the Syntax Error window, clicked in the real window as the run shows it.
+TEST(frmMainRun, SyntaxErrorWindowAnsweredEachWay) {
+    struct Case {
+        QPushButton* frmSyntaxError::*button;
+        int shown;
+        bool reachesEnd;
+        bool tickLeft;
+    } const cases[] = {{&frmSyntaxError::cmdContinue, 2, true, true},
+                       {&frmSyntaxError::cmdCancelErrorChecking, 1, true, false},
+                       {&frmSyntaxError::cmdStop, 1, false, true}};
+    for (const Case& c : cases) {
+        RunWindow r;
+        r.loadLines({"G00 X0.5 Z0", "G01 XZ1 F20", "G01 Z-0.5", "G01 XZ2", "G01 Z-0.7", "M02"});
+        ASSERT_TRUE(r.action("mnuRunCheckSyntax")->isChecked());
+        int shown = 0;
+        QString firstText;
+        QTimer watcher;
+        watcher.setInterval(5);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<frmSyntaxError*>(QApplication::activeModalWidget())) {
+                if (++shown == 1)
+                    firstText = box->lblErrorMsg->text();
+                (box->*c.button)->click();
+            }
+        });
+        watcher.start();
+        r.action("mnuRunAutoRun")->trigger();
+        EXPECT_EQ(shown, c.shown) << c.shown;
+        EXPECT_TRUE(firstText.contains(QStringLiteral("G01 XZ1 F20"))) << firstText.toStdString();
+        EXPECT_EQ(r.action("mnuRunCheckSyntax")->isChecked(), c.tickLeft);
+        EXPECT_EQ(r.state.Part.ProgramTested, c.reachesEnd ? 1 : 0);
+        EXPECT_NEAR(r.state.Machine.PlotZ, c.reachesEnd ? -0.7f : 0.0f, 1e-5);
+        r.expectIdleAndUnlocked();
+        EXPECT_EQ(r.editor()->toPlainText().count(QLatin1Char('\n')), 6);
+    }
+}
+
+// Offline, the command only gives the controller's offline notice.
+TEST(frmMainRun, RetractLastMoveOfflineGivesTheOfflineNotice) {
     RunWindow r;
-    r.loadLines({"G00 X0.5 Z0", "G01 XZ1 F20", "G01 Z-0.5", "G01 XZ2", "M02"});
-    ASSERT_TRUE(r.action("mnuRunCheckSyntax")->isChecked());
-    int shown = 0;
-    QTimer watcher;
-    watcher.setInterval(5);
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<frmSyntaxError*>(QApplication::activeModalWidget())) {
-            ++shown;
-            box->cmdCancelErrorChecking->click();
-        }
-    });
-    watcher.start();
-    r.action("mnuRunAutoRun")->trigger();
-    EXPECT_EQ(shown, 1);
-    EXPECT_FALSE(r.action("mnuRunCheckSyntax")->isChecked());
-    EXPECT_EQ(r.state.Part.ProgramTested, 1);
+    r.state.Machine.MoveStartX = 0.5f;
+    r.action("mnuRunRetractLastMove")->trigger();
+    ASSERT_EQ(r.prompts.boxes.size(), 1u);
+    EXPECT_EQ(r.prompts.boxes[0].title, QStringLiteral("Controller is OffLine"));
+    EXPECT_EQ(r.state.Machine.MachineMode, 0);
     r.expectIdleAndUnlocked();
 }
 

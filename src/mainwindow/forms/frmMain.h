@@ -10,6 +10,7 @@
 #include "mainwindow/FindReplace.h"
 #include "mainwindow/forms/EditorSearch.h"
 #include "mainwindow/InterfaceLock.h"
+#include "mainwindow/MachineCommands.h"
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/ProgramFileCommands.h"
 #include "mainwindow/ProgramFiles.h"
@@ -184,6 +185,8 @@ public:
     // ---- run control (frmMainRun.cpp) ----
     // The Graphic-mode engine that runs programs over this window's screen and records.
     GraphicEngine& engine() { return *engine_; }
+    // The Machine-mode check and Retract Last Move.
+    MachineCommands& machineCommands() { return *machineCommands_; }
     // The answer of the run-from-line window: "USER", "CANCEL" or empty.
     QString Tag;
     void mnuRunAutoRun_Click();
@@ -402,6 +405,7 @@ private:
     std::unique_ptr<RunDialogs> ownRunDialogs_;
     std::unique_ptr<SyntaxErrorPrompt> ownSyntaxPrompt_;
     std::unique_ptr<GraphicEngine> engine_;
+    std::unique_ptr<MachineCommands> machineCommands_;
     QProgressBar* ProgressBar1 = nullptr;
     int32_t progressPending_ = -1; // a value not yet shown by the bar, -1 when none
     mutable QAction* checkSyntaxAction_ = nullptr;

@@ -67,6 +67,11 @@ void frmMain::buildEngine() {
                              spindleLink_, &mainScreen_->screen(), &mainScreen_->status()});
     setMetaCommandReader(engine_->metaCommands());
     setProgramRunningQuery([this] { return state_.Run.ProgramRunning != 0; });
+    machineCommands_ = std::make_unique<MachineCommands>(MachineCommands::Parts{
+        state_.Machine, state_.Run, prompts_, lock_, *this, engine_->controller(),
+        engine_->machineServices(), [this] { engine_->status().ShowOfflineMessage(); },
+        [this] { optMachineMode->setChecked(true); },
+        [this] { engine_->status().UpdatePositionCounters(); }});
 
     // The running lines are shown in a view of their own over the editor, so that the editor's
     // document holds the program throughout a run.
@@ -90,6 +95,7 @@ void frmMain::connectRunCommands() {
     on("mnuRunStep", [this] { mnuRunStep_Click(); });
     on("mnuRunCont", [this] { mnuRunCont_Click(); });
     on("mnuRunInterCmd", [this] { mnuRunInterCmd_Click(); });
+    on("mnuRunRetractLastMove", [this] { machineCommands_->RetractLastMove(); });
 
     onToolbar(15, [this] {
         QString prompt = QStringLiteral("to Run!");
