@@ -30,8 +30,10 @@ QString fromCp1252(const QByteArray& bytes) {
 QByteArray toCp1252(const QString& text) {
     QByteArray out;
     out.resize(text.size());
+    char* dst = out.data();
+    const QChar* src = text.constData();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = src[i].unicode();
         char b = '?';
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
             b = static_cast<char>(c);
@@ -44,7 +46,7 @@ QByteArray toCp1252(const QString& text) {
                 }
             }
         }
-        out[i] = b;
+        dst[i] = b;
     }
     return out;
 }
