@@ -100,6 +100,8 @@ public:
     MoveSink& moves() { return moves_; }
     UnitConversion& units() { return units_; }
     StepConversion& steps() { return steps_; }
+    // The road to the controller; off line until the controller links exist.
+    CommandLayer& commands() { return commands_; }
 
 private:
     SystemState& sys_;
