@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QListWidget>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfView>
@@ -78,7 +79,9 @@ TEST(frmMainHelp, ContentsAndSearchShowTheManualMaximised) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+    QApplication::processEvents(); // showing the window leaves the page alone
     EXPECT_EQ(window->currentPage(), 2);
+    EXPECT_EQ(window->findChild<QListWidget*>(QStringLiteral("thumbnails"))->currentRow(), 1);
 
     rig.action("mnuHelpSearch")->trigger();
     EXPECT_EQ(rig.w.pdfHelpWindow(), window); // the one window serves both

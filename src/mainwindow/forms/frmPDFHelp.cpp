@@ -8,13 +8,28 @@
 
 namespace {
 constexpr QSize kThumbnailSize(96, 124);
+
+// The view finds its current page from the scroll position, which a new size (the window being
+// maximised, say) lays out afresh; the page shown before the resize is shown after it.
+class ManualView final : public QPdfView {
+public:
+    using QPdfView::QPdfView;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        const int page = pageNavigator()->currentPage();
+        QPdfView::resizeEvent(event);
+        if (document() && page < document()->pageCount() && pageNavigator()->currentPage() != page)
+            pageNavigator()->jump(page, QPointF(), zoomFactor());
+    }
+};
 } // namespace
 
 frmPDFHelp::frmPDFHelp(QWidget* owner) : QWidget(owner, Qt::Window) {
     setObjectName(QStringLiteral("frmPDFHelp"));
     setWindowTitle(QStringLiteral("KVORN PDF Help"));
     document_ = new QPdfDocument(this);
-    AcroPDF1 = new QPdfView(this);
+    AcroPDF1 = new ManualView(this);
     AcroPDF1->setObjectName(QStringLiteral("AcroPDF1"));
     AcroPDF1->setDocument(document_);
     AcroPDF1->setPageMode(QPdfView::PageMode::MultiPage);
