@@ -162,7 +162,9 @@ public:
             painter.save();
             painter.translate(0, -p * page_.height());
             QAbstractTextDocumentLayout::PaintContext context;
-            context.clip = QRectF(QPointF(0, p * page_.height()), page_);
+            // Only what lies on this page: a block merely touching its edge would otherwise be
+            // written, clipped out of sight, into the page's text as well.
+            context.clip = QRectF(QPointF(0, p * page_.height()), page_).adjusted(0, 1, 0, -1);
             painter.setClipRect(context.clip);
             doc_.documentLayout()->draw(&painter, context);
             painter.restore();

@@ -20,7 +20,6 @@ frmAbout::frmAbout(const Texts& texts, QWidget* owner)
                          Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("Application Information"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
