@@ -102,6 +102,8 @@ public:
     StepConversion& steps() { return steps_; }
     ControllerServices& controller() { return controller_; }
     MachineServices& machineServices() { return machineServices_; }
+    // The road to the controller; off line until the controller links exist.
+    CommandLayer& commands() { return commands_; }
 
 private:
     SystemState& sys_;

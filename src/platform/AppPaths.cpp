@@ -15,6 +15,27 @@
 #ifndef CORVANE_DEFAULTS_INSTALL_DIR
 #define CORVANE_DEFAULTS_INSTALL_DIR ""
 #endif
+#ifndef CORVANE_GENERATED_DEFAULTS_DIR
+#define CORVANE_GENERATED_DEFAULTS_DIR ""
+#endif
+
+namespace {
+bool isFolder(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+// Copies `relative` from `source` to `target` unless it is there already.
+void copyMissing(const QDir& source, const QDir& target, const QString& relative) {
+    const QString to = target.filePath(relative);
+    if (QFileInfo::exists(to))
+        return;
+    target.mkpath(QFileInfo(relative).path());
+    if (QFile::copy(source.filePath(relative), to)) {
+        // Installed defaults are read-only; the user's copies must be editable.
+        QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
+    }
+}
+} // namespace
 
 AppPaths::AppPaths(QString dataFolder, QStringList defaultsFolders)
     : dataFolder_(QDir::cleanPath(std::move(dataFolder))),
@@ -26,19 +47,23 @@ AppPaths AppPaths::fromEnvironment() {
         folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/" +
                  kSettingsOrganisation + "/" + kSettingsApplication;
     }
-    QStringList defaults;
-    if (QCoreApplication::instance()) {
-        const QString appDir = QCoreApplication::applicationDirPath();
-        defaults << appDir + "/../share/corvane/defaults";
+    // The installed set when there is one, else the development set: the source tree's files
+    // and those the build wrote.
+    QStringList installed;
+    if (QCoreApplication::instance())
+        installed << QCoreApplication::applicationDirPath() + "/../share/corvane/defaults";
+    installed << QStringLiteral(CORVANE_DEFAULTS_INSTALL_DIR);
+    for (const QString& d : installed) {
+        if (isFolder(d))
+            return AppPaths(folder, {QDir::cleanPath(d)});
     }
-    defaults << QStringLiteral(CORVANE_DEFAULTS_INSTALL_DIR)
-             << QStringLiteral(CORVANE_DEFAULTS_SOURCE_DIR);
-    QStringList existing;
-    for (const QString& d : defaults) {
-        if (!d.isEmpty() && QFileInfo(d).isDir() && !existing.contains(QDir::cleanPath(d)))
-            existing << QDir::cleanPath(d);
+    QStringList development;
+    for (const QString& d : {QStringLiteral(CORVANE_DEFAULTS_SOURCE_DIR),
+                             QStringLiteral(CORVANE_GENERATED_DEFAULTS_DIR)}) {
+        if (isFolder(d))
+            development << QDir::cleanPath(d);
     }
-    return AppPaths(folder, existing);
+    return AppPaths(folder, development);
 }
 
 bool AppPaths::seed() const {
@@ -46,28 +71,26 @@ bool AppPaths::seed() const {
     if (!dir.mkpath(QStringLiteral(".")))
         return false;
     const QString marker = dir.filePath(QString::fromLatin1(kSeedMarker));
-    if (QFileInfo::exists(marker))
-        return true;
+    const bool seeded = QFileInfo::exists(marker);
     for (const QString& source : defaultsFolders_) {
-        QDir sourceDir(source);
-        QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString from = it.next();
-            const QString relative = sourceDir.relativeFilePath(from);
-            const QString to = dir.filePath(relative);
-            if (QFileInfo::exists(to))
-                continue;
-            dir.mkpath(QFileInfo(relative).path());
-            if (QFile::copy(from, to)) {
-                // Installed defaults are read-only; the user's copies must be editable.
-                QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
+        const QDir sourceDir(source);
+        if (seeded) {
+            // A folder seeded by an older version still gets the program's own files.
+            for (const char* name : kProgramFiles) {
+                if (sourceDir.exists(QString::fromLatin1(name)))
+                    copyMissing(sourceDir, dir, QString::fromLatin1(name));
             }
+            continue;
         }
-        break; // the first defaults folder found is the installed set
+        QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            copyMissing(sourceDir, dir, sourceDir.relativeFilePath(it.next()));
     }
-    QFile stamp(marker);
-    if (stamp.open(QIODevice::WriteOnly))
-        stamp.close();
+    if (!seeded) {
+        QFile stamp(marker);
+        if (stamp.open(QIODevice::WriteOnly))
+            stamp.close();
+    }
     return true;
 }
 

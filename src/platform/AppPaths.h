@@ -10,16 +10,21 @@ class AppPaths {
 public:
     AppPaths(QString dataFolder, QStringList defaultsFolders);
 
-    // The folder from the environment and the default files found next to the installed program
-    // or in the source tree of a development build.
+    // The folder from the environment and the default files: those installed with the program,
+    // else the source tree's and the build's own of a development build.
     static AppPaths fromEnvironment();
 
     const QString& dataFolder() const { return dataFolder_; }
     const QStringList& defaultsFolders() const { return defaultsFolders_; }
 
-    // Creates the data folder and, on first start, copies every default file that is missing
-    // there. Returns false when the folder cannot be created.
+    // Creates the data folder and, on first start, copies every default file of every defaults
+    // folder that is missing there; on later starts only the program's own files that are
+    // missing. Returns false when the folder cannot be created.
     bool seed() const;
+
+    // Files that belong to the program rather than to the operator: a data folder that lacks
+    // one gets it from the defaults on every start.
+    static constexpr const char* kProgramFiles[] = {"kvorn_manual.pdf"};
 
     // The path of a file in the data folder; an existing file whose name differs only in letter
     // case is found, since stored names come from a system that ignored case.

@@ -1,10 +1,10 @@
 #include "platform/AppPaths.h"
 #include "TempHome.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 
 namespace {
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -39,6 +39,34 @@ TEST(AppPaths, FirstStartSeedsMissingDefaultsOnlyOnce) {
     QFile::remove(data + "/tools/default.gif");
     ASSERT_TRUE(paths.seed());
     EXPECT_FALSE(QFileInfo::exists(data + "/tools/default.gif"));
+}
+
+TEST(AppPaths, EveryDefaultsFolderSeedsAndTheManualReachesOlderDataFolders) {
+    TempHome source;
+    TempHome built;
+    TempHome home;
+    writeFile(source.file("fenra.def"), "2.0,default.kvs\r\n");
+    const QString data = home.file("data");
+    // Seeded by a version that had no manual, the operator's own files since removed.
+    writeFile(data + "/.seeded", "");
+    AppPaths older(data, {source.path()});
+    ASSERT_TRUE(older.seed());
+    EXPECT_FALSE(QFileInfo::exists(data + "/fenra.def"));
+
+    writeFile(built.file("kvorn_manual.pdf"), "%PDF-1.4");
+    AppPaths paths(data, {source.path(), built.path()});
+    ASSERT_TRUE(paths.seed());
+    EXPECT_EQ(readFile(data + "/kvorn_manual.pdf"), "%PDF-1.4");
+    EXPECT_FALSE(QFileInfo::exists(data + "/fenra.def")); // the operator's files stay as left
+    writeFile(data + "/kvorn_manual.pdf", "kept");
+    ASSERT_TRUE(paths.seed());
+    EXPECT_EQ(readFile(data + "/kvorn_manual.pdf"), "kept");
+
+    // A first start takes every file of both folders.
+    const QString fresh = home.file("fresh");
+    ASSERT_TRUE(AppPaths(fresh, {source.path(), built.path()}).seed());
+    EXPECT_TRUE(QFileInfo::exists(fresh + "/fenra.def"));
+    EXPECT_TRUE(QFileInfo::exists(fresh + "/kvorn_manual.pdf"));
 }
 
 TEST(AppPaths, EnvironmentChoosesTheDataFolder) {

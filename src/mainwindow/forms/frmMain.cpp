@@ -1,5 +1,6 @@
 #include "mainwindow/forms/frmMain.h"
 #include "mainwindow/forms/frmFindReplace.h"
+#include "mainwindow/forms/frmMainHelp.h"
 #include "mainwindow/forms/MainScreen.h"
 
 #include "display/GraphicEngine.h"
@@ -87,6 +88,7 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
     connectViewCommands();
     buildEngine();
     connectRunCommands();
+    connectHelpCommands();
     setProgramFileHooks({});
     recent_.LoadMRUList();
     layout_ = designLayout(twipsX(), twipsY());

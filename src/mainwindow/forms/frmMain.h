@@ -31,6 +31,10 @@
 #include <QRect>
 
 class AppPaths;
+class DialogLaunchers;
+class HelpCommands;
+class frmPDFHelp;
+struct frmMainHelpParts;
 class ErrorReporter;
 class FileDialog;
 class GraphicEngine;
@@ -94,6 +98,13 @@ public:
     }
     // The DXF import and print windows, once their subsystem exists.
     void setWindowLaunchers(ProgramWindowLaunchers& launchers) { files_.setLaunchers(launchers); }
+    // The parameters dialog and the wizards of the Options and Wizards menus (frmMainHelp.cpp).
+    void setDialogLaunchers(DialogLaunchers& launchers);
+    // The Help menu's Contents and Search, and the manual's window while it is open.
+    HelpCommands& helpCommands();
+    frmPDFHelp* pdfHelpWindow() const;
+    // Shows the about box modally.
+    void mnuHelpAbout_Click();
 
     // The steps of an exit that belong to other subsystems; an empty hook is skipped.
     struct ShutdownHooks {
@@ -270,6 +281,7 @@ private:
     const QString& plainEditorText() const;
     void buildEngine();
     void connectRunCommands();
+    void connectHelpCommands();
     void onToolbar(int index, std::function<void()> handler);
     void showRunLineWindow();
     void placeProgressBar();
@@ -406,6 +418,7 @@ private:
     std::unique_ptr<SyntaxErrorPrompt> ownSyntaxPrompt_;
     std::unique_ptr<GraphicEngine> engine_;
     std::unique_ptr<MachineCommands> machineCommands_;
+    std::unique_ptr<frmMainHelpParts> help_;
     QProgressBar* ProgressBar1 = nullptr;
     int32_t progressPending_ = -1; // a value not yet shown by the bar, -1 when none
     mutable QAction* checkSyntaxAction_ = nullptr;
