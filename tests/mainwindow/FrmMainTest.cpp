@@ -270,11 +270,13 @@ TEST(frmMain, PlacementIsStoredAtCloseAndRestoredInsideTheScreen) {
     store.setValue("Height", qRound(200 * tx));
     frmMain w{state, paths, store, errors, prompts, dialog};
     RunStartup(w, paths);
-    EXPECT_GE(w.x(), 0);
-    EXPECT_GE(w.y(), 0);
-    EXPECT_GE(w.width(), 632);
-    EXPECT_GE(w.height(), 500);
-    EXPECT_EQ(w.minimumWidth(), 632);
+    // The start-up shows the window: the outer size, frame included, is what is held.
+    const QRect outer = w.frameGeometry();
+    EXPECT_GE(outer.x(), 0);
+    EXPECT_GE(outer.y(), 0);
+    EXPECT_GE(outer.width(), 632);
+    EXPECT_GE(outer.height(), 500);
+    EXPECT_EQ(w.minimumWidth() + outer.width() - w.width(), 632);
 }
 
 TEST(frmMain, MissingCommandLineFileIsReportedAndChangesNothing) {

@@ -11,6 +11,7 @@
 inline void RunStartup(frmMain& w, const AppPaths& paths, const QString& commandLine = {}) {
     NoStartupWindows windows;
     FakePrinterInfo printers;
+    printers.name = QStringLiteral("Office");
     FakeClock clock;
     CountingEventPump pump;
     StartupArguments arguments;

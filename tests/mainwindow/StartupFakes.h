@@ -111,7 +111,7 @@ struct TraceCommands final : CommandLayer {
     TraceCommands(Trace& t, ControllerLink& l) : trace(t), link(l) {}
     Trace& trace;
     ControllerLink& link;
-    QString counterReply;
+    QString counterReply = QStringLiteral("E0,0,0,0");
     QString lastSent;
     void DriverSend(const QString& cmd, bool allowEvents) override {
         lastSent = cmd;

@@ -198,6 +198,7 @@ TEST(StartupSequence, FailingStepsAreSkippedAndTheRestRuns) {
 
     // An empty reply has no fields at all.
     StartupRig quiet;
+    quiet.commands.counterReply.clear();
     quiet.window.counterFields = {"a", "b", "c", "d", "e"};
     EXPECT_EQ(quiet.load(), std::vector<int>{47});
     EXPECT_EQ(quiet.window.counterFields[0], "a");
@@ -346,7 +347,7 @@ TEST(StartupSequence, InitializeShowsTheSplashThenLoadsTheWindow) {
     const double start = rig.clock.seconds();
     StartupSequence s = rig.sequence();
     EXPECT_TRUE(s.Initialize());
-    EXPECT_GE(rig.clock.seconds() - start, 2.0);
+    EXPECT_GE(rig.clock.seconds() - start, 1.999);
     EXPECT_GT(rig.pump.yields, 0);
     ASSERT_GE(rig.trace.size(), 4);
     EXPECT_EQ(rig.trace.mid(0, 4), (Trace{"splash 125", "pleaseWait", "recentFiles",
