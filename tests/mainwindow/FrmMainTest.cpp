@@ -6,6 +6,7 @@
 #include "TempHome.h"
 #include "TestDoubles.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
@@ -144,6 +145,16 @@ TEST(frmMain, StartState) {
     EXPECT_FALSE(win.widget("ProgressBar1")->isVisibleTo(&win.w));
     EXPECT_EQ(win.widget("cmdChuckCtrl")->toolTip(), "Chuck is OPEN");
     EXPECT_EQ(win.w.findChild<QStatusBar*>("sbStatusBar")->findChildren<QLabel*>().size(), 4);
+    // What the start-up gave the window itself.
+    EXPECT_EQ(win.w.windowTitle(), "Corvane Pro 2014 - Version 1.0.000");
+    EXPECT_TRUE(win.w.isVisible());
+    EXPECT_FALSE(win.widget("MachPerf")->isVisible());
+    EXPECT_EQ(win.w.toolbarButton(15)->toolTip(), "Start Execution");
+    EXPECT_FALSE(win.action("mnuViewTrackTool")->isVisible());
+    const auto panels = win.w.findChild<QStatusBar*>("sbStatusBar")->findChildren<QLabel*>();
+    EXPECT_EQ(std::count_if(panels.begin(), panels.end(),
+                            [](QLabel* l) { return !l->pixmap().isNull(); }),
+              2);
 }
 
 TEST(frmMain, ToolbarHasTwentyFiveButtonsWithZoomAndPanPressedStates) {
