@@ -2,13 +2,13 @@
 
 #include "display/ViewWindow.h"
 #include "mainwindow/AppState.h"
-#include "settings/ProgramText.h"
 #include "settings/DiagnosticsState.h"
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
 #include "settings/MessageTexts.h"
 #include "settings/PartSetup.h"
+#include "settings/ProgramText.h"
 #include "settings/RunState.h"
 #include "settings/ToolTable.h"
 

@@ -2,7 +2,6 @@
 
 #include "mainwindow/ProgramFileReader.h"
 #include "mainwindow/ProgramLoader.h"
-#include "settings/ProgramText.h"
 #include "mainwindow/ProgramView.h"
 #include "mainwindow/RecentFiles.h"
 #include "mainwindow/WindowLaunchers.h"
@@ -12,6 +11,7 @@
 #include "settings/ErrorNumbers.h"
 #include "settings/ErrorReporter.h"
 #include "settings/Helpers.h"
+#include "settings/ProgramText.h"
 #include "settings/TextCodec.h"
 #include "settings/ToolTable.h"
 

@@ -1,12 +1,12 @@
 #include "mainwindow/StartupSequence.h"
 
+#include "display/ViewWindow.h"
+#include "interpreter/RunnerPorts.h"
 #include "links/CommandLayer.h"
 #include "links/ControllerLink.h"
 #include "links/ControllerServices.h"
 #include "links/LinkStartup.h"
 #include "links/SpindleDrive.h"
-#include "display/ViewWindow.h"
-#include "interpreter/RunnerPorts.h"
 #include "mainwindow/AppState.h"
 #include "mainwindow/EditorRules.h"
 #include "mainwindow/InterfaceLock.h"
@@ -60,8 +60,8 @@ QString MainWindowCaption(int major, int minor, int revision) {
         .arg(revision, 3, 10, QLatin1Char('0'));
 }
 
-StartupSequence::StartupSequence(Records records, Services services, Platform platform,
-                                 Hooks hooks, StartupArguments arguments)
+StartupSequence::StartupSequence(Records records, Services services, Platform platform, Hooks hooks,
+                                 StartupArguments arguments)
     : r_(records), s_(services), p_(platform), hooks_(std::move(hooks)),
       arguments_(std::move(arguments)) {}
 
@@ -86,116 +86,155 @@ void StartupSequence::step(int number, bool succeeded) {
 void StartupSequence::Load() {
     if (s_.window.unloading())
         return;
+    placeWindow();
+    // From here on a step that fails is skipped and the start goes on.
+    setStartDefaults();
+    checkSystem();
+    readSetup();
+    r_.machine.ControllerOnline =
+        s_.links.InitControllerCard(r_.settings.CardType, r_.settings.CardAddress, true);
+    showWindowAndScreen();
+    prepareProgram();
+    setUpController();
+    putToolAtStart();
+    openCommandLineFile();
+    connectSpindleDrive();
+    step(47, firstStatusPoll());
+    // The marker can follow only a board that reports its position.
+    if (!isRx720(r_.settings))
+        s_.window.setControlVisible("mnuViewTrackTool", false);
+    SetStatusPanel(s_.status, 2, QStringLiteral("STATUS: Idle"));
+    // The unlock takes effect only once the start is over.
+    r_.app.StartingUp = 0;
+    s_.lock.UnlockUserInterface();
+}
+
+void StartupSequence::placeWindow() {
     MainWindowStartup& w = s_.window;
     AppState& app = r_.app;
-    MachineState& m = r_.machine;
-    ViewWindow& v = r_.view;
-
-    w.setControlVisible("MachPerf", false); // 1
-    setCommLogSwitches();                   // 2
-    app.StartingUp = -1;                    // 3
+    w.setControlVisible("MachPerf", false);
+    setCommLogSwitches();
+    app.StartingUp = -1;
     s_.lock.LockUserInterface();
+    // A development copy kept under source control takes its minimum size from the layout.
     if (!p_.paths.dataFolder().contains(QLatin1String("sourcesafe"), Qt::CaseInsensitive))
-        w.installMinimumSizeHook(); // 4
-    const QSize screen = w.screenPixels(); // 5
+        w.installMinimumSizeHook();
+    const QSize screen = w.screenPixels();
     app.WindowMaxLeft = 0;
     app.WindowMaxTop = 0;
     app.WindowMaxRight = screen.width();
     app.WindowMaxBottom = screen.height();
     app.WindowMinTrackWidth = 632;
     app.WindowMinTrackHeight = 500;
-    w.restorePlacement(); // 6
+    w.restorePlacement();
+}
 
-    // 7: from here on a failing step is skipped.
-    v.GridMinorSpacing = 0.5f; // 8
+void StartupSequence::setStartDefaults() {
+    ViewWindow& v = r_.view;
+    v.GridMinorSpacing = 0.5f;
     v.GridMajorSpacing = 1.0f;
     v.ShowGrid = 1;
     v.AutoGridSpacing = 1;
-    m.GraphicsMode = 1;
+    r_.machine.GraphicsMode = 1;
     r_.part.ToolOrigin = QStringLiteral("BOTTOM");
-    w.setPictureBackground(kBrightWhite);
-    w.setCaption(MainWindowCaption(kVersionMajor, kVersionMinor, kVersionRevision)); // 9
-    fillMessageTexts();                                                             // 10
-    r_.program.ProgramLines = QStringList(11);                                      // 11
-    QString antiVirusSwitch;                                                        // 12
+    s_.window.setPictureBackground(kBrightWhite);
+    s_.window.setCaption(MainWindowCaption(kVersionMajor, kVersionMinor, kVersionRevision));
+    fillMessageTexts();
+    r_.program.ProgramLines = QStringList(11);
+}
+
+void StartupSequence::checkSystem() {
+    // The warning depends on what the detection found, so the switch travels between the two.
+    QString antiVirusSwitch;
     if (hooks_.detectOperatingSystem) {
         const OsDetection found = hooks_.detectOperatingSystem();
-        app.OSName = found.OSName;
+        r_.app.OSName = found.OSName;
         antiVirusSwitch = found.AntiVirusSwitch;
     }
-    w.setControlEnabled("mnuViewArrows", false); // 13
-    if (hooks_.checkAntiVirus)                   // 14
+    s_.window.setControlEnabled("mnuViewArrows", false);
+    if (hooks_.checkAntiVirus)
         hooks_.checkAntiVirus(antiVirusSwitch);
-    if (hooks_.loadDefaults) // 15
+}
+
+void StartupSequence::readSetup() {
+    if (hooks_.loadDefaults)
         hooks_.loadDefaults();
-    if (storedEditorFontApplies(r_.settings.CncDisplayFontSize)) // 16
-        w.setEditorFontSize(r_.settings.CncDisplayFontSize);
-    m.RoundingErrors.ClearAccumulatedErrors(); // 17
-    p_.windows.unloadSplash();                 // 18
-    m.ControllerOnline = s_.links.InitControllerCard(r_.settings.CardType,
-                                                     r_.settings.CardAddress, true); // 19
-    w.setToolbarButtonToolTip(kRunButton, QStringLiteral("Start Execution"));        // 20
-    for (auto [panel, icon] : {std::pair{3, "graph.ico"}, std::pair{4, "nomach.ico"}}) { // 21
+    if (storedEditorFontApplies(r_.settings.CncDisplayFontSize))
+        s_.window.setEditorFontSize(r_.settings.CncDisplayFontSize);
+    r_.machine.RoundingErrors.ClearAccumulatedErrors();
+    p_.windows.unloadSplash();
+}
+
+void StartupSequence::showWindowAndScreen() {
+    MainWindowStartup& w = s_.window;
+    w.setToolbarButtonToolTip(kRunButton, QStringLiteral("Start Execution"));
+    for (auto [panel, icon] : {std::pair{3, "graph.ico"}, std::pair{4, "nomach.ico"}}) {
         r_.fileAccessed = p_.paths.filePath(QLatin1String(icon));
         step(21, w.setStatusPicture(panel, r_.fileAccessed));
     }
-    const QSize picture = w.pictureSize(); // 22
-    v.PictureWidth = static_cast<int16_t>(picture.width());
-    v.PictureHeight = static_cast<int16_t>(picture.height());
-    w.showMainWindow();     // 23
-    w.SetupDrawingArea();   // 24
+    const QSize picture = w.pictureSize();
+    r_.view.PictureWidth = static_cast<int16_t>(picture.width());
+    r_.view.PictureHeight = static_cast<int16_t>(picture.height());
+    w.showMainWindow();
+    w.SetupDrawingArea();
     s_.motion.SetPositionToStart();
     w.ComputeLatheScreenScale(false);
+}
+
+void StartupSequence::prepareProgram() {
+    MainWindowStartup& w = s_.window;
+    MachineState& m = r_.machine;
     SetStatusPanel(s_.status, 2, QStringLiteral("STATUS: Reading Config. File... Please Wait!"));
-    if (!PrinterAvailable(p_.printers)) { // 26 (the printer's font is the print window's own)
+    // The printer's own settings belong to the print window; without a printer there is none.
+    if (!PrinterAvailable(p_.printers)) {
         w.setControlEnabled("mnuFilePrint", false);
         w.setToolbarButtonEnabled(kPrintButton, false);
     }
-    // 27: the file dialog offers no read-only box to hide.
-    r_.program.ProgramSaved = true;                     // 28
-    w.showSetupFileName(r_.settings.SetupFileName);     // 29
-    r_.program.ProgramLineCapacity = 10;                // 30
+    r_.program.ProgramSaved = true;
+    w.showSetupFileName(r_.settings.SetupFileName);
+    r_.program.ProgramLineCapacity = 10;
     r_.run.CurrentLine = 0;
     m.FeedSpeed = 1.0f / 60.0f;
-    m.MachineMode = 0; // 31
+    m.MachineMode = 0;
     m.IncrementalMode = 0;
     r_.part.ProgramTested = 0;
     r_.run.ProgramEnded = 0;
     m.ArcCenterMode = 1;
     m.CurrentTool = r_.tools.DefaultTool;
     step(32, showDefaultTool());
-    r_.interpreter.ModalGCode = 1; // 33
-    w.newProgram();                // 34
-    sendControllerSetup();         // 35
-    if (m.ControllerOnline != 0 || r_.link.RX720InUse != 0) { // 36
-        w.SyncCanvell();
+    r_.interpreter.ModalGCode = 1;
+    w.newProgram();
+}
+
+void StartupSequence::setUpController() {
+    s_.commands.DriverSend(isRx720(r_.settings) ? QStringLiteral("p1,2,2") : QStringLiteral("p1,2"),
+                           true);
+    s_.commands.DriverGet(QString(), QStringLiteral("P"), true, true);
+    if (r_.machine.ControllerOnline != 0 || r_.link.RX720InUse != 0) {
+        s_.window.SyncCanvell();
         s_.links.FBandBL();
     }
-    s_.links.SendSpeedLimits(); // 37
-    r_.diagnostics.AcceptedUnrampedSpeed = r_.settings.MaximumUnrampedSpeed; // 38
+    s_.links.SendSpeedLimits();
+    r_.diagnostics.AcceptedUnrampedSpeed = r_.settings.MaximumUnrampedSpeed;
     r_.diagnostics.AcceptedMaximumSpeed = r_.settings.MaximumSpeed;
-    s_.controller.EncoderMaybe(); // 39
+    s_.controller.EncoderMaybe();
     s_.machine.AllOutputsOff();
-    w.UpdateStatusLabels();
-    w.showFeedRate(plainSingle(m.FeedSpeed * 60.0f)); // 40
-    s_.machine.SpindleCommand(0);                     // 41
-    m.RotaryScale = 1.0f;                             // 42
+    s_.window.UpdateStatusLabels();
+    s_.window.showFeedRate(plainSingle(r_.machine.FeedSpeed * 60.0f));
+    s_.machine.SpindleCommand(0);
+}
+
+void StartupSequence::putToolAtStart() {
+    ViewWindow& v = r_.view;
+    r_.machine.RotaryScale = 1.0f;
     r_.run.SingleStepMode = 0;
     v.AllowSquareZoom = 1;
-    v.PenZ = v.PenPrevZ = r_.part.ZStartPos; // 43
+    v.PenZ = v.PenPrevZ = r_.part.ZStartPos;
     v.PenX = v.PenPrevX = r_.part.XStartPos;
-    w.ShowToolPicture(); // 44
-    w.StretchToolImage();
+    s_.window.ShowToolPicture();
+    s_.window.StretchToolImage();
     s_.motion.ReturnToStart(0);
-    w.repaintPicture();
-    openCommandLineFile();         // 45
-    connectSpindleDrive();         // 46
-    step(47, firstStatusPoll());   // 47
-    if (!isRx720(r_.settings))     // 48
-        w.setControlVisible("mnuViewTrackTool", false);
-    SetStatusPanel(s_.status, 2, QStringLiteral("STATUS: Idle")); // 49
-    app.StartingUp = 0;
-    s_.lock.UnlockUserInterface();
+    s_.window.repaintPicture();
 }
 
 void StartupSequence::setCommLogSwitches() {
@@ -230,13 +269,6 @@ bool StartupSequence::showDefaultTool() {
     return true;
 }
 
-void StartupSequence::sendControllerSetup() {
-    s_.commands.DriverSend(isRx720(r_.settings) ? QStringLiteral("p1,2,2")
-                                                : QStringLiteral("p1,2"),
-                           true);
-    s_.commands.DriverGet(QString(), QStringLiteral("P"), true, true);
-}
-
 void StartupSequence::openCommandLineFile() {
     if (arguments_.commandLine.isEmpty())
         return;
@@ -254,13 +286,11 @@ void StartupSequence::connectSpindleDrive() {
     const MachineSettings& st = r_.settings;
     SpindleDriveLink& drive = r_.spindleLink;
     if (!drive.SorvexOnline && st.SerialSpindleControl == 1) {
-        drive.SorvexOnline = s_.links.svInitComm(st.SpindleControlComPort,
-                                                 st.SerialSpindleBaudRate,
+        drive.SorvexOnline = s_.links.svInitComm(st.SpindleControlComPort, st.SerialSpindleBaudRate,
                                                  st.SerialSpindleCommSettings) != 0;
     } else if (!drive.Teco7300CVPresent && st.Teco7300CVSpindle) {
-        drive.Teco7300CVPresent =
-            s_.links.Teco7300_InitComm(st.SpindleControlComPort, st.SerialSpindleBaudRate,
-                                       st.SerialSpindleCommSettings);
+        drive.Teco7300CVPresent = s_.links.Teco7300_InitComm(
+            st.SpindleControlComPort, st.SerialSpindleBaudRate, st.SerialSpindleCommSettings);
     }
 }
 

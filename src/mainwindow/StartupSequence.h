@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 #include <QString>
+#include <vector>
 
 class AppPaths;
 class Clock;
@@ -107,7 +107,9 @@ public:
     // The window's Load sequence; does nothing while the window unloads.
     void Load();
 
-    // The Load steps that failed and were skipped, by their number, in order.
+    // The Load steps that failed and were skipped, in order, by their place in the sequence:
+    // 21 a status-bar picture, 32 the default tool's panel, 45 the command-line file, 47 the
+    // first counter reply (fewer than four fields).
     const std::vector<int>& failedSteps() const { return failed_; }
 
     static constexpr float kSplashSeconds = 2.0f;
@@ -115,10 +117,17 @@ public:
 
 private:
     void step(int number, bool succeeded);
+    void placeWindow();
     void setCommLogSwitches();
+    void setStartDefaults();
     void fillMessageTexts();
+    void checkSystem();
+    void readSetup();
+    void showWindowAndScreen();
+    void prepareProgram();
     bool showDefaultTool();
-    void sendControllerSetup();
+    void setUpController();
+    void putToolAtStart();
     void openCommandLineFile();
     void connectSpindleDrive();
     bool firstStatusPoll();

@@ -253,11 +253,10 @@ struct StartupRig {
     }
 
     StartupSequence sequence() {
-        StartupSequence::Records records{state.App,     state.Settings,    state.Tools,
-                                         state.Part,    state.Program,     state.Machine,
-                                         state.Run,     state.Interpreter, state.View,
-                                         state.Messages, state.Diagnostics, link,
-                                         spindle,       state.FileAccessed};
+        StartupSequence::Records records{
+            state.App,         state.Settings, state.Tools,       state.Part,        state.Program,
+            state.Machine,     state.Run,      state.Interpreter, state.View,        state.Messages,
+            state.Diagnostics, link,           spindle,           state.FileAccessed};
         return StartupSequence(records,
                                {window, lock, status, commands, controller, links, machine, motion},
                                {windows, paths, printers, clock, pump}, hooks, arguments);

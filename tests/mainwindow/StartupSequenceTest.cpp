@@ -144,7 +144,7 @@ TEST(StartupSequence, TheRx720BoardGetsItsOwnSetupAndKeepsTrackTool) {
 }
 
 TEST(StartupSequence, StoredEditorFontSizeAppliesOnlyWithinItsLimits) {
-    const std::pair<float, bool> cases[] = {{8.25f, true}, {16, true},  {8, false},
+    const std::pair<float, bool> cases[] = {{8.25f, true},  {16, true}, {8, false},
                                             {16.5f, false}, {0, false}, {12, true}};
     for (const auto& [size, applied] : cases) {
         StartupRig rig;
@@ -155,8 +155,8 @@ TEST(StartupSequence, StoredEditorFontSizeAppliesOnlyWithinItsLimits) {
 }
 
 TEST(StartupSequence, DefaultToolOutsideTheTableLeavesTheToolPanelAlone) {
-    const std::pair<int16_t, bool> cases[] = {{0, false}, {-1, false}, {100, false},
-                                              {99, true}, {1, true}};
+    const std::pair<int16_t, bool> cases[] = {
+        {0, false}, {-1, false}, {100, false}, {99, true}, {1, true}};
     for (const auto& [tool, shown] : cases) {
         StartupRig rig;
         rig.state.Tools.DefaultTool = tool;
@@ -350,8 +350,8 @@ TEST(StartupSequence, InitializeShowsTheSplashThenLoadsTheWindow) {
     EXPECT_GE(rig.clock.seconds() - start, 1.999);
     EXPECT_GT(rig.pump.yields, 0);
     ASSERT_GE(rig.trace.size(), 4);
-    EXPECT_EQ(rig.trace.mid(0, 4), (Trace{"splash 125", "pleaseWait", "recentFiles",
-                                          "visible MachPerf 0"}));
+    EXPECT_EQ(rig.trace.mid(0, 4),
+              (Trace{"splash 125", "pleaseWait", "recentFiles", "visible MachPerf 0"}));
     EXPECT_EQ(rig.trace.last(), "unlock startingUp=0");
 
     // Terms closed without accepting: the program ends before the splash.

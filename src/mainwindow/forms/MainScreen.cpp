@@ -16,4 +16,3 @@ MainScreen::MainScreen(SystemState& state, Ports ports, QWidget* pictureParent)
       views_(ViewInteraction::Parts{state.View, screen_, state.Run, ports.paths,
                                     state.Program.FileLoading}),
       picture_(new LathePicture(canvas_, screen_, views_, pictureParent)) {}
-

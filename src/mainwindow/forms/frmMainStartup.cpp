@@ -28,9 +28,9 @@ StartupSequence::Services frmMain::startupServices() {
 
 StartupSequence::Records frmMain::startupRecords() {
     SystemState& st = state_;
-    return {st.App,     st.Settings,    st.Tools,       st.Part,         st.Program,
-            st.Machine, st.Run,         st.Interpreter, st.View,         st.Messages,
-            st.Diagnostics, link_,      spindleLink_,   st.FileAccessed};
+    return {st.App,         st.Settings, st.Tools,       st.Part,        st.Program,
+            st.Machine,     st.Run,      st.Interpreter, st.View,        st.Messages,
+            st.Diagnostics, link_,       spindleLink_,   st.FileAccessed};
 }
 
 void frmMain::setControlVisible(const char* name, bool visible) {
