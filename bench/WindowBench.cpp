@@ -4,7 +4,7 @@
 // the load and run wall times, lines per second and how much the resident memory grew.
 #include "mainwindow/forms/frmMain.h"
 #include "mainwindow/StartupSequence.h"
-#include "mainwindow/StartupWindows.h"
+#include "mainwindow/NoStartupWindows.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"

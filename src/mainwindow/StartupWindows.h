@@ -21,14 +21,3 @@ public:
     virtual ~AntiVirusProbe() = default;
     virtual bool antiVirusInstalled() const = 0;
 };
-
-// Until the start-up windows are connected: nothing is shown, and the terms are never asked
-// for since showing them cannot write the stamp file.
-class NoStartupWindows final : public StartupWindows {
-public:
-    void showTerms() override {}
-    void showSplash(int) override {}
-    void splashPleaseWait() override {}
-    void unloadSplash() override {}
-    void showAntiVirus() override {}
-};

@@ -2,7 +2,7 @@
 
 #include "mainwindow/forms/frmMain.h"
 #include "mainwindow/StartupSequence.h"
-#include "mainwindow/StartupWindows.h"
+#include "mainwindow/NoStartupWindows.h"
 #include "platform/AppPaths.h"
 #include "TestDoubles.h"
 
