@@ -146,8 +146,9 @@ TEST(frmMainRun, RunningLinesShowInTheirOwnViewWhileTheEditorKeepsTheProgram) {
 TEST(frmMainRun, StopButtonEndsALongRunMidWayAndRestoresTheWindow) {
     RunWindow r;
     QStringList lines{"G90", "G00 X0.5 Z0"};
-    for (int i = 1; i <= 3000; ++i)
-        lines << QStringLiteral("G01 Z-%1 F20").arg(i * 0.0005);
+    // Long enough that the run yields to the event loop many times on a fast machine too.
+    for (int i = 1; i <= 12000; ++i)
+        lines << QStringLiteral("G01 Z-%1 F20").arg(i * 0.000125);
     lines << QStringLiteral("M02");
     r.loadLines(lines);
     const QString program = r.w.editorText();
