@@ -1,7 +1,7 @@
 #include "mainwindow/forms/frmMain.h"
+#include "mainwindow/NoStartupWindows.h"
 #include "mainwindow/StartupArguments.h"
 #include "mainwindow/StartupSequence.h"
-#include "mainwindow/NoStartupWindows.h"
 #include "platform/AppInfo.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"

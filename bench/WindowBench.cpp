@@ -3,8 +3,8 @@
 // the path drawn, the running lines shown, the counters and the progress bar kept up. Reports
 // the load and run wall times, lines per second and how much the resident memory grew.
 #include "mainwindow/forms/frmMain.h"
-#include "mainwindow/StartupSequence.h"
 #include "mainwindow/NoStartupWindows.h"
+#include "mainwindow/StartupSequence.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"

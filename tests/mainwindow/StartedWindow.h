@@ -1,8 +1,8 @@
 #pragma once
 
 #include "mainwindow/forms/frmMain.h"
-#include "mainwindow/StartupSequence.h"
 #include "mainwindow/NoStartupWindows.h"
+#include "mainwindow/StartupSequence.h"
 #include "platform/AppPaths.h"
 #include "TestDoubles.h"
 
