@@ -1,8 +1,14 @@
 #include "mainwindow/forms/frmMain.h"
+#include "mainwindow/NoStartupWindows.h"
+#include "mainwindow/StartupArguments.h"
+#include "mainwindow/StartupSequence.h"
 #include "platform/AppInfo.h"
 #include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
 #include "platform/forms/QtFileDialog.h"
 #include "platform/forms/QtOperatorPrompts.h"
+#include "platform/forms/QtPrinterInfo.h"
 #include "platform/SingleInstance.h"
 #include "settings/DefaultSetup.h"
 #include "settings/ErrorReporter.h"
@@ -19,12 +25,13 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QString::fromLatin1(kSettingsApplication));
     QApplication::setApplicationDisplayName(QString::fromLatin1(kAppTitle));
 
+    const StartupArguments arguments = parseStartupArguments(QApplication::arguments().mid(1));
+
     // A second start hands its command line to the running copy and ends before any window.
-    const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
     SingleInstance instance;
     if (!instance.tryBecomePrimary()) {
-        if (!commandLine.isEmpty()) {
-            SingleInstance::sendToPrimary(commandLine);
+        if (!arguments.commandLine.isEmpty()) {
+            SingleInstance::sendToPrimary(arguments.commandLine);
         } else {
             QtOperatorPrompts prompts;
             prompts.messageBox(QString::fromLatin1(kAppTitle) +
@@ -62,16 +69,21 @@ int main(int argc, char* argv[]) {
                         {},
                         {}});
     DefaultSetup defaults(state.Settings, state.FileAccessed, setupFile, reporter, paths);
-    state.Part.ToolOrigin = QStringLiteral("BOTTOM");
-    defaults.LoadDefaults();
-    window.showSetupFileName(state.Settings.SetupFileName);
-    window.applyStoredEditorFontSize();
-    window.show();
+
+    // The splash, terms and anti-virus windows, the operating-system look-up and the
+    // communications log are connected here as they come.
+    NoStartupWindows startupWindows;
+    QtPrinterInfo printers;
+    SteadyClock clock;
+    QtEventPump pump;
+    StartupSequence::Hooks hooks;
+    hooks.loadDefaults = [&defaults] { defaults.LoadDefaults(); };
+    StartupSequence startup(window.startupRecords(), window.startupServices(),
+                            {startupWindows, paths, printers, clock, pump}, std::move(hooks),
+                            arguments);
+    if (!startup.Initialize())
+        return 0;
 
     QObject::connect(&instance, &SingleInstance::received, &window, &frmMain::receiveHandOver);
-
-    // A program named on the command line opens once the window stands.
-    if (!commandLine.isEmpty())
-        window.openProgramFromCommandLine(commandLine);
     return QApplication::exec();
 }

@@ -3,9 +3,14 @@
 // the path drawn, the running lines shown, the counters and the progress bar kept up. Reports
 // the load and run wall times, lines per second and how much the resident memory grew.
 #include "mainwindow/forms/frmMain.h"
+#include "mainwindow/NoStartupWindows.h"
+#include "mainwindow/StartupSequence.h"
 #include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
 #include "platform/FileDialog.h"
 #include "platform/OperatorPrompts.h"
+#include "platform/PrinterInfo.h"
 #include "ProgramGenerator.h"
 #include "settings/ErrorReporter.h"
 #include "settings/SetupFile.h"
@@ -72,11 +77,19 @@ void BM_WindowVerifiesGeneratedProgram(benchmark::State& state) {
     sys.Settings.PromptReturnToStart = false;
     sys.Part.ToolOrigin = QStringLiteral("BOTTOM");
     w.setRunDialogs(&dialogs);
-    w.show();
-    QElapsedTimer waited;
-    waited.start();
-    while (!w.screenStarted() && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    {
+        // The window's start as the program runs it, with nothing on line and no printer.
+        struct NoPrinter final : PrinterInfo {
+            std::optional<QString> defaultPrinterName() const override { return std::nullopt; }
+        } printers;
+        NoStartupWindows windows;
+        SteadyClock clock;
+        QtEventPump pump;
+        StartupSequence startup(w.startupRecords(), w.startupServices(),
+                                {windows, paths, printers, clock, pump}, {}, {});
+        w.loadRecentFiles();
+        startup.Load();
+    }
     if (!w.screenStarted()) {
         state.SkipWithError("the lathe screen did not start");
         return;

@@ -2,11 +2,13 @@
 
 #include "display/ViewWindow.h"
 #include "mainwindow/AppState.h"
-#include "settings/ProgramText.h"
+#include "settings/DiagnosticsState.h"
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/MessageTexts.h"
 #include "settings/PartSetup.h"
+#include "settings/ProgramText.h"
 #include "settings/RunState.h"
 #include "settings/ToolTable.h"
 
@@ -24,6 +26,8 @@ struct SystemState {
     RunState Run;
     InterpreterState Interpreter;
     ViewWindow View;
+    MessageTexts Messages;
+    DiagnosticsState Diagnostics;
     // The file a procedure is about to read, load as a picture or delete; the error reporter
     // names it when that file is missing.
     QString FileAccessed;

@@ -7,7 +7,8 @@
 GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
     : sys_(sys), ports_(p), controller_(p.link), commands_(p.link),
       steps_(sys.Settings, sys.Machine, sys.Run, p.errors), motion_(sys.Settings, steps_),
-      machineServices_(sys.Machine, sys.Tools, p.prompts, steps_), decoderValues_(sys.Interpreter),
+      machineServices_(sys.Machine, sys.Tools, p.prompts, steps_),
+      motionStartup_(sys.Machine, sys.Part), decoderValues_(sys.Interpreter),
       runTimes_(sys.Settings, sys.Machine, sys.Run, decoderValues_, steps_),
       units_(sys.Settings, sys.Tools, sys.Part, p.errors),
       status_(p.status ? *p.status
@@ -34,10 +35,10 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
       flow_(parts_, words_, stopper_, store_),
       mcodes_(parts_, {words_, vars_, moves_, stopper_, flow_, records_}),
       dwell_(words_, sys.Run, p.statusBar, p.clock, p.pump),
-      arcs_({sys.Interpreter, sys.Machine, sys.Run, sys.Settings, p.link, messages_, moves_,
+      arcs_({sys.Interpreter, sys.Machine, sys.Run, sys.Settings, p.link, sys.Messages, moves_,
              commands_, controller_, motion_, status_, stopper_, p.prompts, p.clock, p.pump,
              p.errors}),
-      cycles_({sys.Interpreter, sys.Machine, sys.Run, sys.Settings, p.spindle, messages_, words_,
+      cycles_({sys.Interpreter, sys.Machine, sys.Run, sys.Settings, p.spindle, sys.Messages, words_,
                moves_, controller_, motion_, drives_, dwell_, p.statusBar, stopper_, p.prompts,
                p.pump, p.errors}),
       decoder_({sys.Interpreter, sys.Machine, sys.Run,   sys.Settings, p.link,

@@ -20,8 +20,10 @@
 #include "interpreter/WordReader.h"
 #include "links/CommandLayer.h"
 #include "links/ControllerServices.h"
+#include "links/LinkStartup.h"
 #include "links/OfflineCommandLayer.h"
 #include "links/SpindleDrive.h"
+#include "motion/MotionStartup.h"
 #include "motion/MoveExecution.h"
 #include "motion/MoveSeams.h"
 #include "motion/NoControllerServices.h"
@@ -100,15 +102,16 @@ public:
     MoveSink& moves() { return moves_; }
     UnitConversion& units() { return units_; }
     StepConversion& steps() { return steps_; }
+    // The offline controller, spindle drive and motion services, for the start-up.
+    CommandLayer& commands() { return commands_; }
     ControllerServices& controller() { return controller_; }
     MachineServices& machineServices() { return machineServices_; }
-    // The road to the controller; off line until the controller links exist.
-    CommandLayer& commands() { return commands_; }
+    LinkStartup& linkStartup() { return linkStartup_; }
+    MotionStartup& motionStartup() { return motionStartup_; }
 
 private:
     SystemState& sys_;
     Ports ports_;
-    MessageTexts messages_;
 
     // Controller, spindle drive and motion with no controller on line.
     OfflineControllerServices controller_;
@@ -118,6 +121,8 @@ private:
     StepConversion steps_;
     OfflineDecoderServices motion_;
     NoControllerMachineServices machineServices_;
+    OfflineLinkStartup linkStartup_;
+    NoControllerMotionStartup motionStartup_;
     StateDecoderValues decoderValues_;
     RunTimeBook runTimes_;
     UnitConversion units_;

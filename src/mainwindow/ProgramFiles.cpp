@@ -2,7 +2,6 @@
 
 #include "mainwindow/ProgramFileReader.h"
 #include "mainwindow/ProgramLoader.h"
-#include "settings/ProgramText.h"
 #include "mainwindow/ProgramView.h"
 #include "mainwindow/RecentFiles.h"
 #include "mainwindow/WindowLaunchers.h"
@@ -12,6 +11,7 @@
 #include "settings/ErrorNumbers.h"
 #include "settings/ErrorReporter.h"
 #include "settings/Helpers.h"
+#include "settings/ProgramText.h"
 #include "settings/TextCodec.h"
 #include "settings/ToolTable.h"
 
@@ -73,6 +73,11 @@ void ProgramFiles::markUnnamedTextUnsaved() {
         program_.ProgramSaved = false;
 }
 
+const MessageTexts& ProgramFiles::messages() const {
+    static const MessageTexts standard;
+    return messages_ ? *messages_ : standard;
+}
+
 bool ProgramFiles::ConfirmDiscardProgram() {
     if (program_.ProgramSaved)
         return true;
@@ -80,7 +85,7 @@ bool ProgramFiles::ConfirmDiscardProgram() {
     if (trimBlanks(view_.editorText()).isEmpty() &&
         (caption.isEmpty() || isNoUserFileTitle(program_.ProgramTitle)))
         return true;
-    const MsgAnswer answer = prompts_.messageBox(QLatin1String(kProgramNotSavedMessage),
+    const MsgAnswer answer = prompts_.messageBox(messages().ProgramNotSavedMessage,
                                                  MsgButtons::YesNoCancel, MsgIcon::Question);
     if (answer == AnswerYes)
         return loader_.SmartSave(0);
@@ -90,7 +95,7 @@ bool ProgramFiles::ConfirmDiscardProgram() {
 void ProgramFiles::New() {
     markUnnamedTextUnsaved();
     if (!program_.ProgramSaved) {
-        const MsgAnswer answer = prompts_.messageBox(QLatin1String(kProgramNotSavedMessage),
+        const MsgAnswer answer = prompts_.messageBox(messages().ProgramNotSavedMessage,
                                                      MsgButtons::YesNoCancel, MsgIcon::Question);
         if (answer == AnswerCancel)
             return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/ProgramFileCommands.h"
+#include "settings/MessageTexts.h"
 
 #include <cstdint>
 #include <functional>
@@ -55,6 +56,8 @@ public:
 
     void setHooks(ProgramFileHooks hooks) { hooks_ = std::move(hooks); }
     void setLaunchers(ProgramWindowLaunchers& launchers) { launchers_ = &launchers; }
+    // The operator texts filled at start-up; until then their standard form.
+    void setMessageTexts(const MessageTexts& messages) { messages_ = &messages; }
 
     // True when the program in the editor may be replaced. A Yes whose save is cancelled or
     // fails counts as Cancel, so no edits are lost.
@@ -86,7 +89,6 @@ public:
     // The folder `CNC` in the program folder, or the program folder when there is none.
     QString defaultDialogFolder() const;
 
-    static constexpr const char* kProgramNotSavedMessage = "Part program not saved! Save now?";
     static constexpr const char* kExitNotSavedMessage =
         "Part Program not saved! Do you wish to Save now?";
 
@@ -96,6 +98,7 @@ private:
     QString captionForShortName() const;
     void markUnnamedTextUnsaved();
     void afterProgramOpened();
+    const MessageTexts& messages() const;
 
     ProgramText& program_;
     ToolTable& tools_;
@@ -110,5 +113,6 @@ private:
     ProgramWindowLaunchers* launchers_;
     ErrorReporter& errors_;
     ProgramFileHooks hooks_;
+    const MessageTexts* messages_ = nullptr;
     CommonDialogState dialog_state_;
 };

@@ -214,10 +214,10 @@ TEST(Editor, FontSizeStaysWithinItsLimitsAndIsStored) {
     EXPECT_FALSE(reduce->isEnabled());
 
     rig.state.Settings.CncDisplayFontSize = 12;
-    rig.w.applyStoredEditorFontSize();
+    rig.startWindow();
     EXPECT_DOUBLE_EQ(rig.editor()->font().pointSizeF(), 12);
     rig.state.Settings.CncDisplayFontSize = 16.5;
-    rig.w.applyStoredEditorFontSize();
+    rig.startWindow();
     EXPECT_DOUBLE_EQ(rig.editor()->font().pointSizeF(), 12);
 }
 

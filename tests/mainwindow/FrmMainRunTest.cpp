@@ -35,7 +35,7 @@ public:
 // The main window with the shipped inch set-up (a 1 inch bar) and scripted run windows.
 struct RunWindow : MainWindowRig {
     ScriptedDialogs dialogs;
-    RunWindow() {
+    RunWindow() : MainWindowRig(false) {
         AppPaths seeded{home.path(), {QStringLiteral(CORVANE_DEFAULTS_DIR)}};
         seeded.seed();
         SetupFile setup(state.Settings, state.Tools, state.Part, state.FileAccessed, errors,
@@ -44,8 +44,8 @@ struct RunWindow : MainWindowRig {
         state.Settings.PromptReturnToStart = false;
         state.Part.ToolOrigin = QStringLiteral("BOTTOM");
         w.setRunDialogs(&dialogs);
-        w.show();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return w.screenStarted(); }));
+        startWindow();
+        EXPECT_TRUE(w.screenStarted());
     }
     // Loads a program file into the editor and the line list, as Open does.
     void load(const QString& path) {

@@ -12,7 +12,7 @@ namespace {
 // The main window over a data folder holding the shipped icons and tool picture; material 10
 // long and 2 across, tool start 0.5 / 11.
 struct ScreenWindow : MainWindowRig {
-    ScreenWindow() {
+    ScreenWindow() : MainWindowRig(false) {
         state.Settings.Units = QStringLiteral("I");
         state.Settings.CardType = QStringLiteral("strobel");
         state.Part.PartDimZ = 10;
@@ -23,9 +23,8 @@ struct ScreenWindow : MainWindowRig {
         state.Part.ZStartPos = 11;
         state.Tools.DefaultTool = 2;
         state.Tools.ToolName[2] = QStringLiteral("Boring bar");
-        w.show();
-        // The first showing draws the screen once the window is laid out.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return w.screenStarted(); }));
+        startWindow();
+        EXPECT_TRUE(w.screenStarted());
     }
     MainScreen& screen() { return w.mainScreen(); }
     QRgb pixelAt(float z, float x) {

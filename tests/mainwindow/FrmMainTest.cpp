@@ -1,10 +1,12 @@
 #include "mainwindow/forms/frmMain.h"
+#include "MainWindowRig.h"
 #include "platform/AppPaths.h"
 #include "settings/ErrorReporter.h"
 #include "SystemState.h"
 #include "TempHome.h"
 #include "TestDoubles.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
@@ -19,19 +21,8 @@
 #include <QToolBar>
 
 namespace {
-struct Window {
-    TempHome home;
-    SystemState state;
-    AppPaths paths{home.path(), {}};
-    QSettings placement{home.file("placement.ini"), QSettings::IniFormat};
-    ScriptedPrompts prompts;
-    ErrorReporter errors{state.FileAccessed, prompts};
-    ScriptedFileDialog dialog;
-    frmMain w{state, paths, placement, errors, prompts, dialog};
-
-    QAction* action(const char* name) { return w.findChild<QAction*>(QLatin1String(name)); }
-    QWidget* widget(const char* name) { return w.findChild<QWidget*>(QLatin1String(name)); }
-};
+// The main window after its start-up.
+using Window = MainWindowRig;
 } // namespace
 
 TEST(frmMain, HasEveryNamedControl) {
@@ -154,6 +145,16 @@ TEST(frmMain, StartState) {
     EXPECT_FALSE(win.widget("ProgressBar1")->isVisibleTo(&win.w));
     EXPECT_EQ(win.widget("cmdChuckCtrl")->toolTip(), "Chuck is OPEN");
     EXPECT_EQ(win.w.findChild<QStatusBar*>("sbStatusBar")->findChildren<QLabel*>().size(), 4);
+    // What the start-up gave the window itself.
+    EXPECT_EQ(win.w.windowTitle(), "Corvane Pro 2014 - Version 1.0.000");
+    EXPECT_TRUE(win.w.isVisible());
+    EXPECT_FALSE(win.widget("MachPerf")->isVisible());
+    EXPECT_EQ(win.w.toolbarButton(15)->toolTip(), "Start Execution");
+    EXPECT_FALSE(win.action("mnuViewTrackTool")->isVisible());
+    const auto panels = win.w.findChild<QStatusBar*>("sbStatusBar")->findChildren<QLabel*>();
+    EXPECT_EQ(std::count_if(panels.begin(), panels.end(),
+                            [](QLabel* l) { return !l->pixmap().isNull(); }),
+              2);
 }
 
 TEST(frmMain, ToolbarHasTwentyFiveButtonsWithZoomAndPanPressedStates) {
@@ -194,14 +195,16 @@ TEST(frmMain, LockAndUnlockReachTheWidgets) {
     EXPECT_TRUE(win.w.findChild<QMenu*>("mnuRun")->menuAction()->isEnabled());
 }
 
-TEST(frmMain, LoadsAProgramIntoEditorAndLineList) {
-    Window win;
+TEST(frmMain, LoadsTheCommandLineProgramIntoEditorAndLineList) {
+    Window win(false);
     const QString path = win.home.file("part1.cnc");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("2\r\nG00 X1\r\nG01 Z-1\nM02\r\n");
     f.close();
-    win.w.openProgramFromCommandLine(QLatin1Char('"') + path + QLatin1Char('"'));
+    win.state.Program.ProgramSaved = false;
+    win.startWindow(QLatin1Char('"') + path + QLatin1Char('"'));
+    EXPECT_TRUE(win.state.Program.ProgramSaved);
     ProgramHost& host = win.w;
     EXPECT_EQ(host.editorText(), "G00 X1\r\nG01 Z-1\r\nM02\r\n");
     EXPECT_EQ(win.state.Program.ProgramLineCount, 3);
@@ -261,7 +264,7 @@ TEST(frmMain, PlacementIsStoredAtCloseAndRestoredInsideTheScreen) {
     ScriptedFileDialog dialog;
     {
         frmMain w{state, paths, store, errors, prompts, dialog};
-        w.show();
+        RunStartup(w, paths);
         QCoreApplication::processEvents();
         EXPECT_TRUE(w.close());
         EXPECT_FALSE(w.mblnUnloading); // the unload has ended
@@ -277,18 +280,21 @@ TEST(frmMain, PlacementIsStoredAtCloseAndRestoredInsideTheScreen) {
     store.setValue("Width", qRound(300 * tx));
     store.setValue("Height", qRound(200 * tx));
     frmMain w{state, paths, store, errors, prompts, dialog};
-    EXPECT_GE(w.x(), 0);
-    EXPECT_GE(w.y(), 0);
-    EXPECT_GE(w.width(), 632);
-    EXPECT_GE(w.height(), 500);
-    EXPECT_EQ(w.minimumWidth(), 632);
+    RunStartup(w, paths);
+    // The start-up shows the window: the outer size, frame included, is what is held.
+    const QRect outer = w.frameGeometry();
+    EXPECT_GE(outer.x(), 0);
+    EXPECT_GE(outer.y(), 0);
+    EXPECT_GE(outer.width(), 632);
+    EXPECT_GE(outer.height(), 500);
+    EXPECT_EQ(w.minimumWidth() + outer.width() - w.width(), 632);
 }
 
 TEST(frmMain, MissingCommandLineFileIsReportedAndChangesNothing) {
     Window win;
     win.w.setEditorText(QStringLiteral("G00 X1\r\n"));
     const QString missing = win.home.file("gone.cnc");
-    win.w.openProgramFromCommandLine(missing);
+    EXPECT_NE(win.w.openProgramFile(missing), 0);
     ASSERT_EQ(win.prompts.boxes.size(), 1u);
     EXPECT_EQ(win.prompts.boxes[0].text, "File not found: " + missing);
     EXPECT_EQ(win.w.editorText(), "G00 X1\r\n");

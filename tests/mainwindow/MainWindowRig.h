@@ -3,6 +3,7 @@
 #include "mainwindow/forms/frmMain.h"
 #include "platform/AppPaths.h"
 #include "settings/ErrorReporter.h"
+#include "StartedWindow.h"
 #include "SystemState.h"
 #include "TempHome.h"
 #include "TestDoubles.h"
@@ -17,11 +18,15 @@
 // The main window over a throw-away data folder, with scripted questions and file dialogs.
 struct MainWindowRig {
     // The shipped icons and tool picture, which the lathe screen shows once the window stands.
-    MainWindowRig() {
+    // A rig that sets up records first starts the window itself.
+    explicit MainWindowRig(bool start = true) {
         const QDir defaults(QStringLiteral(CORVANE_DEFAULTS_DIR));
         for (const QString& name : defaults.entryList({"*.ico", "*.gif"}, QDir::Files))
             QFile::copy(defaults.filePath(name), home.file(name));
+        if (start)
+            startWindow();
     }
+    void startWindow(const QString& commandLine = {}) { RunStartup(w, paths, commandLine); }
 
     TempHome home;
     SystemState state;

@@ -45,11 +45,6 @@ public:
     LathePicture& picture() { return *picture_; }
     const DecoderValues& decoderValues() const { return decoder_; }
 
-    // The first drawing once the window stands and the picture has its size: the drawing
-    // defaults and the start values of Graphic mode, the tool on its start point, the fitted
-    // view, the tool picture.
-    void StartUp();
-
 private:
     SystemState& state_;
     StateDecoderValues decoder_;

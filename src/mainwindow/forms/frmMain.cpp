@@ -90,22 +90,14 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
     connectRunCommands();
     connectHelpCommands();
     setProgramFileHooks({});
-    recent_.LoadMRUList();
+    files_.setMessageTexts(state.Messages);
     layout_ = designLayout(twipsX(), twipsY());
     // The toolbar is as wide as its buttons need, at least as wide as designed.
     layout_.Toolbar1.width =
         std::max(layout_.Toolbar1.width, static_cast<double>(Toolbar1->sizeHint().width()));
     applyLayout();
-
-    state_.App.StartingUp = -1;
-    lock_.LockUserInterface();
-    restorePlacement();
-    loader_.NewProgram(state_.Program.LineEdited, state_.Program.ProgramLineCapacity);
-    loader_.ShowProgramName();
-    showSetupFileName(state_.Settings.SetupFileName);
-    setPanelText(2, QStringLiteral("STATUS: Idle"));
-    state_.App.StartingUp = 0;
-    lock_.UnlockUserInterface();
+    // The rest of the window's start (placement, the first drawing, the first program) is the
+    // start-up sequence's, which runs once the window is built.
 
     client_->installEventFilter(this);
     hscrlOutputs->installEventFilter(this);
@@ -283,23 +275,10 @@ void frmMain::setBusyPointer(bool busy) {
         QApplication::restoreOverrideCursor();
 }
 
-void frmMain::openProgramFromCommandLine(QString path) {
-    if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"')))
-        path = path.mid(1, path.size() - 2);
-    if (const int16_t err = files_.OpenProgramFile(path)) {
-        errors_.ReportError(err, QStringLiteral("frmMain.OpenProgramFile ( )"));
-        return;
-    }
-    state_.Program.LineEdited = 0;
-    state_.Program.ProgramSaved = true;
-}
-
 void frmMain::receiveHandOver(const QString& commandLine) {
     if (programRunning() || mblnUnloading)
         return;
-    QString path = commandLine.trimmed();
-    if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"')))
-        path = path.mid(1, path.size() - 2);
+    const QString path = stripCommandLineQuotes(commandLine.trimmed());
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     if (!files_.ConfirmDiscardProgram())
@@ -478,10 +457,6 @@ void frmMain::restorePlacement() {
     const double ty = twipsY();
     const QRect whole = screen->geometry();
     AppState& app = state_.App;
-    app.WindowMaxLeft = 0;
-    app.WindowMaxTop = 0;
-    app.WindowMaxRight = whole.width();
-    app.WindowMaxBottom = whole.height();
     if (inSourceSafeFolder(paths_)) {
         app.WindowMinTrackWidth = 640;
         app.WindowMinTrackHeight = 490;
@@ -516,8 +491,6 @@ void frmMain::showEvent(QShowEvent* event) {
             restoredOuter_ = QRect();
         }
         ArrangeMainWindow();
-        if (!screenStarted_)
-            StartScreen();
     });
 }
 

@@ -12,11 +12,13 @@
 #include "mainwindow/InterfaceLock.h"
 #include "mainwindow/MachineCommands.h"
 #include "mainwindow/MainLayout.h"
+#include "mainwindow/MainWindowStartup.h"
 #include "mainwindow/ProgramFileCommands.h"
 #include "mainwindow/ProgramFiles.h"
 #include "mainwindow/ProgramLoader.h"
 #include "mainwindow/ProgramView.h"
 #include "mainwindow/RecentFiles.h"
+#include "mainwindow/StartupSequence.h"
 #include "mainwindow/WindowLaunchers.h"
 #include "mainwindow/WindowPlacement.h"
 #include "platform/Clock.h"
@@ -72,7 +74,8 @@ class frmMain final : public QMainWindow,
                       public ScreenHost,
                       public StatusView,
                       public RunControls,
-                      public RunDisplay {
+                      public RunDisplay,
+                      public MainWindowStartup {
     Q_OBJECT
 public:
     frmMain(SystemState& state, const AppPaths& paths, QSettings& placementStore,
@@ -130,16 +133,18 @@ public:
     FindReplace& findReplace() { return findReplace_; }
     // The Find/Replace window while it is open.
     frmFindReplace* findReplaceWindow() const;
-    // The stored editor font size, when it lies within the editor's limits.
-    void applyStoredEditorFontSize();
-
-    // Opens a program file given at start: its name is shown only once it has loaded.
-    void openProgramFromCommandLine(QString path);
+    // What the start-up sequence drives: this window, its lock and status bar, and the offline
+    // controller, spindle drive and motion services of its engine.
+    StartupSequence::Services startupServices();
+    // The shared records the start-up fills, the window's links among them.
+    StartupSequence::Records startupRecords();
+    ControllerLink& controllerLink() { return link_; }
+    SpindleDriveLink& spindleDriveLink() { return spindleLink_; }
     // Opens a program path handed over by a second start; dropped without a message while a
     // program runs, while the window unloads, or when no such file exists.
     void receiveHandOver(const QString& commandLine);
     // Shows the current setup file's name in `Label8`; the setup-file reader calls it.
-    void showSetupFileName(const QString& name);
+    void showSetupFileName(const QString& name) override;
 
     // Toolbar button 1 to 25 (separators included), as the toolbar dispatch counts them.
     QAction* toolbarButton(int index) const;
@@ -188,10 +193,38 @@ public:
     // The lathe screen, its status display and view interaction; the run engine takes them from
     // here.
     MainScreen& mainScreen() { return *mainScreen_; }
-    // The first drawing of the lathe screen, once the window is shown and laid out; the first
-    // showing of the window runs it.
-    void StartScreen();
+    // True once the start-up has set up the lathe screen's drawing area.
     bool screenStarted() const { return screenStarted_; }
+
+    // MainWindowStartup (frmMainStartup.cpp)
+    bool unloading() const override { return mblnUnloading; }
+    void loadRecentFiles() override { recent_.LoadMRUList(); }
+    void setControlVisible(const char* name, bool visible) override;
+    void setToolbarButtonEnabled(int index, bool enabled) override;
+    void setToolbarButtonToolTip(int index, const QString& text) override;
+    void installMinimumSizeHook() override { applyMinimumSize(); }
+    QSize screenPixels() const override;
+    void restorePlacement() override;
+    void setCaption(const QString& caption) override { setWindowTitle(caption); }
+    void setEditorFontSize(double points) override;
+    bool setStatusPicture(int panel, const QString& path) override;
+    QSize pictureSize() const override;
+    void showMainWindow() override;
+    void showFeedRate(const QString& text) override { ShowFeedRateText(text); }
+    void newProgram() override;
+    int16_t openProgramFile(const QString& path) override;
+    std::array<QString, 5>& lastCounterFields() override { return LastCounterFields; }
+    void setPictureBackground(int paletteColour) override;
+    void SetupDrawingArea() override;
+    void ComputeLatheScreenScale(bool noRedraw) override;
+    void ShowToolPicture() override;
+    void StretchToolImage() override;
+    void repaintPicture() override;
+    void SyncCanvell() override {}
+    void UpdateStatusLabels() override;
+
+    // The first four fields of the last counter reply, for the panel-tracking timer.
+    std::array<QString, 5> LastCounterFields;
 
     // ---- run control (frmMainRun.cpp) ----
     // The Graphic-mode engine that runs programs over this window's screen and records.
@@ -305,7 +338,6 @@ private:
     void hscrlOutputs_Change(int position);
     void setCountersOnlyVisible(bool countersOnly);
     void hideFullScreenEditButton();
-    void restorePlacement();
     void savePlacement();
     void applyMinimumSize();
     double twipsX() const;

@@ -129,15 +129,6 @@ void frmMain::changeEditorFont(double step) {
     }
 }
 
-void frmMain::applyStoredEditorFontSize() {
-    const double size = state_.Settings.CncDisplayFontSize;
-    if (!storedEditorFontApplies(size))
-        return;
-    QFont f = CncDisp->font();
-    f.setPointSizeF(size);
-    CncDisp->setFont(f);
-}
-
 void frmMain::mnuCncDisp_Click() {
     if (programRunning())
         return;

@@ -25,27 +25,6 @@ void showText(QLabel* label, const QString& text) {
 }
 } // namespace
 
-void frmMain::StartScreen() {
-    screenStarted_ = true;
-    mainScreen_->StartUp();
-    const MachineState& m = state_.Machine;
-    values_[5]->setText(plainSingle(m.FeedSpeed * 60.0f));
-    if (m.CurrentTool > 0 && m.CurrentTool < ToolTable::kSize)
-        setPanelText(1, QStringLiteral("TOOL #") + QString::number(m.CurrentTool) +
-                            QLatin1Char(' ') +
-                            state_.Tools.ToolName[static_cast<size_t>(m.CurrentTool)].toUpper());
-    // The mode pictures of the status bar: Graphic mode, no machine.
-    for (auto [panel, icon] : {std::pair{3, "graph.ico"}, std::pair{4, "nomach.ico"}}) {
-        const QString path = paths_.filePath(QLatin1String(icon));
-        state_.FileAccessed = path;
-        panels_[static_cast<size_t>(panel)]->setPixmap(QIcon(path).pixmap(16, 16));
-    }
-    // The marker follows the machine only where the controller reports its position.
-    findChild<QAction*>(QStringLiteral("mnuViewTrackTool"))
-        ->setVisible(state_.Settings.CardType.toUpper() == QLatin1String("RX720"));
-    setPanelText(2, QStringLiteral("STATUS: Idle"));
-}
-
 void frmMain::refreshScreen() {
     Picture1->update();
     update();

@@ -1,0 +1,36 @@
+#include "mainwindow/StartupArguments.h"
+
+namespace {
+constexpr QLatin1String kCommLogSwitch("--comm-log=");
+}
+
+StartupArguments parseStartupArguments(const QStringList& arguments) {
+    StartupArguments result;
+    QStringList rest;
+    for (const QString& argument : arguments) {
+        if (!argument.startsWith(kCommLogSwitch)) {
+            rest << argument;
+            continue;
+        }
+        const QStringList letters =
+            argument.mid(kCommLogSwitch.size()).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString& letter : letters) {
+            const QString l = letter.trimmed().toUpper();
+            if (l == QLatin1String("Z"))
+                result.logController = true;
+            else if (l == QLatin1String("X"))
+                result.logSpindle = true;
+            else if (l == QLatin1String("C"))
+                result.logDriver = true;
+        }
+    }
+    result.commandLine = rest.join(QLatin1Char(' '));
+    return result;
+}
+
+QString stripCommandLineQuotes(const QString& commandLine) {
+    if (commandLine.size() >= 2 && commandLine.startsWith(QLatin1Char('"')) &&
+        commandLine.endsWith(QLatin1Char('"')))
+        return commandLine.mid(1, commandLine.size() - 2);
+    return commandLine;
+}
