@@ -4,6 +4,7 @@
 #include "platform/forms/QtFileDialog.h"
 #include "platform/forms/QtOperatorPrompts.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationRequest.h"
 #include "settings/DefaultSetup.h"
 #include "settings/ErrorReporter.h"
 #include "settings/SetupFile.h"
@@ -62,6 +63,12 @@ int main(int argc, char* argv[]) {
                         {},
                         {}});
     DefaultSetup defaults(state.Settings, state.FileAccessed, setupFile, reporter, paths);
+    // The exit saves changed settings as the default setup, and the system's request to end the
+    // program closes the window as Exit does.
+    window.setDefaultSetup(defaults);
+    TerminationRequest termination;
+    QObject::connect(&termination, &TerminationRequest::requested, &window,
+                     &frmMain::closeOnSystemRequest);
     state.Part.ToolOrigin = QStringLiteral("BOTTOM");
     defaults.LoadDefaults();
     window.showSetupFileName(state.Settings.SetupFileName);

@@ -100,6 +100,10 @@ public:
     MoveSink& moves() { return moves_; }
     UnitConversion& units() { return units_; }
     StepConversion& steps() { return steps_; }
+    // The controller, spindle drive and machine services the engine runs with.
+    ControllerServices& controller() { return controller_; }
+    SpindleDrives& drives() { return drives_; }
+    MachineServices& machineServices() { return machineServices_; }
 
 private:
     SystemState& sys_;
