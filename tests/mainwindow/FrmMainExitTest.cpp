@@ -3,9 +3,9 @@
 #include "settings/DefaultSetup.h"
 #include "settings/SetupFile.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <QTest>
-#include <csignal>
 
 namespace {
 bool placementStored(MainWindowRig& rig) {
@@ -69,8 +69,8 @@ TEST(ExitCommand, UnnamedTextAsksEvenWhenNeverEdited) {
 
 TEST(ExitCommand, ChangedSettingsAreSavedAsDefaultAndMachineModeAsksForTheTool) {
     MainWindowRig rig;
-    SetupFile setupFile{rig.state.Settings, rig.state.Tools, rig.state.Part,
-                        rig.state.FileAccessed, rig.errors, rig.paths};
+    SetupFile setupFile{rig.state.Settings,     rig.state.Tools, rig.state.Part,
+                        rig.state.FileAccessed, rig.errors,      rig.paths};
     DefaultSetup defaults{rig.state.Settings, rig.state.FileAccessed, setupFile, rig.errors,
                           rig.paths};
     rig.w.setDefaultSetup(defaults);

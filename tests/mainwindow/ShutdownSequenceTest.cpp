@@ -1,7 +1,7 @@
+#include "mainwindow/ShutdownSequence.h"
 #include "links/ControllerLink.h"
 #include "links/ControllerServices.h"
 #include "links/SpindleDrive.h"
-#include "mainwindow/ShutdownSequence.h"
 #include "platform/AppPaths.h"
 #include "settings/DefaultSetup.h"
 #include "settings/ErrorReporter.h"
@@ -10,8 +10,8 @@
 #include "TempHome.h"
 #include "TestDoubles.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
 #include <string>
 #include <vector>
 
@@ -136,21 +136,61 @@ TEST(PrepareExit, MachineIsMadeSafeInOrderForEachModeAndDrive) {
         Log expected;
     };
     const Case cases[] = {
-        {"Graphic mode, no drive, no link", 0, false, 0, false, false, 0, false,
+        {"Graphic mode, no drive, no link",
+         0,
+         false,
+         0,
+         false,
+         false,
+         0,
+         false,
          {"StopJog", "SetDrivePower 0", "ConfirmExitProgram"}},
         {"Machine mode asks the tool question, then outputs off",
-         1, false, 0, false, false, 1, false,
+         1,
+         false,
+         0,
+         false,
+         false,
+         1,
+         false,
          {"StopJog", "CheckToolAtStart running=-1", "AllOutputsOff", "SetDrivePower 0",
           "ConfirmExitProgram", "CloseControllerPort"}},
-        {"outputs stay when the answer left Machine mode", 1, false, 0, false, false, 0, true,
+        {"outputs stay when the answer left Machine mode",
+         1,
+         false,
+         0,
+         false,
+         false,
+         0,
+         true,
          {"StopJog", "CheckToolAtStart running=-1", "SetDrivePower 0", "ConfirmExitProgram"}},
-        {"Sorvex drive on line", 0, true, 1, false, false, 0, false,
+        {"Sorvex drive on line",
+         0,
+         true,
+         1,
+         false,
+         false,
+         0,
+         false,
          {"StopJog", "svStopAndClose", "SetDrivePower 0", "ConfirmExitProgram"}},
-        {"Sorvex on line but not the spindle control: TECO instead", 0, true, 0, true, true, 0,
+        {"Sorvex on line but not the spindle control: TECO instead",
+         0,
+         true,
+         0,
+         true,
+         true,
+         0,
          false,
          {"StopJog", "Teco7300_StopSpindle wait", "Teco7300_CloseComm", "SetDrivePower 0",
           "ConfirmExitProgram"}},
-        {"TECO chosen but not present", 0, false, 0, true, false, 0, false,
+        {"TECO chosen but not present",
+         0,
+         false,
+         0,
+         true,
+         false,
+         0,
+         false,
          {"StopJog", "SetDrivePower 0", "ConfirmExitProgram"}},
     };
     for (const Case& c : cases) {
@@ -199,9 +239,9 @@ TEST(PrepareExit, CancelledSaveQuestionKeepsTheMachineSafeAndAsksAgain) {
     rig.prompts.answer(AnswerNo);
     EXPECT_FALSE(rig.exit.QueryUnload());
     EXPECT_FALSE(rig.exitCancelled);
-    EXPECT_EQ(rig.log, (Log{"StopJog", "CheckToolAtStart running=-1", "AllOutputsOff",
-                            "SetDrivePower 0", "ConfirmExitProgram", "ResetAfterStop",
-                            "CloseControllerPort"}));
+    EXPECT_EQ(rig.log,
+              (Log{"StopJog", "CheckToolAtStart running=-1", "AllOutputsOff", "SetDrivePower 0",
+                   "ConfirmExitProgram", "ResetAfterStop", "CloseControllerPort"}));
 }
 
 TEST(AskSaveDefaults, ChangedSettingsAtExit) {
@@ -214,13 +254,25 @@ TEST(AskSaveDefaults, ChangedSettingsAtExit) {
         Log expected;
     };
     const Case cases[] = {
-        {"Yes writes before the port closes", AnswerYes, false, true, 0,
+        {"Yes writes before the port closes",
+         AnswerYes,
+         false,
+         true,
+         0,
          {"StopJog", "SetDrivePower 0", "ConfirmExitProgram", "SaveDefaults",
           "CloseControllerPort"}},
-        {"No writes nothing", AnswerNo, false, false, -1,
+        {"No writes nothing",
+         AnswerNo,
+         false,
+         false,
+         -1,
          {"StopJog", "SetDrivePower 0", "ConfirmExitProgram", "ResetAfterStop",
           "CloseControllerPort"}},
-        {"Cancel keeps the program running", AnswerCancel, true, false, -1,
+        {"Cancel keeps the program running",
+         AnswerCancel,
+         true,
+         false,
+         -1,
          {"StopJog", "SetDrivePower 0", "ConfirmExitProgram"}},
     };
     for (const Case& c : cases) {

@@ -8,12 +8,12 @@
 #include "platform/PrinterInfo.h"
 #include "platform/StatusSink.h"
 
-#include <QDateTime>
-#include <QString>
 #include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
+#include <QDateTime>
+#include <QString>
 #include <vector>
 
 // Answers message and input boxes from a script and records every box shown. A box asked for

@@ -7,15 +7,14 @@
 #include "settings/ErrorReporter.h"
 #include "SystemState.h"
 
+#include <cstdlib>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <cstdlib>
 
 void frmMain::buildShutdown() {
     exitSteps_ = std::make_unique<ExitSteps>(*this);
     shutdown_ = std::make_unique<ShutdownSequence>(
-        ShutdownSequence::Records{state_.Settings, state_.Machine, state_.Run, link_,
-                                  spindleLink_},
+        ShutdownSequence::Records{state_.Settings, state_.Machine, state_.Run, link_, spindleLink_},
         ShutdownSequence::Flags{mblnUnloading, ExitCancelled}, engine_->controller(),
         engine_->drives(), *exitSteps_, prompts_, forms_);
 }

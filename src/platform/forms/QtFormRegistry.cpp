@@ -1,7 +1,7 @@
 #include "platform/forms/QtFormRegistry.h"
 
-#include <QApplication>
 #include <algorithm>
+#include <QApplication>
 
 namespace {
 bool isFormWindow(const QWidget* w) {
