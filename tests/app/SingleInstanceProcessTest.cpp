@@ -25,6 +25,8 @@ namespace {
 constexpr int kStartMs = 20000;
 constexpr int kHandOverAttemptMs = 5000;
 constexpr int kEndMs = 20000;
+// A second start ends before it builds any window; its own waits are two seconds at most.
+constexpr int kSecondStartMs = 10000;
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
@@ -105,9 +107,9 @@ public:
         const QDeadlineTimer deadline(kStartMs * 2);
         while (!deadline.hasExpired()) {
             QProcess& second = start(arguments);
-            if (!second.waitForFinished(kEndMs) || second.exitStatus() != QProcess::NormalExit ||
-                second.exitCode() != 0) {
-                ADD_FAILURE() << "the second start did not end with 0";
+            if (!second.waitForFinished(kSecondStartMs) ||
+                second.exitStatus() != QProcess::NormalExit || second.exitCode() != 0) {
+                ADD_FAILURE() << "the second start did not end with 0 in time";
                 return false;
             }
             if (waitUntil([&] { return !exists("data/temp2.dat"); }, kHandOverAttemptMs))
