@@ -1,7 +1,10 @@
 #include "mainwindow/forms/frmMain.h"
-#include "mainwindow/NoStartupWindows.h"
+#include "mainwindow/forms/QtStartupWindows.h"
+#include "mainwindow/OsInfoFile.h"
 #include "mainwindow/StartupArguments.h"
+#include "mainwindow/StartupChecks.h"
 #include "mainwindow/StartupSequence.h"
+#include "mainwindow/TermsStamp.h"
 #include "platform/AppInfo.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
@@ -10,6 +13,7 @@
 #include "platform/forms/QtOperatorPrompts.h"
 #include "platform/forms/QtPrinterInfo.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationRequest.h"
 #include "settings/DefaultSetup.h"
 #include "settings/ErrorReporter.h"
 #include "settings/SetupFile.h"
@@ -70,13 +74,32 @@ int main(int argc, char* argv[]) {
                         {}});
     DefaultSetup defaults(state.Settings, state.FileAccessed, setupFile, reporter, paths);
 
-    // The splash, terms and anti-virus windows, the operating-system look-up and the
-    // communications log are connected here as they come.
-    NoStartupWindows startupWindows;
+    // The exit saves changed settings as the default setup, and the system's request to end the
+    // program closes the window as Exit does.
+    window.setDefaultSetup(defaults);
+    TerminationRequest termination;
+    QObject::connect(&termination, &TerminationRequest::requested, &window,
+                     &frmMain::closeOnSystemRequest);
+
+    // The terms, splash and anti-virus windows and the operating-system look-up. The
+    // communications log window is connected when it exists.
+    const TermsStamp stamp(paths);
+    StartupChecks checks(OsInfoFile::forDataFolder(paths.dataFolder()), state.FileAccessed,
+                         prompts, window, reporter);
+    QtStartupWindows startupWindows(stamp, checks, prompts);
+    const NoAntiVirusProbe antiVirus;
     QtPrinterInfo printers;
     SteadyClock clock;
     QtEventPump pump;
     StartupSequence::Hooks hooks;
+    hooks.detectOperatingSystem = [&checks] {
+        AppState found;
+        checks.DetectOperatingSystem(found);
+        return OsDetection{found.OSName, checks.antiVirusSwitch()};
+    };
+    hooks.checkAntiVirus = [&](const QString&) {
+        checks.CheckAntiVirus(startupWindows, antiVirus);
+    };
     hooks.loadDefaults = [&defaults] { defaults.LoadDefaults(); };
     StartupSequence startup(window.startupRecords(), window.startupServices(),
                             {startupWindows, paths, printers, clock, pump}, std::move(hooks),

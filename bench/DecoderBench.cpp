@@ -84,6 +84,7 @@ public:
     void StopJog() override {}
     void ResendAfterStop() override {}
     void LogRawCommand(const QString&) override {}
+    void CloseControllerPort() override {}
     int32_t XToSteps(float) override { return 0; }
     int32_t ZToSteps(float) override { return 0; }
     void SplitStepRate(int32_t&, int16_t&, int32_t) override {}

@@ -106,6 +106,7 @@ public:
     CommandLayer& commands() { return commands_; }
     ControllerServices& controller() { return controller_; }
     MachineServices& machineServices() { return machineServices_; }
+    SpindleDrives& drives() { return drives_; }
     LinkStartup& linkStartup() { return linkStartup_; }
     MotionStartup& motionStartup() { return motionStartup_; }
 

@@ -35,6 +35,8 @@ public:
     virtual void ResendAfterStop() = 0;
     // Writes a command typed into a part program to the communications log.
     virtual void LogRawCommand(const QString& command) = 0;
+    // RX720: closes the open link and clears RX720InUse; a failure is shown to the operator.
+    virtual void CloseControllerPort() = 0;
 };
 
 // No controller on line: nothing is sent or read.
@@ -53,6 +55,7 @@ public:
     void StopJog() override {}
     void ResendAfterStop() override {}
     void LogRawCommand(const QString&) override {}
+    void CloseControllerPort() override {}
 
 private:
     ControllerLink& link_;

@@ -29,6 +29,14 @@ public:
     virtual void Teco7300_ReadDecelTime() = 0;
     // TECO 7300CV: ramp times in seconds; out of 0.1 to 3600 the kept drive time is used.
     virtual void Teco7300_SetAccelDecel(float accelSeconds, float decelSeconds) = 0;
+    // Sorvex: the stop frame sent and the drive's port closed.
+    virtual void svStopAndClose() = 0;
+    // TECO 7300CV: the stop command; with waitForStop polls the speed every 100 ms, at most
+    // 60 s, until it is 0 or no longer changes.
+    virtual void Teco7300_StopSpindle(bool waitForStop) = 0;
+    // TECO 7300CV: control back to the drive's own panel, the port closed, Teco7300CVPresent
+    // cleared.
+    virtual void Teco7300_CloseComm() = 0;
 };
 
 // No serial drive on line: every command is dropped.
@@ -40,4 +48,7 @@ public:
     void Teco7300_ReadAccelTime() override {}
     void Teco7300_ReadDecelTime() override {}
     void Teco7300_SetAccelDecel(float, float) override {}
+    void svStopAndClose() override {}
+    void Teco7300_StopSpindle(bool) override {}
+    void Teco7300_CloseComm() override {}
 };

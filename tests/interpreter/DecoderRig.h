@@ -145,6 +145,7 @@ public:
     void StopJog() override {}
     void ResendAfterStop() override {}
     void LogRawCommand(const QString&) override {}
+    void CloseControllerPort() override {}
     // What each ReadCounters does to the machine position, in turn.
     std::deque<std::function<void()>> counters;
 
@@ -194,6 +195,9 @@ public:
         log_.push_back("tecoRamp " + std::to_string(static_cast<int>(a)) + "," +
                        std::to_string(static_cast<int>(d)));
     }
+    void svStopAndClose() override {}
+    void Teco7300_StopSpindle(bool) override {}
+    void Teco7300_CloseComm() override {}
 
 private:
     std::vector<std::string>& log_;

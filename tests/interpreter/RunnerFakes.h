@@ -210,6 +210,7 @@ public:
     void StopJog() override { calls << QStringLiteral("StopJog"); }
     void ResendAfterStop() override { calls << QStringLiteral("ResendAfterStop"); }
     void LogRawCommand(const QString& c) override { commLog << c; }
+    void CloseControllerPort() override { calls << QStringLiteral("CloseControllerPort"); }
 
     std::deque<Reply> replies;
     // Used when the script has run out; nothing when empty.

@@ -123,60 +123,6 @@ TEST(FileMenu, DroppedFileOpensWithoutQuestionOrRecentEntry) {
     EXPECT_EQ(rig.editor()->toPlainText(), "G01 Z-1\n");
 }
 
-TEST(ExitCommand, CancelledOrUnsavedKeepsTheWindowAndTheHooksRunInOrder) {
-    MainWindowRig rig;
-    ProgramText& p = rig.state.Program;
-    std::vector<std::string> calls;
-    frmMain::ShutdownHooks hooks;
-    hooks.secureMachine = [&] { calls.push_back("machine"); };
-    hooks.confirmSettings = [&] {
-        calls.push_back("settings");
-        return false;
-    };
-    hooks.closeController = [&] { calls.push_back("port"); };
-    hooks.unloadOtherWindows = [&] { calls.push_back("windows"); };
-    rig.w.setShutdownHooks(hooks);
-    rig.w.show();
-    QTest::keyClicks(rig.editor(), QStringLiteral("G00 X1")); // no name of its own
-
-    rig.prompts.answer(AnswerCancel);
-    rig.action("mnuFileExit")->trigger();
-    EXPECT_TRUE(rig.w.isVisible());
-    EXPECT_TRUE(rig.w.ExitCancelled);
-    EXPECT_FALSE(rig.w.mblnUnloading);
-    EXPECT_EQ(calls, std::vector<std::string>{"machine"});
-    ASSERT_EQ(rig.prompts.boxes.size(), 1u);
-    EXPECT_EQ(rig.prompts.boxes[0].text, "Part Program not saved! Do you wish to Save now?");
-
-    // Yes whose Save As is cancelled keeps the program and the window.
-    rig.prompts.answer(AnswerYes);
-    rig.action("mnuFileExit")->trigger();
-    EXPECT_TRUE(rig.w.isVisible());
-    EXPECT_EQ(rig.dialog.requests.size(), 1u);
-    EXPECT_EQ(rig.editor()->toPlainText(), "G00 X1");
-
-    calls.clear();
-    p.RecentFiles[1] = QStringLiteral("/cnc/a.cnc");
-    rig.prompts.answer(AnswerNo);
-    rig.action("mnuFileExit")->trigger();
-    EXPECT_FALSE(rig.w.isVisible());
-    EXPECT_FALSE(rig.w.ExitCancelled);
-    EXPECT_EQ(calls, (std::vector<std::string>{"machine", "settings", "port", "windows"}));
-    EXPECT_EQ(rig.read(rig.home.file("KVORN.MRU")), "/cnc/a.cnc\r\n");
-    EXPECT_TRUE(rig.placement.contains("Top"));
-}
-
-TEST(ExitCommand, SettingsQuestionCancelKeepsTheWindow) {
-    MainWindowRig rig;
-    frmMain::ShutdownHooks hooks;
-    hooks.confirmSettings = [] { return true; };
-    rig.w.setShutdownHooks(hooks);
-    rig.w.show();
-    EXPECT_FALSE(rig.w.close());
-    EXPECT_TRUE(rig.w.ExitCancelled);
-    EXPECT_FALSE(QFile::exists(rig.home.file("KVORN.MRU")));
-}
-
 TEST(QtFileDialog, FiltersAndLetterCase) {
     EXPECT_EQ(
         QtFileDialog::nameFilters(QStringLiteral("CNC Files (*.cnc)|*.cnc|All Files (*.*)|*.*")),

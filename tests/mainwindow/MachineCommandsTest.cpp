@@ -1,7 +1,6 @@
-#include "interpreter/RunnerPorts.h"
-#include "links/ControllerServices.h"
 #include "mainwindow/InterfaceLock.h"
 #include "mainwindow/MachineCommands.h"
+#include "QuietServices.h"
 #include "settings/MachineState.h"
 #include "settings/RunState.h"
 #include "TestDoubles.h"
@@ -24,43 +23,23 @@ private:
     Trace& t_;
 };
 
-class TracingController final : public ControllerServices {
+class TracingController final : public QuietControllerServices {
 public:
     explicit TracingController(Trace& t) : t_(t) {}
-    void ReadCounters() override {}
-    void RefreshCounters() override {}
-    void ResetContourBuffer() override {}
-    void NewHvControl(int16_t, int16_t) override {}
-    void SetDrivePower(int16_t) override {}
-    void WaitForReply(const QString&) override {}
-    void QueryStopReason(const QString&) override {}
-    void chkRX_Count(const QString&) override {}
-    void EncoderMaybe() override {}
     void StopJog() override { t_.push_back("stopjog"); }
-    void ResendAfterStop() override {}
-    void LogRawCommand(const QString&) override {}
 
 private:
     Trace& t_;
 };
 
-class TracingMotion final : public MachineServices {
+class TracingMotion final : public QuietMachineServices {
 public:
     TracingMotion(Trace& t, MachineState& m, RunState& r) : t_(t), m_(m), r_(r) {}
-    void AllOutputsOff() override {}
-    void SpindleCommand(int16_t) override {}
-    void StartSpindle() override {}
-    int16_t ToolChange(const QString&, int16_t&, float&, float&) override { return 0; }
-    void HomeToLimits(int16_t, int16_t) override {}
-    void WatchMove(bool) override {}
-    void ZeroSpindleSpeed(int32_t) override {}
     void MachineMove(bool force) override {
         t_.push_back("move to " + std::to_string(m_.TargetX) + "," + std::to_string(m_.TargetZ) +
                      " running " + std::to_string(r_.ProgramRunning) + " mode " +
                      std::to_string(r_.MoveMode) + (force ? " forced" : ""));
     }
-    int32_t XToSteps(float) override { return 0; }
-    int32_t ZToSteps(float) override { return 0; }
 
 private:
     Trace& t_;

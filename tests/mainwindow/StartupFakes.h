@@ -5,6 +5,7 @@
 #include "links/ControllerLink.h"
 #include "links/ControllerServices.h"
 #include "links/LinkStartup.h"
+#include "QuietServices.h"
 #include "links/SpindleDrive.h"
 #include "mainwindow/InterfaceLock.h"
 #include "mainwindow/MainWindowStartup.h"
@@ -127,21 +128,10 @@ struct TraceCommands final : CommandLayer {
     }
 };
 
-struct TraceController final : ControllerServices {
+struct TraceController final : QuietControllerServices {
     explicit TraceController(Trace& t) : trace(t) {}
     Trace& trace;
-    void ReadCounters() override {}
-    void RefreshCounters() override {}
-    void ResetContourBuffer() override {}
-    void NewHvControl(int16_t, int16_t) override {}
-    void SetDrivePower(int16_t) override {}
-    void WaitForReply(const QString&) override {}
-    void QueryStopReason(const QString&) override {}
-    void chkRX_Count(const QString&) override {}
     void EncoderMaybe() override { trace << "EncoderMaybe"; }
-    void StopJog() override {}
-    void ResendAfterStop() override {}
-    void LogRawCommand(const QString&) override {}
 };
 
 struct TraceLinks final : LinkStartup {
@@ -173,21 +163,13 @@ struct TraceLinks final : LinkStartup {
     }
 };
 
-struct TraceMachine final : MachineServices {
+struct TraceMachine final : QuietMachineServices {
     explicit TraceMachine(Trace& t) : trace(t) {}
     Trace& trace;
     void AllOutputsOff() override { trace << "AllOutputsOff"; }
     void SpindleCommand(int16_t direction) override {
         trace << QStringLiteral("SpindleCommand %1").arg(direction);
     }
-    void StartSpindle() override {}
-    int16_t ToolChange(const QString&, int16_t&, float&, float&) override { return 0; }
-    void HomeToLimits(int16_t, int16_t) override {}
-    void WatchMove(bool) override {}
-    void ZeroSpindleSpeed(int32_t) override {}
-    void MachineMove(bool) override {}
-    int32_t XToSteps(float) override { return 0; }
-    int32_t ZToSteps(float) override { return 0; }
 };
 
 struct TraceMotion final : MotionStartup {

@@ -1,9 +1,11 @@
 #include "platform/forms/QtFormRegistry.h"
 #include "platform/forms/SelectAllText.h"
 
+#include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <gtest/gtest.h>
+#include <QMenu>
 
 TEST(QtFormRegistry, FindsLoadedWindowsByNameWithoutRegardToCase) {
     QtFormRegistry forms;
@@ -14,6 +16,41 @@ TEST(QtFormRegistry, FindsLoadedWindowsByNameWithoutRegardToCase) {
         EXPECT_TRUE(forms.isLoaded("FRMTOOLCHEST"));
     }
     EXPECT_FALSE(forms.isLoaded("frmToolChest"));
+}
+
+TEST(QtFormRegistry, CountsWindowsOnlyAndKeepsIndicesDuringAWalk) {
+    QtFormRegistry forms;
+    QMainWindow main;
+    main.setObjectName("frmMain");
+    QMenu popup; // a pop-up is no window
+    popup.setObjectName("mnuPopup");
+    const int before = forms.formCount();
+    auto* find = new QWidget(&main, Qt::Tool);
+    find->setObjectName("frmFindReplace");
+    find->setAttribute(Qt::WA_DeleteOnClose);
+    find->show();
+    QWidget about;
+    about.setObjectName("frmAbout");
+    about.show();
+
+    // Windows seen before keep their place; new ones come after them.
+    ASSERT_EQ(forms.formCount(), before + 2);
+    QStringList names;
+    for (int i = 0; i < forms.formCount(); ++i)
+        names << forms.formName(i);
+    EXPECT_TRUE(names.contains("frmMain"));
+    EXPECT_FALSE(names.contains("mnuPopup"));
+    const int findIndex = static_cast<int>(names.indexOf("frmFindReplace"));
+    ASSERT_GE(findIndex, 0);
+
+    // Unloading closes; a window that deletes itself leaves an empty name until the next count.
+    forms.unloadForm(findIndex);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(forms.formName(findIndex), "");
+    forms.unloadForm(findIndex); // gone: nothing happens
+    forms.unloadForm(static_cast<int>(names.indexOf("frmAbout")));
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_EQ(forms.formCount(), before + 1);
 }
 
 TEST(SelectAllText, SelectsTheWholeEntry) {

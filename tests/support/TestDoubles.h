@@ -8,11 +8,12 @@
 #include "platform/PrinterInfo.h"
 #include "platform/StatusSink.h"
 
-#include <QDateTime>
-#include <QSet>
-#include <QString>
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
+#include <QDateTime>
+#include <QString>
 #include <vector>
 
 // Answers message and input boxes from a script and records every box shown. A box asked for
@@ -91,10 +92,37 @@ public:
 class FakeFormRegistry final : public FormRegistry {
 public:
     bool isLoaded(const QString& formName) const override {
-        return loaded.contains(formName.toUpper());
+        return std::any_of(forms.begin(), forms.end(), [&](const QString& f) {
+            return f.compare(formName, Qt::CaseInsensitive) == 0;
+        });
     }
-    void load(const QString& formName) { loaded.insert(formName.toUpper()); }
-    QSet<QString> loaded;
+    int formCount() override {
+        std::erase_if(forms, [](const QString& f) { return f.isNull(); });
+        ++counts;
+        return static_cast<int>(forms.size());
+    }
+    QString formName(int index) const override {
+        return index >= 0 && index < static_cast<int>(forms.size())
+                   ? forms[static_cast<size_t>(index)]
+                   : QString();
+    }
+    // An unloaded window keeps its place as a null name until the next count.
+    void unloadForm(int index) override {
+        const QString name = formName(index);
+        if (name.isNull())
+            return;
+        unloaded.push_back(name);
+        forms[static_cast<size_t>(index)] = QString();
+        if (onUnload)
+            onUnload(name);
+    }
+    void load(const QString& formName) { forms.push_back(formName); }
+
+    std::vector<QString> forms;    // in load order
+    std::vector<QString> unloaded; // in unload order
+    int counts = 0;
+    // Runs inside each unload, as a window's own unload handler would.
+    std::function<void(const QString&)> onUnload;
 };
 
 // Answers the common file dialog from a script (std::nullopt is Cancel) and records each showing.

@@ -11,6 +11,10 @@ QtStartupWindows::QtStartupWindows(const TermsStamp& stamp, StartupChecks& check
                                    OperatorPrompts& prompts)
     : stamp_(stamp), checks_(checks), prompts_(prompts) {}
 
+frmSplash* QtStartupWindows::splash() const {
+    return splash_;
+}
+
 QtStartupWindows::~QtStartupWindows() {
     delete splash_.data();
 }

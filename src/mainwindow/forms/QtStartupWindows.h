@@ -22,7 +22,7 @@ public:
     void unloadSplash() override;
     void showAntiVirus() override;
 
-    frmSplash* splash() const { return splash_; }
+    frmSplash* splash() const;
 
 private:
     const TermsStamp& stamp_;

@@ -10,10 +10,8 @@
 #include "settings/ErrorReporter.h"
 #include "SystemState.h"
 
-#include <cstdlib>
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -87,6 +85,7 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
     connectEditCommands();
     connectViewCommands();
     buildEngine();
+    buildShutdown();
     connectRunCommands();
     connectHelpCommands();
     setProgramFileHooks({});
@@ -109,14 +108,6 @@ frmMain::~frmMain() {
     Picture1 = nullptr;
     if (busy_)
         QApplication::restoreOverrideCursor();
-}
-
-void frmMain::registerShutdownHook(ErrorReporter& errors) {
-    errors.setShutdownHook([this] {
-        mblnUnloading = true;
-        QApplication::closeAllWindows();
-        std::exit(0);
-    });
 }
 
 void frmMain::setMetaCommandReader(MetaCommandReader& reader) {
@@ -507,38 +498,6 @@ void frmMain::savePlacement() {
                                                  : StoredWindowState::Normal;
     placement_.save({outer.left() * tx, outer.top() * ty, outer.width() * tx, outer.height() * ty},
                     st, whole.width() * tx, whole.height() * ty);
-}
-
-bool frmMain::PrepareExit() {
-    if (shutdown_.secureMachine)
-        shutdown_.secureMachine();
-    const bool cancelled =
-        files_.ConfirmExitProgram() || (shutdown_.confirmSettings && shutdown_.confirmSettings());
-    if (cancelled) {
-        mblnUnloading = false;
-        ExitCancelled = true;
-        return true;
-    }
-    if (shutdown_.closeController)
-        shutdown_.closeController();
-    return false;
-}
-
-void frmMain::closeEvent(QCloseEvent* event) {
-    mblnUnloading = true;
-    ExitCancelled = false;
-    if (PrepareExit()) {
-        event->ignore();
-        return;
-    }
-    if (shutdown_.unloadOtherWindows)
-        shutdown_.unloadOtherWindows();
-    if (findWindow_)
-        findWindow_->close();
-    savePlacement();
-    recent_.SaveMRUList();
-    mblnUnloading = false;
-    event->accept();
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {

@@ -19,10 +19,12 @@
 #include "mainwindow/ProgramView.h"
 #include "mainwindow/RecentFiles.h"
 #include "mainwindow/StartupSequence.h"
+#include "mainwindow/ShutdownSequence.h"
 #include "mainwindow/WindowLaunchers.h"
 #include "mainwindow/WindowPlacement.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
+#include "platform/forms/QtFormRegistry.h"
 #include "platform/StatusSink.h"
 
 #include <array>
@@ -37,6 +39,7 @@ class DialogLaunchers;
 class HelpCommands;
 class frmPDFHelp;
 struct frmMainHelpParts;
+class DefaultSetup;
 class ErrorReporter;
 class FileDialog;
 class GraphicEngine;
@@ -83,8 +86,9 @@ public:
             QWidget* parent = nullptr);
     ~frmMain() override;
 
-    // Unloads every window and ends the program when the operator gives up after an error.
-    void registerShutdownHook(ErrorReporter& errors);
+    // Unloads every window and ends the program when the operator gives up after an error;
+    // `endProgram` (by default the process's immediate end) runs whatever the exit checks say.
+    void registerShutdownHook(ErrorReporter& errors, std::function<void()> endProgram = {});
 
     InterfaceLock& interfaceLock() { return lock_; }
     ProgramLoader& loader() { return loader_; }
@@ -109,22 +113,15 @@ public:
     // Shows the about box modally.
     void mnuHelpAbout_Click();
 
-    // The steps of an exit that belong to other subsystems; an empty hook is skipped.
-    struct ShutdownHooks {
-        // Before the save questions: jog stopped, tool back to the start and outputs off in
-        // Machine mode, serial spindle drive stopped and closed, drive power off.
-        std::function<void()> secureMachine;
-        // After the program's save question: the changed-settings question; true when the
-        // operator cancels the exit.
-        std::function<bool()> confirmSettings;
-        // After both questions: the controller port closed.
-        std::function<void()> closeController;
-        // Every other window unloaded.
-        std::function<void()> unloadOtherWindows;
-    };
-    void setShutdownHooks(ShutdownHooks hooks) { shutdown_ = std::move(hooks); }
+    // The exit: the checks, the unloading of the other windows and the window's own unload.
+    ShutdownSequence& shutdown() { return *shutdown_; }
+    // The default setup that the exit's settings question saves; without one it saves nothing.
+    void setDefaultSetup(DefaultSetup& defaults) { defaults_ = &defaults; }
     // The exit checks; true when the exit is cancelled.
-    bool PrepareExit();
+    bool PrepareExit() { return shutdown_->PrepareExit(); }
+    // The system asks the program to end: the window closes as through its close box, and the
+    // program ends unless the operator cancels. Ignored while an exit is under way.
+    void closeOnSystemRequest();
     // Set when the operator cancels an exit.
     bool ExitCancelled = false;
 
@@ -361,7 +358,6 @@ private:
     std::function<bool()> programRunning_;
     std::function<void()> clearProgramEnded_;
     std::function<void(int32_t)> setCurrentLine_;
-    ShutdownHooks shutdown_;
     OperatorPrompts& prompts_;
     UnavailableWindowLaunchers unavailable_;
     RecentFilesList recent_;
@@ -451,6 +447,24 @@ private:
     std::unique_ptr<GraphicEngine> engine_;
     std::unique_ptr<MachineCommands> machineCommands_;
     std::unique_ptr<frmMainHelpParts> help_;
+
+    // The exit's steps that the window and its engine carry out.
+    struct ExitSteps final : ShutdownSteps {
+        explicit ExitSteps(frmMain& w) : w(w) {}
+        void CheckToolAtStart() override;
+        void AllOutputsOff() override;
+        bool ConfirmExitProgram() override;
+        void SaveDefaults() override;
+        void ResetAfterStop() override;
+        void StorePlacement() override;
+        void SaveMRUList() override;
+        frmMain& w;
+    };
+    void buildShutdown();
+    DefaultSetup* defaults_ = nullptr;
+    QtFormRegistry forms_;
+    std::unique_ptr<ExitSteps> exitSteps_;
+    std::unique_ptr<ShutdownSequence> shutdown_;
     QProgressBar* ProgressBar1 = nullptr;
     int32_t progressPending_ = -1; // a value not yet shown by the bar, -1 when none
     mutable QAction* checkSyntaxAction_ = nullptr;

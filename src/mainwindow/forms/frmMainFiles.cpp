@@ -1,7 +1,6 @@
 #include "mainwindow/forms/frmMain.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -52,16 +51,6 @@ void frmMain::setLineStatCaption(const QString& caption) {
 
 void frmMain::focusEditor() {
     CncDisp->setFocus();
-}
-
-void frmMain::mnuFileExit_Click() {
-    mblnUnloading = true;
-    QCoreApplication::processEvents();
-    ExitCancelled = false;
-    close();
-    // The rest of the shut-down follows the main window's unload.
-    if (!ExitCancelled)
-        QCoreApplication::quit();
 }
 
 // Only files are taken from a drop, and no failure of it is shown.

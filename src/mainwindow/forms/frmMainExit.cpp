@@ -1,0 +1,83 @@
+// The main window's end: the exit checks and unloads of the shut-down sequence, run by the close
+// box, File > Exit, the system's request to end and the error reporter.
+#include "mainwindow/forms/frmMain.h"
+
+#include "display/GraphicEngine.h"
+#include "settings/DefaultSetup.h"
+#include "settings/ErrorReporter.h"
+#include "SystemState.h"
+
+#include <cstdlib>
+#include <QCloseEvent>
+#include <QCoreApplication>
+
+void frmMain::buildShutdown() {
+    exitSteps_ = std::make_unique<ExitSteps>(*this);
+    shutdown_ = std::make_unique<ShutdownSequence>(
+        ShutdownSequence::Records{state_.Settings, state_.Machine, state_.Run, link_, spindleLink_},
+        ShutdownSequence::Flags{mblnUnloading, ExitCancelled}, engine_->controller(),
+        engine_->drives(), *exitSteps_, prompts_, forms_);
+}
+
+void frmMain::registerShutdownHook(ErrorReporter& errors, std::function<void()> endProgram) {
+    if (!endProgram)
+        endProgram = [] { std::exit(0); };
+    errors.setShutdownHook([this, end = std::move(endProgram)] {
+        shutdown_->ShutDownAfterError();
+        end();
+    });
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    if (shutdown_->QueryUnload()) {
+        event->ignore();
+        return;
+    }
+    shutdown_->Unload();
+    event->accept();
+}
+
+void frmMain::mnuFileExit_Click() {
+    mblnUnloading = true;
+    QCoreApplication::processEvents();
+    ExitCancelled = false;
+    close();
+    if (!ExitCancelled)
+        QCoreApplication::quit();
+}
+
+void frmMain::closeOnSystemRequest() {
+    // A second request while the exit's questions are open changes nothing.
+    if (mblnUnloading)
+        return;
+    mnuFileExit_Click();
+}
+
+void frmMain::ExitSteps::CheckToolAtStart() {
+    w.engine_->runner().CheckToolAtStart();
+}
+
+void frmMain::ExitSteps::AllOutputsOff() {
+    w.engine_->machineServices().AllOutputsOff();
+}
+
+bool frmMain::ExitSteps::ConfirmExitProgram() {
+    return w.files_.ConfirmExitProgram();
+}
+
+void frmMain::ExitSteps::SaveDefaults() {
+    if (w.defaults_)
+        w.defaults_->SaveDefaults();
+}
+
+void frmMain::ExitSteps::ResetAfterStop() {
+    w.engine_->stopper().ResetAfterStop();
+}
+
+void frmMain::ExitSteps::StorePlacement() {
+    w.savePlacement();
+}
+
+void frmMain::ExitSteps::SaveMRUList() {
+    w.recent_.SaveMRUList();
+}
