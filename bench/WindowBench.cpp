@@ -50,6 +50,7 @@ public:
     void ShowKeyPause() override {}
     StopChoice ShowStopWindow(const QString&, const QString&, bool) override { return {}; }
     void ShowJogWindow(bool) override {}
+    void ShowKeyAbort() override {}
 };
 
 class NoFileDialog final : public FileDialog {

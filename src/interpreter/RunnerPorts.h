@@ -64,6 +64,9 @@ public:
                                       bool singleStep) = 0;
     // The jog window of the controller in use (rx720Jog for the RX720, else frmJogTool2).
     virtual void ShowJogWindow(bool rx720) = 0;
+    // The threading-abort box frmKeyAbort, the last step of an aborted threading pass; its OK
+    // ends the run.
+    virtual void ShowKeyAbort() = 0;
 };
 
 // Motion execution and manual operation as the runner and the M codes call them.

@@ -22,6 +22,8 @@ public:
     virtual int32_t svSetSpindleSpeed(int32_t rpm, int16_t wait) = 0;
     // Sorvex: acceleration and deceleration times in whole seconds.
     virtual void svWriteParams12(int16_t accelSeconds, int16_t decelSeconds) = 0;
+    // Sorvex: stops the spindle; with wait 1 until the drive reports it stopped.
+    virtual void svStopSpindle(int16_t wait) = 0;
     // TECO 7300CV: sets the frequency for the speed; with wait, until it is within 1 rpm.
     virtual void Teco7300_SetSpeed(int32_t rpm, bool wait) = 0;
     // TECO 7300CV: keeps the drive's own ramp times, which SetAccelDecel falls back to.
@@ -44,6 +46,7 @@ class NoSpindleDrive final : public SpindleDrives {
 public:
     int32_t svSetSpindleSpeed(int32_t, int16_t) override { return 0; }
     void svWriteParams12(int16_t, int16_t) override {}
+    void svStopSpindle(int16_t) override {}
     void Teco7300_SetSpeed(int32_t, bool) override {}
     void Teco7300_ReadAccelTime() override {}
     void Teco7300_ReadDecelTime() override {}

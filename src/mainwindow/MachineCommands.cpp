@@ -1,11 +1,17 @@
 #include "mainwindow/MachineCommands.h"
 
+#include "interpreter/InterpreterPorts.h"
 #include "interpreter/RunnerPorts.h"
+#include "links/CommandLayer.h"
 #include "links/ControllerServices.h"
+#include "links/SpindleDrive.h"
 #include "mainwindow/InterfaceLock.h"
 #include "platform/OperatorPrompts.h"
 #include "settings/Helpers.h"
+#include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/MessageTexts.h"
+#include "settings/PartSetup.h"
 #include "settings/RunState.h"
 
 namespace {
@@ -55,4 +61,44 @@ void MachineCommands::RetractLastMove() {
     p_.run.ProgramRunning = 0;
     p_.lock.UnlockUserInterface();
     SetStatusPanel(p_.status, 2, QStringLiteral("STATUS: Idle"));
+}
+
+void MachineCommands::AbortThreadingPass() {
+    const MachineSettings& s = p_.settings;
+    if (s.SerialSpindleControl == 1) {
+        p_.drives.svWriteParams12(2, 2);
+        p_.drives.svStopSpindle(1);
+    } else if (s.Teco7300CVSpindle && p_.spindle.Teco7300CVPresent) {
+        p_.drives.Teco7300_SetAccelDecel(0, 0);
+        p_.drives.Teco7300_StopSpindle(true);
+    }
+    p_.commands.DriverSend(QStringLiteral("Q"), false);
+    p_.commands.DriverGet(QString(), QStringLiteral("Q"), false, true);
+    p_.run.ThreadingMove = 0;
+
+    MachineState& m = p_.machine;
+    const float startX = p_.part.XStartPos;
+    const float startZ = p_.part.ZStartPos;
+    if (m.MachineMode == 0) {
+        m.PlotX = startX;
+        m.PlotZ = startZ;
+    }
+    // Across first, clear of the thread, then along to the start point.
+    const auto retract = [this] {
+        p_.moves.LinearMove();
+        p_.controller.ReadCounters();
+        if (p_.run.StopCode >= 1 && p_.run.StopCode <= 8)
+            p_.prompts.messageBox(p_.messages.LimitClosureMessage, MsgButtons::OkOnly,
+                                  MsgIcon::Exclamation, kSystemMessage);
+    };
+    m.TargetX = startX;
+    m.TargetZ = m.mzpos;
+    retract();
+    m.TargetZ = startZ;
+    retract();
+    m.ProgramX = startX;
+    m.ProgramZ = startZ;
+    m.CoordOffsetX = 0;
+    m.CoordOffsetZ = 0;
+    p_.dialogs.ShowKeyAbort();
 }

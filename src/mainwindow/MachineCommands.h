@@ -4,16 +4,25 @@
 #include <functional>
 #include <optional>
 
+class CommandLayer;
 class ControllerServices;
 class InterfaceLock;
 class MachineServices;
+class MoveSink;
 class OperatorPrompts;
+class RunDialogs;
+class SpindleDrives;
 class StatusSink;
+struct MachineSettings;
 struct MachineState;
+struct MessageTexts;
+struct PartSetup;
 struct RunState;
+struct SpindleDriveLink;
 
-// The main window's commands that move the machine outside a program: the Machine-mode check
-// they start with and Retract Last Move.
+// The main window's commands that move the machine outside a program's own lines: the
+// Machine-mode check they start with, Retract Last Move and the abort of a threading pass by a
+// key.
 class MachineCommands {
 public:
     struct Parts {
@@ -29,6 +38,15 @@ public:
         // Selects the "Machine" option, whose handler switches the mode.
         std::function<void()> selectMachineMode;
         std::function<void()> updatePositionCounters;
+        // What the threading abort needs besides.
+        const MachineSettings& settings;
+        const PartSetup& part;
+        const MessageTexts& messages;
+        SpindleDriveLink& spindle;
+        SpindleDrives& drives;
+        CommandLayer& commands;
+        MoveSink& moves;
+        RunDialogs& dialogs;
     };
     explicit MachineCommands(Parts parts) : p_(std::move(parts)) {}
 
@@ -37,6 +55,9 @@ public:
     std::optional<int16_t> CheckProgMode();
     // Moves the machine back to where the last move started, after a limit stop for example.
     void RetractLastMove();
+    // A key pressed during a threading pass: the spindle stopped, the controller halted, the tool
+    // taken back across and then along to the start point, and the abort box shown.
+    void AbortThreadingPass();
 
 private:
     Parts p_;

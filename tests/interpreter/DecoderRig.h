@@ -195,6 +195,7 @@ public:
         log_.push_back("tecoRamp " + std::to_string(static_cast<int>(a)) + "," +
                        std::to_string(static_cast<int>(d)));
     }
+    void svStopSpindle(int16_t wait) override { log_.push_back("svStop " + std::to_string(wait)); }
     void svStopAndClose() override {}
     void Teco7300_StopSpindle(bool) override {}
     void Teco7300_CloseComm() override {}

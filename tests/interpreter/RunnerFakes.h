@@ -126,8 +126,10 @@ public:
         if (onJog)
             onJog();
     }
+    void ShowKeyAbort() override { ++keyAborts; }
 
     int keyPauses = 0;
+    int keyAborts = 0;
     std::function<void()> onKeyPause, onStopWindow, onJog;
     QStringList stopWindows, jogWindows;
     std::deque<StopChoice> stopChoices;

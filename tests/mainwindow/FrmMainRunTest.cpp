@@ -26,7 +26,9 @@ public:
         return {stop, false};
     }
     void ShowJogWindow(bool) override {}
+    void ShowKeyAbort() override { ++aborts; }
     int pauses = 0;
+    int aborts = 0;
     bool stop = false;
     QStringList stopWindows;
     std::function<void()> onStop;
@@ -200,6 +202,23 @@ TEST(frmMainRun, AKeyDuringARunPausesItAndIdleKeysDoNot) {
     EXPECT_EQ(r.dialogs.pauses, 2);
     QTest::keyClick(&r.w, Qt::Key_A);
     EXPECT_EQ(r.dialogs.pauses, 2);
+}
+
+// A key during a thread pass goes to the threading abort, not the pause box: the tool goes back
+// to the start point and, with no controller on line, the run ends as the abort box's OK does.
+TEST(frmMainRun, AKeyDuringAThreadPassAbortsTheRun) {
+    RunWindow r;
+    r.w.setRunDialogs(nullptr);
+    r.state.Run.ProgramRunning = -1;
+    r.state.Run.ThreadingMove = -1;
+    r.state.Machine.CoordOffsetZ = 0.25f;
+    QTest::keyClick(&r.w, Qt::Key_A);
+    EXPECT_EQ(r.state.Run.ThreadingMove, 0);
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    EXPECT_FLOAT_EQ(r.state.Machine.ProgramX, r.state.Part.XStartPos);
+    EXPECT_FLOAT_EQ(r.state.Machine.ProgramZ, r.state.Part.ZStartPos);
+    EXPECT_EQ(r.state.Machine.CoordOffsetZ, 0.0f);
+    EXPECT_EQ(r.dialogs.pauses, 0);
 }
 
 TEST(frmMainRun, ContinueGoesOnAfterAStopAndRefusesAfterAnEdit) {

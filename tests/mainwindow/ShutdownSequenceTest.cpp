@@ -48,6 +48,7 @@ public:
     void Teco7300_CloseComm() override { log_.push_back("Teco7300_CloseComm"); }
     int32_t svSetSpindleSpeed(int32_t, int16_t) override { return 0; }
     void svWriteParams12(int16_t, int16_t) override {}
+    void svStopSpindle(int16_t) override {}
     void Teco7300_SetSpeed(int32_t, bool) override {}
     void Teco7300_ReadAccelTime() override {}
     void Teco7300_ReadDecelTime() override {}

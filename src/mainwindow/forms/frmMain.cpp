@@ -200,7 +200,9 @@ int frmMain::editorSelectionStart() const {
 }
 
 void frmMain::setEditorSelectionStart(int position) {
-    const QString& plain = plainEditorText();
+    // The start of the text needs no count of line breaks, and a freshly loaded program's text
+    // would otherwise be built once more only to find that out.
+    const QString& plain = position > 0 ? plainEditorText() : QString();
     int crlf = 0;
     int pos = 0;
     while (pos < plain.size() && crlf < position) {

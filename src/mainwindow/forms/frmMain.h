@@ -432,6 +432,7 @@ private:
             return to().ShowStopWindow(title, message, singleStep);
         }
         void ShowJogWindow(bool rx720) override { to().ShowJogWindow(rx720); }
+        void ShowKeyAbort() override { to().ShowKeyAbort(); }
     } runDialogs_;
     struct SyntaxPromptForward final : SyntaxErrorPrompt {
         SyntaxErrorPrompt* target = nullptr;

@@ -36,12 +36,14 @@ const QString kStart = QStringLiteral("Start Execution");
 const QString kStop = QStringLiteral("Stop Execution");
 const QString kSystemMessage = QStringLiteral("System Message");
 
-// The modal windows a run opens. The pause box and the jog windows come with motion execution;
-// until then a single-step run goes on without stopping before each line.
+// The modal windows a run opens. The pause box, the threading-abort box and the jog windows come
+// with motion execution; until then a single-step run goes on without stopping before each line,
+// and an aborted threading pass ends the run as the abort box's OK does.
 class MainRunDialogs final : public RunDialogs {
 public:
-    explicit MainRunDialogs(QWidget* owner) : stop_(owner) {}
+    MainRunDialogs(QWidget* owner, RunState& run) : stop_(owner), run_(run) {}
     void ShowKeyPause() override {}
+    void ShowKeyAbort() override { run_.ProgramRunning = 0; }
     StopChoice ShowStopWindow(const QString& title, const QString& message,
                               bool singleStep) override {
         return stop_.ShowStopWindow(title, message, singleStep);
@@ -50,11 +52,12 @@ public:
 
 private:
     StopWindow stop_;
+    RunState& run_;
 };
 } // namespace
 
 void frmMain::buildEngine() {
-    ownRunDialogs_ = std::make_unique<MainRunDialogs>(this);
+    ownRunDialogs_ = std::make_unique<MainRunDialogs>(this, state_.Run);
     runDialogs_.own = ownRunDialogs_.get();
     ownSyntaxPrompt_ = std::make_unique<QtSyntaxErrorPrompt>(this, [this] {
         findChild<QAction*>(QStringLiteral("mnuRunCheckSyntax"))->setChecked(false);
@@ -71,7 +74,9 @@ void frmMain::buildEngine() {
         state_.Machine, state_.Run, prompts_, lock_, *this, engine_->controller(),
         engine_->machineServices(), [this] { engine_->status().ShowOfflineMessage(); },
         [this] { optMachineMode->setChecked(true); },
-        [this] { engine_->status().UpdatePositionCounters(); }});
+        [this] { engine_->status().UpdatePositionCounters(); }, state_.Settings, state_.Part,
+        state_.Messages, spindleLink_, engine_->drives(), engine_->commands(), engine_->moves(),
+        runDialogs_});
 
     // The running lines are shown in a view of their own over the editor, so that the editor's
     // document holds the program throughout a run.
@@ -536,8 +541,9 @@ void frmMain::keyPressEvent(QKeyEvent* event) {
     if (keyBusy_)
         return;
     keyBusy_ = true;
-    // The threading pass is aborted by its own box, which comes with motion execution.
-    if (state_.Run.ThreadingMove != -1) {
+    if (state_.Run.ThreadingMove == -1) {
+        machineCommands_->AbortThreadingPass();
+    } else {
         state_.Run.PauseSource = 0;
         runDialogs_.ShowKeyPause();
     }
