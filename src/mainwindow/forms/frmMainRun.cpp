@@ -369,6 +369,13 @@ void frmMain::ToggleStartStop() {
         ChangeIcon(1);
         findChild<QAction*>(QStringLiteral("mnuViewStatusBar"))->setChecked(true);
         state_.Run.ProgramRunning = 0;
+        if (state_.Machine.MachineMode == 1 && link_.RX720InUse != 0) {
+            // The RX720 gets its stop twice, each with its reply.
+            for (int i = 0; i < 2; ++i) {
+                engine_->commands().DriverSend(QStringLiteral("Q"), true);
+                engine_->commands().DriverGet(QString(), QStringLiteral("Q"), true, true);
+            }
+        }
         reloadEditorFromProgramPath();
     }
 }
