@@ -6,6 +6,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 const char kDefaultName[] = "corvane-pro";
@@ -17,6 +20,15 @@ QString runtimeFolder() {
     if (dir.isEmpty())
         dir = QDir::tempPath();
     return dir;
+}
+
+// The socket file is the user's own, but the peer's credentials are what the kernel vouches for.
+bool peerIsThisUser(qintptr descriptor) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0)
+        return false;
+    return peer.uid == getuid();
 }
 
 } // namespace
@@ -59,6 +71,10 @@ bool SingleInstance::tryBecomePrimary() {
 void SingleInstance::acceptConnection() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!peerIsThisUser(socket->socketDescriptor())) {
+            socket->abort();
+            continue;
+        }
         auto buffer = std::make_shared<QByteArray>();
         auto finish = [this, socket, buffer] {
             buffer->append(socket->readAll());
