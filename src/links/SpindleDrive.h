@@ -41,8 +41,8 @@ public:
     virtual void Teco7300_CloseComm() = 0;
 };
 
-// No serial drive on line: every command is dropped.
-class NoSpindleDrive final : public SpindleDrives {
+// No serial drive on line: every command is dropped. Test fakes build on it.
+class NoSpindleDrive : public SpindleDrives {
 public:
     int32_t svSetSpindleSpeed(int32_t, int16_t) override { return 0; }
     void svWriteParams12(int16_t, int16_t) override {}

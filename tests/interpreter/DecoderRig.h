@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuietServices.h"
 #include "interpreter/CannedCycles.h"
 #include "interpreter/CircularMove.h"
 #include "interpreter/DecoderPorts.h"
@@ -120,7 +121,7 @@ private:
     std::vector<std::string>& log_;
 };
 
-class RecordingController final : public ControllerServices {
+class RecordingController final : public QuietControllerServices {
 public:
     explicit RecordingController(std::vector<std::string>& log) : log_(log) {}
     void SetDrivePower(int16_t level) override {
@@ -138,14 +139,6 @@ public:
     void WaitForReply(const QString& e) override {
         log_.push_back("WaitForReply " + e.toStdString());
     }
-    void NewHvControl(int16_t, int16_t) override {}
-    void QueryStopReason(const QString&) override {}
-    void chkRX_Count(const QString&) override {}
-    void EncoderMaybe() override {}
-    void StopJog() override {}
-    void ResendAfterStop() override {}
-    void LogRawCommand(const QString&) override {}
-    void CloseControllerPort() override {}
     // What each ReadCounters does to the machine position, in turn.
     std::deque<std::function<void()>> counters;
 

@@ -59,25 +59,19 @@ private:
     RunState& r_;
 };
 
-class TracingDrives final : public SpindleDrives {
+class TracingDrives final : public NoSpindleDrive {
 public:
     explicit TracingDrives(Trace& t) : t_(t) {}
-    int32_t svSetSpindleSpeed(int32_t, int16_t) override { return 0; }
     void svWriteParams12(int16_t a, int16_t d) override {
         t_.push_back("sv ramps " + std::to_string(a) + "," + std::to_string(d));
     }
     void svStopSpindle(int16_t wait) override { t_.push_back("sv stop " + std::to_string(wait)); }
-    void Teco7300_SetSpeed(int32_t, bool) override {}
-    void Teco7300_ReadAccelTime() override {}
-    void Teco7300_ReadDecelTime() override {}
     void Teco7300_SetAccelDecel(float a, float d) override {
         t_.push_back("teco ramps " + std::to_string(int(a)) + "," + std::to_string(int(d)));
     }
-    void svStopAndClose() override {}
     void Teco7300_StopSpindle(bool wait) override {
         t_.push_back(std::string("teco stop") + (wait ? " wait" : ""));
     }
-    void Teco7300_CloseComm() override {}
 
 private:
     Trace& t_;

@@ -38,7 +38,7 @@ private:
     Log& log_;
 };
 
-class LoggingDrives final : public SpindleDrives {
+class LoggingDrives final : public NoSpindleDrive {
 public:
     explicit LoggingDrives(Log& log) : log_(log) {}
     void svStopAndClose() override { log_.push_back("svStopAndClose"); }
@@ -46,13 +46,6 @@ public:
         log_.push_back(wait ? "Teco7300_StopSpindle wait" : "Teco7300_StopSpindle");
     }
     void Teco7300_CloseComm() override { log_.push_back("Teco7300_CloseComm"); }
-    int32_t svSetSpindleSpeed(int32_t, int16_t) override { return 0; }
-    void svWriteParams12(int16_t, int16_t) override {}
-    void svStopSpindle(int16_t) override {}
-    void Teco7300_SetSpeed(int32_t, bool) override {}
-    void Teco7300_ReadAccelTime() override {}
-    void Teco7300_ReadDecelTime() override {}
-    void Teco7300_SetAccelDecel(float, float) override {}
 
 private:
     Log& log_;
