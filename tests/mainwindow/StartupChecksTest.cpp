@@ -36,14 +36,11 @@ struct FixedProbe final : AntiVirusProbe {
 };
 
 QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    return fileBytes(path);
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    ASSERT_TRUE(writeFileBytes(path, bytes)) << path.toStdString();
 }
 
 // A drive root and a program folder of their own, so nothing is written to "/".

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
 #include <QTemporaryDir>
 
 // A throw-away data folder for one test.
@@ -12,3 +14,15 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// A file's whole content, or "<missing>" when it cannot be read.
+inline QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Writes the bytes as the whole file; false when it cannot be written.
+inline bool writeFileBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
