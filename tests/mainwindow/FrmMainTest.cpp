@@ -14,10 +14,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolBar>
 
 namespace {
@@ -302,4 +304,27 @@ TEST(frmMain, MissingCommandLineFileIsReportedAndChangesNothing) {
     EXPECT_TRUE(win.state.Program.ProgramPath.isEmpty());
     EXPECT_TRUE(win.state.Program.ShortFileName.isEmpty());
     EXPECT_TRUE(win.widget("CncDisp")->isEnabled());
+}
+
+// Z held with Ctrl, Alt and Shift while the window is clicked switches the controller's log on
+// and asks for the log window; a plain click changes nothing.
+TEST(frmMain, ClickWithCtrlAltShiftAndALetterHeldSwitchesItsLogOn) {
+    Window win;
+    int shown = 0;
+    win.w.setCommLogWindow([&shown] { ++shown; });
+    const Qt::KeyboardModifiers all = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
+    QMouseEvent plain(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                      Qt::LeftButton, all);
+    QApplication::sendEvent(&win.w, &plain);
+    EXPECT_EQ(win.w.controllerLink().CommLogController, 0);
+
+    QTest::keyPress(&win.w, Qt::Key_Z, all);
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                      Qt::LeftButton, all);
+    QApplication::sendEvent(&win.w, &click);
+    QTest::keyRelease(&win.w, Qt::Key_Z, all);
+    EXPECT_EQ(win.w.controllerLink().CommLogController, 1);
+    EXPECT_EQ(win.w.spindleDriveLink().CommLogSpindle, 0);
+    EXPECT_EQ(win.w.controllerLink().CommLogDriver, 0);
+    EXPECT_EQ(shown, 1);
 }

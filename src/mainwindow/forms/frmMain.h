@@ -9,6 +9,7 @@
 #include "links/SpindleDrive.h"
 #include "mainwindow/FindReplace.h"
 #include "mainwindow/forms/EditorSearch.h"
+#include "mainwindow/forms/HeldKeys.h"
 #include "mainwindow/InterfaceLock.h"
 #include "mainwindow/MachineCommands.h"
 #include "mainwindow/MainLayout.h"
@@ -58,6 +59,7 @@ class QSettings;
 class QStatusBar;
 class QTimer;
 class QKeyEvent;
+class QMouseEvent;
 class QDropEvent;
 class QToolBar;
 class QToolButton;
@@ -136,6 +138,8 @@ public:
     // The shared records the start-up fills, the window's links among them.
     StartupSequence::Records startupRecords();
     ControllerLink& controllerLink() { return link_; }
+    // Shows the communications log window when it is not shown; connected once it exists.
+    void setCommLogWindow(std::function<void()> show) { showCommLog_ = std::move(show); }
     SpindleDriveLink& spindleDriveLink() { return spindleLink_; }
     // Opens a program path handed over by a second start; dropped without a message while a
     // program runs, while the window unloads, or when no such file exists.
@@ -291,6 +295,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Ctrl+Alt+Shift with Z, X or C held switches on a communications log.
+    void mousePressEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -421,6 +427,8 @@ private:
     // The run engine and what it needs that the window owns.
     ControllerLink link_;
     SpindleDriveLink spindleLink_;
+    HeldKeys heldKeys_;
+    std::function<void()> showCommLog_;
     SteadyClock clock_;
     struct RunDialogsForward final : RunDialogs {
         RunDialogs* target = nullptr;

@@ -1,5 +1,6 @@
 #include "mainwindow/forms/frmMain.h"
 #include "mainwindow/forms/MainScreen.h"
+#include "mainwindow/CommLogHotKeys.h"
 
 #include "display/forms/LathePicture.h"
 #include "display/GraphicEngine.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 
@@ -130,4 +132,17 @@ void frmMain::repaintPicture() {
 
 void frmMain::UpdateStatusLabels() {
     mainScreen_->status().UpdateStatusLabels();
+}
+
+void frmMain::mousePressEvent(QMouseEvent* event) {
+    const Qt::KeyboardModifiers all = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
+    const bool ctrlAltShift = (event->modifiers() & all) == all;
+    const HeldLetters held{heldKeys_.isHeld(Qt::Key_Z), heldKeys_.isHeld(Qt::Key_X),
+                           heldKeys_.isHeld(Qt::Key_C)};
+    if (SwitchOnHeldCommLogs({link_.CommLogController, spindleLink_.CommLogSpindle,
+                              link_.CommLogDriver},
+                             ctrlAltShift, held) &&
+        showCommLog_)
+        showCommLog_();
+    QMainWindow::mousePressEvent(event);
 }
