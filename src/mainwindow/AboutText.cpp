@@ -5,7 +5,7 @@
 #include "settings/MachineSettings.h"
 #include "settings/VbValue.h"
 
-QString aboutVersionText(int major, int minor, int revision) {
+QString versionCaption(int major, int minor, int revision) {
     return QStringLiteral("Version %1.%2.%3")
         .arg(major)
         .arg(minor)

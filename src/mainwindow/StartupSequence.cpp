@@ -7,11 +7,13 @@
 #include "links/ControllerServices.h"
 #include "links/LinkStartup.h"
 #include "links/SpindleDrive.h"
+#include "mainwindow/AboutText.h"
 #include "mainwindow/AppState.h"
 #include "mainwindow/EditorRules.h"
 #include "mainwindow/InterfaceLock.h"
 #include "mainwindow/MainWindowStartup.h"
 #include "mainwindow/StartupWindows.h"
+#include "mainwindow/TermsStamp.h"
 #include "motion/MotionStartup.h"
 #include "platform/AppInfo.h"
 #include "platform/AppPaths.h"
@@ -27,18 +29,10 @@
 #include "settings/ToolTable.h"
 #include "settings/VbValue.h"
 
-#include <QFileInfo>
-
 namespace {
-constexpr const char* kTermsStamp = "kvorn.tac";
-constexpr const char* kTermsText = "TermCond.TXT";
 constexpr int kBrightWhite = 15;
 constexpr int kRunButton = 15;
 constexpr int kPrintButton = 4;
-
-bool dataFileExists(const AppPaths& paths, const char* name) {
-    return QFileInfo(paths.filePath(QLatin1String(name))).isFile();
-}
 
 bool isRx720(const MachineSettings& settings) {
     return settings.CardType.toUpper() == QLatin1String("RX720");
@@ -46,18 +40,16 @@ bool isRx720(const MachineSettings& settings) {
 } // namespace
 
 bool TermsAccepted(const AppPaths& paths, StartupWindows& windows) {
-    if (dataFileExists(paths, kTermsStamp) || !dataFileExists(paths, kTermsText))
+    const TermsStamp stamp(paths);
+    if (stamp.exists() || !stamp.termsTextExists())
         return true;
     windows.showTerms();
-    return dataFileExists(paths, kTermsStamp);
+    return stamp.exists();
 }
 
 QString MainWindowCaption(int major, int minor, int revision) {
-    return QStringLiteral("%1 2014 - Version %2.%3.%4")
-        .arg(QLatin1String(kAppTitle))
-        .arg(major)
-        .arg(minor)
-        .arg(revision, 3, 10, QLatin1Char('0'));
+    return QLatin1String(kAppTitle) + QStringLiteral(" 2014 - ") +
+           versionCaption(major, minor, revision);
 }
 
 StartupSequence::StartupSequence(Records records, Services services, Platform platform, Hooks hooks,
@@ -249,11 +241,8 @@ void StartupSequence::setCommLogSwitches() {
 }
 
 void StartupSequence::fillMessageTexts() {
-    MessageTexts& t = r_.messages;
-    t.ProgramNotSavedMessage = QStringLiteral("Part program not saved! Save now?");
-    t.LimitClosureMessage = QStringLiteral("Unexpected limit switch closure");
-    t.LimitClosureOnMessage = QStringLiteral("Unexpected limit switch closure on: ");
-    t.NoLimitSensorMessage = QStringLiteral("-axis cannot be tested. No limit sensor!");
+    // The record's own initial values are the texts.
+    r_.messages = MessageTexts{};
 }
 
 bool StartupSequence::showDefaultTool() {

@@ -42,10 +42,3 @@ std::optional<QString> TermsStamp::readTermsText(QString& failureDescription) co
 QString TermsStamp::stampLine(int major, int minor, int revision) {
     return QStringLiteral("KVORN %1.%2.%3\r\n").arg(major).arg(minor).arg(revision);
 }
-
-QString versionCaption(int major, int minor, int revision) {
-    return QStringLiteral("Version %1.%2.%3")
-        .arg(major)
-        .arg(minor)
-        .arg(revision, 3, 10, QLatin1Char('0'));
-}

@@ -32,6 +32,3 @@ public:
 private:
     const AppPaths& paths_;
 };
-
-// "Version 1.0.000": the revision with at least three digits, as every caption shows it.
-QString versionCaption(int major, int minor, int revision);

@@ -194,9 +194,9 @@ struct ScriptedCommandLayer final : CommandLayer {
 } // namespace
 
 TEST(AboutText, VersionWritesTheRevisionWithThreeDigits) {
-    EXPECT_EQ(aboutVersionText(1, 0, 0), "Version 1.0.000");
-    EXPECT_EQ(aboutVersionText(2, 14, 37), "Version 2.14.037");
-    EXPECT_EQ(aboutVersionText(1, 0, 1234), "Version 1.0.1234");
+    EXPECT_EQ(versionCaption(1, 0, 0), "Version 1.0.000");
+    EXPECT_EQ(versionCaption(2, 14, 37), "Version 2.14.037");
+    EXPECT_EQ(versionCaption(1, 0, 1234), "Version 1.0.1234");
 }
 
 TEST(AboutText, TheRX720ShowsItsFirmwareOnlyOnceConnected) {

@@ -1,4 +1,5 @@
 #include "mainwindow/StartupChecks.h"
+#include "mainwindow/AboutText.h"
 #include "mainwindow/AppState.h"
 #include "mainwindow/InterfaceLock.h"
 #include "mainwindow/OsInfoFile.h"

@@ -47,7 +47,7 @@ frmPDFHelp* frmMain::pdfHelpWindow() const {
 
 void frmMain::mnuHelpAbout_Click() {
     frmAbout::Texts texts;
-    texts.version = aboutVersionText(kVersionMajor, kVersionMinor, kVersionRevision);
+    texts.version = versionCaption(kVersionMajor, kVersionMinor, kVersionRevision);
     texts.driver = aboutDriverText(state_.Settings, link_, engine().commands());
     texts.logoPath = paths_.filePath(QStringLiteral("mach.ico"));
     texts.productPath = paths_.filePath(QStringLiteral("default.gif"));

@@ -1,6 +1,6 @@
 #include "mainwindow/forms/frmSplash.h"
 
-#include "mainwindow/TermsStamp.h"
+#include "mainwindow/AboutText.h"
 #include "platform/AppInfo.h"
 
 #include <QFontDatabase>
