@@ -158,7 +158,7 @@ void LineDecoder::conditionalJump() {
     if (s.IWordPresent) {
         const QString card = p_.settings.CardType.toUpper();
         const bool strobel = card == QLatin1String("STROBEL PLUS");
-        const bool rx720 = card == QLatin1String("RX720");
+        const bool rx720 = isRx720Card(p_.settings.CardType);
         if (!strobel && !rx720) {
             refuse(QStringLiteral("Strobel Plus or RX720 required to use G26 with an I "
                                   "Parameter."),

@@ -274,7 +274,7 @@ void MCodes::jogInsideProgram() {
     m.mxpos = 0;
     m.mzpos = 0;
     const double opened = p_.clock.seconds();
-    p_.dialogs.ShowJogWindow(runner::isCard(p_.settings, "RX720"));
+    p_.dialogs.ShowJogWindow(isRx720Card(p_.settings.CardType));
     p_.run.UserWaitSeconds += static_cast<float>(p_.clock.seconds() - opened);
 
     m.mxpos = savedX;
@@ -303,7 +303,7 @@ QString MCodes::lineAsWritten() const {
 
 void MCodes::rawCommand() {
     MachineState& m = p_.machine;
-    if (!runner::isCard(p_.settings, "RX720") || p_.link.RX720InUse == 0 || m.MachineMode != 1)
+    if (!isRx720Card(p_.settings.CardType) || p_.link.RX720InUse == 0 || m.MachineMode != 1)
         return;
     p_.controller.ReadCounters();
     p_.window.UpdatePositionCounters();
@@ -369,7 +369,7 @@ bool MCodes::waitForInput() {
         return false;
     }
     const bool strobel = runner::isCard(p_.settings, "STROBEL PLUS");
-    const bool rx720 = runner::isCard(p_.settings, "RX720");
+    const bool rx720 = isRx720Card(p_.settings.CardType);
     if (!strobel && !rx720) {
         runner::warn(p_.prompts, QStringLiteral("Strobel Plus or RX720 required to use M97."));
         s_.stopper.StopProgram();

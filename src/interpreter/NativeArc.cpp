@@ -29,7 +29,7 @@ bool ArcMover::runNativeArc() {
     RunState& run = p_.run;
     ControllerLink& link = p_.link;
     const MachineSettings& set = p_.settings;
-    const bool rx720 = set.CardType.compare(QLatin1String("RX720"), Qt::CaseInsensitive) == 0;
+    const bool rx720 = isRx720Card(set.CardType);
 
     const float stepsPerSecond =
         m.FeedSpeed * static_cast<float>(set.XStepsInRev) * set.XScrewPitch;

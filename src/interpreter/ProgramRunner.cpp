@@ -36,7 +36,7 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     const QString savedPath = program.ProgramPath;
     run.TerminatedAbnormally = false;
 
-    if (runner::isCard(p_.settings, "RX720") && p_.link.RX720InUse == 0 && m.MachineMode == 1) {
+    if (isRx720Card(p_.settings.CardType) && p_.link.RX720InUse == 0 && m.MachineMode == 1) {
         run.ProgramRunning = 0;
         return;
     }

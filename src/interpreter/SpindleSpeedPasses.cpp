@@ -71,7 +71,7 @@ void LineDecoder::spindleSecondPass() {
             reportPending();
             return;
         }
-        const bool rx720 = set.CardType.compare(QLatin1String("RX720"), Qt::CaseInsensitive) == 0;
+        const bool rx720 = isRx720Card(set.CardType);
         p_.commands.DriverSend(rx720 ? kPotVelocityRx720 : kPotVelocityCard, true);
         if (!p_.link.Contour.SkipReply)
             p_.commands.DriverGet(QString(), QStringLiteral("V"), true, true);

@@ -14,7 +14,7 @@ QString versionCaption(int major, int minor, int revision) {
 
 QString aboutDriverText(const MachineSettings& settings, ControllerLink& link,
                         CommandLayer& commands) {
-    if (settings.CardType.toUpper() != QLatin1String("RX720")) {
+    if (!isRx720Card(settings.CardType)) {
         commands.DriverSend(QStringLiteral("?"), true);
         commands.DriverGet(QString(), QString(), true, true);
         // The card answers ten times its driver version.

@@ -1,8 +1,8 @@
 #include "mainwindow/InterfaceLock.h"
 
 #include "mainwindow/AppState.h"
-#include "settings/ProgramText.h"
 #include "settings/MachineSettings.h"
+#include "settings/ProgramText.h"
 
 namespace {
 constexpr const char* kOutputButtons[] = {"cmdSpindleCtrl", "cmdAux1Ctrl",    "cmdAux2Ctrl",
@@ -65,7 +65,7 @@ LockConditions UserInterfaceLock::conditions() const {
     c.startingUp = app_.StartingUp == -1;
     c.programRunning = programRunning_ && programRunning_();
     c.fileLoading = program_.FileLoading;
-    c.rx720 = settings_.CardType.toUpper() == QLatin1String("RX720");
+    c.rx720 = isRx720Card(settings_.CardType);
     return c;
 }
 

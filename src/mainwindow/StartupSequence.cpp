@@ -34,9 +34,6 @@ constexpr int kBrightWhite = 15;
 constexpr int kRunButton = 15;
 constexpr int kPrintButton = 4;
 
-bool isRx720(const MachineSettings& settings) {
-    return settings.CardType.toUpper() == QLatin1String("RX720");
-}
 } // namespace
 
 bool TermsAccepted(const AppPaths& paths, StartupWindows& windows) {
@@ -93,7 +90,7 @@ void StartupSequence::Load() {
     connectSpindleDrive();
     step(47, firstStatusPoll());
     // The marker can follow only a board that reports its position.
-    if (!isRx720(r_.settings))
+    if (!isRx720Card(r_.settings.CardType))
         s_.window.setControlVisible("mnuViewTrackTool", false);
     SetStatusPanel(s_.status, 2, QStringLiteral("STATUS: Idle"));
     // The unlock takes effect only once the start is over.
@@ -199,7 +196,8 @@ void StartupSequence::prepareProgram() {
 }
 
 void StartupSequence::setUpController() {
-    s_.commands.DriverSend(isRx720(r_.settings) ? QStringLiteral("p1,2,2") : QStringLiteral("p1,2"),
+    s_.commands.DriverSend(isRx720Card(r_.settings.CardType) ? QStringLiteral("p1,2,2")
+                                                             : QStringLiteral("p1,2"),
                            true);
     s_.commands.DriverGet(QString(), QStringLiteral("P"), true, true);
     if (r_.machine.ControllerOnline != 0 || r_.link.RX720InUse != 0) {

@@ -1,5 +1,6 @@
 #include "motion/OfflineDecoderServices.h"
 
+#include "motion/RunTimeEstimate.h"
 #include "motion/StepConversion.h"
 #include "settings/MachineSettings.h"
 #include "settings/VbValue.h"
@@ -15,12 +16,7 @@ int32_t OfflineDecoderServices::ZToSteps(float z) {
 }
 
 void OfflineDecoderServices::SplitStepRate(int32_t& rate, int16_t& divisor, int32_t clock) {
-    if (settings_.CardType.compare(QLatin1String("RX720"), Qt::CaseInsensitive) == 0) {
-        rate = std::max(rate, 1);
-        return;
-    }
-    rate = std::max(rate, clock / 32767 + 1);
-    divisor = toInt16(static_cast<double>(clock) / rate).value_or(32767);
+    ::SplitStepRate(settings_, rate, divisor, clock);
 }
 
 QString OfflineDecoderServices::LimitSwitchName(int32_t code) {

@@ -8,26 +8,9 @@
 
 #include <cmath>
 
-namespace {
-// "RX720" in any case. Only ASCII letters fold to these characters, so a plain ASCII fold gives
-// the answer of a case-blind compare without its cost on every move.
-bool isRx720(const QString& card) {
-    static constexpr char kName[] = "rx720";
-    if (card.size() != 5)
-        return false;
-    for (qsizetype i = 0; i < 5; ++i) {
-        const char16_t c = card.at(i).unicode();
-        const char16_t lower = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
-        if (lower != char16_t(kName[i]))
-            return false;
-    }
-    return true;
-}
-} // namespace
-
 void SplitStepRate(const MachineSettings& settings, int32_t& rate, int16_t& divisor,
                    int32_t clock) {
-    if (isRx720(settings.CardType)) {
+    if (isRx720Card(settings.CardType)) {
         rate = std::max(rate, int32_t{1});
         return;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
 #include <array>
 #include <cstdint>
+#include <QString>
 
 // Everything the setup file stores about the machine, plus the values derived from it.
 // Units: "length" fields follow `Units`; "inch length" fields are always inches; rates are
@@ -116,11 +116,13 @@ struct MachineSettings {
     QString OemName, OemCompany;
 
     // Bookkeeping
-    QString SetupFileName;          // without folder
-    int16_t ParametersChanged = 0;  // -1 changed, 0 unchanged
-    int16_t SetupOutputNumber = 0;  // output selected while a setup file is read or written
+    QString SetupFileName;         // without folder
+    int16_t ParametersChanged = 0; // -1 changed, 0 unchanged
+    int16_t SetupOutputNumber = 0; // output selected while a setup file is read or written
 };
 
+// The card type names the RX720 board, in any letter case. Cheap enough to ask for every move.
+bool isRx720Card(const QString& cardType);
 // The board's highest accepted step rate for a controller model.
 int32_t boardMaxRateFor(const QString& cardType);
 // The factor from units ("I" or "M", any case) to inches.

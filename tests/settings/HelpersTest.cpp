@@ -1,5 +1,6 @@
 #include "settings/Helpers.h"
 #include "platform/AppPaths.h"
+#include "settings/MachineSettings.h"
 #include "TempHome.h"
 #include "TestDoubles.h"
 
@@ -111,4 +112,17 @@ TEST(SmallHelpers, WindowFileAndPrinterQueries) {
     RecordingStatusSink status;
     SetStatusPanel(status, 2, "STATUS: Idle");
     EXPECT_EQ(status.panels[2], "STATUS: Idle");
+}
+
+// The RX720 is recognised in any letter case and only under its exact name, and decides the
+// board's step-rate limit.
+TEST(MachineSettings, Rx720CardTypeInAnyCase) {
+    for (const char* name : {"RX720", "rx720", "Rx720"}) {
+        EXPECT_TRUE(isRx720Card(QLatin1String(name))) << name;
+        EXPECT_EQ(boardMaxRateFor(QLatin1String(name)), 150000) << name;
+    }
+    for (const char* name : {"", "RX72", "RX7200", " RX720", "STROBEL PLUS", "BRINDLE"}) {
+        EXPECT_FALSE(isRx720Card(QLatin1String(name))) << name;
+        EXPECT_EQ(boardMaxRateFor(QLatin1String(name)), 32760) << name;
+    }
 }
