@@ -111,14 +111,21 @@ int16_t ProgramLoader::loadFrom(const QString& path, int16_t skipDispLoad) {
     return err;
 }
 
+namespace {
+// The line list's capacity once line `count` is added: it grows in steps, 80 lines ahead,
+// whenever fewer than 40 free lines would be left.
+int32_t capacityAfterAdding(int32_t count, int32_t capacity) {
+    return count + 40 >= capacity ? count + 80 : capacity;
+}
+} // namespace
+
 // The list and capacity that adding the lines one by one with AddProgramLine leaves, built
 // in one pass.
 void ProgramLoader::fillProgramLines(const QStringList& lines) {
     int32_t capacity = 10;
     const auto count = static_cast<int32_t>(lines.size());
     for (int32_t n = 1; n <= count; ++n)
-        if (n + 40 >= capacity)
-            capacity = n + 80;
+        capacity = capacityAfterAdding(n, capacity);
     QStringList list;
     if (count == 0) {
         program_.ProgramLines = list;
@@ -138,8 +145,9 @@ void ProgramLoader::fillProgramLines(const QStringList& lines) {
 
 void ProgramLoader::AddProgramLine(int32_t& capacity) {
     ++program_.ProgramLineCount;
-    if (program_.ProgramLineCount + 40 >= capacity) {
-        capacity = program_.ProgramLineCount + 80;
+    const int32_t grown = capacityAfterAdding(program_.ProgramLineCount, capacity);
+    if (grown != capacity) {
+        capacity = grown;
         while (program_.ProgramLines.size() < capacity + 1)
             program_.ProgramLines.append(QString());
     }
