@@ -396,7 +396,6 @@ private:
         QString text;
         bool pending = false;
     };
-    PendingText pendingCounterX_, pendingCounterZ_;
     struct {
         float x = 0, z = 0;
         QString pattern;

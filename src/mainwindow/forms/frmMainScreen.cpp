@@ -47,15 +47,10 @@ void frmMain::setOutputButton(int button, const QString& iconPath, const QString
         b->setToolTip(toolTip);
 }
 
+// The counters as texts; they show at once. During a run the numbers are kept instead and
+// formatted by the screen timer (setCounterValues).
 void frmMain::setCounters(const QString& x, const QString& z) {
     pendingCounterValues_.pending = false;
-    if (state_.Run.running()) {
-        pendingCounterX_ = {x, true};
-        pendingCounterZ_ = {z, true};
-        textsPending_ = true;
-        return;
-    }
-    pendingCounterX_.pending = pendingCounterZ_.pending = false;
     showText(lblCounterX, x);
     showText(lblCounterZ, z);
 }
@@ -65,7 +60,6 @@ void frmMain::setCounterValues(float x, float z, const QString& pattern) {
         StatusView::setCounterValues(x, z, pattern);
         return;
     }
-    pendingCounterX_.pending = pendingCounterZ_.pending = false;
     pendingCounterValues_ = {x, z, pattern, true};
     textsPending_ = true;
 }
@@ -98,11 +92,6 @@ void frmMain::showPendingTexts() {
     if (pendingFeed_.pending)
         showText(values_[5], pendingFeed_.text);
     pendingFeed_.pending = false;
-    if (pendingCounterX_.pending)
-        showText(lblCounterX, pendingCounterX_.text);
-    if (pendingCounterZ_.pending)
-        showText(lblCounterZ, pendingCounterZ_.text);
-    pendingCounterX_.pending = pendingCounterZ_.pending = false;
     if (pendingCounterValues_.pending) {
         const auto& v = pendingCounterValues_;
         showText(lblCounterX, formatNumber(v.x, v.pattern));
