@@ -274,8 +274,13 @@ void ProgramRunner::endOfRun(bool reachedEnd) {
         if (m.MachineMode != 0) {
             s_.records.LogProgramEnd();
             const int32_t elapsed = run.RunEndTime - run.RunStartTime;
-            p_.prompts.messageBox(MachineSummary(elapsed, run.UserWaitSeconds), MsgButtons::OkOnly,
-                                  MsgIcon::None, QStringLiteral("System Message"));
+            QString summary = MachineSummary(elapsed, run.UserWaitSeconds);
+            // The log's failure is told once the machine has stopped, never in the middle of a cut.
+            if (s_.records.recordLost())
+                summary += QStringLiteral("\r\rThe run log ") + run.TimingFileName +
+                           QStringLiteral(" could not be written. This run's times are not in it.");
+            p_.prompts.messageBox(summary, MsgButtons::OkOnly, MsgIcon::None,
+                                  QStringLiteral("System Message"));
         } else {
             run.RunEndTime = runner::wholeSecondsOfDay(p_.clock);
             if (run.RunEndTime < run.RunStartTime)

@@ -81,8 +81,9 @@ void RunStopper::ResetAfterStop() {
 }
 
 void RunRecords::LogProgramStart() {
-    log_.LogProgramStart(p_.run.TimingFileName, programName_, p_.machine.MachineMode != 0,
-                         p_.clock.now());
+    if (!log_.LogProgramStart(p_.run.TimingFileName, programName_, p_.machine.MachineMode != 0,
+                              p_.clock.now()))
+        recordLost_ = true;
 }
 
 void RunRecords::LogProgramEnd() {
@@ -90,9 +91,10 @@ void RunRecords::LogProgramEnd() {
     run.RunEndTime = runner::wholeSecondsOfDay(p_.clock);
     if (run.RunEndTime < run.RunStartTime)
         run.RunEndTime += 86400;
-    log_.LogProgramEnd(run.TimingFileName, run.RunTimes,
-                       {run.RunStartTime, run.RunEndTime, run.TerminatedAbnormally},
-                       p_.machine.MachineMode != 0, p_.clock.now());
+    if (!log_.LogProgramEnd(run.TimingFileName, run.RunTimes,
+                            {run.RunStartTime, run.RunEndTime, run.TerminatedAbnormally},
+                            p_.machine.MachineMode != 0, p_.clock.now()))
+        recordLost_ = true;
 }
 
 void RunRecords::StartNextPass() {

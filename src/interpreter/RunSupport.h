@@ -44,15 +44,21 @@ public:
     RunRecords(RunnerParts& p, const RunLog& log) : p_(p), log_(log) {}
 
     // The program the log names; the runner sets it at the start of a run.
-    void setProgramName(const QString& name) { programName_ = name; }
+    void setProgramName(const QString& name) {
+        programName_ = name;
+        recordLost_ = false;
+    }
     void LogProgramStart();
     // Sets RunEndTime (past midnight counted) and appends the completion record.
     void LogProgramEnd();
     // M99: closes the record of this pass and opens the next one.
     void StartNextPass();
+    // True when a record of this run could not be written to the run log.
+    bool recordLost() const { return recordLost_; }
 
 private:
     RunnerParts& p_;
     const RunLog& log_;
     QString programName_;
+    bool recordLost_ = false;
 };

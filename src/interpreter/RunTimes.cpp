@@ -1,10 +1,10 @@
 #include "interpreter/RunTimes.h"
 
+#include "platform/FileWrite.h"
 #include "settings/TextCodec.h"
 #include "settings/VbValue.h"
 
 #include <cmath>
-#include <QFile>
 
 QString FormatRunTime(int32_t seconds) {
     const int32_t s = seconds;
@@ -44,25 +44,22 @@ QString RunLog::resolve(const QString& logPath) const {
     return dataFolder_ + QLatin1Char('/') + path;
 }
 
-void RunLog::append(const QString& logPath, const QStringList& lines) const {
-    QFile file(resolve(logPath));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    file.write(toCp1252(joinCrLf(lines)));
+bool RunLog::append(const QString& logPath, const QStringList& lines) const {
+    return appendFileContents(resolve(logPath), toCp1252(joinCrLf(lines)));
 }
 
-void RunLog::LogProgramStart(const QString& logPath, const QString& programName, bool machineMode,
+bool RunLog::LogProgramStart(const QString& logPath, const QString& programName, bool machineMode,
                              const QDateTime& now) const {
     if (!machineMode || logPath.trimmed().isEmpty())
-        return;
-    append(logPath, {QStringLiteral("Program Name:  ") + programName, QStringLiteral(" "),
-                     QStringLiteral("Time of Program Start:  ") + timeStamp(now)});
+        return true;
+    return append(logPath, {QStringLiteral("Program Name:  ") + programName, QStringLiteral(" "),
+                            QStringLiteral("Time of Program Start:  ") + timeStamp(now)});
 }
 
-void RunLog::LogProgramEnd(const QString& logPath, const RunTimes& times, const RunLogTimes& run,
+bool RunLog::LogProgramEnd(const QString& logPath, const RunTimes& times, const RunLogTimes& run,
                            bool machineMode, const QDateTime& now) const {
     if (!machineMode || logPath.trimmed().isEmpty())
-        return;
+        return true;
     const QString tab2 = QStringLiteral("\t\t");
     QStringList lines{
         QStringLiteral("Time of Completion:  ") + timeStamp(now),
@@ -90,5 +87,5 @@ void RunLog::LogProgramEnd(const QString& logPath, const RunTimes& times, const 
     }
     lines << QStringLiteral(" ") << QString(77, QLatin1Char('-')) << QStringLiteral(" ")
           << QStringLiteral(" ");
-    append(logPath, lines);
+    return append(logPath, lines);
 }

@@ -22,20 +22,20 @@ struct RunLogTimes {
 };
 
 // Appends the start and completion records of a machine run. A relative log path lies in the
-// data folder. Errors are ignored: a run is never stopped by its log. Nothing is written unless
-// the machine is driven.
+// data folder. Nothing is written unless the machine is driven. A record that cannot be written
+// whole gives false and leaves the log as it was; a run is never stopped by its log.
 class RunLog {
 public:
     explicit RunLog(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
 
-    void LogProgramStart(const QString& logPath, const QString& programName, bool machineMode,
+    bool LogProgramStart(const QString& logPath, const QString& programName, bool machineMode,
                          const QDateTime& now) const;
-    void LogProgramEnd(const QString& logPath, const RunTimes& times, const RunLogTimes& run,
+    bool LogProgramEnd(const QString& logPath, const RunTimes& times, const RunLogTimes& run,
                        bool machineMode, const QDateTime& now) const;
 
 private:
     QString resolve(const QString& logPath) const;
-    void append(const QString& logPath, const QStringList& lines) const;
+    bool append(const QString& logPath, const QStringList& lines) const;
 
     QString dataFolder_;
 };

@@ -202,6 +202,8 @@ ProgramFileCommands::SaveAsResult ProgramFiles::SaveAs() {
     // An empty editor has nothing that could be lost.
     if (text.isEmpty())
         return Result::Saved;
+    if (!loader_.ConfirmStorableText(text))
+        return Result::Cancelled;
     const std::optional<QString> chosen = showDialog(true, kSaveFilter);
     if (!chosen)
         return Result::Cancelled;

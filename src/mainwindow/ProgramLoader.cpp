@@ -1,16 +1,17 @@
 #include "mainwindow/ProgramLoader.h"
 
-#include "mainwindow/InterfaceLock.h"
 #include "interpreter/MetaCommandReader.h"
+#include "mainwindow/InterfaceLock.h"
 #include "mainwindow/ProgramFileReader.h"
-#include "settings/ProgramText.h"
 #include "mainwindow/ProgramView.h"
+#include "platform/OperatorPrompts.h"
 #include "platform/StatusSink.h"
 #include "settings/ErrorNumbers.h"
 #include "settings/ErrorReporter.h"
 #include "settings/Helpers.h"
 #include "settings/MachineSettings.h"
 #include "settings/PartSetup.h"
+#include "settings/ProgramText.h"
 #include "settings/TextCodec.h"
 
 #include <QDir>
@@ -46,9 +47,11 @@ bool isNoUserFileTitle(const QString& title) {
 ProgramLoader::ProgramLoader(ProgramText& program, PartSetup& part, MachineSettings& settings,
                              QString& fileAccessed, ProgramView& view, StatusSink& status,
                              InterfaceLock& lock, MetaCommandReader& meta,
-                             ProgramFileCommands& commands, ErrorReporter& errors)
+                             ProgramFileCommands& commands, OperatorPrompts& prompts,
+                             ErrorReporter& errors)
     : program_(program), part_(part), settings_(settings), fileAccessed_(fileAccessed), view_(view),
-      status_(status), lock_(lock), meta_(meta), commands_(commands), errors_(errors) {}
+      status_(status), lock_(lock), meta_(meta), commands_(commands), prompts_(prompts),
+      errors_(errors) {}
 
 int16_t ProgramLoader::load2(int16_t skipDispLoad) {
     return loadFrom(program_.ProgramPath, skipDispLoad);
@@ -208,10 +211,28 @@ bool ProgramLoader::SmartSave(int16_t inPlace) {
             program_.ProgramSaved = true;
         return saved;
     }
+    if (inPlace == 0 && !ConfirmStorableText(view_.editorText()))
+        return false;
     const SaveOutcome outcome = SaveCurrentProgram(inPlace);
     if (outcome != SaveOutcome::Failed)
         program_.ProgramSaved = true;
     return outcome == SaveOutcome::Saved;
+}
+
+bool ProgramLoader::ConfirmStorableText(const QString& text) {
+    const std::optional<TextLine> line = firstLineOutsideCp1252(text);
+    if (!line)
+        return true;
+    // A long line is shown by its start; the number tells the operator where it is.
+    constexpr qsizetype kShown = 80;
+    const QString shown =
+        line->text.size() > kShown ? line->text.left(kShown) + QStringLiteral("...") : line->text;
+    const QString message = QStringLiteral("Line ") + QString::number(line->number) +
+                            QStringLiteral(" holds characters that a program file cannot store. "
+                                           "They will be saved as \"?\".\r\r") +
+                            shown + QStringLiteral("\r\rSave anyway?");
+    return prompts_.messageBox(message, MsgButtons::YesNo, MsgIcon::Exclamation,
+                               QStringLiteral("System Message"), 2) == AnswerYes;
 }
 
 void ProgramLoader::ShowProgramName() {

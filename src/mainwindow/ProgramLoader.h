@@ -11,6 +11,7 @@
 class ErrorReporter;
 class InterfaceLock;
 class MetaCommandReader;
+class OperatorPrompts;
 class ProgramView;
 class StatusSink;
 struct MachineSettings;
@@ -23,7 +24,8 @@ class ProgramLoader {
 public:
     ProgramLoader(ProgramText& program, PartSetup& part, MachineSettings& settings,
                   QString& fileAccessed, ProgramView& view, StatusSink& status, InterfaceLock& lock,
-                  MetaCommandReader& meta, ProgramFileCommands& commands, ErrorReporter& errors);
+                  MetaCommandReader& meta, ProgramFileCommands& commands, OperatorPrompts& prompts,
+                  ErrorReporter& errors);
 
     // Loads ProgramPath into the line list, and into the editor unless skipDispLoad is
     // non-zero. Returns 0, or the error number when the file cannot be read; the caller
@@ -41,8 +43,14 @@ public:
     enum class SaveOutcome { NothingToSave, Saved, Failed };
     SaveOutcome SaveCurrentProgram(int16_t reload);
     // True only when the editor text was really written: a cancelled or failed Save As and a
-    // failed write leave the program unsaved.
+    // failed write leave the program unsaved. A save the operator asked for (InPlace 0) first
+    // asks ConfirmStorableText.
     bool SmartSave(int16_t inPlace);
+
+    // A program file keeps the Windows-1252 character set, which writes "?" for any other
+    // character. When the text holds one, the operator is told the first line that does and
+    // asked whether to save all the same; true when there is none or the answer is Yes.
+    bool ConfirmStorableText(const QString& text);
 
     void ShowProgramName();
     void ExtractFilename(const QString& aFile);
@@ -68,6 +76,7 @@ private:
     InterfaceLock& lock_;
     MetaCommandReader& meta_;
     ProgramFileCommands& commands_;
+    OperatorPrompts& prompts_;
     ErrorReporter& errors_;
     std::function<void()> newProgramHook_;
     QString lastParsedText_;

@@ -1,6 +1,7 @@
 #include "platform/AppPaths.h"
 
 #include "platform/AppInfo.h"
+#include "platform/FileWrite.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,10 +31,11 @@ void copyMissing(const QDir& source, const QDir& target, const QString& relative
     if (QFileInfo::exists(to))
         return;
     target.mkpath(QFileInfo(relative).path());
-    if (QFile::copy(source.filePath(relative), to)) {
-        // Installed defaults are read-only; the user's copies must be editable.
-        QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
-    }
+    // Written as a new file of the user's (installed defaults are read-only), and only whole:
+    // a copy cut short by a full disk would count as present at every later start.
+    QFile from(source.filePath(relative));
+    if (from.open(QIODevice::ReadOnly))
+        replaceFileContents(to, from.readAll());
 }
 } // namespace
 
@@ -87,9 +89,7 @@ bool AppPaths::seed() const {
             copyMissing(sourceDir, dir, sourceDir.relativeFilePath(it.next()));
     }
     if (!seeded) {
-        QFile stamp(marker);
-        if (stamp.open(QIODevice::WriteOnly))
-            stamp.close();
+        replaceFileContents(marker, QByteArray());
     }
     return true;
 }

@@ -1,8 +1,9 @@
 #include "settings/TextCodec.h"
 
+#include "platform/FileWrite.h"
+
 #include <array>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 // Code points of the bytes 0x80 to 0x9F; 0 marks the five bytes Windows-1252 leaves undefined,
@@ -27,28 +28,42 @@ QString fromCp1252(const QByteArray& bytes) {
     return out;
 }
 
+namespace {
+// The Windows-1252 byte of a character, or -1 when the character set has none.
+int cp1252Byte(char16_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return c;
+    for (int k = 0; k < 32; ++k) {
+        const char16_t mapped = kHighTable[static_cast<size_t>(k)];
+        if (mapped == c || (mapped == 0 && c == 0x80 + k))
+            return 0x80 + k;
+    }
+    return -1;
+}
+} // namespace
+
 QByteArray toCp1252(const QString& text) {
     QByteArray out;
     out.resize(text.size());
     char* dst = out.data();
     const QChar* src = text.constData();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = src[i].unicode();
-        char b = '?';
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            b = static_cast<char>(c);
-        } else {
-            for (int k = 0; k < 32; ++k) {
-                if (kHighTable[static_cast<size_t>(k)] == c ||
-                    (kHighTable[static_cast<size_t>(k)] == 0 && c == 0x80 + k)) {
-                    b = static_cast<char>(0x80 + k);
-                    break;
-                }
-            }
-        }
-        dst[i] = b;
+        const int b = cp1252Byte(src[i].unicode());
+        dst[i] = b < 0 ? '?' : static_cast<char>(b);
     }
     return out;
+}
+
+std::optional<TextLine> firstLineOutsideCp1252(const QString& text) {
+    const QStringList lines = splitTextLines(text);
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const QString& line = lines[n];
+        for (const QChar c : line) {
+            if (cp1252Byte(c.unicode()) < 0)
+                return TextLine{static_cast<int32_t>(n + 1), line};
+        }
+    }
+    return std::nullopt;
 }
 
 QStringList splitTextLines(const QString& text) {
@@ -86,13 +101,5 @@ std::optional<QString> readCp1252File(const QString& path) {
 }
 
 bool writeCp1252File(const QString& path, const QString& text) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = toCp1252(text);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return replaceFileContents(path, toCp1252(text));
 }

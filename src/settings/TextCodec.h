@@ -1,15 +1,25 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 // Text files keep the Windows-1252 character set and CR LF line ends they have always had.
 
 QString fromCp1252(const QByteArray& bytes);
 // Characters outside Windows-1252 become "?".
 QByteArray toCp1252(const QString& text);
+
+// One line of a text: its number, counted from 1, and its text without the line end.
+struct TextLine {
+    int32_t number = 0;
+    QString text;
+};
+// The first line holding a character that Windows-1252 has no byte for (lines as
+// splitTextLines counts them); std::nullopt when the whole text can be stored.
+std::optional<TextLine> firstLineOutsideCp1252(const QString& text);
 
 // Lines separated by CR LF, a lone CR or a bare LF; a final line break adds no empty line.
 QStringList splitTextLines(const QString& text);
@@ -18,5 +28,6 @@ QString joinCrLf(const QStringList& lines);
 
 // The whole file decoded from Windows-1252; std::nullopt when it cannot be opened.
 std::optional<QString> readCp1252File(const QString& path);
-// Replaces the file as a whole: a failed write leaves the old file untouched.
+// Replaces the file as a whole: a failed write, a full disk included, leaves the old file
+// untouched and gives false.
 bool writeCp1252File(const QString& path, const QString& text);

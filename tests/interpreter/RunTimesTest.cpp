@@ -1,4 +1,5 @@
 #include "interpreter/RunTimes.h"
+#include "FileSizeLimit.h"
 #include "settings/TextCodec.h"
 #include "TempHome.h"
 
@@ -34,8 +35,8 @@ TEST(RunTimes, TimeWithNoToolStaysInAFreeEntryThatTheNextToolTakesOver) {
 
 TEST(FormatRunTime, MinutesBelowAnHourHoursFromThere) {
     const std::pair<int32_t, const char*> cases[] = {
-        {0, "00:00  (mm:ss)"},        {75, "01:15  (mm:ss)"},
-        {3599, "59:59  (mm:ss)"},     {3600, "01:00:00  (hh:mm:ss)"},
+        {0, "00:00  (mm:ss)"},          {75, "01:15  (mm:ss)"},
+        {3599, "59:59  (mm:ss)"},       {3600, "01:00:00  (hh:mm:ss)"},
         {3725, "01:02:05  (hh:mm:ss)"}, {360000, "100:00:00  (hh:mm:ss)"},
     };
     for (const auto& [s, text] : cases)
@@ -73,4 +74,22 @@ TEST(RunLog, RecordsAreAppendedOnlyInMachineMode) {
         " \r\nProgram terminated abnormally.  Times may not be accurate.\r\n \r\n" +
         QString(77, '-') + "\r\n \r\n \r\n";
     EXPECT_EQ(readCp1252File(home.file("SHAFT.TIM")), expected);
+}
+
+// A record that does not fit is neither left half written nor lost without a word.
+TEST(RunLog, RecordThatDoesNotFitLeavesTheLogAsItWasAndSaysSo) {
+    TempHome home;
+    const QString path = home.file("SHAFT.TIM");
+    const QByteArray old(4050, ' ');
+    ASSERT_TRUE(writeFileBytes(path, old));
+    RunLog log(home.path());
+    const QDateTime t0(QDate(2026, 3, 4), QTime(7, 5, 9));
+    EXPECT_TRUE(underFileSizeLimit(4096, [&] {
+        EXPECT_FALSE(log.LogProgramStart("SHAFT.TIM", "SHAFT.CNC", true, t0));
+        EXPECT_FALSE(log.LogProgramEnd("SHAFT.TIM", RunTimes(), {0, 10, false}, true, t0));
+        // Nothing to write is no failure.
+        EXPECT_TRUE(log.LogProgramStart("SHAFT.TIM", "SHAFT.CNC", false, t0));
+        EXPECT_TRUE(log.LogProgramStart(" ", "SHAFT.CNC", true, t0));
+    }));
+    EXPECT_EQ(fileBytes(path), old);
 }

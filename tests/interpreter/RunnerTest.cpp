@@ -175,6 +175,27 @@ TEST(RunProgram, MachineRunLogsAndBooksEveryLineByTool) {
     EXPECT_EQ(*log, expected);
 }
 
+// A lost log record is told in the summary, once the machine has stopped; the run itself goes on.
+TEST(RunProgram, ARunLogThatCannotBeWrittenIsToldInTheSummary) {
+    RunnerRig r;
+    r.sys.Machine.MachineMode = 1;
+    r.sys.Machine.GraphicsMode = 0;
+    r.sys.Part.ProgramTested = 1;
+    ASSERT_TRUE(QDir(r.home.path()).mkdir("PART.TIM")); // nothing can be appended to a folder
+    r.run(lines({"G01 X1", "G01 X2"}));
+    EXPECT_EQ(r.decoder.decoded, QStringList({"G01 X1", "G01 X2", "m02"}));
+    ASSERT_FALSE(r.boxTexts().isEmpty());
+    EXPECT_TRUE(r.boxTexts().last().startsWith("End of Program."));
+    EXPECT_TRUE(
+        r.boxTexts().last().endsWith("\r\rThe run log " + r.home.file("PART.TIM") +
+                                     " could not be written. This run's times are not in it."));
+
+    // The next run with a log that works says nothing of it.
+    ASSERT_TRUE(QDir(r.home.path()).rmdir("PART.TIM"));
+    r.run(lines({"G01 X1"}));
+    EXPECT_FALSE(r.boxTexts().last().contains("run log"));
+}
+
 TEST(RunProgram, ARunPastMidnightCountsTheDayAndBooksNothingForTheLineAcrossIt) {
     RunnerRig r;
     r.ir.clock.wallStart = QDateTime(QDate(2026, 2, 3), QTime(23, 42, 50)); // 23:59:30

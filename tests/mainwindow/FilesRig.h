@@ -53,8 +53,9 @@ struct FilesRig {
     RecentFilesList recent{state.Program, menu, home.file("KVORN.MRU")};
     FakeLaunchers launchers;
     FakeCommandView commandView;
-    ProgramLoader loader{state.Program, state.Part, state.Settings, state.FileAccessed, view,
-                         status,        lock,       meta,           commands,           errors};
+    ProgramLoader loader{state.Program, state.Part, state.Settings, state.FileAccessed,
+                         view,          status,     lock,           meta,
+                         commands,      prompts,    errors};
     ProgramFiles files{
         state.Program, state.Tools, state.FileAccessed, paths, view, commandView, loader, recent,
         prompts,       dialog,      launchers,          errors};

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "FilesRig.h"
 
 #include <gtest/gtest.h>
@@ -451,4 +452,128 @@ TEST(ImportDxf, ErrorsOtherThanASelfClosingWindowAreShown) {
     ASSERT_EQ(rig.prompts.boxes.size(), 3u);
     EXPECT_EQ(rig.prompts.boxes[1].text, "The DXF import is not available.");
     EXPECT_EQ(rig.prompts.boxes[2].text, "Printing is not available.");
+}
+
+namespace {
+// About 10,000 characters of program.
+QString longProgram() {
+    QString text;
+    for (int i = 0; i < 500; ++i)
+        text += QStringLiteral("G01 X1.2345 Z-%1\r\n").arg(i, 4, 10, QLatin1Char('0'));
+    return text;
+}
+} // namespace
+
+// With this Qt a buffered save past a full disk cut the program and marked it saved.
+TEST(SaveCommand, SaveThatDoesNotFitIsReportedAndKeepsTheOldFileAndTheUnsavedMark) {
+    FilesRig rig;
+    ProgramText& p = rig.state.Program;
+    rig.named(QStringLiteral("part1.cnc"), QStringLiteral("G00 X0\r\nM02\r\n"));
+    rig.view.text = longProgram();
+    ASSERT_GT(rig.view.text.size(), 9000);
+    p.ProgramSaved = false;
+    EXPECT_TRUE(underFileSizeLimit(4096, [&] {
+        rig.files.Save();
+        ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+        EXPECT_TRUE(rig.prompts.boxes[0].text.startsWith("Save2 ( )"));
+        EXPECT_FALSE(p.ProgramSaved);
+        // So the next command that would drop the text still asks.
+        rig.prompts.answer(AnswerCancel);
+        EXPECT_FALSE(rig.files.ConfirmDiscardProgram());
+    }));
+    EXPECT_EQ(rig.read(p.ProgramPath), "G00 X0\r\nM02\r\n");
+}
+
+TEST(SaveAsCommand, SaveAsThatDoesNotFitIsReportedAndKeepsTheOldName) {
+    FilesRig rig;
+    ProgramText& p = rig.state.Program;
+    rig.named(QStringLiteral("part1.cnc"), QStringLiteral("G00 X0\r\n"));
+    rig.view.text = longProgram();
+    p.ProgramSaved = false;
+    const QString target = rig.home.file("Shaft.cnc");
+    rig.dialog.answer(target);
+    EXPECT_TRUE(underFileSizeLimit(4096, [&] {
+        EXPECT_EQ(rig.files.SaveAs(), ProgramFileCommands::SaveAsResult::Failed);
+        ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+        EXPECT_TRUE(rig.prompts.boxes[0].text.contains("frmMain.mnuFileSaveAs_Click ( )"));
+        EXPECT_EQ(p.ProgramPath, rig.home.file("part1.cnc"));
+        EXPECT_FALSE(p.ProgramSaved);
+    }));
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(rig.read(rig.home.file("part1.cnc")), "G00 X0\r\n");
+}
+
+TEST(SaveCommands, TextOutsideWindows1252IsSavedOnlyWhenTheOperatorAgrees) {
+    const QString text = QString::fromUtf8("G00 X1\r\n(\u03A9 ROUGH)\r\n(\u0416)\r\nM02\r\n");
+    const QString question =
+        QString::fromUtf8("Line 2 holds characters that a program file cannot store. They will "
+                          "be saved as \"?\".\r\r(\u03A9 ROUGH)\r\rSave anyway?");
+    struct Case {
+        const char* name;
+        bool saveAs;
+        MsgAnswer answer;
+        bool written;
+    } cases[] = {
+        {"Save, No", false, AnswerNo, false},
+        {"Save, Yes", false, AnswerYes, true},
+        {"Save As, No", true, AnswerNo, false},
+        {"Save As, Yes", true, AnswerYes, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FilesRig rig;
+        ProgramText& p = rig.state.Program;
+        rig.named(QStringLiteral("part1.cnc"), QStringLiteral("OLD\r\n"));
+        rig.view.text = text;
+        p.ProgramSaved = false;
+        const QString target = c.saveAs ? rig.home.file("new.cnc") : p.ProgramPath;
+        if (c.saveAs)
+            rig.dialog.answer(target);
+        rig.prompts.answer(c.answer);
+        if (c.saveAs)
+            rig.files.SaveAs();
+        else
+            rig.files.Save();
+        ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+        const ScriptedPrompts::Box& box = rig.prompts.boxes[0];
+        EXPECT_EQ(box.text, question);
+        EXPECT_EQ(box.buttons, MsgButtons::YesNo);
+        EXPECT_EQ(box.icon, MsgIcon::Exclamation);
+        EXPECT_EQ(box.title, "System Message");
+        EXPECT_EQ(box.defaultButton, 2);
+        EXPECT_EQ(p.ProgramSaved, c.written);
+        // A No is asked before the Save As dialog, so no file is chosen for nothing.
+        EXPECT_EQ(rig.dialog.requests.size(), c.saveAs && c.written ? 1u : 0u);
+        if (c.written)
+            EXPECT_EQ(rig.read(target), "G00 X1\r\n(? ROUGH)\r\n(?)\r\nM02\r\n");
+        else if (c.saveAs)
+            EXPECT_FALSE(QFile::exists(target));
+        else
+            EXPECT_EQ(rig.read(target), "OLD\r\n");
+    }
+}
+
+TEST(SaveCommands, AStorableTextAndTheSaveQuestionsAskOnlyWhatTheyMust) {
+    {
+        SCOPED_TRACE("every character storable");
+        FilesRig rig;
+        rig.named(QStringLiteral("part1.cnc"), QStringLiteral("OLD\r\n"));
+        rig.view.text = QString::fromUtf8("(\u00D8 25 \u20AC)\r\n");
+        rig.state.Program.ProgramSaved = false;
+        rig.files.Save();
+        EXPECT_TRUE(rig.prompts.boxes.empty());
+        EXPECT_EQ(rig.read(rig.state.Program.ProgramPath), "(\xD8 25 \x80)\r\n");
+    }
+    {
+        SCOPED_TRACE("exit question: Yes, then No to the character warning keeps running");
+        FilesRig rig;
+        rig.named(QStringLiteral("part1.cnc"), QStringLiteral("OLD\r\n"));
+        rig.view.text = QString::fromUtf8("(\u0416)\r\n");
+        rig.state.Program.ProgramSaved = false;
+        rig.prompts.answer(AnswerYes);
+        rig.prompts.answer(AnswerNo);
+        EXPECT_TRUE(rig.files.ConfirmExitProgram());
+        EXPECT_EQ(rig.prompts.boxes.size(), 2u);
+        EXPECT_EQ(rig.read(rig.state.Program.ProgramPath), "OLD\r\n");
+    }
 }

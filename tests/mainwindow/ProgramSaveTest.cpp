@@ -63,6 +63,22 @@ TEST(SmartSave, RunnerCopyIsWrittenAndReadBackIntoEditorAndLineList) {
     EXPECT_TRUE(p.ProgramSaved);
 }
 
+// The run's own copies are not the operator's saves: they are written without a question.
+TEST(SmartSave, RunnerCopiesAskNothingAboutTheCharacterSet) {
+    for (const int16_t inPlace : {1, 2}) {
+        SCOPED_TRACE(inPlace);
+        LoaderRig rig;
+        ProgramText& p = rig.state.Program;
+        p.ProgramPath = rig.home.file("Autorun.tmp");
+        p.ProgramTitle = QStringLiteral("AUTORUN.TMP");
+        rig.view.caption = QStringLiteral("PART1.CNC");
+        rig.view.text = QString::fromUtf8("(\u0416)\r\nM02\r\n");
+        EXPECT_TRUE(rig.loader.SmartSave(inPlace));
+        EXPECT_TRUE(rig.prompts.boxes.empty());
+        EXPECT_EQ(rig.read("Autorun.tmp"), "(?)\r\nM02\r\n");
+    }
+}
+
 TEST(SaveCurrentProgram, SaveCommandWritesWithoutReloading) {
     LoaderRig rig;
     ProgramText& p = rig.state.Program;

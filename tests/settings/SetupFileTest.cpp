@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "SetupBench.h"
 
 #include <functional>
@@ -336,6 +337,25 @@ TEST(SetupFileWrite, FailedWriteIsReportedAndKeepsTheChangedMark) {
     EXPECT_TRUE(b.reports()[0].startsWith("SetupKVP (S, x.kvs)"));
     EXPECT_TRUE(b.reports()[0].contains("Error #76 :  Path not found"));
     EXPECT_EQ(b.state.Settings.ParametersChanged, -1);
+}
+
+// A full disk must neither cut the file that holds the tools nor clear the changed mark: the
+// next start would come up without tools and nobody would have been told.
+TEST(SetupFileWrite, WriteThatDoesNotFitIsReportedAndKeepsTheOldFile) {
+    SetupBench b;
+    fillSampleRecords(b.state, b.paths.dataFolder());
+    b.setupFile.SetupKVP("S", "sample.kvs", "");
+    const QByteArray old = b.readBytes("sample.kvs");
+    ASSERT_GT(old.size(), 2048);
+    b.state.Tools.ToolName[1] = "Changed";
+    b.state.Settings.ParametersChanged = -1;
+    EXPECT_TRUE(underFileSizeLimit(2048, [&] {
+        b.setupFile.SetupKVP("S", "sample.kvs", "");
+        ASSERT_EQ(b.prompts.boxes.size(), 1u);
+        EXPECT_TRUE(b.reports()[0].startsWith("SetupKVP (S, sample.kvs)"));
+        EXPECT_EQ(b.state.Settings.ParametersChanged, -1);
+    }));
+    EXPECT_EQ(b.readBytes("sample.kvs"), old);
 }
 
 TEST(SetupFileWrite, ToolsBeyondTheTableAreReportedLineByLine) {

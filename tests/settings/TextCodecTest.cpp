@@ -30,3 +30,27 @@ TEST(TextCodec, FilesAreWrittenWholeAndReadBack) {
     EXPECT_EQ(readCp1252File(home.file("missing.cnc")), std::nullopt);
     EXPECT_FALSE(writeCp1252File(home.file("no/such/folder/x.cnc"), "x"));
 }
+
+TEST(TextCodec, FirstLineThatWindows1252CannotHold) {
+    struct Case {
+        const char* text;
+        int line; // 0: the whole text can be stored
+        const char* lineText;
+    } cases[] = {
+        {"G00 X1\r\n(\u00D8 25 \u20AC \u0081)\r\nM02", 0, ""},
+        {"G00 X1\r\n(\u03A9 cut)\r\n(\u0100)\r\n", 2, "(\u03A9 cut)"},
+        // Every kind of line end counts, as the loader counts lines.
+        {"a\rb\nc\r\n\r\nX\u2264Y", 5, "X\u2264Y"},
+        {"\U0001F600", 1, "\U0001F600"},
+        {"", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<TextLine> found = firstLineOutsideCp1252(QString::fromUtf8(c.text));
+        ASSERT_EQ(found.has_value(), c.line != 0);
+        if (found) {
+            EXPECT_EQ(found->number, c.line);
+            EXPECT_EQ(found->text, QString::fromUtf8(c.lineText));
+        }
+    }
+}

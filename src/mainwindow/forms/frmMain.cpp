@@ -63,7 +63,7 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
     : QMainWindow(parent), state_(state), paths_(paths), errors_(errors),
       lock_(*this, state.App, state.Program, state.Settings),
       loader_(state.Program, state.Part, state.Settings, state.FileAccessed, *this, *this, lock_,
-              meta_, *this, errors),
+              meta_, *this, prompts, errors),
       placement_(placementStore), prompts_(prompts), unavailable_(prompts),
       recent_(state.Program, *this,
               paths.filePath(QString::fromLatin1(RecentFilesList::kFileName))),
