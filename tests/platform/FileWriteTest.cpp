@@ -9,37 +9,34 @@
 namespace {
 // The names in the folder, so that a temporary file left behind shows.
 QStringList namesIn(const TempHome& home) {
-    return QDir(home.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    QStringList names =
+        QDir(home.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort(Qt::CaseInsensitive);
+    return names;
 }
 } // namespace
 
-// Past the limit a buffered QSaveFile of this Qt cuts the file and still commits; the old
-// file must stay whole and the write must say it failed.
-TEST(FileWrite, ReplaceThatDoesNotFitKeepsTheOldFileWhole) {
+// Past the limit a buffered QSaveFile of this Qt cuts the file and still commits. A replace that
+// does not fit must keep the old file whole, an append must leave no partial record, and both
+// must say they failed; what fits is still written.
+TEST(FileWrite, WritesThatDoNotFitKeepTheOldFileWhole) {
     TempHome home;
-    const QString path = home.file("setup.kvs");
-    const QByteArray old(10000, 'o');
-    ASSERT_TRUE(writeFileBytes(path, old));
+    const QString setup = home.file("setup.kvs");
+    const QString log = home.file("SHAFT.TIM");
+    const QByteArray oldSetup(10000, 'o');
+    const QByteArray oldLog(3000, 'l');
+    ASSERT_TRUE(writeFileBytes(setup, oldSetup));
+    ASSERT_TRUE(writeFileBytes(log, oldLog));
     EXPECT_TRUE(underFileSizeLimit(4096, [&] {
-        EXPECT_FALSE(replaceFileContents(path, QByteArray(10000, 'n')));
-        // What fits is still written.
+        EXPECT_FALSE(replaceFileContents(setup, QByteArray(10000, 'n')));
         EXPECT_TRUE(replaceFileContents(home.file("small.txt"), QByteArray(4096, 's')));
+        EXPECT_TRUE(appendFileContents(log, QByteArray(1000, 'a')));
+        EXPECT_FALSE(appendFileContents(log, QByteArray(1000, 'b')));
     }));
-    EXPECT_EQ(fileBytes(path), old);
+    EXPECT_EQ(fileBytes(setup), oldSetup);
     EXPECT_EQ(fileBytes(home.file("small.txt")), QByteArray(4096, 's'));
-    EXPECT_EQ(namesIn(home), (QStringList{"setup.kvs", "small.txt"}));
-}
-
-TEST(FileWrite, AppendThatDoesNotFitLeavesNoPartialRecord) {
-    TempHome home;
-    const QString path = home.file("SHAFT.TIM");
-    const QByteArray old(3000, 'o');
-    ASSERT_TRUE(writeFileBytes(path, old));
-    EXPECT_TRUE(underFileSizeLimit(4096, [&] {
-        EXPECT_TRUE(appendFileContents(path, QByteArray(1000, 'a')));
-        EXPECT_FALSE(appendFileContents(path, QByteArray(1000, 'b')));
-    }));
-    EXPECT_EQ(fileBytes(path), old + QByteArray(1000, 'a'));
+    EXPECT_EQ(fileBytes(log), oldLog + QByteArray(1000, 'a'));
+    EXPECT_EQ(namesIn(home), (QStringList{"setup.kvs", "SHAFT.TIM", "small.txt"}));
 }
 
 TEST(FileWrite, WritesThatCannotStartAreFailures) {

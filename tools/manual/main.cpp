@@ -1,10 +1,11 @@
 // Builds the program's PDF manual from its text source: corvane_manual <source.txt> <out.pdf>
 #include "ManualWriter.h"
+#include "platform/FileWrite.h"
 
 #include <cstdio>
+#include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QSaveFile>
 
 int main(int argc, char* argv[]) {
     // Runs during the build, where there is no display.
@@ -24,11 +25,12 @@ int main(int argc, char* argv[]) {
     const std::vector<ManualItem> items = parseManual(QString::fromUtf8(source.readAll()), &error);
     if (error.isEmpty() && items.empty())
         error = QStringLiteral("the source is empty");
-    QSaveFile pdf(args[2]);
-    if (error.isEmpty() && !pdf.open(QIODevice::WriteOnly))
-        error = QStringLiteral("cannot write ") + args[2];
+    // Laid out in memory and written whole, so a full disk cannot leave a cut manual behind
+    // a build that reports success.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
     if (error.isEmpty() && writeManualPdf(items, pdf, &error)) {
-        if (pdf.commit())
+        if (replaceFileContents(args[2], pdf.data()))
             return 0;
         error = QStringLiteral("cannot write ") + args[2];
     }
