@@ -252,14 +252,17 @@ TEST_F(ToolPictureTest, CutPointSitsOnTheDrawingPosition) {
     rig.machine.TargetZ = 5;
     rig.machine.TargetX = 0;
     rig.screen.MovePenTo();
-    // Bottom origin: the picture hangs 80 rows above the cut point.
-    EXPECT_EQ(rig.screen.toolImageRect(), QRect(195, 70, 27, 88));
+    // Bottom origin: the picture's top edge lies 80 rows above the tool's pixel (column 201,
+    // row 151: a pixel of the fitted view is a little less than the scale's units per pixel).
+    EXPECT_EQ(rig.screen.mapping().toPixel(5, 0), QPoint(201, 151));
+    EXPECT_EQ(rig.screen.toolImageRect(), QRect(196, 71, 27, 88));
 
     rig.part.ToolOrigin = QStringLiteral("TOP");
     rig.screen.RedrawLatheScreen();
     rig.screen.MovePenTo();
-    // Top origin, mirrored picture: the cut point is 80 rows from its bottom edge.
-    EXPECT_EQ(rig.screen.toolImageRect(), QRect(195, 141, 27, 88));
+    // Top origin, mirrored picture: the cut point is 88 - 80 rows below its top edge.
+    EXPECT_EQ(rig.screen.mapping().toPixel(5, 0), QPoint(201, 149));
+    EXPECT_EQ(rig.screen.toolImageRect(), QRect(196, 141, 27, 88));
 
     rig.tools.ToolRotation[1] = 1;
     rig.screen.ShowToolPicture();
