@@ -29,7 +29,7 @@ class ScreenHost;
 struct ToolImage {
     QImage picture;
     double left = 0, top = 0; // drawing coordinates of its top-left corner
-    QSize size;               // pixels
+    QSize size{27, 88};       // pixels
     bool stretch = false;
 };
 
