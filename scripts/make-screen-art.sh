@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
-# Draws the status icons and tool pictures of the lathe screen into data/defaults/. The files are
+# Draws the status icons of the lathe screen into data/defaults/. The files are
 # committed; run this again only to change the art. Needs ImageMagick 6 and the DejaVu fonts.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 out="$here/data/defaults"
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
-mkdir -p "$out/tools"
 
 # A 32 x 32 output button face: a rounded plate, lit green when on, grey when off, with a label.
 button() { # name label on|off
@@ -43,22 +42,4 @@ convert -size 32x32 xc:none -fill black -stroke white -strokewidth 1 \
   -draw "polygon 16,1 21,7 18,7 18,14 25,14 25,11 31,16 25,21 25,18 18,18 18,25 21,25 16,31 11,25 14,25 14,18 7,18 7,21 1,16 7,11 7,14 14,14 14,7 11,7" \
   +set date:create +set date:modify "$out/pansmall.ico"
 
-# Tool pictures, 27 x 88 (side tools 88 x 27), cutting edge at the lower end for a tool that works
-# below the axis; the "x" variant is the mirror image for a tool above it.
-tool() { # name size convert-drawing-arguments...
-  local name="$1" size="$2"
-  shift 2
-  convert -size "$size" xc:white -stroke black -strokewidth 1 "$@" "$out/tools/$name.gif"
-  convert "$out/tools/$name.gif" -flip "$out/tools/${name}x.gif"
-}
-shank=(-fill "#a0a0a0" -draw "rectangle 6,0 20,62")
-insert=(-fill "#d4a017")
-tool turning 27x88 "${shank[@]}" "${insert[@]}" -draw "polygon 3,62 23,62 23,74 4,87"
-tool boring 27x88 -fill "#a0a0a0" -draw "rectangle 9,0 17,74" "${insert[@]}" \
-  -draw "polygon 9,74 17,74 17,80 4,87"
-tool parting 27x88 "${shank[@]}" "${insert[@]}" -draw "rectangle 11,62 15,87"
-tool threading 27x88 "${shank[@]}" "${insert[@]}" -draw "polygon 6,62 20,62 13,87"
-tool drill 88x27 -fill "#a0a0a0" -draw "rectangle 0,8 40,18" -fill "#c0c0c0" \
-  -draw "polygon 40,6 80,6 87,13 80,20 40,20"
-# Shown whenever a tool has no picture of its own.
-cp "$out/tools/turning.gif" "$out/default.gif"
+# The tool pictures are drawn by tools/toolpictures (corvane_tool_pictures data/defaults).

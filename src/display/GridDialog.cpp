@@ -1,5 +1,6 @@
 #include "display/GridDialog.h"
 
+#include "display/GridRules.h"
 #include "display/ViewWindow.h"
 #include "settings/VbValue.h"
 
@@ -32,11 +33,12 @@ std::optional<QString> acceptGridDialog(const GridDialogState& state, ViewWindow
     if (!state.autoGrid) {
         const float minor = static_cast<float>(vbVal(state.minorText));
         const float major = static_cast<float>(vbVal(state.majorText));
-        // Spacings of zero, below zero or under a pixel would stall the drawing of the grid.
+        // Spacings of zero or below would stall the drawing of the grid, and lines a few pixels
+        // apart would only draw a block.
         const float pixel = std::max(view.UnitsPerPixelZ, view.UnitsPerPixelX);
-        if (!(minor > 0) || !(major > 0) || minor < pixel || major < pixel)
-            return QStringLiteral("The grid spacings must be at least one pixel (") +
-                   plainSingle(pixel) + QStringLiteral(").");
+        if (!gridSpacingFits(minor, pixel) || !gridSpacingFits(major, pixel))
+            return QStringLiteral("The grid spacings must be at least %1 pixels (%2).")
+                .arg(plainSingle(kMinGridPixels), plainSingle(kMinGridPixels * pixel));
         view.GridMinorSpacing = minor;
         view.GridMajorSpacing = major;
         view.AutoGridSpacing = 0;

@@ -5,6 +5,7 @@
 #include "settings/ErrorNumbers.h"
 #include "settings/VbValue.h"
 
+#include <algorithm>
 #include <cmath>
 
 std::optional<GridSpacing> autoGridSpacing(float halfWidth) {
@@ -20,6 +21,25 @@ std::optional<GridSpacing> autoGridSpacing(float halfWidth) {
             return GridSpacing{row.major, row.minor};
     }
     return std::nullopt;
+}
+
+bool gridSpacingFits(float spacing, double unitsPerPixel) {
+    return spacing > 0 && spacing >= kMinGridPixels * unitsPerPixel;
+}
+
+std::optional<GridSpacing> drawnGridSpacing(GridSpacing chosen, bool automatic, float halfWidth,
+                                            double unitsPerPixel) {
+    GridSpacing s = chosen;
+    const auto fits = [&](float spacing) { return gridSpacingFits(spacing, unitsPerPixel); };
+    if (!automatic && !(fits(s.minor) && fits(s.major))) {
+        if (const auto readable = autoGridSpacing(halfWidth))
+            s = *readable;
+    }
+    if (!fits(s.major))
+        return std::nullopt;
+    if (!fits(s.minor))
+        s.minor = s.major;
+    return s;
 }
 
 bool isMajorGridValue(float value, float major) {
@@ -74,15 +94,22 @@ int16_t LatheScreen::DrawGrid() {
             v.GridMinorSpacing = spacing->minor;
         }
     }
-    const float minor = v.GridMinorSpacing;
-    const float major = v.GridMajorSpacing;
-    if (minor == 0.0f || major == 0.0f)
+    if (v.GridMinorSpacing == 0.0f || v.GridMajorSpacing == 0.0f)
         return Err::DivisionByZero;
+    // Checked at every redraw against the view as it is now, which a zoom may have changed
+    // since the spacings were chosen.
+    const double pixel =
+        std::max(std::fabs(mapping_.unitsPerPixelZ()), std::fabs(mapping_.unitsPerPixelX()));
+    const auto drawn =
+        drawnGridSpacing(GridSpacing{v.GridMajorSpacing, v.GridMinorSpacing},
+                         v.AutoGridSpacing != 0, (v.ViewZMax - v.ViewZMin) / 2.0f, pixel);
+    if (!drawn)
+        return 0;
 
     setWidth(1);
     drawDashed_ = false;
-    drawGridLines(minor, major);
-    drawGridLabels(minor, major);
+    drawGridLines(drawn->minor, drawn->major);
+    drawGridLabels(drawn->minor, drawn->major);
     return 0;
 }
 

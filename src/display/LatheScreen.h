@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 struct MachineState;
@@ -22,12 +23,13 @@ class StatusDisplay;
 class StatusSink;
 class ScreenHost;
 
-// The tool picture shown over the lathe screen, in drawing units; the widget paints it on top
-// of the persistent picture, so it never becomes part of the path.
+// The tool picture shown over the lathe screen; the widget paints it on top of the persistent
+// picture, so it never becomes part of the path. Like a control on the picture it keeps its size
+// in pixels when the view is zoomed, so its cut point stays on the tool.
 struct ToolImage {
     QImage picture;
-    double left = 0, top = 0;     // drawing coordinates of its top-left corner
-    double width = 0, height = 0; // drawing units
+    double left = 0, top = 0; // drawing coordinates of its top-left corner
+    QSize size{27, 88};       // pixels
     bool stretch = false;
 };
 

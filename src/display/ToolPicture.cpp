@@ -1,7 +1,6 @@
 #include "display/LatheScreen.h"
-#include "display/ViewWindow.h"
-#include "settings/MachineState.h"
 #include "platform/AppPaths.h"
+#include "settings/MachineState.h"
 #include "settings/PartSetup.h"
 #include "settings/ToolTable.h"
 
@@ -15,18 +14,16 @@ constexpr int kToolPictureHeight = 88;
 } // namespace
 
 void LatheScreen::ShowToolPicture() {
-    const ViewWindow& v = p_.view;
     const int16_t tool = p_.machine.CurrentTool;
     const bool known = tool >= 0 && tool < ToolTable::kSize;
     const size_t t = known ? static_cast<size_t>(tool) : 0;
 
-    if (known && p_.tools.ToolRotation[t] == 1) {
-        toolImage_.width = kToolPictureHeight * v.UnitsPerPixelZ;
-        toolImage_.height = kToolPictureWidth * v.UnitsPerPixelX;
-    } else {
-        toolImage_.width = kToolPictureWidth * v.UnitsPerPixelX;
-        toolImage_.height = kToolPictureHeight * v.UnitsPerPixelZ;
-    }
+    // Sized in pixels rather than in drawing units: after a zoom that scales the two directions
+    // differently the picture would otherwise be stretched away from its cut point.
+    if (known && p_.tools.ToolRotation[t] == 1)
+        toolImage_.size = QSize(kToolPictureHeight, kToolPictureWidth);
+    else
+        toolImage_.size = QSize(kToolPictureWidth, kToolPictureHeight);
 
     const QString origin = p_.part.ToolOrigin.toUpper();
     const QString stored = known ? p_.tools.ToolPictureFilename[t] : QString();
@@ -40,8 +37,14 @@ void LatheScreen::ShowToolPicture() {
             path = p_.paths.resolveStoredPath(stored.left(stored.size() - 4) +
                                               QStringLiteral("x.gif"));
     }
-    if (path.isEmpty())
-        path = p_.paths.filePath(QStringLiteral("default.gif"));
+    if (path.isEmpty()) {
+        // A tool above the axis gets the default picture's mirrored twin, so that it too faces
+        // the work; a data folder without the twin still has the picture itself.
+        const QString twin = p_.paths.filePath(QStringLiteral("defaultx.gif"));
+        path = origin == QLatin1String("TOP") && QFileInfo::exists(twin)
+                   ? twin
+                   : p_.paths.filePath(QStringLiteral("default.gif"));
+    }
 
     p_.fileAccessed = path;
     QImage picture;
@@ -72,16 +75,19 @@ void LatheScreen::PlaceToolImage() {
     if (tool < 0 || tool >= ToolTable::kSize)
         return;
     const size_t t = static_cast<size_t>(tool);
-    const ViewWindow& v = p_.view;
     const QString& origin = p_.part.ToolOrigin;
-    const double left = currentZ_ - p_.tools.XCutPoint[t] * v.UnitsPerPixelZ;
-    const double top = currentX_ - p_.tools.YCutPoint[t] * v.UnitsPerPixelX;
+    // One pixel of the picture as the last redraw mapped it (X per row is negative when X grows
+    // upwards), so that the cut point's pixel lands on the tool position's pixel exactly.
+    const double zPerColumn = mapping_.unitsPerPixelZ();
+    const double xPerRow = mapping_.unitsPerPixelX();
+    const double left = currentZ_ - p_.tools.XCutPoint[t] * zPerColumn;
     if (isWord(origin, "TOP")) {
+        // The mirrored picture: its cut point lies (height - y cut point) rows below its top.
         toolImage_.left = left;
-        toolImage_.top = top + toolImage_.height;
+        toolImage_.top = currentX_ - (toolImage_.size.height() - p_.tools.YCutPoint[t]) * xPerRow;
     } else if (isWord(origin, "BOTTOM")) {
         toolImage_.left = left;
-        toolImage_.top = top;
+        toolImage_.top = currentX_ - p_.tools.YCutPoint[t] * xPerRow;
     }
 }
 
@@ -91,8 +97,5 @@ void LatheScreen::StretchToolImage() {
 }
 
 QRect LatheScreen::toolImageRect() const {
-    const QPoint topLeft = mapping_.toPixel(toolImage_.left, toolImage_.top);
-    const int w = static_cast<int>(std::lround(toolImage_.width * std::fabs(mapping_.perUnitZ)));
-    const int h = static_cast<int>(std::lround(toolImage_.height * std::fabs(mapping_.perUnitX)));
-    return QRect(topLeft, QSize(w, h));
+    return QRect(mapping_.toPixel(toolImage_.left, toolImage_.top), toolImage_.size);
 }

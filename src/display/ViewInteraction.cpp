@@ -9,6 +9,17 @@
 #include <QFileInfo>
 #include <utility>
 
+namespace {
+// How many pixels a distance covers on a picture `pixels` wide whose view spans `span` units.
+double screenPixels(double distance, double span, int pixels) {
+    if (distance == 0)
+        return 0;
+    if (span == 0)
+        return HUGE_VAL;
+    return std::fabs(distance * pixels / span);
+}
+} // namespace
+
 void ViewInteraction::press(int button, float z, float x) {
     if (button != kLeftButton || p_.run.ProgramRunning != 0 || editZoomGuard_)
         return;
@@ -35,10 +46,13 @@ void ViewInteraction::release(int button, float z, float x) {
         applyView();
         return;
     }
-    const float dz = z - v.DragStartZ;
-    const float dx = x - v.DragStartX;
-    if (std::fabs(dz) / v.UnitsPerPixelZ < 9 && std::fabs(dx) / v.UnitsPerPixelX < 9)
-        return; // a click, not a drag
+    // A click, not a drag, when the mouse moved less than 9 pixels either way. Measured with the
+    // picture's own scale: on a fitted view a pixel is slightly more than `UnitsPerPixelZ`, which
+    // would make a drag of exactly 9 pixels count as 8.98.
+    const double pixelsZ = screenPixels(z - v.DragStartZ, v.ViewZMax - v.ViewZMin, v.PictureWidth);
+    const double pixelsX = screenPixels(x - v.DragStartX, v.ViewXMax - v.ViewXMin, v.PictureHeight);
+    if (pixelsZ < 8.5 && pixelsX < 8.5)
+        return;
 
     if (panPressed_) {
         // The content follows the mouse.

@@ -4,6 +4,7 @@
 #include "platform/FileWrite.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -37,7 +38,47 @@ void copyMissing(const QDir& source, const QDir& target, const QString& relative
     if (from.open(QIODevice::ReadOnly))
         replaceFileContents(to, from.readAll());
 }
+
+// Puts the default in place of `relative` when the copy there is one the program shipped before.
+void refreshSuperseded(const QDir& source, const QDir& target, const QString& relative,
+                       const QByteArray& oldSha256) {
+    const QString to = target.filePath(relative);
+    const QString from = source.filePath(relative);
+    if (!QFileInfo::exists(from))
+        return;
+    QFile current(to);
+    if (!current.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray sha = QCryptographicHash::hash(current.readAll(), QCryptographicHash::Sha256);
+    current.close();
+    if (sha.toHex() != oldSha256)
+        return;
+    // Copied beside it first, so that a failed copy leaves the old file in place.
+    const QString fresh = to + QStringLiteral(".new");
+    QFile::remove(fresh);
+    if (!QFile::copy(from, fresh))
+        return;
+    QFile::setPermissions(fresh, QFile::permissions(fresh) | QFileDevice::WriteOwner);
+    if (!QFile::remove(to) || !QFile::rename(fresh, to))
+        QFile::remove(fresh);
+}
 } // namespace
+
+// The tool pictures of the first versions: tip away from the cut point, facing away from the
+// work, on an opaque ground.
+const AppPaths::SupersededDefault AppPaths::kSupersededDefaults[] = {
+    {"default.gif", "92b7c691e7e2f76fa70784c9f94a7ac31e4f6388d7b152cfa17b0c53f0b92cf6"},
+    {"tools/boring.gif", "c917206b1916bee6c3a768ce6c3b8607167b3c470a00477f4f41c0a705f35fb6"},
+    {"tools/boringx.gif", "1582176487e99f02604f52e0d7caa895eedb35712fe92044e7af0678ed224609"},
+    {"tools/drill.gif", "d856a9c001c2684f7b98caef038b594775e48ca004142038baf8cf44afa6adb3"},
+    {"tools/drillx.gif", "e1731527c27f5ccec8fe2d857a05218cbb78951d3c9d0f65e58a990e700198b3"},
+    {"tools/parting.gif", "8cd3f84ae0ce0989bd0eeff706908d7cd97e140dc168ecdcb1e9e19e1700ecbb"},
+    {"tools/partingx.gif", "6805dcfc78c5275651ca84fc445c185b335f86a7f686ce61f406c5709f2f59c9"},
+    {"tools/threading.gif", "8563efd766e998903120a6e091911a2d470b948439a1f5196ad87fc02e4eb4e8"},
+    {"tools/threadingx.gif", "b503d194faec32ece1ae742a61d0f707a1c359660a7df0a73323aafa56a5bcbb"},
+    {"tools/turning.gif", "92b7c691e7e2f76fa70784c9f94a7ac31e4f6388d7b152cfa17b0c53f0b92cf6"},
+    {"tools/turningx.gif", "45978ee54d055285092fe0dee0ec1d44d3b933f4efdb66b87cf4e0283f79625b"},
+};
 
 AppPaths::AppPaths(QString dataFolder, QStringList defaultsFolders)
     : dataFolder_(QDir::cleanPath(std::move(dataFolder))),
@@ -82,6 +123,9 @@ bool AppPaths::seed() const {
                 if (sourceDir.exists(QString::fromLatin1(name)))
                     copyMissing(sourceDir, dir, QString::fromLatin1(name));
             }
+            for (const SupersededDefault& old : kSupersededDefaults)
+                refreshSuperseded(sourceDir, dir, QString::fromLatin1(old.name),
+                                  QByteArray(old.sha256));
             continue;
         }
         QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);

@@ -24,7 +24,17 @@ public:
 
     // Files that belong to the program rather than to the operator: a data folder that lacks
     // one gets it from the defaults on every start.
-    static constexpr const char* kProgramFiles[] = {"kvorn_manual.pdf"};
+    static constexpr const char* kProgramFiles[] = {"kvorn_manual.pdf", "default.gif",
+                                                    "defaultx.gif"};
+
+    // Default files that an earlier version shipped in another form, with the SHA-256 of that
+    // form. A data folder whose copy is still exactly that form gets the current default on
+    // every start; a copy the operator has changed is left alone.
+    struct SupersededDefault {
+        const char* name;
+        const char* sha256;
+    };
+    static const SupersededDefault kSupersededDefaults[];
 
     // The path of a file in the data folder; an existing file whose name differs only in letter
     // case is found, since stored names come from a system that ignored case.

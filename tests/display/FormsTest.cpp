@@ -61,6 +61,25 @@ TEST_F(PictureTest, DragWithTheMouseZooms) {
     EXPECT_NEAR(rig.view.ViewXMax - rig.view.ViewXMin, 4, 0.1);
 }
 
+// On a fitted view a pixel is a little more than the scale's units per pixel: a drag of 9
+// pixels must still zoom, one of 8 not.
+TEST_F(PictureTest, DragOfNinePixelsOnAFittedViewZooms) {
+    rig.run.ProgramRunning = 0;
+    const float fittedZMin = rig.view.ViewZMin;
+    struct Case {
+        QPoint by;
+        bool zooms;
+    } cases[] = {{{8, 8}, false}, {{9, 0}, true}, {{0, 9}, true}, {{-9, -3}, true}};
+    for (const auto& c : cases) {
+        rig.screen.RestoreGraphics(true);
+        const QPoint from(150, 120);
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, from + c.by, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, from + c.by, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(rig.view.ViewZMin != fittedZMin, c.zooms) << c.by.x() << "," << c.by.y();
+    }
+}
+
 TEST_F(PictureTest, MarkerAndResizeKeepThePicture) {
     picture.showMarker(5, 0);
     EXPECT_TRUE(picture.markerVisible());

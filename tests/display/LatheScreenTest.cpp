@@ -114,6 +114,42 @@ TEST(GridRulesTest, AutomaticSpacing) {
     EXPECT_TRUE(isMajorGridValue(-5.0f, 2.5f));
 }
 
+TEST(GridRulesTest, SpacingsTooFineForTheViewAreNotDrawn) {
+    struct Case {
+        const char* what;
+        GridSpacing chosen;
+        bool automatic;
+        float half;
+        double unitsPerPixel;
+        bool drawn;
+        float major, minor;
+    } cases[] = {
+        {"user grid that fits", {1, 0.25f}, false, 5.95f, 0.03, true, 1, 0.25f},
+        {"user minor under 4 pixels", {1, 0.1f}, false, 5.95f, 0.03, true, 5, 1},
+        {"user major under 4 pixels", {0.1f, 0.05f}, false, 5.95f, 0.03, true, 5, 1},
+        {"user grid, view too narrow for an automatic one",
+         {0.1f, 0.01f},
+         false,
+         0.04f,
+         0.01,
+         true,
+         0.1f,
+         0.1f},
+        {"user grid of nothing that fits", {0.01f, 0.002f}, false, 0.04f, 0.01, false, 0, 0},
+        {"automatic minor under 4 pixels", {1000, 200}, true, 1e5f, 100, true, 1000, 1000},
+        {"automatic major under 4 pixels", {1000, 200}, true, 1e5f, 300, false, 0, 0},
+        {"negative user spacing", {-1, 0.25f}, false, 5.95f, 0.03, true, 5, 1},
+    };
+    for (const auto& c : cases) {
+        const auto s = drawnGridSpacing(c.chosen, c.automatic, c.half, c.unitsPerPixel);
+        ASSERT_EQ(s.has_value(), c.drawn) << c.what;
+        if (s) {
+            EXPECT_FLOAT_EQ(s->major, c.major) << c.what;
+            EXPECT_FLOAT_EQ(s->minor, c.minor) << c.what;
+        }
+    }
+}
+
 TEST_F(RecordedScreen, GridLinesAndLabels) {
     view.ShowGrid = 1;
     rig.screen.ComputeLatheScreenScale(false);
@@ -252,14 +288,17 @@ TEST_F(ToolPictureTest, CutPointSitsOnTheDrawingPosition) {
     rig.machine.TargetZ = 5;
     rig.machine.TargetX = 0;
     rig.screen.MovePenTo();
-    // Bottom origin: the picture hangs 80 rows above the cut point.
-    EXPECT_EQ(rig.screen.toolImageRect(), QRect(195, 70, 27, 88));
+    // Bottom origin: the picture's top edge lies 80 rows above the tool's pixel (column 201,
+    // row 151: a pixel of the fitted view is a little less than the scale's units per pixel).
+    EXPECT_EQ(rig.screen.mapping().toPixel(5, 0), QPoint(201, 151));
+    EXPECT_EQ(rig.screen.toolImageRect(), QRect(196, 71, 27, 88));
 
     rig.part.ToolOrigin = QStringLiteral("TOP");
     rig.screen.RedrawLatheScreen();
     rig.screen.MovePenTo();
-    // Top origin, mirrored picture: the cut point is 80 rows from its bottom edge.
-    EXPECT_EQ(rig.screen.toolImageRect(), QRect(195, 141, 27, 88));
+    // Top origin, mirrored picture: the cut point is 88 - 80 rows below its top edge.
+    EXPECT_EQ(rig.screen.mapping().toPixel(5, 0), QPoint(201, 149));
+    EXPECT_EQ(rig.screen.toolImageRect(), QRect(196, 141, 27, 88));
 
     rig.tools.ToolRotation[1] = 1;
     rig.screen.ShowToolPicture();

@@ -2,6 +2,8 @@
 #include "display/GridDialog.h"
 #include "DisplayFixture.h"
 
+#include <algorithm>
+
 namespace {
 
 struct ViewTest : ::testing::Test {
@@ -130,6 +132,44 @@ TEST_F(ViewTest, GuardsAgainstRunsLoadsAndTheEditModeClick) {
     views.release(1, 6, 2);
     EXPECT_FALSE(views.rubberBandShown());
     EXPECT_FLOAT_EQ(view.ViewZMin, 2);
+}
+
+// A user grid fine enough for the view it was chosen on is drawn coarser once the view is zoomed
+// out, and comes back when the view is zoomed in again.
+TEST_F(ViewTest, UserGridStaysReadableAfterZoomingOut) {
+    rig.run.ProgramRunning = 0;
+    view.ShowGrid = 1;
+    view.AutoGridSpacing = 0;
+    view.GridMinorSpacing = 0.25f;
+    view.GridMajorSpacing = 1;
+    // Columns of the lines across Z; their smallest gap.
+    auto smallestGap = [this] {
+        std::vector<int> columns;
+        for (const auto& l : canvas.lines())
+            if (l.from.x() == l.to.x())
+                columns.push_back(l.from.x());
+        std::sort(columns.begin(), columns.end());
+        int gap = 1 << 20;
+        for (size_t i = 1; i < columns.size(); ++i)
+            gap = std::min(gap, columns[i] - columns[i - 1]);
+        return std::pair{columns.size(), gap};
+    };
+
+    views.redrawScreen(); // 0.25 units are 8 pixels
+    EXPECT_EQ(smallestGap().first, 49u);
+    for (int i = 0; i < 5; ++i) {
+        canvas.ops.clear();
+        views.zoomOut();
+        EXPECT_GE(smallestGap().second, 4) << "zoom out " << i + 1;
+    }
+    EXPECT_LT(smallestGap().first, 30u);
+    EXPECT_FLOAT_EQ(view.GridMinorSpacing, 0.25f);
+    EXPECT_EQ(view.AutoGridSpacing, 0);
+
+    canvas.ops.clear();
+    setView(0, 12, -4.5f, 4.5f);
+    views.redrawScreen();
+    EXPECT_EQ(smallestGap().first, 49u);
 }
 
 TEST_F(ViewTest, RightButtonRedrawsTheSameView) {

@@ -69,6 +69,30 @@ TEST(AppPaths, EveryDefaultsFolderSeedsAndTheManualReachesOlderDataFolders) {
     EXPECT_TRUE(QFileInfo::exists(fresh + "/kvorn_manual.pdf"));
 }
 
+// A data folder seeded with the first tool pictures gets the current ones, unless the operator
+// has changed them; the twin of the default picture, new since, is added.
+TEST(AppPaths, PicturesShippedEarlierAreRefreshedUnlessChanged) {
+    const QString shipped =
+        QDir::cleanPath(QStringLiteral(CORVANE_FIXTURES_DIR "/../../data/defaults"));
+    const QString before = QStringLiteral(CORVANE_FIXTURES_DIR "/seeded-before/");
+    TempHome home;
+    const QString data = home.file("data");
+    writeFile(data + "/.seeded", "");
+    writeFile(data + "/default.gif", readFile(before + "default.gif"));
+    writeFile(data + "/tools/turning.gif", readFile(before + "default.gif"));
+    writeFile(data + "/tools/drillx.gif", readFile(before + "drillx.gif"));
+    writeFile(data + "/tools/drill.gif", "the operator's own drill");
+    ASSERT_FALSE(readFile(data + "/default.gif").isEmpty());
+
+    ASSERT_TRUE(AppPaths(data, {shipped}).seed());
+    for (const char* name :
+         {"default.gif", "defaultx.gif", "tools/turning.gif", "tools/drillx.gif"})
+        EXPECT_EQ(readFile(data + "/" + name), readFile(shipped + "/" + name)) << name;
+    EXPECT_EQ(readFile(data + "/tools/drill.gif"), "the operator's own drill");
+    EXPECT_FALSE(QFileInfo::exists(data + "/tools/boring.gif")); // removed by the operator
+    EXPECT_FALSE(QFileInfo::exists(data + "/default.gif.new"));
+}
+
 TEST(AppPaths, EnvironmentChoosesTheDataFolder) {
     TempHome home;
     qputenv("CORVANE_HOME", home.path().toUtf8());
