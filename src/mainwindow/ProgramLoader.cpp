@@ -1,9 +1,8 @@
 #include "mainwindow/ProgramLoader.h"
 
-#include "mainwindow/InterfaceLock.h"
 #include "interpreter/MetaCommandReader.h"
+#include "mainwindow/InterfaceLock.h"
 #include "mainwindow/ProgramFileReader.h"
-#include "settings/ProgramText.h"
 #include "mainwindow/ProgramView.h"
 #include "platform/StatusSink.h"
 #include "settings/ErrorNumbers.h"
@@ -11,6 +10,7 @@
 #include "settings/Helpers.h"
 #include "settings/MachineSettings.h"
 #include "settings/PartSetup.h"
+#include "settings/ProgramText.h"
 #include "settings/TextCodec.h"
 
 #include <QDir>
@@ -85,9 +85,7 @@ int16_t ProgramLoader::loadFrom(const QString& path, int16_t skipDispLoad) {
             const ParsedProgram& parsed = *lastParsed_;
             if (skipDispLoad == 0) {
                 const int selStart = view_.editorSelectionStart();
-                // The header of an older file is not shown; only text loaded just now is cut.
-                const bool cutHeader = parsed.headerDigit >= 1;
-                view_.setEditorText(cutHeader ? text->mid(parsed.headerLength) : *text);
+                view_.setEditorText(programTextToShow(parsed, *text));
                 view_.setEditorSelectionStart(selStart);
             }
             if (parsed.headerDigit >= 0 && !program_.SubFileLoaded)
