@@ -173,7 +173,7 @@ public:
     // ProgramHost
     int16_t load2(int16_t skipDispLoad) override { return loader_.load2(skipDispLoad); }
     bool Save2(int16_t reload) override { return loader_.Save2(reload); }
-    void SmartSave(int16_t inPlace) override { loader_.SmartSave(inPlace); }
+    bool SmartSave(int16_t inPlace) override { return loader_.SmartSave(inPlace); }
     void AddProgramLine(int32_t& capacity) override { loader_.AddProgramLine(capacity); }
     void ExtractFilename(const QString& file) override { loader_.ExtractFilename(file); }
     void ShowProgramName() override { loader_.ShowProgramName(); }

@@ -164,8 +164,9 @@ void frmMain::showRunLineWindow() {
         showRunLine_();
         return;
     }
+    // The line box's number, so that OK as offered goes on from the current line.
     frmRunLine dialog(
-        QStringLiteral("Current Line: ") + QString::number(state_.Run.CurrentLine), Tag, state_.Run,
+        findChild<QLabel*>(QStringLiteral("lblLineStat"))->text(), Tag, state_.Run,
         [this] { findChild<QAction*>(QStringLiteral("mnuRunFromFirstLine"))->setChecked(true); },
         this);
     dialog.exec();
