@@ -479,4 +479,50 @@ TEST(frmMainRun, RunFromLineOffersTheCurrentLineNumber) {
     EXPECT_TRUE(r.dialogs.stopWindows[0].contains(QStringLiteral("SECOND")));
 }
 
+// The close box during a run stops the run at once, without its summary, and then closes the
+// window as Exit does, with the exit's questions asked about the program as the run found it.
+TEST(frmMainRun, CloseBoxDuringARunStopsItThenClosesAsExitDoes) {
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "exit cancelled" : "exit");
+        RunWindow r;
+        QStringList lines{"G90", "G00 X0.5 Z0"};
+        for (int i = 1; i <= 30000; ++i)
+            lines << QStringLiteral("G01 Z-%1 F20").arg(i * 0.00005);
+        lines << QStringLiteral("M02");
+        const QString source = r.loadLines(lines);
+        r.state.Program.ProgramSaved = false;
+        r.prompts.answer(cancel ? AnswerCancel : AnswerNo);
+        bool closedDuringRun = true;
+        QTimer closer;
+        closer.setInterval(0);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (r.state.Run.CurrentLine > 100 && r.state.Run.ProgramRunning != 0) {
+                closer.stop();
+                closedDuringRun = r.w.close();
+            }
+        });
+        closer.start();
+        r.w.toolbarButton(15)->trigger();
+        EXPECT_FALSE(closer.isActive());
+        EXPECT_FALSE(closedDuringRun); // the window waits for the run's end
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !r.prompts.boxes.empty(); }, 5000));
+        EXPECT_LT(r.state.Run.CurrentLine, r.state.Program.ProgramLineCount);
+        EXPECT_EQ(r.state.Part.ProgramTested, 0);
+        ASSERT_EQ(r.prompts.boxes.size(), 1u);
+        EXPECT_EQ(r.prompts.boxes[0].text,
+                  QStringLiteral("Part Program not saved! Do you wish to Save now?"));
+        EXPECT_EQ(r.state.Program.ProgramPath, source);
+        if (cancel) {
+            QTest::qWait(20);
+            EXPECT_TRUE(r.w.isVisible());
+            EXPECT_FALSE(r.w.mblnUnloading);
+            EXPECT_FALSE(r.state.Program.ProgramSaved);
+            r.expectIdleAndUnlocked();
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !r.w.isVisible(); }, 5000));
+            EXPECT_TRUE(QFile::exists(r.home.file(QStringLiteral("KVORN.MRU"))));
+        }
+    }
+}
+
 } // namespace

@@ -194,6 +194,7 @@ void frmMain::showUnits() {
 }
 
 void frmMain::mnuRunAutoRun_Click() {
+    const RunCommandScope command(*this);
     MachineState& m = state_.Machine;
     RunState& run = state_.Run;
     if (optGraphicsMode->isChecked()) {
@@ -255,6 +256,7 @@ void frmMain::mnuRunAutoRun_Click() {
 }
 
 void frmMain::mnuRunStep_Click() {
+    const RunCommandScope command(*this);
     QString prompt = QStringLiteral("to Step!");
     if (engine_->runner().CheckProgramInMemory(prompt))
         return;
@@ -289,6 +291,7 @@ void frmMain::mnuRunStep_Click() {
 }
 
 void frmMain::mnuRunCont_Click() {
+    const RunCommandScope command(*this);
     RunState& run = state_.Run;
     MachineState& m = state_.Machine;
     ProgramRunner& runner = engine_->runner();
