@@ -19,8 +19,9 @@ public:
     // Writes the editor text to ProgramPath; with reload 1 reloads the line list from it.
     // False when the file could not be written (already reported).
     virtual bool Save2(int16_t reload) = 0;
-    // The save behind every Yes to a save question and behind the runner's copy.
-    virtual void SmartSave(int16_t inPlace) = 0;
+    // The save behind every Yes to a save question and behind the runner's copy. True only
+    // when the editor text was written.
+    virtual bool SmartSave(int16_t inPlace) = 0;
     // Adds one element to the line list; callers pass ProgramText::ProgramLineCapacity.
     virtual void AddProgramLine(int32_t& capacity) = 0;
     // Sets ProgramText::ShortFileName from a path.

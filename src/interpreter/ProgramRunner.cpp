@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/OperatorPrompts.h"
+#include "settings/ErrorReporter.h"
 #include "settings/Helpers.h"
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
@@ -46,8 +47,17 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     run.LoopTotal = 0;
     run.ThreadingMove = 0;
 
-    program.ProgramPath = p_.appFolder + QStringLiteral("/Autorun.tmp");
-    p_.host.SmartSave(2);
+    // The run executes what the editor shows: the run copy is written and read back whatever
+    // the program's name, as a program without one (after Close, say) would otherwise run the
+    // line list left from the program before. When it cannot be written nothing runs.
+    program.ProgramPath = runCopyPath();
+    program.ProgramTitle = QStringLiteral("Autorun.tmp");
+    if (!p_.host.SmartSave(2)) {
+        StopProgram();
+        p_.window.CleanUp(0);
+        cleanUp(savedPath, savedFlag);
+        return;
+    }
     if (m.MachineMode != 0 && p_.link.RX720InUse != 0) {
         p_.commands.DriverSend(QStringLiteral("Q"), true);
         p_.commands.DriverGet(QString(), QStringLiteral("Q"), true, true);
@@ -309,9 +319,23 @@ void ProgramRunner::cleanUp(const QString& savedPath, bool savedFlag) {
     const QString work = s_.store.workFilePath();
     if (!program.SubFileLoaded && QFile::exists(work))
         QFile::remove(work);
+    const QString runCopy = runCopyPath();
+    if (program.ProgramPath != runCopy) {
+        // A chained file replaced the program for the run only. The editor and the line list
+        // get back the program the run started with, which the path, name and saved mark put
+        // back below describe; its lines were not the ones run, so Continue has none left.
+        program.ProgramPath = runCopy;
+        if (const int16_t err = p_.host.load2(0); err != 0)
+            p_.errors.ReportError(err, QStringLiteral("RunProgram ( )"));
+        p_.run.CurrentLine = program.ProgramLineCount;
+    }
     program.ProgramPath = savedPath;
     program.ProgramSaved = savedFlag;
     s_.flow.setRunningProgram(QString());
     p_.host.ExtractFilename(program.ProgramPath);
     program.ProgramTitle = program.ShortFileName;
+}
+
+QString ProgramRunner::runCopyPath() const {
+    return p_.appFolder + QStringLiteral("/Autorun.tmp");
 }

@@ -59,6 +59,8 @@ private:
     void bookLine(float lineStart, float waitAtStart);
     void endOfRun(bool reachedEnd);
     void cleanUp(const QString& savedPath, bool savedFlag);
+    // "Autorun.tmp" in the application folder: the editor text as the run found it.
+    QString runCopyPath() const;
 
     RunnerParts& p_;
     Services s_;

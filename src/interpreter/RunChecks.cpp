@@ -24,7 +24,7 @@ bool ProgramRunner::CheckProgramInMemory(QString& prompt) {
     if (program.ProgramLineCount < 1 && !p_.host.editorText().isEmpty()) {
         const QString path = program.ProgramPath;
         const QString title = program.ProgramTitle;
-        program.ProgramPath = p_.appFolder + QStringLiteral("/Autorun.tmp");
+        program.ProgramPath = runCopyPath();
         program.ProgramTitle = QStringLiteral("Autorun.tmp");
         p_.host.SmartSave(1);
         if (!path.isEmpty()) {

@@ -26,10 +26,12 @@ QString readField(const QString& t, qsizetype& pos) {
         ++pos;
     QString field;
     if (pos < n && t[pos] == QLatin1Char('"')) {
-        const qsizetype close = t.indexOf(QLatin1Char('"'), pos + 1);
-        const qsizetype end = close < 0 ? n : close;
+        // A program line never holds a line break: a quote left open ends with its line.
+        qsizetype end = pos + 1;
+        while (end < n && t[end] != QLatin1Char('"') && !isLineEnd(t[end]))
+            ++end;
         field = t.mid(pos + 1, end - pos - 1);
-        pos = close < 0 ? n : close + 1;
+        pos = end < n && t[end] == QLatin1Char('"') ? end + 1 : end;
         // Whatever stands between the closing quote and the delimiter is not part of the field.
         while (pos < n && t[pos] != QLatin1Char(',') && !isLineEnd(t[pos]))
             ++pos;
@@ -93,4 +95,12 @@ ParsedProgram parseProgramFile(const QString& text) {
             addElement(out, line, true);
     }
     return out;
+}
+
+QString programTextToShow(const ParsedProgram& parsed, const QString& text) {
+    if (parsed.headerDigit == 0 || parsed.headerDigit == 1)
+        return joinCrLf(parsed.lines);
+    if (parsed.headerDigit >= 2)
+        return text.mid(parsed.headerLength);
+    return text;
 }

@@ -88,9 +88,7 @@ int16_t ProgramLoader::loadFrom(const QString& path, int16_t skipDispLoad) {
             const ParsedProgram& parsed = *lastParsed_;
             if (skipDispLoad == 0) {
                 const int selStart = view_.editorSelectionStart();
-                // The header of an older file is not shown; only text loaded just now is cut.
-                const bool cutHeader = parsed.headerDigit >= 1;
-                view_.setEditorText(cutHeader ? text->mid(parsed.headerLength) : *text);
+                view_.setEditorText(programTextToShow(parsed, *text));
                 view_.setEditorSelectionStart(selStart);
             }
             if (parsed.headerDigit >= 0 && !program_.SubFileLoaded)

@@ -15,6 +15,9 @@ ShutdownSequence::ShutdownSequence(Records records, Flags flags, ControllerServi
       prompts_(prompts), forms_(forms) {}
 
 bool ShutdownSequence::PrepareExit() {
+    // Whatever the mode, nothing may go on running behind a window that is about to go.
+    if (r_.run.ProgramRunning != 0)
+        steps_.StopProgram();
     controller_.StopJog();
     if (r_.machine.MachineMode != 0) {
         // The tool question is the one asked before a run, and it expects a run to be on.

@@ -18,6 +18,8 @@ struct SpindleDriveLink;
 class ShutdownSteps {
 public:
     virtual ~ShutdownSteps() = default;
+    // The runner's end of a run: outputs off, the run flag cleared, the progress bar hidden.
+    virtual void StopProgram() = 0;
     // The runner's question before a run, "Tool not at start. Auto return to start?", acted on
     // as before a run.
     virtual void CheckToolAtStart() = 0;
@@ -59,8 +61,8 @@ public:
     static constexpr const char* kSaveDefaultsQuestion =
         "  System parameters have changed!  Save as default? ";
 
-    // Machine safe, then the two save questions; true when the operator cancels the exit.
-    // A cancel keeps what the steps before it did.
+    // A run under way stopped, the machine made safe, then the two save questions; true when
+    // the operator cancels the exit. A cancel keeps what the steps before it did.
     bool PrepareExit();
     // The settings question; its answer (AnswerYes, AnswerNo or AnswerCancel).
     MsgAnswer AskSaveDefaults();

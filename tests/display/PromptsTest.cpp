@@ -110,7 +110,7 @@ struct CommandHost final : ProgramHost {
     void setEditorText(const QString&) override {}
     int16_t load2(int16_t) override { return 0; }
     bool Save2(int16_t) override { return true; }
-    void SmartSave(int16_t) override {}
+    bool SmartSave(int16_t) override { return true; }
     void AddProgramLine(int32_t& capacity) override {
         ++program.ProgramLineCount;
         while (program.ProgramLines.size() <= program.ProgramLineCount)

@@ -43,9 +43,11 @@ public:
             load2(1);
         return true;
     }
-    void SmartSave(int16_t) override {
-        writeCp1252File(program_.ProgramPath, editor);
+    bool SmartSave(int16_t) override {
+        if (!writeCp1252File(program_.ProgramPath, editor))
+            return false;
         load2(1);
+        return true;
     }
     void AddProgramLine(int32_t& capacity) override { ++capacity; }
     void ExtractFilename(const QString& file) override {

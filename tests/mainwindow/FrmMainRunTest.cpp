@@ -4,6 +4,7 @@
 #include "mainwindow/forms/MainScreen.h"
 #include "MainWindowRig.h"
 #include "settings/SetupFile.h"
+#include "settings/TextCodec.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -362,6 +363,166 @@ TEST(frmMainRun, NoProgramInMemoryStartsNothing) {
     ASSERT_EQ(r.prompts.boxes.size(), 2u);
     EXPECT_EQ(r.state.Run.ProgramRunning, 0);
     r.expectIdleAndUnlocked();
+}
+
+} // namespace
+
+namespace {
+
+// Types the lines into the editor as the operator would, each ended by Enter.
+void typeLines(QPlainTextEdit* editor, const QStringList& lines) {
+    for (const QString& line : lines) {
+        QTest::keyClicks(editor, line);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+}
+
+TEST(frmMainRun, AfterCloseARunExecutesTheTypedProgramNotTheClosedOne) {
+    RunWindow r;
+    r.loadLines({"G90", "G00 X0.5 Z0", "M02"});
+    r.action("mnuFileClose")->trigger();
+    ASSERT_TRUE(r.w.editorText().isEmpty());
+    typeLines(r.editor(), {"G90", "G00 X0.7 Z-0.2", "M02"});
+    const QString typed = r.w.editorText();
+
+    r.action("mnuRunAutoRun")->trigger();
+    EXPECT_NEAR(r.state.Machine.PlotX, 0.7f, 1e-5);
+    EXPECT_NEAR(r.state.Machine.PlotZ, -0.2f, 1e-5);
+    EXPECT_EQ(r.state.Program.ProgramLines.mid(1, r.state.Program.ProgramLineCount),
+              (QStringList{"G90", "G00 X0.7 Z-0.2", "M02"}));
+    // Still the operator's unnamed, unsaved program.
+    EXPECT_EQ(r.w.editorText(), typed);
+    EXPECT_TRUE(r.state.Program.ProgramPath.isEmpty());
+    EXPECT_TRUE(r.state.Program.ProgramTitle.isEmpty());
+    EXPECT_EQ(r.label("lblGcodeFile"), QStringLiteral("<UNTITLED>"));
+    EXPECT_FALSE(r.state.Program.ProgramSaved);
+    r.expectIdleAndUnlocked();
+}
+
+// A run copy that cannot be written would leave the line list of before to run: nothing runs.
+TEST(frmMainRun, WhenTheRunCopyCannotBeWrittenNothingRuns) {
+    RunWindow r;
+    r.loadLines({"G90", "G00 X0.5 Z0", "M02"});
+    const float startX = r.state.Machine.PlotX;
+    r.editor()->setFocus();
+    typeLines(r.editor(), {"G00 X0.7 Z-0.2"});
+    ASSERT_TRUE(QDir(r.home.path()).mkdir(QStringLiteral("Autorun.tmp")));
+
+    r.action("mnuRunAutoRun")->trigger();
+    EXPECT_EQ(r.state.Machine.PlotX, startX);
+    ASSERT_EQ(r.prompts.boxes.size(), 1u);
+    EXPECT_TRUE(r.prompts.boxes[0].text.contains(QStringLiteral("Save2 ( )")))
+        << r.prompts.boxes[0].text.toStdString();
+    EXPECT_TRUE(r.w.editorText().startsWith(QStringLiteral("G00 X0.7 Z-0.2\r\nG90")));
+    EXPECT_FALSE(r.state.Program.ProgramSaved);
+    r.expectIdleAndUnlocked();
+}
+
+// A chained file replaces the program for the run only: afterwards the editor, the line list,
+// the name and the path are those of the program the operator started, so Save cannot write
+// one program's text under another's name, and Continue has nothing left to go on with.
+TEST(frmMainRun, AfterAChainedRunTheEditorHoldsTheProgramItsNameAndPathNameAgain) {
+    RunWindow r;
+    r.write(QStringLiteral("SECOND.CNC"), "G00 X0.6 Z-0.1\r\nM02\r\n");
+    const QString first =
+        r.write(QStringLiteral("PART.CNC"), "G90\r\nG00 X0.5 Z0\r\nG95 #SECOND\r\n");
+    const QByteArray firstBytes = r.read(first);
+    r.dialog.answer(first);
+    r.action("mnuFileOpen")->trigger();
+    ASSERT_EQ(r.label("lblGcodeFile"), QStringLiteral("PART.CNC"));
+    // An edit not saved yet stays, and stays unsaved.
+    QTest::keyClicks(r.editor(), QStringLiteral("(KEEP) "));
+    const QString edited = r.w.editorText();
+    ASSERT_FALSE(r.state.Program.ProgramSaved);
+
+    r.action("mnuRunAutoRun")->trigger();
+    EXPECT_NEAR(r.state.Machine.PlotX, 0.6f, 1e-5); // the chained program ran
+    EXPECT_NEAR(r.state.Machine.PlotZ, -0.1f, 1e-5);
+    r.expectIdleAndUnlocked();
+    EXPECT_EQ(r.w.editorText(), edited);
+    EXPECT_EQ(r.state.Program.ProgramLines.mid(1, r.state.Program.ProgramLineCount),
+              (QStringList{"(KEEP) G90", "G00 X0.5 Z0", "G95 #SECOND"}));
+    EXPECT_EQ(r.state.Program.ProgramPath, first);
+    EXPECT_EQ(r.state.Program.ProgramTitle, QStringLiteral("PART.CNC"));
+    EXPECT_EQ(r.label("lblGcodeFile"), QStringLiteral("PART.CNC"));
+    EXPECT_FALSE(r.state.Program.ProgramSaved);
+
+    const size_t boxes = r.prompts.boxes.size();
+    r.action("mnuRunCont")->trigger();
+    EXPECT_EQ(r.prompts.boxes.size(), boxes);
+    EXPECT_NEAR(r.state.Machine.PlotX, 0.6f, 1e-5);
+
+    // Save writes the program shown under its own name.
+    r.action("mnuFileSave")->trigger();
+    EXPECT_EQ(r.read(first), toCp1252(edited));
+    EXPECT_NE(r.read(first), firstBytes);
+    EXPECT_TRUE(r.state.Program.ProgramSaved);
+}
+
+// The run-from-line window offers the caret's line as a number, so OK goes on from there.
+TEST(frmMainRun, RunFromLineOffersTheCurrentLineNumber) {
+    RunWindow r;
+    r.loadLines({"G90", "M00 / FIRST", "G00 X0.6 Z0.1", "M00 / SECOND", "M02"});
+    r.action("mnuRunFromFirstLine")->setChecked(false);
+    r.editor()->setFocus();
+    QTest::keyClick(r.editor(), Qt::Key_Down);
+    QTest::keyClick(r.editor(), Qt::Key_Down);
+    ASSERT_EQ(r.label("lblLineStat"), QStringLiteral("3"));
+    QString offered;
+    answerRunLine([&offered](frmRunLine* dialog) {
+        offered = dialog->txtLineNum->text();
+        dialog->cmdOK->click();
+    });
+    r.action("mnuRunAutoRun")->trigger();
+    EXPECT_EQ(offered, QStringLiteral("3"));
+    ASSERT_EQ(r.dialogs.stopWindows.size(), 1);
+    EXPECT_TRUE(r.dialogs.stopWindows[0].contains(QStringLiteral("SECOND")));
+}
+
+// The close box during a run stops the run at once, without its summary, and then closes the
+// window as Exit does, with the exit's questions asked about the program as the run found it.
+TEST(frmMainRun, CloseBoxDuringARunStopsItThenClosesAsExitDoes) {
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "exit cancelled" : "exit");
+        RunWindow r;
+        QStringList lines{"G90", "G00 X0.5 Z0"};
+        for (int i = 1; i <= 30000; ++i)
+            lines << QStringLiteral("G01 Z-%1 F20").arg(i * 0.00005);
+        lines << QStringLiteral("M02");
+        const QString source = r.loadLines(lines);
+        r.state.Program.ProgramSaved = false;
+        r.prompts.answer(cancel ? AnswerCancel : AnswerNo);
+        bool closedDuringRun = true;
+        QTimer closer;
+        closer.setInterval(0);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (r.state.Run.CurrentLine > 100 && r.state.Run.ProgramRunning != 0) {
+                closer.stop();
+                closedDuringRun = r.w.close();
+            }
+        });
+        closer.start();
+        r.w.toolbarButton(15)->trigger();
+        EXPECT_FALSE(closer.isActive());
+        EXPECT_FALSE(closedDuringRun); // the window waits for the run's end
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !r.prompts.boxes.empty(); }, 5000));
+        EXPECT_LT(r.state.Run.CurrentLine, r.state.Program.ProgramLineCount);
+        EXPECT_EQ(r.state.Part.ProgramTested, 0);
+        ASSERT_EQ(r.prompts.boxes.size(), 1u);
+        EXPECT_EQ(r.prompts.boxes[0].text,
+                  QStringLiteral("Part Program not saved! Do you wish to Save now?"));
+        EXPECT_EQ(r.state.Program.ProgramPath, source);
+        if (cancel) {
+            QTest::qWait(20);
+            EXPECT_TRUE(r.w.isVisible());
+            EXPECT_FALSE(r.w.mblnUnloading);
+            EXPECT_FALSE(r.state.Program.ProgramSaved);
+            r.expectIdleAndUnlocked();
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !r.w.isVisible(); }, 5000));
+            EXPECT_TRUE(QFile::exists(r.home.file(QStringLiteral("KVORN.MRU"))));
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "LoaderRig.h"
 #include "mainwindow/ProgramFileReader.h"
 #include "settings/ErrorNumbers.h"
+#include "settings/TextCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -27,20 +28,21 @@ TEST(load2, LegacyHeadersLineEndsAndFirstLines) {
          1,
          0},
         {"header 3", "3\r\nG00 X1\r\n", 0, {"G00 X1"}, "G00 X1\r\n", 0, 1},
-        {"header 1 reads fields",
+        {"header 1 reads fields; the editor shows them a line each",
          "1\r\n12/05/99\r\nA, B\r\n\"C,D\" ,E\r\n",
          0,
          {"A", "B", "C,D", "E"},
-         "12/05/99\r\nA, B\r\n\"C,D\" ,E\r\n",
+         "A\r\nB\r\nC,D\r\nE\r\n",
          0,
          1},
-        {"header 0 keeps the editor",
-         "0\r\nx\r\nA,B\r\n",
+        {"header 0 the same", "0\r\nx\r\nA,B\r\n", 0, {"A", "B"}, "A\r\nB\r\n", 1, 0},
+        {"a quoted field ends with its line",
+         "1\r\nx\r\n\"G00 X1\r\nG01 Z2\",M02\r\n",
          0,
-         {"A", "B"},
-         "0\r\nx\r\nA,B\r\n",
-         1,
-         0},
+         {"G00 X1", "G01 Z2\"", "M02"},
+         "G00 X1\r\nG01 Z2\"\r\nM02\r\n",
+         0,
+         1},
         {"header 1 with nothing after it", "1", 0, {}, "", 0, 1},
         {"header with blanks and LF", " 2 \nG00\n", 0, {"G00"}, "G00\n", 1, 0},
         {"digit 5 is a program line", "5\r\nG00\r\n", 0, {"5", "G00"}, "5\r\nG00\r\n", 1, 1},
@@ -75,6 +77,37 @@ TEST(load2, LegacyHeadersLineEndsAndFirstLines) {
         EXPECT_EQ(rig.view.text, c.editor);
         EXPECT_EQ(rig.state.Part.ProgramTested, c.testedAfter);
         EXPECT_EQ(rig.state.FileAccessed, rig.state.Program.ProgramPath);
+    }
+}
+
+// Whatever the file's form, the editor shows the program the line list holds: saving the
+// editor unchanged and reading it back runs the same lines and shows the same text.
+TEST(load2, EditorAndLineListHoldTheSameProgramThroughAnUnchangedSave) {
+    const QByteArray files[] = {
+        "1\r\n12/05/99\r\nG00 X1, Z2\r\n\"G01 X1,Z2\" ,M02\r\n",
+        "0\r\nx\r\nA,\r\nB\r\n",
+        "1\r\nx\r\n\"G00 X1\r\nG01 Z2\",M02\r\n",
+        "1\rx\rA\rB,C\r",
+        "2\r\nG00 X1\r\n  G01 Z2  \r\n",
+        "3\r\nG00 X1\r\n",
+        "  G00 X1\r\n\r\nM02",
+    };
+    for (const QByteArray& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        LoaderRig rig;
+        rig.state.Program.ProgramPath = rig.write("p.cnc", file);
+        rig.state.Program.ProgramTitle = QStringLiteral("p.cnc");
+        ASSERT_EQ(rig.loader.load2(0), 0);
+        const QStringList lines = rig.lines();
+        const QString shown = rig.view.text;
+        EXPECT_EQ(splitTextLines(shown).size(), lines.size());
+
+        rig.state.Program.NoReloadAfterSave = true;
+        ASSERT_TRUE(rig.loader.Save2(1));
+        EXPECT_EQ(rig.lines(), lines);
+        ASSERT_EQ(rig.loader.load2(0), 0);
+        EXPECT_EQ(rig.view.text, shown);
+        EXPECT_EQ(rig.lines(), lines);
     }
 }
 

@@ -3,12 +3,12 @@
 #include "links/ControllerServices.h"
 #include "links/SpindleDrive.h"
 #include "platform/AppPaths.h"
+#include "QuietServices.h"
 #include "settings/DefaultSetup.h"
 #include "settings/ErrorReporter.h"
 #include "settings/SetupFile.h"
 #include "SystemState.h"
 #include "TempHome.h"
-#include "QuietServices.h"
 #include "TestDoubles.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +72,10 @@ struct ShutdownRig {
 
     struct Steps final : ShutdownSteps {
         explicit Steps(ShutdownRig& r) : r(r) {}
+        void StopProgram() override {
+            r.log.push_back("StopProgram");
+            r.state.Run.ProgramRunning = 0;
+        }
         void CheckToolAtStart() override {
             r.log.push_back("CheckToolAtStart running=" +
                             std::to_string(r.state.Run.ProgramRunning));
@@ -197,6 +201,24 @@ TEST(PrepareExit, MachineIsMadeSafeInOrderForEachModeAndDrive) {
         EXPECT_FALSE(rig.exitCancelled);
         EXPECT_TRUE(rig.prompts.boxes.empty());
     }
+}
+
+// A program that still runs is stopped before anything else, in Graphic mode as in Machine mode.
+TEST(PrepareExit, ARunUnderWayIsStoppedFirstInEveryMode) {
+    for (const int16_t mode : {int16_t{0}, int16_t{1}}) {
+        SCOPED_TRACE(mode);
+        ShutdownRig rig;
+        rig.state.Machine.MachineMode = mode;
+        rig.state.Run.ProgramRunning = -1;
+        EXPECT_FALSE(rig.exit.PrepareExit());
+        ASSERT_GE(rig.log.size(), 2u);
+        EXPECT_EQ(rig.log[0], "StopProgram");
+        EXPECT_EQ(rig.log[1], "StopJog");
+        EXPECT_EQ(rig.state.Run.ProgramRunning, 0);
+    }
+    ShutdownRig idle;
+    EXPECT_FALSE(idle.exit.PrepareExit());
+    EXPECT_EQ(idle.log.front(), "StopJog");
 }
 
 TEST(PrepareExit, CancelledSaveQuestionKeepsTheMachineSafeAndAsksAgain) {

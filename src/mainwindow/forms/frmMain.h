@@ -19,8 +19,8 @@
 #include "mainwindow/ProgramLoader.h"
 #include "mainwindow/ProgramView.h"
 #include "mainwindow/RecentFiles.h"
-#include "mainwindow/StartupSequence.h"
 #include "mainwindow/ShutdownSequence.h"
+#include "mainwindow/StartupSequence.h"
 #include "mainwindow/WindowLaunchers.h"
 #include "mainwindow/WindowPlacement.h"
 #include "platform/Clock.h"
@@ -173,7 +173,7 @@ public:
     // ProgramHost
     int16_t load2(int16_t skipDispLoad) override { return loader_.load2(skipDispLoad); }
     bool Save2(int16_t reload) override { return loader_.Save2(reload); }
-    void SmartSave(int16_t inPlace) override { loader_.SmartSave(inPlace); }
+    bool SmartSave(int16_t inPlace) override { return loader_.SmartSave(inPlace); }
     void AddProgramLine(int32_t& capacity) override { loader_.AddProgramLine(capacity); }
     void ExtractFilename(const QString& file) override { loader_.ExtractFilename(file); }
     void ShowProgramName() override { loader_.ShowProgramName(); }
@@ -459,6 +459,7 @@ private:
     // The exit's steps that the window and its engine carry out.
     struct ExitSteps final : ShutdownSteps {
         explicit ExitSteps(frmMain& w) : w(w) {}
+        void StopProgram() override;
         void CheckToolAtStart() override;
         void AllOutputsOff() override;
         bool ConfirmExitProgram() override;
@@ -469,6 +470,20 @@ private:
         frmMain& w;
     };
     void buildShutdown();
+    // Held by each run command for as long as it runs. A close asked for meanwhile stops the
+    // run and waits: when the last command ends, the window closes as Exit does.
+    class RunCommandScope {
+    public:
+        explicit RunCommandScope(frmMain& w);
+        ~RunCommandScope();
+        RunCommandScope(const RunCommandScope&) = delete;
+        RunCommandScope& operator=(const RunCommandScope&) = delete;
+
+    private:
+        frmMain& w_;
+    };
+    int runCommands_ = 0;
+    bool exitAfterRun_ = false;
     DefaultSetup* defaults_ = nullptr;
     QtFormRegistry forms_;
     std::unique_ptr<ExitSteps> exitSteps_;

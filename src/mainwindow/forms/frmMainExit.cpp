@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QTimer>
 
 void frmMain::buildShutdown() {
     exitSteps_ = std::make_unique<ExitSteps>(*this);
@@ -29,6 +30,20 @@ void frmMain::registerShutdownHook(ErrorReporter& errors, std::function<void()> 
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    if (runCommands_ > 0) {
+        // The exit's questions are about the program as the run found it, and the run puts
+        // that back only at its end: the run stops now, without its summary, and the window
+        // closes once the run command has ended. No hand-over is taken in between.
+        event->ignore();
+        if (!exitAfterRun_) {
+            exitAfterRun_ = true;
+            mblnUnloading = true;
+            state_.Run.RunSummaryPending = 0;
+            if (state_.Run.ProgramRunning != 0)
+                engine_->runner().StopProgram();
+        }
+        return;
+    }
     if (shutdown_->QueryUnload()) {
         event->ignore();
         return;
@@ -42,8 +57,21 @@ void frmMain::mnuFileExit_Click() {
     QCoreApplication::processEvents();
     ExitCancelled = false;
     close();
-    if (!ExitCancelled)
+    // A close put off until a run has ended ends the program then, unless it is cancelled.
+    if (!ExitCancelled && !exitAfterRun_)
         QCoreApplication::quit();
+}
+
+frmMain::RunCommandScope::RunCommandScope(frmMain& w) : w_(w) {
+    ++w_.runCommands_;
+}
+
+frmMain::RunCommandScope::~RunCommandScope() {
+    if (--w_.runCommands_ > 0 || !w_.exitAfterRun_)
+        return;
+    w_.exitAfterRun_ = false;
+    // Once the command has returned to the event loop.
+    QTimer::singleShot(0, &w_, [&w = w_] { w.mnuFileExit_Click(); });
 }
 
 void frmMain::closeOnSystemRequest() {
@@ -51,6 +79,10 @@ void frmMain::closeOnSystemRequest() {
     if (mblnUnloading)
         return;
     mnuFileExit_Click();
+}
+
+void frmMain::ExitSteps::StopProgram() {
+    w.engine_->runner().StopProgram();
 }
 
 void frmMain::ExitSteps::CheckToolAtStart() {

@@ -164,8 +164,9 @@ void frmMain::showRunLineWindow() {
         showRunLine_();
         return;
     }
+    // The line box's number, so that OK as offered goes on from the current line.
     frmRunLine dialog(
-        QStringLiteral("Current Line: ") + QString::number(state_.Run.CurrentLine), Tag, state_.Run,
+        findChild<QLabel*>(QStringLiteral("lblLineStat"))->text(), Tag, state_.Run,
         [this] { findChild<QAction*>(QStringLiteral("mnuRunFromFirstLine"))->setChecked(true); },
         this);
     dialog.exec();
@@ -193,6 +194,7 @@ void frmMain::showUnits() {
 }
 
 void frmMain::mnuRunAutoRun_Click() {
+    const RunCommandScope command(*this);
     MachineState& m = state_.Machine;
     RunState& run = state_.Run;
     if (optGraphicsMode->isChecked()) {
@@ -254,6 +256,7 @@ void frmMain::mnuRunAutoRun_Click() {
 }
 
 void frmMain::mnuRunStep_Click() {
+    const RunCommandScope command(*this);
     QString prompt = QStringLiteral("to Step!");
     if (engine_->runner().CheckProgramInMemory(prompt))
         return;
@@ -288,6 +291,7 @@ void frmMain::mnuRunStep_Click() {
 }
 
 void frmMain::mnuRunCont_Click() {
+    const RunCommandScope command(*this);
     RunState& run = state_.Run;
     MachineState& m = state_.Machine;
     ProgramRunner& runner = engine_->runner();
