@@ -128,7 +128,7 @@ TEST(DecodeNC, UnitsModesAndTheOnLineCodes) {
 
     rig.run({QStringLiteral("G91"), QStringLiteral("G01 X1"), QStringLiteral("X1"),
              QStringLiteral("G90"), QStringLiteral("G74"), QStringLiteral("G64")});
-    EXPECT_FLOAT_EQ(rig.sys.Machine.ProgramX, 27.4f);
+    EXPECT_FLOAT_EQ(rig.sys.Machine.ProgramX, 3); // 25.4 mm became 1 inch at G70
     EXPECT_EQ(rig.sys.Machine.IncrementalMode, 0);
     EXPECT_EQ(rig.sys.Machine.ArcCenterMode, 0);
     EXPECT_EQ(rig.sys.Machine.ContourActive, -1);
