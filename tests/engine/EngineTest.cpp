@@ -181,6 +181,13 @@ TEST_F(Engine, StepModeOpensThePauseBoxBeforeEachLine) {
 
 namespace {
 
+TEST_F(Engine, RemarkAndLabelLinesRunWithoutVariables) {
+    rig.autoRun(QStringList{"G90", "(ROUGHING PASS)", "#TOP (start here)", "G28 (DEPTH)=0.4",
+                            "G00 X0.5 Z0", "G01 Z-1 F30", "X(DEPTH)", "M02"});
+    expectCleanEnd();
+    expectEndedAt(0.4f, -1);
+}
+
 // The longest path line drawn, in drawing units.
 double longestDrawnLine(EngineRig& rig) {
     double longest = 0;
