@@ -1,7 +1,10 @@
+#include "settings/ErrorNumbers.h"
+#include "settings/SetupValues.h"
 #include "SetupBench.h"
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <QDir>
 #include <QFileInfo>
 
@@ -347,4 +350,35 @@ TEST(SetupFileWrite, ToolsBeyondTheTableAreReportedLineByLine) {
     const QByteArray text = b.readBytes("many.kvs");
     EXPECT_TRUE(text.endsWith("tool rotation = 0\r\ntool number =100\r\n"));
     EXPECT_EQ(text.count("tool name ="), 99);
+}
+
+// A truth value is "True" or "False" in any case, or a whole number as the stored files write
+// numbers; anything else is a type mismatch and the field keeps its value.
+TEST(SetupFileRead, TruthValueTexts) {
+    struct Case {
+        const char* text;
+        std::optional<bool> value; // none: type mismatch
+    } cases[] = {
+        {"True", true},   {" false ", false}, {"TRUE", true},   {"-1", true},   {"0", false},
+        {"0.0", false},   {"2.5", true},      {"+0", false},    {"1D2", true},  {"0D5", false},
+        {"1E-3", true},   {"&H0", false},     {"&HFFFF", true}, {"&o17", true}, {"&O0", false},
+        {"1 0", true},    {"inf", {}},        {"-inf", {}},     {"nan", {}},    {"NaN", {}},
+        {"infinity", {}}, {"", {}},           {"yes", {}},      {"1x", {}},     {"1E", {}},
+        {"&H", {}},       {"&X1", {}},        {".", {}},        {"1E999", {}},  {"0x1", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (const bool before : {false, true}) {
+            bool field = before;
+            const int16_t err =
+                readSetupValue(QString::fromLatin1(c.text), SetupKind::Bool, SetupField{&field});
+            if (c.value) {
+                EXPECT_EQ(err, 0);
+                EXPECT_EQ(field, *c.value);
+            } else {
+                EXPECT_EQ(err, Err::TypeMismatch);
+                EXPECT_EQ(field, before);
+            }
+        }
+    }
 }
