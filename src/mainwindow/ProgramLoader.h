@@ -14,16 +14,21 @@ class MetaCommandReader;
 class ProgramView;
 class StatusSink;
 struct MachineSettings;
+struct MachineState;
 struct PartSetup;
 struct ProgramText;
+struct RunState;
 
 // Keeps the part program's two copies, the editor text and the numbered line list, in step
 // with each other and with the program file.
 class ProgramLoader {
 public:
+    // An emptied program puts the run's end-of-program flag and the machine's distance and
+    // arc-centre modes back to their start values.
     ProgramLoader(ProgramText& program, PartSetup& part, MachineSettings& settings,
-                  QString& fileAccessed, ProgramView& view, StatusSink& status, InterfaceLock& lock,
-                  MetaCommandReader& meta, ProgramFileCommands& commands, ErrorReporter& errors);
+                  MachineState& machine, RunState& run, QString& fileAccessed, ProgramView& view,
+                  StatusSink& status, InterfaceLock& lock, MetaCommandReader& meta,
+                  ProgramFileCommands& commands, ErrorReporter& errors);
 
     // Loads ProgramPath into the line list, and into the editor unless skipDispLoad is
     // non-zero. Returns 0, or the error number when the file cannot be read; the caller
@@ -51,10 +56,6 @@ public:
     // once per load sequence. The recent-file command clears it.
     bool ToolPromptShown = false;
 
-    // Run when NewProgram empties the program, to put the end-of-program flag, the distance
-    // mode and the arc-centre mode of the run and machine state back to their start values.
-    void setNewProgramHook(std::function<void()> hook) { newProgramHook_ = std::move(hook); }
-
 private:
     int16_t loadFrom(const QString& path, int16_t skipDispLoad);
     void fillProgramLines(const QStringList& lines);
@@ -62,6 +63,8 @@ private:
     ProgramText& program_;
     PartSetup& part_;
     MachineSettings& settings_;
+    MachineState& machine_;
+    RunState& run_;
     QString& fileAccessed_;
     ProgramView& view_;
     StatusSink& status_;
@@ -69,7 +72,6 @@ private:
     MetaCommandReader& meta_;
     ProgramFileCommands& commands_;
     ErrorReporter& errors_;
-    std::function<void()> newProgramHook_;
     QString lastParsedText_;
     std::optional<ParsedProgram> lastParsed_;
 };

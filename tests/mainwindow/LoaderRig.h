@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mainwindow/InterfaceLock.h"
 #include "interpreter/MetaCommandReader.h"
+#include "mainwindow/InterfaceLock.h"
 #include "mainwindow/ProgramFileCommands.h"
 #include "mainwindow/ProgramLoader.h"
 #include "mainwindow/ProgramView.h"
@@ -90,8 +90,9 @@ struct LoaderRig {
     FakeCommands commands;
     ScriptedPrompts prompts;
     ErrorReporter errors{state.FileAccessed, prompts};
-    ProgramLoader loader{state.Program, state.Part, state.Settings, state.FileAccessed, view,
-                         status,        lock,       meta,           commands,           errors};
+    ProgramLoader loader{state.Program,      state.Part, state.Settings, state.Machine, state.Run,
+                         state.FileAccessed, view,       status,         lock,          meta,
+                         commands,           errors};
 
     LoaderRig() {
         view.status = &status;
