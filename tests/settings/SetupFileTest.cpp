@@ -34,6 +34,7 @@ TEST(SetupFileRead, RoundTripKeepsEveryStoredValue) {
     SetupBench b;
     b.writeBytes("sample.kvs", fixture("sample.kvs"));
     b.state.Settings.ParametersChanged = -1;
+    b.state.Run.SkipComments = 0;
 
     b.setupFile.SetupKVP("L", "sample.kvs", "");
 
@@ -58,8 +59,8 @@ TEST(SetupFileRead, RoundTripKeepsEveryStoredValue) {
     EXPECT_EQ(t.ToolPictureFilename[1], b.dataFile("default.gif"));
     EXPECT_EQ(t.ToolPictureFilename[2], b.dataFile("tools/partoff.gif"));
     EXPECT_EQ(t.ToolPictureFilename[3], "/opt/pictures/bore.gif");
-    EXPECT_EQ(b.depthsRead, std::vector<float>{0.05f});
-    EXPECT_EQ(b.readStarts, 1);
+    EXPECT_EQ(b.state.Interpreter.MaxDepthPerPassUnits, 0.05f);
+    EXPECT_EQ(b.state.Run.SkipComments, -1);
     EXPECT_EQ(b.unitLabels, QStringList{"IN"});
 
     // What was read writes back to the same bytes, the comm settings now as their one letter.
@@ -154,7 +155,10 @@ TEST(SetupFileRead, ReaderCases) {
          {}},
         {"depth per pass limit",
          "max depth per pass =30.5\r\n",
-         [](const SystemState& s) { EXPECT_EQ(s.Settings.MaxDepthPerPass, 1.01f); },
+         [](const SystemState& s) {
+             EXPECT_EQ(s.Settings.MaxDepthPerPass, 1.01f);
+             EXPECT_EQ(s.Interpreter.MaxDepthPerPassUnits, 30.5f); // the cycles get it unlimited
+         },
          {}},
         {"depth per pass of 30 stays",
          "max depth per pass =30\r\n",
