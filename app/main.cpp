@@ -23,6 +23,21 @@
 #include <QLabel>
 #include <QSettings>
 
+namespace {
+// The units a setup file read, shown in the main window's units label.
+class WindowUnitsLabel final : public UnitsLabel {
+public:
+    explicit WindowUnitsLabel(QLabel* label) : label_(label) {}
+    void showUnits(const QString& text) override {
+        if (label_)
+            label_->setText(text);
+    }
+
+private:
+    QLabel* label_;
+};
+} // namespace
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QString::fromLatin1(kSettingsOrganisation));
@@ -63,15 +78,9 @@ int main(int argc, char* argv[]) {
     fileDialog.setParent(&window);
     window.registerShutdownHook(reporter);
 
-    SetupFile setupFile(state.Settings, state.Tools, state.Part, state.FileAccessed, reporter,
-                        paths);
-    auto* unitsLabel = window.findChild<QLabel*>(QStringLiteral("lblUnitStat"));
-    setupFile.setHooks({[unitsLabel](const QString& text) {
-                            if (unitsLabel)
-                                unitsLabel->setText(text);
-                        },
-                        {},
-                        {}});
+    WindowUnitsLabel unitsLabel(window.findChild<QLabel*>(QStringLiteral("lblUnitStat")));
+    SetupFile setupFile(state.Settings, state.Tools, state.Part, state.Run, state.Interpreter,
+                        state.FileAccessed, unitsLabel, reporter, paths);
     DefaultSetup defaults(state.Settings, state.FileAccessed, setupFile, reporter, paths);
 
     // The exit saves changed settings as the default setup, and the system's request to end the

@@ -25,6 +25,12 @@
 
 namespace {
 
+// A setup read with no window to show its units in.
+class NoUnitsLabel final : public UnitsLabel {
+public:
+    void showUnits(const QString&) override {}
+};
+
 class SilentPrompts final : public OperatorPrompts {
 public:
     MsgAnswer messageBox(const QString&, MsgButtons, MsgIcon, const QString&, int) override {
@@ -90,7 +96,9 @@ void BM_VerifyGeneratedProgram(benchmark::State& state) {
     GraphicEngine engine{sys,
                          {host, controls, dialogs, quiet, quiet, quiet, quiet, quiet, prompts, pump,
                           clock, errors, paths, canvas, link, spindle}};
-    SetupFile setup(sys.Settings, sys.Tools, sys.Part, sys.FileAccessed, errors, paths);
+    NoUnitsLabel units;
+    SetupFile setup(sys.Settings, sys.Tools, sys.Part, sys.Run, sys.Interpreter, sys.FileAccessed,
+                    units, errors, paths);
     setup.SetupKVP(QStringLiteral("L"), QStringLiteral("rx720lathe.kvs"), QString());
     sys.Settings.PromptReturnToStart = false;
     sys.Part.ToolOrigin = QStringLiteral("BOTTOM");

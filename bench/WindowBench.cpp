@@ -27,6 +27,12 @@
 
 namespace {
 
+// A setup read with no window to show its units in.
+class NoUnitsLabel final : public UnitsLabel {
+public:
+    void showUnits(const QString&) override {}
+};
+
 // Yes to "Restore Graphics?", OK to the run summary, the offered text to any input box.
 class ScriptedAnswers final : public OperatorPrompts {
 public:
@@ -73,7 +79,9 @@ void BM_WindowVerifiesGeneratedProgram(benchmark::State& state) {
     NoFileDialog files;
     NoRunDialogs dialogs;
     frmMain w{sys, paths, placement, errors, prompts, files};
-    SetupFile setup(sys.Settings, sys.Tools, sys.Part, sys.FileAccessed, errors, paths);
+    NoUnitsLabel units;
+    SetupFile setup(sys.Settings, sys.Tools, sys.Part, sys.Run, sys.Interpreter, sys.FileAccessed,
+                    units, errors, paths);
     setup.SetupKVP(QStringLiteral("L"), QStringLiteral("rx720lathe.kvs"), QString());
     sys.Settings.PromptReturnToStart = false;
     sys.Part.ToolOrigin = QStringLiteral("BOTTOM");

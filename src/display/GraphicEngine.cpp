@@ -10,7 +10,7 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
       machineServices_(sys.Machine, sys.Tools, p.prompts, steps_),
       motionStartup_(sys.Machine, sys.Part), decoderValues_(sys.Interpreter),
       runTimes_(sys.Settings, sys.Machine, sys.Run, decoderValues_, steps_),
-      units_(sys.Settings, sys.Tools, sys.Part, p.errors),
+      units_(sys.Settings, sys.Tools, sys.Part, sys.Machine, sys.View.lengths(), p.pump, p.errors),
       status_(p.status ? *p.status
                        : ownStatus_.emplace(StatusDisplay::Parts{
                              sys.Machine, sys.Settings, sys.Run, decoderValues_, p.paths,

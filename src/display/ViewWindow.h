@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/ViewLengths.h"
+
 #include <cstdint>
 
 // The part of the X-Z plane the lathe screen shows, its scales and margins, the pen of the path
@@ -31,4 +33,6 @@ struct ViewWindow {
     // The View menu's check marks that the path drawing reads.
     bool ThinPathLines = false;
     bool ArrowsOnPath = false;
+
+    ViewLengths lengths() { return {ViewXMin, ViewZMin, ViewXMax, ViewZMax, PenX, PenZ}; }
 };

@@ -89,13 +89,19 @@ void LineDecoder::DecodeNC() {
     else if (hasLowerCase(a2))
         a2 = upperText(a2);
 
-    // 3. Variables and expressions, on every line but M29's, which names its variable.
+    // 3. Variables and expressions: on G-code lines below G96, on M-code lines but M29's (it
+    // names its variable), and on modal lines such as "X(A)". A line with no word outside its
+    // parentheses is a remark or a label and keeps its text, even when the remark holds a G.
     const int16_t g = p_.words.GetWordValue(QLatin1Char('G'), a2);
     reportPending();
     const int16_t m = p_.words.GetWordValue(QLatin1Char('M'), a2);
     reportPending();
-    if (m != 29)
-        substitute(g);
+    if (m != 29 && p_.words.CarriesWord(a2)) {
+        const bool modal = p_.words.FindCodeChar(a2, QLatin1Char('G')) == 0 &&
+                           p_.words.FindCodeChar(a2, QLatin1Char('M')) == 0;
+        if ((g >= 0 && g < 96) || m > 0 || modal)
+            substitute(g);
+    }
 
     readRepeatCount();
     spindleFirstPass(g, m);

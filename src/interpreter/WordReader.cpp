@@ -1,14 +1,14 @@
 #include "interpreter/WordReader.h"
 
 #include "interpreter/InterpreterPorts.h"
-#include "settings/InterpreterState.h"
 #include "interpreter/LineText.h"
-#include "settings/MachineState.h"
-#include "settings/RunState.h"
 #include "platform/EventPump.h"
 #include "settings/ErrorNumbers.h"
 #include "settings/ErrorReporter.h"
+#include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
+#include "settings/RunState.h"
 #include "settings/VbValue.h"
 
 namespace {
@@ -99,6 +99,13 @@ int32_t WordReader::FindCodeChar(const QString& line, QChar ch) {
         (line.constData() != indexedLine_.constData() && line != indexedLine_))
         buildIndex(line);
     return firstAt_[ch.unicode()];
+}
+
+bool WordReader::CarriesWord(const QString& line) {
+    for (char16_t c = u'A'; c <= u'Z'; ++c)
+        if (FindCodeChar(line, QChar(c)) > 0)
+            return true;
+    return false;
 }
 
 int32_t WordReader::NextLetterPos(int32_t pos, QStringView line) {

@@ -25,6 +25,8 @@ public:
     // search. Window events run after each character scanned. Repeated look-ups in the same line
     // text are answered from one scan of it.
     int32_t FindCodeChar(const QString& line, QChar ch);
+    // Whether the line holds a word: a capital outside parentheses and "#" names.
+    bool CarriesWord(const QString& line);
     // The same for a part of a line, always scanned.
     int32_t ScanCodeChar(QStringView line, QChar ch);
 

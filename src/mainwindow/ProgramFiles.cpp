@@ -11,7 +11,9 @@
 #include "settings/ErrorNumbers.h"
 #include "settings/ErrorReporter.h"
 #include "settings/Helpers.h"
+#include "settings/MachineState.h"
 #include "settings/ProgramText.h"
+#include "settings/RunState.h"
 #include "settings/TextCodec.h"
 #include "settings/ToolTable.h"
 
@@ -42,14 +44,14 @@ int16_t writeError(const QString& path) {
 }
 } // namespace
 
-ProgramFiles::ProgramFiles(ProgramText& program, ToolTable& tools, QString& fileAccessed,
-                           const AppPaths& paths, ProgramView& view, FileCommandView& commandView,
-                           ProgramLoader& loader, RecentFilesList& recent, OperatorPrompts& prompts,
-                           FileDialog& dialog, ProgramWindowLaunchers& launchers,
-                           ErrorReporter& errors)
-    : program_(program), tools_(tools), fileAccessed_(fileAccessed), paths_(paths), view_(view),
-      commandView_(commandView), loader_(loader), recent_(recent), prompts_(prompts),
-      dialog_(dialog), launchers_(&launchers), errors_(errors) {}
+ProgramFiles::ProgramFiles(ProgramText& program, ToolTable& tools, MachineState& machine,
+                           RunState& run, QString& fileAccessed, const AppPaths& paths,
+                           ProgramView& view, FileCommandView& commandView, ProgramLoader& loader,
+                           RecentFilesList& recent, OperatorPrompts& prompts, FileDialog& dialog,
+                           ProgramWindowLaunchers& launchers, ErrorReporter& errors)
+    : program_(program), tools_(tools), machine_(machine), run_(run), fileAccessed_(fileAccessed),
+      paths_(paths), view_(view), commandView_(commandView), loader_(loader), recent_(recent),
+      prompts_(prompts), dialog_(dialog), launchers_(&launchers), errors_(errors) {}
 
 void ProgramFiles::ClearToolsUsed() {
     for (size_t t = 1; t < tools_.ToolUsed.size(); ++t)
@@ -106,8 +108,7 @@ void ProgramFiles::New() {
     loader_.NewProgram(program_.LineEdited, program_.ProgramLineCapacity);
     ClearToolsUsed();
     loader_.ShowProgramName();
-    if (hooks_.redrawForNewProgram)
-        hooks_.redrawForNewProgram();
+    commandView_.redrawForNewProgram();
     view_.setEditorText(QString());
     program_.ProgramPath.clear();
     program_.ProgramTitle.clear();
@@ -132,10 +133,9 @@ std::optional<QString> ProgramFiles::showDialog(bool save, const QString& filter
 void ProgramFiles::afterProgramOpened() {
     program_.LineEdited = 0;
     program_.ProgramSaved = true;
-    if (hooks_.resetDistanceModes)
-        hooks_.resetDistanceModes();
-    if (hooks_.setCurrentLine)
-        hooks_.setCurrentLine(program_.ProgramLineCount > 0 ? 1 : 0);
+    machine_.IncrementalMode = 0;
+    machine_.ArcCenterMode = 1;
+    run_.CurrentLine = program_.ProgramLineCount > 0 ? 1 : 0;
 }
 
 void ProgramFiles::Open() {
@@ -173,8 +173,7 @@ void ProgramFiles::Open() {
         program_.ProgramTitle = caption;
     view_.setProgramLabel(caption);
     program_.FileLoading = true;
-    if (hooks_.restoreGraphics)
-        hooks_.restoreGraphics();
+    commandView_.restoreGraphics();
     program_.FileLoading = false;
 }
 
@@ -262,8 +261,7 @@ void ProgramFiles::OpenRecent(int16_t n) {
         dialog_state_.FileName = path;
     }
     view_.setProgramLabel(caption);
-    if (hooks_.restoreGraphics)
-        hooks_.restoreGraphics();
+    commandView_.restoreGraphics();
 }
 
 int16_t ProgramFiles::OpenProgramFile(const QString& path) {
@@ -283,8 +281,7 @@ int16_t ProgramFiles::OpenProgramFile(const QString& path) {
         dialog_state_.InitDir = file.absolutePath();
         dialog_state_.FileName = path;
     }
-    if (hooks_.restoreGraphics)
-        hooks_.restoreGraphics();
+    commandView_.restoreGraphics();
     return 0;
 }
 

@@ -16,7 +16,9 @@ class ProgramLoader;
 class ProgramView;
 class ProgramWindowLaunchers;
 class RecentFilesList;
+struct MachineState;
 struct ProgramText;
+struct RunState;
 struct ToolTable;
 
 // What the file commands use of the main window besides the editor and the program label.
@@ -26,18 +28,10 @@ public:
     // Caption of the caret line box `lblLineStat`.
     virtual void setLineStatCaption(const QString& caption) = 0;
     virtual void focusEditor() = 0;
-};
-
-// Work of other subsystems that opening a program starts; an empty hook is skipped.
-struct ProgramFileHooks {
-    // Absolute distances and relative arc centres, as every newly opened program starts.
-    std::function<void()> resetDistanceModes;
-    // The runner's current line: 1 for an opened program with lines, else 0.
-    std::function<void(int32_t)> setCurrentLine;
     // Rescales and redraws the lathe picture for an empty program.
-    std::function<void()> redrawForNewProgram;
+    virtual void redrawForNewProgram() = 0;
     // Offers to restore the drawing of a newly opened program ("Restore Graphics?").
-    std::function<void()> restoreGraphics;
+    virtual void restoreGraphics() = 0;
 };
 
 // Where the common Open/Save dialog starts and which name it offers; kept between uses.
@@ -49,12 +43,14 @@ struct CommonDialogState {
 // The File menu's commands and the other ways a program file reaches the editor.
 class ProgramFiles {
 public:
-    ProgramFiles(ProgramText& program, ToolTable& tools, QString& fileAccessed,
-                 const AppPaths& paths, ProgramView& view, FileCommandView& commandView,
-                 ProgramLoader& loader, RecentFilesList& recent, OperatorPrompts& prompts,
-                 FileDialog& dialog, ProgramWindowLaunchers& launchers, ErrorReporter& errors);
+    // An opened program starts with absolute distances, relative arc centres (machine) and the
+    // runner's current line on its first line.
+    ProgramFiles(ProgramText& program, ToolTable& tools, MachineState& machine, RunState& run,
+                 QString& fileAccessed, const AppPaths& paths, ProgramView& view,
+                 FileCommandView& commandView, ProgramLoader& loader, RecentFilesList& recent,
+                 OperatorPrompts& prompts, FileDialog& dialog, ProgramWindowLaunchers& launchers,
+                 ErrorReporter& errors);
 
-    void setHooks(ProgramFileHooks hooks) { hooks_ = std::move(hooks); }
     void setLaunchers(ProgramWindowLaunchers& launchers) { launchers_ = &launchers; }
     // The operator texts filled at start-up; until then their standard form.
     void setMessageTexts(const MessageTexts& messages) { messages_ = &messages; }
@@ -102,6 +98,8 @@ private:
 
     ProgramText& program_;
     ToolTable& tools_;
+    MachineState& machine_;
+    RunState& run_;
     QString& fileAccessed_;
     const AppPaths& paths_;
     ProgramView& view_;
@@ -112,7 +110,6 @@ private:
     FileDialog& dialog_;
     ProgramWindowLaunchers* launchers_;
     ErrorReporter& errors_;
-    ProgramFileHooks hooks_;
     const MessageTexts* messages_ = nullptr;
     CommonDialogState dialog_state_;
 };

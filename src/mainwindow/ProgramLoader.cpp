@@ -10,8 +10,10 @@
 #include "settings/ErrorReporter.h"
 #include "settings/Helpers.h"
 #include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
 #include "settings/PartSetup.h"
 #include "settings/ProgramText.h"
+#include "settings/RunState.h"
 #include "settings/TextCodec.h"
 
 #include <QDir>
@@ -45,13 +47,13 @@ bool isNoUserFileTitle(const QString& title) {
 }
 
 ProgramLoader::ProgramLoader(ProgramText& program, PartSetup& part, MachineSettings& settings,
-                             QString& fileAccessed, ProgramView& view, StatusSink& status,
-                             InterfaceLock& lock, MetaCommandReader& meta,
-                             ProgramFileCommands& commands, OperatorPrompts& prompts,
-                             ErrorReporter& errors)
-    : program_(program), part_(part), settings_(settings), fileAccessed_(fileAccessed), view_(view),
-      status_(status), lock_(lock), meta_(meta), commands_(commands), prompts_(prompts),
-      errors_(errors) {}
+                             MachineState& machine, RunState& run, QString& fileAccessed,
+                             ProgramView& view, StatusSink& status, InterfaceLock& lock,
+                             MetaCommandReader& meta, ProgramFileCommands& commands,
+                             OperatorPrompts& prompts, ErrorReporter& errors)
+    : program_(program), part_(part), settings_(settings), machine_(machine), run_(run),
+      fileAccessed_(fileAccessed), view_(view), status_(status), lock_(lock), meta_(meta),
+      commands_(commands), prompts_(prompts), errors_(errors) {}
 
 int16_t ProgramLoader::load2(int16_t skipDispLoad) {
     return loadFrom(program_.ProgramPath, skipDispLoad);
@@ -160,8 +162,9 @@ void ProgramLoader::NewProgram(int16_t& lineEdited, int32_t& capacity) {
     lineEdited = 0;
     program_.ProgramLineCount = 0;
     part_.ProgramTested = 0;
-    if (newProgramHook_)
-        newProgramHook_();
+    run_.ProgramEnded = 0;
+    machine_.IncrementalMode = 0;
+    machine_.ArcCenterMode = 1;
     program_.ProgramLines = QStringList(11, QString());
     capacity = 10;
     program_.ProgramTitle.clear();

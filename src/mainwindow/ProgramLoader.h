@@ -15,17 +15,21 @@ class OperatorPrompts;
 class ProgramView;
 class StatusSink;
 struct MachineSettings;
+struct MachineState;
 struct PartSetup;
 struct ProgramText;
+struct RunState;
 
 // Keeps the part program's two copies, the editor text and the numbered line list, in step
 // with each other and with the program file.
 class ProgramLoader {
 public:
+    // An emptied program puts the run's end-of-program flag and the machine's distance and
+    // arc-centre modes back to their start values.
     ProgramLoader(ProgramText& program, PartSetup& part, MachineSettings& settings,
-                  QString& fileAccessed, ProgramView& view, StatusSink& status, InterfaceLock& lock,
-                  MetaCommandReader& meta, ProgramFileCommands& commands, OperatorPrompts& prompts,
-                  ErrorReporter& errors);
+                  MachineState& machine, RunState& run, QString& fileAccessed, ProgramView& view,
+                  StatusSink& status, InterfaceLock& lock, MetaCommandReader& meta,
+                  ProgramFileCommands& commands, OperatorPrompts& prompts, ErrorReporter& errors);
 
     // Loads ProgramPath into the line list, and into the editor unless skipDispLoad is
     // non-zero. Returns 0, or the error number when the file cannot be read; the caller
@@ -59,10 +63,6 @@ public:
     // once per load sequence. The recent-file command clears it.
     bool ToolPromptShown = false;
 
-    // Run when NewProgram empties the program, to put the end-of-program flag, the distance
-    // mode and the arc-centre mode of the run and machine state back to their start values.
-    void setNewProgramHook(std::function<void()> hook) { newProgramHook_ = std::move(hook); }
-
 private:
     int16_t loadFrom(const QString& path, int16_t skipDispLoad);
     void fillProgramLines(const QStringList& lines);
@@ -70,6 +70,8 @@ private:
     ProgramText& program_;
     PartSetup& part_;
     MachineSettings& settings_;
+    MachineState& machine_;
+    RunState& run_;
     QString& fileAccessed_;
     ProgramView& view_;
     StatusSink& status_;
@@ -78,7 +80,6 @@ private:
     ProgramFileCommands& commands_;
     OperatorPrompts& prompts_;
     ErrorReporter& errors_;
-    std::function<void()> newProgramHook_;
     QString lastParsedText_;
     std::optional<ParsedProgram> lastParsed_;
 };

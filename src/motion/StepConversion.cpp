@@ -1,10 +1,10 @@
 #include "motion/StepConversion.h"
 
-#include "settings/MachineState.h"
-#include "settings/RunState.h"
 #include "settings/ErrorNumbers.h"
 #include "settings/ErrorReporter.h"
 #include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
+#include "settings/RunState.h"
 #include "settings/ToolTable.h"
 #include "settings/VbValue.h"
 
@@ -25,7 +25,7 @@ float stepProduct(int16_t polarity, float position, int16_t stepsInRev, float pi
 
 struct AxisCarry {
     float (AccumulatedErrors::*readError)();
-    void (AccumulatedErrors::*writeError)(float);
+    void (AccumulatedErrors::*writeError)(double);
     int16_t (AccumulatedErrors::*stepsError)() const;
     void (AccumulatedErrors::*setStepsError)(int16_t);
 };
@@ -49,7 +49,7 @@ int32_t toSteps(float product, bool carry, AccumulatedErrors& acc, const AxisCar
         !acc.InhibitCalcs()) {
         const float e = (acc.*axis.readError)();
         const double owed = static_cast<double>(product) + e - steps;
-        (acc.*axis.writeError)(static_cast<float>(roundDecimalsHalfEven(owed, 2)));
+        (acc.*axis.writeError)(roundDecimalsHalfEven(owed, 2));
         steps += (acc.*axis.stepsError)();
         (acc.*axis.setStepsError)(0);
     }

@@ -16,16 +16,16 @@ float AccumulatedErrors::read(Axis axis) {
     return accumulated_[axis];
 }
 
-void AccumulatedErrors::write(Axis axis, float value) {
+void AccumulatedErrors::write(Axis axis, double value) {
     if (value >= 2 || value <= -2) {
         ClearAccumulatedErrors();
-    } else if (value >= 0.5f) {
+    } else if (value >= 0.5) {
         stepsError_[axis] = 1;
-        accumulated_[axis] = value - 1;
-    } else if (value <= -0.5f) {
+        accumulated_[axis] = static_cast<float>(value - 1);
+    } else if (value <= -0.5) {
         stepsError_[axis] = -1;
-        accumulated_[axis] = value + 1;
+        accumulated_[axis] = static_cast<float>(value + 1);
     } else {
-        accumulated_[axis] = value;
+        accumulated_[axis] = static_cast<float>(value);
     }
 }

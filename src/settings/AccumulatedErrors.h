@@ -5,7 +5,8 @@
 // The fraction of a step that each length-to-steps conversion rounds away, carried per axis so
 // that repeated manual moves do not drift. Writing an error of half a step or more turns it into
 // a pending one-step correction; a value of two steps or more means the carry is no longer
-// meaningful and everything is cleared.
+// meaningful and everything is cleared. The value written is taken as it is given and only what
+// is kept is single precision: 0.51 keeps the single nearest -0.49, not 0.51f - 1.
 class AccumulatedErrors {
 public:
     void ClearAccumulatedErrors();
@@ -23,18 +24,18 @@ public:
     void setInhibitCalcs(bool v) { inhibitCalcs_ = v; }
 
     float XAccumulatedError() { return read(X); }
-    void setXAccumulatedError(float v) { write(X, v); }
+    void setXAccumulatedError(double v) { write(X, v); }
     float YAccumulatedError() { return read(Y); }
-    void setYAccumulatedError(float v) { write(Y, v); }
+    void setYAccumulatedError(double v) { write(Y, v); }
     float ZAccumulatedError() { return read(Z); }
-    void setZAccumulatedError(float v) { write(Z, v); }
+    void setZAccumulatedError(double v) { write(Z, v); }
     float AAccumulatedError() { return read(A); }
-    void setAAccumulatedError(float v) { write(A, v); }
+    void setAAccumulatedError(double v) { write(A, v); }
 
 private:
     enum Axis { X, Y, Z, A };
     float read(Axis axis);
-    void write(Axis axis, float value);
+    void write(Axis axis, double value);
 
     float accumulated_[4] = {0, 0, 0, 0};
     int16_t stepsError_[4] = {0, 0, 0, 0};

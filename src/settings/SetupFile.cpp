@@ -1,16 +1,19 @@
 #include "settings/SetupFile.h"
 
 #include "platform/AppPaths.h"
+#include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
 #include "settings/PartSetup.h"
+#include "settings/RunState.h"
 #include "settings/ToolTable.h"
 
 #include <QDir>
 
-SetupFile::SetupFile(MachineSettings& settings, ToolTable& tools, PartSetup& part,
-                     QString& fileAccessed, ErrorReporter& errors, const AppPaths& paths)
-    : settings_(settings), tools_(tools), part_(part), fileAccessed_(fileAccessed), errors_(errors),
-      paths_(paths) {}
+SetupFile::SetupFile(MachineSettings& settings, ToolTable& tools, PartSetup& part, RunState& run,
+                     InterpreterState& interpreter, QString& fileAccessed, UnitsLabel& unitsLabel,
+                     ErrorReporter& errors, const AppPaths& paths)
+    : settings_(settings), tools_(tools), part_(part), run_(run), interpreter_(interpreter),
+      fileAccessed_(fileAccessed), unitsLabel_(unitsLabel), errors_(errors), paths_(paths) {}
 
 void SetupFile::SetupKVP(const QString& mode, const QString& fileName, const QString& folder) {
     const QString label =
@@ -49,8 +52,7 @@ void SetupFile::setReadDefaults() {
     tools_.ToolCount = 0;
     settings_.ExtraCommDelay = 0.003f;
     settings_.PromptReturnToStart = true;
-    if (hooks_.readStarting)
-        hooks_.readStarting();
+    run_.SkipComments = -1;
 }
 
 void SetupFile::deriveAfterRead() {
@@ -71,6 +73,5 @@ void SetupFile::deriveAfterRead() {
 }
 
 void SetupFile::showUnits() {
-    if (hooks_.showUnits)
-        hooks_.showUnits(unitsLabelText(settings_.Units));
+    unitsLabel_.showUnits(unitsLabelText(settings_.Units));
 }

@@ -1,34 +1,33 @@
 #pragma once
 
-#include <functional>
 #include <QString>
 
 class AppPaths;
 class ErrorReporter;
+struct InterpreterState;
 struct MachineSettings;
 struct PartSetup;
+struct RunState;
 struct SetupKey;
 struct ToolTable;
 
-// What reading or writing a setup file hands to records and windows owned elsewhere. Each hook
-// may stay empty.
-struct SetupFileHooks {
-    // Shows "IN" or "mm" in the main window's units label.
-    std::function<void(const QString&)> showUnits;
-    // A read is starting: the program runner stops pausing on "/" lines in single step.
-    std::function<void()> readStarting;
-    // The "max depth per pass" value as read, before it is limited, for the canned cycles.
-    std::function<void(float)> maxDepthPerPassRead;
+// Where the units of the settings read are shown: the main window's units label.
+class UnitsLabel {
+public:
+    virtual ~UnitsLabel() = default;
+    // "IN" or "mm".
+    virtual void showUnits(const QString& text) = 0;
 };
 
 // The setup file: every machine setting, the tool table and the stored part setup as
 // "key =value" lines. One call writes the records to a file or reads them back.
 class SetupFile {
 public:
-    SetupFile(MachineSettings& settings, ToolTable& tools, PartSetup& part, QString& fileAccessed,
+    // Besides the records of the file, a read starts the runner's skipping of "/" lines in
+    // single step and hands the depth per pass as read to the canned cycles (interpreter).
+    SetupFile(MachineSettings& settings, ToolTable& tools, PartSetup& part, RunState& run,
+              InterpreterState& interpreter, QString& fileAccessed, UnitsLabel& unitsLabel,
               ErrorReporter& errors, const AppPaths& paths);
-
-    void setHooks(SetupFileHooks hooks) { hooks_ = std::move(hooks); }
 
     // Mode "L" reads, "S" writes; any other mode only refreshes the units label. The file lies
     // in Folder when that is an absolute path, otherwise in the program folder. Failures are
@@ -62,8 +61,10 @@ private:
     MachineSettings& settings_;
     ToolTable& tools_;
     PartSetup& part_;
+    RunState& run_;
+    InterpreterState& interpreter_;
     QString& fileAccessed_;
+    UnitsLabel& unitsLabel_;
     ErrorReporter& errors_;
     const AppPaths& paths_;
-    SetupFileHooks hooks_;
 };

@@ -1,6 +1,7 @@
 #include "platform/AppPaths.h"
 #include "settings/ErrorNumbers.h"
 #include "settings/ErrorReporter.h"
+#include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
 #include "settings/PartSetup.h"
 #include "settings/SetupFile.h"
@@ -100,8 +101,7 @@ int16_t SetupFile::readScalar(const SetupKey& key, const QString& value) {
         settings_.Axis4Type = 0;
     const int16_t error = readSetupValue(value, key.kind, key.field);
     if (key.kind == SetupKind::MaxDepth && error == 0) {
-        if (hooks_.maxDepthPerPassRead)
-            hooks_.maxDepthPerPassRead(settings_.MaxDepthPerPass);
+        interpreter_.MaxDepthPerPassUnits = settings_.MaxDepthPerPass;
         if (settings_.MaxDepthPerPass > 30)
             settings_.MaxDepthPerPass = 1.01f;
     }

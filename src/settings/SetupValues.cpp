@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <QLocale>
 
 namespace {
 QString boolText(bool value) {
@@ -17,18 +16,18 @@ QString intText(long long value, SetupForm form) {
     return form == SetupForm::Number ? strInt(value) : QString::number(value);
 }
 
-// "True" and "False" in any case, or a number, non-zero being true.
+// "True" and "False" in any case, or a number as the stored files write numbers ("1D2", "&HFF"),
+// non-zero being true.
 std::optional<bool> parseBool(const QString& text) {
     const QString t = text.trimmed();
     if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
         return true;
     if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
         return false;
-    bool ok = false;
-    const double number = QLocale::c().toDouble(t, &ok);
-    if (!ok)
+    const std::optional<double> number = wholeNumber(t);
+    if (!number)
         return std::nullopt;
-    return number != 0;
+    return *number != 0;
 }
 
 // A number as single precision; beyond its range is an overflow.

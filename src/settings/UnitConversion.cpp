@@ -1,8 +1,10 @@
 #include "settings/UnitConversion.h"
 
+#include "platform/EventPump.h"
 #include "settings/ErrorNumbers.h"
 #include "settings/ErrorReporter.h"
 #include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
 #include "settings/PartSetup.h"
 #include "settings/ToolTable.h"
 #include "settings/VbValue.h"
@@ -39,8 +41,10 @@ std::optional<float> LengthScale::apply(float value) const {
 }
 
 UnitConversion::UnitConversion(MachineSettings& settings, ToolTable& tools, PartSetup& part,
+                               MachineState& machine, ViewLengths view, EventPump& pump,
                                ErrorReporter& errors)
-    : settings_(settings), tools_(tools), part_(part), errors_(errors) {}
+    : settings_(settings), tools_(tools), part_(part), machine_(machine), view_(view), pump_(pump),
+      errors_(errors) {}
 
 void UnitConversion::convert(float& value, const LengthScale& scale) {
     if (const auto converted = scale.apply(value))
@@ -55,10 +59,14 @@ void UnitConversion::ConvertAll() {
     for (float* v : {&part_.PartDimZ, &part_.PartXDmr, &part_.PartIDmr})
         convert(*v, scale);
     for (float* v : {&settings_.XDistance, &settings_.ZDistance, &part_.XStartPos, &part_.ZStartPos,
+                     &machine_.PlotX, &machine_.PlotZ, &machine_.mxpos, &machine_.mzpos,
                      &settings_.XLimitPos, &settings_.ZLimitPos})
         convert(*v, scale);
+    view_.PenX = machine_.PlotX;
+    view_.PenZ = machine_.PlotZ;
 
     for (int t = 1; t <= tools_.ToolCount; ++t) {
+        pump_.yield();
         if (t >= ToolTable::kSize) {
             for (int k = 0; k < 3; ++k)
                 errors_.ReportError(Err::SubscriptOutOfRange, kLabel);
@@ -81,6 +89,12 @@ void UnitConversion::ConvertAll() {
 
     settings_.UnitsScale = unitsScaleFor(settings_.Units);
 
-    if (positionsHook_)
-        positionsHook_(scale);
+    for (float* v : {&view_.XMin, &view_.ZMin, &view_.XMax, &view_.ZMax})
+        convert(*v, scale);
+    // The G92 offsets are positions too: left alone, the displayed position and the next move
+    // would mix the two units.
+    for (float* v :
+         {&machine_.ProgramX, &machine_.ProgramZ, &machine_.MoveStartX, &machine_.MoveStartZ,
+          &machine_.TargetX, &machine_.TargetZ, &machine_.CoordOffsetX, &machine_.CoordOffsetZ})
+        convert(*v, scale);
 }

@@ -1,11 +1,14 @@
 #pragma once
 
-#include <functional>
+#include "settings/ViewLengths.h"
+
 #include <optional>
 #include <QString>
 
 class ErrorReporter;
+class EventPump;
 struct MachineSettings;
+struct MachineState;
 struct PartSetup;
 struct ToolTable;
 
@@ -22,18 +25,14 @@ struct LengthScale {
     std::optional<float> apply(float value) const;
 };
 
-// Rescales every stored length from OldUnits to Units after the caller has set both.
+// Rescales every stored length from OldUnits to Units after the caller has set both: the
+// settings, the tool table and the part, the positions of the machine state (plotted, machine,
+// programmed, move start and target, the G92 offsets) and the tool-path view (its limits; the
+// drawing pen takes the converted plotted position).
 class UnitConversion {
 public:
     UnitConversion(MachineSettings& settings, ToolTable& tools, PartSetup& part,
-                   ErrorReporter& errors);
-
-    // Lengths held by the machine state and the tool-path view (plotted, machine, programmed,
-    // move start and target positions, the G92 offsets, the view limits; the drawing pen then
-    // takes the converted plotted position). Their owners convert them with the scale given.
-    void setPositionsHook(std::function<void(const LengthScale&)> hook) {
-        positionsHook_ = std::move(hook);
-    }
+                   MachineState& machine, ViewLengths view, EventPump& pump, ErrorReporter& errors);
 
     void ConvertAll();
 
@@ -43,6 +42,8 @@ private:
     MachineSettings& settings_;
     ToolTable& tools_;
     PartSetup& part_;
+    MachineState& machine_;
+    ViewLengths view_;
+    EventPump& pump_;
     ErrorReporter& errors_;
-    std::function<void(const LengthScale&)> positionsHook_;
 };

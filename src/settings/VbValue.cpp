@@ -223,7 +223,10 @@ QString formatDigits(DecimalDigits d, QStringView pattern) {
 
 } // namespace
 
-double vbVal(QStringView text) {
+namespace {
+
+// The text without the blanks the number rule ignores; characters beyond ASCII fit no number.
+std::string compactNumberText(QStringView text) {
     std::string s;
     s.reserve(static_cast<size_t>(text.size()));
     for (QChar c : text) {
@@ -231,6 +234,17 @@ double vbVal(QStringView text) {
             continue;
         s.push_back(c.unicode() < 128 ? static_cast<char>(c.unicode()) : '\x01');
     }
+    return s;
+}
+
+struct NumberScan {
+    double value = 0;
+    size_t end = 0;      // characters of the compact text the number took
+    bool digits = false; // false: no number at all
+};
+
+NumberScan scanNumber(const std::string& s) {
+    NumberScan scan;
     size_t i = 0;
     if (s.size() >= 2 && s[0] == '&') {
         const char kind = static_cast<char>(s[1] | 0x20);
@@ -238,24 +252,23 @@ double vbVal(QStringView text) {
         if (kind == 'h') {
             for (i = 2; i < s.size() && std::isxdigit(static_cast<unsigned char>(s[i])); ++i)
                 digits.push_back(s[i]);
-            return readRadixNumber(digits, 16);
+            return {readRadixNumber(digits, 16), i, !digits.empty()};
         }
         if (kind == 'o') {
             for (i = 2; i < s.size() && s[i] >= '0' && s[i] <= '7'; ++i)
                 digits.push_back(s[i]);
-            return readRadixNumber(digits, 8);
+            return {readRadixNumber(digits, 8), i, !digits.empty()};
         }
-        return 0;
+        return scan;
     }
     std::string number;
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
         number.push_back(s[i++]);
-    bool anyDigit = false;
     bool seenPoint = false;
     for (; i < s.size(); ++i) {
         if (s[i] >= '0' && s[i] <= '9') {
             number.push_back(s[i]);
-            anyDigit = true;
+            scan.digits = true;
         } else if (s[i] == '.' && !seenPoint) {
             number.push_back('.');
             seenPoint = true;
@@ -263,8 +276,8 @@ double vbVal(QStringView text) {
             break;
         }
     }
-    if (!anyDigit)
-        return 0;
+    if (!scan.digits)
+        return scan;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
         std::string exponent = "e";
         size_t j = i + 1;
@@ -275,10 +288,28 @@ double vbVal(QStringView text) {
             exponent.push_back(s[j]);
             expDigit = true;
         }
-        if (expDigit)
+        if (expDigit) {
             number += exponent;
+            i = j;
+        }
     }
-    return std::strtod(number.c_str(), nullptr);
+    scan.value = std::strtod(number.c_str(), nullptr);
+    scan.end = i;
+    return scan;
+}
+
+} // namespace
+
+double vbVal(QStringView text) {
+    return scanNumber(compactNumberText(text)).value;
+}
+
+std::optional<double> wholeNumber(QStringView text) {
+    const std::string s = compactNumberText(text);
+    const NumberScan scan = scanNumber(s);
+    if (!scan.digits || scan.end != s.size() || !std::isfinite(scan.value))
+        return std::nullopt;
+    return scan.value;
 }
 
 double roundDecimalsHalfEven(double value, int decimals) {

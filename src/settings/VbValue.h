@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QString>
-#include <QStringView>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <QString>
+#include <QStringView>
 
 // Number reading, rounding and number text as the stored files, part programs and operator texts
 // have always had them. Everything here is locale-free: "." is the decimal point everywhere.
@@ -14,6 +14,9 @@
 // octal whole numbers (16-bit two's complement when they fit in four hex digits). Reading stops
 // at the first character that cannot continue the number; no number gives 0.
 double vbVal(QStringView text);
+// The whole text as one number by the same rule, or std::nullopt when there is no number,
+// something follows it, or it does not fit a double ("inf" and "nan" are no numbers).
+std::optional<double> wholeNumber(QStringView text);
 
 // Round to the nearest whole number, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4).
 // Every move converts several values, so this stays inline: adding and taking away 2^52 leaves

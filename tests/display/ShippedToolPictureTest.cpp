@@ -3,7 +3,9 @@
 #include "display/QImageCanvas.h"
 #include "display/ViewInteraction.h"
 #include "DisplayFixture.h"
+#include "settings/InterpreterState.h"
 #include "settings/SetupFile.h"
+#include "TestDoubles.h"
 
 #include <cmath>
 
@@ -14,7 +16,10 @@ namespace {
 struct ShippedToolPictureTest : ::testing::TestWithParam<const char*> {
     ShippedToolPictureTest() {
         EXPECT_TRUE(AppPaths(rig.home.path(), {QStringLiteral(CORVANE_DEFAULTS_DIR)}).seed());
-        SetupFile setup(rig.settings, rig.tools, rig.part, rig.fileAccessed, rig.errors, rig.paths);
+        InterpreterState interpreter;
+        RecordingUnitsLabel units;
+        SetupFile setup(rig.settings, rig.tools, rig.part, rig.run, interpreter, rig.fileAccessed,
+                        units, rig.errors, rig.paths);
         setup.SetupKVP(QStringLiteral("L"), QStringLiteral("rx720lathe.kvs"), QString());
         rig.part.ToolOrigin = QString::fromLatin1(GetParam());
         rig.machine.CurrentTool = 1;

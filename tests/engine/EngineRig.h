@@ -76,7 +76,9 @@ struct EngineRig {
 
     EngineRig() {
         paths.seed();
-        SetupFile setup(sys.Settings, sys.Tools, sys.Part, sys.FileAccessed, errors, paths);
+        RecordingUnitsLabel units;
+        SetupFile setup(sys.Settings, sys.Tools, sys.Part, sys.Run, sys.Interpreter,
+                        sys.FileAccessed, units, errors, paths);
         setup.SetupKVP(QStringLiteral("L"), QStringLiteral("rx720lathe.kvs"), QString());
         sys.Settings.PromptReturnToStart = false;
         sys.Part.ToolOrigin = QStringLiteral("BOTTOM");

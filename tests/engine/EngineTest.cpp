@@ -181,6 +181,71 @@ TEST_F(Engine, StepModeOpensThePauseBoxBeforeEachLine) {
 
 namespace {
 
+TEST_F(Engine, RemarkAndLabelLinesRunWithoutVariables) {
+    rig.autoRun(QStringList{"G90", "(ROUGHING PASS)", "#TOP (start here)", "G28 (DEPTH)=0.4",
+                            "G00 X0.5 Z0", "G01 Z-1 F30", "X(DEPTH)", "M02"});
+    expectCleanEnd();
+    expectEndedAt(0.4f, -1);
+}
+
+// The longest path line drawn, in drawing units.
+double longestDrawnLine(EngineRig& rig) {
+    double longest = 0;
+    for (const auto& op : rig.canvas.lines()) {
+        const QPointF from = rig.engine.screen().mapping().toDrawing(QPointF(op.from));
+        const QPointF to = rig.engine.screen().mapping().toDrawing(QPointF(op.to));
+        longest = std::max(longest, std::hypot(to.x() - from.x(), to.y() - from.y()));
+    }
+    return longest;
+}
+
+TEST_F(Engine, AChangeOfUnitsCarriesEveryPositionIntoTheNewUnits) {
+    // The same place in millimetres: no move, so nothing long is drawn.
+    rig.autoRun(QStringList{"G90", "G00 X0.5 Z-0.5", "G71", "G01 X12.7 Z-12.7 F100", "M02"});
+    expectCleanEnd();
+    expectEndedAt(12.7f, -12.7f);
+    const MachineState& m = rig.sys.Machine;
+    EXPECT_FLOAT_EQ(m.ProgramX, 12.7f);
+    EXPECT_FLOAT_EQ(m.MoveStartZ, -12.7f);
+    EXPECT_FLOAT_EQ(m.TargetX, 12.7f);
+    EXPECT_FLOAT_EQ(rig.sys.View.PenZ, -12.7f);
+    EXPECT_LT(longestDrawnLine(rig), 2.0);
+
+    // An incremental millimetre move, then back to inches.
+    rig.prompts.boxes.clear();
+    rig.autoRun(
+        QStringList{"G70", "G00 X0.5 Z-0.5", "G71", "G91", "G01 X1 F100", "G90", "G70", "M02"});
+    expectCleanEnd();
+    EXPECT_EQ(rig.sys.Machine.PlotX, 0.53937f);
+    EXPECT_EQ(rig.sys.Machine.ProgramX, 0.53937f);
+    EXPECT_EQ(rig.sys.Machine.PlotZ, -0.5f);
+    EXPECT_EQ(rig.sys.Settings.Units, QStringLiteral("I"));
+}
+
+TEST_F(Engine, TheG92OffsetsFollowAChangeOfUnits) {
+    rig.autoRun(QStringList{"G90", "G00 X0.5 Z-0.5", "G92 X0 Z0", "G71", "G01 X0 Z0 F100",
+                            "G01 X2.54", "M02"});
+    expectCleanEnd();
+    // Still the G92 origin, now 2.54 mm above it.
+    expectEndedAt(15.24f, -12.7f);
+    EXPECT_FLOAT_EQ(rig.sys.Machine.CoordOffsetZ, 12.7f);
+}
+
+TEST_F(Engine, AUnitsLineOfTheLoaderConvertsThePositions) {
+    rig.sys.Machine.PlotX = rig.sys.Machine.ProgramX = 0.5f;
+    rig.sys.Machine.PlotZ = rig.sys.Machine.TargetZ = -1;
+    rig.sys.View.ViewZMin = -3;
+    bool toolPromptShown = false;
+    rig.engine.metaCommands().ParseMetaCommands(QStringLiteral("/*  {UNITS}:  MM"),
+                                                toolPromptShown);
+    EXPECT_EQ(rig.sys.Settings.Units, QStringLiteral("M"));
+    EXPECT_EQ(rig.sys.Machine.PlotX, 12.7f);
+    EXPECT_EQ(rig.sys.Machine.ProgramX, 12.7f);
+    EXPECT_EQ(rig.sys.Machine.TargetZ, -25.4f);
+    EXPECT_EQ(rig.sys.View.PenZ, -25.4f);
+    EXPECT_EQ(rig.sys.View.ViewZMin, -76.2f);
+}
+
 TEST_F(Engine, LoaderMetaLinesAndTheInteractiveCommandReachTheirServices) {
     bool toolPromptShown = false;
     rig.engine.metaCommands().ParseMetaCommands(QStringLiteral("/*  {PART LENGTH}:  4.5"),

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "QuietServices.h"
 #include "interpreter/CannedCycles.h"
 #include "interpreter/CircularMove.h"
 #include "interpreter/DecoderPorts.h"
@@ -10,6 +9,7 @@
 #include "links/CommandLayer.h"
 #include "links/ControllerLink.h"
 #include "links/SpindleDrive.h"
+#include "QuietServices.h"
 #include "settings/MessageTexts.h"
 #include "settings/UnitConversion.h"
 #include <gtest/gtest.h>
@@ -222,7 +222,8 @@ struct DecoderRig : InterpreterRig {
     FakeMotion motion{log};
     RecordingDrives drives{log};
     RecordingDecoderDisplay screen;
-    UnitConversion units{sys.Settings, sys.Tools, sys.Part, errors};
+    UnitConversion units{sys.Settings,       sys.Tools, sys.Part, sys.Machine,
+                         sys.View.lengths(), pump,      errors};
     DwellTimer dwell{words, sys.Run, status, clock, pump};
     ArcMover arcs{{sys.Interpreter, sys.Machine, sys.Run, sys.Settings, link, messages, moves,
                    commands, controller, motion, screen, stopper, prompts, clock, pump, errors}};

@@ -59,6 +59,28 @@ TEST(DecodeNC, SubstitutionOnModalLinesButNotOnM29) {
     EXPECT_TRUE(rig.prompts.boxes.empty()); // no "Variable not defined"
 }
 
+// Which lines have their names in parentheses taken as variables: an undefined one shows
+// "Variable not defined" and the line's text changes.
+TEST(DecodeNC, OnlyLinesThatCarryAWordHaveTheirVariablesSubstituted) {
+    struct Case {
+        const char* line;
+        bool substituted;
+    } cases[] = {
+        {"(ROUGHING PASS)", false}, // a G and an M inside the remark are no words
+        {"(FINISH)", false},        {"#TOP (START HERE)", false}, {"  (MGX)  ", false},
+        {"G01 X1 (NOPE)", true},    {"X1 (NOPE)", true}, // a modal line
+        {"#LOOP Z1 (NOPE)", true},  {"M05 (NOPE)", true},         {"M00 (NOPE)", false},
+        {"G100 (NOPE)", false},     {"M29 (NOPE)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        DecoderRig rig;
+        rig.run(c.line);
+        EXPECT_EQ(rig.prompts.boxes.size(), c.substituted ? 1u : 0u);
+        EXPECT_EQ(rig.sys.Interpreter.a2.contains(QLatin1Char('(')), !c.substituted);
+    }
+}
+
 TEST(DecodeNC, NothingMovesWhenNotRunningAndAStopDuringAMoveStopsTheProgram) {
     DecoderRig rig;
     rig.sys.Run.ProgramRunning = 0;
@@ -128,7 +150,7 @@ TEST(DecodeNC, UnitsModesAndTheOnLineCodes) {
 
     rig.run({QStringLiteral("G91"), QStringLiteral("G01 X1"), QStringLiteral("X1"),
              QStringLiteral("G90"), QStringLiteral("G74"), QStringLiteral("G64")});
-    EXPECT_FLOAT_EQ(rig.sys.Machine.ProgramX, 27.4f);
+    EXPECT_FLOAT_EQ(rig.sys.Machine.ProgramX, 3); // 25.4 mm became 1 inch at G70
     EXPECT_EQ(rig.sys.Machine.IncrementalMode, 0);
     EXPECT_EQ(rig.sys.Machine.ArcCenterMode, 0);
     EXPECT_EQ(rig.sys.Machine.ContourActive, -1);

@@ -7,6 +7,7 @@
 #include "platform/AppPaths.h"
 #include "settings/ErrorNumbers.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 
 // The File menu's commands over fakes of the window, with scripted questions and dialogs.
@@ -16,10 +17,19 @@ struct NullRecentMenu final : RecentFilesMenu {
 };
 
 struct FakeCommandView final : FileCommandView {
+    explicit FakeCommandView(const ProgramText& program) : program_(program) {}
     QString lineStat = QStringLiteral("7");
     int focusCalls = 0;
+    std::vector<QString> pictureCalls;
     void setLineStatCaption(const QString& c) override { lineStat = c; }
     void focusEditor() override { ++focusCalls; }
+    void redrawForNewProgram() override { pictureCalls.push_back(QStringLiteral("redraw")); }
+    void restoreGraphics() override {
+        pictureCalls.push_back(QStringLiteral("restore loading=%1").arg(program_.FileLoading));
+    }
+
+private:
+    const ProgramText& program_;
 };
 
 // The loader reaches Open and Save As through here, as it reaches the window's menu.
@@ -52,31 +62,30 @@ struct FilesRig {
     AppPaths paths{home.path(), {}};
     RecentFilesList recent{state.Program, menu, home.file("KVORN.MRU")};
     FakeLaunchers launchers;
-    FakeCommandView commandView;
-    ProgramLoader loader{state.Program, state.Part, state.Settings, state.FileAccessed,
-                         view,          status,     lock,           meta,
-                         commands,      prompts,    errors};
-    ProgramFiles files{
-        state.Program, state.Tools, state.FileAccessed, paths, view, commandView, loader, recent,
-        prompts,       dialog,      launchers,          errors};
-    std::vector<QString> hookCalls;
+    FakeCommandView commandView{state.Program};
+    ProgramLoader loader{state.Program,      state.Part, state.Settings, state.Machine, state.Run,
+                         state.FileAccessed, view,       status,         lock,          meta,
+                         commands,           prompts,    errors};
+    ProgramFiles files{state.Program, state.Tools, state.Machine, state.Run, state.FileAccessed,
+                       paths,         view,        commandView,   loader,    recent,
+                       prompts,       dialog,      launchers,     errors};
 
     FilesRig() {
         view.status = &status;
         lock.program = &state.Program;
         lock.status = &status;
         commands.files = &files;
-        ProgramFileHooks hooks;
-        hooks.resetDistanceModes = [this] { hookCalls.push_back(QStringLiteral("modes")); };
-        hooks.setCurrentLine = [this](int32_t line) {
-            hookCalls.push_back(QStringLiteral("line %1").arg(line));
-        };
-        hooks.redrawForNewProgram = [this] { hookCalls.push_back(QStringLiteral("redraw")); };
-        hooks.restoreGraphics = [this] {
-            hookCalls.push_back(
-                QStringLiteral("restore loading=%1").arg(state.Program.FileLoading));
-        };
-        files.setHooks(hooks);
+        // What an opened program puts back: incremental distances, absolute arc centres and a
+        // current line from before.
+        state.Machine.IncrementalMode = 1;
+        state.Machine.ArcCenterMode = 0;
+        state.Run.CurrentLine = 9;
+    }
+    // The distance modes of a fresh program and the current line given.
+    void expectOpenedAt(int32_t line) const {
+        EXPECT_EQ(state.Machine.IncrementalMode, 0);
+        EXPECT_EQ(state.Machine.ArcCenterMode, 1);
+        EXPECT_EQ(state.Run.CurrentLine, line);
     }
 
     QString write(const QString& name, const QByteArray& bytes) {

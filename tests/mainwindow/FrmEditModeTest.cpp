@@ -102,9 +102,8 @@ TEST(EditMode, NotWhileAProgramRunsAndItClosesTheFullScreenCounters) {
     EXPECT_FALSE(rig.w.FullScreenEditLayout);
 
     running = false;
-    std::vector<int16_t> modes;
-    rig.w.setGraphicsModeHook([&](int16_t m) { modes.push_back(m); });
     rig.action("mnuFullScreenCount")->trigger();
+    rig.state.Machine.GraphicsMode = 1; // to see that closing the counters sets it
     rig.action("mnuCncDisp")->trigger();
     EXPECT_FALSE(rig.action("mnuFullScreenCount")->isChecked());
     EXPECT_TRUE(rig.action("mnuCncDisp")->isChecked());
@@ -112,18 +111,12 @@ TEST(EditMode, NotWhileAProgramRunsAndItClosesTheFullScreenCounters) {
     EXPECT_FALSE(rig.editor()->isHidden());
     EXPECT_FALSE(rig.widget("Frame1")->isHidden());
     rig.action("mnuCncDisp")->trigger();
-    EXPECT_EQ(modes, (std::vector<int16_t>{0, 0})); // no graphics mode comes back
+    EXPECT_EQ(rig.state.Machine.GraphicsMode, 0); // no graphics mode comes back
 }
 
 TEST(Editor, KeysMarkTheProgramAndShowTheCaretLine) {
     MainWindowRig rig;
     ProgramText& p = rig.state.Program;
-    int ended = 0;
-    std::vector<int32_t> lines;
-    rig.w.setProgramEndedReset([&] { ++ended; });
-    ProgramFileHooks hooks;
-    hooks.setCurrentLine = [&](int32_t line) { lines.push_back(line); };
-    rig.w.setProgramFileHooks(hooks);
     rig.w.show();
     rig.w.setEditorText(QStringLiteral("G00\r\nG01 X1\r\nM02"));
     rig.state.Part.ProgramTested = 1;
@@ -132,10 +125,9 @@ TEST(Editor, KeysMarkTheProgramAndShowTheCaretLine) {
     // Moving the caret only shows the line.
     QTest::keyClick(rig.editor(), Qt::Key_Down);
     EXPECT_EQ(rig.label("lblLineStat"), "2");
-    EXPECT_EQ(lines.back(), 2);
+    EXPECT_EQ(rig.state.Run.CurrentLine, 2);
     EXPECT_EQ(rig.state.Part.ProgramTested, 1);
     EXPECT_TRUE(p.ProgramSaved);
-    EXPECT_EQ(ended, 0);
 
     struct Key {
         Qt::Key key;
@@ -149,11 +141,11 @@ TEST(Editor, KeysMarkTheProgramAndShowTheCaretLine) {
     for (const Key& k : keys) {
         SCOPED_TRACE(k.text);
         rig.state.Part.ProgramTested = 1;
-        const int endedBefore = ended;
+        rig.state.Run.ProgramEnded = 1;
         QKeyEvent press(QEvent::KeyPress, k.key, Qt::NoModifier, QString::fromLatin1(k.text));
         QApplication::sendEvent(rig.editor(), &press);
         EXPECT_EQ(rig.state.Part.ProgramTested, k.marks ? 0 : 1);
-        EXPECT_EQ(ended - endedBefore, k.marks ? 1 : 0);
+        EXPECT_EQ(rig.state.Run.ProgramEnded, k.marks ? 0 : 1);
     }
     EXPECT_FALSE(p.ProgramSaved);
 
@@ -163,6 +155,7 @@ TEST(Editor, KeysMarkTheProgramAndShowTheCaretLine) {
         rig.editor()->cursorRect(QTextCursor(rig.editor()->document())).center();
     QTest::mouseClick(rig.editor()->viewport(), Qt::LeftButton, Qt::NoModifier, firstLine);
     EXPECT_EQ(rig.label("lblLineStat"), "1");
+    EXPECT_EQ(rig.state.Run.CurrentLine, 1);
     EXPECT_EQ(rig.w.statusPanelText(2), "Line #:  1");
 }
 

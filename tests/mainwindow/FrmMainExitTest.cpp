@@ -69,8 +69,16 @@ TEST(ExitCommand, UnnamedTextAsksEvenWhenNeverEdited) {
 
 TEST(ExitCommand, ChangedSettingsAreSavedAsDefaultAndMachineModeAsksForTheTool) {
     MainWindowRig rig;
-    SetupFile setupFile{rig.state.Settings,     rig.state.Tools, rig.state.Part,
-                        rig.state.FileAccessed, rig.errors,      rig.paths};
+    RecordingUnitsLabel units;
+    SetupFile setupFile{rig.state.Settings,
+                        rig.state.Tools,
+                        rig.state.Part,
+                        rig.state.Run,
+                        rig.state.Interpreter,
+                        rig.state.FileAccessed,
+                        units,
+                        rig.errors,
+                        rig.paths};
     DefaultSetup defaults{rig.state.Settings, rig.state.FileAccessed, setupFile, rig.errors,
                           rig.paths};
     rig.w.setDefaultSetup(defaults);

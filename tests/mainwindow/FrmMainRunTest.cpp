@@ -41,8 +41,9 @@ struct RunWindow : MainWindowRig {
     RunWindow() : MainWindowRig(false) {
         AppPaths seeded{home.path(), {QStringLiteral(CORVANE_DEFAULTS_DIR)}};
         seeded.seed();
-        SetupFile setup(state.Settings, state.Tools, state.Part, state.FileAccessed, errors,
-                        seeded);
+        RecordingUnitsLabel units;
+        SetupFile setup(state.Settings, state.Tools, state.Part, state.Run, state.Interpreter,
+                        state.FileAccessed, units, errors, seeded);
         setup.SetupKVP(QStringLiteral("L"), QStringLiteral("rx720lathe.kvs"), QString());
         state.Settings.PromptReturnToStart = false;
         state.Part.ToolOrigin = QStringLiteral("BOTTOM");

@@ -232,8 +232,8 @@ TEST(frmMain, FullScreenCountersAndBack) {
     win.w.resize(900, 700);
     win.w.show();
     QCoreApplication::processEvents();
-    int graphics = -1;
-    win.w.setGraphicsModeHook([&](int16_t g) { graphics = g; });
+    const int16_t& graphics = win.state.Machine.GraphicsMode;
+    win.state.Machine.GraphicsMode = 1;
     win.action("mnuFullScreenCount")->trigger();
     EXPECT_EQ(win.w.layoutMode(), LayoutMode::FullScreenCounters);
     EXPECT_EQ(win.w.statusPanelText(2), "STATUS: Full Screen Counters");

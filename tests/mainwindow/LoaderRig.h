@@ -90,9 +90,9 @@ struct LoaderRig {
     FakeCommands commands;
     ScriptedPrompts prompts;
     ErrorReporter errors{state.FileAccessed, prompts};
-    ProgramLoader loader{state.Program, state.Part, state.Settings, state.FileAccessed,
-                         view,          status,     lock,           meta,
-                         commands,      prompts,    errors};
+    ProgramLoader loader{state.Program,      state.Part, state.Settings, state.Machine, state.Run,
+                         state.FileAccessed, view,       status,         lock,          meta,
+                         commands,           prompts,    errors};
 
     LoaderRig() {
         view.status = &status;

@@ -115,7 +115,7 @@ TEST(NewCommand, NoEmptiesTheProgram) {
     EXPECT_TRUE(p.ProgramSaved);
     EXPECT_FALSE(rig.anyToolUsed());
     EXPECT_EQ(rig.files.dialogState().FileName, "");
-    EXPECT_EQ(rig.hookCalls, std::vector<QString>{"redraw"});
+    EXPECT_EQ(rig.commandView.pictureCalls, std::vector<QString>{"redraw"});
 
     // A saved program is replaced without a question.
     rig.prompts.boxes.clear();
@@ -147,7 +147,8 @@ TEST(OpenCommand, OpensTheChosenFileFromTheCncFolder) {
     EXPECT_EQ(rig.commandView.lineStat, "0");
     EXPECT_FALSE(rig.anyToolUsed());
     EXPECT_EQ(p.RecentFiles[1], chosen);
-    EXPECT_EQ(rig.hookCalls, (std::vector<QString>{"modes", "line 1", "restore loading=1"}));
+    EXPECT_EQ(rig.commandView.pictureCalls, std::vector<QString>{"restore loading=1"});
+    rig.expectOpenedAt(1);
     EXPECT_FALSE(p.FileLoading);
     EXPECT_TRUE(rig.prompts.boxes.empty());
 }
@@ -341,7 +342,8 @@ TEST(RecentFileCommand, OpensTheEntryAndMovesItToTheTop) {
     EXPECT_EQ(rig.files.dialogState().FileName, b);
     EXPECT_EQ(rig.state.FileAccessed, b);
     EXPECT_FALSE(rig.anyToolUsed());
-    EXPECT_EQ(rig.hookCalls, (std::vector<QString>{"modes", "line 1", "restore loading=0"}));
+    EXPECT_EQ(rig.commandView.pictureCalls, std::vector<QString>{"restore loading=0"});
+    rig.expectOpenedAt(1);
 }
 
 TEST(RecentFileCommand, DeletedFileAndCancelLeaveTheProgram) {
@@ -389,7 +391,7 @@ TEST(OpenProgramFile, NoQuestionNoRecentEntryAndTheDialogStartsAtTheFile) {
     EXPECT_FALSE(p.ProgramSaved); // the callers set it
     EXPECT_EQ(rig.files.dialogState().InitDir, rig.home.file("a-long-folder-name"));
     EXPECT_EQ(rig.files.dialogState().FileName, dropped);
-    EXPECT_EQ(rig.hookCalls, std::vector<QString>{"restore loading=0"});
+    EXPECT_EQ(rig.commandView.pictureCalls, std::vector<QString>{"restore loading=0"});
 
     EXPECT_EQ(rig.files.OpenProgramFile(rig.home.file("gone.cnc")), Err::FileNotFound);
     EXPECT_EQ(p.ProgramPath, dropped);

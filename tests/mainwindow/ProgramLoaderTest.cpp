@@ -230,8 +230,9 @@ TEST(load2, LongProgramKeepsEveryLine) {
 TEST(NewProgram, EmptiesTheProgram) {
     LoaderRig rig;
     ProgramText& p = rig.state.Program;
-    int hookRuns = 0;
-    rig.loader.setNewProgramHook([&] { ++hookRuns; });
+    rig.state.Run.ProgramEnded = 1;
+    rig.state.Machine.IncrementalMode = 1;
+    rig.state.Machine.ArcCenterMode = 0;
     p.ProgramLineCount = 7;
     p.ProgramTitle = QStringLiteral("X.CNC");
     p.ProgramSaved = false;
@@ -245,7 +246,9 @@ TEST(NewProgram, EmptiesTheProgram) {
     EXPECT_TRUE(p.ProgramTitle.isEmpty());
     EXPECT_TRUE(p.ProgramSaved);
     EXPECT_EQ(rig.state.Part.ProgramTested, 0);
-    EXPECT_EQ(hookRuns, 1);
+    EXPECT_EQ(rig.state.Run.ProgramEnded, 0);
+    EXPECT_EQ(rig.state.Machine.IncrementalMode, 0);
+    EXPECT_EQ(rig.state.Machine.ArcCenterMode, 1);
     EXPECT_EQ(rig.commands.dialogClears, 1);
 }
 

@@ -64,7 +64,9 @@ struct ShutdownRig {
     Log log;
     ScriptedPrompts prompts;
     ErrorReporter errors{state.FileAccessed, prompts};
-    SetupFile setupFile{state.Settings, state.Tools, state.Part, state.FileAccessed, errors, paths};
+    RecordingUnitsLabel units;
+    SetupFile setupFile{state.Settings,     state.Tools, state.Part, state.Run, state.Interpreter,
+                        state.FileAccessed, units,       errors,     paths};
     DefaultSetup defaults{state.Settings, state.FileAccessed, setupFile, errors, paths};
     LoggingController controller{log};
     LoggingDrives drives{log};

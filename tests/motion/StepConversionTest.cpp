@@ -1,8 +1,8 @@
 #include "motion/StepConversion.h"
-#include "settings/MachineState.h"
-#include "settings/RunState.h"
 #include "settings/ErrorReporter.h"
 #include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
+#include "settings/RunState.h"
 #include "settings/ToolTable.h"
 #include "TestDoubles.h"
 
@@ -49,6 +49,17 @@ TEST_F(StepFixture, ManualMovesCarryTheRoundedFraction) {
         machine.RoundingErrors.ClearAccumulatedErrors();
         EXPECT_EQ(threeX(steps, c.steps / 100.0f), c.expected) << c.steps;
     }
+}
+
+// The owed fraction is reduced as the exact two-decimal value: -0.73 leaves the single nearest
+// 0.27, so a following 0.225-step move owes a hair over 0.495 and takes its step. Reduced from
+// -0.73f it would leave a hair under 0.27 and the step would be lost.
+TEST_F(StepFixture, TheCarryIsWrittenFromTheExactOwedValue) {
+    settings.XStepsInRev = 1; // the length is the step count
+    EXPECT_EQ(steps.XToSteps(-10.3f), -10);
+    EXPECT_EQ(steps.XToSteps(-10.43f), -11);
+    EXPECT_EQ(machine.RoundingErrors.XAccumulatedError(), 0.27f);
+    EXPECT_EQ(steps.XToSteps(0.225f), 1);
 }
 
 TEST_F(StepFixture, CarryOnlyForManualMovesOfADrivenMachine) {
@@ -107,19 +118,16 @@ TEST_F(StepFixture, FailuresAreReportedNotThrown) {
 
 TEST(AccumulatedErrorsTest, WritingTurnsHalfStepsIntoCorrections) {
     struct Case {
-        float written;
+        double written;
         int16_t stepsError;
         float stored;
-    } cases[] = {{0.5f, 1, -0.5f},
-                 {-0.5f, -1, 0.5f},
-                 {1.99f, 1, 0.99f},
-                 {0.3f, 0, 0.3f},
-                 {-0.49f, 0, -0.49f}};
+    } cases[] = {{0.5f, 1, -0.5f},    {-0.5f, -1, 0.5f}, {1.99f, 1, 0.99f}, {0.3f, 0, 0.3f},
+                 {-0.49f, 0, -0.49f}, {0.51, 1, -0.49f}, {-0.73, -1, 0.27f}};
     for (const auto& c : cases) {
         AccumulatedErrors e;
         e.setXAccumulatedError(c.written);
         EXPECT_EQ(e.XStepsError(), c.stepsError) << c.written;
-        EXPECT_FLOAT_EQ(e.XAccumulatedError(), c.stored) << c.written;
+        EXPECT_EQ(e.XAccumulatedError(), c.stored) << c.written;
     }
 }
 

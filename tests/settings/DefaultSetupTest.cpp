@@ -101,7 +101,9 @@ TEST(DefaultFiles, ShippedDefaultsLoadWithoutReports) {
     SystemState state;
     ScriptedPrompts prompts;
     ErrorReporter errors(state.FileAccessed, prompts);
-    SetupFile setupFile(state.Settings, state.Tools, state.Part, state.FileAccessed, errors, paths);
+    RecordingUnitsLabel units;
+    SetupFile setupFile(state.Settings, state.Tools, state.Part, state.Run, state.Interpreter,
+                        state.FileAccessed, units, errors, paths);
     DefaultSetup defaults(state.Settings, state.FileAccessed, setupFile, errors, paths);
 
     defaults.LoadDefaults();

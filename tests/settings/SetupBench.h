@@ -20,19 +20,11 @@ struct SetupBench {
     SystemState state;
     ScriptedPrompts prompts;
     ErrorReporter errors{state.FileAccessed, prompts};
-    SetupFile setupFile{state.Settings, state.Tools, state.Part, state.FileAccessed, errors, paths};
+    RecordingUnitsLabel units;
+    QStringList& unitLabels = units.texts;
+    SetupFile setupFile{state.Settings,     state.Tools, state.Part, state.Run, state.Interpreter,
+                        state.FileAccessed, units,       errors,     paths};
     DefaultSetup defaults{state.Settings, state.FileAccessed, setupFile, errors, paths};
-    QStringList unitLabels;
-    int readStarts = 0;
-    std::vector<float> depthsRead;
-
-    SetupBench() {
-        SetupFileHooks hooks;
-        hooks.showUnits = [this](const QString& text) { unitLabels << text; };
-        hooks.readStarting = [this] { ++readStarts; };
-        hooks.maxDepthPerPassRead = [this](float v) { depthsRead.push_back(v); };
-        setupFile.setHooks(std::move(hooks));
-    }
 
     QString dataFile(const QString& name) const { return home.file(name); }
 

@@ -1,8 +1,11 @@
 #include "FileSizeLimit.h"
+#include "settings/ErrorNumbers.h"
+#include "settings/SetupValues.h"
 #include "SetupBench.h"
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <QDir>
 #include <QFileInfo>
 
@@ -32,6 +35,7 @@ TEST(SetupFileRead, RoundTripKeepsEveryStoredValue) {
     SetupBench b;
     b.writeBytes("sample.kvs", fixture("sample.kvs"));
     b.state.Settings.ParametersChanged = -1;
+    b.state.Run.SkipComments = 0;
 
     b.setupFile.SetupKVP("L", "sample.kvs", "");
 
@@ -56,8 +60,8 @@ TEST(SetupFileRead, RoundTripKeepsEveryStoredValue) {
     EXPECT_EQ(t.ToolPictureFilename[1], b.dataFile("default.gif"));
     EXPECT_EQ(t.ToolPictureFilename[2], b.dataFile("tools/partoff.gif"));
     EXPECT_EQ(t.ToolPictureFilename[3], "/opt/pictures/bore.gif");
-    EXPECT_EQ(b.depthsRead, std::vector<float>{0.05f});
-    EXPECT_EQ(b.readStarts, 1);
+    EXPECT_EQ(b.state.Interpreter.MaxDepthPerPassUnits, 0.05f);
+    EXPECT_EQ(b.state.Run.SkipComments, -1);
     EXPECT_EQ(b.unitLabels, QStringList{"IN"});
 
     // What was read writes back to the same bytes, the comm settings now as their one letter.
@@ -152,7 +156,10 @@ TEST(SetupFileRead, ReaderCases) {
          {}},
         {"depth per pass limit",
          "max depth per pass =30.5\r\n",
-         [](const SystemState& s) { EXPECT_EQ(s.Settings.MaxDepthPerPass, 1.01f); },
+         [](const SystemState& s) {
+             EXPECT_EQ(s.Settings.MaxDepthPerPass, 1.01f);
+             EXPECT_EQ(s.Interpreter.MaxDepthPerPassUnits, 30.5f); // the cycles get it unlimited
+         },
          {}},
         {"depth per pass of 30 stays",
          "max depth per pass =30\r\n",
@@ -367,4 +374,35 @@ TEST(SetupFileWrite, ToolsBeyondTheTableAreReportedLineByLine) {
     const QByteArray text = b.readBytes("many.kvs");
     EXPECT_TRUE(text.endsWith("tool rotation = 0\r\ntool number =100\r\n"));
     EXPECT_EQ(text.count("tool name ="), 99);
+}
+
+// A truth value is "True" or "False" in any case, or a whole number as the stored files write
+// numbers; anything else is a type mismatch and the field keeps its value.
+TEST(SetupFileRead, TruthValueTexts) {
+    struct Case {
+        const char* text;
+        std::optional<bool> value; // none: type mismatch
+    } cases[] = {
+        {"True", true},   {" false ", false}, {"TRUE", true},   {"-1", true},   {"0", false},
+        {"0.0", false},   {"2.5", true},      {"+0", false},    {"1D2", true},  {"0D5", false},
+        {"1E-3", true},   {"&H0", false},     {"&HFFFF", true}, {"&o17", true}, {"&O0", false},
+        {"1 0", true},    {"inf", {}},        {"-inf", {}},     {"nan", {}},    {"NaN", {}},
+        {"infinity", {}}, {"", {}},           {"yes", {}},      {"1x", {}},     {"1E", {}},
+        {"&H", {}},       {"&X1", {}},        {".", {}},        {"1E999", {}},  {"0x1", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (const bool before : {false, true}) {
+            bool field = before;
+            const int16_t err =
+                readSetupValue(QString::fromLatin1(c.text), SetupKind::Bool, SetupField{&field});
+            if (c.value) {
+                EXPECT_EQ(err, 0);
+                EXPECT_EQ(field, *c.value);
+            } else {
+                EXPECT_EQ(err, Err::TypeMismatch);
+                EXPECT_EQ(field, before);
+            }
+        }
+    }
 }

@@ -10,7 +10,9 @@ struct Converter {
     SystemState state;
     ScriptedPrompts prompts;
     ErrorReporter errors{state.FileAccessed, prompts};
-    UnitConversion conversion{state.Settings, state.Tools, state.Part, errors};
+    CountingEventPump pump;
+    UnitConversion conversion{state.Settings,       state.Tools, state.Part, state.Machine,
+                              state.View.lengths(), pump,        errors};
 
     void convert(const char* from, const char* to) {
         state.Settings.OldUnits = from;
@@ -66,7 +68,23 @@ TEST(ConvertAll, ExactSinglePrecisionResultsBothWays) {
                            &k.state.Settings.ZDistUnramped,
                            &k.state.Settings.XDistRamped,
                            &k.state.Settings.ZDistRamped,
-                           &k.state.Settings.Tolerance};
+                           &k.state.Settings.Tolerance,
+                           &k.state.Machine.PlotX,
+                           &k.state.Machine.PlotZ,
+                           &k.state.Machine.mxpos,
+                           &k.state.Machine.mzpos,
+                           &k.state.Machine.ProgramX,
+                           &k.state.Machine.ProgramZ,
+                           &k.state.Machine.MoveStartX,
+                           &k.state.Machine.MoveStartZ,
+                           &k.state.Machine.TargetX,
+                           &k.state.Machine.TargetZ,
+                           &k.state.Machine.CoordOffsetX,
+                           &k.state.Machine.CoordOffsetZ,
+                           &k.state.View.ViewXMin,
+                           &k.state.View.ViewZMin,
+                           &k.state.View.ViewXMax,
+                           &k.state.View.ViewZMax};
         for (float* f : fields)
             *f = c.value;
         k.convert(c.from, c.to);
@@ -100,17 +118,21 @@ TEST(ConvertAll, SetsTheScaleAndLeavesOtherValuesAlone) {
     EXPECT_EQ(k.state.Settings.UnitsScale, 1.0f / 25.4f);
 }
 
-TEST(ConvertAll, PositionsHookGetsTheSameScale) {
+TEST(ConvertAll, ThePenTakesTheConvertedPlottedPositionAndEventsRunBeforeEachTool) {
     Converter k;
-    float plotX = 2.5f;
-    int calls = 0;
-    k.conversion.setPositionsHook([&](const LengthScale& scale) {
-        ++calls;
-        plotX = *scale.apply(plotX);
-    });
+    k.state.Tools.ToolCount = 3;
+    k.state.Machine.PlotX = 0.5f;
+    k.state.Machine.PlotZ = -0.25f;
+    k.state.View.PenX = 7;
+    k.state.View.PenZ = 7;
+    k.state.View.PenPrevX = 7;
+    k.state.Machine.mapos = 2; // a rotary position in degrees
     k.convert("I", "M");
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(plotX, 63.5f);
+    EXPECT_EQ(k.state.View.PenX, 12.7f);
+    EXPECT_EQ(k.state.View.PenZ, -6.35f);
+    EXPECT_EQ(k.state.View.PenPrevX, 7.0f);
+    EXPECT_EQ(k.state.Machine.mapos, 2.0f);
+    EXPECT_EQ(k.pump.yields, 3);
 }
 
 TEST(ConvertAll, FailuresAreReportedAndTheRestConverted) {

@@ -7,6 +7,7 @@
 #include "platform/OperatorPrompts.h"
 #include "platform/PrinterInfo.h"
 #include "platform/StatusSink.h"
+#include "settings/SetupFile.h"
 
 #include <algorithm>
 #include <deque>
@@ -71,6 +72,12 @@ class CountingEventPump final : public EventPump {
 public:
     void yield() override { ++yields; }
     int yields = 0;
+};
+
+class RecordingUnitsLabel final : public UnitsLabel {
+public:
+    void showUnits(const QString& text) override { texts << text; }
+    QStringList texts;
 };
 
 class RecordingStatusSink final : public StatusSink {

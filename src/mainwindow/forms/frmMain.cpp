@@ -62,13 +62,13 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
                  QWidget* parent)
     : QMainWindow(parent), state_(state), paths_(paths), errors_(errors),
       lock_(*this, state.App, state.Program, state.Settings),
-      loader_(state.Program, state.Part, state.Settings, state.FileAccessed, *this, *this, lock_,
-              meta_, *this, prompts, errors),
+      loader_(state.Program, state.Part, state.Settings, state.Machine, state.Run,
+              state.FileAccessed, *this, *this, lock_, meta_, *this, prompts, errors),
       placement_(placementStore), prompts_(prompts), unavailable_(prompts),
       recent_(state.Program, *this,
               paths.filePath(QString::fromLatin1(RecentFilesList::kFileName))),
-      files_(state.Program, state.Tools, state.FileAccessed, paths, *this, *this, loader_, recent_,
-             prompts, fileDialog, unavailable_, errors),
+      files_(state.Program, state.Tools, state.Machine, state.Run, state.FileAccessed, paths, *this,
+             *this, loader_, recent_, prompts, fileDialog, unavailable_, errors),
       findReplace_(state.Program, editorSearch_, prompts, *this) {
     meta_.target = &noMetaCommands_;
     setObjectName(QStringLiteral("frmMain"));
@@ -88,7 +88,6 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
     buildShutdown();
     connectRunCommands();
     connectHelpCommands();
-    setProgramFileHooks({});
     files_.setMessageTexts(state.Messages);
     layout_ = designLayout(twipsX(), twipsY());
     // The toolbar is as wide as its buttons need, at least as wide as designed.
@@ -123,23 +122,12 @@ bool frmMain::programRunning() const {
     return programRunning_ && programRunning_();
 }
 
-void frmMain::setProgramFileHooks(ProgramFileHooks hooks) {
-    // What a hook left empty does here: the records and the lathe screen are the window's.
-    if (!hooks.resetDistanceModes)
-        hooks.resetDistanceModes = [this] {
-            state_.Machine.IncrementalMode = 0;
-            state_.Machine.ArcCenterMode = 1;
-        };
-    if (!hooks.setCurrentLine)
-        hooks.setCurrentLine = [this](int32_t line) { state_.Run.CurrentLine = line; };
-    if (!hooks.redrawForNewProgram)
-        hooks.redrawForNewProgram = [this] {
-            mainScreen_->screen().ComputeLatheScreenScale(false);
-        };
-    if (!hooks.restoreGraphics)
-        hooks.restoreGraphics = [this] { mainScreen_->screen().RestoreGraphics(false); };
-    setCurrentLine_ = hooks.setCurrentLine;
-    files_.setHooks(std::move(hooks));
+void frmMain::redrawForNewProgram() {
+    mainScreen_->screen().ComputeLatheScreenScale(false);
+}
+
+void frmMain::restoreGraphics() {
+    mainScreen_->screen().RestoreGraphics(false);
 }
 
 QAction* frmMain::toolbarButton(int index) const {
@@ -425,8 +413,7 @@ void frmMain::mnuFullScreenCount_Click() {
     const bool on = counters->isChecked();
     setPanelText(2, on ? QStringLiteral("STATUS: Full Screen Counters")
                        : QStringLiteral("STATUS: Idle"));
-    if (graphicsMode_)
-        graphicsMode_(on ? 0 : 1);
+    state_.Machine.GraphicsMode = on ? 0 : 1;
     for (int i : {15, 16, 17})
         toolbarButton(i)->setEnabled(!on);
     setCountersOnlyVisible(on);

@@ -97,14 +97,6 @@ public:
     void setMetaCommandReader(MetaCommandReader& reader);
     // Connected by the runner and the machine state once they exist.
     void setProgramRunningQuery(std::function<bool()> query);
-    void setGraphicsModeHook(std::function<void(int16_t)> hook) { graphicsMode_ = std::move(hook); }
-    // What opening a program starts in the drawing, the machine state and the runner; a hook
-    // left empty keeps the window's own (distance modes, current line, lathe screen).
-    void setProgramFileHooks(ProgramFileHooks hooks);
-    // Typing into the editor clears the runner's end-of-program flag.
-    void setProgramEndedReset(std::function<void()> reset) {
-        clearProgramEnded_ = std::move(reset);
-    }
     // The DXF import and print windows, once their subsystem exists.
     void setWindowLaunchers(ProgramWindowLaunchers& launchers) { files_.setLaunchers(launchers); }
     // The parameters dialog and the wizards of the Options and Wizards menus (frmMainHelp.cpp).
@@ -284,6 +276,8 @@ public:
     // FileCommandView
     void setLineStatCaption(const QString& caption) override;
     void focusEditor() override;
+    void redrawForNewProgram() override;
+    void restoreGraphics() override;
 
     // The CNC edit mode switch (View menu, Ctrl+E, the edit button, toolbar button 23).
     void mnuCncDisp_Click();
@@ -360,10 +354,7 @@ private:
     ProgramLoader loader_;
     WindowPlacement placement_;
     MainLayout layout_;
-    std::function<void(int16_t)> graphicsMode_;
     std::function<bool()> programRunning_;
-    std::function<void()> clearProgramEnded_;
-    std::function<void(int32_t)> setCurrentLine_;
     OperatorPrompts& prompts_;
     UnavailableWindowLaunchers unavailable_;
     RecentFilesList recent_;

@@ -82,8 +82,7 @@ bool frmMain::editorKeyPress(QKeyEvent* event) {
     const QByteArray typed = toCp1252(event->text());
     if (typed.size() == 1 && keyMarksProgramUntested(static_cast<unsigned char>(typed[0]))) {
         state_.Part.ProgramTested = 0;
-        if (clearProgramEnded_)
-            clearProgramEnded_();
+        state_.Run.ProgramEnded = 0;
     }
     return false;
 }
@@ -95,8 +94,7 @@ int32_t frmMain::GetCaretLineNumber() const {
 
 void frmMain::updateCaretLine(bool showLineText) {
     const int32_t line = GetCaretLineNumber();
-    if (setCurrentLine_)
-        setCurrentLine_(line);
+    state_.Run.CurrentLine = line;
     setLineStatCaption(QString::number(line));
     if (showLineText)
         setPanelText(2, editModeLineText(line));
@@ -145,8 +143,7 @@ void frmMain::mnuCncDisp_Click() {
 }
 
 void frmMain::closeCountersForEditMode() {
-    if (graphicsMode_)
-        graphicsMode_(0);
+    state_.Machine.GraphicsMode = 0;
     setCountersOnlyVisible(false);
     findChild<QWidget*>(QStringLiteral("lblLineStat"))->show();
     for (const char* name : {"cmdSpindleCtrl", "cmdCoolantCtrl", "cmdVacuumCtrl", "cmdAux1Ctrl"})
