@@ -3,6 +3,8 @@
 #include "TestDoubles.h"
 
 #include <gtest/gtest.h>
+#include <random>
+#include <string>
 
 namespace {
 struct FakeEditor final : SearchableEditor {
@@ -19,7 +21,9 @@ struct FakeEditor final : SearchableEditor {
         text.replace(start, length, t);
         start += static_cast<int>(t.size());
         length = 0;
+        ++edits;
     }
+    int edits = 0;
     QString selected() const { return text.mid(start, length); }
 };
 
@@ -167,6 +171,103 @@ TEST(ReplaceAll, CountsEveryReplacementAndEnds) {
                   QStringLiteral("Completed a total of %1 replacements .").arg(c.count));
         EXPECT_EQ(rig.prompts.boxes[0].buttons, MsgButtons::OkCancel);
     }
+}
+
+namespace {
+struct Replaced {
+    QString text;
+    int count = 0;
+    // Behind the text inserted last.
+    int end = 0;
+};
+
+// Replace All as the editor's find and replace do it one occurrence at a time: each search
+// starts behind the text just inserted.
+Replaced oneByOne(QString text, const QString& what, const QString& with, bool wholeWord) {
+    Replaced r;
+    for (int pos, from = 0; (pos = findInText(text, what, from, wholeWord)) >= 0;) {
+        text.replace(pos, what.size(), with);
+        from = pos + static_cast<int>(with.size());
+        ++r.count;
+        r.end = from;
+    }
+    r.text = text;
+    return r;
+}
+
+Replaced onePass(const QString& text, const QString& what, const QString& with, bool wholeWord) {
+    const Replacements r = replaceAllInText(text, what, with, wholeWord);
+    return {text.left(r.from) + r.span + text.mid(r.to), r.count,
+            r.count > 0 ? r.from + static_cast<int>(r.span.size()) : 0};
+}
+} // namespace
+
+TEST(ReplaceAll, OnePassGivesWhatReplacingOneByOneGives) {
+    struct Case {
+        const char* text;
+        const char* what;
+        const char* with;
+        bool wholeWord;
+        const char* after;
+        int count;
+    } cases[] = {
+        {"G00 X1\nx2 X", "x", "XX", false, "G00 XX1\nXX2 XX", 3}, // any case; the result holds X
+        {"G0 G00 g0\nG01 G0", "G0", "G1", true, "G1 G00 G1\nG01 G1", 3},
+        {"aaaa", "aa", "a", false, "aa", 2},
+        {"X1 X2", "X", "", false, "1 2", 2},
+        // A whole word right behind an insertion is judged by the inserted text's end.
+        {"--", "-", "A", true, "A-", 1},
+        {"-a-a", "-a", "-", true, "--", 2},
+        {"a--", "-", "", true, "a-", 1},
+        {"G00", "", "Y", false, "G00", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + std::string(" / ") + c.what);
+        const QString text = QString::fromLatin1(c.text);
+        const QString what = QString::fromLatin1(c.what);
+        const QString with = QString::fromLatin1(c.with);
+        const Replaced r = onePass(text, what, with, c.wholeWord);
+        EXPECT_EQ(r.text, QString::fromLatin1(c.after));
+        EXPECT_EQ(r.count, c.count);
+        const Replaced reference = oneByOne(text, what, with, c.wholeWord);
+        EXPECT_EQ(r.text, reference.text);
+        EXPECT_EQ(r.end, reference.end);
+    }
+
+    // Short texts over a few letters, word and non-word, where matches touch and overlap.
+    std::mt19937 random(15);
+    const QString letters = QStringLiteral("aA-1 \u00e9\u00c9");
+    const auto word = [&](int maxLength) {
+        QString w;
+        for (int n = std::uniform_int_distribution<int>(0, maxLength)(random); n > 0; --n)
+            w += letters[std::uniform_int_distribution<int>(0, int(letters.size()) - 1)(random)];
+        return w;
+    };
+    for (int i = 0; i < 5000; ++i) {
+        const QString text = word(12), what = word(3), with = word(3);
+        const bool wholeWord = i % 2 == 1;
+        const Replaced r = onePass(text, what, with, wholeWord);
+        const Replaced reference = oneByOne(text, what, with, wholeWord);
+        ASSERT_EQ(r.text, reference.text) << text.toStdString() << " / " << what.toStdString()
+                                          << " / " << with.toStdString() << " " << wholeWord;
+        ASSERT_EQ(r.count, reference.count);
+        ASSERT_EQ(r.end, reference.end);
+    }
+}
+
+TEST(ReplaceAll, IsOneEditOfTheEditorWithTheCaretBehindTheLastReplacement) {
+    SearchRig rig;
+    rig.editor.text = kText;
+    EXPECT_EQ(rig.search.ReplaceAll(QStringLiteral("x"), QStringLiteral("U"), false), 2);
+    EXPECT_EQ(rig.editor.edits, 1);
+    EXPECT_EQ(rig.editor.start, 22);
+    EXPECT_EQ(rig.editor.length, 0);
+    // Nothing found: the editor is not touched, the caret goes to the top.
+    rig.editor.select(5, 2);
+    EXPECT_EQ(rig.search.ReplaceAll(QStringLiteral("T0101"), QStringLiteral("U"), false), 0);
+    EXPECT_EQ(rig.editor.edits, 1);
+    EXPECT_EQ(rig.editor.start, 0);
+    EXPECT_EQ(rig.editor.length, 0);
 }
 
 TEST(FindAgain, UsesTheTrimmedLastTextWithoutWrapping) {
