@@ -97,8 +97,8 @@ int main(int argc, char* argv[]) {
     // The terms, splash and anti-virus windows and the operating-system look-up. The
     // communications log window is connected when it exists.
     const TermsStamp stamp(paths);
-    StartupChecks checks(OsInfoFile::forDataFolder(paths.dataFolder()), state.FileAccessed, prompts,
-                         window, reporter);
+    StartupChecks checks(OsInfoFile::forDataFolder(paths.dataFolder()), state.FileAccessed,
+                         prompts, window, reporter);
     QtStartupWindows startupWindows(stamp, checks, prompts);
     const NoAntiVirusProbe antiVirus;
     QtPrinterInfo printers;

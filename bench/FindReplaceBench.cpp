@@ -9,22 +9,13 @@
 #include "platform/OperatorPrompts.h"
 #include "platform/StatusSink.h"
 #include "settings/ProgramText.h"
+#include "SilentPrompts.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QPlainTextEdit>
 
 namespace {
-
-class SilentPrompts final : public OperatorPrompts {
-public:
-    MsgAnswer messageBox(const QString&, MsgButtons, MsgIcon, const QString&, int) override {
-        return AnswerOk;
-    }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-};
 
 class NoStatus final : public StatusSink {
 public:

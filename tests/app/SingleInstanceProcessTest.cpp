@@ -62,6 +62,11 @@ public:
         f.write(bytes);
     }
     bool exists(const QString& relative) const { return QFile::exists(path(relative)); }
+    // A program in a folder of its own, with a blank in both names; its path.
+    QString writeProgram() const {
+        write("my parts/part one.cnc", "G00 X1\r\nM02\r\n");
+        return path("my parts/part one.cnc");
+    }
 
     QProcess& start(const QStringList& arguments = {}, const QString& workingFolder = {}) {
         auto p = std::make_unique<QProcess>();
@@ -145,8 +150,7 @@ TEST(SingleInstanceProcesses, SecondStartHandsAPathWithBlanksToTheRunningCopy) {
     for (const Case c : {Case{"plain argument", false}, Case{"quoted as one text", true}}) {
         SCOPED_TRACE(c.name);
         ProgramCopies copies;
-        copies.write("my parts/part one.cnc", "G00 X1\r\nM02\r\n");
-        const QString file = copies.path("my parts/part one.cnc");
+        const QString file = copies.writeProgram();
         QProcess& first = copies.startPrimary();
         ASSERT_TRUE(copies.running(first));
 
@@ -158,7 +162,7 @@ TEST(SingleInstanceProcesses, SecondStartHandsAPathWithBlanksToTheRunningCopy) {
 
 TEST(SingleInstanceProcesses, NewStartBecomesTheRunningCopyAfterTheFirstWasKilled) {
     ProgramCopies copies;
-    copies.write("my parts/part one.cnc", "G00 X1\r\nM02\r\n");
+    const QString file = copies.writeProgram();
     QProcess& killed = copies.startPrimary();
     killed.kill();
     ASSERT_TRUE(killed.waitForFinished(kEndMs));
@@ -167,7 +171,7 @@ TEST(SingleInstanceProcesses, NewStartBecomesTheRunningCopyAfterTheFirstWasKille
     EXPECT_TRUE(copies.exists("run/corvane-pro.sock"));
 
     QProcess& next = copies.startPrimary();
-    EXPECT_TRUE(copies.handOver({copies.path("my parts/part one.cnc")}));
+    EXPECT_TRUE(copies.handOver({file}));
     EXPECT_TRUE(copies.running(next));
     EXPECT_TRUE(copies.endNormally(next));
 }
@@ -176,7 +180,7 @@ TEST(SingleInstanceProcesses, RelativePathIsOpenedFromTheSecondStartsFolder) {
     for (const char* argument : {"part one.cnc", "\"./part one.cnc\""}) {
         SCOPED_TRACE(argument);
         ProgramCopies copies;
-        copies.write("my parts/part one.cnc", "G00 X1\r\nM02\r\n");
+        copies.writeProgram();
         // The running copy works in another folder, which has no such file.
         QProcess& first = copies.startPrimary();
         EXPECT_TRUE(copies.handOver({QLatin1String(argument)}, copies.path("my parts")));
@@ -186,20 +190,20 @@ TEST(SingleInstanceProcesses, RelativePathIsOpenedFromTheSecondStartsFolder) {
 
 TEST(SingleInstanceProcesses, HandOverDuringTheStartUpWaitsForIt) {
     ProgramCopies copies;
-    copies.write("my parts/part one.cnc", "G00 X1\r\nM02\r\n");
+    const QString file = copies.writeProgram();
     // The lock is taken at once; the start-up then shows its splash for two seconds.
     QProcess& first = copies.startPrimary(false);
-    EXPECT_TRUE(copies.handOver({copies.path("my parts/part one.cnc")}));
+    EXPECT_TRUE(copies.handOver({file}));
     EXPECT_TRUE(copies.running(first));
     EXPECT_TRUE(copies.endNormally(first));
 }
 
 TEST(SingleInstanceProcesses, SecondStartFailsWhenNobodyTakesThePath) {
     ProgramCopies copies;
-    copies.write("my parts/part one.cnc", "G00 X1\r\nM02\r\n");
+    const QString file = copies.writeProgram();
     QProcess& first = copies.startPrimary();
     // Once a hand-over has been opened, the start-up is over.
-    EXPECT_TRUE(copies.handOver({copies.path("my parts/part one.cnc")}));
+    EXPECT_TRUE(copies.handOver({file}));
     const QString missing = copies.path("my parts/none.cnc");
     const auto [code, errors] = copies.secondStart({missing});
     EXPECT_NE(code, 0);

@@ -144,35 +144,6 @@ TEST(ReplaceThis, ReplacesASelectionThatMatchesInAnyCase) {
     EXPECT_TRUE(rig.editor.text.startsWith("G00"));
 }
 
-TEST(ReplaceAll, CountsEveryReplacementAndEnds) {
-    struct Case {
-        const char* what;
-        const char* with;
-        bool wholeWord;
-        const char* after;
-        int count;
-    } cases[] = {
-        {"X", "XX", false, "G00 XX1\nG01 Z-1 F5\ng0 XX0\nM02", 2},
-        {"g0", "G00", true, "G00 X1\nG01 Z-1 F5\nG00 x0\nM02", 1},
-        {"0", "0", false, "G00 X1\nG01 Z-1 F5\ng0 x0\nM02", 6},
-        {"", "Y", false, "G00 X1\nG01 Z-1 F5\ng0 x0\nM02", 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SearchRig rig;
-        rig.editor.text = kText;
-        rig.editor.select(12, 2);
-        EXPECT_EQ(rig.search.ReplaceAll(QString::fromLatin1(c.what), QString::fromLatin1(c.with),
-                                        c.wholeWord),
-                  c.count);
-        EXPECT_EQ(rig.editor.text, QString::fromLatin1(c.after));
-        ASSERT_EQ(rig.prompts.boxes.size(), 1u);
-        EXPECT_EQ(rig.prompts.boxes[0].text,
-                  QStringLiteral("Completed a total of %1 replacements .").arg(c.count));
-        EXPECT_EQ(rig.prompts.boxes[0].buttons, MsgButtons::OkCancel);
-    }
-}
-
 namespace {
 struct Replaced {
     QString text;
@@ -194,24 +165,23 @@ Replaced oneByOne(QString text, const QString& what, const QString& with, bool w
     r.text = text;
     return r;
 }
-
-Replaced onePass(const QString& text, const QString& what, const QString& with, bool wholeWord) {
-    const Replacements r = replaceAllInText(text, what, with, wholeWord);
-    return {text.left(r.from) + r.span + text.mid(r.to), r.count,
-            r.count > 0 ? r.from + static_cast<int>(r.span.size()) : 0};
-}
 } // namespace
 
-TEST(ReplaceAll, OnePassGivesWhatReplacingOneByOneGives) {
+TEST(ReplaceAll, ReplacesInOneEditWhatReplacingOneByOneWouldAndReportsTheCount) {
+    const QString k = kText;
     struct Case {
-        const char* text;
+        QString text;
         const char* what;
         const char* with;
         bool wholeWord;
         const char* after;
         int count;
     } cases[] = {
-        {"G00 X1\nx2 X", "x", "XX", false, "G00 XX1\nXX2 XX", 3}, // any case; the result holds X
+        {k, "X", "XX", false, "G00 XX1\nG01 Z-1 F5\ng0 XX0\nM02", 2}, // any case; ends
+        {k, "g0", "G00", true, "G00 X1\nG01 Z-1 F5\nG00 x0\nM02", 1},
+        {k, "0", "0", false, "G00 X1\nG01 Z-1 F5\ng0 x0\nM02", 6},
+        {k, "", "Y", false, "G00 X1\nG01 Z-1 F5\ng0 x0\nM02", 0},
+        {k, "T0101", "Y", false, "G00 X1\nG01 Z-1 F5\ng0 x0\nM02", 0},
         {"G0 G00 g0\nG01 G0", "G0", "G1", true, "G1 G00 G1\nG01 G1", 3},
         {"aaaa", "aa", "a", false, "aa", 2},
         {"X1 X2", "X", "", false, "1 2", 2},
@@ -219,22 +189,31 @@ TEST(ReplaceAll, OnePassGivesWhatReplacingOneByOneGives) {
         {"--", "-", "A", true, "A-", 1},
         {"-a-a", "-a", "-", true, "--", 2},
         {"a--", "-", "", true, "a-", 1},
-        {"G00", "", "Y", false, "G00", 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text + std::string(" / ") + c.what);
-        const QString text = QString::fromLatin1(c.text);
+        SCOPED_TRACE(c.text.toStdString() + " / " + c.what);
         const QString what = QString::fromLatin1(c.what);
         const QString with = QString::fromLatin1(c.with);
-        const Replaced r = onePass(text, what, with, c.wholeWord);
-        EXPECT_EQ(r.text, QString::fromLatin1(c.after));
-        EXPECT_EQ(r.count, c.count);
-        const Replaced reference = oneByOne(text, what, with, c.wholeWord);
-        EXPECT_EQ(r.text, reference.text);
-        EXPECT_EQ(r.end, reference.end);
+        SearchRig rig;
+        rig.editor.text = c.text;
+        rig.editor.select(std::min(12, int(c.text.size())), 0);
+        EXPECT_EQ(rig.search.ReplaceAll(what, with, c.wholeWord), c.count);
+        EXPECT_EQ(rig.editor.text, QString::fromLatin1(c.after));
+        const Replaced reference = oneByOne(c.text, what, with, c.wholeWord);
+        EXPECT_EQ(rig.editor.text, reference.text);
+        // One edit at most; the caret behind the text inserted last, or at the top.
+        EXPECT_EQ(rig.editor.edits, c.count > 0 ? 1 : 0);
+        EXPECT_EQ(rig.editor.start, reference.end);
+        EXPECT_EQ(rig.editor.length, 0);
+        ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+        EXPECT_EQ(rig.prompts.boxes[0].text,
+                  QStringLiteral("Completed a total of %1 replacements .").arg(c.count));
+        EXPECT_EQ(rig.prompts.boxes[0].buttons, MsgButtons::OkCancel);
     }
+}
 
-    // Short texts over a few letters, word and non-word, where matches touch and overlap.
+TEST(ReplaceAll, OnePassAgreesWithOneByOneOnShortTextsOfFewLetters) {
+    // Word and non-word letters in both cases, where occurrences touch and overlap.
     std::mt19937 random(15);
     const QString letters = QStringLiteral("aA-1 \u00e9\u00c9");
     const auto word = [&](int maxLength) {
@@ -246,28 +225,16 @@ TEST(ReplaceAll, OnePassGivesWhatReplacingOneByOneGives) {
     for (int i = 0; i < 5000; ++i) {
         const QString text = word(12), what = word(3), with = word(3);
         const bool wholeWord = i % 2 == 1;
-        const Replaced r = onePass(text, what, with, wholeWord);
+        const Replacements r = replaceAllInText(text, what, with, wholeWord);
         const Replaced reference = oneByOne(text, what, with, wholeWord);
-        ASSERT_EQ(r.text, reference.text) << text.toStdString() << " / " << what.toStdString()
-                                          << " / " << with.toStdString() << " " << wholeWord;
+        ASSERT_EQ(text.left(r.from) + r.span + text.mid(r.to), reference.text)
+            << text.toStdString() << " / " << what.toStdString() << " / " << with.toStdString()
+            << " " << wholeWord;
         ASSERT_EQ(r.count, reference.count);
-        ASSERT_EQ(r.end, reference.end);
+        if (r.count > 0) {
+            ASSERT_EQ(r.from + r.span.size(), reference.end);
+        }
     }
-}
-
-TEST(ReplaceAll, IsOneEditOfTheEditorWithTheCaretBehindTheLastReplacement) {
-    SearchRig rig;
-    rig.editor.text = kText;
-    EXPECT_EQ(rig.search.ReplaceAll(QStringLiteral("x"), QStringLiteral("U"), false), 2);
-    EXPECT_EQ(rig.editor.edits, 1);
-    EXPECT_EQ(rig.editor.start, 22);
-    EXPECT_EQ(rig.editor.length, 0);
-    // Nothing found: the editor is not touched, the caret goes to the top.
-    rig.editor.select(5, 2);
-    EXPECT_EQ(rig.search.ReplaceAll(QStringLiteral("T0101"), QStringLiteral("U"), false), 0);
-    EXPECT_EQ(rig.editor.edits, 1);
-    EXPECT_EQ(rig.editor.start, 0);
-    EXPECT_EQ(rig.editor.length, 0);
 }
 
 TEST(FindAgain, UsesTheTrimmedLastTextWithoutWrapping) {

@@ -48,23 +48,37 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
 }
 
 // The second start waits for the answer, so it runs beside the running copy's event loop.
-HandOverAnswer sendFromAnotherThread(const QString& text, const QString& name,
-                                     int timeoutMs = SingleInstance::kDefaultSendTimeoutMs) {
-    std::future<HandOverAnswer> sent = std::async(
-        std::launch::async, [=] { return SingleInstance::sendToPrimary(text, name, timeoutMs); });
+std::future<HandOverAnswer> sendInTheBackground(const QString& text, const QString& name) {
+    return std::async(std::launch::async,
+                      [=] { return SingleInstance::sendToPrimary(text, name); });
+}
+
+HandOverAnswer answerOf(std::future<HandOverAnswer>& sent) {
     spinUntil([&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-              timeoutMs + 5000);
+              SingleInstance::kDefaultSendTimeoutMs + 5000);
     return sent.get();
 }
 
+HandOverAnswer sendFromAnotherThread(const QString& text, const QString& name) {
+    std::future<HandOverAnswer> sent = sendInTheBackground(text, name);
+    return answerOf(sent);
+}
+
+// A running copy that listens under a name of its own.
+class SingleInstanceListening : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(first.tryBecomePrimary());
+        ASSERT_TRUE(first.listen(receiver));
+    }
+    const QString name = uniqueName();
+    SingleInstance first{name};
+    FakeReceiver receiver;
+};
+
 } // namespace
 
-TEST(SingleInstance, SecondStartHandsItsTextUnchangedAndHearsTheAnswer) {
-    const QString name = uniqueName();
-    SingleInstance first(name);
-    ASSERT_TRUE(first.tryBecomePrimary());
-    FakeReceiver receiver;
-    ASSERT_TRUE(first.listen(receiver));
+TEST_F(SingleInstanceListening, SecondStartHandsItsTextUnchangedAndHearsTheAnswer) {
     SingleInstance second(name);
     EXPECT_FALSE(second.tryBecomePrimary());
 
@@ -84,12 +98,7 @@ TEST(SingleInstance, SecondStartHandsItsTextUnchangedAndHearsTheAnswer) {
               QFile::Permissions{});
 }
 
-TEST(SingleInstance, OverLongTextIsDroppedOnBothSides) {
-    const QString name = uniqueName();
-    SingleInstance first(name);
-    ASSERT_TRUE(first.tryBecomePrimary());
-    FakeReceiver receiver;
-    ASSERT_TRUE(first.listen(receiver));
+TEST_F(SingleInstanceListening, OverLongTextIsDroppedOnBothSides) {
 
     const QString atLimit(int(SingleInstance::kMaxCommandBytes), QLatin1Char('a'));
     EXPECT_FALSE(SingleInstance::sendToPrimary(atLimit + QLatin1Char('a'), name, 500).taken);
@@ -118,13 +127,10 @@ TEST(SingleInstance, SecondStartWaitsForTheRunningCopyToListen) {
     SingleInstance first(name);
     ASSERT_TRUE(first.tryBecomePrimary());
     FakeReceiver receiver;
-    std::future<HandOverAnswer> sent = std::async(std::launch::async, [=] {
-        return SingleInstance::sendToPrimary(QStringLiteral("/tmp/early.cnc"), name);
-    });
+    std::future<HandOverAnswer> sent = sendInTheBackground(QStringLiteral("/tmp/early.cnc"), name);
     QThread::msleep(300);
     ASSERT_TRUE(first.listen(receiver));
-    spinUntil([&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-    EXPECT_TRUE(sent.get().taken);
+    EXPECT_TRUE(answerOf(sent).taken);
     EXPECT_EQ(receiver.texts, QStringList{QStringLiteral("/tmp/early.cnc")});
 }
 
@@ -201,12 +207,7 @@ private:
 };
 } // namespace
 
-TEST(SingleInstance, ListensAgainAfterAnAcceptFailed) {
-    const QString name = uniqueName();
-    SingleInstance first(name);
-    ASSERT_TRUE(first.tryBecomePrimary());
-    FakeReceiver receiver;
-    ASSERT_TRUE(first.listen(receiver));
+TEST_F(SingleInstanceListening, ListensAgainAfterAnAcceptFailed) {
     {
         DescriptorsExhausted full;
         ASSERT_TRUE(full.exhausted());
