@@ -20,8 +20,11 @@
 #include "SystemState.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QSettings>
+
+#include <cstdio>
 
 namespace {
 // The units a setup file read, shown in the main window's units label.
@@ -46,11 +49,19 @@ int main(int argc, char* argv[]) {
 
     const StartupArguments arguments = parseStartupArguments(QApplication::arguments().mid(1));
 
-    // A second start hands its command line to the running copy and ends before any window.
+    // A second start hands its command line to the running copy and ends before any window;
+    // when the running copy does not take it, the second start says so and fails.
     SingleInstance instance;
     if (!instance.tryBecomePrimary()) {
         if (!arguments.commandLine.isEmpty()) {
-            SingleInstance::sendToPrimary(arguments.commandLine);
+            const QString text = handOverText(arguments.commandLine, QDir::currentPath());
+            const HandOverAnswer answer = SingleInstance::sendToPrimary(text);
+            if (!answer.taken) {
+                std::fprintf(stderr, "%s: %s was not opened: %s\n", kAppTitle,
+                             text.toLocal8Bit().constData(),
+                             answer.reason.toLocal8Bit().constData());
+                return 1;
+            }
         } else {
             QtOperatorPrompts prompts;
             prompts.messageBox(QString::fromLatin1(kAppTitle) +
@@ -77,6 +88,8 @@ int main(int argc, char* argv[]) {
     prompts.setParent(&window);
     fileDialog.setParent(&window);
     window.registerShutdownHook(reporter);
+    // From here on hand-overs are taken; the window opens them once its start-up is over.
+    instance.listen(window);
 
     WindowUnitsLabel unitsLabel(window.findChild<QLabel*>(QStringLiteral("lblUnitStat")));
     SetupFile setupFile(state.Settings, state.Tools, state.Part, state.Run, state.Interpreter,
@@ -93,8 +106,8 @@ int main(int argc, char* argv[]) {
     // The terms, splash and anti-virus windows and the operating-system look-up. The
     // communications log window is connected when it exists.
     const TermsStamp stamp(paths);
-    StartupChecks checks(OsInfoFile::forDataFolder(paths.dataFolder()), state.FileAccessed,
-                         prompts, window, reporter);
+    StartupChecks checks(OsInfoFile::forDataFolder(paths.dataFolder()), state.FileAccessed, prompts,
+                         window, reporter);
     QtStartupWindows startupWindows(stamp, checks, prompts);
     const NoAntiVirusProbe antiVirus;
     QtPrinterInfo printers;
@@ -116,6 +129,5 @@ int main(int argc, char* argv[]) {
     if (!startup.Initialize())
         return 0;
 
-    QObject::connect(&instance, &SingleInstance::received, &window, &frmMain::receiveHandOver);
     return QApplication::exec();
 }

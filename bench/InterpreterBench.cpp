@@ -8,6 +8,7 @@
 #include "platform/EventPump.h"
 #include "platform/OperatorPrompts.h"
 #include "settings/ErrorReporter.h"
+#include "SilentPrompts.h"
 #include "SystemState.h"
 
 #include <benchmark/benchmark.h>
@@ -25,16 +26,6 @@ const QStringList kLines = {
     QStringLiteral("G01 Z-3.125"),
     QStringLiteral("g1 x0.5 z-0.25 f5"),
     QStringLiteral("G01 X[1.5*2] Z-3"),
-};
-
-class SilentPrompts final : public OperatorPrompts {
-public:
-    MsgAnswer messageBox(const QString&, MsgButtons, MsgIcon, const QString&, int) override {
-        return AnswerOk;
-    }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
 };
 
 class Quiet final : public SyntaxErrorPrompt, public ProgramStopper, public RunDisplay {

@@ -15,22 +15,13 @@
 #include "platform/StatusSink.h"
 #include "RunnerFakes.h"
 #include "settings/ErrorReporter.h"
+#include "SilentPrompts.h"
 #include "SystemState.h"
 
 #include <benchmark/benchmark.h>
 #include <QTemporaryDir>
 
 namespace {
-class SilentPrompts final : public OperatorPrompts {
-public:
-    MsgAnswer messageBox(const QString&, MsgButtons, MsgIcon, const QString&, int) override {
-        return AnswerOk;
-    }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-};
-
 class Quiet final : public SyntaxErrorPrompt,
                     public RunDisplay,
                     public StatusSink,

@@ -1,10 +1,10 @@
 #include "mainwindow/FindReplace.h"
 
 #include "mainwindow/ProgramFileReader.h"
-#include "settings/ProgramText.h"
 #include "platform/OperatorPrompts.h"
 #include "platform/StatusSink.h"
 #include "settings/Helpers.h"
+#include "settings/ProgramText.h"
 
 namespace {
 const QString kSystemMessage = QStringLiteral("System Message");
@@ -28,6 +28,44 @@ int findInText(const QString& text, const QString& what, int from, bool wholeWor
         ++pos;
     }
     return -1;
+}
+
+Replacements replaceAllInText(const QString& text, const QString& what, const QString& with,
+                              bool wholeWord) {
+    Replacements r;
+    if (what.isEmpty())
+        return r;
+    qsizetype copied = -1; // behind the last occurrence replaced; -1 before the first
+    qsizetype from = 0;
+    qsizetype pos = 0;
+    while ((pos = text.indexOf(what, from, Qt::CaseInsensitive)) >= 0) {
+        const qsizetype end = pos + what.size();
+        if (wholeWord) {
+            // Right behind an insertion the character before is the inserted text's last, or
+            // when everything replaced so far became nothing, the one before the first.
+            qsizetype beforeAt = pos - 1;
+            if (pos == copied && !r.span.isEmpty())
+                beforeAt = -2;
+            else if (pos == copied)
+                beforeAt = r.from - 1;
+            const bool startsWord =
+                beforeAt == -1 || !isWordChar(beforeAt == -2 ? r.span.back() : text[beforeAt]);
+            const bool endsWord = end >= text.size() || !isWordChar(text[end]);
+            if (!startsWord || !endsWord) {
+                from = pos + 1;
+                continue;
+            }
+        }
+        if (copied < 0)
+            r.from = static_cast<int>(pos);
+        else
+            r.span.append(QStringView(text).mid(copied, pos - copied));
+        r.span.append(with);
+        ++r.count;
+        copied = from = end;
+    }
+    r.to = r.count > 0 ? static_cast<int>(copied) : 0;
+    return r;
 }
 
 int lineOfPosition(const QString& text, int position) {
@@ -88,12 +126,15 @@ int FindReplace::ReplaceAll(const QString& findWhat, const QString& replaceWith,
     program_.FindWhatText = findWhat;
     program_.ReplaceWithText = replaceWith;
     editor_.select(0, 0);
-    int count = 0;
-    int line = 0;
-    // Each search starts behind the text just inserted, so the loop always ends.
-    while (searchFrom(findWhat, wholeWord, line)) {
-        editor_.replaceSelection(replaceWith);
-        ++count;
+    // One pass over the text and one edit of the editor, however many replacements: the
+    // stretch from the first occurrence to the end of the last is replaced as a whole, and the
+    // caret ends behind the text inserted last.
+    const Replacements replaced =
+        replaceAllInText(editor_.plainText(), findWhat, replaceWith, wholeWord);
+    const int count = replaced.count;
+    if (count > 0) {
+        editor_.select(replaced.from, replaced.to - replaced.from);
+        editor_.replaceSelection(replaced.span);
     }
     prompts_.messageBox(QStringLiteral("Completed a total of ") + QString::number(count) +
                             QStringLiteral(" replacements ."),

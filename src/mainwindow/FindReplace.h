@@ -24,6 +24,18 @@ public:
 // wholeWord only where it is not part of a longer word (letters, digits and "_" make words).
 // -1 when it does not occur or `what` is empty.
 int findInText(const QString& text, const QString& what, int from, bool wholeWord);
+// Every occurrence of `what` replaced by `with` in one pass, with the outcome of replacing them
+// one by one from the top: each search starts behind the text inserted last, and a whole-word
+// match right behind it is judged by that text's last character. The result is the stretch of
+// `text` from the first occurrence to the end of the last, and what replaces it.
+struct Replacements {
+    int count = 0;
+    int from = 0;
+    int to = 0;
+    QString span;
+};
+Replacements replaceAllInText(const QString& text, const QString& what, const QString& with,
+                              bool wholeWord);
 // The line, counted from 1, that holds the character at `position`.
 int lineOfPosition(const QString& text, int position);
 

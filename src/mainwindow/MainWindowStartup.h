@@ -55,4 +55,7 @@ public:
     virtual void repaintPicture() = 0;
     virtual void SyncCanvell() = 0;
     virtual void UpdateStatusLabels() = 0;
+
+    // The start-up is over; from now on the window may act on work that waited for it.
+    virtual void startupFinished() = 0;
 };

@@ -160,13 +160,13 @@ void ProgramFiles::Open() {
     loader_.ExtractFilename(*chosen);
     DeleteTemp2Dat(paths_);
     ClearToolsUsed();
-    recent_.AddToMRUList(*chosen);
-    // The path becomes the program's only once its text is in the editor.
+    // The path becomes the program's, and a recent file, only once its text is in the editor.
     if (const int16_t err = loader_.loadFile(*chosen, 0)) {
         program_.ShortFileName = keptShortName;
         errors_.ReportError(err, kOpenProc);
         return;
     }
+    recent_.AddToMRUList(*chosen);
     afterProgramOpened();
     const QString caption = captionForShortName();
     if (caption != kUntitledCaption)
@@ -246,13 +246,13 @@ void ProgramFiles::OpenRecent(int16_t n) {
     loader_.ExtractFilename(path);
     DeleteTemp2Dat(paths_);
     fileAccessed_ = path;
-    recent_.AddToMRUList(path);
     loader_.ToolPromptShown = false;
     if (const int16_t err = loader_.loadFile(path, 0)) {
         program_.ShortFileName = keptShortName;
         fail(err);
         return;
     }
+    recent_.AddToMRUList(path);
     afterProgramOpened();
     const QString caption = captionForShortName();
     if (caption != kUntitledCaption) {

@@ -78,6 +78,10 @@ public:
     // whose save is cancelled or fails also keeps the program running.
     bool ConfirmExitProgram();
 
+    // What every newly opened program starts with: unedited and saved, absolute distances,
+    // relative arc centres, the current line at its first line (0 when it has none).
+    void afterProgramOpened();
+
     // Tools 1 to 99 no longer marked as used by the program.
     void ClearToolsUsed();
 
@@ -93,7 +97,6 @@ private:
     // "<UNTITLED>" for the file untitled.tmp, else the short name in upper case.
     QString captionForShortName() const;
     void markUnnamedTextUnsaved();
-    void afterProgramOpened();
     const MessageTexts& messages() const;
 
     ProgramText& program_;

@@ -1,13 +1,31 @@
 #include "mainwindow/RecentFiles.h"
 
 #include "mainwindow/ProgramFileReader.h"
+#include "platform/FileWrite.h"
 #include "settings/ProgramText.h"
 #include "settings/TextCodec.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace {
 constexpr int kPlaces = 9;
+
+// The list is kept in UTF-8, so that any file name comes back; a list written in Windows-1252
+// by an older version is not valid UTF-8 (unless it is plain ASCII, which reads the same).
+std::optional<QString> readListFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return fromCp1252(bytes);
+    return text;
+}
+
 } // namespace
 
 RecentFilesList::RecentFilesList(ProgramText& program, RecentFilesMenu& menu, QString listFile)
@@ -15,7 +33,7 @@ RecentFilesList::RecentFilesList(ProgramText& program, RecentFilesMenu& menu, QS
 
 void RecentFilesList::LoadMRUList() {
     // Whole lines: a path may hold commas.
-    if (const std::optional<QString> text = readCp1252File(listFile_)) {
+    if (const std::optional<QString> text = readListFile(listFile_)) {
         const QStringList lines = splitTextLines(*text);
         for (int n = 1; n <= kPlaces && n <= lines.size(); ++n)
             program_.RecentFiles[static_cast<size_t>(n)] = lines[n - 1];
@@ -30,7 +48,7 @@ void RecentFilesList::SaveMRUList() const {
         if (!entry.isEmpty())
             lines.append(entry);
     }
-    writeCp1252File(listFile_, joinCrLf(lines));
+    replaceFileContents(listFile_, joinCrLf(lines).toUtf8());
 }
 
 void RecentFilesList::AddToMRUList(const QString& path) {

@@ -25,10 +25,11 @@ public:
     RecentFilesList(ProgramText& program, RecentFilesMenu& menu, QString listFile);
 
     // Reads the list file, one path per line (a comma belongs to the path), into places 1 to 9.
+    // UTF-8, or Windows-1252 when the bytes are no valid UTF-8 (a list of an older version).
     // A missing or unreadable file reads nothing; places after the last one read keep their
     // content.
     void LoadMRUList();
-    // Writes every non-empty place, in order, one line each; a failure is quiet.
+    // Writes every non-empty place, in order, one line each, in UTF-8; a failure is quiet.
     void SaveMRUList() const;
     // Puts an existing file at the top; the other entries move down, place 9 falls out.
     void AddToMRUList(const QString& path);

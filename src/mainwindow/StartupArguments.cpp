@@ -1,5 +1,8 @@
 #include "mainwindow/StartupArguments.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 constexpr QLatin1String kCommLogSwitch("--comm-log=");
 }
@@ -33,4 +36,19 @@ QString stripCommandLineQuotes(const QString& commandLine) {
         commandLine.endsWith(QLatin1Char('"')))
         return commandLine.mid(1, commandLine.size() - 2);
     return commandLine;
+}
+
+QString handOverText(const QString& commandLine, const QString& folder) {
+    const QString path = stripCommandLineQuotes(commandLine.trimmed());
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return commandLine;
+    const QString absolute = QDir(folder).absoluteFilePath(path);
+    // "./" and "../" are taken out unless a symbolic link makes the shorter form another file.
+    const QString clean = QDir::cleanPath(absolute);
+    // The folder as the system resolves it, links first and ".." after them (Qt's own
+    // absolute forms take ".." out before looking at links).
+    const auto realFolder = [](const QString& p) {
+        return QFileInfo(p.left(p.lastIndexOf(QLatin1Char('/')) + 1)).canonicalFilePath();
+    };
+    return realFolder(clean) == realFolder(absolute) ? clean : absolute;
 }

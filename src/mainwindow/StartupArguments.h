@@ -21,3 +21,8 @@ StartupArguments parseStartupArguments(const QStringList& arguments);
 // A command line of at least two characters that begins and ends with a double quote loses
 // those two quotes.
 QString stripCommandLineQuotes(const QString& commandLine);
+
+// The text a second start hands to the running copy, which has a working folder of its own: a
+// relative path, quoted or not, becomes an absolute one (without quotes) against `folder`;
+// anything else goes as it is.
+QString handOverText(const QString& commandLine, const QString& folder);

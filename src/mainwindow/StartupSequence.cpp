@@ -96,6 +96,7 @@ void StartupSequence::Load() {
     // The unlock takes effect only once the start is over.
     r_.app.StartingUp = 0;
     s_.lock.UnlockUserInterface();
+    s_.window.startupFinished();
 }
 
 void StartupSequence::placeWindow() {

@@ -1,19 +1,27 @@
 #include "platform/SingleInstance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
 const char kDefaultName[] = "corvane-pro";
-constexpr int kSendTimeoutMs = 2000;
 constexpr int kReceiveTimeoutMs = 5000;
+constexpr int kRetryPauseMs = 100;
+// How soon a listener that stopped is set up again.
+constexpr int kWatchIntervalMs = 500;
+constexpr char kTaken = '+';
+constexpr char kRefused = '-';
 
 QString runtimeFolder() {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -31,6 +39,16 @@ bool peerIsThisUser(qintptr descriptor) {
     return peer.uid == getuid();
 }
 
+int remainingMs(const QDeadlineTimer& deadline) {
+    return static_cast<int>(std::max<qint64>(1, deadline.remainingTime()));
+}
+
+// What one connection has brought so far.
+struct Incoming {
+    QByteArray bytes;
+    bool answered = false;
+};
+
 } // namespace
 
 SingleInstance::SingleInstance(QString name, QObject* parent)
@@ -44,7 +62,7 @@ QString SingleInstance::serverName(const QString& name) {
 }
 
 bool SingleInstance::tryBecomePrimary() {
-    if (server_)
+    if (lock_)
         return true;
     const QString lockPath = QDir(runtimeFolder()).filePath(name_ + QStringLiteral(".lock"));
     auto lock = std::make_unique<QLockFile>(lockPath);
@@ -53,19 +71,44 @@ bool SingleInstance::tryBecomePrimary() {
     if (!lock->tryLock(0))
         return false;
     QFile::setPermissions(lockPath, QFile::ReadOwner | QFile::WriteOwner);
-    // We hold the lock, so any socket file still standing belongs to a crashed copy.
+    lock_ = std::move(lock);
+    return true;
+}
+
+bool SingleInstance::listen(HandOverReceiver& receiver) {
+    if (!lock_)
+        return false;
+    receiver_ = &receiver;
+    if (!server_) {
+        server_ = new QLocalServer(this);
+        server_->setSocketOptions(QLocalServer::UserAccessOption);
+        connect(server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
+        watch_ = new QTimer(this);
+        watch_->setInterval(kWatchIntervalMs);
+        connect(watch_, &QTimer::timeout, this, &SingleInstance::keepListening);
+        watch_->start();
+    }
+    return startListening();
+}
+
+bool SingleInstance::isListening() const {
+    return server_ && server_->isListening();
+}
+
+bool SingleInstance::startListening() {
+    server_->close();
+    // We hold the lock, so any socket file still standing is a crashed copy's or our own old one.
     const QString socketPath = serverName(name_);
     QLocalServer::removeServer(socketPath);
-    auto* server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(socketPath)) {
-        delete server;
-        return false;
-    }
-    connect(server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
-    lock_ = std::move(lock);
-    server_ = server;
-    return true;
+    return server_->listen(socketPath);
+}
+
+void SingleInstance::keepListening() {
+    // A failed accept() closes the server for good and removes its file; without the file no
+    // second start can reach us either. Both are mended here, as often as it takes.
+    if (server_->isListening() && QFileInfo::exists(serverName(name_)))
+        return;
+    startListening();
 }
 
 void SingleInstance::acceptConnection() {
@@ -75,41 +118,65 @@ void SingleInstance::acceptConnection() {
             socket->abort();
             continue;
         }
-        auto buffer = std::make_shared<QByteArray>();
-        auto finish = [this, socket, buffer] {
-            buffer->append(socket->readAll());
-            if (buffer->size() <= kMaxCommandBytes)
-                emit received(QString::fromUtf8(*buffer));
-            buffer->clear();
-        };
-        connect(socket, &QLocalSocket::readyRead, this, [socket, buffer] {
-            buffer->append(socket->readAll());
-            // Over-long text is dropped whole rather than cut into another path.
-            if (buffer->size() > kMaxCommandBytes) {
-                buffer->resize(kMaxCommandBytes + 1);
-                socket->abort();
+        auto incoming = std::make_shared<Incoming>();
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, incoming] {
+            if (incoming->answered) {
+                socket->readAll();
+                return;
             }
+            incoming->bytes.append(socket->readAll());
+            const qsizetype end = incoming->bytes.indexOf('\0');
+            // Over-long text is dropped whole rather than cut into another path; the sender
+            // hears nothing and reports it.
+            if ((end < 0 && incoming->bytes.size() > kMaxCommandBytes) || end > kMaxCommandBytes) {
+                socket->abort();
+                return;
+            }
+            if (end < 0)
+                return;
+            incoming->answered = true;
+            const HandOverAnswer answer =
+                receiver_->takeHandOver(QString::fromUtf8(incoming->bytes.left(end)));
+            QByteArray reply(1, answer.taken ? kTaken : kRefused);
+            if (!answer.taken)
+                reply.append(answer.reason.toUtf8());
+            reply.append('\0');
+            socket->write(reply);
+            socket->disconnectFromServer();
         });
-        connect(socket, &QLocalSocket::disconnected, this, finish);
-        // A sender that never closes is cut off, and its unfinished text dropped.
-        QTimer::singleShot(kReceiveTimeoutMs, socket, [socket, buffer] {
-            buffer->resize(kMaxCommandBytes + 1);
-            socket->abort();
-        });
+        // A sender that never finishes its text is cut off, and the text dropped.
+        QTimer::singleShot(kReceiveTimeoutMs, socket, [socket] { socket->abort(); });
     }
 }
 
-void SingleInstance::sendToPrimary(const QString& commandLine, const QString& name) {
-    const QByteArray bytes = commandLine.toUtf8();
+HandOverAnswer SingleInstance::sendToPrimary(const QString& commandLine, const QString& name,
+                                             int timeoutMs) {
+    QByteArray bytes = commandLine.toUtf8();
     if (bytes.size() > kMaxCommandBytes)
-        return;
-    QLocalSocket socket;
-    socket.connectToServer(serverName(name));
-    if (!socket.waitForConnected(kSendTimeoutMs))
-        return;
-    socket.write(bytes);
-    socket.waitForBytesWritten(kSendTimeoutMs);
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(kSendTimeoutMs);
+        return {false,
+                QStringLiteral("the command line is longer than %1 bytes").arg(kMaxCommandBytes)};
+    bytes.append('\0');
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        QLocalSocket socket;
+        socket.connectToServer(serverName(name));
+        if (socket.waitForConnected(remainingMs(deadline))) {
+            socket.write(bytes);
+            QByteArray reply;
+            while (!reply.contains('\0') && socket.waitForReadyRead(remainingMs(deadline)))
+                reply.append(socket.readAll());
+            reply.append(socket.readAll());
+            const qsizetype end = reply.indexOf('\0');
+            if (end >= 1 && reply[0] == kTaken)
+                return {true, {}};
+            if (end >= 1 && reply[0] == kRefused)
+                return {false, QString::fromUtf8(reply.mid(1, end - 1))};
+            socket.abort();
+        }
+        // Not reached, or cut off before it answered: the running copy may still be setting up
+        // its socket or mending it.
+        if (deadline.hasExpired())
+            return {false, QStringLiteral("no running copy answered")};
+        QThread::msleep(static_cast<unsigned long>(std::min(kRetryPauseMs, remainingMs(deadline))));
+    }
 }

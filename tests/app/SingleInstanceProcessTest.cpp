@@ -5,9 +5,7 @@
 // folder holds the terms stamp (and an os.dat that turns the anti-virus warning off), so that no
 // start-up window waits for the operator. Opening a program by path deletes "temp2.dat" in the
 // data folder, and only a path that names an existing file gets that far: its disappearance shows
-// that the running copy understood the path and opened it. A hand-over that arrives while the
-// running copy is still starting is dropped, as the program intends, so the second start is
-// repeated until the file is opened.
+// that the running copy understood the path and opened it.
 #include <gtest/gtest.h>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -23,10 +21,9 @@
 namespace {
 
 constexpr int kStartMs = 20000;
-constexpr int kHandOverAttemptMs = 5000;
 constexpr int kEndMs = 20000;
-// A second start ends before it builds any window; its own waits are two seconds at most.
-constexpr int kSecondStartMs = 10000;
+// A second start ends before it builds any window; it waits some seconds at most for an answer.
+constexpr int kSecondStartMs = 15000;
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
@@ -65,8 +62,13 @@ public:
         f.write(bytes);
     }
     bool exists(const QString& relative) const { return QFile::exists(path(relative)); }
+    // A program in a folder of its own, with a blank in both names; its path.
+    QString writeProgram() const {
+        write("my parts/part one.cnc", "G00 X1\r\nM02\r\n");
+        return path("my parts/part one.cnc");
+    }
 
-    QProcess& start(const QStringList& arguments = {}) {
+    QProcess& start(const QStringList& arguments = {}, const QString& workingFolder = {}) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -77,7 +79,7 @@ public:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
         env.insert(QStringLiteral("CORVANE_HOME"), path("data"));
         p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setWorkingDirectory(workingFolder.isEmpty() ? path("home") : workingFolder);
         p->setStandardOutputFile(QProcess::nullDevice());
         p->start(QStringLiteral(CORVANE_PROGRAM), arguments);
         EXPECT_TRUE(p->waitForStarted(kStartMs));
@@ -85,37 +87,40 @@ public:
         return *started_.back();
     }
 
-    // A copy that has taken the lock (whose first line is the holder's process id) and
-    // listens.
-    QProcess& startPrimary() {
+    // A copy that has taken the lock (whose first line is the holder's process id); with
+    // `listening`, also its socket.
+    QProcess& startPrimary(bool listening = true) {
         QProcess& p = start();
         const QByteArray pid = QByteArray::number(p.processId());
         EXPECT_TRUE(waitUntil(
             [&] {
                 QFile lock(path("run/corvane-pro.lock"));
                 return lock.open(QIODevice::ReadOnly) && lock.readLine().trimmed() == pid &&
-                       exists("run/corvane-pro.sock");
+                       (!listening || exists("run/corvane-pro.sock"));
             },
             kStartMs));
         return p;
     }
 
-    // Second starts with the arguments, each of which must end at once with 0, until the
-    // running copy has opened a program by path.
-    bool handOver(const QStringList& arguments) {
-        write("data/temp2.dat", "");
-        const QDeadlineTimer deadline(kStartMs * 2);
-        while (!deadline.hasExpired()) {
-            QProcess& second = start(arguments);
-            if (!second.waitForFinished(kSecondStartMs) ||
-                second.exitStatus() != QProcess::NormalExit || second.exitCode() != 0) {
-                ADD_FAILURE() << "the second start did not end with 0 in time";
-                return false;
-            }
-            if (waitUntil([&] { return !exists("data/temp2.dat"); }, kHandOverAttemptMs))
-                return true;
+    // A second start with the arguments, which must end at once; its exit code and what it
+    // wrote to stderr.
+    std::pair<int, QString> secondStart(const QStringList& arguments,
+                                        const QString& workingFolder = {}) {
+        QProcess& second = start(arguments, workingFolder);
+        if (!second.waitForFinished(kSecondStartMs) ||
+            second.exitStatus() != QProcess::NormalExit) {
+            ADD_FAILURE() << "the second start did not end in time";
+            return {-1, {}};
         }
-        return false;
+        return {second.exitCode(), QString::fromLocal8Bit(second.readAllStandardError())};
+    }
+
+    // A second start that ends with 0, after which the running copy opens a program by path.
+    bool handOver(const QStringList& arguments, const QString& workingFolder = {}) {
+        write("data/temp2.dat", "");
+        const auto [code, errors] = secondStart(arguments, workingFolder);
+        EXPECT_EQ(code, 0) << errors.toStdString();
+        return code == 0 && waitUntil([&] { return !exists("data/temp2.dat"); }, kStartMs);
     }
 
     static bool running(QProcess& p) { return !p.waitForFinished(0); }
@@ -145,8 +150,7 @@ TEST(SingleInstanceProcesses, SecondStartHandsAPathWithBlanksToTheRunningCopy) {
     for (const Case c : {Case{"plain argument", false}, Case{"quoted as one text", true}}) {
         SCOPED_TRACE(c.name);
         ProgramCopies copies;
-        copies.write("my parts/part one.cnc", "G00 X1\r\nM02\r\n");
-        const QString file = copies.path("my parts/part one.cnc");
+        const QString file = copies.writeProgram();
         QProcess& first = copies.startPrimary();
         ASSERT_TRUE(copies.running(first));
 
@@ -158,7 +162,7 @@ TEST(SingleInstanceProcesses, SecondStartHandsAPathWithBlanksToTheRunningCopy) {
 
 TEST(SingleInstanceProcesses, NewStartBecomesTheRunningCopyAfterTheFirstWasKilled) {
     ProgramCopies copies;
-    copies.write("my parts/part one.cnc", "G00 X1\r\nM02\r\n");
+    const QString file = copies.writeProgram();
     QProcess& killed = copies.startPrimary();
     killed.kill();
     ASSERT_TRUE(killed.waitForFinished(kEndMs));
@@ -167,7 +171,44 @@ TEST(SingleInstanceProcesses, NewStartBecomesTheRunningCopyAfterTheFirstWasKille
     EXPECT_TRUE(copies.exists("run/corvane-pro.sock"));
 
     QProcess& next = copies.startPrimary();
-    EXPECT_TRUE(copies.handOver({copies.path("my parts/part one.cnc")}));
+    EXPECT_TRUE(copies.handOver({file}));
     EXPECT_TRUE(copies.running(next));
     EXPECT_TRUE(copies.endNormally(next));
+}
+
+TEST(SingleInstanceProcesses, RelativePathIsOpenedFromTheSecondStartsFolder) {
+    for (const char* argument : {"part one.cnc", "\"./part one.cnc\""}) {
+        SCOPED_TRACE(argument);
+        ProgramCopies copies;
+        copies.writeProgram();
+        // The running copy works in another folder, which has no such file.
+        QProcess& first = copies.startPrimary();
+        EXPECT_TRUE(copies.handOver({QLatin1String(argument)}, copies.path("my parts")));
+        EXPECT_TRUE(copies.endNormally(first));
+    }
+}
+
+TEST(SingleInstanceProcesses, HandOverDuringTheStartUpWaitsForIt) {
+    ProgramCopies copies;
+    const QString file = copies.writeProgram();
+    // The lock is taken at once; the start-up then shows its splash for two seconds.
+    QProcess& first = copies.startPrimary(false);
+    EXPECT_TRUE(copies.handOver({file}));
+    EXPECT_TRUE(copies.running(first));
+    EXPECT_TRUE(copies.endNormally(first));
+}
+
+TEST(SingleInstanceProcesses, SecondStartFailsWhenNobodyTakesThePath) {
+    ProgramCopies copies;
+    const QString file = copies.writeProgram();
+    QProcess& first = copies.startPrimary();
+    // Once a hand-over has been opened, the start-up is over.
+    EXPECT_TRUE(copies.handOver({file}));
+    const QString missing = copies.path("my parts/none.cnc");
+    const auto [code, errors] = copies.secondStart({missing});
+    EXPECT_NE(code, 0);
+    EXPECT_TRUE(errors.contains(missing)) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QLatin1String("there is no file"))) << errors.toStdString();
+    EXPECT_TRUE(copies.running(first));
+    EXPECT_TRUE(copies.endNormally(first));
 }

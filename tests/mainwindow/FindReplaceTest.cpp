@@ -3,6 +3,8 @@
 #include "TestDoubles.h"
 
 #include <gtest/gtest.h>
+#include <random>
+#include <string>
 
 namespace {
 struct FakeEditor final : SearchableEditor {
@@ -19,7 +21,9 @@ struct FakeEditor final : SearchableEditor {
         text.replace(start, length, t);
         start += static_cast<int>(t.size());
         length = 0;
+        ++edits;
     }
+    int edits = 0;
     QString selected() const { return text.mid(start, length); }
 };
 
@@ -140,32 +144,96 @@ TEST(ReplaceThis, ReplacesASelectionThatMatchesInAnyCase) {
     EXPECT_TRUE(rig.editor.text.startsWith("G00"));
 }
 
-TEST(ReplaceAll, CountsEveryReplacementAndEnds) {
+namespace {
+struct Replaced {
+    QString text;
+    int count = 0;
+    // Behind the text inserted last.
+    int end = 0;
+};
+
+// Replace All as the editor's find and replace do it one occurrence at a time: each search
+// starts behind the text just inserted.
+Replaced oneByOne(QString text, const QString& what, const QString& with, bool wholeWord) {
+    Replaced r;
+    for (int pos, from = 0; (pos = findInText(text, what, from, wholeWord)) >= 0;) {
+        text.replace(pos, what.size(), with);
+        from = pos + static_cast<int>(with.size());
+        ++r.count;
+        r.end = from;
+    }
+    r.text = text;
+    return r;
+}
+} // namespace
+
+TEST(ReplaceAll, ReplacesInOneEditWhatReplacingOneByOneWouldAndReportsTheCount) {
+    const QString k = kText;
     struct Case {
+        QString text;
         const char* what;
         const char* with;
         bool wholeWord;
         const char* after;
         int count;
     } cases[] = {
-        {"X", "XX", false, "G00 XX1\nG01 Z-1 F5\ng0 XX0\nM02", 2},
-        {"g0", "G00", true, "G00 X1\nG01 Z-1 F5\nG00 x0\nM02", 1},
-        {"0", "0", false, "G00 X1\nG01 Z-1 F5\ng0 x0\nM02", 6},
-        {"", "Y", false, "G00 X1\nG01 Z-1 F5\ng0 x0\nM02", 0},
+        {k, "X", "XX", false, "G00 XX1\nG01 Z-1 F5\ng0 XX0\nM02", 2}, // any case; ends
+        {k, "g0", "G00", true, "G00 X1\nG01 Z-1 F5\nG00 x0\nM02", 1},
+        {k, "0", "0", false, "G00 X1\nG01 Z-1 F5\ng0 x0\nM02", 6},
+        {k, "", "Y", false, "G00 X1\nG01 Z-1 F5\ng0 x0\nM02", 0},
+        {k, "T0101", "Y", false, "G00 X1\nG01 Z-1 F5\ng0 x0\nM02", 0},
+        {"G0 G00 g0\nG01 G0", "G0", "G1", true, "G1 G00 G1\nG01 G1", 3},
+        {"aaaa", "aa", "a", false, "aa", 2},
+        {"X1 X2", "X", "", false, "1 2", 2},
+        // A whole word right behind an insertion is judged by the inserted text's end.
+        {"--", "-", "A", true, "A-", 1},
+        {"-a-a", "-a", "-", true, "--", 2},
+        {"a--", "-", "", true, "a-", 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.text.toStdString() + " / " + c.what);
+        const QString what = QString::fromLatin1(c.what);
+        const QString with = QString::fromLatin1(c.with);
         SearchRig rig;
-        rig.editor.text = kText;
-        rig.editor.select(12, 2);
-        EXPECT_EQ(rig.search.ReplaceAll(QString::fromLatin1(c.what), QString::fromLatin1(c.with),
-                                        c.wholeWord),
-                  c.count);
+        rig.editor.text = c.text;
+        rig.editor.select(std::min(12, int(c.text.size())), 0);
+        EXPECT_EQ(rig.search.ReplaceAll(what, with, c.wholeWord), c.count);
         EXPECT_EQ(rig.editor.text, QString::fromLatin1(c.after));
+        const Replaced reference = oneByOne(c.text, what, with, c.wholeWord);
+        EXPECT_EQ(rig.editor.text, reference.text);
+        // One edit at most; the caret behind the text inserted last, or at the top.
+        EXPECT_EQ(rig.editor.edits, c.count > 0 ? 1 : 0);
+        EXPECT_EQ(rig.editor.start, reference.end);
+        EXPECT_EQ(rig.editor.length, 0);
         ASSERT_EQ(rig.prompts.boxes.size(), 1u);
         EXPECT_EQ(rig.prompts.boxes[0].text,
                   QStringLiteral("Completed a total of %1 replacements .").arg(c.count));
         EXPECT_EQ(rig.prompts.boxes[0].buttons, MsgButtons::OkCancel);
+    }
+}
+
+TEST(ReplaceAll, OnePassAgreesWithOneByOneOnShortTextsOfFewLetters) {
+    // Word and non-word letters in both cases, where occurrences touch and overlap.
+    std::mt19937 random(15);
+    const QString letters = QStringLiteral("aA-1 \u00e9\u00c9");
+    const auto word = [&](int maxLength) {
+        QString w;
+        for (int n = std::uniform_int_distribution<int>(0, maxLength)(random); n > 0; --n)
+            w += letters[std::uniform_int_distribution<int>(0, int(letters.size()) - 1)(random)];
+        return w;
+    };
+    for (int i = 0; i < 5000; ++i) {
+        const QString text = word(12), what = word(3), with = word(3);
+        const bool wholeWord = i % 2 == 1;
+        const Replacements r = replaceAllInText(text, what, with, wholeWord);
+        const Replaced reference = oneByOne(text, what, with, wholeWord);
+        ASSERT_EQ(text.left(r.from) + r.span + text.mid(r.to), reference.text)
+            << text.toStdString() << " / " << what.toStdString() << " / " << with.toStdString()
+            << " " << wholeWord;
+        ASSERT_EQ(r.count, reference.count);
+        if (r.count > 0) {
+            ASSERT_EQ(r.from + r.span.size(), reference.end);
+        }
     }
 }
 

@@ -106,3 +106,22 @@ TEST(FindReplaceWindow, FindNextReplaceAllAndFindAgain) {
     EXPECT_NE(rig.w.findReplaceWindow(), nullptr);
     EXPECT_FALSE(rig.action("mnuEditFindAgain")->isEnabled());
 }
+
+TEST(FindReplaceWindow, ReplaceAllIsOneEditThatOneUndoTakesBack) {
+    MainWindowRig rig;
+    rig.w.show();
+    const QString before = QStringLiteral("G00 X1\r\nG01 X2 Z-1\r\nG0 X3\r\n");
+    rig.w.setEditorText(before);
+    rig.w.mnuCncDisp_Click();
+    rig.action("mnuEditReplace")->trigger();
+    frmFindReplace* f = rig.w.findReplaceWindow();
+    child<QLineEdit>(f, "txtFindWhat")->setText(QStringLiteral("x"));
+    child<QLineEdit>(f, "txtReplaceWith")->setText(QStringLiteral("U"));
+    QTest::mouseClick(child<QPushButton>(f, "cmdReplaceAll"), Qt::LeftButton);
+    EXPECT_EQ(rig.editor()->toPlainText(), "G00 U1\nG01 U2 Z-1\nG0 U3\n");
+    // The caret stands behind the text inserted last.
+    EXPECT_EQ(rig.editor()->textCursor().position(), 22);
+    EXPECT_FALSE(rig.editor()->textCursor().hasSelection());
+    rig.action("mnuEditUndo")->trigger();
+    EXPECT_EQ(rig.w.editorText(), before);
+}

@@ -10,6 +10,7 @@
 #include "TempHome.h"
 #include "TestDoubles.h"
 
+#include <functional>
 #include <ostream>
 #include <QFile>
 #include <vector>
@@ -42,7 +43,11 @@ struct RecordingLock final : InterfaceLock {
     const ProgramText* program = nullptr;
     RecordingStatusSink* status = nullptr;
     std::vector<QString> calls;
+    // Runs at each lock, which a load takes before it reads the file.
+    std::function<void()> onLock;
     void LockUserInterface() override {
+        if (onLock)
+            onLock();
         calls.push_back(QStringLiteral("lock loading=%1 status=%2")
                             .arg(program->FileLoading)
                             .arg(status->panels[2]));

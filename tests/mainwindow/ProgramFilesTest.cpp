@@ -213,6 +213,30 @@ TEST(OpenCommand, MissingFileIsReportedAndChangesNothing) {
     EXPECT_EQ(p.RecentFiles[1], "");
 }
 
+TEST(OpenCommand, AFileThatFailsToLoadDoesNotGoToTheTopOfTheRecentFiles) {
+    // The file is there when it is chosen and gone when the load reads it.
+    for (const bool recent : {false, true}) {
+        SCOPED_TRACE(recent ? "recent file" : "Open");
+        FilesRig rig;
+        ProgramText& p = rig.state.Program;
+        const QString kept = rig.write(QStringLiteral("kept.cnc"), "G00\r\n");
+        const QString vanishing = rig.write(QStringLiteral("vanishing.cnc"), "G01\r\n");
+        p.RecentFiles[1] = kept;
+        p.RecentFiles[2] = vanishing;
+        rig.lock.onLock = [&] { QFile::remove(vanishing); };
+        if (recent) {
+            rig.files.OpenRecent(2);
+        } else {
+            rig.dialog.answer(vanishing);
+            rig.files.Open();
+        }
+        ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+        EXPECT_EQ(p.RecentFiles[1], kept);
+        EXPECT_EQ(p.RecentFiles[2], vanishing);
+        EXPECT_NE(p.ProgramPath, vanishing);
+    }
+}
+
 TEST(CloseCommand, EmptiesTheEditorButKeepsTheLineList) {
     FilesRig rig;
     ProgramText& p = rig.state.Program;

@@ -154,3 +154,25 @@ TEST(RecentFiles, SaveWritesTheEntriesAndAClearedListWritesAnEmptyFile) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "");
 }
+
+TEST(RecentFiles, ListIsKeptInUtf8AndAnOlderWindows1252ListStillReads) {
+    RecentRig rig;
+    const QString cyrillic = QStringLiteral("/cnc/\u0432\u0430\u043b.cnc");
+    const QString latin = QStringLiteral("/cnc/Welle \u00e9.cnc");
+    rig.fill({cyrillic, latin});
+    rig.list.SaveMRUList();
+    QFile f(rig.home.file("KVORN.MRU"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), (cyrillic + "\r\n" + latin + "\r\n").toUtf8());
+
+    RecentRig again;
+    QFile::copy(rig.home.file("KVORN.MRU"), again.home.file("KVORN.MRU"));
+    again.list.LoadMRUList();
+    EXPECT_EQ(again.places(), padded({cyrillic, latin}));
+
+    // Bytes that are no UTF-8 are an older list's Windows-1252.
+    RecentRig older;
+    older.writeList("/cnc/Welle \xe9.cnc\r\n/cnc/\x80 \x9f.cnc\r\n");
+    older.list.LoadMRUList();
+    EXPECT_EQ(older.places(), padded({latin, QStringLiteral("/cnc/\u20ac \u0178.cnc")}));
+}

@@ -5,7 +5,6 @@
 #include "links/ControllerLink.h"
 #include "links/ControllerServices.h"
 #include "links/LinkStartup.h"
-#include "QuietServices.h"
 #include "links/SpindleDrive.h"
 #include "mainwindow/InterfaceLock.h"
 #include "mainwindow/MainWindowStartup.h"
@@ -14,6 +13,7 @@
 #include "motion/MotionStartup.h"
 #include "platform/AppPaths.h"
 #include "platform/StatusSink.h"
+#include "QuietServices.h"
 #include "SystemState.h"
 #include "TempHome.h"
 #include "TestDoubles.h"
@@ -79,6 +79,8 @@ struct TraceWindow final : MainWindowStartup {
     void repaintPicture() override { trace << "repaintPicture"; }
     void SyncCanvell() override { trace << "SyncCanvell"; }
     void UpdateStatusLabels() override { trace << "UpdateStatusLabels"; }
+    void startupFinished() override { finished = true; }
+    bool finished = false;
 };
 
 struct TraceLock final : InterfaceLock {

@@ -1,6 +1,7 @@
 #include "StartupFakes.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 
 TEST(StartupSequence, LoadRunsEveryStepOnceInItsOrder) {
     StartupRig rig;
@@ -195,6 +196,8 @@ TEST(StartupSequence, FailingStepsAreSkippedAndTheRestRuns) {
     EXPECT_EQ(rig.state.Program.LineEdited, 1);
     EXPECT_EQ(rig.status.panels[2], "STATUS: Idle");
     EXPECT_EQ(rig.trace.last(), "unlock startingUp=0");
+    // Even a start with failed steps ends, and the window hears of it.
+    EXPECT_TRUE(rig.window.finished);
 
     // An empty reply has no fields at all.
     StartupRig quiet;
@@ -209,6 +212,7 @@ TEST(StartupSequence, NothingRunsWhileTheWindowUnloads) {
     rig.window.unloadingFlag = true;
     rig.load();
     EXPECT_TRUE(rig.trace.isEmpty());
+    EXPECT_FALSE(rig.window.finished);
 }
 
 TEST(StartupSequence, CommandLineFileOpensWithoutItsQuotes) {
@@ -312,6 +316,32 @@ TEST(StartupArguments, TheCommLogSwitchIsNoPartOfTheCommandLine) {
     EXPECT_TRUE(parseStartupArguments({"--comm-log="}).commandLine.isEmpty());
     // Only the exact switch is taken.
     EXPECT_EQ(parseStartupArguments({"--comm-logs=Z"}).commandLine, "--comm-logs=Z");
+}
+
+TEST(StartupArguments, HandedOverPathsAreAbsolute) {
+    TempHome home;
+    QDir(home.path()).mkpath(QStringLiteral("parts/sub"));
+    QDir(home.path()).mkpath(QStringLiteral("other/deep"));
+    const QString parts = home.file("parts");
+    // A link into another folder: "link/.." is that folder's parent, not `parts`.
+    QFile::link(home.file("other/deep"), home.file("parts/link"));
+    const struct {
+        QString line;
+        QString sent;
+    } cases[] = {
+        {"part one.cnc", parts + "/part one.cnc"},
+        {"\"part one.cnc\"", parts + "/part one.cnc"},
+        {"./sub/../a.cnc", parts + "/a.cnc"},
+        {"../a.cnc", home.file("a.cnc")},
+        {"link/../a.cnc", parts + "/link/../a.cnc"},
+        // Absolute paths and empty command lines go as they are, quotes and blanks included.
+        {" \"/tmp/a b.cnc\" ", " \"/tmp/a b.cnc\" "},
+        {"/tmp/a.cnc", "/tmp/a.cnc"},
+        {"", ""},
+        {"\"\"", "\"\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(handOverText(c.line, parts), c.sent) << c.line.toStdString();
 }
 
 TEST(StartupSequence, CaptionWritesTheRevisionWithThreeDigits) {

@@ -1,14 +1,24 @@
 #include "platform/SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QSysInfo>
+#include <QThread>
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -16,60 +26,112 @@ QString uniqueName() {
     return QStringLiteral("corvane-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-// Waits for the hand-overs the primary has taken in.
-QStringList receivedTexts(QSignalSpy& spy, int count) {
-    for (int i = 0; i < 50 && spy.count() < count; ++i)
-        spy.wait(100);
+struct FakeReceiver final : HandOverReceiver {
     QStringList texts;
-    for (const auto& args : spy)
-        texts << args.at(0).toString();
-    return texts;
+    HandOverAnswer answer{true, {}};
+    HandOverAnswer takeHandOver(const QString& commandLine) override {
+        texts << commandLine;
+        return answer;
+    }
+};
+
+// Keeps this thread's events going while `done` is false, for at most `timeoutMs`.
+bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
+    return true;
 }
+
+// The second start waits for the answer, so it runs beside the running copy's event loop.
+std::future<HandOverAnswer> sendInTheBackground(const QString& text, const QString& name) {
+    return std::async(std::launch::async,
+                      [=] { return SingleInstance::sendToPrimary(text, name); });
+}
+
+HandOverAnswer answerOf(std::future<HandOverAnswer>& sent) {
+    spinUntil([&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+              SingleInstance::kDefaultSendTimeoutMs + 5000);
+    return sent.get();
+}
+
+HandOverAnswer sendFromAnotherThread(const QString& text, const QString& name) {
+    std::future<HandOverAnswer> sent = sendInTheBackground(text, name);
+    return answerOf(sent);
+}
+
+// A running copy that listens under a name of its own.
+class SingleInstanceListening : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(first.tryBecomePrimary());
+        ASSERT_TRUE(first.listen(receiver));
+    }
+    const QString name = uniqueName();
+    SingleInstance first{name};
+    FakeReceiver receiver;
+};
 
 } // namespace
 
-TEST(SingleInstance, SecondStartHandsItsTextUnchangedToTheFirst) {
-    const QString name = uniqueName();
-    SingleInstance first(name);
-    ASSERT_TRUE(first.tryBecomePrimary());
+TEST_F(SingleInstanceListening, SecondStartHandsItsTextUnchangedAndHearsTheAnswer) {
     SingleInstance second(name);
     EXPECT_FALSE(second.tryBecomePrimary());
 
-    QSignalSpy spy(&first, &SingleInstance::received);
-    const QString text = QStringLiteral("\"/home/op/Programme/Welle \u00e9 1.cnc\"");
-    SingleInstance::sendToPrimary(text, name);
-    SingleInstance::sendToPrimary(QStringLiteral("/tmp/b.cnc"), name);
-    EXPECT_EQ(receivedTexts(spy, 2), (QStringList{text, QStringLiteral("/tmp/b.cnc")}));
+    const QString text =
+        QStringLiteral("\"/home/op/Programme/Welle \u00e9 \u0448\u0430\u0440.cnc\"");
+    EXPECT_TRUE(sendFromAnotherThread(text, name).taken);
+    EXPECT_TRUE(sendFromAnotherThread(QStringLiteral("/tmp/b.cnc"), name).taken);
+    EXPECT_EQ(receiver.texts, (QStringList{text, QStringLiteral("/tmp/b.cnc")}));
+
+    receiver.answer = {false, QStringLiteral("a program is running")};
+    const HandOverAnswer refused = sendFromAnotherThread(QStringLiteral("/tmp/c.cnc"), name);
+    EXPECT_FALSE(refused.taken);
+    EXPECT_EQ(refused.reason, "a program is running");
+
     EXPECT_EQ(QFile::permissions(SingleInstance::serverName(name)) &
                   (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
               QFile::Permissions{});
 }
 
-TEST(SingleInstance, OverLongTextIsDroppedOnBothSides) {
-    const QString name = uniqueName();
-    SingleInstance first(name);
-    ASSERT_TRUE(first.tryBecomePrimary());
-    QSignalSpy spy(&first, &SingleInstance::received);
+TEST_F(SingleInstanceListening, OverLongTextIsDroppedOnBothSides) {
 
     const QString atLimit(int(SingleInstance::kMaxCommandBytes), QLatin1Char('a'));
-    SingleInstance::sendToPrimary(atLimit + QLatin1Char('a'), name);
-    // A sender that ignores the limit is cut off without a hand-over.
+    EXPECT_FALSE(SingleInstance::sendToPrimary(atLimit + QLatin1Char('a'), name, 500).taken);
+    // A sender that ignores the limit is cut off without a hand-over or an answer.
     QLocalSocket raw;
     raw.connectToServer(SingleInstance::serverName(name));
     ASSERT_TRUE(raw.waitForConnected(2000));
     raw.write(QByteArray(SingleInstance::kMaxCommandBytes + 10, 'b'));
-    raw.waitForBytesWritten(2000);
-    raw.disconnectFromServer();
-    SingleInstance::sendToPrimary(atLimit, name);
+    raw.write(QByteArray(1, '\0'));
+    EXPECT_TRUE(spinUntil([&] { return raw.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_TRUE(raw.readAll().isEmpty());
 
-    const QStringList texts = receivedTexts(spy, 1);
-    ASSERT_EQ(texts.size(), 1);
-    EXPECT_EQ(texts[0], atLimit);
+    EXPECT_TRUE(sendFromAnotherThread(atLimit, name).taken);
+    EXPECT_EQ(receiver.texts, QStringList{atLimit});
 }
 
-TEST(SingleInstance, SendingWithNoPrimaryIsIgnored) {
-    SingleInstance::sendToPrimary(QStringLiteral("/tmp/a.cnc"), uniqueName());
-    SUCCEED();
+TEST(SingleInstance, NobodyTakesTheTextWithoutARunningCopy) {
+    const HandOverAnswer answer =
+        SingleInstance::sendToPrimary(QStringLiteral("/tmp/a.cnc"), uniqueName(), 300);
+    EXPECT_FALSE(answer.taken);
+    EXPECT_EQ(answer.reason, "no running copy answered");
+}
+
+TEST(SingleInstance, SecondStartWaitsForTheRunningCopyToListen) {
+    const QString name = uniqueName();
+    SingleInstance first(name);
+    ASSERT_TRUE(first.tryBecomePrimary());
+    FakeReceiver receiver;
+    std::future<HandOverAnswer> sent = sendInTheBackground(QStringLiteral("/tmp/early.cnc"), name);
+    QThread::msleep(300);
+    ASSERT_TRUE(first.listen(receiver));
+    EXPECT_TRUE(answerOf(sent).taken);
+    EXPECT_EQ(receiver.texts, QStringList{QStringLiteral("/tmp/early.cnc")});
 }
 
 TEST(SingleInstance, StaleSocketOfACrashedCopyIsTakenOver) {
@@ -92,9 +154,10 @@ TEST(SingleInstance, StaleSocketOfACrashedCopyIsTakenOver) {
 
     SingleInstance first(name);
     ASSERT_TRUE(first.tryBecomePrimary());
-    QSignalSpy spy(&first, &SingleInstance::received);
-    SingleInstance::sendToPrimary(QStringLiteral("/tmp/c.cnc"), name);
-    EXPECT_EQ(receivedTexts(spy, 1), QStringList{QStringLiteral("/tmp/c.cnc")});
+    FakeReceiver receiver;
+    ASSERT_TRUE(first.listen(receiver));
+    EXPECT_TRUE(sendFromAnotherThread(QStringLiteral("/tmp/c.cnc"), name).taken);
+    EXPECT_EQ(receiver.texts, QStringList{QStringLiteral("/tmp/c.cnc")});
 }
 
 TEST(SingleInstance, LockIsFreedWhenThePrimaryEnds) {
@@ -105,4 +168,58 @@ TEST(SingleInstance, LockIsFreedWhenThePrimaryEnds) {
     }
     SingleInstance next(name);
     EXPECT_TRUE(next.tryBecomePrimary());
+}
+
+namespace {
+// Uses up every file descriptor below a lowered limit; the destructor gives them back.
+class DescriptorsExhausted {
+public:
+    DescriptorsExhausted() {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        int highest = 0;
+        for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files))
+            highest = std::max(highest, entry.toInt());
+        rlimit low = saved_;
+        low.rlim_cur = static_cast<rlim_t>(highest) + 16;
+        setrlimit(RLIMIT_NOFILE, &low);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            fillers_.push_back(fd);
+        exhausted_ = errno == EMFILE;
+    }
+    ~DescriptorsExhausted() {
+        for (int fd : fillers_)
+            ::close(fd);
+        setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    bool exhausted() const { return exhausted_; }
+    // Gives one back, for the caller's end of a connection.
+    void release(int count) {
+        for (; count > 0 && !fillers_.empty(); --count) {
+            ::close(fillers_.back());
+            fillers_.pop_back();
+        }
+    }
+
+private:
+    rlimit saved_{};
+    std::vector<int> fillers_;
+    bool exhausted_ = false;
+};
+} // namespace
+
+TEST_F(SingleInstanceListening, ListensAgainAfterAnAcceptFailed) {
+    {
+        DescriptorsExhausted full;
+        ASSERT_TRUE(full.exhausted());
+        full.release(1);
+        // The caller gets in; the running copy has no descriptor left to accept it with.
+        QLocalSocket caller;
+        caller.connectToServer(SingleInstance::serverName(name));
+        EXPECT_TRUE(spinUntil([&] { return !first.isListening(); }, 3000));
+        caller.abort();
+    }
+    EXPECT_TRUE(sendFromAnotherThread(QStringLiteral("/tmp/after.cnc"), name).taken);
+    EXPECT_EQ(receiver.texts, QStringList{QStringLiteral("/tmp/after.cnc")});
+    EXPECT_TRUE(first.isListening());
+    EXPECT_TRUE(QFile::exists(SingleInstance::serverName(name)));
 }

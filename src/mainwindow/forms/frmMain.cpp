@@ -10,6 +10,7 @@
 #include "settings/ErrorReporter.h"
 #include "SystemState.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QDropEvent>
@@ -25,6 +26,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -99,6 +101,9 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
 
     client_->installEventFilter(this);
     hscrlOutputs->installEventFilter(this);
+    // Handed-over paths wait until the event loop has nothing else to do.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            &frmMain::openHandOvers);
 }
 
 frmMain::~frmMain() {
@@ -256,11 +261,39 @@ void frmMain::setBusyPointer(bool busy) {
         QApplication::restoreOverrideCursor();
 }
 
-void frmMain::receiveHandOver(const QString& commandLine) {
-    if (programRunning() || mblnUnloading)
-        return;
+HandOverAnswer frmMain::takeHandOver(const QString& commandLine) {
+    if (programRunning())
+        return {false, QStringLiteral("a program is running")};
+    if (mblnUnloading)
+        return {false, QStringLiteral("the program is closing")};
     const QString path = stripCommandLineQuotes(commandLine.trimmed());
     if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {false, QStringLiteral("there is no file \"%1\"").arg(path)};
+    handOvers_.append(path);
+    return {true, {}};
+}
+
+bool frmMain::idleForHandOver() const {
+    // A path opened under a dialog, a menu or a command that waits in an event loop of its own
+    // would replace the program that the dialog or command is working on. Only the outermost
+    // event loop, about to wait for the operator, has nothing under way.
+    return startupFinished_ && !mblnUnloading && !programRunning() &&
+           QThread::currentThread()->loopLevel() <= 1 && !QApplication::activeModalWidget() &&
+           !QApplication::activePopupWidget();
+}
+
+void frmMain::openHandOvers() {
+    if (handOvers_.isEmpty() || openingHandOvers_ || !idleForHandOver())
+        return;
+    openingHandOvers_ = true;
+    while (!handOvers_.isEmpty() && idleForHandOver())
+        openHandedOver(handOvers_.takeFirst());
+    openingHandOvers_ = false;
+}
+
+void frmMain::openHandedOver(const QString& path) {
+    // The file may have gone while the path waited.
+    if (!QFileInfo(path).isFile())
         return;
     if (!files_.ConfirmDiscardProgram())
         return;
@@ -268,8 +301,7 @@ void frmMain::receiveHandOver(const QString& commandLine) {
         errors_.ReportError(err, QStringLiteral("frmMain.OpenProgramFile ( )"));
         return;
     }
-    state_.Program.LineEdited = 0;
-    state_.Program.ProgramSaved = true;
+    files_.afterProgramOpened();
     setEditorSelectionStart(0);
 }
 

@@ -26,6 +26,7 @@
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/forms/QtFormRegistry.h"
+#include "platform/SingleInstance.h"
 #include "platform/StatusSink.h"
 
 #include <array>
@@ -80,7 +81,8 @@ class frmMain final : public QMainWindow,
                       public StatusView,
                       public RunControls,
                       public RunDisplay,
-                      public MainWindowStartup {
+                      public MainWindowStartup,
+                      public HandOverReceiver {
     Q_OBJECT
 public:
     frmMain(SystemState& state, const AppPaths& paths, QSettings& placementStore,
@@ -133,9 +135,12 @@ public:
     // Shows the communications log window when it is not shown; connected once it exists.
     void setCommLogWindow(std::function<void()> show) { showCommLog_ = std::move(show); }
     SpindleDriveLink& spindleDriveLink() { return spindleLink_; }
-    // Opens a program path handed over by a second start; dropped without a message while a
-    // program runs, while the window unloads, or when no such file exists.
-    void receiveHandOver(const QString& commandLine);
+    // A program path handed over by a second start. Refused while a program runs, while the
+    // window unloads, or when no such file exists; otherwise kept and opened once the window is
+    // idle: the start-up over, no modal window or menu open, no command or run under way.
+    HandOverAnswer takeHandOver(const QString& commandLine) override;
+    // The paths taken and not opened yet, oldest first.
+    const QStringList& pendingHandOvers() const { return handOvers_; }
     // Shows the current setup file's name in `Label8`; the setup-file reader calls it.
     void showSetupFileName(const QString& name) override;
 
@@ -215,6 +220,7 @@ public:
     void repaintPicture() override;
     void SyncCanvell() override {}
     void UpdateStatusLabels() override;
+    void startupFinished() override { startupFinished_ = true; }
 
     // The first four fields of the last counter reply, for the panel-tracking timer.
     std::array<QString, 5> LastCounterFields;
@@ -308,6 +314,9 @@ private:
     bool editorDrop(QDropEvent* event);
     void editorTextChanged();
     bool programRunning() const;
+    bool idleForHandOver() const;
+    void openHandOvers();
+    void openHandedOver(const QString& path);
     const QString& plainEditorText() const;
     void buildEngine();
     void connectRunCommands();
@@ -372,6 +381,10 @@ private:
     } plainCache_;
     QRect restoredOuter_;
     bool busy_ = false;
+    // Paths handed over by second starts, waiting for the window to be idle.
+    QStringList handOvers_;
+    bool openingHandOvers_ = false;
+    bool startupFinished_ = false;
 
     QWidget* client_ = nullptr;
     QToolBar* Toolbar1 = nullptr;
