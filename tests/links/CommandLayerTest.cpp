@@ -26,17 +26,6 @@ struct Watcher final : public MoveWatcher {
     int calls = 0;
 };
 
-struct Scale final : public StepScale {
-    float XStepsToUnits(int32_t s) override { return float(s) / 1000.f; }
-    float ZStepsToUnits(int32_t s) override { return float(s) / 500.f; }
-};
-
-struct Lock final : public InterfaceLock {
-    void LockUserInterface() override { ++locks; }
-    void UnlockUserInterface() override { ++unlocks; }
-    int locks = 0, unlocks = 0;
-};
-
 // The command layer on the RX720 link to the board simulator, line open, Machine mode.
 struct Layer : LinkOnSimulator {
     Layer()
@@ -68,8 +57,8 @@ struct Layer : LinkOnSimulator {
     RecordingStatusSink status;
     ScriptedPrompts prompts;
     Watcher watcher;
-    Scale scale;
-    Lock lock;
+    TestStepScale scale;
+    CountingLock lock;
     ControllerCommandLayer layer;
 };
 

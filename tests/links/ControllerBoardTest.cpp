@@ -14,14 +14,6 @@ namespace {
 struct NoWatch final : public MoveWatcher {
     void WatchMove(bool) override {}
 };
-struct Thousandths final : public StepScale {
-    float XStepsToUnits(int32_t s) override { return float(s) / 1000.f; }
-    float ZStepsToUnits(int32_t s) override { return float(s) / 1000.f; }
-};
-struct NoLock final : public InterfaceLock {
-    void LockUserInterface() override {}
-    void UnlockUserInterface() override {}
-};
 
 // The whole board piece over the simulator, as the main window wires it.
 struct Board {
@@ -52,8 +44,8 @@ struct Board {
     RecordingStatusSink status;
     ScriptedPrompts prompts;
     NoWatch watch;
-    Thousandths scale;
-    NoLock lock;
+    TestStepScale scale;
+    CountingLock lock;
     OfflineControllerServices offline;
     OfflineLinkStartup offlineStartup;
     ControllerBoard board;

@@ -2,9 +2,11 @@
 
 #include "BoardSimulator.h"
 #include "links/CommLogSink.h"
+#include "links/ControllerCommandLayer.h"
 #include "links/ControllerLink.h"
 #include "links/OfflineDialog.h"
 #include "links/Rx720Link.h"
+#include "platform/InterfaceLock.h"
 #include "TestDoubles.h"
 #include <gtest/gtest.h>
 
@@ -27,6 +29,18 @@ public:
 
 private:
     ControllerLink& link_;
+};
+
+// Counter steps as thousandths of a unit on X, two-thousandths on Z.
+struct TestStepScale final : public StepScale {
+    float XStepsToUnits(int32_t s) override { return float(s) / 1000.f; }
+    float ZStepsToUnits(int32_t s) override { return float(s) / 500.f; }
+};
+
+struct CountingLock final : public InterfaceLock {
+    void LockUserInterface() override { ++locks; }
+    void UnlockUserInterface() override { ++unlocks; }
+    int locks = 0, unlocks = 0;
 };
 
 class RecordingCommLog final : public CommLogSink {

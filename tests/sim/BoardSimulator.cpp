@@ -1,5 +1,7 @@
 #include "BoardSimulator.h"
 
+#include "links/PacketFrame.h"
+
 #include <QDateTime>
 
 #include <algorithm>
@@ -17,7 +19,7 @@
 
 namespace {
 
-constexpr char kStart = char(0x81);
+constexpr char kStart = packet::kStart;
 
 int rateOf(speed_t s) {
     switch (s) {
@@ -82,15 +84,7 @@ int BoardSimulator::lineRate() const {
 }
 
 QByteArray BoardSimulator::packet(const QByteArray& text) {
-    QByteArray p;
-    p.append(kStart);
-    p.append(text);
-    p.append(kStart);
-    int sum = 0;
-    for (char c : p)
-        sum += static_cast<unsigned char>(c);
-    p.append(char(sum % 128));
-    return p;
+    return packet::frame(text);
 }
 
 void BoardSimulator::setInput(int inputNo, bool on) {
