@@ -411,15 +411,16 @@ void ControllerCommandLayer::WaitForCounterReply() {
         return;
     if (r_.link.CommandResponse.isEmpty())
         DriverGet(QString(), QStringLiteral("E"), true, false);
-    QString newest;
+    // Queued counter replies are drained and the newest taken; a read of the sixth counts only
+    // when no earlier one was a counter reply.
+    auto counterReply = [](const QString& t) { return upperFirst(t) == QLatin1String("E"); };
     QString last = r_.link.CommandResponse;
-    for (int i = 0; i < 6; ++i) {
-        if (upperFirst(last) == QLatin1String("E"))
-            newest = last;
-        if (last.isEmpty() || i == 5)
-            break;
+    QString newest = counterReply(last) ? last : QString();
+    for (int reads = 0; reads < 6 && !last.isEmpty(); ++reads) {
         DriverGet(QString(), QStringLiteral("E"), true, false);
         last = r_.link.CommandResponse;
+        if (reads < 5 && counterReply(last))
+            newest = last;
     }
     r_.link.CommandResponse = newest.isEmpty() ? last : newest;
 }
