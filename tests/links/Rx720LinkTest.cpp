@@ -224,3 +224,13 @@ TEST(Rx720Link, UnavailablePortCountsAsOffline) {
     EXPECT_EQ(s.dialog.shown, 1);
     EXPECT_EQ(s.rx.rxCloseComm(s.kPort), 1);
 }
+
+TEST(Rx720Link, StrayPacketBeforeTheAcknowledgeIsDroppedAndReported) {
+    LinkOnSimulator s;
+    s.openAt(5);
+    s.board.sendRaw(packet::frame("Z7"));
+    QString reply, err;
+    EXPECT_EQ(s.command(QStringLiteral("e"), reply, err), RxReceivedAfterDiscard);
+    EXPECT_EQ(reply, QStringLiteral("E0,0,0,0,0"));
+    EXPECT_TRUE(s.link.ReceiveBuffer.isEmpty());
+}
