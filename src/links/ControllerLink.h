@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QString>
 #include <array>
 #include <cstdint>
+#include <QByteArray>
+#include <QString>
 
 // The open continuous-contouring block on the board; all fields are cleared together.
 struct ContourBuffer {
@@ -19,10 +20,10 @@ struct ContourBuffer {
 
 // The record of the controller link, shared program-wide.
 struct ControllerLink {
-    int32_t ControllerPortInUse = 0; // serial port of the RX720 board, 0 = USB
-    int32_t RX720InUse = 0;          // 1 while the RX720 link is open
-    int16_t OfflineChoice = 0;       // 1 retry, 2 continue offline, 99 stop checking
-    QString CommandResponse;         // text of the last reply
+    int32_t ControllerPortInUse = 0;      // serial port of the RX720 board, 0 = USB
+    int32_t RX720InUse = 0;               // 1 while the RX720 link is open
+    int16_t OfflineChoice = 0;            // 1 retry, 2 continue offline, 99 stop checking
+    QString CommandResponse;              // text of the last reply
     std::array<int32_t, 7> StatusArray{}; // numbers of the last reply, from element 1
     ContourBuffer Contour;
     int32_t FreeContourBuffer = 0;
@@ -31,4 +32,14 @@ struct ControllerLink {
     QString ControllerVersion;
     int16_t CommLogController = 0;
     int16_t CommLogDriver = 0;
+    // Counters read by chkRX_Count and move supervision: 1 X, 2 Z, 5 the speed value.
+    std::array<int32_t, 7> HVParam{};
+
+    // The serial packet link's own state.
+    bool CmdCycle = false;    // a command awaits its reply
+    QByteArray ReceiveBuffer; // bytes received and not yet taken, at most 1,025
+    QString LastReplyLetter;  // first character of the last acknowledge
+    QString LastCommandSent;
+    bool BaudChangePending = false; // switch the line on the next acknowledge
+    int32_t PendingBaudIndex = 0;   // 0..4: 9600 .. 115200
 };

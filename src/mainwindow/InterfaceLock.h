@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InterfaceLock.h"
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -7,16 +9,6 @@
 struct AppState;
 struct MachineSettings;
 struct ProgramText;
-
-// Freezes and frees the main window's menus, editor and buttons around every operation that
-// moves the machine, runs a program or loads a file. Calls do not nest: each sets the controls
-// to the state it describes.
-class InterfaceLock {
-public:
-    virtual ~InterfaceLock() = default;
-    virtual void LockUserInterface() = 0;
-    virtual void UnlockUserInterface() = 0;
-};
 
 // What decides the outcome of a lock or an unlock.
 struct LockConditions {

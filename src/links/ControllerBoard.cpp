@@ -1,0 +1,185 @@
+#include "links/ControllerBoard.h"
+
+#include "links/CommLogSink.h"
+#include "links/ControllerLink.h"
+#include "links/PacketFrame.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "platform/OperatorPrompts.h"
+#include "settings/Helpers.h"
+#include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
+#include "settings/VbValue.h"
+
+#include <cmath>
+
+namespace {
+const QString kSystemMessage = QStringLiteral("System Message");
+} // namespace
+
+int32_t BaudCodeFor(int32_t baudRate) {
+    switch (baudRate) {
+    case 19200:
+        return 6;
+    case 38400:
+        return 7;
+    case 57600:
+        return 8;
+    case 115200:
+        return 9;
+    default:
+        return 5;
+    }
+}
+
+BoardControllerServices::BoardControllerServices(ControllerLink& link,
+                                                 const MachineSettings& settings,
+                                                 MachineState& machine,
+                                                 ControllerCommandLayer& commands, Rx720Link& rx720,
+                                                 CommLogSink& commLog, OperatorPrompts& prompts,
+                                                 ControllerServices& notOnTheBoard)
+    : link_(link), settings_(settings), machine_(machine), commands_(commands), rx720_(rx720),
+      commLog_(commLog), prompts_(prompts), notOnTheBoard_(notOnTheBoard) {}
+
+void BoardControllerServices::StopJog() {
+    if (!isRx720Card(settings_.CardType) || machine_.MachineMode != 1 || link_.RX720InUse == 0)
+        return;
+    commands_.DriverSend(QStringLiteral("J0"), true);
+    commands_.DriverGet(QString(), QStringLiteral("J"), true, true);
+}
+
+void BoardControllerServices::CloseControllerPort() {
+    if (link_.RX720InUse == 0)
+        return;
+    const int32_t closed = rx720_.rxCloseComm(link_.ControllerPortInUse);
+    link_.RX720InUse = 0;
+    if (closed != 1)
+        prompts_.messageBox(
+            QStringLiteral("Error closing COM Port. You may need to re-start your computer."),
+            MsgButtons::OkOnly, MsgIcon::Critical, kSystemMessage);
+}
+
+BoardLinkStartup::BoardLinkStartup(ControllerLink& link, MachineSettings& settings,
+                                   MachineState& machine, ControllerCommandLayer& commands,
+                                   Rx720Link& rx720, OperatorPrompts& prompts, Clock& clock,
+                                   EventPump& events, LinkStartup& notOnTheBoard)
+    : link_(link), settings_(settings), machine_(machine), commands_(commands), rx720_(rx720),
+      prompts_(prompts), clock_(clock), events_(events), notOnTheBoard_(notOnTheBoard) {}
+
+void BoardLinkStartup::send(const QString& cmd, const QString& expected) {
+    commands_.DriverSend(cmd, true);
+    commands_.DriverGet(QString(), expected, true, true);
+}
+
+int16_t BoardLinkStartup::InitControllerCard(const QString& cardType, int16_t cardAddress, bool) {
+    if (link_.RX720InUse != 0)
+        return machine_.ControllerOnline;
+    if (isRx720Card(cardType)) {
+        ConnectController();
+        return link_.RX720InUse != 0 ? 4 : 0;
+    }
+    if (cardAddress < 100) {
+        prompts_.messageBox(QStringLiteral("Invalid card address!"), MsgButtons::OkOnly,
+                            MsgIcon::Exclamation, kSystemMessage);
+        return 0;
+    }
+    int32_t answer = 0;
+    for (int i = 0; i < 10; ++i) {
+        commands_.DriverSend(QStringLiteral("k") + QString::number(cardAddress), true);
+        commands_.DriverGet(QString(), QString(), true, true);
+        answer = static_cast<int16_t>(link_.StatusArray[2]);
+        if (answer > 0)
+            break;
+    }
+    if (answer == 0) {
+        prompts_.messageBox(QString(26, QLatin1Char(' ')) +
+                                QStringLiteral("Card not found!\r\r"
+                                               "Check controller settings in Options-Machine "
+                                               "Parameters\r"),
+                            MsgButtons::OkOnly, MsgIcon::Exclamation, kSystemMessage);
+        return 0;
+    }
+    const QString type = cardType.toUpper();
+    const int16_t family = type == QLatin1String("BRINDLE")   ? 1
+                           : type == QLatin1String("STROBEL") ? 2
+                                                              : 3;
+    send(QStringLiteral("z") + QString::number(family), QStringLiteral("Z"));
+    return family;
+}
+
+void BoardLinkStartup::ConnectController() {
+    link_.ControllerPortInUse = settings_.RX720ComPort;
+    link_.RX720InUse =
+        rx720_.rxInitComm(link_.ControllerPortInUse, BaudCodeFor(settings_.RX720BaudRate));
+    if (link_.RX720InUse == 0)
+        return;
+    send(QStringLiteral("Q"), QStringLiteral("Q"));
+
+    commands_.DriverSend(QStringLiteral("?"), true);
+    Pause(clock_, events_, 0.2f, true);
+    commands_.ProcessRX_Buf(false);
+    link_.ControllerVersion = link_.CommandResponse;
+
+    commands_.DriverSend(QStringLiteral("%"), true);
+    Pause(clock_, events_, 0.2f, true);
+    commands_.DriverGet(QString(), QStringLiteral("%"), true, true);
+    if (!link_.CommandResponse.startsWith(QLatin1Char('%')))
+        commands_.WaitForReply(QStringLiteral("%"));
+    const double free = std::nearbyint(ParseDecimal(link_.CommandResponse) - 50);
+    link_.FreeContourBuffer = free < 1000 ? 1000 : static_cast<int32_t>(std::min(free, 2.0e9));
+
+    send(QStringLiteral("j0"), QStringLiteral("J"));
+    send(QStringLiteral("i1"), QStringLiteral("I"));
+    send(JogDivisorCommand(), QStringLiteral("G"));
+    send(QStringLiteral("p1,2,2"), QStringLiteral("P"));
+    send(settings_.FeedholdMode == 1 ? QStringLiteral(";1") : QStringLiteral(";0"),
+         QStringLiteral(";"));
+}
+
+double BoardLinkStartup::RoundJogResolution(double resolution) const {
+    const double perUnit = double(settings_.XStepsInRev) * double(settings_.XScrewPitch);
+    if (!(perUnit > 0))
+        return resolution;
+    const double n = std::nearbyint(perUnit * resolution);
+    double r = n / perUnit;
+    if (!(r > 0))
+        r = 1 / perUnit;
+    return roundDecimalsHalfEven(r, 8);
+}
+
+QString BoardLinkStartup::JogDivisorCommand() {
+    static constexpr double kDefaults[4] = {0.05, 0.01, 0.005, 0.001};
+    double* res[4] = {&settings_.JogResolution1, &settings_.JogResolution2,
+                      &settings_.JogResolution3, &settings_.JogResolution4};
+    const double perUnit = double(settings_.XStepsInRev) * double(settings_.XScrewPitch);
+    double base = perUnit > 0 ? std::floor(32768 / perUnit) * perUnit * 2 : 0;
+    double d[4];
+    bool usable = perUnit > 0;
+    for (int i = 0; i < 4; ++i) {
+        if (!(*res[i] > 0))
+            *res[i] = kDefaults[i];
+        *res[i] = RoundJogResolution(*res[i]);
+        d[i] = usable ? std::floor(base / (*res[i] * perUnit)) : 0;
+        usable = usable && d[i] >= 1;
+    }
+    if (!usable) {
+        d[0] = 1000, d[1] = 2000, d[2] = 4000, d[3] = 8000;
+        base = 10000;
+    }
+    return QStringLiteral("G%1,%2,%3,%4,%5")
+        .arg(qint64(d[0]))
+        .arg(qint64(d[1]))
+        .arg(qint64(d[2]))
+        .arg(qint64(d[3]))
+        .arg(qint64(std::floor(base)));
+}
+
+ControllerBoard::ControllerBoard(Records r, Services s)
+    : rx720_(r.link, s.port, s.clock, s.events, s.offlineDialog, s.commLog),
+      commands_(
+          {r.link, r.settings, r.machine, r.run, r.interp},
+          {rx720_, s.card, s.events, s.status, s.prompts, s.commLog, s.moves, s.steps, s.lock}),
+      controller_(r.link, r.settings, r.machine, commands_, rx720_, s.commLog, s.prompts,
+                  s.servicesNotOnTheBoard),
+      startup_(r.link, r.settings, r.machine, commands_, rx720_, s.prompts, s.clock, s.events,
+               s.startupNotOnTheBoard) {}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "links/CardTransport.h"
+#include "links/CommLogSink.h"
+#include "links/ControllerCommandLayer.h"
+#include "links/ControllerServices.h"
+#include "links/LinkStartup.h"
+#include "links/Rx720Link.h"
+
+struct MachineSettings;
+class SerialPort;
+class OfflineDialog;
+
+// The controller services on the real board links: the counters, stop reason and replies
+// through the command layer, the RX720 port closed with its error box, raw program commands
+// copied to the communications log. The outputs, drive power and encoder settings are not sent
+// to the board yet; they go to the services given as notOnTheBoard.
+class BoardControllerServices final : public ControllerServices {
+public:
+    BoardControllerServices(ControllerLink& link, const MachineSettings& settings,
+                            MachineState& machine, ControllerCommandLayer& commands,
+                            Rx720Link& rx720, CommLogSink& commLog, OperatorPrompts& prompts,
+                            ControllerServices& notOnTheBoard);
+    void ReadCounters() override { commands_.ReadCounters(); }
+    void RefreshCounters() override { commands_.RefreshCounters(); }
+    void ResetContourBuffer() override { commands_.ResetContourBuffer(); }
+    void NewHvControl(int16_t outputNo, int16_t state) override {
+        notOnTheBoard_.NewHvControl(outputNo, state);
+    }
+    void SetDrivePower(int16_t level) override { notOnTheBoard_.SetDrivePower(level); }
+    void WaitForReply(const QString& expected) override { commands_.WaitForReply(expected); }
+    void QueryStopReason(const QString& query) override { commands_.QueryStopReason(query); }
+    void chkRX_Count(const QString& mode) override { commands_.chkRX_Count(mode); }
+    void EncoderMaybe() override { notOnTheBoard_.EncoderMaybe(); }
+    void StopJog() override;
+    void ResendAfterStop() override { notOnTheBoard_.ResendAfterStop(); }
+    // Every raw command of a part program is copied to the log, whatever its switches say: it
+    // is the one command the program itself did not write.
+    void LogRawCommand(const QString& command) override { commLog_.Txd(command); }
+    void CloseControllerPort() override;
+
+private:
+    ControllerLink& link_;
+    const MachineSettings& settings_;
+    MachineState& machine_;
+    ControllerCommandLayer& commands_;
+    Rx720Link& rx720_;
+    CommLogSink& commLog_;
+    OperatorPrompts& prompts_;
+    ControllerServices& notOnTheBoard_;
+};
+
+// Bringing the controller on line: the RX720 link opened and the board set up, or the plug-in
+// card found and its family chosen. The backlash, speed limits and serial drives are not on the
+// board links yet; they go to the start-up given as notOnTheBoard.
+class BoardLinkStartup final : public LinkStartup {
+public:
+    BoardLinkStartup(ControllerLink& link, MachineSettings& settings, MachineState& machine,
+                     ControllerCommandLayer& commands, Rx720Link& rx720, OperatorPrompts& prompts,
+                     Clock& clock, EventPump& events, LinkStartup& notOnTheBoard);
+    int16_t InitControllerCard(const QString& cardType, int16_t cardAddress, bool unused) override;
+    void FBandBL() override { notOnTheBoard_.FBandBL(); }
+    void SendSpeedLimits() override { notOnTheBoard_.SendSpeedLimits(); }
+    void ProcessRX_Buf(bool allowEvents) override { commands_.ProcessRX_Buf(allowEvents); }
+    int32_t svInitComm(int32_t commPort, const QString& baud, const QString& parity) override {
+        return notOnTheBoard_.svInitComm(commPort, baud, parity);
+    }
+    bool Teco7300_InitComm(int16_t commPort, const QString& baud,
+                           const QString& settings) override {
+        return notOnTheBoard_.Teco7300_InitComm(commPort, baud, settings);
+    }
+
+    void ConnectController();
+    // The "G" command of the jog step divisors; the resolutions are rounded in the settings.
+    QString JogDivisorCommand();
+    double RoundJogResolution(double resolution) const;
+
+private:
+    void send(const QString& cmd, const QString& expected);
+
+    ControllerLink& link_;
+    MachineSettings& settings_;
+    MachineState& machine_;
+    ControllerCommandLayer& commands_;
+    Rx720Link& rx720_;
+    OperatorPrompts& prompts_;
+    Clock& clock_;
+    EventPump& events_;
+    LinkStartup& notOnTheBoard_;
+};
+
+int32_t BaudCodeFor(int32_t baudRate);
+
+// Everything of the controller links in one piece, wired over the shared records.
+class ControllerBoard {
+public:
+    struct Records {
+        ControllerLink& link;
+        MachineSettings& settings;
+        MachineState& machine;
+        RunState& run;
+        InterpreterState& interp;
+    };
+    struct Services {
+        SerialPort& port;
+        CardTransport& card;
+        Clock& clock;
+        EventPump& events;
+        StatusSink& status;
+        OperatorPrompts& prompts;
+        CommLogSink& commLog;
+        OfflineDialog& offlineDialog;
+        MoveWatcher& moves;
+        StepScale& steps;
+        InterfaceLock& lock;
+        ControllerServices& servicesNotOnTheBoard;
+        LinkStartup& startupNotOnTheBoard;
+    };
+    ControllerBoard(Records records, Services services);
+
+    Rx720Link& rx720() { return rx720_; }
+    ControllerCommandLayer& commands() { return commands_; }
+    BoardControllerServices& controller() { return controller_; }
+    BoardLinkStartup& startup() { return startup_; }
+
+private:
+    Rx720Link rx720_;
+    ControllerCommandLayer commands_;
+    BoardControllerServices controller_;
+    BoardLinkStartup startup_;
+};

@@ -1,0 +1,470 @@
+#include "links/ControllerCommandLayer.h"
+
+#include "links/CardTransport.h"
+#include "links/CommLogSink.h"
+#include "links/ControllerLink.h"
+#include "links/PacketFrame.h"
+#include "links/Rx720Link.h"
+#include "platform/EventPump.h"
+#include "platform/InterfaceLock.h"
+#include "platform/OperatorPrompts.h"
+#include "platform/StatusSink.h"
+#include "settings/Helpers.h"
+#include "settings/InterpreterState.h"
+#include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
+#include "settings/RunState.h"
+#include "settings/VbValue.h"
+
+#include <cmath>
+#include <limits>
+#include <QStringList>
+
+namespace {
+
+constexpr int16_t kStatusPanel = 2;
+constexpr int kMaxBlockCommands = 990;
+
+QString trimBlanks(const QString& text) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && text.at(from) == QLatin1Char(' '))
+        ++from;
+    while (to > from && text.at(to - 1) == QLatin1Char(' '))
+        --to;
+    return text.mid(from, to - from);
+}
+
+QString upperFirst(const QString& text) {
+    return text.left(1).toUpper();
+}
+
+// A reply of "[" answers the stop-reason query "/" as well ("[0" is a stop code).
+bool letterMatches(const QString& reply, const QString& expected) {
+    const QString got = upperFirst(reply);
+    const QString want = upperFirst(expected);
+    return got == want || (want == QLatin1String("/") && got == QLatin1String("["));
+}
+
+} // namespace
+
+QString TrimAtNull(const QString& text) {
+    const qsizetype nul = text.indexOf(QChar(0));
+    return nul < 0 ? text : text.left(nul);
+}
+
+QString RemoveLetters(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const QChar u = c.toUpper();
+        if (!(u >= QLatin1Char('A') && u <= QLatin1Char('Z')))
+            out.append(c);
+    }
+    return out;
+}
+
+namespace {
+int32_t roundToLong(double value) {
+    const double v = std::nearbyint(value); // the default rounding: halves to even
+    if (!(v >= std::numeric_limits<int32_t>::min()))
+        return v != v ? 0 : std::numeric_limits<int32_t>::min();
+    if (v > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(v);
+}
+} // namespace
+
+int32_t ReplyNumber(const QString& text) {
+    return roundToLong(vbVal(text));
+}
+
+ControllerCommandLayer::ControllerCommandLayer(Records records, Services services)
+    : r_(records), s_(services) {}
+
+bool ControllerCommandLayer::rx720() const {
+    return isRx720Card(r_.settings.CardType);
+}
+
+void ControllerCommandLayer::ResetContourBuffer() {
+    r_.link.Contour = ContourBuffer{};
+}
+
+void ControllerCommandLayer::sendRx(const QString& cmd) {
+    s_.rx720.rxSendCommand(cmd, packet::kBoardAddress, r_.link.ControllerPortInUse);
+}
+
+void ControllerCommandLayer::closeBlock() {
+    ContourBuffer& b = r_.link.Contour;
+    b.Active = false;
+    r_.link.ContourBlockOpen = false;
+    SetStatusPanel(s_.status, kStatusPanel, QStringLiteral("STATUS: Executing contoured moves."));
+    sendRx(QStringLiteral(")"));
+    DriverGet(QString(), QStringLiteral(")"), true, true);
+    b.LastVelocity = 0;
+    b.Count = 0;
+    b.Weight = 0;
+    s_.moves.WatchMove(true);
+}
+
+void ControllerCommandLayer::openBlock() {
+    if (r_.run.SpecialOperation != 0)
+        return;
+    SetStatusPanel(s_.status, kStatusPanel, QStringLiteral("STATUS: Buffering contouring moves."));
+    sendRx(QStringLiteral("(30"));
+    DriverGet(QString(), QStringLiteral("("), true, true);
+    r_.link.Contour.Active = true;
+    r_.link.ContourBlockOpen = true;
+}
+
+void ControllerCommandLayer::DriverSend(const QString& cmd, bool allowEvents) {
+    ControllerLink& link = r_.link;
+    ContourBuffer& b = link.Contour;
+    b.SkipReply = false;
+    if (!rx720()) {
+        if (link.CommLogDriver == 1)
+            s_.commLog.Txd(cmd);
+        s_.card.writeLine(cmd);
+        if (allowEvents)
+            s_.events.yield();
+        return;
+    }
+    if (link.RX720InUse == 0)
+        return;
+
+    const QString letter = upperFirst(cmd);
+    const bool rapid = r_.interp.CurrentGCode == 0;
+    bool close = false, open = false;
+    auto velocityOf = [&] { return roundToLong(ParseDecimal(cmd)); };
+    auto moveNumbers = [&] {
+        std::array<int32_t, 4> n{};
+        const QStringList parts = cmd.split(QLatin1Char(','));
+        for (qsizetype i = 0; i < 4 && i < parts.size(); ++i)
+            n[size_t(i)] = ReplyNumber(RemoveLetters(parts[i]));
+        return n;
+    };
+    // The speed of a block is 16 bits wide: a larger one is not kept, so never seen as a repeat.
+    auto keepVelocity = [&](int32_t v) {
+        if (v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max())
+            b.LastVelocity = static_cast<int16_t>(v);
+    };
+
+    const bool bufferingOff = r_.machine.ContourActive != -1 || r_.run.DiagSessionActive != 0 ||
+                              r_.run.MoveMode == 1 || r_.run.MoveMode == 2 ||
+                              r_.run.ProgramRunning != -1 || r_.run.ThreadingMove != 0;
+    if (bufferingOff) {
+        ResetContourBuffer();
+        sendRx(cmd);
+        return;
+    }
+    if (b.Active) {
+        if (letter == QLatin1String("V")) {
+            if (rapid) {
+                close = true;
+                b.LastVelocity = 0, b.XSteps = 0, b.ZSteps = 0;
+            } else if (velocityOf() == b.LastVelocity) {
+                b.SkipReply = true;
+                return;
+            } else {
+                keepVelocity(velocityOf());
+            }
+        } else if (letter == QLatin1String("M")) {
+            const std::array<int32_t, 4> n = moveNumbers();
+            if (b.Weight > link.FreeContourBuffer || b.Count > kMaxBlockCommands) {
+                close = open = true;
+                b.LastVelocity = 0, b.XSteps = n[0], b.ZSteps = n[1];
+            } else if (n == std::array<int32_t, 4>{}) {
+                b.SkipReply = true;
+                return;
+            } else {
+                b.XSteps += n[0];
+                b.ZSteps += n[1];
+            }
+        } else if (letter == QLatin1String("Q")) {
+            ResetContourBuffer();
+            sendRx(cmd);
+            return;
+        } else {
+            close = true;
+            b.LastVelocity = 0, b.XSteps = 0, b.ZSteps = 0;
+        }
+    } else {
+        if (letter == QLatin1String("V")) {
+            if (rapid) {
+                b.LastVelocity = 0;
+            } else {
+                open = true;
+                b.LastVelocity = 0;
+                keepVelocity(velocityOf());
+                b.XSteps = b.ZSteps = 0;
+            }
+        } else if (letter == QLatin1String("M")) {
+            if (!rapid) {
+                const std::array<int32_t, 4> n = moveNumbers();
+                open = true;
+                b.LastVelocity = 0, b.XSteps = n[0], b.ZSteps = n[1];
+            }
+        } else {
+            b.LastVelocity = 0;
+        }
+    }
+    if (close)
+        closeBlock();
+    if (open)
+        openBlock();
+    if (b.Active) {
+        ++b.Count;
+        if (letter == QLatin1String("M"))
+            b.Weight = static_cast<int16_t>(b.Weight + 10);
+        else if (letter == QLatin1String("V"))
+            b.Weight = static_cast<int16_t>(b.Weight + 4);
+        sendRx(cmd.trimmed());
+    } else {
+        sendRx(cmd);
+    }
+}
+
+void ControllerCommandLayer::DriverGet(const QString& /*caller*/, const QString& expected,
+                                       bool /*logFlag*/, bool showCommErrors) {
+    ControllerLink& link = r_.link;
+    link.CommandResponse.clear();
+    if (!rx720()) {
+        link.CommandResponse = s_.card.readLine().value_or(QString());
+        if (link.CommLogDriver == 1)
+            s_.commLog.Rxd(link.CommandResponse);
+        parseReply(false);
+        return;
+    }
+    if (link.RX720InUse == 0)
+        return;
+
+    for (int retries = 0;; ++retries) {
+        QString reply, err;
+        const int32_t status =
+            s_.rx720.rxProcessChar(reply, link.ControllerPortInUse, packet::kBoardAddress, err);
+        link.CommandResponse = trimBlanks(TrimAtNull(reply));
+        if (status == RxFailed) {
+            if (!showCommErrors)
+                return;
+            const QString text =
+                QStringLiteral("RX720 Communication Error. \n\n     Response = \"") +
+                link.CommandResponse + QStringLiteral("\"\n     Status = ") +
+                QString::number(status) + QStringLiteral("\n     Message = \"") + err +
+                QStringLiteral("\"     \n\nCheck power, cables and re-start software!\n\n"
+                               "Continue RX720 communications?");
+            if (s_.prompts.messageBox(text, MsgButtons::YesNo, MsgIcon::Critical,
+                                      QStringLiteral("System Message")) == AnswerNo) {
+                r_.run.ProgramRunning = 0;
+                link.RX720InUse = 0;
+            }
+            link.CommandResponse = expected;
+        }
+        const QString upperExpected = expected.toUpper();
+        if (link.Contour.Active &&
+            (upperExpected == QLatin1String("V") || upperExpected == QLatin1String("M")))
+            link.CommandResponse = expected;
+        // Another letter is read again only while a reply is still owed: on the packet link the
+        // first read took it, and a second would fail at once.
+        const bool wrongLetter = !link.CommandResponse.isEmpty() && !expected.isEmpty() &&
+                                 !letterMatches(link.CommandResponse, expected);
+        if (wrongLetter && retries < 5 && link.CmdCycle)
+            continue;
+        break;
+    }
+    parseReply(expected.compare(QLatin1String("E"), Qt::CaseInsensitive) == 0);
+}
+
+void ControllerCommandLayer::parseReply(bool keepUnwritten) {
+    std::array<int32_t, 7>& a = r_.link.StatusArray;
+    if (!keepUnwritten)
+        a.fill(0);
+    const QString text = RemoveLetters(r_.link.CommandResponse);
+    const QStringList parts = text.split(QLatin1Char(','));
+    // A reply with more numbers than the array holds keeps the first six.
+    for (qsizetype i = 0; i < parts.size() && i < 6; ++i) {
+        if (parts[i].isEmpty() && i == parts.size() - 1)
+            break;
+        a[size_t(i + 1)] = ReplyNumber(parts[i]);
+    }
+    r_.interp.ParsePosition = 0;
+}
+
+void ControllerCommandLayer::ParseCounterReply(const QString& reply,
+                                               std::array<int32_t, 7>& counters) {
+    QString text = reply;
+    if (text.startsWith(QLatin1Char('E'), Qt::CaseInsensitive))
+        text.remove(0, 1);
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() < 4)
+        return;
+    const int32_t x = ReplyNumber(parts[0]);
+    const int32_t z = ReplyNumber(parts[1]);
+    counters[1] = x;
+    counters[2] = z;
+    r_.machine.mxpos = s_.steps.XStepsToUnits(x);
+    r_.machine.mzpos = s_.steps.ZStepsToUnits(z);
+    if (parts.size() >= 5)
+        counters[5] = ReplyNumber(parts[4]);
+}
+
+void ControllerCommandLayer::ReadCounters() {
+    if (!rx720()) {
+        DriverSend(QStringLiteral("e"), true);
+        DriverGet(QString(), QStringLiteral("E"), true, true);
+        r_.machine.mxpos = s_.steps.XStepsToUnits(r_.link.StatusArray[2]);
+        r_.machine.mzpos = s_.steps.ZStepsToUnits(r_.link.StatusArray[3]);
+        return;
+    }
+    if ((r_.machine.MachineMode & r_.link.RX720InUse) == 0)
+        return;
+    DriverSend(QStringLiteral("e"), true);
+    DriverGet(QString(), QStringLiteral("E"), true, true);
+    WaitForReply(QStringLiteral("E"));
+    WaitForCounterReply();
+    ParseCounterReply(r_.link.CommandResponse, r_.link.StatusArray);
+}
+
+void ControllerCommandLayer::RefreshCounters() {
+    if ((r_.machine.MachineMode & r_.machine.ContourActive & r_.link.RX720InUse) == 0)
+        return;
+    DriverSend(QStringLiteral("e"), true);
+    DriverGet(QString(), QStringLiteral("E"), true, true);
+}
+
+void ControllerCommandLayer::chkRX_Count(const QString& /*mode*/) {
+    if (r_.link.RX720InUse == 0)
+        return;
+    SetStatusPanel(s_.status, kStatusPanel,
+                   QStringLiteral("STATUS: Reading Counters... Please Wait!"));
+    s_.lock.LockUserInterface();
+    DriverSend(QStringLiteral("e"), true);
+    for (int i = 0; i < 4; ++i) {
+        DriverGet(QString(), QStringLiteral("E"), true, true);
+        if (upperFirst(r_.link.CommandResponse) == QLatin1String("E"))
+            break;
+    }
+    r_.link.CommandResponse.remove(0, 1);
+    ParseCounterReply(r_.link.CommandResponse, r_.link.HVParam);
+    s_.lock.UnlockUserInterface();
+    SetStatusPanel(s_.status, kStatusPanel, QStringLiteral("STATUS: Idle"));
+}
+
+void ControllerCommandLayer::QueryStopReason(const QString& query) {
+    if (r_.link.RX720InUse == 0)
+        return;
+    DriverSend(query, true);
+    for (int i = 0; i < 11; ++i) {
+        DriverGet(QString(), query, true, true);
+        const QString first = r_.link.CommandResponse.left(1);
+        if (first == query.left(1) ||
+            (query.left(1) == QLatin1String("/") && first == QLatin1String("[")))
+            break;
+    }
+    const QString head = r_.link.CommandResponse.left(3).remove(QLatin1Char(' '));
+    struct Code {
+        const char* reply;
+        int32_t code;
+    };
+    // Each odd-even pair of sensors swapped: the board numbers them the other way round.
+    static constexpr Code kCodes[] = {{"/1", 2}, {"/2", 1}, {"/3", 4}, {"/4", 3},
+                                      {"/5", 6}, {"/6", 5}, {"/7", 8}, {"/8", 7}};
+    if (head == QLatin1String("[0") || head == QLatin1String("/51")) {
+        r_.link.StatusArray[2] = 51;
+        r_.run.StopCode = 51;
+        return;
+    }
+    for (const Code& c : kCodes)
+        if (head == QLatin1String(c.reply)) {
+            r_.link.StatusArray[2] = c.code;
+            return;
+        }
+}
+
+bool ControllerCommandLayer::ReadInput(int16_t inputNo) {
+    if (inputNo < 1 || inputNo > 8)
+        return false;
+    DriverSend(QStringLiteral("s"), true);
+    DriverGet(QString(), QStringLiteral("s"), true, true);
+    int64_t word = 0;
+    const QString type = r_.settings.CardType.toUpper();
+    if (type == QLatin1String("STROBEL PLUS"))
+        word = r_.link.StatusArray[2];
+    else if (rx720())
+        word = roundToLong(ParseDecimal(r_.link.CommandResponse));
+    else
+        return false;
+    if (word < 0)
+        return false;
+    const int64_t bit = int64_t(1) << (inputNo + 7);
+    return word % (bit * 2) >= bit;
+}
+
+void ControllerCommandLayer::WaitForReply(const QString& expected) {
+    if ((r_.machine.MachineMode & r_.link.RX720InUse) == 0)
+        return;
+    while (!r_.link.CommandResponse.isEmpty() &&
+           upperFirst(r_.link.CommandResponse) != upperFirst(expected))
+        DriverGet(QString(), expected, true, true);
+}
+
+void ControllerCommandLayer::WaitForCounterReply() {
+    if ((r_.machine.MachineMode & r_.link.RX720InUse) == 0)
+        return;
+    if (r_.link.CommandResponse.isEmpty())
+        DriverGet(QString(), QStringLiteral("E"), true, false);
+    // Queued counter replies are drained and the newest taken; a read of the sixth counts only
+    // when no earlier one was a counter reply.
+    auto counterReply = [](const QString& t) { return upperFirst(t) == QLatin1String("E"); };
+    QString last = r_.link.CommandResponse;
+    QString newest = counterReply(last) ? last : QString();
+    for (int reads = 0; reads < 6 && !last.isEmpty(); ++reads) {
+        DriverGet(QString(), QStringLiteral("E"), true, false);
+        last = r_.link.CommandResponse;
+        if (reads < 5 && counterReply(last))
+            newest = last;
+    }
+    r_.link.CommandResponse = newest.isEmpty() ? last : newest;
+}
+
+int16_t ControllerCommandLayer::QueryControllerFlag(int16_t which) {
+    auto readFlag = [&](const QString& cmd, bool wait) {
+        DriverSend(cmd, false);
+        DriverGet(QString(), QStringLiteral(">"), true, true);
+        if (wait)
+            WaitForReply(QStringLiteral(">"));
+        return int16_t(ReplyNumber(r_.link.CommandResponse.mid(1)) & 1);
+    };
+    switch (which) {
+    case 0: {
+        int sum = 0;
+        for (int i = 0; i < 5; ++i) {
+            sum += readFlag(QStringLiteral(">52"), true);
+            sum += readFlag(QStringLiteral(">50"), false);
+        }
+        return sum == 10 ? 1 : 0;
+    }
+    case 1:
+        return readFlag(QStringLiteral(">16327"), true);
+    case 2:
+        return readFlag(QStringLiteral(">50"), true);
+    case 3:
+        return readFlag(QStringLiteral(">190"), true);
+    case 4:
+        return readFlag(QStringLiteral(">47"), true);
+    default:
+        return 0;
+    }
+}
+
+void ControllerCommandLayer::ProcessRX_Buf(bool allowEvents) {
+    if (r_.link.RX720InUse == 0)
+        return;
+    QString reply, err;
+    s_.rx720.rxProcessChar(reply, r_.link.ControllerPortInUse, packet::kBoardAddress, err);
+    if (allowEvents)
+        s_.events.yield();
+    r_.link.CommandResponse = trimBlanks(TrimAtNull(reply));
+    if (r_.link.CommandResponse.size() > 1) {
+        r_.link.CommandResponse.remove(0, 1);
+        ParseCounterReply(r_.link.CommandResponse, r_.link.StatusArray);
+    }
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "links/CommandLayer.h"
+
+#include <array>
+#include <cstdint>
+#include <QString>
+
+struct ControllerLink;
+struct MachineSettings;
+struct MachineState;
+struct RunState;
+struct InterpreterState;
+class Rx720Link;
+class CardTransport;
+class EventPump;
+class StatusSink;
+class OperatorPrompts;
+class CommLogSink;
+class InterfaceLock;
+
+// Follows the running motion to its end (move supervision); the command layer runs it after it
+// closed a contouring block.
+class MoveWatcher {
+public:
+    virtual ~MoveWatcher() = default;
+    virtual void WatchMove(bool waitTillToolStops) = 0;
+};
+
+// Motor steps to program units, for the machine position read from the counters.
+class StepScale {
+public:
+    virtual ~StepScale() = default;
+    virtual float XStepsToUnits(int32_t steps) = 0;
+    virtual float ZStepsToUnits(int32_t steps) = 0;
+};
+
+// The command layer over the two controller roads: the RX720 board (serial packets, with the
+// continuous-contouring blocks of a program run) and the plug-in step cards (their driver),
+// chosen by the card type. Above DriverSend and DriverGet sit the small queries that motion,
+// homing, jogging and the main window use.
+class ControllerCommandLayer final : public CommandLayer {
+public:
+    struct Records {
+        ControllerLink& link;
+        const MachineSettings& settings;
+        MachineState& machine;
+        RunState& run;
+        InterpreterState& interp;
+    };
+    struct Services {
+        Rx720Link& rx720;
+        CardTransport& card;
+        EventPump& events;
+        StatusSink& status;
+        OperatorPrompts& prompts;
+        CommLogSink& commLog;
+        MoveWatcher& moves;
+        StepScale& steps;
+        InterfaceLock& lock;
+    };
+    ControllerCommandLayer(Records records, Services services);
+
+    void DriverSend(const QString& cmd, bool allowEvents) override;
+    void DriverGet(const QString& caller, const QString& expected, bool logFlag,
+                   bool showCommErrors) override;
+
+    void ResetContourBuffer();
+    void ParseCounterReply(const QString& reply, std::array<int32_t, 7>& counters);
+    void ReadCounters();
+    void RefreshCounters();
+    void chkRX_Count(const QString& mode);
+    void QueryStopReason(const QString& query);
+    bool ReadInput(int16_t inputNo);
+    void WaitForReply(const QString& expected);
+    void WaitForCounterReply();
+    int16_t QueryControllerFlag(int16_t which);
+    void ProcessRX_Buf(bool allowEvents);
+
+private:
+    bool rx720() const;
+    void sendRx(const QString& cmd);
+    void closeBlock();
+    void openBlock();
+    void parseReply(bool keepUnwritten);
+
+    Records r_;
+    Services s_;
+};
+
+// Text helpers of the reply parse.
+QString TrimAtNull(const QString& text);
+QString RemoveLetters(const QString& text);
+// The leading decimal number of a text as a whole number, halves to even (0 when none).
+int32_t ReplyNumber(const QString& text);

@@ -1,0 +1,362 @@
+#include "FakeStepCard.h"
+#include "LinkFixture.h"
+#include "links/CardTransport.h"
+#include "links/ControllerCommandLayer.h"
+#include "platform/InterfaceLock.h"
+#include "settings/InterpreterState.h"
+#include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
+#include "settings/RunState.h"
+
+#include <gtest/gtest.h>
+
+using Fault = BoardSimulator::Fault;
+
+namespace {
+
+struct Watcher final : public MoveWatcher {
+    explicit Watcher(SimulatorClock& c, BoardSimulator& b) : clock(c), board(b) {}
+    void WatchMove(bool) override {
+        ++calls;
+        for (int i = 0; i < 100000 && board.moving(); ++i)
+            clock.advance(0.01);
+    }
+    SimulatorClock& clock;
+    BoardSimulator& board;
+    int calls = 0;
+};
+
+// The command layer on the RX720 link to the board simulator, line open, Machine mode.
+struct Layer : LinkOnSimulator {
+    Layer()
+        : watcher(clock, board),
+          layer({link, settings, machine, run, interp},
+                {rx, card, pump, status, prompts, log, watcher, scale, lock}) {
+        settings.CardType = QStringLiteral("rx720");
+        machine.MachineMode = 1;
+        openAt(5);
+    }
+    // Sends as a caller does: the reply is read unless the command was dropped.
+    void send(const QString& cmd, const QString& expected) {
+        layer.DriverSend(cmd, true);
+        if (!link.Contour.SkipReply)
+            layer.DriverGet(QString(), expected, true, true);
+    }
+    void runProgramWithContouring() {
+        machine.ContourActive = -1;
+        run.ProgramRunning = -1;
+        interp.CurrentGCode = 1;
+        link.FreeContourBuffer = 1000;
+    }
+
+    MachineSettings settings;
+    MachineState machine;
+    RunState run;
+    InterpreterState interp;
+    FakeStepCard card;
+    RecordingStatusSink status;
+    ScriptedPrompts prompts;
+    Watcher watcher;
+    TestStepScale scale;
+    CountingLock lock;
+    ControllerCommandLayer layer;
+};
+
+QStringList list(std::initializer_list<const char*> items) {
+    QStringList l;
+    for (const char* i : items)
+        l.append(QString::fromLatin1(i));
+    return l;
+}
+
+} // namespace
+
+TEST(ContourBlocks, FeedMovesGoIntoOneBlockRepeatsAndEmptyMovesAreDropped) {
+    Layer s;
+    s.runProgramWithContouring();
+    s.send(QStringLiteral("v500"), QStringLiteral("V"));
+    EXPECT_TRUE(s.link.Contour.Active);
+    EXPECT_TRUE(s.link.ContourBlockOpen);
+    EXPECT_EQ(s.status.panelText(2), QStringLiteral("STATUS: Buffering contouring moves."));
+    s.send(QStringLiteral("v500"), QStringLiteral("V"));
+    EXPECT_TRUE(s.link.Contour.SkipReply);
+    s.send(QStringLiteral("m100,-20,0,0"), QStringLiteral("M"));
+    s.send(QStringLiteral("m0,0,0,0"), QStringLiteral("M"));
+    EXPECT_TRUE(s.link.Contour.SkipReply);
+    s.send(QStringLiteral("v700"), QStringLiteral("V"));
+    s.send(QStringLiteral("m50,5,0,0"), QStringLiteral("M"));
+    EXPECT_EQ(s.board.commandLog(), list({"(30", "V500", "M100,-20,0,0", "V700", "M50,5,0,0"}));
+    EXPECT_EQ(s.link.Contour.Count, 4);
+    EXPECT_EQ(s.link.Contour.Weight, 28);
+    EXPECT_EQ(s.link.Contour.XSteps, 150);
+    EXPECT_EQ(s.link.Contour.ZSteps, -15);
+    EXPECT_EQ(s.link.Contour.LastVelocity, 700);
+    EXPECT_EQ(s.board.counters()[0], 0); // nothing runs until the block closes
+
+    // Any other command runs the block first and follows it to its end.
+    s.send(QStringLiteral("s"), QStringLiteral("S"));
+    EXPECT_EQ(s.board.commandLog().mid(5), list({")", "S"}));
+    EXPECT_EQ(s.watcher.calls, 1);
+    EXPECT_FALSE(s.link.Contour.Active);
+    EXPECT_FALSE(s.link.ContourBlockOpen);
+    EXPECT_EQ(s.board.counters()[0], 150);
+    EXPECT_EQ(s.board.counters()[1], -15);
+    EXPECT_TRUE(s.prompts.boxes.empty());
+}
+
+TEST(ContourBlocks, OutsideABlockNothingIsDropped) {
+    Layer s;
+    s.send(QStringLiteral("v500"), QStringLiteral("V"));
+    s.send(QStringLiteral("v500"), QStringLiteral("V"));
+    s.send(QStringLiteral("m0,0,0,0"), QStringLiteral("M"));
+    EXPECT_FALSE(s.link.Contour.SkipReply);
+    EXPECT_EQ(s.board.commandLog(), list({"V500", "V500", "M0,0,0,0"}));
+    EXPECT_FALSE(s.link.ContourBlockOpen);
+}
+
+TEST(ContourBlocks, AFullBlockRunsBeforeTheNextMoveOpensANewOne) {
+    Layer s;
+    s.runProgramWithContouring();
+    s.send(QStringLiteral("v1000"), QStringLiteral("V"));
+    for (int i = 0; i < 100; ++i)
+        s.send(QStringLiteral("m10,0,0,0"), QStringLiteral("M"));
+    EXPECT_EQ(s.link.Contour.Weight, 1004);
+    s.board.clearLog();
+    // A speed never closes a full block.
+    s.send(QStringLiteral("v900"), QStringLiteral("V"));
+    EXPECT_EQ(s.board.commandLog(), list({"V900"}));
+    s.send(QStringLiteral("m7,3,0,0"), QStringLiteral("M"));
+    EXPECT_EQ(s.board.commandLog(), list({"V900", ")", "(30", "M7,3,0,0"}));
+    EXPECT_EQ(s.watcher.calls, 1);
+    EXPECT_EQ(s.board.counters()[0], 1000);
+    EXPECT_TRUE(s.link.Contour.Active);
+    EXPECT_EQ(s.link.Contour.Count, 1);
+    EXPECT_EQ(s.link.Contour.Weight, 10);
+    EXPECT_EQ(s.link.Contour.XSteps, 7);
+    EXPECT_EQ(s.link.Contour.ZSteps, 3);
+}
+
+TEST(ContourBlocks, StopDiscardsTheBlockAndARapidSpeedClosesIt) {
+    Layer s;
+    s.runProgramWithContouring();
+    s.send(QStringLiteral("m10,0,0,0"), QStringLiteral("M"));
+    s.send(QStringLiteral("q"), QStringLiteral("Q"));
+    EXPECT_EQ(s.board.commandLog(), list({"(30", "M10,0,0,0", "Q"}));
+    EXPECT_FALSE(s.link.Contour.Active);
+    EXPECT_TRUE(s.link.ContourBlockOpen); // stays set: no ")" went out
+
+    s.link.ContourBlockOpen = false;
+    s.board.clearLog();
+    s.send(QStringLiteral("m10,0,0,0"), QStringLiteral("M"));
+    s.interp.CurrentGCode = 0;
+    s.send(QStringLiteral("v4000"), QStringLiteral("V"));
+    EXPECT_EQ(s.board.commandLog(), list({"(30", "M10,0,0,0", ")", "V4000"}));
+    EXPECT_FALSE(s.link.Contour.Active);
+    s.send(QStringLiteral("m5,0,0,0"), QStringLiteral("M")); // a rapid move opens no block
+    EXPECT_EQ(s.board.commandLog().last(), QStringLiteral("M5,0,0,0"));
+    EXPECT_FALSE(s.link.Contour.Active);
+}
+
+TEST(ContourBlocks, NoBufferingOutsideAProgramRunOrDuringASpecialOperation) {
+    Layer s;
+    s.runProgramWithContouring();
+    s.run.ProgramRunning = 0;
+    s.send(QStringLiteral("m10,0,0,0"), QStringLiteral("M"));
+    s.run.ProgramRunning = -1;
+    s.run.MoveMode = 2;
+    s.send(QStringLiteral("m10,0,0,0"), QStringLiteral("M"));
+    s.run.MoveMode = 0;
+    s.run.SpecialOperation = 1;
+    s.send(QStringLiteral("m10,0,0,0"), QStringLiteral("M"));
+    EXPECT_EQ(s.board.commandLog(), list({"M10,0,0,0", "M10,0,0,0", "M10,0,0,0"}));
+    EXPECT_FALSE(s.link.ContourBlockOpen);
+}
+
+TEST(StopReason, BoardCodesBecomeTheLimitSensorsWithEachPairSwapped) {
+    struct Case {
+        int board;
+        int32_t element2;
+    };
+    const Case cases[] = {{1, 2}, {2, 1}, {3, 4}, {4, 3}, {5, 6}, {6, 5}, {7, 8}, {8, 7}};
+    Layer s;
+    for (const Case& c : cases) {
+        s.board.setStopReason(c.board);
+        s.link.StatusArray.fill(-1);
+        s.layer.QueryStopReason(QStringLiteral("/"));
+        EXPECT_EQ(s.link.StatusArray[2], c.element2) << c.board;
+    }
+    s.board.setStopReason(51);
+    s.layer.QueryStopReason(QStringLiteral("/"));
+    EXPECT_EQ(s.link.StatusArray[2], 51);
+    EXPECT_EQ(s.run.StopCode, 51);
+
+    s.run.StopCode = 0;
+    s.board.setStopReason(0);
+    s.layer.QueryStopReason(QStringLiteral("/"));
+    EXPECT_EQ(s.link.CommandResponse, QStringLiteral("/0"));
+    EXPECT_EQ(s.run.StopCode, 0);
+    EXPECT_TRUE(s.prompts.boxes.empty());
+}
+
+TEST(StopReason, BracketReplyReachesTheQueryWithoutAnErrorBox) {
+    Layer s;
+    s.board.setStopReplyBracket(true);
+    s.layer.QueryStopReason(QStringLiteral("/"));
+    EXPECT_EQ(s.link.CommandResponse, QStringLiteral("[0"));
+    EXPECT_EQ(s.link.StatusArray[2], 51);
+    EXPECT_EQ(s.run.StopCode, 51);
+    EXPECT_TRUE(s.prompts.boxes.empty());
+    EXPECT_EQ(s.board.commandLog(), list({"/"}));
+}
+
+TEST(DriverGet, WrongLetterIsNotReadAgainWhenNothingIsPending) {
+    Layer s;
+    s.link.StatusArray.fill(9);
+    s.layer.DriverSend(QStringLiteral("$"), true);
+    s.layer.DriverGet(QString(), QStringLiteral("E"), true, true);
+    EXPECT_EQ(s.link.CommandResponse, QStringLiteral("$0"));
+    EXPECT_TRUE(s.prompts.boxes.empty());
+    EXPECT_EQ(s.link.StatusArray[1], 0);
+    EXPECT_EQ(s.link.StatusArray[6], 9); // an "E" read keeps what it does not write
+}
+
+TEST(DriverGet, FailedReadShowsTheErrorBoxAndNoClosesTheLink) {
+    Layer s;
+    s.board.injectFault(Fault::Silent, 1);
+    s.run.ProgramRunning = -1;
+    s.prompts.answer(AnswerNo);
+    s.layer.DriverSend(QStringLiteral("e"), true);
+    s.layer.DriverGet(QString(), QStringLiteral("E"), true, true);
+    ASSERT_EQ(s.prompts.boxes.size(), 1u);
+    EXPECT_EQ(
+        s.prompts.boxes[0].text,
+        QStringLiteral("RX720 Communication Error. \n\n     Response = \"\"\n"
+                       "     Status = -100\n     Message = \"Exceeded 5 Second Timeout.\"     "
+                       "\n\nCheck power, cables and re-start software!\n\n"
+                       "Continue RX720 communications?"));
+    EXPECT_EQ(s.prompts.boxes[0].title, QStringLiteral("System Message"));
+    EXPECT_EQ(s.prompts.boxes[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(s.prompts.boxes[0].icon, MsgIcon::Critical);
+    EXPECT_EQ(s.link.CommandResponse, QStringLiteral("E"));
+    EXPECT_EQ(s.link.RX720InUse, 0);
+    EXPECT_EQ(s.run.ProgramRunning, 0);
+
+    // Closed: nothing is sent and the reply is empty.
+    s.board.clearLog();
+    s.layer.DriverSend(QStringLiteral("e"), true);
+    s.layer.DriverGet(QString(), QStringLiteral("E"), true, true);
+    s.layer.ReadCounters();
+    EXPECT_TRUE(s.board.commandLog().isEmpty());
+    EXPECT_TRUE(s.link.CommandResponse.isEmpty());
+}
+
+TEST(DriverGet, ParameterErrorNamesTheCommandAndYesGoesOn) {
+    Layer s;
+    s.board.injectFault(Fault::ParamError, 1);
+    s.prompts.answer(AnswerYes);
+    s.send(QStringLiteral("f100,200,300"), QStringLiteral("F"));
+    ASSERT_EQ(s.prompts.boxes.size(), 1u);
+    EXPECT_TRUE(s.prompts.boxes[0].text.contains(
+        QStringLiteral("Message = \"Parameter error:   f100,200,300\"")));
+    EXPECT_EQ(s.link.RX720InUse, 1);
+    s.board.injectFault(Fault::Silent, 1);
+    s.send(QStringLiteral("e"), QString());
+    s.layer.DriverSend(QStringLiteral("e"), true);
+    s.layer.DriverGet(QString(), QStringLiteral("E"), true, false); // no box asked for
+    EXPECT_EQ(s.prompts.boxes.size(), 2u);
+}
+
+TEST(Counters, ReplyNumbersAndCounterParse) {
+    Layer s;
+    s.send(QStringLiteral("L123,-45,0,0"), QStringLiteral("L"));
+    s.board.setFlag(0, 0);
+    s.layer.DriverSend(QStringLiteral("e"), true);
+    s.layer.DriverGet(QString(), QStringLiteral("E"), true, true);
+    EXPECT_EQ(s.link.CommandResponse, QStringLiteral("E123,-45,0,0,0"));
+    EXPECT_EQ(s.link.StatusArray, (std::array<int32_t, 7>{0, 123, -45, 0, 0, 0, 0}));
+
+    std::array<int32_t, 7> counters{};
+    s.layer.ParseCounterReply(QStringLiteral("E123,-45,0,0,500"), counters);
+    EXPECT_EQ(counters, (std::array<int32_t, 7>{0, 123, -45, 0, 0, 500, 0}));
+    EXPECT_FLOAT_EQ(s.machine.mxpos, 0.123f);
+    EXPECT_FLOAT_EQ(s.machine.mzpos, -0.09f);
+    s.layer.ParseCounterReply(QStringLiteral("E1,2,3"), counters);
+    EXPECT_EQ(counters[1], 123);
+
+    s.machine.mxpos = 0;
+    s.layer.ReadCounters();
+    EXPECT_FLOAT_EQ(s.machine.mxpos, 0.123f);
+    s.layer.chkRX_Count(QStringLiteral("N"));
+    EXPECT_EQ(s.link.HVParam[1], 123);
+    EXPECT_EQ(s.link.HVParam[2], -45);
+    EXPECT_EQ(s.lock.locks, 1);
+    EXPECT_EQ(s.lock.unlocks, 1);
+    EXPECT_EQ(s.status.panelText(2), QStringLiteral("STATUS: Idle"));
+}
+
+TEST(Counters, ReplyTextHelpers) {
+    EXPECT_EQ(RemoveLetters(QStringLiteral("E12,-3.5,x z")), QStringLiteral("12,-3.5, "));
+    EXPECT_EQ(TrimAtNull(QStringLiteral("ab") + QChar(0) + QStringLiteral("cd")),
+              QStringLiteral("ab"));
+    EXPECT_EQ(ReplyNumber(QStringLiteral("2.5")), 2);
+    EXPECT_EQ(ReplyNumber(QStringLiteral("3.5")), 4);
+    EXPECT_EQ(ReplyNumber(QStringLiteral("-7x")), -7);
+    EXPECT_EQ(ReplyNumber(QStringLiteral("")), 0);
+    EXPECT_EQ(ReplyNumber(QStringLiteral("1e30")), 2147483647);
+}
+
+TEST(Queries, InputBitsAndControllerFlags) {
+    struct Case {
+        uint16_t word;
+        bool input1;
+    };
+    Layer s;
+    for (const Case c : {Case{256, true}, Case{255, false}, Case{512, false}}) {
+        s.board.setInput(1, false);
+        s.board.setInput(2, false);
+        s.board.setStatusBits(c.word);
+        EXPECT_EQ(s.layer.ReadInput(1), c.input1) << c.word;
+    }
+    EXPECT_FALSE(s.layer.ReadInput(9));
+
+    s.board.setFlag(52, 1);
+    s.board.setFlag(50, 3);
+    EXPECT_EQ(s.layer.QueryControllerFlag(0), 1);
+    EXPECT_EQ(s.layer.QueryControllerFlag(2), 1);
+    s.board.setFlag(50, 2);
+    EXPECT_EQ(s.layer.QueryControllerFlag(0), 0);
+    EXPECT_EQ(s.layer.QueryControllerFlag(1), 0);
+    s.board.clearLog();
+    EXPECT_EQ(s.layer.QueryControllerFlag(7), 0);
+    EXPECT_TRUE(s.board.commandLog().isEmpty());
+}
+
+TEST(PlugInCard, CommandLinesThroughTheDriverAndItsReplies) {
+    Layer s;
+    s.settings.CardType = QStringLiteral("strobel plus");
+    s.link.CommLogDriver = 1;
+    s.card.x = 40;
+    s.card.z = -8;
+    s.layer.ReadCounters();
+    EXPECT_EQ(s.card.lines, QStringList{QStringLiteral("e")});
+    EXPECT_FLOAT_EQ(s.machine.mxpos, 0.04f);
+    EXPECT_FLOAT_EQ(s.machine.mzpos, -0.016f);
+    EXPECT_EQ(s.log.lines, (QStringList{QStringLiteral("T:e"), QStringLiteral("R:E0,40,-8")}));
+
+    s.card.statusWord = 1 << 9;
+    EXPECT_TRUE(s.layer.ReadInput(2));
+    EXPECT_TRUE(s.board.commandLog().isEmpty());
+
+    s.card.absent = true;
+    s.layer.DriverSend(QStringLiteral("e"), true);
+    s.layer.DriverGet(QString(), QStringLiteral("E"), true, true);
+    EXPECT_TRUE(s.link.CommandResponse.isEmpty());
+    EXPECT_EQ(s.link.StatusArray, (std::array<int32_t, 7>{}));
+    EXPECT_TRUE(s.prompts.boxes.empty());
+}
+
+TEST(PlugInCard, AMissingDriverDeviceAnswersNothing) {
+    DeviceFileCardTransport card(QStringLiteral("/nonexistent/HVDRV"));
+    EXPECT_FALSE(card.writeLine(QStringLiteral("e")));
+    EXPECT_FALSE(card.readLine().has_value());
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "BoardSimulator.h"
+#include "links/CommLogSink.h"
+#include "links/ControllerCommandLayer.h"
+#include "links/ControllerLink.h"
+#include "links/OfflineDialog.h"
+#include "links/Rx720Link.h"
+#include "platform/InterfaceLock.h"
+#include "TestDoubles.h"
+#include <gtest/gtest.h>
+
+#include <deque>
+
+// Answers the controller-offline dialog from a script, as the window would record the choice.
+class ScriptedOfflineDialog final : public OfflineDialog {
+public:
+    explicit ScriptedOfflineDialog(ControllerLink& link) : link_(link) {}
+    void showRX720CommError() override {
+        ++shown;
+        link_.OfflineChoice = 2; // the window's load; closing it counts as Continue Offline
+        if (!choices.empty()) {
+            link_.OfflineChoice = choices.front();
+            choices.pop_front();
+        }
+    }
+    std::deque<int16_t> choices;
+    int shown = 0;
+
+private:
+    ControllerLink& link_;
+};
+
+// Counter steps as thousandths of a unit on X, two-thousandths on Z.
+struct TestStepScale final : public StepScale {
+    float XStepsToUnits(int32_t s) override { return float(s) / 1000.f; }
+    float ZStepsToUnits(int32_t s) override { return float(s) / 500.f; }
+};
+
+struct CountingLock final : public InterfaceLock {
+    void LockUserInterface() override { ++locks; }
+    void UnlockUserInterface() override { ++unlocks; }
+    int locks = 0, unlocks = 0;
+};
+
+class RecordingCommLog final : public CommLogSink {
+public:
+    void Txd(const QString& t) override { lines.append(QStringLiteral("T:") + t); }
+    void Rxd(const QString& t) override { lines.append(QStringLiteral("R:") + t); }
+    QStringList lines;
+};
+
+// The link on a real pseudo-terminal to the board simulator.
+struct LinkOnSimulator {
+    explicit LinkOnSimulator(int boardRate = 9600)
+        : board(boardRate), line(board), clock(board), dialog(link),
+          rx(link, line, clock, pump, dialog, log) {
+        link.ControllerPortInUse = kPort;
+    }
+    // Opens the line at the board's rate, as a connection would.
+    void openAt(int code) {
+        ASSERT_EQ(rx.rxInitComm(kPort, code), 1);
+        link.RX720InUse = 1;
+        board.clearLog();
+    }
+    int32_t command(const QString& text, QString& reply, QString& err, bool quick = false) {
+        rx.rxSendCommand(text, 1, kPort);
+        return rx.rxProcessChar(reply, kPort, 1, err, quick);
+    }
+
+    static constexpr int32_t kPort = 3;
+    BoardSimulator board;
+    SimulatorLine line;
+    SimulatorClock clock;
+    CountingEventPump pump;
+    ControllerLink link;
+    ScriptedOfflineDialog dialog;
+    RecordingCommLog log;
+    Rx720Link rx;
+};

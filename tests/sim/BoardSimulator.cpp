@@ -1,0 +1,413 @@
+#include "BoardSimulator.h"
+
+#include "links/PacketFrame.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kStart = packet::kStart;
+
+int rateOf(speed_t s) {
+    switch (s) {
+    case B9600:
+        return 9600;
+    case B19200:
+        return 19200;
+    case B38400:
+        return 38400;
+    case B57600:
+        return 57600;
+    case B115200:
+        return 115200;
+    default:
+        return 0;
+    }
+}
+
+std::vector<int32_t> numbers(const QByteArray& args) {
+    std::vector<int32_t> out;
+    for (const QByteArray& part : args.split(','))
+        out.push_back(part.trimmed().toInt());
+    return out;
+}
+
+int waitingAt(int fd) {
+    int n = 0;
+    ::ioctl(fd, FIONREAD, &n);
+    return n;
+}
+
+using Deadline = std::chrono::steady_clock::time_point;
+Deadline oneSecondFromNow() {
+    return std::chrono::steady_clock::now() + std::chrono::seconds(1);
+}
+
+} // namespace
+
+BoardSimulator::BoardSimulator(int boardRate) : boardRate_(boardRate) {
+    char name[256] = {};
+    if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
+        throw std::runtime_error("openpty failed");
+    path_ = QString::fromLocal8Bit(name);
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    termios t{};
+    ::tcgetattr(slave_, &t);
+    ::cfmakeraw(&t);
+    ::cfsetispeed(&t, B9600);
+    ::cfsetospeed(&t, B9600);
+    ::tcsetattr(slave_, TCSANOW, &t);
+}
+
+BoardSimulator::~BoardSimulator() {
+    ::close(master_);
+    ::close(slave_);
+}
+
+int BoardSimulator::lineRate() const {
+    termios t{};
+    ::tcgetattr(master_, &t); // a pseudo-terminal's master reports the slave's line
+    return rateOf(::cfgetospeed(&t));
+}
+
+QByteArray BoardSimulator::packet(const QByteArray& text) {
+    return packet::frame(text);
+}
+
+void BoardSimulator::setInput(int inputNo, bool on) {
+    if (inputNo < 1 || inputNo > 8)
+        return;
+    const uint16_t bit = uint16_t(1u << (inputNo + 7));
+    inputs_ = on ? uint16_t(inputs_ | bit) : uint16_t(inputs_ & ~bit);
+}
+
+void BoardSimulator::setLimit(int sensor, int axis, int32_t position) {
+    limits_.push_back({sensor, axis, position});
+}
+
+void BoardSimulator::service() {
+    // What the host wrote may still be on its way through the terminal driver.
+    const Deadline until = oneSecondFromNow();
+    for (;;) {
+        char buf[512];
+        const ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n > 0) {
+            receivedFromHost_ += n;
+            received_.append(buf, n);
+            if (lineRate() == boardRate_)
+                inbox_.append(buf, n);
+            continue;
+        }
+        if (receivedFromHost_ >= expectedFromHost_ || std::chrono::steady_clock::now() > until)
+            break;
+        pollfd p{master_, POLLIN, 5};
+        ::poll(&p, 1, 5);
+    }
+    receivedFromHost_ = expectedFromHost_ = 0;
+
+    if (!heldReply_.isEmpty() && lineRate() == boardRate_) {
+        send(heldReply_);
+        heldReply_.clear();
+    }
+
+    // Whole packets only; bytes before a start byte are noise.
+    for (;;) {
+        const qsizetype open = inbox_.indexOf(kStart);
+        if (open < 0) {
+            inbox_.clear();
+            return;
+        }
+        const qsizetype close = inbox_.indexOf(kStart, open + 2);
+        if (close < 0 || close + 1 >= inbox_.size()) {
+            inbox_.remove(0, open);
+            return;
+        }
+        const QByteArray whole = inbox_.mid(open, close - open + 2);
+        inbox_.remove(0, close + 2);
+        const QByteArray text = whole.mid(1, whole.size() - 3);
+        if (packet(text) == whole)
+            handle(text);
+    }
+}
+
+bool BoardSimulator::faultNow() {
+    if (fault_ == Fault::None || faultTimes_ == 0)
+        return false;
+    if (faultTimes_ > 0)
+        --faultTimes_;
+    return true;
+}
+
+void BoardSimulator::send(const QByteArray& bytes) {
+    // Done only when the bytes are readable at the host's end (same terminal, same count).
+    const int before = waitingAt(slave_);
+    qsizetype done = 0;
+    const Deadline until = oneSecondFromNow();
+    while (done < bytes.size() && std::chrono::steady_clock::now() < until) {
+        const ssize_t n = ::write(master_, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n > 0)
+            done += n;
+    }
+    while (waitingAt(slave_) < before + done && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+void BoardSimulator::reply(char letter, const QByteArray& text) {
+    const Fault fault = faultNow() ? fault_ : Fault::None;
+    if (fault == Fault::Silent)
+        return;
+    QByteArray ack;
+    ack.append(letter);
+    ack.append(char(3));
+    QByteArray answer = text;
+    if (fault == Fault::WrongLetter)
+        answer[0] = letter == 'Z' ? 'Y' : 'Z';
+    if (fault == Fault::ParamError)
+        answer = QByteArray(1, letter) + char(14);
+    QByteArray replyBytes = packet(answer);
+    if (fault == Fault::BadCheck)
+        replyBytes[replyBytes.size() - 1] = char((replyBytes.back() + 1) % 128);
+    if (fault == Fault::HalfPacket)
+        replyBytes.truncate(replyBytes.size() / 2);
+    if (fault == Fault::Garbage)
+        replyBytes = QByteArray("\x81\x13\x37garbage\x7f", 11);
+    QByteArray out = fault == Fault::NoAck ? QByteArray() : packet(ack);
+    if (pendingRate_ != 0) {
+        // The acknowledge goes at the old rate; the board then listens and answers at the new.
+        send(out);
+        boardRate_ = pendingRate_;
+        pendingRate_ = 0;
+        heldReply_ = replyBytes;
+        if (lineRate() == boardRate_) {
+            send(heldReply_);
+            heldReply_.clear();
+        }
+        return;
+    }
+    send(out + replyBytes);
+}
+
+void BoardSimulator::queueMove(const std::array<int32_t, 4>& delta) {
+    Segment s;
+    s.delta = delta;
+    int32_t longest = 0;
+    for (int32_t d : delta)
+        longest = std::max(longest, std::abs(d));
+    s.duration = rate_ > 0 ? double(longest) / rate_ : 0;
+    if (blockOpen_)
+        block_.push_back(s);
+    else
+        queue_.push_back(s);
+}
+
+void BoardSimulator::stopAll() {
+    if (!queue_.empty() && queue_.front().started) {
+        // Counters stay where the running move got to.
+        queue_.clear();
+    }
+    queue_.clear();
+    block_.clear();
+    blockOpen_ = false;
+    hold_ = false;
+}
+
+void BoardSimulator::advance(double seconds) {
+    now_ += seconds;
+    double left = seconds;
+    while (left > 0 && !queue_.empty() && !hold_) {
+        Segment& s = queue_.front();
+        if (!s.started) {
+            s.started = true;
+            s.start = counters_;
+        }
+        const double step = std::min(left, s.duration - s.elapsed);
+        s.elapsed += step;
+        left -= step;
+        const double f = s.duration > 0 ? s.elapsed / s.duration : 1.0;
+        for (int a = 0; a < 4; ++a)
+            counters_[size_t(a)] =
+                s.start[size_t(a)] + int32_t(std::lround(s.delta[size_t(a)] * f));
+        for (const Limit& l : limits_) {
+            const int32_t from = s.start[size_t(l.axis)];
+            const int32_t at = counters_[size_t(l.axis)];
+            const bool reached =
+                (from < l.position && at >= l.position) || (from > l.position && at <= l.position);
+            if (reached) {
+                counters_[size_t(l.axis)] = l.position;
+                stopReason_ = l.sensor;
+                queue_.clear();
+                return;
+            }
+        }
+        if (s.elapsed >= s.duration)
+            queue_.pop_front();
+    }
+}
+
+void BoardSimulator::handle(const QByteArray& text) {
+    log_.append(QString::fromLatin1(text));
+    if (fault_ == Fault::Silent && faultNow())
+        return;
+    const char c = text.isEmpty() ? 0 : text.at(0);
+    const QByteArray args = text.mid(1);
+    const char letter = c;
+    if (text.endsWith('~') && text.size() == 2 && text.at(0) >= '0' && text.at(0) <= '4') {
+        static constexpr int rates[] = {9600, 19200, 38400, 57600, 115200};
+        const int wanted = rates[text.at(0) - '0'];
+        if (fixedRate_ == 0)
+            pendingRate_ = wanted;
+        reply(text.at(0), text);
+        return;
+    }
+    auto plain = [&] { reply(letter, QByteArray(1, letter)); };
+    switch (c) {
+    case 'Q':
+        stopAll();
+        plain();
+        return;
+    case '?':
+        reply(version_.at(0).toLatin1(), version_.toLatin1());
+        return;
+    case '%':
+        reply('%', "%" + QByteArray::number(freeBuffer_));
+        return;
+    case 'E': {
+        QByteArray r = "E";
+        for (int32_t v : counters_)
+            r += QByteArray::number(v) + ",";
+        r += QByteArray::number(moving() ? rate_ : 0);
+        reply('E', r);
+        return;
+    }
+    case 'L': {
+        const std::vector<int32_t> v = numbers(args);
+        for (size_t i = 0; i < 4 && i < v.size(); ++i)
+            counters_[i] = v[i];
+        plain();
+        return;
+    }
+    case 'V': {
+        const int32_t r = args.toInt();
+        if (r <= 0) {
+            reply('V', QByteArray("V") + char(14));
+            return;
+        }
+        rate_ = r;
+        if (blockOpen_)
+            freeBuffer_ -= 4;
+        plain();
+        return;
+    }
+    case 'M':
+    case 'T':
+    case 'A': {
+        const std::vector<int32_t> v = numbers(args);
+        std::array<int32_t, 4> d{};
+        if (c == 'A') {
+            if (v.size() >= 4)
+                d = {v[2], v[3], 0, 0};
+        } else {
+            for (size_t i = 0; i < 3 && i < v.size(); ++i)
+                d[i] = v[i];
+            if (c == 'M' && v.size() >= 4)
+                d[3] = v[3];
+        }
+        stopReason_ = 0;
+        queueMove(d);
+        if (blockOpen_)
+            freeBuffer_ -= 10;
+        plain();
+        return;
+    }
+    case '$':
+        reply('$', moving() ? "$1" : "$0");
+        return;
+    case '/':
+        if (bracketStop_)
+            reply('[', "[0");
+        else
+            reply('/', "/" + QByteArray::number(stopReason_));
+        return;
+    case '{':
+        hold_ = true;
+        plain();
+        return;
+    case '}':
+        hold_ = false;
+        plain();
+        return;
+    case '>': {
+        const int flag = args.toInt();
+        const auto it = flags_.find(flag);
+        reply('>', ">" + QByteArray::number(it == flags_.end() ? 0 : it->second));
+        return;
+    }
+    case '(':
+        blockOpen_ = true;
+        block_.clear();
+        reply('(', "(");
+        return;
+    case ')':
+        blockOpen_ = false;
+        for (const Segment& s : block_)
+            queue_.push_back(s);
+        freeBuffer_ += int32_t(block_.size()) * 10;
+        block_.clear();
+        ++blocksRun_;
+        reply(')', ")");
+        return;
+    case 'C': {
+        const std::vector<int32_t> v = numbers(args);
+        if (v.size() == 2 && v[0] >= 1 && v[0] <= 8)
+            outputs_[size_t(v[0])] = v[1];
+        plain();
+        return;
+    }
+    case 'S':
+        reply('S', "S" + QByteArray::number(inputs_ | statusLow_));
+        return;
+    case 'J':
+    case 'I':
+    case 'G':
+    case 'P':
+    case ';':
+    case 'D':
+    case 'B':
+    case 'X':
+    case 'F':
+        plain();
+        return;
+    default:
+        reply(letter ? letter : '?', QByteArray(1, letter ? letter : '?') + char(14));
+        return;
+    }
+}
+
+void SimulatorClock::sleepMs(int ms) {
+    ++sleeps;
+    now_ += ms / 1000.0;
+    board_.advance(ms / 1000.0);
+    board_.service();
+}
+
+void SimulatorClock::advance(double s) {
+    now_ += s;
+    board_.advance(s);
+}
+
+QDateTime SimulatorClock::now() const {
+    return QDateTime(QDate(2026, 1, 5), QTime(8, 0, 0)).addMSecs(qRound64(now_ * 1000));
+}

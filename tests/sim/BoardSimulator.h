@@ -1,0 +1,207 @@
+#pragma once
+
+// An RX720 board at the far end of a pseudo-terminal, for tests that drive the real serial link.
+//
+// The simulator owns an openpty pair. The program under test opens the slave side by its path
+// (devicePath()) like any serial port; every byte crosses the real terminal device. Nothing runs
+// on its own thread: the board reads, answers and moves only inside service() and advance(),
+// which a test calls itself or lets SimulatorClock call on every sleep of the code under test.
+// So a run is deterministic: the board's time is the test clock's time.
+//
+// What it speaks: framed packets (start byte 0x81, text, 0x81, check byte = sum mod 128), an
+// acknowledge (reply letter, code 3) and then a reply for every command, upper-case commands:
+//   Q stop          ? version        % free buffer     E, E1 counters  L load counters
+//   V rate          M move (takes simulated time at the last rate; queued)    T threading move
+//   A arc (moves to the end offsets)  F speed limits    $ motion status ($0 idle, $1 moving)
+//   / stop reason ("/0", "/1".."/8" limit sensors, "[0" when set so)  { feed hold  } resume
+//   >n flag n       (30 open contour block  ) run block   C n,s output (0 = on)  S status word
+//   J0 J1 I1 G.. P.. ;0 ;1 D.. B.. X1 set-up (acknowledged, remembered in the log)
+//   n~ rate switch: acknowledged at the old rate, the reply held until the line runs at the new
+//      rate (as the real board answers at the new rate).
+// Bytes that arrive while the line runs at another rate than the board's are lost, as on a real
+// line at the wrong speed.
+//
+// Control for tests: setInput/setStatusBits, setLimit (a sensor at a counter position),
+// setFlag, setStopReplyBracket, injectFault, commandLog(), counters(), outputs(), advance().
+
+#include "platform/Clock.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class BoardSimulator {
+public:
+    enum class Fault {
+        None,
+        Silent,      // reads the command, answers nothing
+        BadCheck,    // the reply's check byte is wrong
+        WrongLetter, // the reply begins with another letter than the acknowledge
+        ParamError,  // the reply reports rejected parameters (code 14)
+        HalfPacket,  // only the first half of the reply packet
+        Garbage,     // bytes without a packet in place of the reply
+        NoAck,       // the reply alone, without an acknowledge
+    };
+
+    explicit BoardSimulator(int boardRate = 9600);
+    ~BoardSimulator();
+    BoardSimulator(const BoardSimulator&) = delete;
+    BoardSimulator& operator=(const BoardSimulator&) = delete;
+
+    QString devicePath() const { return path_; }
+
+    // Reads what the host wrote and answers it. Waits (in real time, at most a second) until
+    // bytes the host is known to have written have crossed the device, and until its own answer
+    // is readable at the host's end, so tests never race the terminal driver.
+    void service();
+    // Lets simulated time pass: queued moves run and counters change.
+    void advance(double seconds);
+    double now() const { return now_; }
+
+    // The host's write count, told by HostWrites (below), so service() knows what to wait for.
+    void hostWrote(qsizetype n) { expectedFromHost_ += n; }
+
+    // --- control
+    void injectFault(Fault fault, int times = -1) { fault_ = fault, faultTimes_ = times; }
+    // Only this line rate is ever answered; a rate switch is acknowledged but not carried out.
+    void answerOnlyAt(int rate) { fixedRate_ = rate, boardRate_ = rate; }
+    int boardRate() const { return boardRate_; }
+    void setInput(int inputNo, bool on); // inputs 1..8, bits 8..15 of the status word
+    void setStatusBits(uint16_t bits) { statusLow_ = bits; }
+    // A limit sensor (1..8) at a counter position of an axis (0 X, 1 Z); a move that reaches it
+    // stops there and the stop reason becomes that sensor.
+    void setLimit(int sensor, int axis, int32_t position);
+    void setFlag(int flag, int32_t value) { flags_[flag] = value; }
+    void setStopReplyBracket(bool on) { bracketStop_ = on; }
+    void setStopReason(int code) { stopReason_ = code; }
+    void setFreeBuffer(int32_t n) { freeBuffer_ = n; }
+    void setVersion(const QString& v) { version_ = v; }
+
+    // Bytes straight onto the line, as a board out of step would send them.
+    void sendRaw(const QByteArray& bytes) { send(bytes); }
+
+    // --- what happened
+    // Every byte the host wrote, as it arrived.
+    const QByteArray& received() const { return received_; }
+    const QStringList& commandLog() const { return log_; }
+    void clearLog() { log_.clear(); }
+    const std::array<int32_t, 4>& counters() const { return counters_; }
+    const std::array<int, 9>& outputs() const { return outputs_; } // 1..8, 0 = on
+    bool moving() const { return !queue_.empty(); }
+    bool feedHold() const { return hold_; }
+    int32_t lastRate() const { return rate_; }
+    int blocksRun() const { return blocksRun_; }
+    int stopReason() const { return stopReason_; }
+    int lineRate() const;
+
+    // Frames a text as the board and the host do.
+    static QByteArray packet(const QByteArray& text);
+
+private:
+    struct Segment {
+        std::array<int32_t, 4> start{};
+        std::array<int32_t, 4> delta{};
+        double duration = 0;
+        double elapsed = 0;
+        bool started = false;
+    };
+    void handle(const QByteArray& text);
+    void reply(char letter, const QByteArray& text);
+    void send(const QByteArray& bytes);
+    void queueMove(const std::array<int32_t, 4>& delta);
+    void stopAll();
+    bool faultNow();
+
+    int master_ = -1;
+    int slave_ = -1;
+    QString path_;
+    QByteArray inbox_;
+    QByteArray received_;
+    qsizetype expectedFromHost_ = 0;
+    qsizetype receivedFromHost_ = 0;
+    double now_ = 0;
+
+    int boardRate_;
+    int fixedRate_ = 0;
+    int pendingRate_ = 0;
+    QByteArray heldReply_;
+
+    Fault fault_ = Fault::None;
+    int faultTimes_ = 0;
+    QStringList log_;
+
+    std::array<int32_t, 4> counters_{};
+    std::array<int, 9> outputs_{};
+    std::deque<Segment> queue_;
+    std::vector<Segment> block_;
+    bool blockOpen_ = false;
+    int blocksRun_ = 0;
+    bool hold_ = false;
+    int32_t rate_ = 1000;
+    int32_t freeBuffer_ = 12000;
+    int stopReason_ = 0;
+    bool bracketStop_ = false;
+    uint16_t inputs_ = 0;
+    uint16_t statusLow_ = 0;
+    std::map<int, int32_t> flags_;
+    struct Limit {
+        int sensor;
+        int axis;
+        int32_t position;
+    };
+    std::vector<Limit> limits_;
+    QString version_ = QStringLiteral("RX720 SIM 1.0");
+};
+
+// A test clock over the simulator: every sleep of the code under test lets the board's time run
+// the same amount and serves the line.
+class SimulatorClock final : public Clock {
+public:
+    explicit SimulatorClock(BoardSimulator& board) : board_(board) {}
+    double seconds() const override { return now_; }
+    void sleepMs(int ms) override;
+    QDateTime now() const override;
+    void advance(double s);
+    int sleeps = 0;
+
+private:
+    BoardSimulator& board_;
+    double now_ = 1000.0;
+};
+
+#include "platform/SerialPort.h"
+
+// The host's side of the simulated line: a real terminal port on the simulator's device, which
+// tells the board how many bytes it wrote (so service() can wait for them to cross).
+class SimulatorLine final : public SerialPort {
+public:
+    explicit SimulatorLine(BoardSimulator& board)
+        : board_(board), port_([&board](int) { return board.devicePath(); }) {}
+    void setCommPort(int n) override { port_.setCommPort(n); }
+    int commPort() const override { return port_.commPort(); }
+    bool setSettings(const QString& s) override { return port_.setSettings(s); }
+    QString settings() const override { return port_.settings(); }
+    bool open() override { return !refuseOpen && port_.open(); }
+    void close() override { port_.close(); }
+    bool isOpen() const override { return port_.isOpen(); }
+    void setRts(bool on) override { port_.setRts(on); }
+    int bytesWaiting() override { return port_.bytesWaiting(); }
+    QByteArray read(int maxBytes = 0) override { return port_.read(maxBytes); }
+    bool write(const QByteArray& bytes) override {
+        const bool ok = port_.write(bytes);
+        if (ok)
+            board_.hostWrote(bytes.size());
+        return ok;
+    }
+    QString errorString() const override { return port_.errorString(); }
+    bool refuseOpen = false; // as a port another program holds
+
+private:
+    BoardSimulator& board_;
+    TermiosSerialPort port_;
+};
