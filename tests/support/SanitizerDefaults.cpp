@@ -18,5 +18,11 @@ const char* __asan_default_options() {
 const char* __ubsan_default_options() {
     return "print_stacktrace=1";
 }
+// Qt's own: the PDF module's loader (its thread and pdfium's state) and the kinetic scroller
+// QPdfView grabs are never freed, whatever their owner does.
+const char* __lsan_default_suppressions() {
+    return "leak:libQt6Pdf.so\n"
+           "leak:QScroller::grabGesture\n";
+}
 }
 #endif
