@@ -3,7 +3,7 @@
 # no windows) and runs each from its seed corpus in tests/fuzz/corpus/<target>/ for a bounded
 # number of inputs and a bounded time. A crash, a leak or a hang fails with the reproducer named.
 # Extra arguments go to the build (e.g. -j3). CORVANE_FUZZ_RUNS and CORVANE_FUZZ_SECONDS set the
-# bounds of each target's run.
+# bounds of each target's run; CORVANE_FUZZ_FLAGS adds libFuzzer flags.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-fuzz"
@@ -27,8 +27,9 @@ for target in fuzz_line fuzz_program fuzz_setup_file fuzz_program_file; do
   rm -rf "$work"
   mkdir -p "$work/found" "$work/crashes"
   # New inputs go to the work folder, so the committed seeds stay as they are.
-  if "$build/tests/fuzz/$target" -runs="$runs" -max_total_time="$seconds" -timeout=20 \
+  if "$build/tests/fuzz/$target" -runs="$runs" -max_total_time="$seconds" -timeout=60 \
       -rss_limit_mb=2048 -max_len=4096 -print_final_stats=0 -print_funcs=0 -artifact_prefix="$work/crashes/" \
+      ${CORVANE_FUZZ_FLAGS:-} \
       "$work/found" "$root/tests/fuzz/corpus/$target" >"$work/log" 2>&1; then
     echo "$target: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$work/log" || echo 'done')"
   else

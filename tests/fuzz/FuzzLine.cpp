@@ -8,6 +8,8 @@
 namespace {
 
 constexpr int kMaxLines = 8;
+// The operator's Stop after this many moves of one line, so that endless cycles end.
+constexpr size_t kMaxMoves = 2000;
 
 void tokenize(DecoderRig& rig, const QString& line) {
     QString rest;
@@ -49,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rig.sys.Run.ProgramRunning = -1;
         rig.sys.Interpreter.PendingError = 0;
         rig.sys.Interpreter.a2 = line;
+        rig.moves.moves.clear();
+        rig.moves.stopAfter = kMaxMoves;
+        rig.moves.runToStop = &rig.sys.Run;
         rig.decoder.DecodeNC();
     }
     return 0;

@@ -1,6 +1,7 @@
 // A whole program text run in Graphic mode by the engine the main window drives, over the
-// shipped inch setup and fakes for every window. A run is stopped after a bound on the lines
-// it executes, as the operator's Stop would, so that loops and jumps in the input end.
+// shipped inch setup and fakes for every window. The operator's Stop ends a run after a bound on
+// the event-pump yields (two for every line executed, one more for every pass of a cycle and
+// every move drawn), so that loops, jumps and endless cycles in the input end.
 #include "EngineRig.h"
 #include "FuzzInput.h"
 
@@ -8,9 +9,7 @@
 
 namespace {
 
-// The runner yields twice for every line it executes.
-constexpr int kMaxLinesRun = 2000;
-constexpr int kMaxYields = 2 * kMaxLinesRun;
+constexpr int kMaxYields = 4000;
 
 } // namespace
 
@@ -26,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static EngineRig first;
     EngineRig rig(first.folder);
     rig.pump.onYield = [&rig] {
-        if (rig.pump.yields >= kMaxYields)
-            rig.sys.Run.AbortRequest = 1;
+        if (rig.pump.yields >= kMaxYields && rig.sys.Run.ProgramRunning != 0)
+            rig.engine.stopper().StopProgram();
     };
     rig.autoRun(fuzzText(data, size));
     return 0;
