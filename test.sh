@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test; needs no display.
+# Installs what is missing, builds everything and runs every test, then builds the fuzz targets
+# and runs each for a few thousand inputs from its seed corpus; needs no display.
+# CORVANE_JOBS limits the parallel compiles and tests (default: one per processor).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+jobs="${CORVANE_JOBS:-$(nproc)}"
 . "$here/scripts/deps.sh"
 corvane_install_deps
-corvane_build
+corvane_build -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 cd "$here/build"
-ctest --output-on-failure -j "$(nproc)" --timeout 300
+ctest --output-on-failure -j "$jobs" --timeout 300
+"$here/scripts/fuzz.sh" -j "$jobs"

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need, when any is missing.
+# clang 14 and its runtime libraries (libFuzzer, the sanitizers) build the fuzz targets.
 CORVANE_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-pdf-dev libqt6sql6-sqlite
   libhidapi-dev libdxflib-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
+  clang-14 libclang-rt-14-dev
 )
 
 corvane_install_deps() {

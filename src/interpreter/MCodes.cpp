@@ -26,8 +26,9 @@
 #include "settings/VbValue.h"
 
 namespace {
-constexpr int16_t kSpindleOutput = 1, kCoolantOutput = 2, kVacuumOutput = 3, kAux1Output = 4,
-                  kChuckOutput = 6, kAux3Output = 7, kAux4Output = 8;
+// Output 1, the spindle's, is switched by the spindle commands, not here.
+constexpr int16_t kCoolantOutput = 2, kVacuumOutput = 3, kAux1Output = 4, kChuckOutput = 6,
+                  kAux3Output = 7, kAux4Output = 8;
 } // namespace
 
 bool MCodes::machineMode() const {

@@ -53,13 +53,15 @@ private:
 // 3 long) in a temporary data folder and fakes for every window.
 struct EngineRig {
     TempHome home;
+    // The data folder: the rig's own, or one seeded before and shared by many rigs in turn.
+    QString folder;
     SystemState sys;
     ScriptedPrompts prompts;
     FakeClock clock;
     HookedPump pump;
     RecordingStatusSink statusBar;
     ErrorReporter errors{sys.FileAccessed, prompts};
-    AppPaths paths{home.path(), {QStringLiteral(CORVANE_DEFAULTS_DIR)}};
+    AppPaths paths{folder, {QStringLiteral(CORVANE_DEFAULTS_DIR)}};
     ControllerLink link;
     SpindleDriveLink spindle;
     FakeProgramHost host{sys.Program};
@@ -74,8 +76,13 @@ struct EngineRig {
                          {host, controls, dialogs, syntax, runDisplay, screenHost, statusView,
                           statusBar, prompts, pump, clock, errors, paths, canvas, link, spindle}};
 
-    EngineRig() {
-        paths.seed();
+    EngineRig() : EngineRig(QString()) {}
+    // Over a data folder already seeded by an earlier rig (empty: a new folder of its own), so
+    // that a program that builds thousands of rigs copies the defaults once.
+    explicit EngineRig(const QString& seededFolder)
+        : folder(seededFolder.isEmpty() ? home.path() : seededFolder) {
+        if (seededFolder.isEmpty())
+            paths.seed();
         RecordingUnitsLabel units;
         SetupFile setup(sys.Settings, sys.Tools, sys.Part, sys.Run, sys.Interpreter,
                         sys.FileAccessed, units, errors, paths);
@@ -85,7 +92,7 @@ struct EngineRig {
         sys.Machine.MachineMode = 0;
         sys.Machine.GraphicsMode = 1;
         sys.Machine.CurrentTool = 1;
-        sys.Program.ProgramPath = home.file(QStringLiteral("PART.CNC"));
+        sys.Program.ProgramPath = folder + QStringLiteral("/PART.CNC");
         engine.screen().SetupDrawingArea();
         engine.screen().ComputeLatheScreenScale(false);
         controls.progressMax = 1000;

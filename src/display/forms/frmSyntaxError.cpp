@@ -28,7 +28,7 @@ frmSyntaxError::frmSyntaxError(QWidget* parent)
 
     for (auto [button, code] : {std::pair{cmdContinue, AnswerYes}, std::pair{cmdStop, AnswerNo},
                                 std::pair{cmdCancelErrorChecking, AnswerCancel}})
-        connect(button, &QPushButton::clicked, this, [this, code] {
+        connect(button, &QPushButton::clicked, this, [this, code = code] {
             answer_ = static_cast<int16_t>(code);
             accept();
         });

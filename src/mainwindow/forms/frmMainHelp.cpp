@@ -28,7 +28,7 @@ void frmMain::connectHelpCommands() {
                                 std::pair{"mnuToolsTapering", Dialog::Tapering},
                                 std::pair{"mnuToolsThreading", Dialog::Threading},
                                 std::pair{"mnuToolsSpeedsFeeds", Dialog::CuttingSpeed}}) {
-        on(name, [this, dialog] { help_->launchers->show(dialog); });
+        on(name, [this, dialog = dialog] { help_->launchers->show(dialog); });
     }
     onToolbar(18, [this] { help_->launchers->show(Dialog::ToolChest); });
 }

@@ -55,6 +55,13 @@ frmPDFHelp::frmPDFHelp(QWidget* owner) : QWidget(owner, Qt::Window) {
     layout->addWidget(AcroPDF1, 1);
 }
 
+// The children go after this window's own part: the document closes as it goes, the view
+// moves to page 0 and the thumbnails would follow into a window that is no longer there.
+frmPDFHelp::~frmPDFHelp() {
+    disconnect(AcroPDF1->pageNavigator(), nullptr, this, nullptr);
+    disconnect(thumbnails_, nullptr, this, nullptr);
+}
+
 bool frmPDFHelp::loadFile(const QString& path) {
     thumbnails_->clear();
     if (document_->load(path) != QPdfDocument::Error::None ||

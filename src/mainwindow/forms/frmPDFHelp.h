@@ -14,6 +14,7 @@ class frmPDFHelp final : public QWidget {
     Q_OBJECT
 public:
     explicit frmPDFHelp(QWidget* owner = nullptr);
+    ~frmPDFHelp() override;
 
     // False when the file is not a readable PDF; the window then shows nothing.
     bool loadFile(const QString& path);

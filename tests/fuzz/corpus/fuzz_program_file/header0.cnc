@@ -1,0 +1,3 @@
+0
+"FIELD",G00 X1,"G01 Z-1, F20",/*  {UNITS}:  INCH
+M02
