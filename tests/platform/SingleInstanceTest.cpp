@@ -209,11 +209,15 @@ private:
 
 TEST_F(SingleInstanceListening, ListensAgainAfterAnAcceptFailed) {
     {
+        // Made and used before the descriptors run out: the sanitizer build's dynamic type check
+        // of a first member call needs a descriptor of its own.
+        QLocalSocket caller;
+        ASSERT_EQ(caller.state(), QLocalSocket::UnconnectedState);
+        ASSERT_TRUE(first.isListening());
         DescriptorsExhausted full;
         ASSERT_TRUE(full.exhausted());
         full.release(1);
         // The caller gets in; the running copy has no descriptor left to accept it with.
-        QLocalSocket caller;
         caller.connectToServer(SingleInstance::serverName(name));
         EXPECT_TRUE(spinUntil([&] { return !first.isListening(); }, 3000));
         caller.abort();
