@@ -5,17 +5,19 @@
 #include "display/ScreenHost.h"
 #include "display/StatusDisplay.h"
 #include "display/ViewWindow.h"
-#include "settings/MachineState.h"
 #include "motion/MoveSeams.h"
 #include "platform/AppPaths.h"
 #include "platform/EventPump.h"
 #include "platform/OperatorPrompts.h"
 #include "platform/StatusSink.h"
-#include "settings/RunState.h"
 #include "settings/ErrorReporter.h"
 #include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
 #include "settings/PartSetup.h"
+#include "settings/RunState.h"
 #include "settings/ToolTable.h"
+
+#include "OffscreenBenchMain.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -130,11 +132,5 @@ BENCHMARK(BM_RedrawWithGrid);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks<QGuiApplication>(argc, argv);
 }

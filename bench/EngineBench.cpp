@@ -18,6 +18,8 @@
 #include "settings/SetupFile.h"
 #include "SystemState.h"
 
+#include "OffscreenBenchMain.h"
+
 #include <benchmark/benchmark.h>
 #include <QFile>
 #include <QGuiApplication>
@@ -136,10 +138,5 @@ BENCHMARK(BM_VerifyGeneratedProgram)
     ->UseRealTime();
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -11,6 +11,8 @@
 #include "settings/ProgramText.h"
 #include "SilentPrompts.h"
 
+#include "OffscreenBenchMain.h"
+
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -81,10 +83,5 @@ BENCHMARK(BM_ReplaceAllLetter)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillis
 BENCHMARK(BM_ReplaceAllWholeWord)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks<QApplication>(argc, argv);
 }

@@ -16,6 +16,8 @@
 #include "settings/SetupFile.h"
 #include "SystemState.h"
 
+#include "OffscreenBenchMain.h"
+
 #include <benchmark/benchmark.h>
 #include <QAction>
 #include <QApplication>
@@ -146,10 +148,5 @@ BENCHMARK(BM_WindowVerifiesGeneratedProgram)
     ->UseManualTime();
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks<QApplication>(argc, argv);
 }
