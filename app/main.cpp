@@ -88,6 +88,12 @@ int main(int argc, char* argv[]) {
     prompts.setParent(&window);
     fileDialog.setParent(&window);
     window.registerShutdownHook(reporter);
+    // The system's request to end the program closes the window as Exit does, once the start-up
+    // is over; taken before the hand-over socket is up, so a copy that can be reached can also
+    // be asked to end.
+    TerminationRequest termination;
+    QObject::connect(&termination, &TerminationRequest::requested, &window,
+                     &frmMain::closeOnSystemRequest);
     // From here on hand-overs are taken; the window opens them once its start-up is over.
     instance.listen(window);
 
@@ -96,12 +102,8 @@ int main(int argc, char* argv[]) {
                         state.FileAccessed, unitsLabel, reporter, paths);
     DefaultSetup defaults(state.Settings, state.FileAccessed, setupFile, reporter, paths);
 
-    // The exit saves changed settings as the default setup, and the system's request to end the
-    // program closes the window as Exit does.
+    // The exit saves changed settings as the default setup.
     window.setDefaultSetup(defaults);
-    TerminationRequest termination;
-    QObject::connect(&termination, &TerminationRequest::requested, &window,
-                     &frmMain::closeOnSystemRequest);
 
     // The terms, splash and anti-virus windows and the operating-system look-up. The
     // communications log window is connected when it exists.

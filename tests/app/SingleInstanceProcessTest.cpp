@@ -198,6 +198,13 @@ TEST(SingleInstanceProcesses, HandOverDuringTheStartUpWaitsForIt) {
     EXPECT_TRUE(copies.endNormally(first));
 }
 
+TEST(SingleInstanceProcesses, AskedToEndDuringTheStartUpEndsOnceItIsOver) {
+    ProgramCopies copies;
+    // Reachable, and still in its two seconds of splash.
+    QProcess& first = copies.startPrimary();
+    EXPECT_TRUE(copies.endNormally(first));
+}
+
 TEST(SingleInstanceProcesses, SecondStartFailsWhenNobodyTakesThePath) {
     ProgramCopies copies;
     const QString file = copies.writeProgram();

@@ -220,7 +220,7 @@ public:
     void repaintPicture() override;
     void SyncCanvell() override {}
     void UpdateStatusLabels() override;
-    void startupFinished() override { startupFinished_ = true; }
+    void startupFinished() override;
 
     // The first four fields of the last counter reply, for the panel-tracking timer.
     std::array<QString, 5> LastCounterFields;
@@ -385,6 +385,8 @@ private:
     QStringList handOvers_;
     bool openingHandOvers_ = false;
     bool startupFinished_ = false;
+    // The system asked the program to end while it was starting.
+    bool endAfterStartup_ = false;
 
     QWidget* client_ = nullptr;
     QToolBar* Toolbar1 = nullptr;

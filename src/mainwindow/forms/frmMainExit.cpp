@@ -78,7 +78,21 @@ void frmMain::closeOnSystemRequest() {
     // A second request while the exit's questions are open changes nothing.
     if (mblnUnloading)
         return;
+    // The start-up goes on to show the window whatever a close does meanwhile, and the event
+    // loop is not running yet to be quit: the request waits for the start-up's end.
+    if (!startupFinished_) {
+        endAfterStartup_ = true;
+        return;
+    }
     mnuFileExit_Click();
+}
+
+void frmMain::startupFinished() {
+    startupFinished_ = true;
+    if (endAfterStartup_) {
+        endAfterStartup_ = false;
+        QTimer::singleShot(0, this, [this] { closeOnSystemRequest(); });
+    }
 }
 
 void frmMain::ExitSteps::StopProgram() {
