@@ -1,4 +1,5 @@
 #include "links/CommunicationsLog.h"
+#include "LinkFixture.h"
 #include "links/ControllerLink.h"
 #include "links/SpindleDrive.h"
 #include "settings/TextCodec.h"
@@ -165,4 +166,20 @@ TEST(CommunicationsLog, AFileThatCannotBeWrittenCostsOnlyTheFileItsLines) {
     log.Rxd(QStringLiteral("V\r"));
     EXPECT_EQ(log.paneText(CommunicationsLog::Both), QStringLiteral("> V\r\n< V1\r\n"));
     EXPECT_FALSE(QDir(dir.path()).exists(QStringLiteral("missing")));
+}
+
+TEST(CommunicationsLog, TheRx720LinkLogsTheCommandInUpperCaseAndTheReplyWhole) {
+    LinkOnSimulator s;
+    s.openAt(5);
+    Log l;
+    Rx720Link rx(s.link, s.line, s.clock, s.pump, s.dialog, l.log);
+    s.link.CommLogController = 1;
+    QString reply, err;
+    for (const char* command : {"e", "v1000", "e1"}) {
+        rx.rxSendCommand(QString::fromLatin1(command), 1, s.kPort);
+        ASSERT_EQ(rx.rxProcessChar(reply, s.kPort, 1, err), RxReceived) << command;
+    }
+    EXPECT_EQ(l.pane(CommunicationsLog::Both), QStringLiteral("> V\r\n< V1000\r\n"));
+    EXPECT_EQ(l.file(), QStringLiteral("< V1000\r\n> V\r\n"));
+    EXPECT_TRUE(l.view.shown);
 }
