@@ -1,3 +1,4 @@
+#include "links/forms/CommLog.h"
 #include "mainwindow/forms/frmMain.h"
 #include "mainwindow/forms/QtStartupWindows.h"
 #include "mainwindow/OsInfoFile.h"
@@ -105,8 +106,14 @@ int main(int argc, char* argv[]) {
     // The exit saves changed settings as the default setup.
     window.setDefaultSetup(defaults);
 
-    // The terms, splash and anti-virus windows and the operating-system look-up. The
-    // communications log window is connected when it exists.
+    // The communications log: shown by the start-up switch and by the held keys on a click on
+    // the main window; "CommLog.txt" goes to the data folder.
+    CommLog commLog(window.controllerLink(), window.spindleDriveLink(),
+                    paths.filePath(QStringLiteral("CommLog.txt")), &window);
+    const auto showCommLog = [&commLog] { commLog.log().Show(); };
+    window.setCommLogWindow(showCommLog);
+
+    // The terms, splash and anti-virus windows and the operating-system look-up.
     const TermsStamp stamp(paths);
     StartupChecks checks(OsInfoFile::forDataFolder(paths.dataFolder()), state.FileAccessed, prompts,
                          window, reporter);
@@ -125,6 +132,7 @@ int main(int argc, char* argv[]) {
         checks.CheckAntiVirus(startupWindows, antiVirus);
     };
     hooks.loadDefaults = [&defaults] { defaults.LoadDefaults(); };
+    hooks.showCommLog = showCommLog;
     StartupSequence startup(window.startupRecords(), window.startupServices(),
                             {startupWindows, paths, printers, clock, pump}, std::move(hooks),
                             arguments);

@@ -89,8 +89,8 @@ public:
 
     // A copy that has taken the lock (whose first line is the holder's process id); with
     // `listening`, also its socket.
-    QProcess& startPrimary(bool listening = true) {
-        QProcess& p = start();
+    QProcess& startPrimary(bool listening = true, const QStringList& arguments = {}) {
+        QProcess& p = start(arguments);
         const QByteArray pid = QByteArray::number(p.processId());
         EXPECT_TRUE(waitUntil(
             [&] {
@@ -218,4 +218,19 @@ TEST(SingleInstanceProcesses, SecondStartFailsWhenNobodyTakesThePath) {
     EXPECT_TRUE(errors.contains(QLatin1String("there is no file"))) << errors.toStdString();
     EXPECT_TRUE(copies.running(first));
     EXPECT_TRUE(copies.endNormally(first));
+}
+
+TEST(SingleInstanceProcesses, TheCommLogSwitchShowsTheLogWhichStartsANewFile) {
+    for (const bool switched : {false, true}) {
+        SCOPED_TRACE(switched ? "--comm-log=Z" : "no switch");
+        ProgramCopies copies;
+        copies.write("data/CommLog.txt", "< OLD\r\n");
+        const QString file = copies.writeProgram();
+        QProcess& first = copies.startPrimary(
+            true, switched ? QStringList{QStringLiteral("--comm-log=Z")} : QStringList{});
+        // Once a hand-over has been opened, the start-up is over.
+        EXPECT_TRUE(copies.handOver({file}));
+        EXPECT_EQ(copies.exists("data/CommLog.txt"), !switched);
+        EXPECT_TRUE(copies.endNormally(first));
+    }
 }
