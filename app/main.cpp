@@ -9,6 +9,7 @@
 #include "platform/AppInfo.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
+#include "platform/EncoderBoard.h"
 #include "platform/EventPump.h"
 #include "platform/forms/QtFileDialog.h"
 #include "platform/forms/QtOperatorPrompts.h"
@@ -85,7 +86,8 @@ int main(int argc, char* argv[]) {
                         QString::fromLatin1(kSettingsApplication));
 
     QtFileDialog fileDialog;
-    frmMain window(state, paths, placement, reporter, prompts, fileDialog);
+    NoEncoderBoard encoderBoard;
+    frmMain window(state, paths, placement, reporter, prompts, fileDialog, encoderBoard);
     prompts.setParent(&window);
     fileDialog.setParent(&window);
     window.registerShutdownHook(reporter);

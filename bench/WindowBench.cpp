@@ -7,6 +7,7 @@
 #include "mainwindow/StartupSequence.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
+#include "platform/EncoderBoard.h"
 #include "platform/EventPump.h"
 #include "platform/FileDialog.h"
 #include "platform/OperatorPrompts.h"
@@ -80,7 +81,8 @@ void BM_WindowVerifiesGeneratedProgram(benchmark::State& state) {
     ErrorReporter errors{sys.FileAccessed, prompts};
     NoFileDialog files;
     NoRunDialogs dialogs;
-    frmMain w{sys, paths, placement, errors, prompts, files};
+    NoEncoderBoard encoderBoard;
+    frmMain w{sys, paths, placement, errors, prompts, files, encoderBoard};
     NoUnitsLabel units;
     SetupFile setup(sys.Settings, sys.Tools, sys.Part, sys.Run, sys.Interpreter, sys.FileAccessed,
                     units, errors, paths);

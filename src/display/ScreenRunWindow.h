@@ -35,8 +35,7 @@ public:
     void UpdatePositionCounters() override { status_.UpdatePositionCounters(); }
     int32_t PlotMove() override { return screen_.PlotMove(); }
     void MovePenTo() override { screen_.MovePenTo(); }
-    // No encoder tracking board is read while no controller is on line.
-    void SyncCanvell() override {}
+    void SyncCanvell() override { controls_.SyncCanvell(); }
     void ShowLoopPass(const QString& text) override { status_.ShowLoopPass(text); }
 
 private:

@@ -28,6 +28,8 @@ public:
     virtual void clearTag() = 0;
     // Selects characters [start, start + length) of the editor text.
     virtual void selectEditorText(int32_t start, int32_t length) = 0;
+    // Loads the controller counters into the encoder board, where there is one.
+    virtual void SyncCanvell() = 0;
 };
 
 // Everything the runner shows during a run: the window's controls and, beside them, the lathe
@@ -40,8 +42,6 @@ public:
     // Draws the pending move; the end of a run draws the last one.
     virtual int32_t PlotMove() = 0;
     virtual void MovePenTo() = 0;
-    // Loads the controller counters into the encoder board, where there is one.
-    virtual void SyncCanvell() = 0;
     // lblLoopStat: the pass of a repeated line.
     virtual void ShowLoopPass(const QString& text) = 0;
 };

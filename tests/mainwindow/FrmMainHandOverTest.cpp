@@ -22,7 +22,8 @@ struct Window {
     ScriptedPrompts prompts;
     ErrorReporter errors{state.FileAccessed, prompts};
     ScriptedFileDialog dialog;
-    frmMain w{state, paths, placement, errors, prompts, dialog};
+    NoEncoderBoard encoderBoard;
+    frmMain w{state, paths, placement, errors, prompts, dialog, encoderBoard};
     bool running = false;
 
     explicit Window(bool started = true) {

@@ -264,8 +264,9 @@ TEST(frmMain, PlacementIsStoredAtCloseAndRestoredInsideTheScreen) {
     ScriptedPrompts prompts;
     ErrorReporter errors{state.FileAccessed, prompts};
     ScriptedFileDialog dialog;
+    NoEncoderBoard encoderBoard;
     {
-        frmMain w{state, paths, store, errors, prompts, dialog};
+        frmMain w{state, paths, store, errors, prompts, dialog, encoderBoard};
         RunStartup(w, paths);
         QCoreApplication::processEvents();
         EXPECT_TRUE(w.close());
@@ -281,7 +282,7 @@ TEST(frmMain, PlacementIsStoredAtCloseAndRestoredInsideTheScreen) {
     store.setValue("Top", -1500);
     store.setValue("Width", qRound(300 * tx));
     store.setValue("Height", qRound(200 * tx));
-    frmMain w{state, paths, store, errors, prompts, dialog};
+    frmMain w{state, paths, store, errors, prompts, dialog, encoderBoard};
     RunStartup(w, paths);
     // The start-up shows the window: the outer size, frame included, is what is held.
     const QRect outer = w.frameGeometry();
@@ -327,4 +328,25 @@ TEST(frmMain, ClickWithCtrlAltShiftAndALetterHeldSwitchesItsLogOn) {
     EXPECT_EQ(win.w.spindleDriveLink().CommLogSpindle, 0);
     EXPECT_EQ(win.w.controllerLink().CommLogDriver, 0);
     EXPECT_EQ(shown, 1);
+}
+
+// Both the start-up and a running program reach the window's encoder board: a board that does
+// not answer at the configured address is reported once per call and the readout disabled, one
+// that answers gets both counters.
+TEST(frmMain, SyncCanvellGoesToTheWindowsEncoderBoard) {
+    Window win;
+    win.state.Settings.CardType = QStringLiteral("strobel");
+    win.state.Settings.CanvellAddress = static_cast<int16_t>(win.encoderBoard.address + 16);
+    static_cast<MainWindowStartup&>(win.w).SyncCanvell();
+    static_cast<RunControls&>(win.w).SyncCanvell();
+    ASSERT_EQ(win.prompts.boxes.size(), 2u);
+    EXPECT_EQ(win.prompts.boxes[1].text,
+              QStringLiteral("Canvell encoder board not found at address  784"));
+    EXPECT_FALSE(win.action("mnuCtrlDRO")->isEnabled());
+
+    win.state.Settings.CanvellAddress = win.encoderBoard.address;
+    win.encoderBoard.calls.clear();
+    static_cast<MainWindowStartup&>(win.w).SyncCanvell();
+    EXPECT_EQ(win.encoderBoard.calls, (std::vector<std::string>{"trChk", "trSetPos", "trSetPos"}));
+    EXPECT_EQ(win.prompts.boxes.size(), 2u);
 }

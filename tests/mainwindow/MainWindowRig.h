@@ -35,7 +35,8 @@ struct MainWindowRig {
     ScriptedPrompts prompts;
     ErrorReporter errors{state.FileAccessed, prompts};
     ScriptedFileDialog dialog;
-    frmMain w{state, paths, placement, errors, prompts, dialog};
+    FakeEncoderBoard encoderBoard{0x300};
+    frmMain w{state, paths, placement, errors, prompts, dialog, encoderBoard};
 
     QAction* action(const char* name) { return w.findChild<QAction*>(QLatin1String(name)); }
     QWidget* widget(const char* name) { return w.findChild<QWidget*>(QLatin1String(name)); }

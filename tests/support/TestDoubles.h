@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/EncoderBoard.h"
 #include "platform/EventPump.h"
 #include "platform/FileDialog.h"
 #include "platform/FormRegistry.h"
@@ -15,6 +16,7 @@
 #include <map>
 #include <QDateTime>
 #include <QString>
+#include <string>
 #include <vector>
 
 // Answers message and input boxes from a script and records every box shown. A box asked for
@@ -48,6 +50,45 @@ public:
     std::vector<Box> boxes;
     std::vector<Input> inputs;
     int beeps = 0;
+};
+
+// An encoder tracking board answering at one address with its two counters; `supported` false
+// stands for a system that cannot reach such a board. Every call is recorded.
+class FakeEncoderBoard final : public EncoderBoard {
+public:
+    static constexpr int16_t kRevisionTimesTen = 23;
+
+    explicit FakeEncoderBoard(int16_t address) : address(address) {}
+
+    bool supported() const override { return supportedHere; }
+    std::array<int16_t, 4> trInfo() override {
+        calls.push_back("trInfo");
+        return {kRevisionTimesTen, 0, 0, 0};
+    }
+    int16_t trChk(int16_t at) override {
+        calls.push_back("trChk");
+        return at == address ? 1 : 0;
+    }
+    int32_t trReadPos(int16_t channel) override {
+        calls.push_back("trReadPos");
+        return counts.at(index(channel));
+    }
+    void trSetPos(int16_t channel, int32_t count) override {
+        calls.push_back("trSetPos");
+        counts.at(index(channel)) = count;
+    }
+    void trClrPos(int16_t channel) override {
+        calls.push_back("trClrPos");
+        counts.at(index(channel)) = 0;
+    }
+
+    int16_t address;
+    bool supportedHere = true;
+    std::array<int32_t, 2> counts{};
+    std::vector<std::string> calls;
+
+private:
+    static size_t index(int16_t channel) { return static_cast<size_t>(channel - 1); }
 };
 
 // A clock that only moves when told to or when something sleeps on it.

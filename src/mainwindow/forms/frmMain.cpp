@@ -61,7 +61,7 @@ bool inSourceSafeFolder(const AppPaths& paths) {
 
 frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placementStore,
                  ErrorReporter& errors, OperatorPrompts& prompts, FileDialog& fileDialog,
-                 QWidget* parent)
+                 EncoderBoard& encoderBoard, QWidget* parent)
     : QMainWindow(parent), state_(state), paths_(paths), errors_(errors),
       lock_(*this, state.App, state.Program, state.Settings),
       loader_(state.Program, state.Part, state.Settings, state.Machine, state.Run,
@@ -71,7 +71,7 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
               paths.filePath(QString::fromLatin1(RecentFilesList::kFileName))),
       files_(state.Program, state.Tools, state.Machine, state.Run, state.FileAccessed, paths, *this,
              *this, loader_, recent_, prompts, fileDialog, unavailable_, errors),
-      findReplace_(state.Program, editorSearch_, prompts, *this) {
+      findReplace_(state.Program, editorSearch_, prompts, *this), encoderBoard_(encoderBoard) {
     meta_.target = &noMetaCommands_;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QString::fromLatin1(kAppTitle));

@@ -7,6 +7,7 @@
 #include "interpreter/RunnerPorts.h"
 #include "links/ControllerLink.h"
 #include "links/SpindleDrive.h"
+#include "mainwindow/EncoderBoardSync.h"
 #include "mainwindow/FindReplace.h"
 #include "mainwindow/forms/EditorSearch.h"
 #include "mainwindow/forms/HeldKeys.h"
@@ -42,6 +43,7 @@ class HelpCommands;
 class frmPDFHelp;
 struct frmMainHelpParts;
 class DefaultSetup;
+class EncoderBoard;
 class ErrorReporter;
 class FileDialog;
 class GraphicEngine;
@@ -87,7 +89,7 @@ class frmMain final : public QMainWindow,
 public:
     frmMain(SystemState& state, const AppPaths& paths, QSettings& placementStore,
             ErrorReporter& errors, OperatorPrompts& prompts, FileDialog& fileDialog,
-            QWidget* parent = nullptr);
+            EncoderBoard& encoderBoard, QWidget* parent = nullptr);
     ~frmMain() override;
 
     // Unloads every window and ends the program when the operator gives up after an error;
@@ -218,7 +220,7 @@ public:
     void ShowToolPicture() override;
     void StretchToolImage() override;
     void repaintPicture() override;
-    void SyncCanvell() override {}
+    void SyncCanvell() override { encoderSync_->SyncCanvell(); }
     void UpdateStatusLabels() override;
     void startupFinished() override;
 
@@ -460,6 +462,8 @@ private:
     std::unique_ptr<SyntaxErrorPrompt> ownSyntaxPrompt_;
     std::unique_ptr<GraphicEngine> engine_;
     std::unique_ptr<MachineCommands> machineCommands_;
+    EncoderBoard& encoderBoard_;
+    std::unique_ptr<EncoderBoardSync> encoderSync_;
     std::unique_ptr<frmMainHelpParts> help_;
 
     // The exit's steps that the window and its engine carry out.

@@ -77,6 +77,8 @@ void frmMain::buildEngine() {
         [this] { engine_->status().UpdatePositionCounters(); }, state_.Settings, state_.Part,
         state_.Messages, spindleLink_, engine_->drives(), engine_->commands(), engine_->moves(),
         runDialogs_});
+    encoderSync_ = std::make_unique<EncoderBoardSync>(state_.Settings, link_, engine_->commands(),
+                                                      encoderBoard_, prompts_, *this);
 
     // The running lines are shown in a view of their own over the editor, so that the editor's
     // document holds the program throughout a run.
