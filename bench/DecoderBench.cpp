@@ -20,6 +20,8 @@
 #include "settings/UnitConversion.h"
 #include "SystemState.h"
 
+#include "SilentPrompts.h"
+
 #include <benchmark/benchmark.h>
 #include <QStringList>
 
@@ -38,16 +40,6 @@ const QStringList kLines = {
     QStringLiteral("G01 X[1.5*2] Z-3.25"),
     QStringLiteral("X1.3"),
     QStringLiteral("G00 X2 Z0.1"),
-};
-
-class SilentPrompts final : public OperatorPrompts {
-public:
-    MsgAnswer messageBox(const QString&, MsgButtons, MsgIcon, const QString&, int) override {
-        return AnswerYes;
-    }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
 };
 
 // Every neighbour of the decoder, doing nothing; the moves are only counted.
@@ -104,7 +96,7 @@ public:
 struct Rig {
     SystemState sys;
     QStringList lines = QStringList{QString()} + kLines;
-    SilentPrompts prompts;
+    SilentPrompts prompts{AnswerYes};
     SteadyClock clock;
     QtEventPump pump;
     Quiet quiet;

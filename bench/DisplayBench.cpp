@@ -19,6 +19,8 @@
 
 #include "OffscreenBenchMain.h"
 
+#include "SilentPrompts.h"
+
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <QDir>
@@ -48,15 +50,6 @@ struct Sink final : StatusSink {
 struct Pump final : EventPump {
     void yield() override {}
 };
-struct Prompts final : OperatorPrompts {
-    MsgAnswer messageBox(const QString&, MsgButtons, MsgIcon, const QString&, int) override {
-        return AnswerYes;
-    }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-};
-
 struct Rig {
     Rig() {
         settings.Units = QStringLiteral("I");
@@ -83,7 +76,7 @@ struct Rig {
     View statusView;
     Sink sink;
     Pump pump;
-    Prompts prompts;
+    SilentPrompts prompts{AnswerYes};
     ErrorReporter errors{fileAccessed, prompts};
     StatusDisplay status{StatusDisplay::Parts{machine, settings, run, decoder, paths, fileAccessed,
                                               statusView, prompts}};

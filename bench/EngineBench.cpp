@@ -20,6 +20,8 @@
 
 #include "OffscreenBenchMain.h"
 
+#include "SilentPrompts.h"
+
 #include <benchmark/benchmark.h>
 #include <QFile>
 #include <QGuiApplication>
@@ -31,18 +33,6 @@ namespace {
 class NoUnitsLabel final : public UnitsLabel {
 public:
     void showUnits(const QString&) override {}
-};
-
-class SilentPrompts final : public OperatorPrompts {
-public:
-    MsgAnswer messageBox(const QString&, MsgButtons, MsgIcon, const QString&, int) override {
-        ++boxes;
-        return AnswerOk;
-    }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    int boxes = 0;
 };
 
 class QuietWindow final : public SyntaxErrorPrompt,
