@@ -42,25 +42,16 @@ void copyMissing(const QDir& source, const QDir& target, const QString& relative
 // Puts the default in place of `relative` when the copy there is one the program shipped before.
 void refreshSuperseded(const QDir& source, const QDir& target, const QString& relative,
                        const QByteArray& oldSha256) {
-    const QString to = target.filePath(relative);
-    const QString from = source.filePath(relative);
-    if (!QFileInfo::exists(from))
-        return;
-    QFile current(to);
-    if (!current.open(QIODevice::ReadOnly))
+    QFile from(source.filePath(relative));
+    QFile current(target.filePath(relative));
+    if (!from.open(QIODevice::ReadOnly) || !current.open(QIODevice::ReadOnly))
         return;
     const QByteArray sha = QCryptographicHash::hash(current.readAll(), QCryptographicHash::Sha256);
     current.close();
     if (sha.toHex() != oldSha256)
         return;
-    // Copied beside it first, so that a failed copy leaves the old file in place.
-    const QString fresh = to + QStringLiteral(".new");
-    QFile::remove(fresh);
-    if (!QFile::copy(from, fresh))
-        return;
-    QFile::setPermissions(fresh, QFile::permissions(fresh) | QFileDevice::WriteOwner);
-    if (!QFile::remove(to) || !QFile::rename(fresh, to))
-        QFile::remove(fresh);
+    // Replaced whole, so that a failed copy leaves the old file in place.
+    replaceFileContents(current.fileName(), from.readAll());
 }
 } // namespace
 
