@@ -130,6 +130,17 @@ TEST(frmMain, HasEveryNamedControl) {
     EXPECT_EQ(win.action("mnuRunAutoRun")->shortcut(), QKeySequence(Qt::Key_F5));
 }
 
+TEST(frmMain, WithNoBoardTheStartUpAsksOnceAndGoesOnOffline) {
+    MainWindowRig win(false);
+    win.devices.dialog.choices = {1, 2}; // Retry, then Continue Offline
+    win.startWindow();
+    EXPECT_EQ(win.devices.dialog.shown, 2);
+    EXPECT_EQ(win.state.Machine.ControllerOnline, 0);
+    EXPECT_EQ(win.state.Link.RX720InUse, 0);
+    EXPECT_EQ(win.state.Link.OfflineChoice, 2);
+    EXPECT_TRUE(win.prompts.boxes.empty());
+}
+
 TEST(frmMain, StartState) {
     Window win;
     EXPECT_EQ(win.w.statusPanelText(2), "STATUS: Idle");
