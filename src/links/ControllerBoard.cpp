@@ -99,10 +99,14 @@ int16_t BoardLinkStartup::InitControllerCard(const QString& cardType, int16_t ca
     return family;
 }
 
-void BoardLinkStartup::ConnectController() {
+void BoardLinkStartup::OpenControllerPort() {
     link_.ControllerPortInUse = settings_.RX720ComPort;
     link_.RX720InUse =
         rx720_.rxInitComm(link_.ControllerPortInUse, BaudCodeFor(settings_.RX720BaudRate));
+}
+
+void BoardLinkStartup::ConnectController() {
+    OpenControllerPort();
     if (link_.RX720InUse == 0)
         return;
     send(QStringLiteral("Q"), QStringLiteral("Q"));
@@ -117,7 +121,7 @@ void BoardLinkStartup::ConnectController() {
     commands_.DriverGet(QString(), QStringLiteral("%"), true, true);
     if (!link_.CommandResponse.startsWith(QLatin1Char('%')))
         commands_.WaitForReply(QStringLiteral("%"));
-    const double free = std::nearbyint(ParseDecimal(link_.CommandResponse) - 50);
+    const double free = roundHalfEven(ParseDecimal(link_.CommandResponse) - 50);
     link_.FreeContourBuffer = free < 1000 ? 1000 : static_cast<int32_t>(std::min(free, 2.0e9));
 
     send(QStringLiteral("j0"), QStringLiteral("J"));

@@ -69,6 +69,8 @@ public:
         return notOnTheBoard_.Teco7300_InitComm(commPort, baud, settings);
     }
 
+    // Opens the RX720 link with the configured port and rate; RX720InUse tells the result.
+    void OpenControllerPort();
     void ConnectController();
     // The "G" command of the jog step divisors; the resolutions are rounded in the settings.
     QString JogDivisorCommand();
