@@ -318,6 +318,7 @@ TEST(BoardCommands, EachShortCommandsBytes) {
         {"C8,1", [](Board& b) { b.board.controller().NewHvControl(8, 0); }},
         {"J1", [](Board& b) { b.board.board().StartJog(75); }},
         {"J0", [](Board& b) { b.board.controller().StopJog(); }},
+        {"E", [](Board& b) { b.board.board().ZeroAxisCounter(QStringLiteral("X")); }},
         {"D1,1,0,0", [](Board& b) { b.board.startup().FBandBL(); }},
         {"F500,4000,20000", [](Board& b) { b.board.startup().SendSpeedLimits(); }},
         {"F10,20,30", [](Board& b) { b.board.board().SendSpeedTriple(10, 20, 30); }},

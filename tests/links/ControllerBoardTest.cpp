@@ -186,6 +186,7 @@ TEST(ControllerBoard, SpeedLimits) {
              Case{"strobel", 0, false, 50, nullptr, 62, 32258},
              Case{"strobel", 1, false, 50, "f500,50,20000", 62, 32258},
              Case{"strobel", 1, false, 4000, "f500,4000,20000", 4000, 500},
+             Case{"strobel", 1, false, 0, "f500,0,20000", 62, 32258},
          }) {
         SCOPED_TRACE(QStringLiteral("%1 mode %2 rate %3")
                          .arg(c.card)
