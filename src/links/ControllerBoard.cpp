@@ -132,15 +132,9 @@ void BoardLinkStartup::ConnectController() {
          QStringLiteral(";"));
 }
 
-namespace {
-// Motor steps of the X axis per program unit, 0 when a setting of 0 makes it meaningless.
-double xStepsPerUnit(const MachineSettings& s) {
-    return double(s.XStepsInRev) * double(s.XScrewPitch);
-}
-} // namespace
-
 double BoardLinkStartup::RoundJogResolution(double resolution) const {
-    const double perUnit = xStepsPerUnit(settings_);
+    // X motor steps per program unit; with a setting of 0 nothing can be rounded to steps.
+    const double perUnit = double(settings_.XStepsInRev) * double(settings_.XScrewPitch);
     if (perUnit == 0)
         return resolution;
     const double n =
