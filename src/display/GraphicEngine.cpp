@@ -7,16 +7,16 @@
 namespace {
 std::optional<ControllerBoard> boardOver(SystemState& sys, const GraphicEngine::Ports& p,
                                          MoveWatcher& watch, StepScale& scale,
-                                         ControllerServices& offlineServices,
-                                         LinkStartup& offlineStartup) {
+                                         SpindleSwitch& spindle, LinkStartup& offlineStartup) {
     if (!p.controllerPorts)
         return std::nullopt;
     const ControllerPorts& c = *p.controllerPorts;
     return std::make_optional<ControllerBoard>(
-        ControllerBoard::Records{p.link, sys.Settings, sys.Machine, sys.Run, sys.Interpreter},
+        ControllerBoard::Records{p.link, sys.Settings, sys.Machine, sys.Run, sys.Interpreter,
+                                 sys.Program},
         ControllerBoard::Services{c.port, c.card, p.clock, p.pump, p.statusBar, p.prompts,
-                                  c.commLog, c.offlineDialog, watch, scale, c.lock, offlineServices,
-                                  offlineStartup});
+                                  c.commLog, c.offlineDialog, watch, scale, c.lock, c.encoderBoard,
+                                  c.window, spindle, p.errors, offlineStartup});
 }
 } // namespace
 
@@ -25,7 +25,8 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
       steps_(sys.Settings, sys.Machine, sys.Run, p.errors), motion_(sys.Settings, steps_),
       machineServices_(sys.Machine, sys.Tools, p.prompts, steps_),
       motionStartup_(sys.Machine, sys.Part), decoderValues_(sys.Interpreter), watch_(motion_),
-      scale_(steps_), board_(boardOver(sys, p, watch_, scale_, controller_, linkStartup_)),
+      scale_(steps_), spindleSwitch_(machineServices_),
+      board_(boardOver(sys, p, watch_, scale_, spindleSwitch_, linkStartup_)),
       commandsUsed_(board_ ? static_cast<CommandLayer&>(board_->commands()) : commands_),
       controllerUsed_(board_ ? static_cast<ControllerServices&>(board_->controller())
                              : controller_),

@@ -152,8 +152,17 @@ private:
     private:
         StepConversion& steps_;
     };
+    class SpindleThroughMachine final : public SpindleSwitch {
+    public:
+        explicit SpindleThroughMachine(MachineServices& machine) : machine_(machine) {}
+        void SpindleCommand(int16_t direction) override { machine_.SpindleCommand(direction); }
+
+    private:
+        MachineServices& machine_;
+    };
     WatchThroughMotion watch_;
     ScaleThroughSteps scale_;
+    SpindleThroughMachine spindleSwitch_;
     std::optional<ControllerBoard> board_;
     CommandLayer& commandsUsed_;
     ControllerServices& controllerUsed_;

@@ -33,20 +33,11 @@ int32_t BaudCodeFor(int32_t baudRate) {
 }
 
 BoardControllerServices::BoardControllerServices(ControllerLink& link,
-                                                 const MachineSettings& settings,
-                                                 MachineState& machine,
-                                                 ControllerCommandLayer& commands, Rx720Link& rx720,
-                                                 CommLogSink& commLog, OperatorPrompts& prompts,
-                                                 ControllerServices& notOnTheBoard)
-    : link_(link), settings_(settings), machine_(machine), commands_(commands), rx720_(rx720),
-      commLog_(commLog), prompts_(prompts), notOnTheBoard_(notOnTheBoard) {}
-
-void BoardControllerServices::StopJog() {
-    if (!isRx720Card(settings_.CardType) || machine_.MachineMode != 1 || link_.RX720InUse == 0)
-        return;
-    commands_.DriverSend(QStringLiteral("J0"), true);
-    commands_.DriverGet(QString(), QStringLiteral("J"), true, true);
-}
+                                                 ControllerCommandLayer& commands,
+                                                 BoardCommands& board, Rx720Link& rx720,
+                                                 CommLogSink& commLog, OperatorPrompts& prompts)
+    : link_(link), commands_(commands), board_(board), rx720_(rx720), commLog_(commLog),
+      prompts_(prompts) {}
 
 void BoardControllerServices::CloseControllerPort() {
     if (link_.RX720InUse == 0)
@@ -61,10 +52,11 @@ void BoardControllerServices::CloseControllerPort() {
 
 BoardLinkStartup::BoardLinkStartup(ControllerLink& link, MachineSettings& settings,
                                    MachineState& machine, ControllerCommandLayer& commands,
-                                   Rx720Link& rx720, OperatorPrompts& prompts, Clock& clock,
-                                   EventPump& events, LinkStartup& notOnTheBoard)
-    : link_(link), settings_(settings), machine_(machine), commands_(commands), rx720_(rx720),
-      prompts_(prompts), clock_(clock), events_(events), notOnTheBoard_(notOnTheBoard) {}
+                                   BoardCommands& board, Rx720Link& rx720, OperatorPrompts& prompts,
+                                   Clock& clock, EventPump& events, LinkStartup& notOnTheBoard)
+    : link_(link), settings_(settings), machine_(machine), commands_(commands), board_(board),
+      rx720_(rx720), prompts_(prompts), clock_(clock), events_(events),
+      notOnTheBoard_(notOnTheBoard) {}
 
 void BoardLinkStartup::send(const QString& cmd, const QString& expected) {
     commands_.DriverSend(cmd, true);
@@ -107,10 +99,14 @@ int16_t BoardLinkStartup::InitControllerCard(const QString& cardType, int16_t ca
     return family;
 }
 
-void BoardLinkStartup::ConnectController() {
+void BoardLinkStartup::OpenControllerPort() {
     link_.ControllerPortInUse = settings_.RX720ComPort;
     link_.RX720InUse =
         rx720_.rxInitComm(link_.ControllerPortInUse, BaudCodeFor(settings_.RX720BaudRate));
+}
+
+void BoardLinkStartup::ConnectController() {
+    OpenControllerPort();
     if (link_.RX720InUse == 0)
         return;
     send(QStringLiteral("Q"), QStringLiteral("Q"));
@@ -125,7 +121,7 @@ void BoardLinkStartup::ConnectController() {
     commands_.DriverGet(QString(), QStringLiteral("%"), true, true);
     if (!link_.CommandResponse.startsWith(QLatin1Char('%')))
         commands_.WaitForReply(QStringLiteral("%"));
-    const double free = std::nearbyint(ParseDecimal(link_.CommandResponse) - 50);
+    const double free = roundHalfEven(ParseDecimal(link_.CommandResponse) - 50);
     link_.FreeContourBuffer = free < 1000 ? 1000 : static_cast<int32_t>(std::min(free, 2.0e9));
 
     send(QStringLiteral("j0"), QStringLiteral("J"));
@@ -137,10 +133,12 @@ void BoardLinkStartup::ConnectController() {
 }
 
 double BoardLinkStartup::RoundJogResolution(double resolution) const {
+    // X motor steps per program unit; with a setting of 0 nothing can be rounded to steps.
     const double perUnit = double(settings_.XStepsInRev) * double(settings_.XScrewPitch);
-    if (!(perUnit > 0))
+    if (perUnit == 0)
         return resolution;
-    const double n = std::nearbyint(perUnit * resolution);
+    const double n =
+        roundHalfEven(double(settings_.XStepsInRev) * resolution * double(settings_.XScrewPitch));
     double r = n / perUnit;
     if (!(r > 0))
         r = 1 / perUnit;
@@ -151,15 +149,26 @@ QString BoardLinkStartup::JogDivisorCommand() {
     static constexpr double kDefaults[4] = {0.05, 0.01, 0.005, 0.001};
     double* res[4] = {&settings_.JogResolution1, &settings_.JogResolution2,
                       &settings_.JogResolution3, &settings_.JogResolution4};
-    const double perUnit = double(settings_.XStepsInRev) * double(settings_.XScrewPitch);
-    double base = perUnit > 0 ? std::floor(32768 / perUnit) * perUnit * 2 : 0;
-    double d[4];
-    bool usable = perUnit > 0;
     for (int i = 0; i < 4; ++i) {
         if (!(*res[i] > 0))
             *res[i] = kDefaults[i];
-        *res[i] = RoundJogResolution(*res[i]);
-        d[i] = usable ? std::floor(base / (*res[i] * perUnit)) : 0;
+    }
+    const double s = settings_.XStepsInRev;
+    const double p = settings_.XScrewPitch;
+    // The divisors divide by the steps per unit: a setting of 0 there is refused and the board
+    // gets the divisors it takes when no others fit.
+    if (s == 0 || p == 0) {
+        RefuseZeroSetting(prompts_, s == 0 ? QStringLiteral("X Logical Steps per Revolution")
+                                           : QStringLiteral("X Lead Screw Pitch"));
+        return QStringLiteral("G1000,2000,4000,8000,10000");
+    }
+    double base = std::floor(32768 / (s * p)) * s * p * 2;
+    for (double* r : res)
+        *r = RoundJogResolution(*r);
+    double d[4];
+    bool usable = true;
+    for (int i = 0; i < 4; ++i) {
+        d[i] = std::floor(base / (*res[i] * s * p));
         usable = usable && d[i] >= 1;
     }
     if (!usable) {
@@ -179,7 +188,9 @@ ControllerBoard::ControllerBoard(Records r, Services s)
       commands_(
           {r.link, r.settings, r.machine, r.run, r.interp},
           {rx720_, s.card, s.events, s.status, s.prompts, s.commLog, s.moves, s.steps, s.lock}),
-      controller_(r.link, r.settings, r.machine, commands_, rx720_, s.commLog, s.prompts,
-                  s.servicesNotOnTheBoard),
-      startup_(r.link, r.settings, r.machine, commands_, rx720_, s.prompts, s.clock, s.events,
-               s.startupNotOnTheBoard) {}
+      board_({r.link, r.settings, r.machine, r.run, r.program},
+             {commands_, s.encoderBoard, s.window, s.spindle, s.status, s.prompts, s.errors,
+              s.clock, s.events}),
+      controller_(r.link, commands_, board_, rx720_, s.commLog, s.prompts),
+      startup_(r.link, r.settings, r.machine, commands_, board_, rx720_, s.prompts, s.clock,
+               s.events, s.startupNotOnTheBoard) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "links/BoardCommands.h"
 #include "links/CardTransport.h"
 #include "links/CommLogSink.h"
 #include "links/ControllerCommandLayer.h"
@@ -12,28 +13,27 @@ class SerialPort;
 class OfflineDialog;
 
 // The controller services on the real board links: the counters, stop reason and replies
-// through the command layer, the RX720 port closed with its error box, raw program commands
-// copied to the communications log. The outputs, drive power and encoder settings are not sent
-// to the board yet; they go to the services given as notOnTheBoard.
+// through the command layer, outputs, drive power and encoder set-up as the board's short
+// commands, the RX720 port closed with its error box, raw program commands copied to the
+// communications log.
 class BoardControllerServices final : public ControllerServices {
 public:
-    BoardControllerServices(ControllerLink& link, const MachineSettings& settings,
-                            MachineState& machine, ControllerCommandLayer& commands,
-                            Rx720Link& rx720, CommLogSink& commLog, OperatorPrompts& prompts,
-                            ControllerServices& notOnTheBoard);
+    BoardControllerServices(ControllerLink& link, ControllerCommandLayer& commands,
+                            BoardCommands& board, Rx720Link& rx720, CommLogSink& commLog,
+                            OperatorPrompts& prompts);
     void ReadCounters() override { commands_.ReadCounters(); }
     void RefreshCounters() override { commands_.RefreshCounters(); }
     void ResetContourBuffer() override { commands_.ResetContourBuffer(); }
     void NewHvControl(int16_t outputNo, int16_t state) override {
-        notOnTheBoard_.NewHvControl(outputNo, state);
+        board_.NewHvControl(outputNo, state);
     }
-    void SetDrivePower(int16_t level) override { notOnTheBoard_.SetDrivePower(level); }
+    void SetDrivePower(int16_t level) override { board_.SetDrivePower(level); }
     void WaitForReply(const QString& expected) override { commands_.WaitForReply(expected); }
     void QueryStopReason(const QString& query) override { commands_.QueryStopReason(query); }
     void chkRX_Count(const QString& mode) override { commands_.chkRX_Count(mode); }
-    void EncoderMaybe() override { notOnTheBoard_.EncoderMaybe(); }
-    void StopJog() override;
-    void ResendAfterStop() override { notOnTheBoard_.ResendAfterStop(); }
+    void EncoderMaybe() override { board_.EncoderMaybe(); }
+    void StopJog() override { board_.StopJog(); }
+    void ResendAfterStop() override { board_.ResendAfterStop(); }
     // Every raw command of a part program is copied to the log, whatever its switches say: it
     // is the one command the program itself did not write.
     void LogRawCommand(const QString& command) override { commLog_.Txd(command); }
@@ -41,26 +41,25 @@ public:
 
 private:
     ControllerLink& link_;
-    const MachineSettings& settings_;
-    MachineState& machine_;
     ControllerCommandLayer& commands_;
+    BoardCommands& board_;
     Rx720Link& rx720_;
     CommLogSink& commLog_;
     OperatorPrompts& prompts_;
-    ControllerServices& notOnTheBoard_;
 };
 
 // Bringing the controller on line: the RX720 link opened and the board set up, or the plug-in
-// card found and its family chosen. The backlash, speed limits and serial drives are not on the
-// board links yet; they go to the start-up given as notOnTheBoard.
+// card found and its family chosen; backlash and speed limits as the board's short commands. The
+// serial drives are not on these links; they go to the start-up given as notOnTheBoard.
 class BoardLinkStartup final : public LinkStartup {
 public:
     BoardLinkStartup(ControllerLink& link, MachineSettings& settings, MachineState& machine,
-                     ControllerCommandLayer& commands, Rx720Link& rx720, OperatorPrompts& prompts,
-                     Clock& clock, EventPump& events, LinkStartup& notOnTheBoard);
+                     ControllerCommandLayer& commands, BoardCommands& board, Rx720Link& rx720,
+                     OperatorPrompts& prompts, Clock& clock, EventPump& events,
+                     LinkStartup& notOnTheBoard);
     int16_t InitControllerCard(const QString& cardType, int16_t cardAddress, bool unused) override;
-    void FBandBL() override { notOnTheBoard_.FBandBL(); }
-    void SendSpeedLimits() override { notOnTheBoard_.SendSpeedLimits(); }
+    void FBandBL() override { board_.FBandBL(); }
+    void SendSpeedLimits() override { board_.SendSpeedLimits(); }
     void ProcessRX_Buf(bool allowEvents) override { commands_.ProcessRX_Buf(allowEvents); }
     int32_t svInitComm(int32_t commPort, const QString& baud, const QString& parity) override {
         return notOnTheBoard_.svInitComm(commPort, baud, parity);
@@ -70,6 +69,8 @@ public:
         return notOnTheBoard_.Teco7300_InitComm(commPort, baud, settings);
     }
 
+    // Opens the RX720 link with the configured port and rate; RX720InUse tells the result.
+    void OpenControllerPort();
     void ConnectController();
     // The "G" command of the jog step divisors; the resolutions are rounded in the settings.
     QString JogDivisorCommand();
@@ -82,6 +83,7 @@ private:
     MachineSettings& settings_;
     MachineState& machine_;
     ControllerCommandLayer& commands_;
+    BoardCommands& board_;
     Rx720Link& rx720_;
     OperatorPrompts& prompts_;
     Clock& clock_;
@@ -100,6 +102,7 @@ public:
         MachineState& machine;
         RunState& run;
         InterpreterState& interp;
+        ProgramText& program;
     };
     struct Services {
         SerialPort& port;
@@ -113,19 +116,24 @@ public:
         MoveWatcher& moves;
         StepScale& steps;
         InterfaceLock& lock;
-        ControllerServices& servicesNotOnTheBoard;
+        EncoderBoard& encoderBoard;
+        BoardWindow& window;
+        SpindleSwitch& spindle;
+        ErrorReporter& errors;
         LinkStartup& startupNotOnTheBoard;
     };
     ControllerBoard(Records records, Services services);
 
     Rx720Link& rx720() { return rx720_; }
     ControllerCommandLayer& commands() { return commands_; }
+    BoardCommands& board() { return board_; }
     BoardControllerServices& controller() { return controller_; }
     BoardLinkStartup& startup() { return startup_; }
 
 private:
     Rx720Link rx720_;
     ControllerCommandLayer commands_;
+    BoardCommands board_;
     BoardControllerServices controller_;
     BoardLinkStartup startup_;
 };

@@ -10,10 +10,6 @@
 #include "settings/MachineSettings.h"
 #include "settings/VbValue.h"
 
-bool EncoderBoardPresent(const MachineSettings& settings, const EncoderBoard& board) {
-    return !isRx720Card(settings.CardType) && board.supported() && settings.CanvellAddress != 0;
-}
-
 void EncoderBoardSync::SyncCanvell() {
     if (!EncoderBoardPresent(settings_, board_))
         return;

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "links/BoardCommands.h" // EncoderBoardPresent
+
 class CommandLayer;
 class EncoderBoard;
 class NamedControls;
 class OperatorPrompts;
 struct ControllerLink;
 struct MachineSettings;
-
-// Whether the encoder tracking board is in use: a plug-in step card (never the RX720 board), a
-// system that can reach the board, and a board address in the machine settings.
-bool EncoderBoardPresent(const MachineSettings& settings, const EncoderBoard& board);
 
 // Loads the controller's position counters into the encoder tracking board, so that both count
 // from the same place after the controller's counters were set.

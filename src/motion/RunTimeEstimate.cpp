@@ -8,16 +8,6 @@
 
 #include <cmath>
 
-void SplitStepRate(const MachineSettings& settings, int32_t& rate, int16_t& divisor,
-                   int32_t clock) {
-    if (isRx720Card(settings.CardType)) {
-        rate = std::max(rate, int32_t{1});
-        return;
-    }
-    rate = std::max(rate, clock / 32767 + 1);
-    divisor = toInt16(static_cast<double>(clock) / rate).value_or(divisor);
-}
-
 float RunTimeBook::EstimateMoveTime() {
     const MachineSettings& s = settings_;
     MachineState& m = machine_;

@@ -9,11 +9,6 @@ struct MachineState;
 struct RunState;
 class StepConversion;
 
-// The controller's lowest step rate: plug-in cards divide a 2 MHz clock by a 16-bit divisor, so
-// the rate is at least clock \ 32767 + 1 and the divisor is stored; the RX720 takes any rate of
-// at least 1 and leaves the divisor alone.
-void SplitStepRate(const MachineSettings& settings, int32_t& rate, int16_t& divisor, int32_t clock);
-
 // The run's time bookkeeping as move execution sees it: the estimate of each move and the
 // booking into the run-time table.
 class RunTimeBook final : public RunTimeEstimator {

@@ -12,17 +12,6 @@
 
 namespace {
 
-// Multiplied in this order, each step in single precision, as the step counts have always been.
-float stepProduct(int16_t polarity, float position, int16_t stepsInRev, float pitch,
-                  float unitsScale, float machineScale) {
-    float p = static_cast<float>(polarity) * position;
-    p = p * static_cast<float>(stepsInRev);
-    p = p * pitch;
-    p = p * unitsScale;
-    p = p * machineScale;
-    return p;
-}
-
 struct AxisCarry {
     float (AccumulatedErrors::*readError)();
     void (AccumulatedErrors::*writeError)(double);
@@ -82,17 +71,13 @@ bool StepConversion::carryApplies() const {
 }
 
 int32_t StepConversion::XToSteps(float position) {
-    const float product =
-        stepProduct(settings_.XPolarity, position, settings_.XStepsInRev, settings_.XScrewPitch,
-                    settings_.UnitsScale, settings_.MachineScale);
+    const float product = XStepProduct(settings_, position);
     return toSteps(product, carryApplies(), machine_.RoundingErrors, kXCarry, errors_,
                    "XToSteps ( )");
 }
 
 int32_t StepConversion::ZToSteps(float position) {
-    const float product =
-        stepProduct(settings_.ZPolarity, position, settings_.ZStepsInRev, settings_.ZScrewPitch,
-                    settings_.UnitsScale, settings_.MachineScale);
+    const float product = ZStepProduct(settings_, position);
     return toSteps(product, carryApplies(), machine_.RoundingErrors, kZCarry, errors_,
                    "ZToSteps ( )");
 }

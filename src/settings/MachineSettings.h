@@ -127,3 +127,11 @@ bool isRx720Card(const QString& cardType);
 int32_t boardMaxRateFor(const QString& cardType);
 // The factor from units ("I" or "M", any case) to inches.
 float unitsScaleFor(const QString& units);
+// The controller's lowest step rate: plug-in cards divide a 2 MHz clock by a 16-bit divisor, so
+// the rate is at least clock \ 32767 + 1 and the divisor is stored; the RX720 takes any rate of
+// at least 1 and leaves the divisor alone.
+void SplitStepRate(const MachineSettings& settings, int32_t& rate, int16_t& divisor, int32_t clock);
+// A length in motor steps before rounding: polarity, length, steps per revolution, screw pitch,
+// units scale and machine scale multiplied in that order, each step in single precision.
+float XStepProduct(const MachineSettings& settings, float length);
+float ZStepProduct(const MachineSettings& settings, float length);

@@ -277,15 +277,26 @@ TEST(ProgramStart, ConnectsToTheBoardOnItsSerialPortAndSetsItUp) {
     QProcess& first = copies.startPrimary();
     // Once a hand-over has been opened, the start-up is over.
     EXPECT_TRUE(copies.handOver({file}));
-    const QStringList log = copies.boardLog();
     // The probe, then the connection: the board stopped, its version and free buffer asked,
-    // and set up; then the first counter poll.
-    const QStringList expected = {"Q", "Q", "?", "%", "J0", "I1", "G", "P1,2,2", ";0", "E"};
+    // and set up, backlash and encoder last; then the first counter poll. A "*" stands for the
+    // numbers the settings give.
+    const QStringList expected = {"Q",  "Q",      "?",  "%",  "J0", "I1",
+                                  "G*", "P1,2,2", ";0", "D*", "B*", "E"};
+    QStringList log;
     qsizetype at = 0;
-    for (const QString& command : log)
-        if (at < expected.size() && command.startsWith(expected[at]) &&
-            (expected[at] != "G" || command.size() > 1))
-            ++at;
+    waitUntil(
+        [&] {
+            log = copies.boardLog();
+            at = 0;
+            for (const QString& command : log)
+                if (at < expected.size() &&
+                    (expected[at].endsWith('*')
+                         ? command.size() > 1 && command.startsWith(expected[at].chopped(1))
+                         : command == expected[at]))
+                    ++at;
+            return at == expected.size();
+        },
+        kStartMs);
     EXPECT_EQ(at, expected.size()) << log.join(' ').toStdString();
     EXPECT_TRUE(copies.endNormally(first));
 }

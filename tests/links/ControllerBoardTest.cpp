@@ -1,57 +1,6 @@
-#include "links/ControllerBoard.h"
-#include "FakeStepCard.h"
-#include "LinkFixture.h"
-#include "platform/InterfaceLock.h"
-#include "settings/InterpreterState.h"
-#include "settings/MachineSettings.h"
-#include "settings/MachineState.h"
-#include "settings/RunState.h"
+#include "BoardFixture.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-struct NoWatch final : public MoveWatcher {
-    void WatchMove(bool) override {}
-};
-
-// The whole board piece over the simulator, as the main window wires it.
-struct Board {
-    Board()
-        : line(sim), clock(sim), dialog(link), offline(link),
-          board({link, settings, machine, run, interp},
-                {line, card, clock, pump, status, prompts, log, dialog, watch, scale, lock, offline,
-                 offlineStartup}) {
-        settings.CardType = QStringLiteral("rx720");
-        settings.RX720ComPort = 2;
-        settings.RX720BaudRate = 9600;
-        settings.XStepsInRev = 2000;
-        settings.XScrewPitch = 5;
-        machine.MachineMode = 1;
-    }
-    BoardSimulator sim;
-    SimulatorLine line;
-    SimulatorClock clock;
-    CountingEventPump pump;
-    ControllerLink link;
-    ScriptedOfflineDialog dialog;
-    RecordingCommLog log;
-    MachineSettings settings;
-    MachineState machine;
-    RunState run;
-    InterpreterState interp;
-    FakeStepCard card;
-    RecordingStatusSink status;
-    ScriptedPrompts prompts;
-    NoWatch watch;
-    TestStepScale scale;
-    CountingLock lock;
-    OfflineControllerServices offline;
-    OfflineLinkStartup offlineStartup;
-    ControllerBoard board;
-};
-
-} // namespace
 
 TEST(ControllerBoard, ConnectionOpensTheLinkAndSetsTheBoardUp) {
     Board b;
@@ -154,15 +103,151 @@ TEST(ControllerBoard, RawCommandsAreLoggedWithTheSwitchesOff) {
     EXPECT_EQ(b.log.lines, QStringList{QStringLiteral("T:x1")});
 }
 
-TEST(ControllerBoard, StopJogOnlyOnAnOpenLinkInMachineMode) {
+// The main window's load after the controller came on line, in Graphic mode as the program
+// starts: the set-up sequence, "p", the backlash and the speed limits reach the board in order.
+TEST(ControllerBoard, StartUpSetsTheBoardUpInOrder) {
     Board b;
-    b.board.controller().StopJog();
-    b.board.startup().InitControllerCard(QStringLiteral("rx720"), 0, true);
-    b.sim.clearLog();
     b.machine.MachineMode = 0;
-    b.board.controller().StopJog();
+    b.settings.FeedholdMode = 1;
+    b.settings.XBacklash = 0.002f; // 20 of 10,000 steps an inch
+    b.settings.ZBacklash = 0.01f;  // 20 of 2,000 steps an inch
+    b.settings.ZBacklashDirection = -1;
+    b.settings.MaximumUnrampedSpeed = 500;
+    b.settings.MaximumSpeed = 4000;
+    b.settings.AccelerationRate = 20000;
+    LinkStartup& startup = b.board.startup();
+    b.machine.ControllerOnline = startup.InitControllerCard(b.settings.CardType, 0, true);
+    b.board.commands().DriverSend(QStringLiteral("p1,2,2"), true);
+    b.board.commands().DriverGet(QString(), QStringLiteral("P"), true, true);
+    startup.FBandBL();
+    startup.SendSpeedLimits();
+    b.board.controller().EncoderMaybe();
+
+    EXPECT_EQ(b.sim.commandLog(),
+              (QStringList{QStringLiteral("Q"), QStringLiteral("Q"), QStringLiteral("?"),
+                           QStringLiteral("%"), QStringLiteral("J0"), QStringLiteral("I1"),
+                           QStringLiteral("G120,600,1200,6000,60000"), QStringLiteral("P1,2,2"),
+                           QStringLiteral(";1"), QStringLiteral("P1,2,2"),
+                           QStringLiteral("D1,-1,0,0"), QStringLiteral("B20,20,0,0")}));
+    EXPECT_EQ(b.sim.setUp('G'), QStringLiteral("120,600,1200,6000,60000"));
+    EXPECT_EQ(b.sim.setUp(';'), QStringLiteral("1"));
+    EXPECT_EQ(b.sim.setUp('B'), QStringLiteral("20,20,0,0"));
+    EXPECT_TRUE(b.sim.setUp('F').isNull()); // Graphic mode: the limits wait for Machine mode
+    EXPECT_TRUE(b.prompts.boxes.empty());
+
+    b.machine.MachineMode = 1;
+    startup.SendSpeedLimits();
+    EXPECT_EQ(b.sim.setUp('F'), QStringLiteral("500,4000,20000"));
+}
+
+TEST(ControllerBoard, ZeroStepsOrPitchIsRefusedAndTheBoardGetsTheFallbackDivisors) {
+    struct Case {
+        int16_t steps;
+        float pitch;
+        const char* setting;
+    };
+    for (const Case c : {Case{0, 5, "\"X Logical Steps per Revolution\" is 0"},
+                         Case{2000, 0, "\"X Lead Screw Pitch\" is 0"}}) {
+        SCOPED_TRACE(c.setting);
+        Board b;
+        b.settings.XStepsInRev = c.steps;
+        b.settings.XScrewPitch = c.pitch;
+        b.settings.JogResolution1 = 0.0503;
+        ASSERT_EQ(b.board.startup().InitControllerCard(b.settings.CardType, 0, true), 4);
+        EXPECT_TRUE(b.sim.commandLog().contains(QStringLiteral("G1000,2000,4000,8000,10000")));
+        EXPECT_EQ(b.sim.commandLog().last(), QStringLiteral(";0")); // the sequence went on
+        ASSERT_EQ(b.prompts.boxes.size(), 1u);
+        EXPECT_TRUE(b.prompts.boxes[0].text.startsWith(QString::fromLatin1(c.setting)));
+        EXPECT_EQ(b.prompts.boxes[0].title, QStringLiteral("System Message"));
+        // Nothing could be rounded to steps; a missing resolution still takes its default.
+        EXPECT_DOUBLE_EQ(b.settings.JogResolution1, 0.0503);
+        EXPECT_DOUBLE_EQ(b.settings.JogResolution2, 0.01);
+        EXPECT_DOUBLE_EQ(b.board.startup().RoundJogResolution(0.0007), 0.0007);
+    }
+}
+
+// "f" goes out in Machine mode or while a file loads, with the rates as set; then the rates are
+// raised to what the card takes, the maximum speed's divisor kept for the moves.
+TEST(ControllerBoard, SpeedLimits) {
+    struct Case {
+        const char* card;
+        int16_t machineMode;
+        bool fileLoading;
+        int32_t maxSpeed;
+        const char* sent; // nullptr: no "f"
+        int32_t maxSpeedAfter;
+        int16_t maxSpeedWord;
+    };
+    for (const Case c : {
+             Case{"rx720", 1, false, 4000, "F500,4000,20000", 4000, 0},
+             Case{"rx720", 1, false, 0, "F500,0,20000", 1, 0},
+             Case{"rx720", 0, false, 4000, nullptr, 4000, 0},
+             Case{"rx720", 0, true, 4000, "F500,4000,20000", 4000, 0},
+             Case{"strobel", 0, false, 50, nullptr, 62, 32258},
+             Case{"strobel", 1, false, 50, "f500,50,20000", 62, 32258},
+             Case{"strobel", 1, false, 4000, "f500,4000,20000", 4000, 500},
+             Case{"strobel", 1, false, 0, "f500,0,20000", 62, 32258},
+         }) {
+        SCOPED_TRACE(QStringLiteral("%1 mode %2 rate %3")
+                         .arg(c.card)
+                         .arg(c.machineMode)
+                         .arg(c.maxSpeed)
+                         .toStdString());
+        Board b;
+        const bool rx720 = QLatin1String(c.card) == QLatin1String("rx720");
+        if (rx720)
+            b.connect();
+        else
+            b.plugIn(c.card);
+        b.machine.MachineMode = c.machineMode;
+        b.program.FileLoading = c.fileLoading;
+        b.settings.MaximumUnrampedSpeed = 500;
+        b.settings.MaximumSpeed = c.maxSpeed;
+        b.settings.AccelerationRate = 20000;
+        b.settings.FastJogSpeed = 4000;
+        b.settings.SlowJogSpeed = 10;
+        const int sleepsBefore = b.clock.sleeps;
+        b.board.startup().SendSpeedLimits();
+        const QStringList sent = rx720 ? b.sim.commandLog() : b.card.lines;
+        EXPECT_EQ(sent, c.sent ? QStringList{QString::fromLatin1(c.sent)} : QStringList{});
+        if (c.sent) { // 5 ms either side of the reply
+            EXPECT_GE(b.clock.sleeps - sleepsBefore, 2);
+        }
+        EXPECT_EQ(b.settings.MaximumSpeed, c.maxSpeedAfter);
+        EXPECT_EQ(b.machine.MaxSpeedWord, c.maxSpeedWord);
+        EXPECT_EQ(b.settings.FastJogSpeed, 4000);
+        EXPECT_EQ(b.settings.SlowJogSpeed, rx720 ? 10 : 62);
+    }
+}
+
+TEST(ControllerBoard, SpeedTripleOnlyInMachineModeWithThreeRates) {
+    Board b;
+    b.connect();
+    BoardCommands& cmds = b.board.board();
+    cmds.SendSpeedTriple(100, 200, 0);
+    b.machine.MachineMode = 0;
+    cmds.SendSpeedTriple(100, 200, 300);
     EXPECT_TRUE(b.sim.commandLog().isEmpty());
     b.machine.MachineMode = 1;
-    b.board.controller().StopJog();
-    EXPECT_EQ(b.sim.commandLog(), QStringList{QStringLiteral("J0")});
+    cmds.SendSpeedTriple(100, 200, 300);
+    EXPECT_EQ(b.sim.commandLog(), QStringList{QStringLiteral("F100,200,300")});
+}
+
+// After a stop: the encoder window, then the speed limits, then one turn of the window's events.
+TEST(ControllerBoard, ResetAfterStopSendsTheEncoderWindowAndTheSpeedLimits) {
+    Board b;
+    b.plugIn("brindle");
+    b.settings.CanvellAddress = 800;
+    b.settings.XEncoderActive = 1;
+    b.settings.EncoderTolerance = 4;
+    b.settings.EncoderAutoCorrect = 1;
+    b.settings.MaximumUnrampedSpeed = 500;
+    b.settings.MaximumSpeed = 4000;
+    b.settings.AccelerationRate = 20000;
+    const int yields = b.pump.yields;
+    b.board.controller().ResendAfterStop();
+    EXPECT_EQ(b.card.lines,
+              (QStringList{QStringLiteral("w4,1,1"), QStringLiteral("f500,4000,20000")}));
+    EXPECT_EQ(b.machine.EncoderMask, 1);
+    EXPECT_GT(b.pump.yields, yields);
 }

@@ -388,6 +388,7 @@ void BoardSimulator::handle(const QByteArray& text) {
     case 'B':
     case 'X':
     case 'F':
+        setUp_[c] = QString::fromLatin1(args);
         plain();
         return;
     default:

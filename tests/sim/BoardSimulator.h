@@ -15,7 +15,8 @@
 //   A arc (moves to the end offsets)  F speed limits    $ motion status ($0 idle, $1 moving)
 //   / stop reason ("/0", "/1".."/8" limit sensors, "[0" when set so)  { feed hold  } resume
 //   >n flag n       (30 open contour block  ) run block   C n,s output (0 = on)  S status word
-//   J0 J1 I1 G.. P.. ;0 ;1 D.. B.. X1 set-up (acknowledged, remembered in the log)
+//   J0 J1 I1 G.. P.. ;0 ;1 D.. B.. F.. X1 set-up (acknowledged; the last arguments of each
+//      letter are kept, setUp())
 //   n~ rate switch: acknowledged at the old rate, the reply held until the line runs at the new
 //      rate (as the real board answers at the new rate).
 // Bytes that arrive while the line runs at another rate than the board's are lost, as on a real
@@ -92,6 +93,12 @@ public:
     void clearLog() { log_.clear(); }
     const std::array<int32_t, 4>& counters() const { return counters_; }
     const std::array<int, 9>& outputs() const { return outputs_; } // 1..8, 0 = on
+    // The arguments of the last set-up command of a letter ('G' "120,600,..."); null when none
+    // came. A jog runs while setUp('J') is "1".
+    QString setUp(char letter) const {
+        const auto it = setUp_.find(letter);
+        return it == setUp_.end() ? QString() : it->second;
+    }
     bool moving() const { return !queue_.empty(); }
     bool feedHold() const { return hold_; }
     int32_t lastRate() const { return rate_; }
@@ -137,6 +144,7 @@ private:
 
     std::array<int32_t, 4> counters_{};
     std::array<int, 9> outputs_{};
+    std::map<char, QString> setUp_;
     std::deque<Segment> queue_;
     std::vector<Segment> block_;
     bool blockOpen_ = false;

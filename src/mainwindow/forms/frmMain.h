@@ -5,6 +5,7 @@
 #include "interpreter/MetaCommandReader.h"
 #include "interpreter/ProgramHost.h"
 #include "interpreter/RunnerPorts.h"
+#include "links/BoardCommands.h"
 #include "links/ControllerLink.h"
 #include "links/ControllerPorts.h"
 #include "links/SpindleDrive.h"
@@ -83,6 +84,7 @@ class frmMain final : public QMainWindow,
                       public ScreenHost,
                       public StatusView,
                       public RunControls,
+                      public BoardWindow,
                       public RunDisplay,
                       public MainWindowStartup,
                       public HandOverReceiver {
@@ -267,6 +269,10 @@ public:
     int32_t progressMaximum() const override;
     void setProgressValue(int32_t value) override;
     void setProgressVisible(bool visible) override;
+    // The board's short commands: the status bar shown again after an output delay, and the
+    // spindle button as it was last shown.
+    void showStatusBar() override;
+    bool spindleButtonOn() const override;
     bool checkSyntaxTicked() const override;
     QString programFileLabel() const override;
     void clearTag() override { Tag.clear(); }

@@ -471,6 +471,13 @@ void frmMain::setProgressValue(int32_t value) {
 void frmMain::setProgressVisible(bool visible) {
     ProgressBar1->setVisible(visible);
 }
+void frmMain::showStatusBar() {
+    sbStatusBar->setVisible(true);
+}
+bool frmMain::spindleButtonOn() const {
+    const auto* button = findChild<QWidget*>(QStringLiteral("cmdSpindleCtrl"));
+    return button && button->toolTip() == QLatin1String("Spindle is ON");
+}
 bool frmMain::checkSyntaxTicked() const {
     // Asked before every line of a run: the menu item is looked up once.
     if (!checkSyntaxAction_)

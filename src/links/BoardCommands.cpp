@@ -1,0 +1,251 @@
+#include "links/BoardCommands.h"
+
+#include "links/ControllerCommandLayer.h"
+#include "links/ControllerLink.h"
+#include "platform/Clock.h"
+#include "platform/EncoderBoard.h"
+#include "platform/EventPump.h"
+#include "platform/OperatorPrompts.h"
+#include "settings/ErrorNumbers.h"
+#include "settings/ErrorReporter.h"
+#include "settings/Helpers.h"
+#include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
+#include "settings/ProgramText.h"
+#include "settings/RunState.h"
+#include "settings/VbValue.h"
+
+#include <array>
+#include <cstdlib>
+#include <initializer_list>
+#include <optional>
+
+namespace {
+const QString kSystemMessage = QStringLiteral("System Message");
+// The plug-in cards divide this clock by the step rate.
+constexpr int32_t kCardClock = 2000000;
+constexpr int16_t kStatusPanel = 2;
+
+QString numbers(std::initializer_list<long long> values) {
+    QString text;
+    for (long long v : values) {
+        if (!text.isEmpty())
+            text += QLatin1Char(',');
+        text += QString::number(v);
+    }
+    return text;
+}
+} // namespace
+
+bool EncoderBoardPresent(const MachineSettings& settings, const EncoderBoard& board) {
+    return !isRx720Card(settings.CardType) && board.supported() && settings.CanvellAddress != 0;
+}
+
+void RefuseZeroSetting(OperatorPrompts& prompts, const QString& what) {
+    prompts.messageBox(QLatin1Char('"') + what +
+                           QStringLiteral("\" is 0 and cannot be used.\r\r"
+                                          "Check the settings in Options-Machine Parameters."),
+                       MsgButtons::OkOnly, MsgIcon::Exclamation, kSystemMessage);
+}
+
+BoardCommands::BoardCommands(Records records, Services services) : r_(records), s_(services) {}
+
+bool BoardCommands::rx720() const {
+    return isRx720Card(r_.settings.CardType);
+}
+
+void BoardCommands::send(const QString& cmd, const QString& expected) {
+    s_.commands.DriverSend(cmd, true);
+    s_.commands.DriverGet(QString(), expected, true, true);
+}
+
+void BoardCommands::NewHvControl(int16_t outputNo, int16_t state) {
+    if (r_.program.FileLoading)
+        return;
+    // The RX720's outputs are active low.
+    const int32_t level = rx720() ? 1 - state : state;
+    send(QStringLiteral("c") + numbers({outputNo, level}), QStringLiteral("C"));
+    if (outputNo < 0 || outputNo >= int16_t(r_.machine.OutputStates.size())) {
+        s_.errors.ReportError(Err::SubscriptOutOfRange,
+                              QStringLiteral("NewHvControl (%1, %2)").arg(outputNo).arg(state));
+        return;
+    }
+    const auto n = size_t(outputNo);
+    if (state != r_.machine.OutputStates[n] && r_.run.running()) {
+        s_.window.setProgressVisible(false);
+        const float delay = state == 0   ? r_.settings.DelayAfterOff[n]
+                            : state == 1 ? r_.settings.DelayAfterOn[n]
+                                         : 0.0f;
+        if (delay > 0)
+            waitOutputDelay(delay);
+        s_.window.setProgressVisible(true);
+    }
+    r_.machine.OutputStates[n] = state;
+}
+
+void BoardCommands::waitOutputDelay(float delay) {
+    s_.window.setProgressVisible(false);
+    s_.window.showStatusBar();
+    const double start = s_.clock.seconds();
+    // No window events during the delay: a click must not start anything before the output's
+    // device is ready. Only the counting text changes.
+    for (double elapsed = 0; static_cast<float>(elapsed) < delay;
+         elapsed = s_.clock.seconds() - start) {
+        SetStatusPanel(s_.status, kStatusPanel,
+                       QStringLiteral("STATUS: Delay ") + formatNumber(elapsed, u"###.00"));
+        s_.clock.sleepMs(10);
+    }
+    s_.window.setProgressVisible(true);
+}
+
+void BoardCommands::StartJog(int16_t scanCode) {
+    SetDrivePower(15);
+    int16_t fast = 0;
+    int16_t slow = 0;
+    SplitStepRate(r_.settings, r_.settings.FastJogSpeed, fast, kCardClock);
+    SplitStepRate(r_.settings, r_.settings.SlowJogSpeed, slow, kCardClock);
+    send(rx720() ? QStringLiteral("j1") : QStringLiteral("j") + numbers({fast, slow, scanCode}),
+         QStringLiteral("J"));
+    SetDrivePower(10);
+}
+
+void BoardCommands::StopJog() {
+    if (!rx720() || r_.machine.MachineMode != 1 || r_.link.RX720InUse != 1)
+        return;
+    send(QStringLiteral("J0"), QStringLiteral("J"));
+}
+
+void BoardCommands::ZeroAxisCounter(const QString& axis) {
+    ControllerCommandLayer& c = s_.commands;
+    c.DriverSend(QStringLiteral("e"), false);
+    c.DriverGet(QString(), QStringLiteral("E"), true, true);
+    c.WaitForReply(QStringLiteral("E"));
+    c.WaitForCounterReply();
+    std::array<int32_t, 7>& v = r_.link.StatusArray;
+    // The RX720 replies its four counters from the first value on, a plug-in card from the
+    // second.
+    const size_t first = rx720() ? 1 : 2;
+    const bool x = axis == QLatin1String("X");
+    const bool z = axis == QLatin1String("Z");
+    if (x || z)
+        v[first + (x ? 0 : 1)] = 0;
+    if (rx720()) {
+        if (x)
+            r_.machine.ProgramX = 0;
+        if (z)
+            r_.machine.ProgramZ = 0;
+    } else if (x || z) {
+        s_.encoderBoard.trClrPos(x ? EncoderBoard::kChannelX : EncoderBoard::kChannelZ);
+    }
+    c.DriverSend(
+        QStringLiteral("l") + numbers({v[first], v[first + 1], v[first + 2], v[first + 3]}), false);
+    c.DriverGet(QString(), QStringLiteral("L"), true, true);
+    r_.machine.RoundingErrors.ClearAccumulatedErrors();
+}
+
+void BoardCommands::SetDrivePower(int16_t level) {
+    if (rx720())
+        return;
+    send(QStringLiteral("u") + QString::number(level), QString());
+}
+
+void BoardCommands::FBandBL() {
+    const MachineSettings& st = r_.settings;
+    send(QStringLiteral("D") + numbers({int32_t(st.XBacklashDirection) * st.XPolarity,
+                                        int32_t(st.ZBacklashDirection) * st.ZPolarity, 0, 0}),
+         QStringLiteral("D"));
+    // The backlash is a fixed amount of steps: it is rounded on its own, without the fraction
+    // of a step that manual moves carry, and leaves that carry alone.
+    if (st.MachineScale == 0) {
+        RefuseZeroSetting(s_.prompts, QStringLiteral("Machining Scale"));
+    } else {
+        auto steps = [&](float product) -> std::optional<int32_t> {
+            const std::optional<int32_t> whole = toInt32(product);
+            if (!whole)
+                return std::nullopt;
+            return toInt32(std::abs(double(*whole)) / double(st.MachineScale));
+        };
+        const std::optional<int32_t> bx = steps(XStepProduct(st, st.XBacklash));
+        const std::optional<int32_t> bz = steps(ZStepProduct(st, st.ZBacklash));
+        if (bx && bz)
+            send(QStringLiteral("B") + numbers({*bx, *bz, 0, 0}), QStringLiteral("B"));
+        else
+            s_.errors.ReportError(Err::Overflow, QStringLiteral("FBandBL ( )"));
+    }
+    EncoderMaybe();
+}
+
+void BoardCommands::EncoderMaybe() {
+    r_.machine.EncoderMask =
+        int16_t(r_.settings.XEncoderActive + 2 * int32_t(r_.settings.ZEncoderActive));
+    SetEncoderWindow(r_.settings.EncoderAutoCorrect);
+}
+
+void BoardCommands::SetEncoderWindow(int16_t autoFix) {
+    if (!EncoderBoardPresent(r_.settings, s_.encoderBoard))
+        return;
+    s_.commands.DriverSend(QStringLiteral("w") + numbers({r_.settings.EncoderTolerance,
+                                                          r_.machine.EncoderMask, autoFix}),
+                           true);
+}
+
+void BoardCommands::CheckShield() {
+    if (rx720() || r_.machine.MachineMode == 0)
+        return;
+    MachineState& m = r_.machine;
+    for (;;) {
+        s_.commands.DriverSend(QStringLiteral("s"), true);
+        s_.commands.DriverGet(QString(), QString(), true, true);
+        s_.commands.WaitForReply(QStringLiteral("S"));
+        const int32_t shield = r_.link.StatusArray[3];
+        if (shield == 0) {
+            if (s_.window.spindleButtonOn() && m.SpindleState == 0 && r_.run.MoveMode == 0) {
+                m.SpindleState = 1;
+                s_.spindle.SpindleCommand(1);
+                Pause(s_.clock, s_.events, 1.0f, true);
+            }
+            return;
+        }
+        if (shield != 1)
+            continue;
+        if (m.SpindleState == 1 || m.SpindleState == 2) {
+            m.SpindleState = 0;
+            m.SpindleSpeed = 0;
+            s_.spindle.SpindleCommand(0);
+        }
+        // With feed hold on, the machine's own hold shows the operator why nothing moves.
+        if (r_.settings.FeedholdMode == 0)
+            s_.prompts.messageBox(
+                QStringLiteral(" Shield is open! Close shield to start machining... "),
+                MsgButtons::OkOnly, MsgIcon::None, kSystemMessage);
+    }
+}
+
+void BoardCommands::sendSpeedCommand(int32_t unramped, int32_t maxSpeed, int32_t accel) {
+    s_.commands.DriverSend(QStringLiteral("f") + numbers({unramped, maxSpeed, accel}), true);
+    s_.clock.sleepMs(5);
+    s_.commands.DriverGet(QString(), QStringLiteral("F"), true, true);
+    s_.clock.sleepMs(5);
+}
+
+void BoardCommands::SendSpeedLimits() {
+    MachineSettings& st = r_.settings;
+    if (r_.machine.MachineMode == 1 || r_.program.FileLoading)
+        sendSpeedCommand(st.MaximumUnrampedSpeed, st.MaximumSpeed, st.AccelerationRate);
+    SplitStepRate(st, st.MaximumSpeed, r_.machine.MaxSpeedWord, kCardClock);
+    int16_t jogDivisor = 0;
+    SplitStepRate(st, st.FastJogSpeed, jogDivisor, kCardClock);
+    SplitStepRate(st, st.SlowJogSpeed, jogDivisor, kCardClock);
+}
+
+void BoardCommands::SendSpeedTriple(int32_t unramped, int32_t maxSpeed, int32_t accel) {
+    if (r_.machine.MachineMode != 1 || unramped <= 0 || maxSpeed <= 0 || accel <= 0)
+        return;
+    sendSpeedCommand(unramped, maxSpeed, accel);
+}
+
+void BoardCommands::ResendAfterStop() {
+    EncoderMaybe();
+    SendSpeedLimits();
+    s_.events.yield();
+}
