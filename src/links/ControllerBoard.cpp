@@ -35,7 +35,7 @@ int32_t BaudCodeFor(int32_t baudRate) {
 BoardControllerServices::BoardControllerServices(ControllerLink& link,
                                                  const MachineSettings& settings,
                                                  MachineState& machine,
-                                                 ControllerCommandLayer& commands, Rx720Link& rx720,
+                                                 ControllerCommandLayer& commands, BoardLink& rx720,
                                                  CommLogSink& commLog, OperatorPrompts& prompts,
                                                  ControllerServices& notOnTheBoard)
     : link_(link), settings_(settings), machine_(machine), commands_(commands), rx720_(rx720),
@@ -61,7 +61,7 @@ void BoardControllerServices::CloseControllerPort() {
 
 BoardLinkStartup::BoardLinkStartup(ControllerLink& link, MachineSettings& settings,
                                    MachineState& machine, ControllerCommandLayer& commands,
-                                   Rx720Link& rx720, OperatorPrompts& prompts, Clock& clock,
+                                   BoardLink& rx720, OperatorPrompts& prompts, Clock& clock,
                                    EventPump& events, LinkStartup& notOnTheBoard)
     : link_(link), settings_(settings), machine_(machine), commands_(commands), rx720_(rx720),
       prompts_(prompts), clock_(clock), events_(events), notOnTheBoard_(notOnTheBoard) {}
@@ -176,10 +176,15 @@ QString BoardLinkStartup::JogDivisorCommand() {
 
 ControllerBoard::ControllerBoard(Records r, Services s)
     : rx720_(r.link, s.port, s.clock, s.events, s.offlineDialog, s.commLog),
-      commands_(
-          {r.link, r.settings, r.machine, r.run, r.interp},
-          {rx720_, s.card, s.events, s.status, s.prompts, s.commLog, s.moves, s.steps, s.lock}),
-      controller_(r.link, r.settings, r.machine, commands_, rx720_, s.commLog, s.prompts,
+      // The USB link's reconnect sets the board up again through the command layer and the
+      // start-up built below; it keeps them by reference and uses them only after construction.
+      usb_({r.link, r.machine, r.run},
+           {s.usbDevice, s.clock, s.events, s.status, s.prompts, s.offlineDialog, s.commLog,
+            s.usbReconnect, s.steps, commands_, startup_}),
+      roads_(r.link, rx720_, usb_), commands_({r.link, r.settings, r.machine, r.run, r.interp},
+                                              {roads_, s.card, s.events, s.status, s.prompts,
+                                               s.commLog, s.moves, s.steps, s.lock}),
+      controller_(r.link, r.settings, r.machine, commands_, roads_, s.commLog, s.prompts,
                   s.servicesNotOnTheBoard),
-      startup_(r.link, r.settings, r.machine, commands_, rx720_, s.prompts, s.clock, s.events,
+      startup_(r.link, r.settings, r.machine, commands_, roads_, s.prompts, s.clock, s.events,
                s.startupNotOnTheBoard) {}

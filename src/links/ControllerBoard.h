@@ -6,6 +6,7 @@
 #include "links/ControllerServices.h"
 #include "links/LinkStartup.h"
 #include "links/Rx720Link.h"
+#include "links/UsbLink.h"
 
 struct MachineSettings;
 class SerialPort;
@@ -19,7 +20,7 @@ class BoardControllerServices final : public ControllerServices {
 public:
     BoardControllerServices(ControllerLink& link, const MachineSettings& settings,
                             MachineState& machine, ControllerCommandLayer& commands,
-                            Rx720Link& rx720, CommLogSink& commLog, OperatorPrompts& prompts,
+                            BoardLink& rx720, CommLogSink& commLog, OperatorPrompts& prompts,
                             ControllerServices& notOnTheBoard);
     void ReadCounters() override { commands_.ReadCounters(); }
     void RefreshCounters() override { commands_.RefreshCounters(); }
@@ -44,7 +45,7 @@ private:
     const MachineSettings& settings_;
     MachineState& machine_;
     ControllerCommandLayer& commands_;
-    Rx720Link& rx720_;
+    BoardLink& rx720_;
     CommLogSink& commLog_;
     OperatorPrompts& prompts_;
     ControllerServices& notOnTheBoard_;
@@ -56,7 +57,7 @@ private:
 class BoardLinkStartup final : public LinkStartup {
 public:
     BoardLinkStartup(ControllerLink& link, MachineSettings& settings, MachineState& machine,
-                     ControllerCommandLayer& commands, Rx720Link& rx720, OperatorPrompts& prompts,
+                     ControllerCommandLayer& commands, BoardLink& rx720, OperatorPrompts& prompts,
                      Clock& clock, EventPump& events, LinkStartup& notOnTheBoard);
     int16_t InitControllerCard(const QString& cardType, int16_t cardAddress, bool unused) override;
     void FBandBL() override { notOnTheBoard_.FBandBL(); }
@@ -82,7 +83,7 @@ private:
     MachineSettings& settings_;
     MachineState& machine_;
     ControllerCommandLayer& commands_;
-    Rx720Link& rx720_;
+    BoardLink& rx720_;
     OperatorPrompts& prompts_;
     Clock& clock_;
     EventPump& events_;
@@ -115,16 +116,21 @@ public:
         InterfaceLock& lock;
         ControllerServices& servicesNotOnTheBoard;
         LinkStartup& startupNotOnTheBoard;
+        HidDevice& usbDevice;          // the board when its port is 0
+        ReconnectWindow& usbReconnect; // the main window, for a board plugged back in
     };
     ControllerBoard(Records records, Services services);
 
     Rx720Link& rx720() { return rx720_; }
+    UsbLink& usb() { return usb_; }
     ControllerCommandLayer& commands() { return commands_; }
     BoardControllerServices& controller() { return controller_; }
     BoardLinkStartup& startup() { return startup_; }
 
 private:
     Rx720Link rx720_;
+    UsbLink usb_;
+    Rx720Roads roads_; // port 0 the USB link, any other the serial one
     ControllerCommandLayer commands_;
     BoardControllerServices controller_;
     BoardLinkStartup startup_;

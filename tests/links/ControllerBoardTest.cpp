@@ -1,4 +1,5 @@
 #include "links/ControllerBoard.h"
+#include "FakeHidDevice.h"
 #include "FakeStepCard.h"
 #include "LinkFixture.h"
 #include "platform/InterfaceLock.h"
@@ -18,10 +19,10 @@ struct NoWatch final : public MoveWatcher {
 // The whole board piece over the simulator, as the main window wires it.
 struct Board {
     Board()
-        : line(sim), clock(sim), dialog(link), offline(link),
+        : line(sim), clock(sim), dialog(link), offline(link), hid(hidClock),
           board({link, settings, machine, run, interp},
                 {line, card, clock, pump, status, prompts, log, dialog, watch, scale, lock, offline,
-                 offlineStartup}) {
+                 offlineStartup, hid, window}) {
         settings.CardType = QStringLiteral("rx720");
         settings.RX720ComPort = 2;
         settings.RX720BaudRate = 9600;
@@ -48,6 +49,9 @@ struct Board {
     CountingLock lock;
     OfflineControllerServices offline;
     OfflineLinkStartup offlineStartup;
+    FakeClock hidClock;
+    FakeHidDevice hid;
+    TestReconnectWindow window;
     ControllerBoard board;
 };
 
