@@ -13,8 +13,8 @@ class OfflineDialog;
 class CommLogSink;
 
 // The RX720 board on a serial line: each command goes out as a packet, the board acknowledges it
-// with the reply's letter and then sends the reply. Port 0 names the USB road, which is the USB
-// link's (Rx720Roads chooses): here the board is never found there.
+// with the reply's letter and then sends the reply. Port 0 names the USB road, which belongs to
+// UsbLink (Rx720Roads chooses by port); this link alone never finds the board there.
 class Rx720Link final : public BoardLink {
 public:
     Rx720Link(ControllerLink& link, SerialPort& port, Clock& clock, EventPump& events,

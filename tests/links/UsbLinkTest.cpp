@@ -147,13 +147,6 @@ struct UsbBoard {
     int32_t x = 0, z = 0; // the board's counters
 };
 
-QByteArray bytes(std::initializer_list<int> b) {
-    QByteArray out;
-    for (int v : b)
-        out.append(char(v));
-    return out;
-}
-
 } // namespace
 
 TEST(UsbReports, TheCommandFillsOneOutputReport) {
@@ -163,12 +156,12 @@ TEST(UsbReports, TheCommandFillsOneOutputReport) {
         QByteArray report;
     };
     const Case cases[] = {
-        {QStringLiteral("e"), 8, bytes({0, 'E', 0, 0, 0, 0, 0, 0})},
-        {QStringLiteral("m12,-3"), 8, bytes({0, 'M', '1', '2', ',', '-', '3', 0})},
+        {QStringLiteral("e"), 8, bytesOf({0, 'E', 0, 0, 0, 0, 0, 0})},
+        {QStringLiteral("m12,-3"), 8, bytesOf({0, 'M', '1', '2', ',', '-', '3', 0})},
         // Exactly one byte short of the report: no 0 byte at all.
-        {QStringLiteral("l1,2,3"), 7, bytes({0, 'L', '1', ',', '2', ',', '3'})},
+        {QStringLiteral("l1,2,3"), 7, bytesOf({0, 'L', '1', ',', '2', ',', '3'})},
         // Longer: cut after the report's last byte.
-        {QStringLiteral("v123456"), 5, bytes({0, 'V', '1', '2', '3'})},
+        {QStringLiteral("v123456"), 5, bytesOf({0, 'V', '1', '2', '3'})},
     };
     for (const Case& c : cases) {
         UsbBoard b;
@@ -189,11 +182,11 @@ TEST(UsbReports, TheReplyIsTheTextUpToItsFirstZero) {
         QString text;
     };
     const Case cases[] = {
-        {bytes({0, 'E', '1', '2', 0, 0, 0, 0}), QStringLiteral("E12")},
-        {bytes({0, 0, 'X', 'Y', 0, 0, 0, 0}), QString()},
+        {bytesOf({0, 'E', '1', '2', 0, 0, 0, 0}), QStringLiteral("E12")},
+        {bytesOf({0, 0, 'X', 'Y', 0, 0, 0, 0}), QString()},
         // Up to the byte before the last; that one carries no text.
-        {bytes({0, 'E', '1', '2', '3', '4', '5', '6'}), QStringLiteral("E12345")},
-        {bytes({9, 'S', '0', 0, '7', 0, 0, 0}), QStringLiteral("S0")},
+        {bytesOf({0, 'E', '1', '2', '3', '4', '5', '6'}), QStringLiteral("E12345")},
+        {bytesOf({9, 'S', '0', 0, '7', 0, 0, 0}), QStringLiteral("S0")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(UsbLink::ReportText(c.report), c.text) << c.report.toHex().toStdString();
