@@ -560,3 +560,55 @@ TEST(UsbReconnect, ALostBoardWhileTheWindowClosesOnlySwitchesTheLinkOff) {
     EXPECT_EQ(b.hid.searches, searches);
     EXPECT_TRUE(b.window.pointer.isEmpty());
 }
+
+TEST(UsbLink, AContouringBlockTravelsAsOverTheSerialLink) {
+    UsbBoard b;
+    b.connect();
+    b.machine.ContourActive = -1;
+    b.run.ProgramRunning = -1;
+    b.interp.CurrentGCode = 1;
+    b.link.FreeContourBuffer = 1000;
+    auto send = [&](const QString& cmd, const QString& expected) {
+        b.board.commands().DriverSend(cmd, true);
+        if (!b.link.Contour.SkipReply)
+            b.board.commands().DriverGet(QString(), expected, true, true);
+    };
+    send(QStringLiteral("v1000"), QStringLiteral("V"));
+    send(QStringLiteral("m100,0,0,0"), QStringLiteral("M"));
+    send(QStringLiteral("v1000"), QStringLiteral("V")); // a repeat: not sent
+    send(QStringLiteral("m0,50,0,0"), QStringLiteral("M"));
+    send(QStringLiteral("s"), QStringLiteral("S")); // runs the block first
+    EXPECT_EQ(
+        b.hid.commands,
+        (QStringList{QStringLiteral("(30"), QStringLiteral("V1000"), QStringLiteral("M100,0,0,0"),
+                     QStringLiteral("M0,50,0,0"), QStringLiteral(")"), QStringLiteral("S")}));
+    // Only "(", ")" and "S" have replies to read.
+    EXPECT_EQ(b.hid.readTimeouts.size(), 3u);
+    EXPECT_EQ(b.link.CommandResponse, QStringLiteral("S"));
+    EXPECT_FALSE(b.link.Contour.Active);
+    EXPECT_TRUE(b.prompts.boxes.empty());
+}
+
+TEST(UsbLink, TheTrafficLogGetsTheCommandAsGivenAndEveryReportRead) {
+    UsbBoard b;
+    b.answers = false;
+    b.connect();
+    b.link.CommLogController = 1;
+    b.hid.queueEmpty(2);
+    b.hid.queueReply(QStringLiteral("E1,2,0,0,0"));
+    b.exchange(QStringLiteral("e"), QStringLiteral("E"));
+    EXPECT_EQ(b.log.lines, (QStringList{QStringLiteral("T:e"), QStringLiteral("R:"),
+                                        QStringLiteral("R:"), QStringLiteral("R:E1,2,0,0,0")}));
+}
+
+TEST(UsbReconnect, TheLinkClosedWhileTheDialogShowsStopsTheRun) {
+    PulledCable b;
+    b.hid.unplugAtWrite(1);
+    b.dialog.choices = {1};
+    b.dialog.meanwhile = [&] { b.link.RX720InUse = 0; };
+    b.board.commands().DriverSend(QStringLiteral("}"), true);
+    EXPECT_EQ(b.run.ProgramRunning, 0);
+    EXPECT_EQ(b.dialog.shown, 1); // Retry is not carried out
+    EXPECT_FALSE(b.link.UsbReconnected);
+    EXPECT_EQ(b.status.shown.last(), QStringLiteral("STATUS: Moving"));
+}
