@@ -16,7 +16,7 @@ std::optional<ControllerBoard> boardOver(SystemState& sys, const GraphicEngine::
         ControllerBoard::Records{p.link, sys.Settings, sys.Machine, sys.Run, sys.Interpreter},
         ControllerBoard::Services{c.port, c.card, p.clock, p.pump, p.statusBar, p.prompts,
                                   c.commLog, c.offlineDialog, watch, scale, c.lock, offlineServices,
-                                  offlineStartup});
+                                  offlineStartup, c.usbDevice, c.usbReconnect});
 }
 } // namespace
 

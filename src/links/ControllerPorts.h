@@ -5,14 +5,19 @@ class CardTransport;
 class OfflineDialog;
 class CommLogSink;
 class InterfaceLock;
+class HidDevice;
+class ReconnectWindow;
 
-// The outside ends of the controller links: the serial line of the RX720, the plug-in card's
-// device, the dialog that asks what to do when the board is silent, the communications log and
-// the lock of the window's controls during a board operation.
+// The outside ends of the controller links: the serial line and the USB device of the RX720, the
+// plug-in card's device, the dialog that asks what to do when the board is silent, the
+// communications log, the lock of the window's controls during a board operation and the window
+// that a USB reconnect asks.
 struct ControllerPorts {
     SerialPort& port;
     CardTransport& card;
     OfflineDialog& offlineDialog;
     CommLogSink& commLog;
     InterfaceLock& lock;
+    HidDevice& usbDevice;          // the board when its port is 0
+    ReconnectWindow& usbReconnect; // the main window, for a board plugged back in
 };

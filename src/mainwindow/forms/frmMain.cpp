@@ -79,9 +79,13 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
       files_(state.Program, state.Tools, state.Machine, state.Run, state.FileAccessed, paths, *this,
              *this, loader_, recent_, prompts, fileDialog, unavailable_, errors),
       findReplace_(state.Program, editorSearch_, prompts, *this),
-      encoderBoard_(devices.encoderBoard), controllerPorts_{devices.port, devices.card,
-                                                            devices.offlineDialog, devices.commLog,
-                                                            lock_} {
+      encoderBoard_(devices.encoderBoard), controllerPorts_{devices.port,
+                                                            devices.card,
+                                                            devices.offlineDialog,
+                                                            devices.commLog,
+                                                            lock_,
+                                                            devices.usbDevice,
+                                                            *this} {
     meta_.target = &noMetaCommands_;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QString::fromLatin1(kAppTitle));

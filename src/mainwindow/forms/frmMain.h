@@ -8,6 +8,7 @@
 #include "links/ControllerLink.h"
 #include "links/ControllerPorts.h"
 #include "links/SpindleDrive.h"
+#include "links/UsbLink.h"
 #include "mainwindow/EncoderBoardSync.h"
 #include "mainwindow/FindReplace.h"
 #include "mainwindow/forms/EditorSearch.h"
@@ -85,7 +86,8 @@ class frmMain final : public QMainWindow,
                       public RunControls,
                       public RunDisplay,
                       public MainWindowStartup,
-                      public HandOverReceiver {
+                      public HandOverReceiver,
+                      public ReconnectWindow {
     Q_OBJECT
 public:
     // The machine's devices as main() or a test chooses them: the controller board's serial
@@ -97,6 +99,7 @@ public:
         OfflineDialog& offlineDialog;
         CommLogSink& commLog;
         EncoderBoard& encoderBoard;
+        HidDevice& usbDevice;
     };
     frmMain(SystemState& state, const AppPaths& paths, QSettings& placementStore,
             ErrorReporter& errors, OperatorPrompts& prompts, FileDialog& fileDialog,
