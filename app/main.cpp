@@ -16,6 +16,7 @@
 #include "platform/forms/QtFileDialog.h"
 #include "platform/forms/QtOperatorPrompts.h"
 #include "platform/forms/QtPrinterInfo.h"
+#include "platform/HidapiDevice.h"
 #include "platform/SerialPort.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationRequest.h"
@@ -93,6 +94,7 @@ int main(int argc, char* argv[]) {
     // The controller board: its serial line by the port number of the settings, the plug-in
     // card's device file, and the dialog shown when the board does not answer.
     TermiosSerialPort controllerPort;
+    HidapiDevice usbDevice;
     DeviceFileCardTransport card;
     QtOfflineDialog offlineDialog(state.Link, state.Machine);
     // The communications log: shown by the start-up switch and by the held keys on a click on
@@ -102,7 +104,7 @@ int main(int argc, char* argv[]) {
     auto* commLog =
         new CommLog(state.Link, state.SpindleLink, paths.filePath(QStringLiteral("CommLog.txt")));
     frmMain window(state, paths, placement, reporter, prompts, fileDialog,
-                   {controllerPort, card, offlineDialog, commLog->log(), encoderBoard});
+                   {controllerPort, card, offlineDialog, commLog->log(), encoderBoard, usbDevice});
     prompts.setParent(&window);
     fileDialog.setParent(&window);
     commLog->setParent(&window, commLog->windowFlags());

@@ -13,6 +13,7 @@
 #include "platform/EncoderBoard.h"
 #include "platform/EventPump.h"
 #include "platform/FileDialog.h"
+#include "platform/HidapiDevice.h"
 #include "platform/OperatorPrompts.h"
 #include "platform/PrinterInfo.h"
 #include "platform/SerialPort.h"
@@ -101,13 +102,14 @@ void BM_WindowVerifiesGeneratedProgram(benchmark::State& state) {
     DeviceFileCardTransport noCard{QStringLiteral("/nonexistent/HVDRV")};
     ContinueOffline offline{sys.Link};
     NoCommLog noLog;
+    HidapiDevice noUsb; // this machine has no board plugged in
     frmMain w{sys,
               paths,
               placement,
               errors,
               prompts,
               files,
-              frmMain::MachineDevices{noPort, noCard, offline, noLog, encoderBoard}};
+              frmMain::MachineDevices{noPort, noCard, offline, noLog, encoderBoard, noUsb}};
     NoUnitsLabel units;
     SetupFile setup(sys.Settings, sys.Tools, sys.Part, sys.Run, sys.Interpreter, sys.FileAccessed,
                     units, errors, paths);

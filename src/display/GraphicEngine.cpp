@@ -16,7 +16,8 @@ std::optional<ControllerBoard> boardOver(SystemState& sys, const GraphicEngine::
                                  sys.Program},
         ControllerBoard::Services{c.port, c.card, p.clock, p.pump, p.statusBar, p.prompts,
                                   c.commLog, c.offlineDialog, watch, scale, c.lock, c.encoderBoard,
-                                  c.window, spindle, p.errors, offlineStartup});
+                                  c.window, spindle, p.errors, offlineStartup, c.usbDevice,
+                                  c.usbReconnect});
 }
 } // namespace
 

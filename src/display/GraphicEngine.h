@@ -148,6 +148,8 @@ private:
         explicit ScaleThroughSteps(StepConversion& steps) : steps_(steps) {}
         float XStepsToUnits(int32_t steps) override { return steps_.XStepsToUnits(steps); }
         float ZStepsToUnits(int32_t steps) override { return steps_.ZStepsToUnits(steps); }
+        int32_t XToSteps(float position) override { return steps_.XToSteps(position); }
+        int32_t ZToSteps(float position) override { return steps_.ZToSteps(position); }
 
     private:
         StepConversion& steps_;

@@ -34,7 +34,7 @@ int32_t BaudCodeFor(int32_t baudRate) {
 
 BoardControllerServices::BoardControllerServices(ControllerLink& link,
                                                  ControllerCommandLayer& commands,
-                                                 BoardCommands& board, Rx720Link& rx720,
+                                                 BoardCommands& board, BoardLink& rx720,
                                                  CommLogSink& commLog, OperatorPrompts& prompts)
     : link_(link), commands_(commands), board_(board), rx720_(rx720), commLog_(commLog),
       prompts_(prompts) {}
@@ -52,7 +52,7 @@ void BoardControllerServices::CloseControllerPort() {
 
 BoardLinkStartup::BoardLinkStartup(ControllerLink& link, MachineSettings& settings,
                                    MachineState& machine, ControllerCommandLayer& commands,
-                                   BoardCommands& board, Rx720Link& rx720, OperatorPrompts& prompts,
+                                   BoardCommands& board, BoardLink& rx720, OperatorPrompts& prompts,
                                    Clock& clock, EventPump& events, LinkStartup& notOnTheBoard)
     : link_(link), settings_(settings), machine_(machine), commands_(commands), board_(board),
       rx720_(rx720), prompts_(prompts), clock_(clock), events_(events),
@@ -185,12 +185,17 @@ QString BoardLinkStartup::JogDivisorCommand() {
 
 ControllerBoard::ControllerBoard(Records r, Services s)
     : rx720_(r.link, s.port, s.clock, s.events, s.offlineDialog, s.commLog),
-      commands_(
-          {r.link, r.settings, r.machine, r.run, r.interp},
-          {rx720_, s.card, s.events, s.status, s.prompts, s.commLog, s.moves, s.steps, s.lock}),
+      // The USB link's reconnect sets the board up again through the command layer and the
+      // start-up built below; it keeps them by reference and uses them only after construction.
+      usb_({r.link, r.machine, r.run},
+           {s.usbDevice, s.clock, s.events, s.status, s.prompts, s.offlineDialog, s.commLog,
+            s.usbReconnect, s.steps, commands_, startup_}),
+      roads_(r.link, rx720_, usb_), commands_({r.link, r.settings, r.machine, r.run, r.interp},
+                                              {roads_, s.card, s.events, s.status, s.prompts,
+                                               s.commLog, s.moves, s.steps, s.lock}),
       board_({r.link, r.settings, r.machine, r.run, r.program},
              {commands_, s.encoderBoard, s.window, s.spindle, s.status, s.prompts, s.errors,
               s.clock, s.events}),
-      controller_(r.link, commands_, board_, rx720_, s.commLog, s.prompts),
-      startup_(r.link, r.settings, r.machine, commands_, board_, rx720_, s.prompts, s.clock,
+      controller_(r.link, commands_, board_, roads_, s.commLog, s.prompts),
+      startup_(r.link, r.settings, r.machine, commands_, board_, roads_, s.prompts, s.clock,
                s.events, s.startupNotOnTheBoard) {}

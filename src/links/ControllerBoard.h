@@ -7,6 +7,7 @@
 #include "links/ControllerServices.h"
 #include "links/LinkStartup.h"
 #include "links/Rx720Link.h"
+#include "links/UsbLink.h"
 
 struct MachineSettings;
 class SerialPort;
@@ -19,7 +20,7 @@ class OfflineDialog;
 class BoardControllerServices final : public ControllerServices {
 public:
     BoardControllerServices(ControllerLink& link, ControllerCommandLayer& commands,
-                            BoardCommands& board, Rx720Link& rx720, CommLogSink& commLog,
+                            BoardCommands& board, BoardLink& rx720, CommLogSink& commLog,
                             OperatorPrompts& prompts);
     void ReadCounters() override { commands_.ReadCounters(); }
     void RefreshCounters() override { commands_.RefreshCounters(); }
@@ -43,7 +44,7 @@ private:
     ControllerLink& link_;
     ControllerCommandLayer& commands_;
     BoardCommands& board_;
-    Rx720Link& rx720_;
+    BoardLink& rx720_;
     CommLogSink& commLog_;
     OperatorPrompts& prompts_;
 };
@@ -54,7 +55,7 @@ private:
 class BoardLinkStartup final : public LinkStartup {
 public:
     BoardLinkStartup(ControllerLink& link, MachineSettings& settings, MachineState& machine,
-                     ControllerCommandLayer& commands, BoardCommands& board, Rx720Link& rx720,
+                     ControllerCommandLayer& commands, BoardCommands& board, BoardLink& rx720,
                      OperatorPrompts& prompts, Clock& clock, EventPump& events,
                      LinkStartup& notOnTheBoard);
     int16_t InitControllerCard(const QString& cardType, int16_t cardAddress, bool unused) override;
@@ -84,7 +85,7 @@ private:
     MachineState& machine_;
     ControllerCommandLayer& commands_;
     BoardCommands& board_;
-    Rx720Link& rx720_;
+    BoardLink& rx720_;
     OperatorPrompts& prompts_;
     Clock& clock_;
     EventPump& events_;
@@ -121,10 +122,13 @@ public:
         SpindleSwitch& spindle;
         ErrorReporter& errors;
         LinkStartup& startupNotOnTheBoard;
+        HidDevice& usbDevice;          // the board when its port is 0
+        ReconnectWindow& usbReconnect; // the main window, for a board plugged back in
     };
     ControllerBoard(Records records, Services services);
 
     Rx720Link& rx720() { return rx720_; }
+    UsbLink& usb() { return usb_; }
     ControllerCommandLayer& commands() { return commands_; }
     BoardCommands& board() { return board_; }
     BoardControllerServices& controller() { return controller_; }
@@ -132,6 +136,8 @@ public:
 
 private:
     Rx720Link rx720_;
+    UsbLink usb_;
+    Rx720Roads roads_; // port 0 the USB link, any other the serial one
     ControllerCommandLayer commands_;
     BoardCommands board_;
     BoardControllerServices controller_;

@@ -1,10 +1,10 @@
 #include "links/ControllerCommandLayer.h"
 
+#include "links/BoardLink.h"
 #include "links/CardTransport.h"
 #include "links/CommLogSink.h"
 #include "links/ControllerLink.h"
 #include "links/PacketFrame.h"
-#include "links/Rx720Link.h"
 #include "platform/EventPump.h"
 #include "platform/InterfaceLock.h"
 #include "platform/OperatorPrompts.h"
@@ -262,11 +262,12 @@ void ControllerCommandLayer::DriverGet(const QString& /*caller*/, const QString&
         if (link.Contour.Active &&
             (upperExpected == QLatin1String("V") || upperExpected == QLatin1String("M")))
             link.CommandResponse = expected;
-        // Another letter is read again only while a reply is still owed: on the packet link the
-        // first read took it, and a second would fail at once.
+        // Another letter is read again only while a reply may still come: on the packet link the
+        // first read took it, and a second would fail at once; over USB the next report is read.
         const bool wrongLetter = !link.CommandResponse.isEmpty() && !expected.isEmpty() &&
                                  !letterMatches(link.CommandResponse, expected);
-        if (wrongLetter && retries < 5 && link.CmdCycle)
+        const bool replyMayFollow = link.CmdCycle || link.ControllerPortInUse == 0;
+        if (wrongLetter && retries < 5 && replyMayFollow)
             continue;
         break;
     }

@@ -11,7 +11,7 @@ struct MachineSettings;
 struct MachineState;
 struct RunState;
 struct InterpreterState;
-class Rx720Link;
+class BoardLink;
 class CardTransport;
 class EventPump;
 class StatusSink;
@@ -27,18 +27,21 @@ public:
     virtual void WatchMove(bool waitTillToolStops) = 0;
 };
 
-// Motor steps to program units, for the machine position read from the counters.
+// Motor steps to program units, for the machine position read from the counters, and back, with
+// the carried rounding error, for positions loaded into the counters.
 class StepScale {
 public:
     virtual ~StepScale() = default;
     virtual float XStepsToUnits(int32_t steps) = 0;
     virtual float ZStepsToUnits(int32_t steps) = 0;
+    virtual int32_t XToSteps(float position) = 0;
+    virtual int32_t ZToSteps(float position) = 0;
 };
 
-// The command layer over the two controller roads: the RX720 board (serial packets, with the
-// continuous-contouring blocks of a program run) and the plug-in step cards (their driver),
-// chosen by the card type. Above DriverSend and DriverGet sit the small queries that motion,
-// homing, jogging and the main window use.
+// The command layer over the two controller roads: the RX720 board (serial packets or USB
+// reports, with the continuous-contouring blocks of a program run) and the plug-in step cards
+// (their driver), chosen by the card type. Above DriverSend and DriverGet sit the small queries
+// that motion, homing, jogging and the main window use.
 class ControllerCommandLayer final : public CommandLayer {
 public:
     struct Records {
@@ -49,7 +52,7 @@ public:
         InterpreterState& interp;
     };
     struct Services {
-        Rx720Link& rx720;
+        BoardLink& rx720; // the serial or the USB road, as the port names
         CardTransport& card;
         EventPump& events;
         StatusSink& status;

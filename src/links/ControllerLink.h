@@ -32,6 +32,9 @@ struct ControllerLink {
     QString ControllerVersion;
     int16_t CommLogController = 0;
     int16_t CommLogDriver = 0;
+    // The USB link was set up again after the board had vanished: the pause box sends the
+    // interrupted move again.
+    bool UsbReconnected = false;
     // Counters read by chkRX_Count and move supervision: 1 X, 2 Z, 5 the speed value.
     std::array<int32_t, 7> HVParam{};
 

@@ -7,11 +7,14 @@ class CommLogSink;
 class InterfaceLock;
 class EncoderBoard;
 class BoardWindow;
+class HidDevice;
+class ReconnectWindow;
 
-// The outside ends of the controller links: the serial line of the RX720, the plug-in card's
-// device, the dialog that asks what to do when the board is silent, the communications log, the
-// lock of the window's controls during a board operation, the encoder tracking board and the
-// window's progress bar, status bar and spindle button.
+// The outside ends of the controller links: the serial line and the USB device of the RX720, the
+// plug-in card's device, the dialog that asks what to do when the board is silent, the
+// communications log, the lock of the window's controls during a board operation, the encoder
+// tracking board, the window's progress bar, status bar and spindle button, and the window that
+// a USB reconnect asks.
 struct ControllerPorts {
     SerialPort& port;
     CardTransport& card;
@@ -20,4 +23,6 @@ struct ControllerPorts {
     InterfaceLock& lock;
     EncoderBoard& encoderBoard;
     BoardWindow& window;
+    HidDevice& usbDevice;          // the board when its port is 0
+    ReconnectWindow& usbReconnect; // the main window, for a board plugged back in
 };

@@ -249,8 +249,5 @@ int32_t Rx720Link::rxCloseComm(int32_t /*port*/) {
 }
 
 int16_t Rx720Link::rxDisplayOfflineMsg() {
-    if (link_.OfflineChoice == 99)
-        return 2;
-    offlineDialog_.showRX720CommError();
-    return link_.OfflineChoice == 99 ? 2 : link_.OfflineChoice;
+    return DisplayOfflineMsg(link_, offlineDialog_);
 }

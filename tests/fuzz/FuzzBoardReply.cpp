@@ -90,6 +90,8 @@ struct NoWatch final : public MoveWatcher {
 struct Scale final : public StepScale {
     float XStepsToUnits(int32_t s) override { return float(s) / 1000.f; }
     float ZStepsToUnits(int32_t s) override { return float(s) / 1000.f; }
+    int32_t XToSteps(float u) override { return int32_t(u * 1000.f); }
+    int32_t ZToSteps(float u) override { return int32_t(u * 1000.f); }
 };
 struct NoLock final : public InterfaceLock {
     void LockUserInterface() override {}

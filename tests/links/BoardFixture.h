@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeHidDevice.h"
 #include "FakeStepCard.h"
 #include "LinkFixture.h"
 #include "links/ControllerBoard.h"
@@ -45,10 +46,10 @@ struct StatusHistory final : public StatusSink {
 // it: an RX720 on port 2 at 9600, 2000 X steps a turn and 5 turns an inch, Machine mode.
 struct Board {
     Board()
-        : line(sim), clock(sim), dialog(link), errors(fileAccessed, prompts),
+        : line(sim), clock(sim), dialog(link), errors(fileAccessed, prompts), hid(hidClock),
           board({link, settings, machine, run, interp, program},
                 {line, card, clock, pump, status, prompts, log, dialog, watch, scale, lock,
-                 encoderBoard, window, spindle, errors, offlineStartup}) {
+                 encoderBoard, window, spindle, errors, offlineStartup, hid, reconnect}) {
         settings.CardType = QStringLiteral("rx720");
         settings.RX720ComPort = 2;
         settings.RX720BaudRate = 9600;
@@ -98,5 +99,8 @@ struct Board {
     RecordingBoardWindow window;
     RecordingSpindle spindle;
     OfflineLinkStartup offlineStartup;
+    FakeClock hidClock;
+    FakeHidDevice hid;
+    TestReconnectWindow reconnect;
     ControllerBoard board;
 };

@@ -251,3 +251,26 @@ TEST(ControllerBoard, ResetAfterStopSendsTheEncoderWindowAndTheSpeedLimits) {
     EXPECT_EQ(b.machine.EncoderMask, 1);
     EXPECT_GT(b.pump.yields, yields);
 }
+
+TEST(ControllerBoard, ThePortChoosesTheRoadAtEveryConnection) {
+    Board b;
+    b.settings.RX720ComPort = 0;
+    b.hid.answer = [&](const QString& c) {
+        if (c == QLatin1String("?"))
+            b.hid.queueReply(QStringLiteral("RX720 USB"));
+    };
+    EXPECT_EQ(b.board.startup().InitControllerCard(QStringLiteral("rx720"), 0, true), 4);
+    EXPECT_EQ(b.hid.commands.value(0), QStringLiteral("Q"));
+    EXPECT_EQ(b.link.ControllerVersion, QStringLiteral("X720 USB"));
+    EXPECT_TRUE(b.sim.commandLog().isEmpty());
+    b.board.controller().CloseControllerPort();
+    EXPECT_FALSE(b.hid.isOpen());
+
+    // The parameters now name a serial port: the next connection goes there.
+    const QStringList overUsb = b.hid.commands;
+    b.settings.RX720ComPort = 2;
+    EXPECT_EQ(b.board.startup().InitControllerCard(QStringLiteral("rx720"), 0, true), 4);
+    EXPECT_EQ(b.link.ControllerVersion, QStringLiteral("X720 SIM 1.0"));
+    EXPECT_EQ(b.sim.commandLog().value(0), QStringLiteral("Q"));
+    EXPECT_EQ(b.hid.commands, overUsb);
+}

@@ -6,23 +6,35 @@
 #include "links/ControllerLink.h"
 #include "links/OfflineDialog.h"
 #include "links/Rx720Link.h"
+#include "links/UsbLink.h"
 #include "NoBoardDevices.h"
 #include "platform/InterfaceLock.h"
 #include "TestDoubles.h"
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 
 // Counter steps as thousandths of a unit on X, two-thousandths on Z.
 struct TestStepScale final : public StepScale {
     float XStepsToUnits(int32_t s) override { return float(s) / 1000.f; }
     float ZStepsToUnits(int32_t s) override { return float(s) / 500.f; }
+    int32_t XToSteps(float u) override { return int32_t(std::lround(u * 1000.f)); }
+    int32_t ZToSteps(float u) override { return int32_t(std::lround(u * 500.f)); }
 };
 
 struct CountingLock final : public InterfaceLock {
     void LockUserInterface() override { ++locks; }
     void UnlockUserInterface() override { ++unlocks; }
     int locks = 0, unlocks = 0;
+};
+
+// The main window as the USB reconnect sees it.
+struct TestReconnectWindow final : public ReconnectWindow {
+    bool unloading() const override { return closing; }
+    void setBusyPointer(bool busy) override { pointer.append(busy); }
+    bool closing = false;
+    QList<bool> pointer;
 };
 
 class RecordingCommLog final : public CommLogSink {

@@ -5,19 +5,8 @@
 
 using Fault = BoardSimulator::Fault;
 
-namespace {
-
-QByteArray bytes(std::initializer_list<int> v) {
-    QByteArray b;
-    for (int c : v)
-        b.append(char(c));
-    return b;
-}
-
-} // namespace
-
 TEST(Rx720Packet, SpeedCommandLeavesAsTheFramedBytes) {
-    EXPECT_EQ(packet::frame("V1000"), bytes({129, 'V', '1', '0', '0', '0', 129, 25}));
+    EXPECT_EQ(packet::frame("V1000"), bytesOf({129, 'V', '1', '0', '0', '0', 129, 25}));
 
     LinkOnSimulator s;
     s.openAt(5);
@@ -25,7 +14,7 @@ TEST(Rx720Packet, SpeedCommandLeavesAsTheFramedBytes) {
     const qsizetype before = s.board.received().size();
     QString reply, err;
     EXPECT_EQ(s.command(QStringLiteral("v1000"), reply, err), RxReceived);
-    EXPECT_EQ(s.board.received().mid(before), bytes({129, 'V', '1', '0', '0', '0', 129, 25}));
+    EXPECT_EQ(s.board.received().mid(before), bytesOf({129, 'V', '1', '0', '0', '0', 129, 25}));
     EXPECT_EQ(reply, QStringLiteral("V"));
     EXPECT_EQ(s.link.LastCommandSent, QStringLiteral("v1000"));
     EXPECT_FALSE(s.link.CmdCycle);
@@ -40,8 +29,8 @@ TEST(Rx720Packet, ScanClosesAfterOneTextByteAndSumsFromTheOpeningByte) {
         EXPECT_EQ(s.text, QByteArray("V"));
         EXPECT_EQ(s.end, held.size());
     }
-    EXPECT_FALSE(packet::scan(bytes({129, 129})).closed);
-    const packet::Scan noCheck = packet::scan(bytes({129, 'V', 129}));
+    EXPECT_FALSE(packet::scan(bytesOf({129, 129})).closed);
+    const packet::Scan noCheck = packet::scan(bytesOf({129, 'V', 129}));
     EXPECT_TRUE(noCheck.closed);
     EXPECT_FALSE(noCheck.checkPresent);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeHidDevice.h"
 #include "links/CardTransport.h"
 #include "links/CommLogSink.h"
 #include "links/ControllerLink.h"
@@ -30,22 +31,24 @@ private:
 };
 
 // The machine devices of a main window with no board anywhere: the settings select the RX720
-// on USB as the shipped setup does, the serial line names no device, the card device does not
-// exist, the offline dialog answers Continue Offline unless scripted otherwise, the log goes
-// nowhere, and the encoder board is the two-counter fake.
+// on USB as the shipped setup does, no USB device is plugged in, the serial line names no device,
+// the card device does not exist, the offline dialog answers Continue Offline unless scripted
+// otherwise, the log goes nowhere, and the encoder board is the two-counter fake.
 struct NoBoardDevices {
     NoBoardDevices(MachineSettings& settings, ControllerLink& link) : dialog(link) {
         settings.CardType = QStringLiteral("rx720");
         settings.RX720ComPort = 0;
+        usb.present = false;
     }
     TermiosSerialPort port{[](int) { return QString(); }};
     DeviceFileCardTransport card{QStringLiteral("/nonexistent/HVDRV")};
     ScriptedOfflineDialog dialog;
     NoCommLog commLog;
     FakeEncoderBoard encoderBoard{0x300};
+    FakeClock usbClock;
+    FakeHidDevice usb{usbClock};
     // The main window's devices record made of these.
-    template <class Devices>
-    Devices as() {
-        return Devices{port, card, dialog, commLog, encoderBoard};
+    template <class Devices> Devices as() {
+        return Devices{port, card, dialog, commLog, encoderBoard, usb};
     }
 };

@@ -13,11 +13,21 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <string>
 #include <vector>
+
+// Bytes written as numbers and character literals, for reports and packets.
+inline QByteArray bytesOf(std::initializer_list<int> values) {
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
 
 // Answers message and input boxes from a script and records every box shown. A box asked for
 // with no scripted answer gets its first button's answer (OK or Yes).

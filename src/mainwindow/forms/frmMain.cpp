@@ -85,6 +85,8 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
                                                             devices.commLog,
                                                             lock_,
                                                             devices.encoderBoard,
+                                                            *this,
+                                                            devices.usbDevice,
                                                             *this} {
     meta_.target = &noMetaCommands_;
     setObjectName(QStringLiteral("frmMain"));

@@ -9,6 +9,7 @@
 #include "links/ControllerLink.h"
 #include "links/ControllerPorts.h"
 #include "links/SpindleDrive.h"
+#include "links/UsbLink.h"
 #include "mainwindow/EncoderBoardSync.h"
 #include "mainwindow/FindReplace.h"
 #include "mainwindow/forms/EditorSearch.h"
@@ -87,7 +88,8 @@ class frmMain final : public QMainWindow,
                       public BoardWindow,
                       public RunDisplay,
                       public MainWindowStartup,
-                      public HandOverReceiver {
+                      public HandOverReceiver,
+                      public ReconnectWindow {
     Q_OBJECT
 public:
     // The machine's devices as main() or a test chooses them: the controller board's serial
@@ -99,6 +101,7 @@ public:
         OfflineDialog& offlineDialog;
         CommLogSink& commLog;
         EncoderBoard& encoderBoard;
+        HidDevice& usbDevice;
     };
     frmMain(SystemState& state, const AppPaths& paths, QSettings& placementStore,
             ErrorReporter& errors, OperatorPrompts& prompts, FileDialog& fileDialog,
