@@ -20,10 +20,13 @@
 #include "settings/ErrorReporter.h"
 #include "settings/SetupFile.h"
 #include "SystemState.h"
+#include "wizards/forms/MainEditor.h"
+#include "wizards/forms/WizardDialogLaunchers.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QSettings>
 
 #include <cstdio>
@@ -107,6 +110,13 @@ int main(int argc, char* argv[]) {
 
     // The exit saves changed settings as the default setup.
     window.setDefaultSetup(defaults);
+
+    // The Wizards menu's windows; the Options menu's dialogs are not there yet.
+    MainEditor programEditor(window.findChild<QPlainTextEdit*>(QStringLiteral("CncDisp")));
+    UnavailableDialogLaunchers otherDialogs(prompts);
+    WizardDialogLaunchers wizards(state.Settings, state.Part, paths, programEditor, prompts,
+                                  otherDialogs, &window);
+    window.setDialogLaunchers(wizards);
 
     // The communications log: shown by the start-up switch and by the held keys on a click on
     // the main window; "CommLog.txt" goes to the data folder.

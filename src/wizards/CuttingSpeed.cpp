@@ -1,6 +1,7 @@
 #include "wizards/CuttingSpeed.h"
 
 #include "settings/VbValue.h"
+#include "wizards/EntryText.h"
 
 #include <cmath>
 
@@ -31,13 +32,6 @@ float ComputeCuttingSpeed(float spindleSpeed, float diameter) {
 
 float MillimetersToInches(float value) {
     return value / 25.4f;
-}
-
-std::optional<double> numericEntry(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    return wholeNumber(t);
 }
 
 std::optional<double> spindleSpeedEntry(const QString& text) {

@@ -14,8 +14,6 @@ float ComputeSpindleSpeed(float cuttingSpeed, float diameter);
 float ComputeCuttingSpeed(float spindleSpeed, float diameter);
 float MillimetersToInches(float value);
 
-// A box's text as a number: blanks around it allowed, nothing else after it.
-std::optional<double> numericEntry(const QString& text);
 // The spindle speed box also takes the " rpm" that the calculator itself writes after a speed.
 std::optional<double> spindleSpeedEntry(const QString& text);
 

@@ -1,4 +1,5 @@
 #include "wizards/CuttingSpeed.h"
+#include "wizards/EntryText.h"
 
 #include <gtest/gtest.h>
 
