@@ -378,32 +378,18 @@ Result GenerateRoughingGCode(const Request& r, PreviewPicture& preview, Operator
         move(QStringLiteral("G1 X") + num(X1) + QStringLiteral(" Z") + num(zf), X1, zf, true,
              false);
         out << QString() << QStringLiteral("/ Perform final pass");
+        // The exact profile: from P1 to P2 after bidirectional roughing, from P2 back to P1
+        // after unidirectional roughing.
+        const auto to = [&](float x, float z) {
+            return QStringLiteral("G1 X") + num(x) + QStringLiteral(" Z") + num(z);
+        };
         if (r.bidirectional) {
-            if (startIsP1) {
-                move(QStringLiteral("G1 Z") + num(r.startZ), X1, r.startZ, true, false);
-                move(QStringLiteral("G1 X") + num(r.endX) + QStringLiteral(" Z") + num(r.endZ) +
-                         finish,
-                     r.endX, r.endZ, true, false);
-            } else {
-                move(QStringLiteral("G1 Z") + num(r.endZ), X1, r.endZ, true, false);
-                move(QStringLiteral("G1 X") + num(r.startX) + QStringLiteral(" Z") + num(r.startZ) +
-                         finish,
-                     r.startX, r.startZ, true, false);
-            }
+            move(QStringLiteral("G1 Z") + num(Z1), X1, Z1, true, false);
+            move(to(X2, Z2) + finish, X2, Z2, true, false);
         } else {
-            move(QStringLiteral("G1 X") + num(X1) + QStringLiteral(" Z") + num(Z2), X1, Z2, true,
-                 false);
-            if (startIsP1) {
-                move(QStringLiteral("G1 X") + num(r.endX), r.endX, Z2, true, false);
-                move(QStringLiteral("G1 X") + num(r.startX) + QStringLiteral(" Z") + num(r.startZ) +
-                         finish,
-                     r.startX, r.startZ, true, false);
-            } else {
-                move(QStringLiteral("G1 X") + num(r.startX), r.startX, Z2, true, false);
-                move(QStringLiteral("G1 X") + num(r.endX) + QStringLiteral(" Z") + num(r.endZ) +
-                         finish,
-                     r.endX, r.endZ, true, false);
-            }
+            move(to(X1, Z2), X1, Z2, true, false);
+            move(QStringLiteral("G1 X") + num(X2), X2, Z2, true, false);
+            move(to(X1, Z1) + finish, X1, Z1, true, false);
         }
     } else {
         // The approach to the arc's start is not drawn.

@@ -233,6 +233,18 @@ TEST(frmThreading, NptSetsLengthAndTaperAndTypingGoesBackToCustom) {
     EXPECT_EQ(list->currentText(), QStringLiteral("Custom"));
 }
 
+TEST(frmThreading, EnterInTheListPicksTheThreadTypedWithoutAddingIt) {
+    ThreadingRig rig;
+    QComboBox* list = rig.list();
+    const int entries = list->count();
+    list->lineEdit()->setText(QStringLiteral("1/4-20 UNC"));
+    QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(child<QLineEdit>(*rig.w, "txtDiameter")->text(), QStringLiteral("0.25"));
+    list->lineEdit()->setText(QStringLiteral("no such thread"));
+    QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(list->count(), entries);
+}
+
 TEST(frmThreading, MillimetreMachinesMayStillChooseInchThreads) {
     ThreadingRig rig(QStringLiteral("M"));
     EXPECT_TRUE(child<QRadioButton>(*rig.w, "optMillimeters")->isChecked());

@@ -210,6 +210,22 @@ TEST(RoughingProgram, GoldenTexts) {
     EXPECT_TRUE(prompts.boxes.empty());
 }
 
+TEST(RoughingProgram, FinalPassWhenTheStartIsTheRoughingEnd) {
+    ScriptedPrompts prompts;
+    Request r = taper();
+    std::swap(r.startX, r.endX); // from X 0.5 at Z 0 down to X 0.25 at Z -0.5
+    r.geometry = ComputeTaperLengthAngle(r.startX, r.startZ, r.endX, r.endZ);
+    QString text = generate(r, prompts);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("/ External -26.56 degree taper")));
+    EXPECT_TRUE(text.contains(QStringLiteral("G0 X0.5 Z-0.5  / Move to initial cutting position")));
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "/ Perform final pass\r\nG1 X0.5 Z-0.5\r\nG1 X0.25\r\nG1 X0.5 Z0  F20\r\n")));
+    r.bidirectional = true;
+    text = generate(r, prompts);
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("/ Perform final pass\r\nG1 Z0\r\nG1 X0.25 Z-0.5  F20\r\n")));
+}
+
 TEST(RoughingProgram, NoRoughingLevelWhenTheSpanIsWithinOneDepth) {
     ScriptedPrompts prompts;
     Request r = taper();

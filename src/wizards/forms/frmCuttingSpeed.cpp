@@ -6,6 +6,7 @@
 #include "settings/VbValue.h"
 #include "wizards/CuttingSpeed.h"
 #include "wizards/EntryText.h"
+#include "wizards/forms/WizardWindow.h"
 #include "wizards/WizardDatabase.h"
 
 #include <QComboBox>
@@ -20,10 +21,7 @@
 
 namespace {
 
-template <typename T> T* named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+using wizardwindow::named;
 
 QLabel* framedLabel(const char* name) {
     auto* label = named(new QLabel, name);

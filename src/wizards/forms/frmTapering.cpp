@@ -5,11 +5,11 @@
 #include "settings/VbValue.h"
 #include "wizards/EntryText.h"
 #include "wizards/forms/PreviewBox.h"
+#include "wizards/forms/WizardWindow.h"
 #include "wizards/ProgramEditor.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,10 +23,7 @@
 
 namespace {
 
-template <typename T> T* named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+using wizardwindow::named;
 
 QGroupBox* optionPair(const QString& title, QRadioButton* a, QRadioButton* b) {
     auto* box = new QGroupBox(title);
@@ -76,13 +73,13 @@ frmTapering::frmTapering(const QString& units, ProgramEditor& editor, OperatorPr
     };
     lblStartZ = named(new QLabel(QStringLiteral("Start of Taper (Z-Axis)")), "lblStartZ");
     lblEndZ = named(new QLabel(QStringLiteral("End of Taper (Z-Axis)")), "lblEndZ");
-    txtStartingZ = entry("txtStartingZ", QStringLiteral("0"));
-    txtEndingZ = entry("txtEndingZ", QStringLiteral("0"));
+    txtStartingZ = wizardwindow::entryBox("txtStartingZ", QStringLiteral("0"));
+    txtEndingZ = wizardwindow::entryBox("txtEndingZ", QStringLiteral("0"));
     add(grid, row, lblStartZ, txtStartingZ);
     add(grid, row, lblEndZ, txtEndingZ);
     chkExtendRoughCuts =
         named(new QCheckBox(QStringLiteral("Extend Cuts to:   (Z-Axis)")), "chkExtendRoughCuts");
-    txtExtendZCut = entry("txtExtendZCut", QStringLiteral("0.05"));
+    txtExtendZCut = wizardwindow::entryBox("txtExtendZCut", QStringLiteral("0.05"));
     txtExtendZCut->setEnabled(false);
     grid->addWidget(chkExtendRoughCuts, row, 0);
     grid->addWidget(txtExtendZCut, row++, 1);
@@ -98,16 +95,16 @@ frmTapering::frmTapering(const QString& units, ProgramEditor& editor, OperatorPr
     lblEndDiameter = named(new QLabel(QStringLiteral("End Diameter")), "lblEndDiameter");
     lblStartX = named(new QLabel(QStringLiteral("Start of Taper (X-Axis)")), "lblStartX");
     lblEndX = named(new QLabel(QStringLiteral("End of Taper (X-Axis)")), "lblEndX");
-    txtSmallDiameter = entry("txtSmallDiameter", QStringLiteral("0"));
-    txtLargeDiameter = entry("txtLargeDiameter", QStringLiteral("0"));
-    txtStartingX = entry("txtStartingX", QStringLiteral("0"));
-    txtEndingX = entry("txtEndingX", QStringLiteral("0"));
+    txtSmallDiameter = wizardwindow::entryBox("txtSmallDiameter", QStringLiteral("0"));
+    txtLargeDiameter = wizardwindow::entryBox("txtLargeDiameter", QStringLiteral("0"));
+    txtStartingX = wizardwindow::entryBox("txtStartingX", QStringLiteral("0"));
+    txtEndingX = wizardwindow::entryBox("txtEndingX", QStringLiteral("0"));
     add(xGrid, xRow, lblStartDiameter, txtSmallDiameter);
     add(xGrid, xRow, lblEndDiameter, txtLargeDiameter);
     add(xGrid, xRow, lblStartX, txtStartingX);
     add(xGrid, xRow, lblEndX, txtEndingX);
     lblArcRadius = named(new QLabel(QStringLiteral("Radius of Arc")), "lblArcRadius");
-    txtArcRadius = entry("txtArcRadius", QStringLiteral("0"));
+    txtArcRadius = wizardwindow::entryBox("txtArcRadius", QStringLiteral("0"));
     add(xGrid, xRow, lblArcRadius, txtArcRadius);
     left->addWidget(xFrame);
 
@@ -116,8 +113,8 @@ frmTapering::frmTapering(const QString& units, ProgramEditor& editor, OperatorPr
     int cRow = 0;
     lblAngle = named(new QLabel(QStringLiteral("Angle of Taper (0-90)")), "lblAngle");
     lblLength = named(new QLabel(QStringLiteral("Length of Taper")), "lblLength");
-    txtAngle = entry("txtAngle", QStringLiteral("0"));
-    txtLengthOfTaper = entry("txtLengthOfTaper", QStringLiteral("0"));
+    txtAngle = wizardwindow::entryBox("txtAngle", QStringLiteral("0"));
+    txtLengthOfTaper = wizardwindow::entryBox("txtLengthOfTaper", QStringLiteral("0"));
     for (QWidget* w : {static_cast<QWidget*>(lblAngle), static_cast<QWidget*>(lblLength),
                        static_cast<QWidget*>(txtAngle), static_cast<QWidget*>(txtLengthOfTaper)})
         w->setEnabled(false);
@@ -128,16 +125,16 @@ frmTapering::frmTapering(const QString& units, ProgramEditor& editor, OperatorPr
     auto* feeds = new QGroupBox(QStringLiteral(" Feed Rates "));
     auto* fGrid = new QGridLayout(feeds);
     int fRow = 0;
-    txtFeedRateRough = entry("txtFeedRateRough", QStringLiteral("0"));
-    txtFeedRateFinish = entry("txtFeedRateFinish", QStringLiteral("0"));
+    txtFeedRateRough = wizardwindow::entryBox("txtFeedRateRough", QStringLiteral("0"));
+    txtFeedRateFinish = wizardwindow::entryBox("txtFeedRateFinish", QStringLiteral("0"));
     add(fGrid, fRow, new QLabel(QStringLiteral("Roughing Feed Rate")), txtFeedRateRough);
     add(fGrid, fRow, new QLabel(QStringLiteral("Finishing Pass Feed Rate")), txtFeedRateFinish);
     left->addWidget(feeds);
 
     auto* passes = new QGridLayout;
     int pRow = 0;
-    txtDepthPerPass = entry("txtDepthPerPass", QStringLiteral(".02"));
-    txtFinishingClearance = entry("txtFinishingClearance", QStringLiteral(".003"));
+    txtDepthPerPass = wizardwindow::entryBox("txtDepthPerPass", QStringLiteral(".02"));
+    txtFinishingClearance = wizardwindow::entryBox("txtFinishingClearance", QStringLiteral(".003"));
     add(passes, pRow, new QLabel(QStringLiteral("Cut Depth Per Pass")), txtDepthPerPass);
     add(passes, pRow, new QLabel(QStringLiteral("Finishing Pass Clearance")),
         txtFinishingClearance);
@@ -151,30 +148,10 @@ frmTapering::frmTapering(const QString& units, ProgramEditor& editor, OperatorPr
     left->addLayout(checks);
     left->addStretch();
 
-    auto* right = new QVBoxLayout;
-    Picture1 = named(new PreviewBox(QSize(360, 240)), "Picture1");
-    right->addWidget(Picture1);
-    txtGCode = named(new QPlainTextEdit, "txtGCode");
-    txtGCode->setLineWrapMode(QPlainTextEdit::NoWrap);
-    txtGCode->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtGCode->setMinimumHeight(300);
-    right->addWidget(txtGCode, 1);
-    auto* buttons = new QHBoxLayout;
-    auto* cmdCopyGCode = named(new QPushButton(QStringLiteral("Copy &G-Code")), "cmdCopyGCode");
-    auto* cmdPaste = named(new QPushButton(QStringLiteral("&Paste G-Code")), "cmdPaste");
-    auto* cmdCompute = named(new QPushButton(QStringLiteral("&Compute")), "cmdCompute");
-    auto* cmdExit = named(new QPushButton(QStringLiteral("E&xit")), "cmdExit");
-    cmdCompute->setDefault(true);
-    for (QPushButton* b : {cmdCopyGCode, cmdPaste, cmdCompute, cmdExit})
-        buttons->addWidget(b);
-    right->addLayout(buttons);
-
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::VLine);
-    auto* top = new QHBoxLayout(this);
-    top->addLayout(left);
-    top->addWidget(line);
-    top->addLayout(right, 1);
+    const wizardwindow::ProgramPane pane =
+        wizardwindow::buildProgramPane(this, left, QSize(360, 240), 300);
+    Picture1 = pane.picture;
+    txtGCode = pane.text;
 
     connect(optTaper, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
@@ -186,21 +163,14 @@ frmTapering::frmTapering(const QString& units, ProgramEditor& editor, OperatorPr
     });
     connect(optDiameters, &QRadioButton::toggled, this, [this](bool) { optDiameters_Click(); });
     connect(chkExtendRoughCuts, &QCheckBox::toggled, txtExtendZCut, &QLineEdit::setEnabled);
-    connect(cmdCompute, &QPushButton::clicked, this, &frmTapering::cmdCompute_Click);
-    connect(cmdCopyGCode, &QPushButton::clicked, this, &frmTapering::cmdCopyGCode_Click);
-    connect(cmdPaste, &QPushButton::clicked, this, &frmTapering::cmdPaste_Click);
-    connect(cmdExit, &QPushButton::clicked, this, &QDialog::hide);
+    connect(pane.compute, &QPushButton::clicked, this, &frmTapering::cmdCompute_Click);
+    connect(pane.copy, &QPushButton::clicked, this, &frmTapering::cmdCopyGCode_Click);
+    connect(pane.paste, &QPushButton::clicked, this, &frmTapering::cmdPaste_Click);
+    connect(pane.exit, &QPushButton::clicked, this, &QDialog::hide);
 
     optTaper_Click();
     optDiameters_Click();
     setFixedSize(sizeHint());
-}
-
-QLineEdit* frmTapering::entry(const char* name, const QString& text) {
-    auto* box = named(new QLineEdit(text), name);
-    SelectAllOnFocus(box);
-    box->setFixedWidth(90);
-    return box;
 }
 
 void frmTapering::optTaper_Click() {
@@ -361,15 +331,11 @@ void frmTapering::cmdCompute_Click() {
 }
 
 QString frmTapering::programText() const {
-    QString text = txtGCode->toPlainText();
-    text.replace(QLatin1Char('\n'), kCrLf);
-    return text;
+    return wizardwindow::programText(txtGCode);
 }
 
 void frmTapering::cmdCopyGCode_Click() {
-    QClipboard* clipboard = QApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(programText());
+    wizardwindow::copyToClipboard(programText());
 }
 
 void frmTapering::cmdPaste_Click() {

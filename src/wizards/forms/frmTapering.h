@@ -35,7 +35,6 @@ private:
     void optTaper_Click();
     void OptArc_Click();
     void optDiameters_Click();
-    QLineEdit* entry(const char* name, const QString& text);
 
     const QString& units_;
     ProgramEditor& editor_;

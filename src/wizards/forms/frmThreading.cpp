@@ -5,12 +5,12 @@
 #include "settings/VbValue.h"
 #include "wizards/EntryText.h"
 #include "wizards/forms/PreviewBox.h"
+#include "wizards/forms/WizardWindow.h"
 #include "wizards/ProgramEditor.h"
 #include "wizards/WizardDatabase.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -27,10 +27,7 @@
 
 namespace {
 
-template <typename T> T* named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+using wizardwindow::named;
 
 QLabel* resultLabel(const char* name) {
     auto* label = named(new QLabel(QStringLiteral("0")), name);
@@ -73,6 +70,8 @@ frmThreading::frmThreading(const QString& units, QString threadsDatabase, int16_
 
     cmbThreads = named(new QComboBox, "cmbThreads");
     cmbThreads->setEditable(true);
+    // Enter picks a thread of that name; what is typed never becomes an entry of the list.
+    cmbThreads->setInsertPolicy(QComboBox::NoInsert);
     cmbThreads->setMinimumWidth(160);
     left->addWidget(cmbThreads);
 
@@ -82,16 +81,16 @@ frmThreading::frmThreading(const QString& units, QString threadsDatabase, int16_
         grid->addWidget(new QLabel(caption), row, 0);
         grid->addWidget(box, row++, 1);
     };
-    txtDiameter = entry("txtDiameter", QStringLiteral("0"));
-    txtLengthOfThread = entry("txtLengthOfThread", QStringLiteral("0"));
-    txtTaperAngle = entry("txtTaperAngle", QStringLiteral("0"));
-    txtLeadOfThread = entry("txtLeadOfThread", QStringLiteral("0"));
-    txtThreadsPerInch = entry("txtThreadsPerInch", QStringLiteral("0"));
-    txtDepthPerPass = entry("txtDepthPerPass", QStringLiteral("0.003"));
-    txtNumberOfPasses = entry("txtNumberOfPasses", QStringLiteral("0"));
-    txtMultistartThreads = entry("txtMultistartThreads", QStringLiteral("2"));
+    txtDiameter = wizardwindow::entryBox("txtDiameter", QStringLiteral("0"));
+    txtLengthOfThread = wizardwindow::entryBox("txtLengthOfThread", QStringLiteral("0"));
+    txtTaperAngle = wizardwindow::entryBox("txtTaperAngle", QStringLiteral("0"));
+    txtLeadOfThread = wizardwindow::entryBox("txtLeadOfThread", QStringLiteral("0"));
+    txtThreadsPerInch = wizardwindow::entryBox("txtThreadsPerInch", QStringLiteral("0"));
+    txtDepthPerPass = wizardwindow::entryBox("txtDepthPerPass", QStringLiteral("0.003"));
+    txtNumberOfPasses = wizardwindow::entryBox("txtNumberOfPasses", QStringLiteral("0"));
+    txtMultistartThreads = wizardwindow::entryBox("txtMultistartThreads", QStringLiteral("2"));
     txtMultistartThreads->setEnabled(false);
-    txtDiveAngle = entry("txtDiveAngle", QStringLiteral("29"));
+    txtDiveAngle = wizardwindow::entryBox("txtDiveAngle", QStringLiteral("29"));
     txtDiveAngle->setMaxLength(4);
     txtDiveAngle->setEnabled(false);
     add(QStringLiteral("Diameter of Thread"), txtDiameter);
@@ -136,29 +135,10 @@ frmThreading::frmThreading(const QString& units, QString threadsDatabase, int16_
     left->addLayout(results);
     left->addStretch();
 
-    auto* right = new QVBoxLayout;
-    Picture1 = named(new PreviewBox(QSize(360, 200)), "Picture1");
-    right->addWidget(Picture1);
-    txtGCode = named(new QPlainTextEdit, "txtGCode");
-    txtGCode->setLineWrapMode(QPlainTextEdit::NoWrap);
-    txtGCode->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtGCode->setMinimumHeight(280);
-    right->addWidget(txtGCode, 1);
-    auto* buttons = new QHBoxLayout;
-    auto* cmdCompute = named(new QPushButton(QStringLiteral("&Compute")), "cmdCompute");
-    auto* cmdCopyGCode = named(new QPushButton(QStringLiteral("Copy &G-Code")), "cmdCopyGCode");
-    auto* cmdPaste = named(new QPushButton(QStringLiteral("&Paste G-Code")), "cmdPaste");
-    auto* cmdExit = named(new QPushButton(QStringLiteral("E&xit")), "cmdExit");
-    cmdCompute->setDefault(true);
-    for (QPushButton* b : {cmdCompute, cmdCopyGCode, cmdPaste, cmdExit})
-        buttons->addWidget(b);
-    right->addLayout(buttons);
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::VLine);
-    auto* top = new QHBoxLayout(this);
-    top->addLayout(left);
-    top->addWidget(line);
-    top->addLayout(right, 1);
+    const wizardwindow::ProgramPane pane =
+        wizardwindow::buildProgramPane(this, left, QSize(360, 200), 280);
+    Picture1 = pane.picture;
+    txtGCode = pane.text;
 
     // With millimetre machine units the dialog opens on millimetres; the operator may still
     // choose inches and the inch threads.
@@ -190,18 +170,11 @@ frmThreading::frmThreading(const QString& units, QString threadsDatabase, int16_
     }
     for (QLineEdit* box : {txtDepthPerPass, txtNumberOfPasses, txtLeadOfThread, txtThreadsPerInch})
         box->installEventFilter(this);
-    connect(cmdCompute, &QPushButton::clicked, this, &frmThreading::cmdCompute_Click);
-    connect(cmdCopyGCode, &QPushButton::clicked, this, &frmThreading::cmdCopyGCode_Click);
-    connect(cmdPaste, &QPushButton::clicked, this, &frmThreading::cmdPaste_Click);
-    connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(pane.compute, &QPushButton::clicked, this, &frmThreading::cmdCompute_Click);
+    connect(pane.copy, &QPushButton::clicked, this, &frmThreading::cmdCopyGCode_Click);
+    connect(pane.paste, &QPushButton::clicked, this, &frmThreading::cmdPaste_Click);
+    connect(pane.exit, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(sizeHint());
-}
-
-QLineEdit* frmThreading::entry(const char* name, const QString& text) {
-    auto* box = named(new QLineEdit(text), name);
-    SelectAllOnFocus(box);
-    box->setFixedWidth(90);
-    return box;
 }
 
 bool frmThreading::eventFilter(QObject* watched, QEvent* event) {
@@ -382,15 +355,11 @@ void frmThreading::cmdCompute_Click() {
 }
 
 QString frmThreading::programText() const {
-    QString text = txtGCode->toPlainText();
-    text.replace(QLatin1Char('\n'), kCrLf);
-    return text;
+    return wizardwindow::programText(txtGCode);
 }
 
 void frmThreading::cmdCopyGCode_Click() {
-    QClipboard* clipboard = QApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(programText());
+    wizardwindow::copyToClipboard(programText());
 }
 
 void frmThreading::cmdPaste_Click() {

@@ -39,7 +39,6 @@ private:
     void chkInc29Degree_Click();
     void leadToThreadsPerUnit();
     void threadsPerUnitToLead();
-    QLineEdit* entry(const char* name, const QString& text);
 
     const QString& units_;
     QString databasePath_;
