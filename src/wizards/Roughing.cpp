@@ -229,22 +229,20 @@ Result GenerateRoughingGCode(const Request& r, PreviewPicture& preview, Operator
     Result result;
     // A cylinder has no slope to follow and a face no length to rough along; neither has a
     // preview frame. Say so instead of leaving the output box empty without a word.
-    if (r.startZ == r.endZ) {
-        prompts.messageBox(
-            QStringLiteral("The start and end of the profile have the same Z: that is a face, "
-                           "which this wizard cannot rough.\r\nEnter a start and end Z that "
-                           "differ."),
-            MsgButtons::OkOnly, MsgIcon::Exclamation, title());
+    const auto refuse = [&](const char* axis, const char* shape, const char* entries) {
+        prompts.messageBox(QStringLiteral("The start and end of the profile have the same ") +
+                               QLatin1String(axis) + QStringLiteral(": that is a ") +
+                               QLatin1String(shape) +
+                               QStringLiteral(", which this wizard cannot rough.\r\nEnter a "
+                                              "start and end ") +
+                               QLatin1String(entries) + QStringLiteral(" that differ."),
+                           MsgButtons::OkOnly, MsgIcon::Exclamation, title());
         return result;
-    }
-    if (r.startX == r.endX) {
-        prompts.messageBox(
-            QStringLiteral("The start and end of the profile have the same X: that is a "
-                           "cylinder, which this wizard cannot rough.\r\nEnter a start and end "
-                           "X (or diameter) that differ."),
-            MsgButtons::OkOnly, MsgIcon::Exclamation, title());
-        return result;
-    }
+    };
+    if (r.startZ == r.endZ)
+        return refuse("Z", "face", "Z");
+    if (r.startX == r.endX)
+        return refuse("X", "cylinder", "X (or diameter)");
 
     const float D = r.depthPerPass;
     const float C = r.clearance;
