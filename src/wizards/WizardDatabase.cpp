@@ -72,6 +72,12 @@ QString WizardDatabase::tableNamed(const QString& name) const {
     return QString();
 }
 
+QString WizardDatabase::takeError() const {
+    QString e;
+    e.swap(error_);
+    return e;
+}
+
 QString WizardDatabase::quoted(const QString& identifier) {
     QString q = identifier;
     q.replace(QLatin1Char('"'), QLatin1String("\"\""));
@@ -84,12 +90,18 @@ QList<QSqlRecord> WizardDatabase::rows(const QString& statement, const QVariantL
         return out;
     QSqlQuery query(db());
     query.setForwardOnly(true);
-    if (!query.prepare(statement))
+    const auto failed = [&] {
+        const QSqlError e = query.lastError();
+        error_ = (e.nativeErrorCode().isEmpty() ? QStringLiteral("0") : e.nativeErrorCode()) +
+                 QStringLiteral(": ") + e.databaseText();
         return out;
+    };
+    if (!query.prepare(statement))
+        return failed();
     for (const QVariant& v : values)
         query.addBindValue(v);
     if (!query.exec())
-        return out;
+        return failed();
     while (query.next())
         out << query.record();
     return out;

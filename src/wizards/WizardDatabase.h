@@ -24,6 +24,9 @@ public:
     QString tableNamed(const QString& name) const;
     // An identifier quoted for SQLite.
     static QString quoted(const QString& identifier);
+    // The failure of the last statement that could not run, as the number, ": " and the
+    // description; empty when none failed since the last call. Taking it clears it.
+    QString takeError() const;
 
 protected:
     QSqlDatabase db() const;
@@ -33,6 +36,7 @@ protected:
 private:
     QString connection_;
     bool open_ = false;
+    mutable QString error_;
 };
 
 // The standard threads: one row per thread in the table Threads.

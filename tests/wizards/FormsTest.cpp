@@ -20,6 +20,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -393,6 +396,33 @@ TEST(frmCuttingSpeed, BothInputsInvalidGiveOneBox) {
     EXPECT_EQ(rig.prompts.boxes[0].text,
               QStringLiteral("Spindle Speed is required and must be numeric.\r\nPiece Diameter "
                              "must be greater than 0.\r\n"));
+}
+
+TEST(frmCuttingSpeed, ADatabaseFaultInAPickIsShownAndTheWindowStays) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("broken.db"));
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("broken"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        // A category whose table has no Material column.
+        for (const char* s : {"CREATE TABLE MaterialCategory (\"Material Category\" TEXT, Turning "
+                              "INTEGER, \"Table Name\" TEXT)",
+                              "INSERT INTO MaterialCategory VALUES ('Odd', 1, 'Odd')",
+                              "CREATE TABLE Odd (Name TEXT)"})
+            ASSERT_TRUE(q.exec(QLatin1String(s)));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("broken"));
+    CuttingRig rig(QStringLiteral("I"), 2, path);
+    ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+    EXPECT_TRUE(rig.prompts.boxes[0].text.contains(QStringLiteral(": no such column: Material")))
+        << rig.prompts.boxes[0].text.toStdString();
+    EXPECT_EQ(rig.prompts.boxes[0].icon, MsgIcon::Exclamation);
+    EXPECT_FALSE(child<QComboBox>(*rig.w, "cmbMaterial")->isEnabled());
 }
 
 // Every other dialog goes to the launchers given as the fallback.

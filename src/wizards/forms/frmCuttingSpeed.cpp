@@ -187,12 +187,27 @@ frmCuttingSpeed::frmCuttingSpeed(const QString& units, float outsideDiameter,
     else
         optInches->setChecked(true);
     txtPieceDiameter->setText(plainSingle(outsideDiameter));
-    db_ = std::make_unique<SpeedsFeedsDatabase>(database);
-    if (db_->isOpen())
-        fill(cmbMaterialCategory, db_->categories());
-    else
-        db_.reset();
     setFixedSize(sizeHint());
+    db_ = std::make_unique<SpeedsFeedsDatabase>(database);
+    if (!db_->isOpen()) {
+        db_.reset();
+        return;
+    }
+    const QStringList categories = db_->categories();
+    // A database that cannot even list its categories is reported, and the window closes.
+    if (reportDatabaseError()) {
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        return;
+    }
+    fill(cmbMaterialCategory, categories);
+}
+
+bool frmCuttingSpeed::reportDatabaseError() {
+    const QString error = db_ ? db_->takeError() : QString();
+    if (error.isEmpty())
+        return false;
+    prompts_.messageBox(error, MsgButtons::OkOnly, MsgIcon::Exclamation);
+    return true;
 }
 
 frmCuttingSpeed::~frmCuttingSpeed() = default;
@@ -205,9 +220,13 @@ void frmCuttingSpeed::categoryPick() {
     if (!db_)
         return;
     materialTable_ = db_->materialTable(cmbMaterialCategory->currentText());
-    if (materialTable_.isEmpty())
+    if (materialTable_.isEmpty()) {
+        reportDatabaseError();
         return;
+    }
     const QStringList materials = db_->materials(materialTable_);
+    if (reportDatabaseError())
+        return;
     if (!materials.isEmpty())
         cmbMaterial->setEnabled(true);
     fill(cmbMaterial, materials);
@@ -217,7 +236,7 @@ void frmCuttingSpeed::materialPick() {
     if (!db_)
         return;
     const auto rows = db_->materialRows(materialTable_, cmbMaterial->currentText());
-    if (rows.isEmpty())
+    if (reportDatabaseError() || rows.isEmpty())
         return;
     const SpeedsFeedsDatabase::ListFill conditions = db_->conditionList(rows);
     cmbMaterialCondition->setEnabled(conditions.enabled);

@@ -33,6 +33,8 @@ private:
     void fillToolMaterials(const class QList<class QSqlRecord>& rows);
     float diameterInches() const;
     void showFeedPerMinute(bool recommendation);
+    // Shows a failed statement's number and description; true when there was one.
+    bool reportDatabaseError();
 
     OperatorPrompts& prompts_;
     std::unique_ptr<SpeedsFeedsDatabase> db_;
