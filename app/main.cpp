@@ -24,10 +24,13 @@
 #include "settings/ErrorReporter.h"
 #include "settings/SetupFile.h"
 #include "SystemState.h"
+#include "wizards/forms/MainEditor.h"
+#include "wizards/forms/WizardDialogLaunchers.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QSettings>
 
 #include <cstdio>
@@ -125,6 +128,13 @@ int main(int argc, char* argv[]) {
 
     // The exit saves changed settings as the default setup.
     window.setDefaultSetup(defaults);
+
+    // The Wizards menu's windows; the Options menu's dialogs are not there yet.
+    MainEditor programEditor(window.findChild<QPlainTextEdit*>(QStringLiteral("CncDisp")));
+    UnavailableDialogLaunchers otherDialogs(prompts);
+    WizardDialogLaunchers wizards(state.Settings, state.Part, paths, programEditor, prompts,
+                                  otherDialogs, &window);
+    window.setDialogLaunchers(wizards);
 
     const auto showCommLog = [commLog] { commLog->log().Show(); };
     window.setCommLogWindow(showCommLog);

@@ -25,7 +25,8 @@ public:
     // Files that belong to the program rather than to the operator: a data folder that lacks
     // one gets it from the defaults on every start.
     static constexpr const char* kProgramFiles[] = {"kvorn_manual.pdf", "default.gif",
-                                                    "defaultx.gif"};
+                                                    "defaultx.gif", "threads.db",
+                                                    "speedsfeeds.db"};
 
     // Default files that an earlier version shipped in another form, with the SHA-256 of that
     // form. A data folder whose copy is still exactly that form gets the current default on

@@ -1,0 +1,264 @@
+#include "wizards/Threading.h"
+
+#include "interpreter/DecoderMath.h"
+#include "settings/VbValue.h"
+#include "wizards/PreviewPicture.h"
+
+#include <cmath>
+#include <QStringList>
+
+namespace threading {
+
+namespace {
+
+constexpr double kPi = 3.1415926535898;
+
+float roundTo(double v, int decimals) {
+    return static_cast<float>(roundDecimalsHalfEven(v, decimals));
+}
+
+QString num(float v) {
+    return plainSingle(v == 0 ? 0.0f : v); // never "-0"
+}
+
+float sideSign(const Input& in) {
+    return in.internal ? 1.0f : -1.0f;
+}
+
+// The taper word's value: the X change over the thread's length.
+float taperValue(const Input& in) {
+    if (in.taperAngle == 0)
+        return 0;
+    const double v = roundDecimalsHalfEven(
+        static_cast<double>(in.length) * std::tan(static_cast<double>(in.taperAngle) * kPi / 180),
+        4);
+    return std::isfinite(v) ? static_cast<float>(v) : 0.0f;
+}
+
+float sharpEdgeOffset(const Input& in, const Plan& plan) {
+    return roundTo(static_cast<double>(sideSign(in)) * 0.125 * plan.depthOfThread, 4);
+}
+
+} // namespace
+
+Plan derive(const Input& in) {
+    Plan p;
+    p.numberOfPasses = in.numberOfPasses;
+    p.depthPerPass = in.depthPerPass;
+    p.passesEntered = in.passesEntered;
+    if (in.depthPerPass != 0 && in.numberOfPasses == 0)
+        p.passesEntered = DepthPerPassGiven;
+
+    const float factor =
+        in.threadName.left(3) == QLatin1String("NPT") ? 0.8f : (in.internal ? 0.54127f : 0.59539f);
+    p.depthOfThread = roundTo(static_cast<double>(in.lead * factor), 4);
+
+    if (p.passesEntered == DepthPerPassGiven) {
+        if (p.depthPerPass < p.depthOfThread) {
+            int16_t n = 0;
+            if (p.depthPerPass != 0) {
+                if (const auto q = toInt16(static_cast<double>(p.depthOfThread / p.depthPerPass)))
+                    n = *q;
+            }
+            if (static_cast<float>(n) * p.depthPerPass < p.depthOfThread && n < 32767)
+                ++n;
+            p.numberOfPasses = n;
+            p.passesRewritten = true;
+        }
+    } else if (p.numberOfPasses > 0) {
+        p.depthPerPass = roundTo(static_cast<double>(p.depthOfThread / p.numberOfPasses), 4);
+        p.depthRewritten = true;
+    }
+
+    p.starts = 1;
+    if (in.multiStart && in.plungeMode) {
+        if (const auto s = toInt16(in.multistartBox))
+            p.starts = *s;
+    }
+    p.minorDiameter = roundTo(static_cast<double>(in.diameter - 2 * p.depthOfThread), 4);
+    return p;
+}
+
+QString GenerateThreadingCommand(const Input& in, const Plan& p) {
+    const float sX = sideSign(in);
+    // Every G33 line carries its pass and taper words: the cycle keeps the taper of an earlier
+    // line and has no pass count without one, so a straight thread after a tapered one would be
+    // cut tapered and a one-pass thread would not run.
+    QString passWord;
+    if (p.passesEntered != DepthPerPassGiven && p.numberOfPasses > 1)
+        passWord = QStringLiteral(" Q") + QString::number(p.numberOfPasses);
+    else if (p.passesEntered == DepthPerPassGiven && p.depthPerPass > 0 &&
+             p.depthPerPass < p.depthOfThread)
+        passWord = QStringLiteral(" I") + num(p.depthPerPass);
+    else
+        passWord = QStringLiteral(" Q1");
+    const QString taper = QStringLiteral(" A") + num(taperValue(in));
+
+    QStringList out;
+    out << QStringLiteral("#THREADINGSUB") << QStringLiteral("G91  /Use Relative Offsets")
+        << QString();
+    out << (in.internal ? QStringLiteral("/ Internal ") : QStringLiteral("/ External ")) +
+               in.threadsPerUnitText + QStringLiteral(" TPI Threading Command");
+    out << QStringLiteral("G33 X") + num(sX * p.depthOfThread) + QStringLiteral(" Z") +
+               num(in.length) + passWord + QStringLiteral(" K") + num(in.lead) + taper;
+    if (in.sharpEdgePass) {
+        const float e = sharpEdgeOffset(in, p) -
+                        (in.millimetres ? InchToUnits(0.05f, QStringLiteral("M")) : 0.05f);
+        out << QString() << QStringLiteral("/ Sharp Edge Breaker Pass")
+            << QStringLiteral("G1 X") + num(e) << QStringLiteral("G1 Z") + num(in.length)
+            << QStringLiteral("G0 X") + num(-e) << QStringLiteral("G0 Z") + num(-in.length);
+    }
+    if (in.chasingPass) {
+        out << QString() << QStringLiteral("/ Thread Chasing Cleanup Pass")
+            << QStringLiteral("G33 X") + num(sX * p.depthOfThread) + QStringLiteral(" Z") +
+                   num(in.length) + QStringLiteral(" Q1 K") + num(in.lead) + taper;
+    }
+    out << QString() << QStringLiteral("M17  /Return");
+    return out.join(QStringLiteral("\r\n"));
+}
+
+QString GenerateThreadingSubProgram(const Input& in, const Plan& p) {
+    const float sX = sideSign(in);
+    double w =
+        roundDecimalsHalfEven(std::fabs(static_cast<double>(p.depthPerPass)) *
+                                  std::tan(static_cast<double>(in.diveAngle) * 2 * kPi / 360),
+                              6);
+    w *= in.length > 0 ? 1 : (in.length < 0 ? -1 : 0);
+    const float width = std::isfinite(w) ? static_cast<float>(w) : 0.0f;
+    // The passes run straight: an earlier tapered cycle's taper is not carried into them.
+    const QString straight = QStringLiteral(" A0");
+
+    QStringList out;
+    out << QStringLiteral("#THREADINGSUB") << QStringLiteral("G91  /Use Relative Offsets")
+        << QString() << QStringLiteral("/ Setup Initial Parameters (adjustable as necessary)");
+    out << QStringLiteral("G28 (KV_Length_Of_Thread) = ") + num(in.length) +
+               QStringLiteral("  / Z Parameter");
+    out << QStringLiteral("G28 (KV_Depth_Per_Pass) = ") + num(sX * p.depthPerPass) +
+               QStringLiteral("  / I Parameter");
+    out << QStringLiteral("G28 (KV_Width_Per_Pass) = ") + num(width) +
+               QStringLiteral("   / Z offset per pass");
+    out << QStringLiteral("G28 (KV_Lead_Of_Thread) = ") + num(in.lead) +
+               QStringLiteral("   / K Parameter");
+    if (p.starts > 1)
+        out << QStringLiteral("G28 (KV_Multi_Start_Threads) = ") + QString::number(p.starts);
+    out << QStringLiteral("G28 (KV_Loop_Counter) = 0") << QString();
+    out << QStringLiteral("/ Call the Single-Thread subroutine ");
+    out << QStringLiteral("G25 #SingleThreadPass L") + QString::number(p.numberOfPasses);
+    out << QString()
+        << QStringLiteral("/ Return to starting position before the incremental offsets. ");
+    out << QStringLiteral("G00 X[-1 * (KV_Depth_Per_Pass)* (KV_Loop_Counter)]");
+    out << QStringLiteral("G00 Z[-1 * (KV_Width_Per_Pass)* (KV_Loop_Counter)]") << QString();
+    if (in.sharpEdgePass) {
+        const float e = sharpEdgeOffset(in, p);
+        out << QStringLiteral("/ Sharp Edge Breaker Pass") << QStringLiteral("G1 X") + num(e)
+            << QStringLiteral("G1 Z") + num(in.length) << QStringLiteral("G0 X") + num(-e)
+            << QStringLiteral("G0 Z") + num(-in.length) << QString();
+    }
+    if (in.chasingPass) {
+        out << QStringLiteral("/ Thread Chasing Cleanup Pass")
+            << QStringLiteral("G33 X") + num(sX * p.depthOfThread) +
+                   QStringLiteral(" Z(KV_Length_Of_Thread) K(KV_Lead_Of_Thread) Q1") + straight
+            << QString();
+    }
+    out << QStringLiteral("M17") << QString();
+    out << QStringLiteral("/ TPI Threading Command using ") + num(in.diveAngle) +
+               QStringLiteral(" deg incremental passes.");
+    out << QStringLiteral("#SingleThreadPass") << QString();
+    const QString pass = QStringLiteral("G33 X(KV_Depth_Per_Pass) Z(KV_Length_Of_Thread) "
+                                        "I(KV_Depth_Per_Pass) K(KV_Lead_Of_Thread) Q1") +
+                         straight;
+    out << pass;
+    if (p.starts > 1) {
+        const bool forward = in.length > 0;
+        const QString shift =
+            forward
+                ? QStringLiteral("G01 Z[ [-1 * (KV_Lead_Of_Thread)] \\ (KV_Multi_Start_Threads)]")
+                : QStringLiteral("G01 Z[(KV_Lead_Of_Thread) \\ (KV_Multi_Start_Threads)]");
+        const QString back =
+            forward
+                ? QStringLiteral("G01 Z[ [[(KV_Multi_Start_Threads) - 1] * (KV_Lead_Of_Thread)] "
+                                 "\\ (KV_Multi_Start_Threads)]")
+                : QStringLiteral("G01 Z[ [-1 * [(KV_Multi_Start_Threads) - 1] * "
+                                 "(KV_Lead_Of_Thread)] \\ (KV_Multi_Start_Threads)]");
+        out << QString() << QStringLiteral("/ Multi-Start Threading ");
+        for (int start = 2; start <= p.starts; ++start)
+            out << shift << pass;
+        out << back << QString();
+    }
+    out << QStringLiteral("G00 X(KV_Depth_Per_Pass) Z(KV_Width_Per_Pass)");
+    out << QStringLiteral("G28 (KV_Loop_Counter) = [(KV_Loop_Counter) + 1]") << QString();
+    out << QStringLiteral("M17  /Return");
+    return out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+void drawPreview(PreviewPicture& picture, float length, float diameter, float lead, bool external) {
+    const double W = length;
+    const double H = diameter;
+    const QSizeF inner = picture.innerSize();
+    const double offset = W < 0 ? -W : 0;
+    const double pw = roundHalfEven(inner.width() - 300);
+    const double ph = roundHalfEven(inner.height() - 300);
+    if (W == 0 || H == 0 || pw == 0 || ph == 0)
+        return;
+    const double scale = roundHalfEven(std::fabs(H / ph) > std::fabs(W / pw) ? std::fabs(ph / H)
+                                                                             : std::fabs(pw / W));
+    const auto at = [&](double x, double y) {
+        return QPointF((x + offset) * scale + 150, inner.height() - (y * scale + 150));
+    };
+    const QRgb black = qRgb(0, 0, 0);
+    const auto line = [&](double x1, double y1, double x2, double y2) {
+        picture.line(at(x1, y1), at(x2, y2), black, false);
+    };
+    const double L = length;
+    const double D = diameter;
+    if (external) {
+        line(0, 0, L, 0);
+        line(L, 0, L, D);
+        line(L, D, 0, D);
+        line(0, D, 0, 0);
+    } else {
+        line(0, 0, L, 0);
+        line(0, D, L, D);
+        line(0, 0, 0, -D);
+        line(L, 0, L, -D);
+        line(0, D, 0, 2 * D);
+        line(L, D, L, 2 * D);
+    }
+    if (!(lead > 0))
+        return;
+    const double s = L > 0 ? 1 : -1;
+    const double y1 = L > 0 ? D : 0;
+    const double y2 = L > 0 ? 0 : D;
+    // A drawing of more crests than pixels shows nothing more.
+    const double steps = std::fabs(L) / lead;
+    if (steps > 5000)
+        return;
+    for (double z = 0; std::fabs(z) < std::fabs(L); z += s * lead) {
+        const double zm = z + s * lead / 2;
+        if (external) {
+            if (std::fabs(L) < std::fabs(zm)) {
+                const double y = y1 + (y2 - y1) * (L - z) / (zm - z);
+                line(z, y1, L, y);
+                break;
+            }
+            line(z, y1, zm, y2);
+        } else {
+            double t = 0.1 * D;
+            if (y1 > y2)
+                t = -t;
+            line(z, y1, z, y1 - t);
+            line(zm, y2, zm, y2 + t);
+        }
+    }
+}
+
+QString reciprocalText(double value) {
+    if (!(value > 0))
+        return QString();
+    const double r = roundDecimalsHalfEven(1.0 / value, 4);
+    if (!std::isfinite(r) || r > 3.4e38)
+        return QString();
+    return plainSingle(static_cast<float>(r));
+}
+
+} // namespace threading

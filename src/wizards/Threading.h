@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <QString>
+
+class PreviewPicture;
+
+// The threading wizard's derivations and its two program forms. Lengths are in the units of
+// the entries; X words go across the axis (the depth is per side), Z words along the thread.
+namespace threading {
+
+// Which of the two pass values the operator gave.
+enum PassesEntered : int16_t { DepthPerPassGiven = 0, NumberOfPassesGiven = 1 };
+
+struct Input {
+    QString threadName;         // the thread list's text; "NPT..." marks a tapered pipe thread
+    QString threadsPerUnitText; // the Threads Per Inch box, copied into the comment
+    float diameter = 0;
+    float length = 0;     // signed: positive cuts toward +Z
+    float taperAngle = 0; // degrees
+    float lead = 0;
+    float depthPerPass = 0;
+    int16_t numberOfPasses = 0;
+    float diveAngle = 29;
+    float multistartBox = 2; // the Multistart Threads box
+    int16_t passesEntered = DepthPerPassGiven;
+    bool internal = false;
+    bool millimetres = false;
+    bool multiStart = false;
+    bool sharpEdgePass = false;
+    bool chasingPass = false;
+    bool plungeMode = false;
+};
+
+struct Plan {
+    float depthOfThread = 0;
+    int16_t numberOfPasses = 0;
+    float depthPerPass = 0;
+    int16_t passesEntered = DepthPerPassGiven;
+    int16_t starts = 1;
+    float minorDiameter = 0;
+    bool passesRewritten = false; // the Number of Passes box shows the plan's count
+    bool depthRewritten = false;  // the Depth Per Pass box shows the plan's depth
+};
+
+// Thread depth, pass plan, starts and minor diameter, in the dialog's order.
+Plan derive(const Input& input);
+
+// The canned-cycle form: one G33 line for the whole thread.
+QString GenerateThreadingCommand(const Input& input, const Plan& plan);
+// The plunge-angle form: a pass subroutine called once per pass, moving along the flank.
+QString GenerateThreadingSubProgram(const Input& input, const Plan& plan);
+// The form the dialog shows.
+inline QString generate(const Input& input, const Plan& plan) {
+    return input.plungeMode ? GenerateThreadingSubProgram(input, plan)
+                            : GenerateThreadingCommand(input, plan);
+}
+
+// The thread preview: the blank (or the bore) and the crests or root marks.
+void drawPreview(PreviewPicture& picture, float length, float diameter, float lead, bool external);
+
+// 1 / value to 4 decimals, for the lead and threads-per-unit boxes; empty when the value is not
+// above 0 or the reciprocal cannot be written.
+QString reciprocalText(double value);
+
+} // namespace threading

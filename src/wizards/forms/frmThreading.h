@@ -1,0 +1,59 @@
+#pragma once
+
+#include "wizards/Threading.h"
+
+#include <QDialog>
+
+class OperatorPrompts;
+class PreviewBox;
+class ProgramEditor;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
+
+// The threading wizard "Threading": one thread described or picked from the thread database,
+// its pass plan, preview and threading subprogram.
+class frmThreading final : public QDialog {
+    Q_OBJECT
+public:
+    // `units`: the machine settings' units; `threadsDatabase`: the path of the thread database;
+    // `passesEntered`: which pass value the operator gave last, kept while the program runs.
+    frmThreading(const QString& units, QString threadsDatabase, int16_t& passesEntered,
+                 ProgramEditor& editor, OperatorPrompts& prompts, QWidget* parent = nullptr);
+
+    void cmdCompute_Click();
+    void cmdCopyGCode_Click();
+    void cmdPaste_Click();
+    void LoadThreadList();
+    QString programText() const;
+    PreviewBox* preview() const { return Picture1; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void cmbThreads_Click();
+    void chkInc29Degree_Click();
+    void leadToThreadsPerUnit();
+    void threadsPerUnitToLead();
+
+    const QString& units_;
+    QString databasePath_;
+    int16_t& passesEntered_;
+    ProgramEditor& editor_;
+    OperatorPrompts& prompts_;
+
+    QRadioButton *optInches, *optMillimeters, *optInternal, *optExternal;
+    QComboBox* cmbThreads;
+    QLineEdit *txtDiameter, *txtLengthOfThread, *txtTaperAngle, *txtLeadOfThread,
+        *txtThreadsPerInch, *txtDepthPerPass, *txtNumberOfPasses, *txtMultistartThreads,
+        *txtDiveAngle;
+    QLabel *lblThreadsPerUnit, *lblDiveAngle, *lblMajorDiameter, *lblMinorDiameter,
+        *lblDepthOfThread;
+    QCheckBox *chkMultiStart, *chkSharpEdgePass, *chkThreadChasing, *chkInc29Degree;
+    PreviewBox* Picture1;
+    QPlainTextEdit* txtGCode;
+};

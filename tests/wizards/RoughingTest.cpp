@@ -1,0 +1,326 @@
+#include "wizards/Roughing.h"
+#include "TestDoubles.h"
+#include "wizards/PreviewPicture.h"
+
+#include <gtest/gtest.h>
+#include <QStringList>
+
+namespace {
+
+using namespace roughing;
+
+QString lines(const QStringList& l) {
+    return l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+// The external taper from (X 0.25, Z 0) to (X 0.5, Z -0.5): depth 0.1, clearance 0.01, feeds
+// 5 and 2.
+Request taper() {
+    Request r;
+    r.startX = 0.25f;
+    r.startZ = 0;
+    r.endX = 0.5f;
+    r.endZ = -0.5f;
+    r.geometry = ComputeTaperLengthAngle(r.startX, r.startZ, r.endX, r.endZ);
+    r.depthPerPass = 0.1f;
+    r.clearance = 0.01f;
+    r.feedRough = 5;
+    r.feedFinish = 2;
+    return r;
+}
+
+Request outsideConvexArc(ScriptedPrompts& prompts) {
+    Request r;
+    r.arc = true;
+    r.convex = true;
+    r.startX = 0;
+    r.startZ = 0;
+    r.endX = 0.5f;
+    r.endZ = -0.5f;
+    r.arcRadius = 0.5f;
+    r.geometry =
+        ComputeArcLengthAngle(r.startX, r.startZ, r.endX, r.endZ, r.arcRadius, true, true, prompts);
+    r.depthPerPass = 0.1f;
+    r.clearance = 0.01f;
+    r.feedRough = 5;
+    r.feedFinish = 2;
+    return r;
+}
+
+QString generate(const Request& r, ScriptedPrompts& prompts) {
+    PreviewPicture preview;
+    return GenerateRoughingGCode(r, preview, prompts).program;
+}
+
+TEST(RoughingGeometry, TaperLengthAndAngle) {
+    struct Case {
+        float sx, sz, ex, ez, length, angle;
+    };
+    for (const Case& c :
+         {Case{0.25f, 0, 0.5f, -0.5f, 0.559f, 26.56f}, Case{0.5f, 0, 0.25f, -0.5f, 0.559f, -26.56f},
+          Case{0.25f, 0, 0.25f, -1, 1, 0}, Case{0.25f, 0, 0.5f, 0, 0.25f, 90}}) {
+        const Geometry g = ComputeTaperLengthAngle(c.sx, c.sz, c.ex, c.ez);
+        EXPECT_FLOAT_EQ(g.length, c.length);
+        EXPECT_FLOAT_EQ(g.angle, c.angle) << c.sx << " " << c.ex << " " << c.ez;
+    }
+}
+
+TEST(RoughingGeometry, ArcCentreSweepAndLengthFollowSideAndType) {
+    ScriptedPrompts prompts;
+    const Geometry convex = ComputeArcLengthAngle(0, 0, 0.5f, -0.5f, 0.5f, true, true, prompts);
+    EXPECT_EQ(convex.status, Good);
+    EXPECT_NEAR(convex.centreX, 0, 1e-6);
+    EXPECT_FLOAT_EQ(convex.centreZ, -0.5f);
+    EXPECT_FLOAT_EQ(convex.angle, 90);
+    EXPECT_FLOAT_EQ(convex.length, 0.7854f);
+    // Concave outside takes the other centre, the one with the larger X.
+    const Geometry concave = ComputeArcLengthAngle(0, 0, 0.5f, -0.5f, 0.5f, true, false, prompts);
+    EXPECT_FLOAT_EQ(concave.centreX, 0.5f);
+    EXPECT_NEAR(concave.centreZ, 0, 1e-6);
+    EXPECT_TRUE(prompts.boxes.empty());
+}
+
+TEST(RoughingGeometry, TooSmallARadiusNamesTheSmallestThatFits) {
+    ScriptedPrompts prompts;
+    const Geometry g = ComputeArcLengthAngle(0, 0, 0.5f, -0.5f, 0.2f, true, true, prompts);
+    EXPECT_EQ(g.status, RadiusTooSmall);
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].text,
+              QStringLiteral("The Arc Radius entered is too small.\r\nThe minimum value for the "
+                             "endpoints entered is 0.3536."));
+    EXPECT_EQ(prompts.boxes[0].title, QStringLiteral("Taper & Arc Roughing"));
+    EXPECT_EQ(prompts.boxes[0].buttons, MsgButtons::OkCancel);
+}
+
+TEST(RoughingGeometry, PointAnglesAndArcDirection) {
+    EXPECT_FLOAT_EQ(GetPointAngle(0, 0, 1, 0), 0);
+    EXPECT_FLOAT_EQ(GetPointAngle(0, 0, 0, 1), 90);
+    EXPECT_FLOAT_EQ(GetPointAngle(0, 0, -1, 0), 180);
+    EXPECT_FLOAT_EQ(GetPointAngle(0, 0, 0, -1), 270);
+    EXPECT_EQ(GetArcDirection(1, 0, 0, 1, 0, 0), QStringLiteral("G3"));
+    EXPECT_EQ(GetArcDirection(0, 1, 1, 0, 0, 0), QStringLiteral("G2"));
+    EXPECT_EQ(GetArcDirection(0, -1, 1, 0, 0, 0), QStringLiteral("G3"));
+    EXPECT_FLOAT_EQ(NormalizeAngle(190, false), -170);
+    EXPECT_FLOAT_EQ(NormalizeAngle(-190, false), 170);
+}
+
+TEST(RoughingProgram, GoldenTexts) {
+    ScriptedPrompts prompts;
+    const QStringList head{"G90    /Absolute Mode", "G75    /Multiple Quadrant Mode"};
+    struct Case {
+        const char* name;
+        Request request;
+        QStringList expected;
+    };
+    Request bidirectional = taper();
+    bidirectional.bidirectional = true;
+    Request extended = taper();
+    extended.extendCuts = true;
+    extended.extendZ = 0.05f;
+    const std::vector<Case> cases{
+        {"unidirectional taper", taper(),
+         QStringList{"/ External 26.56 degree taper with Unidirectional Roughing."} + head +
+             QStringList{"G0 X0.5 Z0  / Move to initial cutting position",
+                         "",
+                         "G1 X0.4  F50",
+                         "G1 Z-0.28",
+                         "G0 X0.42",
+                         "G0 Z0",
+                         "G1 X0.3",
+                         "G1 Z-0.08",
+                         "G0 X0.32",
+                         "G0 Z0",
+                         "",
+                         "/ Perform first finishing pass",
+                         "G1 X0.26",
+                         "G1 X0.5 Z-0.48",
+                         "",
+                         "/ Perform final pass",
+                         "G1 X0.5 Z0",
+                         "G1 X0.25",
+                         "G1 X0.5 Z-0.5  F20",
+                         "",
+                         "/ Return Tool to Start",
+                         "M25"}},
+        {"bidirectional taper", bidirectional,
+         QStringList{"/ External 26.56 degree taper with Bidirectional Roughing."} + head +
+             QStringList{"G0 X0.5 Z0  / Move to initial cutting position", "", "G1 X0.4  F50",
+                         "G1 Z-0.28", "G0 X0.42", "G0 Z-0.08", "G1 X0.3", "G1 Z0", "",
+                         "/ Perform first finishing pass", "G1 X0.26", "G1 X0.5 Z-0.48", "",
+                         "/ Perform final pass", "G1 Z-0.5", "G1 X0.25 Z0  F20", "",
+                         "/ Return Tool to Start", "M25"}},
+        {"extended taper", extended,
+         QStringList{"/ External 26.56 degree taper with Unidirectional Roughing."} + head +
+             QStringList{"G0 X0.5 Z0.05  / Move to initial cutting position",
+                         "",
+                         "G1 X0.4  F50",
+                         "G1 Z-0.28",
+                         "G0 X0.42",
+                         "G0 Z0.05",
+                         "G1 X0.3",
+                         "G1 Z-0.08",
+                         "G0 X0.32",
+                         "G0 Z0.05",
+                         "",
+                         "/ Perform first finishing pass",
+                         "G1 X0.26",
+                         "G1 Z0",
+                         "G1 X0.5 Z-0.48",
+                         "",
+                         "/ Perform final pass",
+                         "G1 X0.5 Z0",
+                         "G1 X0.25",
+                         "G1 X0.5 Z-0.5  F20",
+                         "",
+                         "/ Return Tool to Start",
+                         "M25"}},
+        {"outside convex arc", outsideConvexArc(prompts),
+         QStringList{"/ Outside 90 degree arc with Unidirectional Roughing."} + head +
+             QStringList{"G0 X0.5 Z0  / Move to initial cutting position",
+                         "",
+                         "G1 X0.4  F50",
+                         "G1 Z-0.194",
+                         "G0 X0.42",
+                         "G0 Z0",
+                         "G1 X0.3",
+                         "G1 Z-0.092",
+                         "G0 X0.32",
+                         "G0 Z0",
+                         "G1 X0.2",
+                         "G1 Z-0.0326",
+                         "G0 X0.22",
+                         "G0 Z0",
+                         "G1 X0.1",
+                         "G1 Z-0.0003",
+                         "G0 X0.12",
+                         "G0 Z0",
+                         "",
+                         "/ Perform first finishing pass",
+                         "G1 Z0",
+                         "G1 X0",
+                         "G3 X0.5 Z-0.5 R0.5  F20",
+                         "",
+                         "/ Return Tool to Start",
+                         "M25"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(generate(c.request, prompts), lines(c.expected));
+    }
+    EXPECT_TRUE(prompts.boxes.empty());
+}
+
+TEST(RoughingProgram, FinalPassWhenTheStartIsTheRoughingEnd) {
+    ScriptedPrompts prompts;
+    Request r = taper();
+    std::swap(r.startX, r.endX); // from X 0.5 at Z 0 down to X 0.25 at Z -0.5
+    r.geometry = ComputeTaperLengthAngle(r.startX, r.startZ, r.endX, r.endZ);
+    QString text = generate(r, prompts);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("/ External -26.56 degree taper")));
+    EXPECT_TRUE(text.contains(QStringLiteral("G0 X0.5 Z-0.5  / Move to initial cutting position")));
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "/ Perform final pass\r\nG1 X0.5 Z-0.5\r\nG1 X0.25\r\nG1 X0.5 Z0  F20\r\n")));
+    r.bidirectional = true;
+    text = generate(r, prompts);
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("/ Perform final pass\r\nG1 Z0\r\nG1 X0.25 Z-0.5  F20\r\n")));
+}
+
+TEST(RoughingProgram, NoRoughingLevelWhenTheSpanIsWithinOneDepth) {
+    ScriptedPrompts prompts;
+    Request r = taper();
+    r.depthPerPass = 0.3f;
+    const QString text = generate(r, prompts);
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "  / Move to initial cutting position\r\n\r\n\r\n/ Perform first finishing pass")));
+    EXPECT_FALSE(text.contains(QStringLiteral("F50")));
+}
+
+TEST(RoughingProgram, FeedWordsFollowTheProgramUnits) {
+    ScriptedPrompts prompts;
+    Request r = taper();
+    r.feedRough = 0;
+    EXPECT_TRUE(generate(r, prompts).contains(QStringLiteral("\r\nG1 X0.4\r\n")));
+    // Millimetres: the interpreter reads F as millimetres a minute, so the feed goes in as it is.
+    r.feedRough = 150;
+    r.feedFinish = 62.5f;
+    r.millimetres = true;
+    const QString mm = generate(r, prompts);
+    EXPECT_TRUE(mm.contains(QStringLiteral("G1 X0.4  F150\r\n")));
+    EXPECT_TRUE(mm.contains(QStringLiteral("G1 X0.5 Z-0.5  F62.5\r\n")));
+    EXPECT_EQ(feedWord(5, false), QStringLiteral("  F50"));
+    EXPECT_EQ(feedWord(0.25f, false), QStringLiteral("  F2")); // 2.5 goes to the even 2
+    EXPECT_EQ(feedWord(0, true), QString());
+}
+
+TEST(RoughingProgram, ACylinderOrAFaceIsRefusedWithAMessage) {
+    for (bool face : {false, true}) {
+        ScriptedPrompts prompts;
+        Request r = taper();
+        if (face)
+            r.endZ = r.startZ;
+        else
+            r.endX = r.startX;
+        PreviewPicture preview;
+        const Result result = GenerateRoughingGCode(r, preview, prompts);
+        EXPECT_TRUE(result.program.isEmpty());
+        ASSERT_EQ(prompts.boxes.size(), 1u);
+        EXPECT_TRUE(prompts.boxes[0].text.contains(face ? QStringLiteral("face")
+                                                        : QStringLiteral("cylinder")));
+        EXPECT_EQ(prompts.boxes[0].title, QStringLiteral("Taper & Arc Roughing"));
+    }
+}
+
+TEST(RoughingProgram, AnExtensionOnTheWrongSideIsGivenUpOnce) {
+    ScriptedPrompts prompts;
+    Request r = taper();
+    r.extendCuts = true;
+    r.extendZ = -0.05f; // inside the cut, which runs from Z 0 towards -0.5
+    PreviewPicture preview;
+    const Result result = GenerateRoughingGCode(r, preview, prompts);
+    EXPECT_TRUE(result.extensionCleared);
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].text,
+              QStringLiteral("The value entered for 'Extend Cuts (Z-Axis)' is on the wrong side of "
+                             "the cut.  For this roughing cut, the Z-Axis will back out to the "
+                             "start of the cut."));
+    EXPECT_EQ(result.program, generate(taper(), prompts));
+}
+
+TEST(RoughingPreview, AxesProfileMovesAndArc) {
+    ScriptedPrompts prompts;
+    PreviewPicture preview(QSizeF(3300, 2300));
+    GenerateRoughingGCode(taper(), preview, prompts);
+    const auto& l = preview.lines();
+    ASSERT_GE(l.size(), 3u);
+    // Scale: W 0.5 and H 0.25 in a 3000 x 2000 frame gives 6000 twips an inch. The spindle axis
+    // (X 0) lies 0.5 inch below the larger X.
+    EXPECT_EQ(l[0].colour, qRgb(255, 0, 0));
+    EXPECT_DOUBLE_EQ(l[0].from.y(), 2300 - (0.5 * 6000 + 150));
+    // The profile in black from the start (Z 0, X 0.25) to the end (Z -0.5, X 0.5).
+    EXPECT_EQ(l[2].colour, qRgb(0, 0, 0));
+    EXPECT_EQ(l[2].from, QPointF(0.5 * 6000 + 150, 2300 - (0.25 * 6000 + 150)));
+    EXPECT_EQ(l[2].to, QPointF(150, 2300 - 150));
+    // The first roughing move is a feed (solid), its retract a rapid (dotted).
+    EXPECT_FALSE(l[3].dotted);
+    EXPECT_TRUE(l[5].dotted);
+
+    PreviewPicture arcPreview;
+    GenerateRoughingGCode(outsideConvexArc(prompts), arcPreview, prompts);
+    ASSERT_EQ(arcPreview.arcs().size(), 1u);
+    // G3 runs on the screen from the end's angle (straight down, 270) to the start's (0).
+    EXPECT_NEAR(arcPreview.arcs()[0].startAngle, 3 * M_PI / 2, 1e-4);
+    EXPECT_NEAR(arcPreview.arcs()[0].endAngle, 0, 1e-4);
+}
+
+TEST(RoughingPreview, ArrowsOnlyWhenAskedAndLongEnough) {
+    ScriptedPrompts prompts;
+    PreviewPicture plain(QSizeF(3300, 2300)), arrows(QSizeF(3300, 2300));
+    Request r = taper();
+    GenerateRoughingGCode(r, plain, prompts);
+    r.arrows = true;
+    GenerateRoughingGCode(r, arrows, prompts);
+    EXPECT_GT(arrows.lines().size(), plain.lines().size());
+}
+
+} // namespace

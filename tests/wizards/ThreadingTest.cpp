@@ -1,0 +1,227 @@
+#include "wizards/Threading.h"
+#include "wizards/PreviewPicture.h"
+
+#include <gtest/gtest.h>
+#include <QStringList>
+
+namespace {
+
+using namespace threading;
+
+// The worked example: inch, external, lead 0.1 (10 threads an inch), diameter 0.75, length 1,
+// no taper, 0.003 a pass.
+Input example() {
+    Input in;
+    in.threadName = QStringLiteral("Custom");
+    in.threadsPerUnitText = QStringLiteral("10");
+    in.diameter = 0.75f;
+    in.length = 1;
+    in.lead = 0.1f;
+    in.depthPerPass = 0.003f;
+    return in;
+}
+
+QStringList split(const QString& text) {
+    return text.split(QStringLiteral("\r\n"));
+}
+
+TEST(ThreadingPlan, WorkedExample) {
+    const Plan p = derive(example());
+    EXPECT_FLOAT_EQ(p.depthOfThread, 0.0595f);
+    EXPECT_EQ(p.numberOfPasses, 20);
+    EXPECT_TRUE(p.passesRewritten);
+    EXPECT_FLOAT_EQ(p.minorDiameter, 0.631f);
+    EXPECT_EQ(p.starts, 1);
+}
+
+TEST(ThreadingPlan, DepthFactorsAndPassPlans) {
+    struct Case {
+        const char* name;
+        bool internal;
+        float lead;
+        float depthPerPass;
+        int16_t passes;
+        int16_t entered;
+        float depth;
+        int16_t planPasses;
+        float planDepthPerPass;
+    };
+    const Case cases[] = {
+        {"Custom", false, 0.1f, 0.0065f, 0, 0, 0.0595f, 10, 0.0065f}, // 9.15 -> 9 falls short
+        {"Custom", false, 0.1f, 0.005f, 0, 0, 0.0595f, 12, 0.005f},   // 11.9 -> 12 covers it
+        {"Custom", false, 0.1f, 0, 0, 0, 0.0595f, 1, 0},              // no quotient: one pass
+        {"Custom", false, 0.1f, 0.1f, 7, 0, 0.0595f, 7, 0.1f},        // deeper than the thread
+        {"Custom", true, 0.1f, 0.003f, 0, 0, 0.0541f, 19, 0.003f},
+        {"NPT 1/2-14", false, 0.1f, 0.003f, 0, 0, 0.08f, 27, 0.003f},
+        {"NPT 1/2-14", true, 0.1f, 0.003f, 0, 0, 0.08f, 27, 0.003f},
+        {"npt 1/2-14", false, 0.1f, 0.003f, 0, 0, 0.0595f, 20, 0.003f},
+        {"Custom", false, 0.1f, 0, 4, 1, 0.0595f, 4, 0.0149f}, // passes given
+        {"Custom", false, 0.1f, 0.003f, 4, 1, 0.0595f, 4, 0.0149f},
+        {"Custom", false, 0.1f, 0.003f, 0, 1, 0.0595f, 20, 0.003f}, // 0 passes: depth mode
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.depthPerPass) + " " +
+                     std::to_string(c.passes));
+        Input in = example();
+        in.threadName = QString::fromLatin1(c.name);
+        in.internal = c.internal;
+        in.lead = c.lead;
+        in.depthPerPass = c.depthPerPass;
+        in.numberOfPasses = c.passes;
+        in.passesEntered = c.entered;
+        const Plan p = derive(in);
+        EXPECT_FLOAT_EQ(p.depthOfThread, c.depth);
+        EXPECT_EQ(p.numberOfPasses, c.planPasses);
+        EXPECT_FLOAT_EQ(p.depthPerPass, c.planDepthPerPass);
+    }
+}
+
+TEST(ThreadingPlan, StartsOnlyInPlungeModeWithMultistart) {
+    Input in = example();
+    in.multistartBox = 3;
+    in.multiStart = true;
+    EXPECT_EQ(derive(in).starts, 1);
+    in.plungeMode = true;
+    EXPECT_EQ(derive(in).starts, 3);
+    in.multiStart = false;
+    EXPECT_EQ(derive(in).starts, 1);
+}
+
+TEST(ThreadingCommand, WorkedExampleWithItsTaperWord) {
+    const Input in = example();
+    // Byte for byte as the worked example, with the taper word every G33 line now carries.
+    EXPECT_EQ(GenerateThreadingCommand(in, derive(in)),
+              QStringLiteral("#THREADINGSUB\r\nG91  /Use Relative Offsets\r\n\r\n/ External 10 TPI "
+                             "Threading Command\r\nG33 X-0.0595 Z1 I0.003 K0.1 A0\r\n\r\nM17  "
+                             "/Return"));
+}
+
+TEST(ThreadingCommand, EveryCycleLineHasAPassWordAndATaperWord) {
+    struct Case {
+        float depthPerPass;
+        int16_t passes;
+        int16_t entered;
+        float taper;
+        float length;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0.003f, 0, 0, 0, 1, "G33 X-0.0595 Z1 I0.003 K0.1 A0"},
+        {0, 0, 0, 0, 1, "G33 X-0.0595 Z1 Q1 K0.1 A0"},    // no depth: one pass
+        {0.1f, 0, 0, 0, 1, "G33 X-0.0595 Z1 Q1 K0.1 A0"}, // deeper than the thread
+        {0, 1, 1, 0, 1, "G33 X-0.0595 Z1 Q1 K0.1 A0"},    // one pass given
+        {0, 5, 1, 0, 1, "G33 X-0.0595 Z1 Q5 K0.1 A0"},
+        {0.003f, 0, 0, 1.78f, 1, "G33 X-0.0595 Z1 I0.003 K0.1 A0.0311"},
+        {0.003f, 0, 0, 1.78f, -1, "G33 X-0.0595 Z-1 I0.003 K0.1 A-0.0311"},
+        {0.003f, 0, 0, 0, -1, "G33 X-0.0595 Z-1 I0.003 K0.1 A0"},
+    };
+    for (const Case& c : cases) {
+        Input in = example();
+        in.depthPerPass = c.depthPerPass;
+        in.numberOfPasses = c.passes;
+        in.passesEntered = c.entered;
+        in.taperAngle = c.taper;
+        in.length = c.length;
+        EXPECT_EQ(split(GenerateThreadingCommand(in, derive(in)))[4], QString::fromLatin1(c.line));
+    }
+}
+
+TEST(ThreadingCommand, SharpEdgeAndChasingPasses) {
+    Input in = example();
+    in.sharpEdgePass = true;
+    in.chasingPass = true;
+    QStringList l = split(GenerateThreadingCommand(in, derive(in)));
+    // e = -0.125 x 0.0595 = -0.0074, less 0.05.
+    EXPECT_EQ(l.mid(5), (QStringList{"", "/ Sharp Edge Breaker Pass", "G1 X-0.0574", "G1 Z1",
+                                     "G0 X0.0574", "G0 Z-1", "", "/ Thread Chasing Cleanup Pass",
+                                     "G33 X-0.0595 Z1 Q1 K0.1 A0", "", "M17  /Return"}));
+    in.internal = true;
+    in.millimetres = true;
+    in.threadsPerUnitText = QStringLiteral("0.5");
+    l = split(GenerateThreadingCommand(in, derive(in)));
+    EXPECT_EQ(l[3], QStringLiteral("/ Internal 0.5 TPI Threading Command"));
+    // Internal: e = 0.125 x 0.0541 = 0.0068, less 1.27 in millimetres.
+    EXPECT_EQ(l[7], QStringLiteral("G1 X-1.2632"));
+}
+
+TEST(ThreadingSubProgram, PlungeAngleForm) {
+    Input in = example();
+    in.plungeMode = true;
+    const QString text = GenerateThreadingSubProgram(in, derive(in));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("M17  /Return\r\n")));
+    const QStringList l = split(text);
+    const QStringList expected{
+        "#THREADINGSUB",
+        "G91  /Use Relative Offsets",
+        "",
+        "/ Setup Initial Parameters (adjustable as necessary)",
+        "G28 (KV_Length_Of_Thread) = 1  / Z Parameter",
+        "G28 (KV_Depth_Per_Pass) = -0.003  / I Parameter",
+        "G28 (KV_Width_Per_Pass) = 0.001663   / Z offset per pass",
+        "G28 (KV_Lead_Of_Thread) = 0.1   / K Parameter",
+        "G28 (KV_Loop_Counter) = 0",
+        "",
+        "/ Call the Single-Thread subroutine ",
+        "G25 #SingleThreadPass L20",
+        "",
+        "/ Return to starting position before the incremental offsets. ",
+        "G00 X[-1 * (KV_Depth_Per_Pass)* (KV_Loop_Counter)]",
+        "G00 Z[-1 * (KV_Width_Per_Pass)* (KV_Loop_Counter)]",
+        "",
+        "M17",
+        "",
+        "/ TPI Threading Command using 29 deg incremental passes.",
+        "#SingleThreadPass",
+        "",
+        "G33 X(KV_Depth_Per_Pass) Z(KV_Length_Of_Thread) I(KV_Depth_Per_Pass) "
+        "K(KV_Lead_Of_Thread) Q1 A0",
+        "G00 X(KV_Depth_Per_Pass) Z(KV_Width_Per_Pass)",
+        "G28 (KV_Loop_Counter) = [(KV_Loop_Counter) + 1]",
+        "",
+        "M17  /Return",
+        ""};
+    EXPECT_EQ(l, expected);
+}
+
+TEST(ThreadingSubProgram, MultiStartAndNegativeLength) {
+    Input in = example();
+    in.plungeMode = true;
+    in.multiStart = true;
+    in.multistartBox = 3;
+    in.length = -1;
+    const QString text = GenerateThreadingSubProgram(in, derive(in));
+    EXPECT_TRUE(text.contains(QStringLiteral("G28 (KV_Multi_Start_Threads) = 3\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("G28 (KV_Width_Per_Pass) = -0.001663")));
+    EXPECT_EQ(text.count(QStringLiteral("G01 Z[(KV_Lead_Of_Thread) \\ (KV_Multi_Start_Threads)]")),
+              2);
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("G01 Z[ [-1 * [(KV_Multi_Start_Threads) - 1] * (KV_Lead_Of_Thread)] \\ "
+                       "(KV_Multi_Start_Threads)]\r\n\r\nG00 X(KV_Depth_Per_Pass)")));
+    EXPECT_EQ(text.count(QStringLiteral("G33 X(KV_Depth_Per_Pass)")), 3);
+}
+
+TEST(ThreadingPreview, BlankAndCrests) {
+    PreviewPicture p(QSizeF(2300, 1300));
+    drawPreview(p, 1, 0.5f, 0.25f, true);
+    // The blank's four edges, then one crest per lead.
+    ASSERT_EQ(p.lines().size(), 8u);
+    // Scale: |0.5 / 1000| = |1 / 2000|, so the width decides: 2000 twips an inch.
+    EXPECT_EQ(p.lines()[0].from, QPointF(150, 1300 - 150));
+    EXPECT_EQ(p.lines()[0].to, QPointF(2150, 1300 - 150));
+    EXPECT_EQ(p.lines()[4].from, QPointF(150, 1300 - (0.5 * 2000 + 150)));
+    EXPECT_EQ(p.lines()[4].to, QPointF(0.125 * 2000 + 150, 1300 - 150));
+
+    PreviewPicture back(QSizeF(2300, 1300));
+    drawPreview(back, -1, 0.5f, 0.25f, true);
+    // A negative length is shifted right by its length, so it stays in view.
+    EXPECT_EQ(back.lines()[0].from, QPointF(2150, 1300 - 150));
+}
+
+TEST(ThreadingEntries, ReciprocalText) {
+    EXPECT_EQ(reciprocalText(20), QStringLiteral("0.05"));
+    EXPECT_EQ(reciprocalText(0.076923), QStringLiteral("13"));
+    EXPECT_EQ(reciprocalText(0), QString());
+    EXPECT_EQ(reciprocalText(-3), QString());
+}
+
+} // namespace
