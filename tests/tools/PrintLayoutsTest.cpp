@@ -86,9 +86,13 @@ TEST(PrintLayouts, CodeAndGraphicPreviewPagesTheListingByTheTable) {
         std::vector<int> listingPages;
     };
     const Case cases[] = {
-        {10, 130, {63, 63, 4}}, {10, 126, {63, 63, 0}}, // a full last page is followed by an empty
-                                                        // one
-        {6, 130, {128, 2}},     {72, 20, {9, 9, 2}},    {11, 112, {56, 56, 0}}, {10, 0, {0}},
+        {10, 130, {63, 63, 4}},
+        {10, 126, {63, 63, 0}}, // a full last page is followed by an empty
+                                // one
+        {6, 130, {128, 2}},
+        {72, 20, {9, 9, 2}},
+        {11, 112, {56, 56, 0}},
+        {10, 0, {0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.points << " points, " << c.lines << " lines");

@@ -1,5 +1,6 @@
 #include "tools/forms/frmPrintDialog.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -32,6 +33,9 @@ frmPrintDialog::frmPrintDialog(PrintCommands::Ports ports, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setFixedSize(twips(0, 0, 4590, 3765).size());
+    QFont small = font();
+    small.setPointSizeF(8.25);
+    setFont(small);
 
     Frame1 = new QGroupBox(QStringLiteral("Select your Print Settings:"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -41,6 +45,11 @@ frmPrintDialog::frmPrintDialog(PrintCommands::Ports ports, QWidget* parent)
         auto* button = new QRadioButton(caption, Frame1);
         button->setObjectName(QLatin1String(name));
         button->setFont(font());
+        // A caption that a wider font makes too long for its place moves left and widens, so
+        // that it still shows whole inside the frame.
+        const int right = Frame1->width() - 6;
+        place.moveLeft(std::max(6, std::min(place.left(), right - button->sizeHint().width())));
+        place.setRight(std::max(place.right(), right));
         button->setGeometry(place);
         return button;
     };
