@@ -1,10 +1,6 @@
 #include "tools/forms/frmPrintDialog.h"
 #include "PdfText.h"
-#include "platform/AppPaths.h"
-#include "settings/ErrorReporter.h"
-#include "settings/ProgramText.h"
-#include "TempHome.h"
-#include "TestDoubles.h"
+#include "PrintRig.h"
 #include "tools/forms/PrintWindowLauncher.h"
 #include "tools/forms/QtPrintOutput.h"
 #include "tools/PagePainter.h"
@@ -35,12 +31,6 @@ public:
     int shown = 0;
 };
 
-class FixedPicture final : public ToolPathPicture {
-public:
-    QImage toolPathImage() const override { return image; }
-    QImage image;
-};
-
 class RecordingLaunchers final : public ProgramWindowLaunchers {
 public:
     Result showDxfImport() override {
@@ -63,52 +53,27 @@ void flushDeletes() {
     QCoreApplication::processEvents();
 }
 
-class FrmPrintDialogTest : public testing::Test {
+class FrmPrintDialogTest : public testing::Test, public PrintRig {
 protected:
     FrmPrintDialogTest() {
-        picture.image = QImage(400, 250, QImage::Format_RGB32);
-        picture.image.fill(QColor(0, 128, 0));
-        program.ProgramPath = home.file(QStringLiteral("part.cnc"));
-        program.ProgramTitle = QStringLiteral("PART.CNC");
         printers.name = QStringLiteral("Office");
         output.printToFile(pdf());
-        writeProgram(20);
     }
     ~FrmPrintDialogTest() override {
         if (frmPrintDialog* w = launcher.window())
             delete w;
         flushDeletes();
     }
-    void writeProgram(int lines) {
-        QByteArray text;
-        for (int i = 1; i <= lines; ++i)
-            text += "N" + QByteArray::number(i) + " G01 X" + QByteArray::number(i) + ".5 Z-2\r\n";
-        ASSERT_TRUE(writeFileBytes(program.ProgramPath, text));
-    }
     frmPrintDialog* open() {
         launcher.showPrintDialog();
         return launcher.window();
     }
-    QString pdf() const { return home.file(QStringLiteral("printed.pdf")); }
 
-    TempHome home;
-    AppPaths paths{home.path(), {}};
-    ProgramText program;
-    QString fileAccessed;
-    RecordingStatusSink status;
-    ScriptedPrompts prompts;
-    ErrorReporter errors{fileAccessed, prompts};
-    CountingEventPump pump;
-    FakeClock clock;
-    FixedPicture picture;
     FakePrinterInfo printers;
     ScriptedPrinterDialog dialog;
     QtPrintOutput output{printers, dialog, nullptr};
     RecordingLaunchers others;
-    PrintWindowLauncher launcher{
-        {program, fileAccessed, status, errors, prompts, pump, clock, paths, picture, output},
-        others,
-        nullptr};
+    PrintWindowLauncher launcher{ports(output), others, nullptr};
 };
 } // namespace
 
@@ -169,8 +134,8 @@ TEST_F(FrmPrintDialogTest, PrintsTheListingPageByPageForEachFontSize) {
                 if (line.trimmed().startsWith(QLatin1Char('N')))
                     listed << line.trimmed();
         ASSERT_EQ(listed.size(), 200);
-        EXPECT_EQ(listed.front(), QStringLiteral("N1 G01 X1.5 Z-2"));
-        EXPECT_EQ(listed.back(), QStringLiteral("N200 G01 X200.5 Z-2"));
+        EXPECT_EQ(listed.front(), QStringLiteral("N1 G01 X1.5, Z-\"2\""));
+        EXPECT_EQ(listed.back(), QStringLiteral("N200 G01 X200.5, Z-\"2\""));
         keepCopy(pdf(), QStringLiteral("code-%1.pdf").arg(QLatin1String(c.size)));
     }
     EXPECT_EQ(dialog.shown, 5);
@@ -188,7 +153,7 @@ TEST_F(FrmPrintDialogTest, CodeAndGraphicPrintsThePictureAboveTheListing) {
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("CNC PROGRAM: PART.CNC")));
     EXPECT_TRUE(pages[0].contains(QString(60, QLatin1Char('*'))));
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("N20 G01 X20.5 Z-2")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("N20 G01 X20.5, Z-\"2\"")));
     EXPECT_LT(pages[0].indexOf(QLatin1Char('*')), pages[0].indexOf(QStringLiteral("N1 G01")));
 
     // The picture sits at a quarter of the width, at the top, above the listing.
@@ -235,9 +200,7 @@ TEST_F(FrmPrintDialogTest, CancellingThePrinterDialogLeavesIdle) {
     QtPrinterDialog realDialog;
     QtPrintOutput realOutput(printers, realDialog, nullptr);
     realOutput.printToFile(pdf());
-    PrintWindowLauncher realLauncher(
-        {program, fileAccessed, status, errors, prompts, pump, clock, paths, picture, realOutput},
-        others, nullptr);
+    PrintWindowLauncher realLauncher(ports(realOutput), others, nullptr);
     realLauncher.showPrintDialog();
     frmPrintDialog* w = realLauncher.window();
     bool seen = false, printToFile = true, selection = true;
