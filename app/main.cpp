@@ -1,4 +1,6 @@
+#include "links/CardTransport.h"
 #include "links/forms/CommLog.h"
+#include "links/forms/frmRX720CommError.h"
 #include "mainwindow/forms/frmMain.h"
 #include "mainwindow/forms/QtStartupWindows.h"
 #include "mainwindow/OsInfoFile.h"
@@ -14,6 +16,7 @@
 #include "platform/forms/QtFileDialog.h"
 #include "platform/forms/QtOperatorPrompts.h"
 #include "platform/forms/QtPrinterInfo.h"
+#include "platform/SerialPort.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationRequest.h"
 #include "settings/DefaultSetup.h"
@@ -89,9 +92,22 @@ int main(int argc, char* argv[]) {
 
     QtFileDialog fileDialog;
     NoEncoderBoard encoderBoard;
-    frmMain window(state, paths, placement, reporter, prompts, fileDialog, encoderBoard);
+    // The controller board: its serial line by the port number of the settings, the plug-in
+    // card's device file, and the dialog shown when the board does not answer.
+    TermiosSerialPort controllerPort;
+    DeviceFileCardTransport card;
+    QtOfflineDialog offlineDialog(state.Link, state.Machine);
+    // The communications log: shown by the start-up switch and by the held keys on a click on
+    // the main window; "CommLog.txt" goes to the data folder.
+    // The window is made before the main window, whose engine writes to it, and then handed to
+    // the main window, which owns it from there.
+    auto* commLog =
+        new CommLog(state.Link, state.SpindleLink, paths.filePath(QStringLiteral("CommLog.txt")));
+    frmMain window(state, paths, placement, reporter, prompts, fileDialog,
+                   {controllerPort, card, offlineDialog, commLog->log(), encoderBoard});
     prompts.setParent(&window);
     fileDialog.setParent(&window);
+    commLog->setParent(&window, commLog->windowFlags());
     window.registerShutdownHook(reporter);
     // The system's request to end the program closes the window as Exit does, once the start-up
     // is over; taken before the hand-over socket is up, so a copy that can be reached can also
@@ -110,11 +126,7 @@ int main(int argc, char* argv[]) {
     // The exit saves changed settings as the default setup.
     window.setDefaultSetup(defaults);
 
-    // The communications log: shown by the start-up switch and by the held keys on a click on
-    // the main window; "CommLog.txt" goes to the data folder.
-    CommLog commLog(window.controllerLink(), window.spindleDriveLink(),
-                    paths.filePath(QStringLiteral("CommLog.txt")), &window);
-    const auto showCommLog = [&commLog] { commLog.log().Show(); };
+    const auto showCommLog = [commLog] { commLog->log().Show(); };
     window.setCommLogWindow(showCommLog);
 
     // The terms, splash and anti-virus windows and the operating-system look-up.

@@ -2,6 +2,9 @@
 // on the offscreen platform, as File > Open loads it, and verified by Auto Run in Graphic mode:
 // the path drawn, the running lines shown, the counters and the progress bar kept up. Reports
 // the load and run wall times, lines per second and how much the resident memory grew.
+#include "links/CardTransport.h"
+#include "links/CommLogSink.h"
+#include "links/OfflineDialog.h"
 #include "mainwindow/forms/frmMain.h"
 #include "mainwindow/NoStartupWindows.h"
 #include "mainwindow/StartupSequence.h"
@@ -12,6 +15,7 @@
 #include "platform/FileDialog.h"
 #include "platform/OperatorPrompts.h"
 #include "platform/PrinterInfo.h"
+#include "platform/SerialPort.h"
 #include "ProgramGenerator.h"
 #include "settings/ErrorReporter.h"
 #include "settings/SetupFile.h"
@@ -62,6 +66,17 @@ public:
     void ShowKeyAbort() override {}
 };
 
+// The board never answers: the window goes on offline at once, as the operator's Continue
+// Offline would leave it.
+class ContinueOffline final : public OfflineDialog {
+public:
+    explicit ContinueOffline(ControllerLink& link) : link_(link) {}
+    void showRX720CommError() override { link_.OfflineChoice = 2; }
+
+private:
+    ControllerLink& link_;
+};
+
 class NoFileDialog final : public FileDialog {
 public:
     std::optional<QString> show(const FileDialogRequest&) override { return std::nullopt; }
@@ -82,7 +97,17 @@ void BM_WindowVerifiesGeneratedProgram(benchmark::State& state) {
     NoFileDialog files;
     NoRunDialogs dialogs;
     NoEncoderBoard encoderBoard;
-    frmMain w{sys, paths, placement, errors, prompts, files, encoderBoard};
+    TermiosSerialPort noPort{[](int) { return QString(); }};
+    DeviceFileCardTransport noCard{QStringLiteral("/nonexistent/HVDRV")};
+    ContinueOffline offline{sys.Link};
+    NoCommLog noLog;
+    frmMain w{sys,
+              paths,
+              placement,
+              errors,
+              prompts,
+              files,
+              frmMain::MachineDevices{noPort, noCard, offline, noLog, encoderBoard}};
     NoUnitsLabel units;
     SetupFile setup(sys.Settings, sys.Tools, sys.Part, sys.Run, sys.Interpreter, sys.FileAccessed,
                     units, errors, paths);

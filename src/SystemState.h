@@ -1,6 +1,8 @@
 #pragma once
 
 #include "display/ViewWindow.h"
+#include "links/ControllerLink.h"
+#include "links/SpindleDrive.h"
 #include "mainwindow/AppState.h"
 #include "settings/DiagnosticsState.h"
 #include "settings/InterpreterState.h"
@@ -28,6 +30,9 @@ struct SystemState {
     ViewWindow View;
     MessageTexts Messages;
     DiagnosticsState Diagnostics;
+    // The run-time state of the controller link and of the serial spindle drive links.
+    ControllerLink Link;
+    SpindleDriveLink SpindleLink;
     // The file a procedure is about to read, load as a picture or delete; the error reporter
     // names it when that file is missing.
     QString FileAccessed;

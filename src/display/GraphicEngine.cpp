@@ -4,11 +4,32 @@
 #include "platform/Clock.h"
 #include "SystemState.h"
 
+namespace {
+std::optional<ControllerBoard> boardOver(SystemState& sys, const GraphicEngine::Ports& p,
+                                         MoveWatcher& watch, StepScale& scale,
+                                         ControllerServices& offlineServices,
+                                         LinkStartup& offlineStartup) {
+    if (!p.controllerPorts)
+        return std::nullopt;
+    const ControllerPorts& c = *p.controllerPorts;
+    return std::make_optional<ControllerBoard>(
+        ControllerBoard::Records{p.link, sys.Settings, sys.Machine, sys.Run, sys.Interpreter},
+        ControllerBoard::Services{c.port, c.card, p.clock, p.pump, p.statusBar, p.prompts,
+                                  c.commLog, c.offlineDialog, watch, scale, c.lock, offlineServices,
+                                  offlineStartup});
+}
+} // namespace
+
 GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
     : sys_(sys), ports_(p), controller_(p.link), commands_(p.link),
       steps_(sys.Settings, sys.Machine, sys.Run, p.errors), motion_(sys.Settings, steps_),
       machineServices_(sys.Machine, sys.Tools, p.prompts, steps_),
-      motionStartup_(sys.Machine, sys.Part), decoderValues_(sys.Interpreter),
+      motionStartup_(sys.Machine, sys.Part), decoderValues_(sys.Interpreter), watch_(motion_),
+      scale_(steps_), board_(boardOver(sys, p, watch_, scale_, controller_, linkStartup_)),
+      commandsUsed_(board_ ? static_cast<CommandLayer&>(board_->commands()) : commands_),
+      controllerUsed_(board_ ? static_cast<ControllerServices&>(board_->controller())
+                             : controller_),
+      linkStartupUsed_(board_ ? static_cast<LinkStartup&>(board_->startup()) : linkStartup_),
       runTimes_(sys.Settings, sys.Machine, sys.Run, decoderValues_, steps_),
       units_(sys.Settings, sys.Tools, sys.Part, sys.Machine, sys.View.lengths(), p.pump, p.errors),
       status_(p.status ? *p.status
@@ -22,10 +43,10 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
                              p.errors, p.paths, sys.FileAccessed})),
       moves_({sys.Machine, sys.Run, decoderValues_, screen_, status_, runTimes_, mover_, p.pump}),
       window_(p.controls, screen_, status_, p.errors),
-      parts_{sys.Run,   sys.Interpreter,  sys.Machine, sys.Settings, sys.Part,
-             sys.Tools, sys.Program,      p.link,      p.prompts,    p.pump,
-             p.clock,   p.statusBar,      p.errors,    p.host,       window_,
-             p.dialogs, machineServices_, controller_, commands_,    p.paths.dataFolder()},
+      parts_{sys.Run,   sys.Interpreter,  sys.Machine,     sys.Settings,  sys.Part,
+             sys.Tools, sys.Program,      p.link,          p.prompts,     p.pump,
+             p.clock,   p.statusBar,      p.errors,        p.host,        window_,
+             p.dialogs, machineServices_, controllerUsed_, commandsUsed_, p.paths.dataFolder()},
       log_(p.paths.dataFolder()), store_(parts_), stopper_(parts_, store_), records_(parts_, log_),
       syntax_(sys.Run, sys.Program.ProgramLines, p.syntaxErrors),
       tokenizer_(p.clock, sys.Interpreter, syntax_),
@@ -36,16 +57,16 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
       mcodes_(parts_, {words_, vars_, moves_, stopper_, flow_, records_}),
       dwell_(words_, sys.Run, p.statusBar, p.clock, p.pump),
       arcs_({sys.Interpreter, sys.Machine, sys.Run, sys.Settings, p.link, sys.Messages, moves_,
-             commands_, controller_, motion_, status_, stopper_, p.prompts, p.clock, p.pump,
+             commandsUsed_, controllerUsed_, motion_, status_, stopper_, p.prompts, p.clock, p.pump,
              p.errors}),
       cycles_({sys.Interpreter, sys.Machine, sys.Run, sys.Settings, p.spindle, sys.Messages, words_,
-               moves_, controller_, motion_, drives_, dwell_, p.statusBar, stopper_, p.prompts,
+               moves_, controllerUsed_, motion_, drives_, dwell_, p.statusBar, stopper_, p.prompts,
                p.pump, p.errors}),
-      decoder_({sys.Interpreter, sys.Machine, sys.Run,   sys.Settings, p.link,
-                p.spindle,       words_,      vars_,     tokenizer_,   units_,
-                arcs_,           cycles_,     dwell_,    moves_,       mcodes_,
-                flow_,           stopper_,    commands_, controller_,  drives_,
-                status_,         p.prompts,   p.clock,   p.pump,       p.errors}),
+      decoder_({sys.Interpreter, sys.Machine, sys.Run,       sys.Settings,    p.link,
+                p.spindle,       words_,      vars_,         tokenizer_,      units_,
+                arcs_,           cycles_,     dwell_,        moves_,          mcodes_,
+                flow_,           stopper_,    commandsUsed_, controllerUsed_, drives_,
+                status_,         p.prompts,   p.clock,       p.pump,          p.errors}),
       runner_(parts_, {decoder_, mcodes_, tokenizer_, stopper_, flow_, store_, records_}),
       meta_(sys.Part, sys.Settings, sys.Tools, units_, vars_, p.prompts) {}
 

@@ -19,6 +19,8 @@
 #include "interpreter/SyntaxErrorDialog.h"
 #include "interpreter/WordReader.h"
 #include "links/CommandLayer.h"
+#include "links/ControllerBoard.h"
+#include "links/ControllerPorts.h"
 #include "links/ControllerServices.h"
 #include "links/LinkStartup.h"
 #include "links/OfflineCommandLayer.h"
@@ -82,6 +84,9 @@ public:
         // absent (tests, benchmarks) the engine builds its own over the canvas.
         LatheScreen* screen = nullptr;
         StatusDisplay* status = nullptr;
+        // The controller links; when absent (tests, benchmarks) every controller call runs
+        // against the offline stand-ins.
+        const ControllerPorts* controllerPorts = nullptr;
     };
     GraphicEngine(SystemState& sys, Ports ports);
     GraphicEngine(const GraphicEngine&) = delete;
@@ -102,12 +107,14 @@ public:
     MoveSink& moves() { return moves_; }
     UnitConversion& units() { return units_; }
     StepConversion& steps() { return steps_; }
-    // The offline controller, spindle drive and motion services, for the start-up.
-    CommandLayer& commands() { return commands_; }
-    ControllerServices& controller() { return controller_; }
+    // The controller, spindle drive and motion services, for the start-up.
+    CommandLayer& commands() { return commandsUsed_; }
+    ControllerServices& controller() { return controllerUsed_; }
     MachineServices& machineServices() { return machineServices_; }
     SpindleDrives& drives() { return drives_; }
-    LinkStartup& linkStartup() { return linkStartup_; }
+    LinkStartup& linkStartup() { return linkStartupUsed_; }
+    // The board links, when the engine was given controller ports.
+    ControllerBoard* board() { return board_ ? &*board_ : nullptr; }
     MotionStartup& motionStartup() { return motionStartup_; }
 
 private:
@@ -125,6 +132,33 @@ private:
     OfflineLinkStartup linkStartup_;
     NoControllerMotionStartup motionStartup_;
     StateDecoderValues decoderValues_;
+
+    // The board links over the controller ports, and the services the run uses: the board's
+    // when there is one, else the offline stand-ins above.
+    class WatchThroughMotion final : public MoveWatcher {
+    public:
+        explicit WatchThroughMotion(MotionServices& motion) : motion_(motion) {}
+        void WatchMove(bool waitTillToolStops) override { motion_.WatchMove(waitTillToolStops); }
+
+    private:
+        MotionServices& motion_;
+    };
+    class ScaleThroughSteps final : public StepScale {
+    public:
+        explicit ScaleThroughSteps(StepConversion& steps) : steps_(steps) {}
+        float XStepsToUnits(int32_t steps) override { return steps_.XStepsToUnits(steps); }
+        float ZStepsToUnits(int32_t steps) override { return steps_.ZStepsToUnits(steps); }
+
+    private:
+        StepConversion& steps_;
+    };
+    WatchThroughMotion watch_;
+    ScaleThroughSteps scale_;
+    std::optional<ControllerBoard> board_;
+    CommandLayer& commandsUsed_;
+    ControllerServices& controllerUsed_;
+    LinkStartup& linkStartupUsed_;
+
     RunTimeBook runTimes_;
     UnitConversion units_;
 

@@ -2,8 +2,9 @@
 // file to the running copy and ends; a copy that was killed leaves nothing that stops the next.
 //
 // The copies run offscreen over a throw-away home, runtime folder and data folder. The data
-// folder holds the terms stamp (and an os.dat that turns the anti-virus warning off), so that no
-// start-up window waits for the operator. Opening a program by path deletes "temp2.dat" in the
+// folder holds the terms stamp (and an os.dat that turns the anti-virus warning off), and the
+// setup selects an RX720 on a serial port that a board simulator answers, so that no start-up
+// window waits for the operator. Opening a program by path deletes "temp2.dat" in the
 // data folder, and only a path that names an existing file gets that far: its disappearance shows
 // that the running copy understood the path and opened it.
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -45,8 +47,11 @@ public:
         QFile::setPermissions(path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         write("data/kvorn.tac", "KVORN 0.1.0\r\n");
         write("data/os.dat", "\"Linux\",\"No_Msg\"\r\n");
+        startBoard();
     }
     ~ProgramCopies() {
+        board_.kill();
+        board_.waitForFinished(kEndMs);
         for (auto& p : started_) {
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
@@ -135,8 +140,36 @@ public:
                exists("home/.config/Velkor/Corvane.conf");
     }
 
+    // The commands the board has handled so far, in order.
+    QStringList boardLog() {
+        board_.waitForReadyRead(0);
+        while (board_.canReadLine())
+            boardLog_ << QString::fromLatin1(board_.readLine()).trimmed();
+        return boardLog_;
+    }
+
 private:
+    // The board on COM1 at the setup's rate: the port is mapped to the simulator's device and
+    // the shipped setup, which names the USB, is changed to that port before the first start.
+    void startBoard() {
+        board_.start(QStringLiteral(CORVANE_BOARD_SIM), {QStringLiteral("--rate=115200")});
+        ASSERT_TRUE(board_.waitForStarted(kStartMs));
+        ASSERT_TRUE(waitUntil([&] { return board_.waitForReadyRead(10) && board_.canReadLine(); },
+                              kStartMs));
+        const QString device = QString::fromLocal8Bit(board_.readLine()).trimmed();
+        QDir(root_.path()).mkpath(QStringLiteral("home/.config/Velkor"));
+        write("home/.config/Velkor/Corvane.conf",
+              "[SerialPorts]\nCOM1=" + device.toLocal8Bit() + "\n");
+        QFile shipped(QStringLiteral(CORVANE_DEFAULTS_DIR "/rx720lathe.kvs"));
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+        QByteArray setup = shipped.readAll();
+        setup.replace("rx720 com port = 0", "rx720 com port = 1");
+        write("data/rx720lathe.kvs", setup);
+    }
+
     QTemporaryDir root_;
+    QProcess board_;
+    QStringList boardLog_;
     std::vector<std::unique_ptr<QProcess>> started_;
 };
 
@@ -230,7 +263,29 @@ TEST(SingleInstanceProcesses, TheCommLogSwitchShowsTheLogWhichStartsANewFile) {
             true, switched ? QStringList{QStringLiteral("--comm-log=Z")} : QStringList{});
         // Once a hand-over has been opened, the start-up is over.
         EXPECT_TRUE(copies.handOver({file}));
-        EXPECT_EQ(copies.exists("data/CommLog.txt"), !switched);
+        // Switched on, the log starts a new file with the traffic of the connection.
+        QFile log(copies.path("data/CommLog.txt"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_EQ(log.readAll().startsWith("< OLD"), !switched);
         EXPECT_TRUE(copies.endNormally(first));
     }
+}
+
+TEST(ProgramStart, ConnectsToTheBoardOnItsSerialPortAndSetsItUp) {
+    ProgramCopies copies;
+    const QString file = copies.writeProgram();
+    QProcess& first = copies.startPrimary();
+    // Once a hand-over has been opened, the start-up is over.
+    EXPECT_TRUE(copies.handOver({file}));
+    const QStringList log = copies.boardLog();
+    // The probe, then the connection: the board stopped, its version and free buffer asked,
+    // and set up; then the first counter poll.
+    const QStringList expected = {"Q", "Q", "?", "%", "J0", "I1", "G", "P1,2,2", ";0", "E"};
+    qsizetype at = 0;
+    for (const QString& command : log)
+        if (at < expected.size() && command.startsWith(expected[at]) &&
+            (expected[at] != "G" || command.size() > 1))
+            ++at;
+    EXPECT_EQ(at, expected.size()) << log.join(' ').toStdString();
+    EXPECT_TRUE(copies.endNormally(first));
 }

@@ -6,30 +6,12 @@
 #include "links/ControllerLink.h"
 #include "links/OfflineDialog.h"
 #include "links/Rx720Link.h"
+#include "NoBoardDevices.h"
 #include "platform/InterfaceLock.h"
 #include "TestDoubles.h"
 #include <gtest/gtest.h>
 
 #include <deque>
-
-// Answers the controller-offline dialog from a script, as the window would record the choice.
-class ScriptedOfflineDialog final : public OfflineDialog {
-public:
-    explicit ScriptedOfflineDialog(ControllerLink& link) : link_(link) {}
-    void showRX720CommError() override {
-        ++shown;
-        link_.OfflineChoice = 2; // the window's load; closing it counts as Continue Offline
-        if (!choices.empty()) {
-            link_.OfflineChoice = choices.front();
-            choices.pop_front();
-        }
-    }
-    std::deque<int16_t> choices;
-    int shown = 0;
-
-private:
-    ControllerLink& link_;
-};
 
 // Counter steps as thousandths of a unit on X, two-thousandths on Z.
 struct TestStepScale final : public StepScale {

@@ -1,4 +1,5 @@
 #include "mainwindow/forms/frmMain.h"
+#include "NoBoardDevices.h"
 #include "platform/AppPaths.h"
 #include "settings/ErrorReporter.h"
 #include "SystemState.h"
@@ -22,8 +23,9 @@ struct Window {
     ScriptedPrompts prompts;
     ErrorReporter errors{state.FileAccessed, prompts};
     ScriptedFileDialog dialog;
-    NoEncoderBoard encoderBoard;
-    frmMain w{state, paths, placement, errors, prompts, dialog, encoderBoard};
+    NoBoardDevices devices{state.Settings, state.Link};
+    frmMain w{
+        state, paths, placement, errors, prompts, dialog, devices.as<frmMain::MachineDevices>()};
     bool running = false;
 
     explicit Window(bool started = true) {

@@ -150,15 +150,22 @@ TEST(frmMainHelp, TheAboutBoxShowsVersionAndDriver) {
         MainWindowRig rig;
         rig.state.Settings.CardType = QString::fromLatin1(c.cardType);
         QMap<QString, QString> seen;
-        QTimer::singleShot(0, [&] {
+        // The driver's version is asked before the box opens, and that question lets events
+        // run: the box is answered once it is there.
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
             QWidget* box = QApplication::activeModalWidget();
-            ASSERT_NE(box, nullptr);
+            if (!box)
+                return;
+            poll.stop();
             seen["caption"] = box->windowTitle();
             seen["name"] = box->objectName();
             for (const char* label : {"lblTitle", "lblVersion", "lblDescription", "lblHVDrvRev"})
                 seen[label] = box->findChild<QLabel*>(QLatin1String(label))->text();
             box->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
         });
+        poll.start();
         rig.action("mnuHelpAbout")->trigger();
         EXPECT_EQ(seen["name"], "frmAbout");
         EXPECT_EQ(seen["caption"], "Application Information");

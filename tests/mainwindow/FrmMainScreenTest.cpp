@@ -25,6 +25,9 @@ struct ScreenWindow : MainWindowRig {
         state.Tools.ToolName[2] = QStringLiteral("Boring bar");
         startWindow();
         EXPECT_TRUE(w.screenStarted());
+        // No plug-in card answers here, which the start-up told the operator.
+        EXPECT_EQ(prompts.boxes.size(), 1u);
+        prompts.boxes.clear();
     }
     MainScreen& screen() { return w.mainScreen(); }
     QRgb pixelAt(float z, float x) {

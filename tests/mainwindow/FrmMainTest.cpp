@@ -130,6 +130,17 @@ TEST(frmMain, HasEveryNamedControl) {
     EXPECT_EQ(win.action("mnuRunAutoRun")->shortcut(), QKeySequence(Qt::Key_F5));
 }
 
+TEST(frmMain, WithNoBoardTheStartUpAsksOnceAndGoesOnOffline) {
+    MainWindowRig win(false);
+    win.devices.dialog.choices = {1, 2}; // Retry, then Continue Offline
+    win.startWindow();
+    EXPECT_EQ(win.devices.dialog.shown, 2);
+    EXPECT_EQ(win.state.Machine.ControllerOnline, 0);
+    EXPECT_EQ(win.state.Link.RX720InUse, 0);
+    EXPECT_EQ(win.state.Link.OfflineChoice, 2);
+    EXPECT_TRUE(win.prompts.boxes.empty());
+}
+
 TEST(frmMain, StartState) {
     Window win;
     EXPECT_EQ(win.w.statusPanelText(2), "STATUS: Idle");
@@ -152,7 +163,8 @@ TEST(frmMain, StartState) {
     EXPECT_TRUE(win.w.isVisible());
     EXPECT_FALSE(win.widget("MachPerf")->isVisible());
     EXPECT_EQ(win.w.toolbarButton(15)->toolTip(), "Start Execution");
-    EXPECT_FALSE(win.action("mnuViewTrackTool")->isVisible());
+    // The marker can follow the RX720 of the settings.
+    EXPECT_TRUE(win.action("mnuViewTrackTool")->isVisible());
     const auto panels = win.w.findChild<QStatusBar*>("sbStatusBar")->findChildren<QLabel*>();
     EXPECT_EQ(std::count_if(panels.begin(), panels.end(),
                             [](QLabel* l) { return !l->pixmap().isNull(); }),
@@ -186,6 +198,8 @@ TEST(frmMain, ToolbarHasTwentyFiveButtonsWithZoomAndPanPressedStates) {
 
 TEST(frmMain, LockAndUnlockReachTheWidgets) {
     Window win;
+    // With a plug-in card the file label and the toolbar stay usable.
+    win.state.Settings.CardType = QStringLiteral("strobel");
     win.w.interfaceLock().LockUserInterface();
     EXPECT_FALSE(win.widget("CncDisp")->isEnabled());
     EXPECT_FALSE(win.widget("cmdAux4Ctrl")->isEnabled());
@@ -264,9 +278,10 @@ TEST(frmMain, PlacementIsStoredAtCloseAndRestoredInsideTheScreen) {
     ScriptedPrompts prompts;
     ErrorReporter errors{state.FileAccessed, prompts};
     ScriptedFileDialog dialog;
-    NoEncoderBoard encoderBoard;
+    NoBoardDevices devices{state.Settings, state.Link};
     {
-        frmMain w{state, paths, store, errors, prompts, dialog, encoderBoard};
+        frmMain w{
+            state, paths, store, errors, prompts, dialog, devices.as<frmMain::MachineDevices>()};
         RunStartup(w, paths);
         QCoreApplication::processEvents();
         EXPECT_TRUE(w.close());
@@ -282,7 +297,7 @@ TEST(frmMain, PlacementIsStoredAtCloseAndRestoredInsideTheScreen) {
     store.setValue("Top", -1500);
     store.setValue("Width", qRound(300 * tx));
     store.setValue("Height", qRound(200 * tx));
-    frmMain w{state, paths, store, errors, prompts, dialog, encoderBoard};
+    frmMain w{state, paths, store, errors, prompts, dialog, devices.as<frmMain::MachineDevices>()};
     RunStartup(w, paths);
     // The start-up shows the window: the outer size, frame included, is what is held.
     const QRect outer = w.frameGeometry();

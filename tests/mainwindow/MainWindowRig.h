@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/forms/frmMain.h"
+#include "NoBoardDevices.h"
 #include "platform/AppPaths.h"
 #include "settings/ErrorReporter.h"
 #include "StartedWindow.h"
@@ -35,8 +36,10 @@ struct MainWindowRig {
     ScriptedPrompts prompts;
     ErrorReporter errors{state.FileAccessed, prompts};
     ScriptedFileDialog dialog;
-    FakeEncoderBoard encoderBoard{0x300};
-    frmMain w{state, paths, placement, errors, prompts, dialog, encoderBoard};
+    NoBoardDevices devices{state.Settings, state.Link};
+    FakeEncoderBoard& encoderBoard = devices.encoderBoard;
+    frmMain w{
+        state, paths, placement, errors, prompts, dialog, devices.as<frmMain::MachineDevices>()};
 
     QAction* action(const char* name) { return w.findChild<QAction*>(QLatin1String(name)); }
     QWidget* widget(const char* name) { return w.findChild<QWidget*>(QLatin1String(name)); }

@@ -59,9 +59,16 @@ bool inSourceSafeFolder(const AppPaths& paths) {
 }
 } // namespace
 
+ControllerLink& frmMain::controllerLink() {
+    return state_.Link;
+}
+SpindleDriveLink& frmMain::spindleDriveLink() {
+    return state_.SpindleLink;
+}
+
 frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placementStore,
                  ErrorReporter& errors, OperatorPrompts& prompts, FileDialog& fileDialog,
-                 EncoderBoard& encoderBoard, QWidget* parent)
+                 MachineDevices devices, QWidget* parent)
     : QMainWindow(parent), state_(state), paths_(paths), errors_(errors),
       lock_(*this, state.App, state.Program, state.Settings),
       loader_(state.Program, state.Part, state.Settings, state.Machine, state.Run,
@@ -71,7 +78,10 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
               paths.filePath(QString::fromLatin1(RecentFilesList::kFileName))),
       files_(state.Program, state.Tools, state.Machine, state.Run, state.FileAccessed, paths, *this,
              *this, loader_, recent_, prompts, fileDialog, unavailable_, errors),
-      findReplace_(state.Program, editorSearch_, prompts, *this), encoderBoard_(encoderBoard) {
+      findReplace_(state.Program, editorSearch_, prompts, *this),
+      encoderBoard_(devices.encoderBoard), controllerPorts_{devices.port, devices.card,
+                                                            devices.offlineDialog, devices.commLog,
+                                                            lock_} {
     meta_.target = &noMetaCommands_;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QString::fromLatin1(kAppTitle));

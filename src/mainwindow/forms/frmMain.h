@@ -6,6 +6,7 @@
 #include "interpreter/ProgramHost.h"
 #include "interpreter/RunnerPorts.h"
 #include "links/ControllerLink.h"
+#include "links/ControllerPorts.h"
 #include "links/SpindleDrive.h"
 #include "mainwindow/EncoderBoardSync.h"
 #include "mainwindow/FindReplace.h"
@@ -87,9 +88,19 @@ class frmMain final : public QMainWindow,
                       public HandOverReceiver {
     Q_OBJECT
 public:
+    // The machine's devices as main() or a test chooses them: the controller board's serial
+    // line and plug-in card device, the dialog for a silent board, the communications log and
+    // the encoder tracking board.
+    struct MachineDevices {
+        SerialPort& port;
+        CardTransport& card;
+        OfflineDialog& offlineDialog;
+        CommLogSink& commLog;
+        EncoderBoard& encoderBoard;
+    };
     frmMain(SystemState& state, const AppPaths& paths, QSettings& placementStore,
             ErrorReporter& errors, OperatorPrompts& prompts, FileDialog& fileDialog,
-            EncoderBoard& encoderBoard, QWidget* parent = nullptr);
+            MachineDevices devices, QWidget* parent = nullptr);
     ~frmMain() override;
 
     // Unloads every window and ends the program when the operator gives up after an error;
@@ -133,10 +144,10 @@ public:
     StartupSequence::Services startupServices();
     // The shared records the start-up fills, the window's links among them.
     StartupSequence::Records startupRecords();
-    ControllerLink& controllerLink() { return link_; }
+    ControllerLink& controllerLink();
     // Shows the communications log window when it is not shown; connected once it exists.
     void setCommLogWindow(std::function<void()> show) { showCommLog_ = std::move(show); }
-    SpindleDriveLink& spindleDriveLink() { return spindleLink_; }
+    SpindleDriveLink& spindleDriveLink();
     // A program path handed over by a second start. Refused while a program runs, while the
     // window unloads, or when no such file exists; otherwise kept and opened once the window is
     // idle: the start-up over, no modal window or menu open, no command or run under way.
@@ -432,8 +443,6 @@ private:
     bool keyBusy_ = false;
 
     // The run engine and what it needs that the window owns.
-    ControllerLink link_;
-    SpindleDriveLink spindleLink_;
     HeldKeys heldKeys_;
     std::function<void()> showCommLog_;
     SteadyClock clock_;
@@ -463,6 +472,7 @@ private:
     std::unique_ptr<GraphicEngine> engine_;
     std::unique_ptr<MachineCommands> machineCommands_;
     EncoderBoard& encoderBoard_;
+    ControllerPorts controllerPorts_;
     std::unique_ptr<EncoderBoardSync> encoderSync_;
     std::unique_ptr<frmMainHelpParts> help_;
 

@@ -15,7 +15,8 @@
 void frmMain::buildShutdown() {
     exitSteps_ = std::make_unique<ExitSteps>(*this);
     shutdown_ = std::make_unique<ShutdownSequence>(
-        ShutdownSequence::Records{state_.Settings, state_.Machine, state_.Run, link_, spindleLink_},
+        ShutdownSequence::Records{state_.Settings, state_.Machine, state_.Run, state_.Link,
+                                  state_.SpindleLink},
         ShutdownSequence::Flags{mblnUnloading, ExitCancelled}, engine_->controller(),
         engine_->drives(), *exitSteps_, prompts_, forms_);
 }

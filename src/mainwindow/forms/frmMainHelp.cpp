@@ -48,7 +48,7 @@ frmPDFHelp* frmMain::pdfHelpWindow() const {
 void frmMain::mnuHelpAbout_Click() {
     frmAbout::Texts texts;
     texts.version = versionCaption(kVersionMajor, kVersionMinor, kVersionRevision);
-    texts.driver = aboutDriverText(state_.Settings, link_, engine().commands());
+    texts.driver = aboutDriverText(state_.Settings, state_.Link, engine().commands());
     texts.logoPath = paths_.filePath(QStringLiteral("mach.ico"));
     texts.productPath = paths_.filePath(QStringLiteral("default.gif"));
     frmAbout about(texts, this);

@@ -66,8 +66,9 @@ void frmMain::buildEngine() {
     engine_ = std::make_unique<GraphicEngine>(
         state_,
         GraphicEngine::Ports{*this, *this, runDialogs_, syntaxPrompt_, *this, *this, *this, *this,
-                             prompts_, pump_, clock_, errors_, paths_, mainScreen_->canvas(), link_,
-                             spindleLink_, &mainScreen_->screen(), &mainScreen_->status()});
+                             prompts_, pump_, clock_, errors_, paths_, mainScreen_->canvas(),
+                             state_.Link, state_.SpindleLink, &mainScreen_->screen(),
+                             &mainScreen_->status(), &controllerPorts_});
     setMetaCommandReader(engine_->metaCommands());
     setProgramRunningQuery([this] { return state_.Run.ProgramRunning != 0; });
     machineCommands_ = std::make_unique<MachineCommands>(MachineCommands::Parts{
@@ -75,10 +76,10 @@ void frmMain::buildEngine() {
         engine_->machineServices(), [this] { engine_->status().ShowOfflineMessage(); },
         [this] { optMachineMode->setChecked(true); },
         [this] { engine_->status().UpdatePositionCounters(); }, state_.Settings, state_.Part,
-        state_.Messages, spindleLink_, engine_->drives(), engine_->commands(), engine_->moves(),
-        runDialogs_});
-    encoderSync_ = std::make_unique<EncoderBoardSync>(state_.Settings, link_, engine_->commands(),
-                                                      encoderBoard_, prompts_, *this);
+        state_.Messages, state_.SpindleLink, engine_->drives(), engine_->commands(),
+        engine_->moves(), runDialogs_});
+    encoderSync_ = std::make_unique<EncoderBoardSync>(
+        state_.Settings, state_.Link, engine_->commands(), encoderBoard_, prompts_, *this);
 
     // The running lines are shown in a view of their own over the editor, so that the editor's
     // document holds the program throughout a run.
@@ -233,8 +234,8 @@ void frmMain::mnuRunAutoRun_Click() {
 
     bool ok = true;
     const MachineSettings& s = state_.Settings;
-    if (m.MachineMode == 1 &&
-        (s.SerialSpindleControl == 1 || (spindleLink_.Teco7300CVPresent && s.Teco7300CVSpindle))) {
+    if (m.MachineMode == 1 && (s.SerialSpindleControl == 1 ||
+                               (state_.SpindleLink.Teco7300CVPresent && s.Teco7300CVSpindle))) {
         const double asked = clock_.seconds();
         ok = prompts_.messageBox(QStringLiteral("Automatic Spindle Controller is active.  Spindle "
                                                 "may start and stop without further warning.\r\n"
@@ -375,7 +376,7 @@ void frmMain::ToggleStartStop() {
         ChangeIcon(1);
         findChild<QAction*>(QStringLiteral("mnuViewStatusBar"))->setChecked(true);
         state_.Run.ProgramRunning = 0;
-        if (state_.Machine.MachineMode == 1 && link_.RX720InUse != 0) {
+        if (state_.Machine.MachineMode == 1 && state_.Link.RX720InUse != 0) {
             // The RX720 gets its stop twice, each with its reply.
             for (int i = 0; i < 2; ++i) {
                 engine_->commands().DriverSend(QStringLiteral("Q"), true);

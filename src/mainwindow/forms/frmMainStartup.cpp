@@ -1,6 +1,6 @@
+#include "mainwindow/CommLogHotKeys.h"
 #include "mainwindow/forms/frmMain.h"
 #include "mainwindow/forms/MainScreen.h"
-#include "mainwindow/CommLogHotKeys.h"
 
 #include "display/forms/LathePicture.h"
 #include "display/GraphicEngine.h"
@@ -32,7 +32,7 @@ StartupSequence::Records frmMain::startupRecords() {
     SystemState& st = state_;
     return {st.App,         st.Settings, st.Tools,       st.Part,        st.Program,
             st.Machine,     st.Run,      st.Interpreter, st.View,        st.Messages,
-            st.Diagnostics, link_,       spindleLink_,   st.FileAccessed};
+            st.Diagnostics, st.Link,     st.SpindleLink, st.FileAccessed};
 }
 
 void frmMain::setControlVisible(const char* name, bool visible) {
@@ -139,8 +139,8 @@ void frmMain::mousePressEvent(QMouseEvent* event) {
     const bool ctrlAltShift = (event->modifiers() & all) == all;
     const HeldLetters held{heldKeys_.isHeld(Qt::Key_Z), heldKeys_.isHeld(Qt::Key_X),
                            heldKeys_.isHeld(Qt::Key_C)};
-    if (SwitchOnHeldCommLogs({link_.CommLogController, spindleLink_.CommLogSpindle,
-                              link_.CommLogDriver},
+    if (SwitchOnHeldCommLogs({state_.Link.CommLogController, state_.SpindleLink.CommLogSpindle,
+                              state_.Link.CommLogDriver},
                              ctrlAltShift, held) &&
         showCommLog_)
         showCommLog_();

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "links/CardTransport.h"
+#include "links/CommLogSink.h"
+#include "links/ControllerLink.h"
+#include "links/OfflineDialog.h"
+#include "platform/SerialPort.h"
+#include "settings/MachineSettings.h"
+#include "TestDoubles.h"
+
+#include <deque>
+
+// Answers the controller-offline dialog from a script, as the window would record the choice.
+class ScriptedOfflineDialog final : public OfflineDialog {
+public:
+    explicit ScriptedOfflineDialog(ControllerLink& link) : link_(link) {}
+    void showRX720CommError() override {
+        ++shown;
+        link_.OfflineChoice = 2; // the window's load; closing it counts as Continue Offline
+        if (!choices.empty()) {
+            link_.OfflineChoice = choices.front();
+            choices.pop_front();
+        }
+    }
+    std::deque<int16_t> choices;
+    int shown = 0;
+
+private:
+    ControllerLink& link_;
+};
+
+// The machine devices of a main window with no board anywhere: the settings select the RX720
+// on USB as the shipped setup does, the serial line names no device, the card device does not
+// exist, the offline dialog answers Continue Offline unless scripted otherwise, the log goes
+// nowhere, and the encoder board is the two-counter fake.
+struct NoBoardDevices {
+    NoBoardDevices(MachineSettings& settings, ControllerLink& link) : dialog(link) {
+        settings.CardType = QStringLiteral("rx720");
+        settings.RX720ComPort = 0;
+    }
+    TermiosSerialPort port{[](int) { return QString(); }};
+    DeviceFileCardTransport card{QStringLiteral("/nonexistent/HVDRV")};
+    ScriptedOfflineDialog dialog;
+    NoCommLog commLog;
+    FakeEncoderBoard encoderBoard{0x300};
+    // The main window's devices record made of these.
+    template <class Devices>
+    Devices as() {
+        return Devices{port, card, dialog, commLog, encoderBoard};
+    }
+};
