@@ -62,6 +62,24 @@ TEST_F(PrintCommandsTest, PrintingWritesTheFileListingAndEndsIdle) {
     EXPECT_EQ(fileAccessed, program.ProgramPath);
 }
 
+// Leading blanks, commas and quotes reach the paper as they are in the file.
+TEST_F(PrintCommandsTest, LinesPrintUnchanged) {
+    SKIP_WITHOUT_POPPLER();
+    ASSERT_TRUE(writeFileBytes(program.ProgramPath,
+                               "G90\r\n    G01 X1, Z\"2\"\r\n/ note, \"quoted\", done\r\n"));
+    commands.cmdPrint(PrintLayout::Code, QStringLiteral("12"));
+    const QStringList lines = pageLines(pdfPages(pdf()).value(0));
+    const auto at = [&lines](const QString& text) {
+        for (const QString& line : lines)
+            if (line.endsWith(text))
+                return line.size() - text.size();
+        return qsizetype(-1);
+    };
+    ASSERT_GE(at(QStringLiteral("G90")), 0);
+    EXPECT_EQ(at(QStringLiteral("G01 X1, Z\"2\"")), at(QStringLiteral("G90")) + 4);
+    EXPECT_EQ(at(QStringLiteral("/ note, \"quoted\", done")), at(QStringLiteral("G90")));
+}
+
 // The printer dialog's Cancel ends the command: nothing printed, the window left open, and the
 // status bar back to idle rather than still saying it prints.
 TEST_F(PrintCommandsTest, CancelledPrinterDialogLeavesIdleAndPrintsNothing) {
