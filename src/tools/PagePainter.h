@@ -2,6 +2,7 @@
 
 #include "tools/PageBuilder.h"
 
+class QFont;
 class QPagedPaintDevice;
 
 // The font system's line height in points, measured at a printer's resolution so that screen
@@ -9,7 +10,6 @@ class QPagedPaintDevice;
 double fontLineHeight(const PageFont& font);
 
 // The QFont that prints a page font at the given size.
-class QFont;
 QFont printFont(const PageFont& font, double points);
 
 // Paints every page of the document on the device (a printer or a PDF writer), one device page
