@@ -26,6 +26,8 @@
 #include "SystemState.h"
 #include "wizards/forms/MainEditor.h"
 #include "wizards/forms/WizardDialogLaunchers.h"
+#include "tools/forms/PrintWindowLauncher.h"
+#include "tools/forms/QtPrintOutput.h"
 
 #include <QApplication>
 #include <QDir>
@@ -148,6 +150,17 @@ int main(int argc, char* argv[]) {
     QtPrinterInfo printers;
     SteadyClock clock;
     QtEventPump pump;
+
+    // File > Print and the toolbar's print button open the print window.
+    QtPrinterDialog printerDialog(&window);
+    QtPrintOutput printOutput(printers, printerDialog, &window);
+    MainScreenPicture toolPath(window.mainScreen());
+    UnavailableWindowLaunchers noDxfImport(prompts);
+    PrintWindowLauncher printWindow({state.Program, state.FileAccessed, window, reporter, prompts,
+                                     pump, clock, paths, toolPath, printOutput},
+                                    noDxfImport, &window);
+    window.setWindowLaunchers(printWindow);
+
     StartupSequence::Hooks hooks;
     hooks.detectOperatingSystem = [&checks] {
         AppState found;

@@ -7,6 +7,8 @@ CORVANE_PACKAGES=(
   libhidapi-dev libdxflib-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
+  # The print tests read back the PDFs they print (pdftotext, pdftoppm).
+  poppler-utils
   clang-14 libclang-rt-14-dev
 )
 

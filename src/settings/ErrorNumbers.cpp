@@ -32,6 +32,11 @@ QString errorDescription(int16_t number) {
         return QStringLiteral("Path not found");
     case Err::InvalidPicture:
         return QStringLiteral("Invalid picture");
+    case Err::PrinterError:
+        return QStringLiteral("Printer error");
+    case Err::PrinterInformation:
+        return QStringLiteral("Problem getting printer information from the system. Make sure "
+                              "the printer is set up correctly.");
     case Err::CancelSelected:
         return QString::fromLatin1(kCancelSelectedText);
     default:

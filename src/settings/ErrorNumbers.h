@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <cstdint>
+#include <QString>
 
 // Error numbers shown to the operator in "Error #" texts. The numbers and descriptions are those
 // the program has always shown, so the operator's documentation stays valid.
@@ -21,6 +21,8 @@ inline constexpr int16_t PermissionDenied = 70;
 inline constexpr int16_t PathFileAccessError = 75;
 inline constexpr int16_t PathNotFound = 76;
 inline constexpr int16_t InvalidPicture = 481;
+inline constexpr int16_t PrinterError = 482;
+inline constexpr int16_t PrinterInformation = 484;
 inline constexpr int16_t CancelSelected = 32755;
 } // namespace Err
 

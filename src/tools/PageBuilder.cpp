@@ -1,0 +1,58 @@
+#include "tools/PageBuilder.h"
+
+#include "platform/EventPump.h"
+
+#include <algorithm>
+#include <cmath>
+
+double PrintedPage::bottom() const {
+    double low = 0.0;
+    for (const PageText& line : lines)
+        low = std::max(low, line.top + line.height);
+    for (const PagePicture& picture : pictures)
+        low = std::max(low, picture.place.bottom());
+    return low;
+}
+
+PageBuilder::PageBuilder(QSizeF printable, LineHeight lineHeight, Flow flow)
+    : lineHeight_(std::move(lineHeight)), flow_(flow) {
+    document_.printable = printable;
+    document_.pages.emplace_back();
+}
+
+void PageBuilder::addTextLine(const QString& text) {
+    addLine(text, flow_ == Flow::BreakWhenFull);
+}
+
+void PageBuilder::addLine(const QString& text, bool breakWhenFull) {
+    const double height = lineHeight_(font_);
+    // A line that would reach below the page goes to the next one, unless the page is still
+    // empty: a line taller than the page would otherwise never be placed.
+    if (breakWhenFull && y_ > 0.0 && y_ + height > document_.printable.height() + 1e-6)
+        newPage();
+    document_.pages.back().lines.push_back(PageText{text, font_, y_, height});
+    y_ += height;
+}
+
+void PageBuilder::addPicture(const QImage& image, const QRectF& place) {
+    document_.pages.back().pictures.push_back(PagePicture{image, place});
+}
+
+void PageBuilder::newPage() {
+    document_.pages.emplace_back();
+    y_ = 0.0;
+}
+
+int PageBuilder::linesPerPage(const PageFont& font) const {
+    const double height = lineHeight_(font);
+    if (height <= 0.0)
+        return 1;
+    return std::max(1, static_cast<int>(std::floor(document_.printable.height() / height + 1e-9)));
+}
+
+void PageBuilder::addTextLines(const QStringList& lines, EventPump& pump) {
+    for (const QString& line : lines) {
+        addLine(line, true);
+        pump.yield();
+    }
+}
