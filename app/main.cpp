@@ -20,6 +20,8 @@
 #include "settings/ErrorReporter.h"
 #include "settings/SetupFile.h"
 #include "SystemState.h"
+#include "tools/DxfImport.h"
+#include "tools/forms/DxfWindowLauncher.h"
 
 #include <QApplication>
 #include <QDir>
@@ -107,6 +109,15 @@ int main(int argc, char* argv[]) {
 
     // The exit saves changed settings as the default setup.
     window.setDefaultSetup(defaults);
+
+    // File > Import .DXF; printing is not available yet.
+    UnavailableWindowLaunchers noPrinting(prompts);
+    MainWindowDxfHost dxfHost(window.files(), state.Program, window, window, window, reporter,
+                              paths);
+    DxfWindowLauncher dxfImport({state.Part, state.Settings, state.FileAccessed, paths, fileDialog,
+                                 prompts, reporter, dxfHost},
+                                &window, noPrinting);
+    window.setWindowLaunchers(dxfImport);
 
     // The communications log: shown by the start-up switch and by the held keys on a click on
     // the main window; "CommLog.txt" goes to the data folder.
