@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -99,7 +100,12 @@ struct FormRig {
 TEST(frmDXF, HasItsCaptionControlsAndDesignValues) {
     FormRig r;
     EXPECT_EQ(r.form.windowTitle(), QStringLiteral("DXF View / Import"));
-    EXPECT_EQ(r.form.size(), QSize(626, 450));
+    EXPECT_EQ(r.form.height(), 450);
+    EXPECT_GE(r.form.width(), 626);
+    // Every caption shows whole.
+    for (QWidget* w : r.form.findChildren<QAbstractButton*>())
+        EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
+    EXPECT_GE(r.form.Label2->width(), r.form.Label2->sizeHint().width());
     EXPECT_EQ(r.form.cmdOpenDXF->text(), QStringLiteral("Open .DXF File"));
     EXPECT_EQ(r.form.cmdGenGcode->text(), QStringLiteral("Convert to G-code"));
     EXPECT_EQ(r.form.cmdZoomIn->text(), QStringLiteral("Zoom +"));
@@ -156,15 +162,24 @@ TEST(frmDXF, CancelInTheFirstOpenDialogShowsNoWindowAndNoMessage) {
 TEST(frmDXF, ImportConvertAutoLoadAndRunInGraphicMode) {
     DxfWindowRig r;
     const QString cnc = r.home.file(QStringLiteral("CNC/shaft.cnc"));
-    QString created;
-    bool boxesChecked = false;
+    QString created, finalTitle;
+    bool boxesChecked = false, captionsShown = false;
     r.importDrawing(
         r.drawing("worked_example.dxf", QStringLiteral("shaft.dxf")), cnc, [&](frmDXFfinal* f) {
             created = f->lblCreateMsg->text();
+            finalTitle = f->windowTitle();
+            captionsShown =
+                f->chkAutoLoadPP->text() == QStringLiteral("Auto-Load Part Program") &&
+                f->chkResizePart->text() == QStringLiteral("Re-size part material to fit");
+            for (QCheckBox* box : {f->chkAutoLoadPP, f->chkResizePart})
+                captionsShown = captionsShown && box->width() >= box->sizeHint().width() &&
+                                box->geometry().right() < f->width();
             boxesChecked = f->chkAutoLoadPP->isChecked() && f->chkResizePart->isChecked();
             f->cmdOK->click();
         });
     EXPECT_EQ(created, QStringLiteral("shaft.cnc created."));
+    EXPECT_EQ(finalTitle, QStringLiteral("DXF Auto-Select Features"));
+    EXPECT_TRUE(captionsShown);
     EXPECT_TRUE(boxesChecked);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(r.prompts.boxes.empty());

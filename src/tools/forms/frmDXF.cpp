@@ -4,6 +4,7 @@
 #include "tools/forms/DxfView.h"
 #include "tools/forms/frmDXFfinal.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -53,11 +54,43 @@ frmDXF::frmDXF(DxfImport& import, QWidget* parent)
     // Read by nothing: the drawing's own coordinates are the program's.
     chkAutoAlign->setToolTip(QStringLiteral("The drawing's coordinates are used as they are."));
 
+    fitCaptions();
+
     connect(cmdOpenDXF, &QPushButton::clicked, this, &frmDXF::cmdOpenDXF_Click);
     connect(cmdGenGcode, &QPushButton::clicked, this, &frmDXF::cmdGenGcode_Click);
     connect(cmdZoomIn, &QPushButton::clicked, this, &frmDXF::cmdZoomIn_Click);
     connect(cmdZoomOut, &QPushButton::clicked, this, &frmDXF::cmdZoomOut_Click);
     connect(chkShowAxis, &QCheckBox::clicked, this, &frmDXF::chkShowAxis_Click);
+}
+
+void frmDXF::fitCaptions() {
+    // The design places assume a narrower font than this system's: each control keeps its place
+    // unless the one before it has grown into it, and grows to show its whole caption.
+    constexpr int kGap = 6;
+    const auto widen = [](QWidget* w) {
+        w->resize(std::max(w->width(), w->sizeHint().width()), w->height());
+    };
+    const auto after = [](QWidget* w, int left) { w->move(std::max(w->x(), left + kGap), w->y()); };
+    for (QWidget* w : {static_cast<QWidget*>(cmdOpenDXF), static_cast<QWidget*>(cmdGenGcode),
+                       static_cast<QWidget*>(cmdZoomIn), static_cast<QWidget*>(cmdZoomOut),
+                       static_cast<QWidget*>(chkShowAxis), static_cast<QWidget*>(Label2),
+                       static_cast<QWidget*>(chkAutoAlign)})
+        widen(w);
+    const int buttons = std::max(cmdOpenDXF->width(), cmdGenGcode->width());
+    cmdOpenDXF->resize(buttons, cmdOpenDXF->height());
+    cmdGenGcode->resize(buttons, cmdGenGcode->height());
+    const int zoom = std::max(cmdZoomIn->width(), cmdZoomOut->width());
+    cmdZoomIn->resize(zoom, cmdZoomIn->height());
+    cmdZoomOut->resize(zoom, cmdZoomOut->height());
+    after(cmdZoomIn, cmdOpenDXF->geometry().right());
+    after(cmdZoomOut, cmdOpenDXF->geometry().right());
+    after(chkShowAxis, cmdZoomIn->geometry().right());
+    after(Frame1, chkShowAxis->geometry().right());
+    after(Label2, txtDXFfeedRate->geometry().right());
+    after(chkAutoAlign, Label2->geometry().right());
+    Frame1->resize(std::max(Frame1->width(), chkAutoAlign->geometry().right() + 2 * kGap),
+                   Frame1->height());
+    setFixedSize(std::max(width(), Frame1->geometry().right() + 2 * kGap), height());
 }
 
 bool frmDXF::LoadDrawing() {

@@ -40,5 +40,7 @@ public:
     QCheckBox* chkAutoAlign = nullptr;
 
 private:
+    void fitCaptions();
+
     DxfImport& import_;
 };

@@ -3,6 +3,7 @@
 #include "mainwindow/ProgramLoader.h"
 #include "tools/DxfImport.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QFont>
 #include <QLabel>
@@ -40,6 +41,17 @@ frmDXFfinal::frmDXFfinal(DxfImport& import, const QString& writtenPath, QWidget*
     cmdOK->setGeometry(1200 / 15, 1920 / 15, 1455 / 15, 375 / 15);
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &frmDXFfinal::cmdOK_Click);
+
+    // This system's font is wider than the design's: the boxes grow to show their captions,
+    // and the dialog with them.
+    int right = width();
+    for (QCheckBox* box : {chkAutoLoadPP, chkResizePart}) {
+        box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
+        right = std::max(right, box->geometry().right() + 960 / 15);
+    }
+    setFixedSize(right, height());
+    lblCreateMsg->resize(right - 2 * lblCreateMsg->x(), lblCreateMsg->height());
+    cmdOK->move((right - cmdOK->width()) / 2, cmdOK->y());
 }
 
 void frmDXFfinal::cmdOK_Click() {
