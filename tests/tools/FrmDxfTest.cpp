@@ -1,7 +1,8 @@
 #include "tools/forms/frmDXF.h"
 #include "DxfFixtures.h"
+#include "ImportRig.h"
 #include "MainWindowRig.h"
-#include "settings/SetupFile.h"
+#include "OnModal.h"
 #include "tools/DxfImport.h"
 #include "tools/forms/DxfView.h"
 #include "tools/forms/DxfWindowLauncher.h"
@@ -22,31 +23,10 @@
 
 namespace {
 
-// Runs `act` on the modal window of type W as soon as it is shown.
-template <typename W> void onModal(std::function<void(W*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(w);
-        }
-    });
-    timer->start();
-}
-
 // The main window with the shipped inch set-up and the DXF import on its File menu.
 struct DxfWindowRig : MainWindowRig {
     DxfWindowRig() : MainWindowRig(false) {
-        AppPaths seeded{home.path(), {QStringLiteral(CORVANE_DEFAULTS_DIR)}};
-        seeded.seed();
-        RecordingUnitsLabel units;
-        SetupFile setup(state.Settings, state.Tools, state.Part, state.Run, state.Interpreter,
-                        state.FileAccessed, units, errors, seeded);
-        setup.SetupKVP(QStringLiteral("L"), QStringLiteral("rx720lathe.kvs"), QString());
-        state.Settings.PromptReturnToStart = false;
-        state.Part.ToolOrigin = QStringLiteral("BOTTOM");
+        loadShippedSetup();
         startWindow();
         w.setWindowLaunchers(launcher);
         QDir(home.path()).mkdir(QStringLiteral("DXF"));
@@ -79,21 +59,7 @@ struct DxfWindowRig : MainWindowRig {
 };
 
 // A window of its own over an import with scripted dialogs.
-struct FormRig {
-    class NoHost final : public DxfImportHost {
-    public:
-        bool loadConvertedProgram(const QString&) override { return false; }
-        void refitToolPath() override {}
-    } host;
-    TempHome home;
-    AppPaths paths{home.path(), {}};
-    PartSetup part;
-    MachineSettings settings;
-    QString fileAccessed;
-    ScriptedFileDialog dialog;
-    ScriptedPrompts prompts;
-    ErrorReporter errors{fileAccessed, prompts};
-    DxfImport import{{part, settings, fileAccessed, paths, dialog, prompts, errors, host}};
+struct FormRig : ImportRig {
     frmDXF form{import};
 };
 
