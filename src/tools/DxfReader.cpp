@@ -342,8 +342,11 @@ private:
         bool read = kind != DxfEntity::Kind::Other;
         if (type == "SEQEND")
             read = true;
-        if (type == "VERTEX")
-            read = collector_.target(DxfEntity::Kind::Polyline) != nullptr;
+        if (type == "VERTEX") {
+            // Vertices belong to the old-style polyline before them, and only to that.
+            const DxfEntity* owner = collector_.target(DxfEntity::Kind::Polyline);
+            read = owner && owner->type == "POLYLINE";
+        }
         feed(0, read ? type : kNeutral);
         if (!isSubEntity(type)) {
             if (list) {

@@ -117,6 +117,26 @@ TEST(frmDXF, ShowsTheDrawingZoomsAndDrawsTheAxesInDarkRed) {
     EXPECT_DOUBLE_EQ(view->scale(), fitted / 1.5);
 }
 
+TEST(frmDXF, ABlockThatInsertsItselfIsDrawnToALimitedDepth) {
+    DxfEntity line;
+    line.type = "LINE";
+    line.kind = DxfEntity::Kind::Line;
+    line.p1 = {1, 0};
+    DxfEntity insert;
+    insert.type = "INSERT";
+    insert.kind = DxfEntity::Kind::Insert;
+    insert.text = "LOOP";
+    insert.p0 = {0, 1};
+    DxfDrawing drawing;
+    drawing.blocks["LOOP"].entities = {line, insert};
+    drawing.entities = {insert};
+    DxfView view;
+    view.setDrawing(drawing);
+    // One line a level, each a unit higher than the one before.
+    EXPECT_EQ(view.outline().elementCount(), 16);
+    EXPECT_DOUBLE_EQ(view.outline().boundingRect().height(), 7.0);
+}
+
 TEST(frmDXF, CancelInTheFirstOpenDialogShowsNoWindowAndNoMessage) {
     DxfWindowRig r;
     r.action("mnuFileImportDXF")->trigger();
