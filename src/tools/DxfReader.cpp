@@ -305,6 +305,8 @@ private:
             while (next < end && groups_[next].code != 0)
                 ++next;
             const std::string& type = groups_[i].value;
+            if (type.empty())
+                return atLine(groups_[i].line) + QStringLiteral("an entity has no type name.");
             if (blocks && type == "BLOCK") {
                 feed(0, kNeutral);
                 collector_.clearTarget();

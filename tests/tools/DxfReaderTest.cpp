@@ -134,6 +134,8 @@ TEST(DxfReader, DamagedBinaryOrEmptyFilesSayWhy) {
          groups({"0", "SECTION", "2", "ENTITIES", "0", "POLYLINE", "70", "one", "0", "ENDSEC"}),
          "Line 8: \"one\" is not a whole number."},
         {"odd", groups({"0", "SECTION", "2", "ENTITIES", "0"}), "The file ends in the middle"},
+        {"no type", groups({"0", "SECTION", "2", "ENTITIES", "0", "", "10", "1", "0", "ENDSEC"}),
+         "Line 5: an entity has no type name."},
         {"no section", groups({"0", "LINE", "10", "1"}), "Line 1: \"LINE\" stands outside"},
         {"no name", groups({"0", "SECTION", "0", "ENDSEC"}), "Line 1: a section starts without"},
         {"no entities", groups({"0", "SECTION", "2", "ENTITIES", "0", "ENDSEC", "0", "EOF"}),

@@ -127,6 +127,10 @@ struct ArcCase {
     const char* cut;
 };
 
+void PrintTo(const ArcCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ArcDirection : public testing::TestWithParam<ArcCase> {};
 
 TEST_P(ArcDirection, FollowsTheDrawnSweepFromWhicheverEndIsNearer) {
