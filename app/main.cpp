@@ -28,6 +28,8 @@
 #include "wizards/forms/WizardDialogLaunchers.h"
 #include "tools/forms/PrintWindowLauncher.h"
 #include "tools/forms/QtPrintOutput.h"
+#include "tools/DxfImport.h"
+#include "tools/forms/DxfWindowLauncher.h"
 
 #include <QApplication>
 #include <QDir>
@@ -138,6 +140,14 @@ int main(int argc, char* argv[]) {
                                   otherDialogs, &window);
     window.setDialogLaunchers(wizards);
 
+    // File > Import .DXF; the print window (below) hands it the DXF import.
+    UnavailableWindowLaunchers noPrinting(prompts);
+    MainWindowDxfHost dxfHost(window.files(), state.Program, window, window, window, reporter,
+                              paths);
+    DxfWindowLauncher dxfImport({state.Part, state.Settings, state.FileAccessed, paths, fileDialog,
+                                 prompts, reporter, dxfHost},
+                                &window, noPrinting);
+
     const auto showCommLog = [commLog] { commLog->log().Show(); };
     window.setCommLogWindow(showCommLog);
 
@@ -151,14 +161,14 @@ int main(int argc, char* argv[]) {
     SteadyClock clock;
     QtEventPump pump;
 
-    // File > Print and the toolbar's print button open the print window.
+    // File > Print and the toolbar's print button open the print window; File > Import .DXF
+    // goes through it to the DXF window.
     QtPrinterDialog printerDialog(&window);
     QtPrintOutput printOutput(printers, printerDialog, &window);
     MainScreenPicture toolPath(window.mainScreen());
-    UnavailableWindowLaunchers noDxfImport(prompts);
     PrintWindowLauncher printWindow({state.Program, state.FileAccessed, window, reporter, prompts,
                                      pump, clock, paths, toolPath, printOutput},
-                                    noDxfImport, &window);
+                                    dxfImport, &window);
     window.setWindowLaunchers(printWindow);
 
     StartupSequence::Hooks hooks;

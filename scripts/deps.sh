@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need, when any is missing.
-# clang 14 and its runtime libraries (libFuzzer, the sanitizers) build the fuzz targets.
+# clang 14 and its runtime libraries (libFuzzer, the sanitizers) build the fuzz targets;
+# python3-ezdxf writes the DXF drawings the import tests read.
 CORVANE_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-pdf-dev libqt6sql6-sqlite
   libhidapi-dev libdxflib-dev libsodium-dev
+  python3-ezdxf
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   # The print tests read back the PDFs they print (pdftotext, pdftoppm).

@@ -247,15 +247,19 @@ void ProgramLoader::ShowProgramName() {
     view_.setProgramLabel(caption);
 }
 
-void ProgramLoader::ExtractFilename(const QString& aFile) {
+QString shortFileName(const QString& path) {
     // Stored paths use "\"; paths of this system use "/".
     const qsizetype p =
-        std::max(aFile.lastIndexOf(QLatin1Char('\\')), aFile.lastIndexOf(QLatin1Char('/')));
-    QString name = aFile.mid(p + 1);
+        std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    QString name = path.mid(p + 1);
     if (name.right(3).toUpper() == QLatin1String("DXF")) {
         const qsizetype dot = name.indexOf(QLatin1Char('.'));
         if (dot >= 0)
             name = name.left(dot);
     }
-    program_.ShortFileName = name;
+    return name;
+}
+
+void ProgramLoader::ExtractFilename(const QString& aFile) {
+    program_.ShortFileName = shortFileName(aFile);
 }

@@ -20,6 +20,10 @@ struct PartSetup;
 struct ProgramText;
 struct RunState;
 
+// The file name after the path's last "\" or "/"; a name ending in "DXF" (any letter case) is
+// cut before its first ".".
+QString shortFileName(const QString& path);
+
 // Keeps the part program's two copies, the editor text and the numbered line list, in step
 // with each other and with the program file.
 class ProgramLoader {

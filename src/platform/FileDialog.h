@@ -13,6 +13,8 @@ struct FileDialogRequest {
     // Pairs of description and pattern, "|"-separated: "CNC Files (*.cnc)|*.cnc|All Files
     // (*.*)|*.*". Patterns match file names without regard to letter case.
     QString filter;
+    // The dialog's caption; empty for the toolkit's own.
+    QString title;
 };
 
 // The common file dialog; the windows show a real one and tests answer from a script.

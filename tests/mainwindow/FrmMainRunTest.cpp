@@ -3,6 +3,7 @@
 #include "display/GraphicEngine.h"
 #include "mainwindow/forms/MainScreen.h"
 #include "MainWindowRig.h"
+#include "OnModal.h"
 #include "settings/SetupFile.h"
 #include "settings/TextCodec.h"
 
@@ -39,14 +40,7 @@ public:
 struct RunWindow : MainWindowRig {
     ScriptedDialogs dialogs;
     RunWindow() : MainWindowRig(false) {
-        AppPaths seeded{home.path(), {QStringLiteral(CORVANE_DEFAULTS_DIR)}};
-        seeded.seed();
-        RecordingUnitsLabel units;
-        SetupFile setup(state.Settings, state.Tools, state.Part, state.Run, state.Interpreter,
-                        state.FileAccessed, units, errors, seeded);
-        setup.SetupKVP(QStringLiteral("L"), QStringLiteral("rx720lathe.kvs"), QString());
-        state.Settings.PromptReturnToStart = false;
-        state.Part.ToolOrigin = QStringLiteral("BOTTOM");
+        loadShippedSetup();
         w.setRunDialogs(&dialogs);
         startWindow();
         EXPECT_TRUE(w.screenStarted());
@@ -268,16 +262,7 @@ TEST(frmMainRun, StepOpensThePauseWindowBeforeEachLine) {
 
 // Answers the run-from-line window once it is open.
 void answerRunLine(std::function<void(frmRunLine*)> answer) {
-    auto* watcher = new QTimer;
-    watcher->setInterval(5);
-    QObject::connect(watcher, &QTimer::timeout, [watcher, answer] {
-        if (auto* dialog = qobject_cast<frmRunLine*>(QApplication::activeModalWidget())) {
-            watcher->stop();
-            watcher->deleteLater();
-            answer(dialog);
-        }
-    });
-    watcher->start();
+    onModal<frmRunLine>(std::move(answer));
 }
 
 TEST(frmMainRun, RunFromLineThreeSkipsTheLinesBeforeIt) {

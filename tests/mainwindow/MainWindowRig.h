@@ -4,6 +4,7 @@
 #include "NoBoardDevices.h"
 #include "platform/AppPaths.h"
 #include "settings/ErrorReporter.h"
+#include "settings/SetupFile.h"
 #include "StartedWindow.h"
 #include "SystemState.h"
 #include "TempHome.h"
@@ -28,6 +29,18 @@ struct MainWindowRig {
             startWindow();
     }
     void startWindow(const QString& commandLine = {}) { RunStartup(w, paths, commandLine); }
+    // The shipped inch set-up (a 1 inch bar, the RX720 board), read before the window starts,
+    // without the return-to-start question, the tool working from below.
+    void loadShippedSetup() {
+        AppPaths seeded{home.path(), {QStringLiteral(CORVANE_DEFAULTS_DIR)}};
+        seeded.seed();
+        RecordingUnitsLabel units;
+        SetupFile setup(state.Settings, state.Tools, state.Part, state.Run, state.Interpreter,
+                        state.FileAccessed, units, errors, seeded);
+        setup.SetupKVP(QStringLiteral("L"), QStringLiteral("rx720lathe.kvs"), QString());
+        state.Settings.PromptReturnToStart = false;
+        state.Part.ToolOrigin = QStringLiteral("BOTTOM");
+    }
 
     TempHome home;
     SystemState state;

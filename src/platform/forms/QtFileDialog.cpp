@@ -26,6 +26,8 @@ std::optional<QString> QtFileDialog::show(const FileDialogRequest& request) {
     // The program asks its own overwrite question.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setNameFilters(nameFilters(request.filter));
+    if (!request.title.isEmpty())
+        dialog.setWindowTitle(request.title);
     const QFileInfo offered(request.fileName);
     if (!request.fileName.isEmpty() && offered.isAbsolute())
         dialog.setDirectory(offered.absolutePath());

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+// A DXF drawing as the import uses it: the entities of the drawing (its ENTITIES section) in
+// the file's order, and the block definitions that INSERT entities place. Coordinates are the
+// drawing's own, unscaled; angles are degrees, counterclockwise from the drawing's x axis.
+
+struct DxfPoint {
+    double x = 0;
+    double y = 0;
+};
+
+struct DxfVertex {
+    double x = 0;
+    double y = 0;
+    // Tangent of a quarter of the arc's angle from this vertex to the next; 0 for a straight
+    // segment, negative for a clockwise arc.
+    double bulge = 0;
+};
+
+struct DxfEntity {
+    enum class Kind { Line, Arc, Polyline, Circle, Text, Insert, Other };
+
+    // The type name as the file gives it ("LINE", "CIRCLE", "SPLINE", ...).
+    std::string type;
+    Kind kind = Kind::Other;
+    // Line: start and end. Arc, circle: centre in p0. Text, insert: insertion point in p0.
+    DxfPoint p0;
+    DxfPoint p1;
+    double radius = 0;
+    double startAngle = 0;
+    double endAngle = 0;
+    // Polyline: the flags (bit 0: closed) and the vertices in order.
+    int flags = 0;
+    std::vector<DxfVertex> vertices;
+    // Text: its contents; insert: the block's name.
+    std::string text;
+    // Text: height. Insert: scale factors. Both: rotation in degrees.
+    double height = 0;
+    double scaleX = 1;
+    double scaleY = 1;
+    double rotation = 0;
+};
+
+struct DxfBlock {
+    DxfPoint base;
+    std::vector<DxfEntity> entities;
+};
+
+// The length unit the drawing declares in its header ($INSUNITS, else $MEASUREMENT).
+enum class DxfUnits { Unknown, Inch, Millimetre };
+
+struct DxfDrawing {
+    std::vector<DxfEntity> entities;
+    std::map<std::string, DxfBlock> blocks;
+    DxfUnits units = DxfUnits::Unknown;
+};

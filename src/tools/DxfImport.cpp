@@ -1,0 +1,160 @@
+#include "tools/DxfImport.h"
+
+#include "interpreter/ProgramHost.h"
+#include "mainwindow/MainWindowStartup.h"
+#include "mainwindow/ProgramFiles.h"
+#include "mainwindow/ProgramLoader.h"
+#include "mainwindow/ProgramView.h"
+#include "platform/AppPaths.h"
+#include "platform/FileDialog.h"
+#include "platform/FileWrite.h"
+#include "platform/OperatorPrompts.h"
+#include "settings/ErrorNumbers.h"
+#include "settings/ErrorReporter.h"
+#include "settings/Helpers.h"
+#include "settings/MachineSettings.h"
+#include "settings/PartSetup.h"
+#include "settings/ProgramText.h"
+#include "tools/DxfReader.h"
+#include "tools/DxfToGcode.h"
+
+#include <cmath>
+#include <QFileInfo>
+
+bool MainWindowDxfHost::loadConvertedProgram(const QString& path) {
+    if (!files_.ConfirmDiscardProgram())
+        return false;
+    const QString keptPath = program_.ProgramPath;
+    const QString keptShortName = program_.ShortFileName;
+    program_.ProgramPath = path;
+    host_.ExtractFilename(path);
+    DeleteTemp2Dat(paths_);
+    files_.ClearToolsUsed();
+    if (const int16_t err = host_.load2(0)) {
+        // The program in the editor stays the current one, under its own name.
+        program_.ProgramPath = keptPath;
+        program_.ShortFileName = keptShortName;
+        errors_.ReportError(err, QStringLiteral("frmDXFfinal.cmdOK_Click ( )"));
+        return false;
+    }
+    files_.afterProgramOpened();
+    program_.ProgramTitle = program_.ShortFileName;
+    view_.setProgramLabel(program_.ShortFileName);
+    return true;
+}
+
+void MainWindowDxfHost::refitToolPath() {
+    screen_.ComputeLatheScreenScale(false);
+}
+
+QString DxfImport::dialogFolder(const QString& name) const {
+    const QString folder = AppPaths::findCaseInsensitive(s_.paths.dataFolder(), name);
+    return QFileInfo(folder).isDir() ? folder : s_.paths.dataFolder();
+}
+
+bool DxfImport::millimetreDrawing() const {
+    const DxfUnits units = drawing_ ? drawing_->units : DxfUnits::Unknown;
+    if (units != DxfUnits::Unknown)
+        return units == DxfUnits::Millimetre;
+    return s_.settings.Units.compare(QLatin1String("M"), Qt::CaseInsensitive) == 0;
+}
+
+bool DxfImport::OpenDrawing() {
+    FileDialogRequest request;
+    request.save = false;
+    request.initialFolder = dialogFolder(QStringLiteral("DXF"));
+    request.filter = QStringLiteral("DXF File (*.DXF)|*.dxf|All (*.*)|*.*");
+    request.title = QStringLiteral("Open DXF File");
+    const std::optional<QString> chosen = s_.dialog.show(request);
+    if (!chosen || chosen->isEmpty())
+        return false;
+    s_.fileAccessed = *chosen;
+    if (!QFileInfo::exists(*chosen)) {
+        s_.errors.ReportError(Err::FileNotFound, QLatin1String(kOpenProc));
+        return false;
+    }
+    DxfReadResult read = readDxfFile(*chosen);
+    const QString title = QFileInfo(*chosen).fileName();
+    if (!read.drawing) {
+        s_.prompts.messageBox(
+            title + QStringLiteral(" cannot be read as a DXF drawing.\r\n\r\n") + read.problem,
+            MsgButtons::OkOnly, MsgIcon::Exclamation, QStringLiteral("Open DXF File"));
+        return false;
+    }
+    drawing_ = std::move(read.drawing);
+    dxfFileName_ = shortFileName(*chosen);
+    drawingTitle_ = title;
+    return true;
+}
+
+std::optional<QString> DxfImport::ConvertToGcode(const QString& feedText) {
+    const QString proc = QLatin1String(kConvertProc);
+    if (feedText.isEmpty()) {
+        s_.prompts.messageBox(QStringLiteral("You must enter a Feedrate!"), MsgButtons::OkOnly,
+                              MsgIcon::Critical, QStringLiteral("System Message"));
+        return std::nullopt;
+    }
+    if (!drawing_)
+        return std::nullopt;
+    FileDialogRequest request;
+    request.save = true;
+    request.initialFolder = dialogFolder(QStringLiteral("CNC"));
+    request.fileName = dxfFileName_;
+    request.filter = QStringLiteral("CNC Files (*.cnc)|*.cnc");
+    request.title = QStringLiteral("Save CNC File");
+    const std::optional<QString> chosen = s_.dialog.show(request);
+    if (!chosen || chosen->isEmpty())
+        return std::nullopt;
+    QString path = *chosen;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".cnc");
+    if (ConfirmOverwrite(s_.prompts, path) == 2)
+        return std::nullopt;
+
+    const std::optional<int16_t> feed = dxfFeedWord(feedText, millimetreDrawing());
+    if (!feed) {
+        s_.errors.ReportError(Err::Overflow, proc);
+        return std::nullopt;
+    }
+    const DxfProgram program =
+        convertDxfToGcode(*drawing_, {s_.part.ZStartPos, s_.part.XStartPos, *feed});
+    s_.fileAccessed = path;
+    if (!replaceFileContents(path, program.text)) {
+        const bool folderExists = QFileInfo(QFileInfo(path).absolutePath()).isDir();
+        s_.errors.ReportError(folderExists ? Err::PermissionDenied : Err::PathNotFound, proc);
+        return std::nullopt;
+    }
+
+    // The view's extents take the path's range while they still hold their first values: Z
+    // along the drawing's x, X along its y.
+    const DxfExtents first;
+    if (extents_.maxx == first.maxx && extents_.maxy == first.maxy && extents_.minx == first.minx &&
+        extents_.miny == first.miny && program.pathXMax > program.pathXMin &&
+        program.pathZMax > program.pathZMin) {
+        extents_ = {program.pathZMin, program.pathXMin, program.pathZMax, program.pathXMax};
+        extentsFromPath_ = true;
+    }
+    if (!program.unconverted.isEmpty())
+        s_.prompts.messageBox(dxfUnconvertedWarning(drawingTitle_, program.unconverted),
+                              MsgButtons::OkOnly, MsgIcon::Exclamation,
+                              QStringLiteral("DXF Conversion Error"));
+    return path;
+}
+
+void DxfImport::FinishImport(const QString& writtenPath, bool resizePart, bool autoLoad) {
+    if (resizePart) {
+        if (extentsFromPath_) {
+            // A tenth more than the path needs: its length along Z, and twice its largest
+            // distance from the axis, since X is a radius.
+            const float length = extents_.maxx - extents_.minx;
+            const float radius = std::max(std::fabs(extents_.miny), std::fabs(extents_.maxy));
+            s_.part.PartDimZ = 1.1f * length;
+            s_.part.PartXDmr = 2.2f * radius;
+            if (s_.part.PartIDmr >= s_.part.PartXDmr)
+                s_.part.PartIDmr = 0;
+        }
+        s_.host.refitToolPath();
+    }
+    if (autoLoad)
+        s_.host.loadConvertedProgram(writtenPath);
+}

@@ -1,0 +1,446 @@
+#include "tools/DxfReader.h"
+
+#include <dl_creationadapter.h>
+#include <dl_dxf.h>
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+#include <string_view>
+
+#include <QFile>
+
+namespace {
+
+// Coordinates, radii and angles beyond this are no lathe drawing; refusing them keeps every
+// later computation (distances, single-precision extents, number text) finite.
+constexpr double kLargestNumber = 1e9;
+// dxflib reads lines of at most 1024 characters.
+constexpr size_t kLongestValue = 1000;
+
+struct Group {
+    int code = 0;
+    std::string value;
+    int line = 0; // line of the group code, counted from 1
+};
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+QString shownValue(std::string_view s) {
+    constexpr size_t kShown = 40;
+    QString text =
+        QString::fromLatin1(s.data(), static_cast<qsizetype>(std::min(s.size(), kShown)));
+    if (s.size() > kShown)
+        text += QStringLiteral("...");
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString atLine(int line) {
+    return QStringLiteral("Line ") + QString::number(line) + QStringLiteral(": ");
+}
+
+bool isRealCode(int c) {
+    return (c >= 10 && c <= 59) || (c >= 110 && c <= 149) || (c >= 210 && c <= 239) ||
+           (c >= 460 && c <= 469);
+}
+
+bool isIntegerCode(int c) {
+    return (c >= 60 && c <= 79) || (c >= 90 && c <= 99) || (c >= 170 && c <= 179) ||
+           (c >= 270 && c <= 289) || (c >= 370 && c <= 389) || (c >= 400 && c <= 409) ||
+           (c >= 420 && c <= 429) || (c >= 440 && c <= 459);
+}
+
+std::string_view withoutPlus(std::string_view s) {
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    return s;
+}
+
+// The value of a group that holds a real number, read without regard to the locale.
+std::optional<double> realValue(std::string_view value) {
+    std::string text(withoutPlus(value));
+    // Some writers put a decimal comma; dxflib reads it as a point too.
+    for (char& c : text) {
+        if (c == ',')
+            c = '.';
+    }
+    double v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text.empty() ||
+        !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+// Empty when the value suits its group code, else what is wrong with it.
+QString checkValue(const Group& g) {
+    if (isRealCode(g.code)) {
+        const std::optional<double> v = realValue(g.value);
+        if (!v)
+            return atLine(g.line + 1) + shownValue(g.value) + QStringLiteral(" is not a number.");
+        if (std::fabs(*v) > kLargestNumber)
+            return atLine(g.line + 1) + QStringLiteral("the number ") + shownValue(g.value) +
+                   QStringLiteral(" is too large for a drawing.");
+    } else if (isIntegerCode(g.code)) {
+        const std::string_view text = withoutPlus(g.value);
+        long long v = 0;
+        const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text.empty() ||
+            v < -2147483648LL || v > 2147483647LL)
+            return atLine(g.line + 1) + shownValue(g.value) +
+                   QStringLiteral(" is not a whole number.");
+    }
+    return {};
+}
+
+// The file's lines in pairs of group code and value.
+std::optional<QString> splitGroups(const QByteArray& bytes, std::vector<Group>& groups) {
+    std::vector<std::string_view> lines;
+    const std::string_view all(bytes.constData(), static_cast<size_t>(bytes.size()));
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string_view::npos)
+            end = all.size();
+        lines.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        Group g;
+        g.line = static_cast<int>(i) + 1;
+        const std::string_view code = withoutPlus(trimmed(lines[i]));
+        const auto r = std::from_chars(code.data(), code.data() + code.size(), g.code);
+        if (r.ec != std::errc() || r.ptr != code.data() + code.size() || code.empty() ||
+            g.code < -5 || g.code > 1071)
+            return atLine(g.line) + QStringLiteral("the group code ") +
+                   shownValue(trimmed(lines[i])) + QStringLiteral(" is not a number.");
+        g.value = std::string(trimmed(lines[i + 1]));
+        const bool endOfFile = g.code == 0 && g.value == "EOF";
+        groups.push_back(std::move(g));
+        if (endOfFile)
+            return std::nullopt;
+    }
+    if (lines.size() % 2 != 0 && !trimmed(lines.back()).empty())
+        return QStringLiteral("The file ends in the middle of a group.");
+    return std::nullopt;
+}
+
+// Takes what dxflib reads of each entity into the record that the walk below has made the
+// target; dxflib hands an entity over when the next one begins.
+class Collector final : public DL_CreationAdapter {
+public:
+    std::vector<DxfEntity>* list = nullptr;
+    size_t index = 0;
+    int insUnits = -1;
+    int measurement = -1;
+
+    void clearTarget() { list = nullptr; }
+    void setTarget(std::vector<DxfEntity>& l) {
+        list = &l;
+        index = l.size() - 1;
+    }
+    DxfEntity* target(DxfEntity::Kind kind) {
+        if (!list || index >= list->size())
+            return nullptr;
+        DxfEntity& e = (*list)[index];
+        return e.kind == kind ? &e : nullptr;
+    }
+
+    void setVariableInt(const std::string& key, int value, int) override {
+        if (key == "$INSUNITS")
+            insUnits = value;
+        else if (key == "$MEASUREMENT")
+            measurement = value;
+    }
+    void addLine(const DL_LineData& d) override {
+        if (DxfEntity* e = target(DxfEntity::Kind::Line)) {
+            e->p0 = {d.x1, d.y1};
+            e->p1 = {d.x2, d.y2};
+        }
+    }
+    void addArc(const DL_ArcData& d) override {
+        if (DxfEntity* e = target(DxfEntity::Kind::Arc)) {
+            e->p0 = {d.cx, d.cy};
+            e->radius = d.radius;
+            e->startAngle = d.angle1;
+            e->endAngle = d.angle2;
+        }
+    }
+    void addCircle(const DL_CircleData& d) override {
+        if (DxfEntity* e = target(DxfEntity::Kind::Circle)) {
+            e->p0 = {d.cx, d.cy};
+            e->radius = d.radius;
+        }
+    }
+    void addPolyline(const DL_PolylineData& d) override {
+        if (DxfEntity* e = target(DxfEntity::Kind::Polyline))
+            e->flags = d.flags;
+    }
+    void addVertex(const DL_VertexData& d) override {
+        if (DxfEntity* e = target(DxfEntity::Kind::Polyline))
+            e->vertices.push_back({d.x, d.y, d.bulge});
+    }
+    void addText(const DL_TextData& d) override {
+        if (DxfEntity* e = target(DxfEntity::Kind::Text)) {
+            e->p0 = {d.ipx, d.ipy};
+            e->height = d.height;
+            e->rotation = d.angle * 180.0 / M_PI;
+            e->text = d.text;
+        }
+    }
+    void addInsert(const DL_InsertData& d) override {
+        if (DxfEntity* e = target(DxfEntity::Kind::Insert)) {
+            e->text = d.name;
+            e->p0 = {d.ipx, d.ipy};
+            e->scaleX = d.sx;
+            e->scaleY = d.sy;
+            e->rotation = d.angle;
+        }
+    }
+};
+
+DxfEntity::Kind kindOf(const std::string& type) {
+    using K = DxfEntity::Kind;
+    if (type == "LINE")
+        return K::Line;
+    if (type == "ARC")
+        return K::Arc;
+    if (type == "POLYLINE" || type == "LWPOLYLINE")
+        return K::Polyline;
+    if (type == "CIRCLE")
+        return K::Circle;
+    if (type == "TEXT")
+        return K::Text;
+    if (type == "INSERT")
+        return K::Insert;
+    return K::Other;
+}
+
+// Parts of another entity rather than entities of their own.
+bool isSubEntity(const std::string& type) {
+    return type == "VERTEX" || type == "SEQEND" || type == "ATTRIB";
+}
+
+// A name dxflib knows nothing of: it closes the previous entity and reads nothing more.
+const std::string kNeutral = "CORVANE_SKIPPED";
+
+class Walker {
+public:
+    explicit Walker(const std::vector<Group>& groups) : groups_(groups) {
+        // Sets up dxflib's reading state before groups are handed to it one by one.
+        std::istringstream none;
+        dxf_.in(none, &collector_);
+    }
+
+    std::optional<QString> run(DxfDrawing& drawing) {
+        size_t i = 0;
+        while (i < groups_.size()) {
+            const Group& g = groups_[i];
+            if (g.code == 999) {
+                ++i;
+                continue;
+            }
+            if (g.code == 0 && g.value == "EOF")
+                break;
+            if (g.code != 0 || g.value != "SECTION")
+                return atLine(g.line) + shownValue(g.value) +
+                       QStringLiteral(" stands outside any section.");
+            if (i + 1 >= groups_.size() || groups_[i + 1].code != 2)
+                return atLine(g.line) + QStringLiteral("a section starts without its name.");
+            const std::string name = groups_[i + 1].value;
+            size_t end = i + 2;
+            while (end < groups_.size() &&
+                   !(groups_[end].code == 0 &&
+                     (groups_[end].value == "ENDSEC" || groups_[end].value == "EOF")))
+                ++end;
+            if (end >= groups_.size() || groups_[end].value != "ENDSEC")
+                return QStringLiteral("The file ends inside its ") + QString::fromStdString(name) +
+                       QStringLiteral(" section.");
+            if (name == "HEADER") {
+                for (size_t k = i + 2; k < end; ++k)
+                    feed(groups_[k].code, groups_[k].value);
+                feed(0, "ENDSEC");
+            } else if (name == "ENTITIES" || name == "BLOCKS") {
+                if (std::optional<QString> problem =
+                        entities(i + 2, end, name == "BLOCKS", drawing))
+                    return problem;
+            }
+            i = end + 1;
+        }
+        if (collector_.insUnits == 1)
+            drawing.units = DxfUnits::Inch;
+        else if (collector_.insUnits == 4)
+            drawing.units = DxfUnits::Millimetre;
+        else if (collector_.measurement == 1)
+            drawing.units = DxfUnits::Millimetre;
+        else if (collector_.measurement == 0)
+            drawing.units = DxfUnits::Inch;
+        if (drawing.entities.empty())
+            return QStringLiteral("The drawing holds no entities.");
+        return std::nullopt;
+    }
+
+private:
+    // One group at a time through dxflib's own reading, which keeps the group that its
+    // entity handlers look at; long texts are cut to what its line reader takes.
+    void feed(int code, const std::string& value) {
+        std::istringstream group(std::to_string(code) + '\n' + value.substr(0, kLongestValue) +
+                                 '\n');
+        dxf_.readDxfGroups(group, &collector_);
+    }
+
+    std::optional<QString> entities(size_t begin, size_t end, bool blocks, DxfDrawing& drawing) {
+        std::vector<DxfEntity>* list = blocks ? nullptr : &drawing.entities;
+        size_t i = begin;
+        while (i < end && groups_[i].code != 0)
+            ++i; // a section's own groups before its first entity
+        while (i < end) {
+            size_t next = i + 1;
+            while (next < end && groups_[next].code != 0)
+                ++next;
+            const std::string& type = groups_[i].value;
+            if (type.empty())
+                return atLine(groups_[i].line) + QStringLiteral("an entity has no type name.");
+            if (blocks && type == "BLOCK") {
+                feed(0, kNeutral);
+                collector_.clearTarget();
+                std::string name;
+                DxfBlock block;
+                for (size_t k = i + 1; k < next; ++k) {
+                    const Group& g = groups_[k];
+                    if (QString problem = checkValue(g); !problem.isEmpty())
+                        return problem;
+                    if (g.code == 2)
+                        name = g.value;
+                    else if (g.code == 10)
+                        block.base.x = realValue(g.value).value_or(0);
+                    else if (g.code == 20)
+                        block.base.y = realValue(g.value).value_or(0);
+                }
+                list = &drawing.blocks.try_emplace(name, std::move(block)).first->second.entities;
+            } else if (blocks && type == "ENDBLK") {
+                feed(0, kNeutral);
+                collector_.clearTarget();
+                list = nullptr;
+            } else if (std::optional<QString> problem = entity(i, next, list)) {
+                return problem;
+            }
+            i = next;
+        }
+        feed(0, "ENDSEC");
+        collector_.clearTarget();
+        return std::nullopt;
+    }
+
+    std::optional<QString> entity(size_t begin, size_t end, std::vector<DxfEntity>* list) {
+        const std::string& type = groups_[begin].value;
+        const DxfEntity::Kind kind = kindOf(type);
+        bool read = kind != DxfEntity::Kind::Other;
+        if (type == "SEQEND")
+            read = true;
+        if (type == "VERTEX") {
+            // Vertices belong to the old-style polyline before them, and only to that.
+            const DxfEntity* owner = collector_.target(DxfEntity::Kind::Polyline);
+            read = owner && owner->type == "POLYLINE";
+        }
+        feed(0, read ? type : kNeutral);
+        if (!isSubEntity(type)) {
+            if (list) {
+                DxfEntity e;
+                e.type = type;
+                e.kind = kind;
+                list->push_back(std::move(e));
+                collector_.setTarget(*list);
+            } else {
+                collector_.clearTarget();
+            }
+        }
+        if (!read)
+            return std::nullopt;
+        std::vector<const Group*> data;
+        for (size_t k = begin + 1; k < end; ++k) {
+            const Group& g = groups_[k];
+            if (g.code == 9 || g.code >= 1000)
+                continue;
+            if (QString problem = checkValue(g); !problem.isEmpty())
+                return problem;
+            data.push_back(&g);
+        }
+        if (type == "LWPOLYLINE")
+            feedLightPolyline(data);
+        else {
+            for (const Group* g : data)
+                feed(g->code, g->value);
+        }
+        return std::nullopt;
+    }
+
+    // dxflib trusts the vertex count (group 90) and writes a bulge given before the first
+    // vertex in front of its array; it is told the true count and gets no such bulge.
+    void feedLightPolyline(const std::vector<const Group*>& data) {
+        int vertices = 0;
+        for (const Group* g : data)
+            vertices += g->code == 10 ? 1 : 0;
+        feed(90, std::to_string(vertices));
+        bool seenVertex = false;
+        for (const Group* g : data) {
+            if (g->code == 90)
+                continue;
+            seenVertex = seenVertex || g->code == 10;
+            if (g->code == 42 && !seenVertex)
+                continue;
+            feed(g->code, g->value);
+        }
+    }
+
+    const std::vector<Group>& groups_;
+    DL_Dxf dxf_;
+    Collector collector_;
+};
+
+} // namespace
+
+DxfReadResult readDxf(const QByteArray& bytes) {
+    DxfReadResult result;
+    if (bytes.trimmed().isEmpty()) {
+        result.problem = QStringLiteral("The file is empty.");
+        return result;
+    }
+    if (bytes.startsWith("AutoCAD Binary DXF")) {
+        result.problem = QStringLiteral(
+            "It is a binary DXF file. Save the drawing as an ASCII DXF file and open that.");
+        return result;
+    }
+    if (bytes.contains('\0')) {
+        result.problem = QStringLiteral("It is not a text file.");
+        return result;
+    }
+    std::vector<Group> groups;
+    if (std::optional<QString> problem = splitGroups(bytes, groups)) {
+        result.problem = *problem;
+        return result;
+    }
+    DxfDrawing drawing;
+    if (std::optional<QString> problem = Walker(groups).run(drawing)) {
+        result.problem = *problem;
+        return result;
+    }
+    result.drawing = std::move(drawing);
+    return result;
+}
+
+DxfReadResult readDxfFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        DxfReadResult result;
+        result.problem = QStringLiteral("The file cannot be read.");
+        return result;
+    }
+    return readDxf(file.readAll());
+}

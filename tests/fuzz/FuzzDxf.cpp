@@ -1,0 +1,37 @@
+// A DXF file's bytes read as a drawing and, when they are one, converted into a part program.
+#include "tools/DxfReader.h"
+#include "tools/DxfToGcode.h"
+
+#include <cstdlib>
+#include <QByteArray>
+#include <QList>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const DxfReadResult read =
+        readDxf(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    // A file is either a drawing or a reason why it is none.
+    if (read.drawing.has_value() == !read.problem.isEmpty())
+        std::abort();
+    if (!read.drawing)
+        return 0;
+    for (const DxfEntity& e : read.drawing->entities) {
+        if (e.type.empty() || e.type == "VERTEX" || e.type == "SEQEND")
+            std::abort();
+    }
+    const DxfProgram program = convertDxfToGcode(*read.drawing, {4.0f, 1.0f, 100});
+    // Every line ends in CR LF and none is broken inside; the trailer is last.
+    if (!program.text.endsWith("M2   /-- End of Program\r\n"))
+        std::abort();
+    for (const QByteArray& line : program.text.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (!line.endsWith('\r') || line.count('\r') != 1)
+            std::abort();
+    }
+    if (!program.unconverted.isEmpty() && !program.unconverted.endsWith(QLatin1String("\r\n")))
+        std::abort();
+    if (program.pathXMax < 0 || program.pathZMax < 0 || program.pathXMin > 0 ||
+        program.pathZMin > 0)
+        std::abort();
+    return 0;
+}

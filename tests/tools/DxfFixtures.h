@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+// A drawing written by the fixture script (make_dxf_fixtures.py) at build time.
+inline QString dxfFixture(const char* name) {
+    return QStringLiteral(CORVANE_DXF_FIXTURES "/") + QLatin1String(name);
+}
+
+// Program lines as the converter writes them: each ended by CR LF.
+inline QByteArray programText(const QStringList& lines) {
+    return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
+}
+
+inline QStringList withHeaderAndTrailer(const QString& g92, const QStringList& body) {
+    QStringList lines{QStringLiteral("G90   /-- Absolute Programming Mode"),
+                      QStringLiteral("G75   /-- Multiple Quadrant Arc Mode"), QStringLiteral("M3"),
+                      g92};
+    lines += body;
+    lines += QStringList{QStringLiteral("M5   /-- Stop Spindle"),
+                         QStringLiteral("M25  /-- Return Tool to Start"),
+                         QStringLiteral("M2   /-- End of Program")};
+    return lines;
+}

@@ -1,0 +1,195 @@
+#include "DxfFixtures.h"
+#include "ImportRig.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+TEST(DxfImport, OpeningAsksForADrawingInTheDxfFolder) {
+    ImportRig rig;
+    EXPECT_FALSE(rig.import.OpenDrawing()); // cancelled
+    ASSERT_EQ(rig.dialog.requests.size(), 1u);
+    const FileDialogRequest& r = rig.dialog.requests[0];
+    EXPECT_FALSE(r.save);
+    EXPECT_EQ(r.title, QStringLiteral("Open DXF File"));
+    EXPECT_EQ(r.filter, QStringLiteral("DXF File (*.DXF)|*.dxf|All (*.*)|*.*"));
+    EXPECT_EQ(r.initialFolder, rig.home.file(QStringLiteral("DXF")));
+    EXPECT_TRUE(r.fileName.isEmpty());
+    EXPECT_FALSE(rig.import.drawing());
+    EXPECT_TRUE(rig.prompts.boxes.empty());
+}
+
+TEST(DxfImport, TheDrawingsNamesComeFromItsFile) {
+    ImportRig rig;
+    ASSERT_TRUE(rig.open(rig.drawing("worked_example.dxf", QStringLiteral("shaft.rev.dxf"))));
+    EXPECT_EQ(rig.import.DXFFileName(), QStringLiteral("shaft"));
+    EXPECT_EQ(rig.import.DrawingTitle(), QStringLiteral("shaft.rev.dxf"));
+    // Through "All (*.*)": a name not ending in DXF keeps its extension.
+    ASSERT_TRUE(rig.open(rig.drawing("all_entities.dxf", QStringLiteral("part.txt"))));
+    EXPECT_EQ(rig.import.DXFFileName(), QStringLiteral("part.txt"));
+    EXPECT_EQ(rig.import.drawing()->entities.size(), 13u);
+    // A later cancel keeps the drawing and its names.
+    EXPECT_FALSE(rig.import.OpenDrawing());
+    EXPECT_EQ(rig.import.DXFFileName(), QStringLiteral("part.txt"));
+    EXPECT_EQ(rig.import.drawing()->entities.size(), 13u);
+}
+
+TEST(DxfImport, AFileThatIsNoDrawingSaysSoAndChangesNothing) {
+    ImportRig rig;
+    ASSERT_TRUE(rig.open(rig.drawing("worked_example.dxf", QStringLiteral("shaft.dxf"))));
+    const QString bad = rig.home.file(QStringLiteral("DXF/empty.dxf"));
+    ASSERT_TRUE(writeFileBytes(bad, QByteArray()));
+    EXPECT_FALSE(rig.open(bad));
+    ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+    EXPECT_EQ(
+        rig.prompts.boxes[0].text,
+        QStringLiteral("empty.dxf cannot be read as a DXF drawing.\r\n\r\nThe file is empty."));
+    EXPECT_EQ(rig.prompts.boxes[0].title, QStringLiteral("Open DXF File"));
+    EXPECT_EQ(rig.prompts.boxes[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(rig.import.DXFFileName(), QStringLiteral("shaft"));
+    EXPECT_EQ(rig.import.drawing()->entities.size(), 1u);
+}
+
+TEST(DxfImport, ConvertingWritesTheProgramUnderTheChosenName) {
+    ImportRig rig;
+    ASSERT_TRUE(rig.open(rig.drawing("worked_example.dxf", QStringLiteral("shaft.dxf"))));
+    rig.dialog.answer(rig.cncFile(QStringLiteral("shaft"))); // no extension typed
+    const std::optional<QString> written = rig.import.ConvertToGcode(QStringLiteral("10"));
+    ASSERT_EQ(written, rig.cncFile(QStringLiteral("shaft.cnc")));
+    const FileDialogRequest& r = rig.dialog.requests.back();
+    EXPECT_TRUE(r.save);
+    EXPECT_EQ(r.title, QStringLiteral("Save CNC File"));
+    EXPECT_EQ(r.fileName, QStringLiteral("shaft"));
+    EXPECT_EQ(r.filter, QStringLiteral("CNC Files (*.cnc)|*.cnc"));
+    EXPECT_EQ(r.initialFolder, rig.home.file(QStringLiteral("cnc")));
+    EXPECT_EQ(fileBytes(*written),
+              programText(withHeaderAndTrailer("G92 Z4. X1.", {"G0 Z3.0 X0.5", "G1 Z1.0 F 100"})));
+    EXPECT_TRUE(rig.prompts.boxes.empty());
+    // Nothing is loaded or refitted until the after-conversion dialog says so.
+    EXPECT_TRUE(rig.host.loaded.isEmpty());
+    EXPECT_EQ(rig.host.refits, 0);
+}
+
+TEST(DxfImport, NothingIsWrittenWithoutFeedRateOrFileOrWithAnOverflow) {
+    ImportRig rig;
+    ASSERT_TRUE(rig.open(rig.drawing("worked_example.dxf", QStringLiteral("shaft.dxf"))));
+    EXPECT_FALSE(rig.import.ConvertToGcode(QString()));
+    ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+    EXPECT_EQ(rig.prompts.boxes[0].text, QStringLiteral("You must enter a Feedrate!"));
+    EXPECT_EQ(rig.prompts.boxes[0].title, QStringLiteral("System Message"));
+    EXPECT_EQ(rig.prompts.boxes[0].icon, MsgIcon::Critical);
+    EXPECT_EQ(rig.dialog.requests.size(), 1u); // only the open dialog
+
+    EXPECT_FALSE(rig.import.ConvertToGcode(QStringLiteral("10"))); // save cancelled
+    EXPECT_EQ(rig.prompts.boxes.size(), 1u);
+
+    const QString target = rig.cncFile(QStringLiteral("shaft.cnc"));
+    rig.dialog.answer(target);
+    EXPECT_FALSE(rig.import.ConvertToGcode(QStringLiteral("3276.8")));
+    ASSERT_EQ(rig.prompts.boxes.size(), 2u);
+    EXPECT_TRUE(rig.prompts.boxes[1].text.contains(QLatin1String("frmDXF.cmdGenCode_Click ( )")));
+    EXPECT_TRUE(rig.prompts.boxes[1].text.contains(QLatin1String("Overflow")));
+    EXPECT_FALSE(QFileInfo::exists(target));
+
+    // An existing file is replaced only after Yes.
+    ASSERT_TRUE(writeFileBytes(target, "old"));
+    rig.dialog.answer(target);
+    rig.prompts.answer(AnswerNo);
+    EXPECT_FALSE(rig.import.ConvertToGcode(QStringLiteral("10")));
+    EXPECT_EQ(rig.prompts.boxes.back().text, QStringLiteral("File already exists! Overwrite?"));
+    EXPECT_EQ(fileBytes(target), QByteArray("old"));
+
+    // A folder that does not exist.
+    rig.dialog.answer(rig.home.file(QStringLiteral("missing/shaft.cnc")));
+    EXPECT_FALSE(rig.import.ConvertToGcode(QStringLiteral("10")));
+    EXPECT_TRUE(rig.prompts.boxes.back().text.contains(QLatin1String("Error # 76")) ||
+                rig.prompts.boxes.back().text.contains(QLatin1String("76")));
+}
+
+TEST(DxfImport, UnconvertedEntitiesAreWarnedAbout) {
+    ImportRig rig;
+    ASSERT_TRUE(rig.open(rig.drawing("all_entities.dxf", QStringLiteral("shaft.dxf"))));
+    rig.dialog.answer(rig.cncFile(QStringLiteral("shaft.cnc")));
+    ASSERT_TRUE(rig.import.ConvertToGcode(QStringLiteral("10")));
+    ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+    EXPECT_EQ(rig.prompts.boxes[0].title, QStringLiteral("DXF Conversion Error"));
+    EXPECT_EQ(rig.prompts.boxes[0].icon, MsgIcon::Exclamation);
+    EXPECT_TRUE(rig.prompts.boxes[0].text.contains(
+        QLatin1String("found in shaft.dxf but were not able to be converted.")));
+    EXPECT_TRUE(rig.prompts.boxes[0].text.contains(QLatin1String(
+        "\r\n\r\nLWPOLYLINE arc segments (cut as straight lines)\r\nCIRCLE\r\nTEXT\r\n"
+        "INSERT\r\n\r\nTo insure")));
+}
+
+TEST(DxfImport, MillimetreDrawingsGetTheirFeedInMillimetresPerMinute) {
+    struct Case {
+        const char* fixture;
+        const char* machineUnits;
+        const char* firstCut;
+    };
+    const Case cases[] = {
+        {"millimetres.dxf", "I", "G1 Z-25.0 F 254"},
+        {"worked_example.dxf", "M", "G1 Z1.0 F 100"},
+        // A drawing that does not say: the machine's units.
+        {"no_units.dxf", "m", "G1 Z-1.0 F 254"},
+        {"no_units.dxf", "I", "G1 Z-1.0 F 100"},
+    };
+    for (const Case& c : cases) {
+        ImportRig rig;
+        rig.settings.Units = QLatin1String(c.machineUnits);
+        ASSERT_TRUE(rig.open(rig.drawing(c.fixture, QStringLiteral("part.dxf"))));
+        rig.dialog.answer(rig.cncFile(QStringLiteral("part.cnc")));
+        const std::optional<QString> written = rig.import.ConvertToGcode(QStringLiteral("10"));
+        ASSERT_TRUE(written) << c.fixture;
+        EXPECT_TRUE(fileBytes(*written).contains(QByteArray(c.firstCut) + "\r\n"))
+            << c.fixture << " " << c.machineUnits;
+    }
+}
+
+TEST(DxfImport, FinishingResizesTheMaterialRefitsAndLoadsAsTheBoxesSay) {
+    ImportRig rig;
+    rig.part.PartDimZ = 3;
+    rig.part.PartXDmr = 1;
+    rig.part.PartIDmr = 0.5f;
+    ASSERT_TRUE(rig.open(rig.drawing("all_entities.dxf", QStringLiteral("shaft.dxf"))));
+    rig.dialog.answer(rig.cncFile(QStringLiteral("shaft.cnc")));
+    const std::optional<QString> written = rig.import.ConvertToGcode(QStringLiteral("10"));
+    ASSERT_TRUE(written);
+    // The path's range went into the view's extents: Z 0 to 8 along x, X -4 to 1 along y.
+    EXPECT_EQ(rig.import.extents().minx, 0.0f);
+    EXPECT_EQ(rig.import.extents().maxx, 8.0f);
+    EXPECT_EQ(rig.import.extents().miny, -4.0f);
+    EXPECT_EQ(rig.import.extents().maxy, 1.0f);
+
+    rig.import.FinishImport(*written, false, false);
+    EXPECT_EQ(rig.host.refits, 0);
+    EXPECT_TRUE(rig.host.loaded.isEmpty());
+    EXPECT_EQ(rig.part.PartDimZ, 3.0f);
+
+    rig.import.FinishImport(*written, true, true);
+    EXPECT_EQ(rig.host.refits, 1);
+    EXPECT_EQ(rig.host.loaded, QStringList{*written});
+    // A tenth more than the path: 8 long, 4 from the axis.
+    EXPECT_FLOAT_EQ(rig.part.PartDimZ, 8.8f);
+    EXPECT_FLOAT_EQ(rig.part.PartXDmr, 8.8f);
+    EXPECT_EQ(rig.part.PartIDmr, 0.5f);
+}
+
+TEST(DxfImport, APathWithoutRangeOnlyRefits) {
+    ImportRig rig;
+    rig.part.PartDimZ = 3;
+    ASSERT_TRUE(rig.open(rig.drawing("millimetres.dxf", QStringLiteral("shaft.dxf"))));
+    rig.dialog.answer(rig.cncFile(QStringLiteral("shaft.cnc")));
+    const std::optional<QString> written = rig.import.ConvertToGcode(QStringLiteral("10"));
+    ASSERT_TRUE(written);
+    // Its one end point is Z -25, X 0: no range along X.
+    rig.import.FinishImport(*written, true, false);
+    EXPECT_EQ(rig.host.refits, 1);
+    EXPECT_EQ(rig.part.PartDimZ, 3.0f);
+}
+
+} // namespace

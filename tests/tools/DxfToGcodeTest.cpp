@@ -1,0 +1,253 @@
+#include "tools/DxfToGcode.h"
+#include "DxfFixtures.h"
+#include "tools/DxfReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+DxfDrawing read(const char* fixture) {
+    DxfReadResult r = readDxfFile(dxfFixture(fixture));
+    EXPECT_TRUE(r.drawing.has_value()) << fixture << ": " << r.problem.toStdString();
+    return r.drawing.value_or(DxfDrawing{});
+}
+
+const DxfCutSettings kToolAt4And1{4.0f, 1.0f, 100};
+
+DxfEntity line(double x0, double y0, double x1, double y1) {
+    DxfEntity e;
+    e.type = "LINE";
+    e.kind = DxfEntity::Kind::Line;
+    e.p0 = {x0, y0};
+    e.p1 = {x1, y1};
+    return e;
+}
+
+DxfEntity arc(double cx, double cy, double r, double a1, double a2) {
+    DxfEntity e;
+    e.type = "ARC";
+    e.kind = DxfEntity::Kind::Arc;
+    e.p0 = {cx, cy};
+    e.radius = r;
+    e.startAngle = a1;
+    e.endAngle = a2;
+    return e;
+}
+
+DxfEntity polyline(std::vector<DxfVertex> v, int flags, const char* type = "LWPOLYLINE") {
+    DxfEntity e;
+    e.type = type;
+    e.kind = DxfEntity::Kind::Polyline;
+    e.vertices = std::move(v);
+    e.flags = flags;
+    return e;
+}
+
+DxfEntity other(const char* type) {
+    DxfEntity e;
+    e.type = type;
+    return e;
+}
+
+// The lines between the G92 line and the trailer.
+QStringList body(const DxfProgram& p) {
+    QStringList lines = QString::fromLatin1(p.text).split(QStringLiteral("\r\n"));
+    lines.removeLast(); // after the last CR LF
+    return lines.mid(4, lines.size() - 7);
+}
+
+QStringList bodyOf(std::vector<DxfEntity> entities, DxfCutSettings s = kToolAt4And1) {
+    DxfDrawing d;
+    d.entities = std::move(entities);
+    return body(convertDxfToGcode(d, s));
+}
+
+TEST(DxfToGcode, TheWorkedExampleComesOutByteForByte) {
+    const DxfProgram p = convertDxfToGcode(read("worked_example.dxf"), kToolAt4And1);
+    EXPECT_EQ(p.text, programText({"G90   /-- Absolute Programming Mode",
+                                   "G75   /-- Multiple Quadrant Arc Mode", "M3", "G92 Z4. X1.",
+                                   "G0 Z3.0 X0.5", "G1 Z1.0 F 100", "M5   /-- Stop Spindle",
+                                   "M25  /-- Return Tool to Start", "M2   /-- End of Program"}));
+    EXPECT_TRUE(p.unconverted.isEmpty());
+}
+
+// Lines, an arc, open and closed light polylines, one with a bulge, 2D polylines with flags 1
+// and 129, circles, a text and a block insert, as ezdxf writes them.
+TEST(DxfToGcode, EveryKindOfEntityFromARealWriter) {
+    const DxfProgram p = convertDxfToGcode(read("all_entities.dxf"), kToolAt4And1);
+    EXPECT_EQ(p.text, programText(withHeaderAndTrailer(
+                          "G92 Z4. X1.",
+                          {// line, reached from its nearer end; the first cut carries F
+                           "G0 Z2.0 X0.0", "G1 Z0.0 F 100",
+                           // vertical line: only X changes
+                           "G0 Z2.0 X0.0", "G1 X-0.5",
+                           // arc from its start, always positioned first
+                           "G0 Z2. X-3.", "G2 Z1. X-4. I0. K-1.",
+                           // open light polyline
+                           "G0 Z3.0 X0.0", "G1 X1.0", "G1 Z4.0",
+                           // closed light polyline: back to the first vertex
+                           "G0 Z5.0 X0.0", "G1 Z6.0", "G1 X-1.0", "G1 Z5.0 X0.0",
+                           // the bulge's segment cut as a chord
+                           "G0 Z7.0 X0.0", "G1 Z8.0", "G1 X-1.0",
+                           // 2D polylines, flags 1 and 129: both closed
+                           "G0 Z0.0 X-2.0", "G1 Z1.0", "G1 X-3.0", "G1 Z0.0 X-2.0", "G0 Z2.0 X-2.0",
+                           "G1 Z3.0", "G1 X-3.0", "G1 Z2.0 X-2.0"})));
+    EXPECT_EQ(p.unconverted, QStringLiteral("LWPOLYLINE arc segments (cut as straight lines)\r\n"
+                                            "CIRCLE\r\nTEXT\r\nINSERT\r\n"));
+    // Only each entity's last point counts, and 0 is always inside.
+    EXPECT_EQ(p.pathZMax, 8.0f);
+    EXPECT_EQ(p.pathZMin, 0.0f);
+    EXPECT_EQ(p.pathXMax, 1.0f);
+    EXPECT_EQ(p.pathXMin, -4.0f);
+}
+
+TEST(DxfToGcode, ABlocksOwnEntitiesAreNotCutWhereTheBlockIsDefined) {
+    const DxfProgram p = convertDxfToGcode(read("block_insert.dxf"), kToolAt4And1);
+    EXPECT_EQ(body(p), (QStringList{"G0 Z1.0 X0.0", "G1 Z0.0 F 100"}));
+    EXPECT_EQ(p.unconverted, QStringLiteral("INSERT\r\n"));
+}
+
+TEST(DxfToGcode, AnArcOver180DegreesIsCutAlongItsDrawnSweep) {
+    // Three quarters counterclockwise from (1, 0) to (0, -1): G2 as the quarter arcs are, with
+    // the same end point and centre offsets the short way round would have.
+    EXPECT_EQ(body(convertDxfToGcode(read("arc_270.dxf"), kToolAt4And1)),
+              (QStringList{"G0 Z1. X0.", "G2 Z0. X1. I0. K-1."}));
+    // Reached from its end it runs back, clockwise in the drawing.
+    EXPECT_EQ(bodyOf({arc(0, 0, 1, 0, 270)}, {0.0f, 2.0f, 100}),
+              (QStringList{"G0 Z0. X1.", "G3 Z1. X0. I-1. K0."}));
+}
+
+struct ArcCase {
+    const char* name;
+    double a1, a2;
+    float zStart, xStart;
+    const char* position;
+    const char* cut;
+};
+
+void PrintTo(const ArcCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ArcDirection : public testing::TestWithParam<ArcCase> {};
+
+TEST_P(ArcDirection, FollowsTheDrawnSweepFromWhicheverEndIsNearer) {
+    const ArcCase& c = GetParam();
+    EXPECT_EQ(bodyOf({arc(0, 0, 1, c.a1, c.a2)}, {c.zStart, c.xStart, 100}),
+              (QStringList{QLatin1String(c.position), QLatin1String(c.cut)}));
+}
+
+// The tool at (Z 2, X 0.1) is nearer to the 350 degree end, at (Z 2, X -0.1) to the 10 degree one.
+INSTANTIATE_TEST_SUITE_P(
+    DxfToGcode, ArcDirection,
+    testing::Values(ArcCase{"Through0FromStart", 350, 10, 2, 0.5f, "G0 Z0.98481 X0.17365",
+                            "G2 Z0.98481 X-0.17365 I-0.17365 K-0.98481"},
+                    ArcCase{"Through0FromEnd", 350, 10, 2, -0.5f, "G0 Z0.98481 X-0.17365",
+                            "G3 Z0.98481 X0.17365 I0.17365 K-0.98481"},
+                    ArcCase{"HalfFromStart", 0, 180, 2, 0, "G0 Z1. X0.", "G2 Z-1. X0. I0. K-1."},
+                    ArcCase{"HalfFromEnd", 0, 180, -2, 0, "G0 Z-1. X0.", "G3 Z1. X0. I0. K1."}),
+    [](const testing::TestParamInfo<ArcCase>& info) { return std::string(info.param.name); });
+
+TEST(DxfToGcode, AnArcCarriesNoFeedWordTheFirstStraightCutDoes) {
+    // The arc's end is a few binary digits away from (0, 1), so the line is positioned first.
+    EXPECT_EQ(
+        bodyOf({arc(0, 0, 1, 0, 90), line(0, 1, -1, 1)}),
+        (QStringList{"G0 Z1. X0.", "G2 Z0. X-1. I0. K-1.", "G0 Z0.0 X-1.0", "G1 Z-1.0 F 100"}));
+    // A line that starts exactly where the arc ended is not.
+    const double k = static_cast<double>(360.0f / 6.2831855f);
+    const double z = std::cos(90.0 / k), y = std::sin(90.0 / k);
+    EXPECT_EQ(bodyOf({arc(0, 0, 1, 0, 90), line(z, y, z, 2)})[2], QStringLiteral("G1 X-2.0 F 100"));
+    // Only arcs: no line carries F.
+    EXPECT_FALSE(
+        QString::fromLatin1(
+            convertDxfToGcode(DxfDrawing{{arc(0, 0, 1, 0, 90), arc(5, 0, 1, 0, 90)}, {}, {}},
+                              kToolAt4And1)
+                .text)
+            .contains(QLatin1Char('F')));
+}
+
+TEST(DxfToGcode, StraightCutsCarryOnlyTheAxesThatChange) {
+    EXPECT_EQ(bodyOf({line(4, -1, 4, -1)}), (QStringList{"G1 F 100"}));
+    EXPECT_EQ(bodyOf({line(4, -1, 4, -1), line(4, -1, 4, -1)}), (QStringList{"G1 F 100", "G1"}));
+    // Two ends at the same distance: the drawing's order.
+    EXPECT_EQ(bodyOf({line(4, 0, 4, -2)}), (QStringList{"G0 Z4.0 X0.0", "G1 X2.0 F 100"}));
+    // A polyline always starts with its positioning line, even from where the tool is.
+    EXPECT_EQ(bodyOf({polyline({{4, -1}, {5, -1}}, 0)}),
+              (QStringList{"G0 Z4.0 X1.0", "G1 Z5.0 F 100"}));
+}
+
+TEST(DxfToGcode, APolylineIsClosedWhenBitZeroOfItsFlagsIsSet) {
+    for (int flags : {1, 129, 9}) {
+        const QStringList lines = bodyOf({polyline({{0, 0}, {1, 0}, {1, 1}}, flags, "POLYLINE")});
+        EXPECT_EQ(lines.last(), QStringLiteral("G1 Z0.0 X0.0")) << flags;
+    }
+    for (int flags : {0, 128}) {
+        const QStringList lines = bodyOf({polyline({{0, 0}, {1, 0}, {1, 1}}, flags, "POLYLINE")});
+        EXPECT_EQ(lines.last(), QStringLiteral("G1 X-1.0")) << flags;
+    }
+}
+
+TEST(DxfToGcode, BulgesAreNamedInTheWarningOncePerPolylineType) {
+    DxfDrawing d;
+    d.entities = {polyline({{0, 0, 0.5}, {1, 0}}, 0), polyline({{0, 0, 1}, {1, 0}}, 0),
+                  polyline({{0, 0}, {1, 0, 1}}, 1, "POLYLINE"),
+                  // the last vertex's bulge bends nothing unless the polyline is closed
+                  polyline({{0, 0}, {1, 0, 1}}, 0, "POLYLINE2")};
+    EXPECT_EQ(convertDxfToGcode(d, kToolAt4And1).unconverted,
+              QStringLiteral("LWPOLYLINE arc segments (cut as straight lines)\r\n"
+                             "POLYLINE arc segments (cut as straight lines)\r\n"));
+}
+
+TEST(DxfToGcode, OtherTypesAreListedOnceInOrderOfFirstAppearance) {
+    DxfDrawing d;
+    d.entities = {other("CIRCLE"), other("CIRCLE"), other("CIRCLE"),
+                  other("MTEXT"),  other("TEXT"),   other("SPLINE")};
+    const DxfProgram p = convertDxfToGcode(d, kToolAt4And1);
+    // "TEXT" is found inside "MTEXT", so it is not listed again.
+    EXPECT_EQ(p.unconverted, QStringLiteral("CIRCLE\r\nMTEXT\r\nSPLINE\r\n"));
+    EXPECT_TRUE(body(p).isEmpty());
+}
+
+TEST(DxfToGcode, ToolStartInTheSetupLinePattern) {
+    DxfDrawing d;
+    EXPECT_TRUE(convertDxfToGcode(d, {-1.25f, 0.5f, 0}).text.contains("G92 Z-1.25 X0.5\r\n"));
+    EXPECT_TRUE(convertDxfToGcode(d, {0.123456f, 0, 0}).text.contains("G92 Z0.1235 X0.\r\n"));
+}
+
+TEST(DxfToGcode, FeedWordFromTheFeedRateText) {
+    struct Case {
+        const char* text;
+        bool millimetres;
+        std::optional<int16_t> word;
+    };
+    const Case cases[] = {
+        {"10", false, 100},
+        {"1.25", false, 12},
+        {"1.35", false, 14},
+        {"abc", false, 0},
+        {" 2 5", false, 250},
+        {"3276.7", false, 32767},
+        {"3276.8", false, std::nullopt},
+        {"-3", false, -30},
+        // Millimetre drawings: the interpreter reads F as millimetres per minute there.
+        {"10", true, 254},
+        {"1290", true, 32766},
+        {"1291", true, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dxfFeedWord(QLatin1String(c.text), c.millimetres), c.word) << c.text;
+    EXPECT_EQ(bodyOf({line(4, -1, 5, -1)}, {4, 1, -30}), (QStringList{"G1 Z5.0 F-30"}));
+}
+
+TEST(DxfToGcode, TheWarningText) {
+    EXPECT_EQ(dxfUnconvertedWarning(QStringLiteral("shaft.dxf"), QStringLiteral("CIRCLE\r\n")),
+              QStringLiteral("The following drawing entities were found in shaft.dxf but were not "
+                             "able to be converted.  The resulting .CNC file may not be complete."
+                             "\r\n\r\nCIRCLE\r\n\r\nTo insure that all drawing entities are "
+                             "converted, convert your drawing to only lines and arcs before "
+                             "saving it as a .DXF file."));
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+#include "tools/forms/frmDXF.h"
+#include "DxfFixtures.h"
+#include "ImportRig.h"
+#include "MainWindowRig.h"
+#include "OnModal.h"
+#include "tools/DxfImport.h"
+#include "tools/forms/DxfView.h"
+#include "tools/forms/DxfWindowLauncher.h"
+#include "tools/forms/frmDXFfinal.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// The main window with the shipped inch set-up and the DXF import on its File menu.
+struct DxfWindowRig : MainWindowRig {
+    DxfWindowRig() : MainWindowRig(false) {
+        loadShippedSetup();
+        startWindow();
+        w.setWindowLaunchers(launcher);
+        QDir(home.path()).mkdir(QStringLiteral("DXF"));
+        QDir(home.path()).mkdir(QStringLiteral("CNC"));
+    }
+    QString drawing(const char* fixture, const QString& name) {
+        const QString path = home.file(QStringLiteral("DXF/") + name);
+        EXPECT_TRUE(QFile::copy(dxfFixture(fixture), path));
+        return path;
+    }
+    // File > Import .DXF with the drawing, converted into `cnc`; `finish` answers the
+    // after-conversion dialog.
+    void importDrawing(const QString& drawingPath, const QString& cnc,
+                       std::function<void(frmDXFfinal*)> finish) {
+        dialog.answer(drawingPath);
+        dialog.answer(cnc);
+        onModal<frmDXF>([finish](frmDXF* d) {
+            onModal<frmDXFfinal>(finish);
+            d->cmdGenGcode->click();
+        });
+        action("mnuFileImportDXF")->trigger();
+    }
+
+    UnavailableWindowLaunchers noPrinting{prompts};
+    MainWindowDxfHost host{w.files(), state.Program, w, w, w, errors, paths};
+    DxfWindowLauncher launcher{
+        {state.Part, state.Settings, state.FileAccessed, paths, dialog, prompts, errors, host},
+        &w,
+        noPrinting};
+};
+
+// A window of its own over an import with scripted dialogs.
+struct FormRig : ImportRig {
+    frmDXF form{import};
+};
+
+TEST(frmDXF, HasItsCaptionControlsAndDesignValues) {
+    FormRig r;
+    EXPECT_EQ(r.form.windowTitle(), QStringLiteral("DXF View / Import"));
+    EXPECT_EQ(r.form.height(), 450);
+    EXPECT_GE(r.form.width(), 626);
+    // Every caption shows whole.
+    for (QWidget* w : r.form.findChildren<QAbstractButton*>())
+        EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
+    EXPECT_GE(r.form.Label2->width(), r.form.Label2->sizeHint().width());
+    EXPECT_EQ(r.form.cmdOpenDXF->text(), QStringLiteral("Open .DXF File"));
+    EXPECT_EQ(r.form.cmdGenGcode->text(), QStringLiteral("Convert to G-code"));
+    EXPECT_EQ(r.form.cmdZoomIn->text(), QStringLiteral("Zoom +"));
+    EXPECT_EQ(r.form.cmdZoomOut->text(), QStringLiteral("Zoom -"));
+    EXPECT_EQ(r.form.chkShowAxis->text(), QStringLiteral("Show Axis"));
+    EXPECT_FALSE(r.form.chkShowAxis->isChecked());
+    EXPECT_EQ(r.form.Frame1->title(), QStringLiteral("Conversion Parameters:"));
+    EXPECT_EQ(r.form.txtDXFfeedRate->text(), QStringLiteral("10"));
+    EXPECT_EQ(r.form.Label2->text(), QStringLiteral("Feedrate (in/min.)"));
+    EXPECT_TRUE(r.form.chkAutoAlign->isChecked());
+    EXPECT_EQ(r.form.DXFReader1->geometry(), QRect(8, 8, 609, 361));
+}
+
+TEST(frmDXF, ShowsTheDrawingZoomsAndDrawsTheAxesInDarkRed) {
+    FormRig r;
+    r.dialog.answer(dxfFixture("all_entities.dxf"));
+    ASSERT_TRUE(r.form.LoadDrawing());
+    r.form.show();
+    DxfView* view = r.form.DXFReader1;
+    // Circles, the bulge and the inserted block are drawn beyond the lines: x from 0 to 15.
+    EXPECT_NEAR(view->outline().boundingRect().left(), 0.0, 1e-9);
+    EXPECT_NEAR(view->outline().boundingRect().right(), 15.0, 1e-6);
+    const auto darkRed = [&] {
+        const QImage image = view->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixelColor(x, y) == QColor(128, 0, 0);
+        return n;
+    };
+    EXPECT_EQ(darkRed(), 0);
+    r.form.chkShowAxis->click();
+    EXPECT_TRUE(view->axisVisible());
+    EXPECT_GT(darkRed(), view->width());
+    r.form.chkShowAxis->click(); // unchecking leaves them shown
+    EXPECT_GT(darkRed(), view->width());
+
+    const double fitted = view->scale();
+    r.form.cmdZoomIn->click();
+    EXPECT_DOUBLE_EQ(view->scale(), fitted * 1.5);
+    r.form.cmdZoomOut->click();
+    r.form.cmdZoomOut->click();
+    EXPECT_DOUBLE_EQ(view->scale(), fitted / 1.5);
+}
+
+TEST(frmDXF, ABlockThatInsertsItselfIsDrawnToALimitedDepth) {
+    DxfEntity line;
+    line.type = "LINE";
+    line.kind = DxfEntity::Kind::Line;
+    line.p1 = {1, 0};
+    DxfEntity insert;
+    insert.type = "INSERT";
+    insert.kind = DxfEntity::Kind::Insert;
+    insert.text = "LOOP";
+    insert.p0 = {0, 1};
+    DxfDrawing drawing;
+    drawing.blocks["LOOP"].entities = {line, insert};
+    drawing.entities = {insert};
+    DxfView view;
+    view.setDrawing(drawing);
+    // One line a level, each a unit higher than the one before.
+    EXPECT_EQ(view.outline().elementCount(), 16);
+    EXPECT_DOUBLE_EQ(view.outline().boundingRect().height(), 7.0);
+}
+
+TEST(frmDXF, CancelInTheFirstOpenDialogShowsNoWindowAndNoMessage) {
+    DxfWindowRig r;
+    r.action("mnuFileImportDXF")->trigger();
+    EXPECT_EQ(r.dialog.requests.size(), 1u);
+    EXPECT_TRUE(r.prompts.boxes.empty());
+    EXPECT_EQ(r.launcher.showDxfImport().errorNumber, 364);
+}
+
+TEST(frmDXF, ImportConvertAutoLoadAndRunInGraphicMode) {
+    DxfWindowRig r;
+    const QString cnc = r.home.file(QStringLiteral("CNC/shaft.cnc"));
+    QString created, finalTitle;
+    bool boxesChecked = false, captionsShown = false;
+    r.importDrawing(
+        r.drawing("worked_example.dxf", QStringLiteral("shaft.dxf")), cnc, [&](frmDXFfinal* f) {
+            created = f->lblCreateMsg->text();
+            finalTitle = f->windowTitle();
+            captionsShown =
+                f->chkAutoLoadPP->text() == QStringLiteral("Auto-Load Part Program") &&
+                f->chkResizePart->text() == QStringLiteral("Re-size part material to fit");
+            for (QCheckBox* box : {f->chkAutoLoadPP, f->chkResizePart})
+                captionsShown = captionsShown && box->width() >= box->sizeHint().width() &&
+                                box->geometry().right() < f->width();
+            boxesChecked = f->chkAutoLoadPP->isChecked() && f->chkResizePart->isChecked();
+            f->cmdOK->click();
+        });
+    EXPECT_EQ(created, QStringLiteral("shaft.cnc created."));
+    EXPECT_EQ(finalTitle, QStringLiteral("DXF Auto-Select Features"));
+    EXPECT_TRUE(captionsShown);
+    EXPECT_TRUE(boxesChecked);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(r.prompts.boxes.empty());
+    // The program is the current one: file, editor, line list and label.
+    EXPECT_EQ(r.state.Program.ProgramPath, cnc);
+    EXPECT_EQ(r.state.Program.ShortFileName, QStringLiteral("shaft.cnc"));
+    EXPECT_EQ(r.label("lblGcodeFile"), QStringLiteral("shaft.cnc"));
+    EXPECT_EQ(r.w.editorText().toLatin1(), r.read(cnc));
+    EXPECT_EQ(r.state.Program.ProgramLineCount, 9);
+    EXPECT_TRUE(r.state.Program.ProgramSaved);
+
+    r.action("mnuRunAutoRun")->trigger();
+    ASSERT_EQ(r.prompts.boxes.size(), 1u);
+    EXPECT_TRUE(r.prompts.boxes[0].text.startsWith(QLatin1String("End of Program.")))
+        << r.prompts.boxes[0].text.toStdString();
+    EXPECT_EQ(r.state.Part.ProgramTested, 1);
+}
+
+TEST(frmDXF, WithoutAutoLoadTheCurrentProgramKeepsItsFile) {
+    DxfWindowRig r;
+    const QString old = r.write(QStringLiteral("OLD.CNC"), "G0 X1 Z1\r\nM2\r\n");
+    r.state.Program.ProgramPath = old;
+    ASSERT_EQ(r.w.load2(0), 0);
+    r.w.ExtractFilename(old);
+    r.w.setProgramLabel(QStringLiteral("OLD.CNC"));
+    r.state.Program.ProgramTitle = QStringLiteral("OLD.CNC");
+    const QString cnc = r.home.file(QStringLiteral("CNC/shaft.cnc"));
+    r.importDrawing(r.drawing("worked_example.dxf", QStringLiteral("shaft.dxf")), cnc,
+                    [](frmDXFfinal* f) {
+                        f->chkAutoLoadPP->setChecked(false);
+                        f->chkResizePart->setChecked(false);
+                        f->cmdOK->click();
+                    });
+    EXPECT_EQ(r.state.Program.ProgramPath, old);
+    EXPECT_EQ(r.state.Program.ShortFileName, QStringLiteral("OLD.CNC"));
+    EXPECT_EQ(r.label("lblGcodeFile"), QStringLiteral("OLD.CNC"));
+    // A save afterwards writes the old program's file, not over the new one.
+    const QByteArray converted = r.read(cnc);
+    r.editor()->setPlainText(QStringLiteral("G0 X2 Z2\nM2"));
+    r.action("mnuFileSave")->trigger();
+    EXPECT_EQ(r.read(cnc), converted);
+    EXPECT_TRUE(r.read(old).startsWith("G0 X2 Z2"));
+}
+
+TEST(frmDXF, TheCloseBoxOfTheAfterConversionDialogDoesNeither) {
+    DxfWindowRig r;
+    const QString cnc = r.home.file(QStringLiteral("CNC/shaft.cnc"));
+    r.importDrawing(r.drawing("worked_example.dxf", QStringLiteral("shaft.dxf")), cnc,
+                    [](frmDXFfinal* f) { f->close(); });
+    EXPECT_TRUE(QFileInfo::exists(cnc));
+    EXPECT_NE(r.state.Program.ProgramPath, cnc);
+    EXPECT_TRUE(r.w.editorText().isEmpty());
+}
+
+TEST(frmDXF, AutoLoadAsksBeforeReplacingAnUnsavedProgram) {
+    DxfWindowRig r;
+    r.editor()->setPlainText(QStringLiteral("G0 X1 Z1"));
+    r.state.Program.ProgramSaved = false;
+    r.prompts.answer(AnswerCancel);
+    const QString cnc = r.home.file(QStringLiteral("CNC/shaft.cnc"));
+    r.importDrawing(r.drawing("worked_example.dxf", QStringLiteral("shaft.dxf")), cnc,
+                    [](frmDXFfinal* f) { f->cmdOK->click(); });
+    ASSERT_EQ(r.prompts.boxes.size(), 1u);
+    EXPECT_EQ(r.prompts.boxes[0].buttons, MsgButtons::YesNoCancel);
+    EXPECT_EQ(r.w.editorText(), QStringLiteral("G0 X1 Z1"));
+    EXPECT_NE(r.state.Program.ProgramPath, cnc);
+}
+
+} // namespace
