@@ -481,6 +481,7 @@ QString frmMain::programFileLabel() const {
 }
 
 void frmMain::selectEditorText(int32_t start, int32_t length) {
+    completeEditorDocument();
     setEditorSelectionStart(start);
     QTextCursor cursor = CncDisp->textCursor();
     // Lengths count CR LF as two characters, the editor one.
