@@ -329,6 +329,8 @@ void frmMain::swapEditorDocument(QTextDocument* document) {
     }
     disconnect(previous, &QTextDocument::contentsChanged, this, nullptr);
     const bool ownedByEditor = previous->parent() != nullptr;
+    // Fonts are measured for the editor's screen, as they are in the editor's own document.
+    document->documentLayout()->setPaintDevice(CncDisp->viewport());
     CncDisp->setDocument(document);
     connect(document, &QTextDocument::contentsChanged, this, &frmMain::editorDocumentChanged);
     plainCache_.valid = false;
