@@ -8,7 +8,7 @@
 #include <QThread>
 
 struct EditorDocumentBuilder::Job {
-    QString plain;
+    QString crlf;
     Style style;
     // Set by the worker once the document has moved to the asking thread.
     QTextDocument* document = nullptr;
@@ -38,10 +38,10 @@ QThread* EditorDocumentBuilder::startThread(std::function<void()> work) {
     return t;
 }
 
-void EditorDocumentBuilder::start(const QString& plain, const Style& style) {
+void EditorDocumentBuilder::start(const QString& crlf, const Style& style) {
     abandon();
     auto job = std::make_shared<Job>();
-    job->plain = plain;
+    job->crlf = crlf;
     job->style = style;
     QThread* asking = thread();
     QThread* t = startThread([job, asking] {
@@ -51,14 +51,17 @@ void EditorDocumentBuilder::start(const QString& plain, const Style& style) {
         doc->setDefaultFont(job->style.font);
         doc->setDefaultTextOption(job->style.option);
         doc->setDocumentMargin(job->style.margin);
-        doc->setPlainText(job->plain);
+        QString plain = job->crlf;
+        job->crlf = QString();
+        plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        doc->setPlainText(plain);
+        plain = QString();
         // The editor clears the layout of every block when it takes a document, making the
         // ones that do not exist yet: made here, they cost the editor's thread nothing.
         for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
             b.layout();
         doc->setUndoRedoEnabled(true);
         doc->setModified(false);
-        job->plain = QString();
         if (job->abandoned) {
             delete doc;
             return;

@@ -30,9 +30,10 @@ public:
     explicit EditorDocumentBuilder(std::function<void()> ready);
     ~EditorDocumentBuilder() override;
 
-    // Starts building a plain-text document of `plain` (lines end in "\n"), laid out for a
-    // QPlainTextEdit; a build under way is abandoned.
-    void start(const QString& plain, const Style& style);
+    // Starts building a plain-text document of `crlf` (every line ends in CR LF, the last may
+    // have no end, and no character is one the document would give back changed), laid out for
+    // a QPlainTextEdit; a build under way is abandoned.
+    void start(const QString& crlf, const Style& style);
     // True from start() until the document is taken or abandoned.
     bool pending() const;
     // Waits for the build under way, if any; its document can then be taken.

@@ -219,41 +219,57 @@ bool isEditorCrLfText(const QString& text) {
 } // namespace
 
 // A run asks for the editor's text several times over a long program; the document's plain
-// text is built anew on every request, so both forms are kept until the document changes.
+// text is built anew on every request, so both forms are kept until the document changes. The
+// plain form of a text given in CR LF is made only when something asks for it.
 const QString& frmMain::plainEditorText() const {
     if (!plainCache_.valid) {
         plainCache_.plain = CncDisp->toPlainText();
         plainCache_.crlf = withCrLf(plainCache_.plain);
         plainCache_.valid = true;
+    } else if (plainCache_.plain.isNull() && !plainCache_.crlf.isEmpty()) {
+        plainCache_.plain = plainCache_.crlf;
+        plainCache_.plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     }
     return plainCache_.plain;
 }
 
 QString frmMain::editorText() const {
-    plainEditorText();
+    if (!plainCache_.valid)
+        plainEditorText();
     return plainCache_.crlf;
 }
 
 void frmMain::setEditorText(const QString& text) {
-    plainEditorText();
-    if (text == plainCache_.crlf)
+    if (text == editorText())
         return;
-    QString plain = text;
-    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    // A run saves the editor to its run copy and loads that copy back, and its clean-up loads it
-    // once more: laying out a long program again for the same text costs far more than comparing.
-    if (plain == plainEditorText())
-        return;
+    const bool crlfText = isEditorCrLfText(text);
+    const bool longText = text.count(QLatin1Char('\n')) + 1 >= kBackgroundDocumentLines ||
+                          text.count(QLatin1Char('\r')) + 1 >= kBackgroundDocumentLines;
+    QString plain;
+    if (!crlfText) {
+        plain = text;
+        plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        // A run saves the editor to its run copy and loads that copy back, and its clean-up loads
+        // it once more: laying out a long program again for the same text costs far more than
+        // comparing. (A text in the editor's own CR LF form that differs from the editor's CR LF
+        // text differs from its plain text too.)
+        if (plain == plainEditorText())
+            return;
+    }
     settingEditorText_ = true;
-    if (plain.count(QLatin1Char('\n')) + 1 >= kBackgroundDocumentLines) {
-        startDocumentBuild(text, plain);
+    if (longText) {
+        startDocumentBuild(crlfText ? text : withCrLf(asDocumentText(plain)));
     } else {
         documentBuilder_->abandon();
         pendingSelectionStart_ = 0;
         // Emptying a long document costs as much as building it: a fresh one takes its place.
         if (CncDisp->document()->blockCount() >= kBackgroundDocumentLines)
             swapEditorDocument(nullptr);
+        if (crlfText) {
+            plain = text;
+            plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        }
         CncDisp->setPlainText(plain);
     }
     settingEditorText_ = false;
@@ -271,16 +287,15 @@ bool frmMain::editorDocumentPending() const {
 
 // Opening a long program and running it need only its text and its line list: Qt's blocks for
 // its lines are made on a worker thread, and the editor shows an empty page until they are there.
-void frmMain::startDocumentBuild(const QString& text, const QString& plain) {
+void frmMain::startDocumentBuild(const QString& crlf) {
     const QTextDocument* shown = CncDisp->document();
-    const QString documentText = asDocumentText(plain);
-    documentBuilder_->start(documentText,
+    documentBuilder_->start(crlf,
                             {CncDisp->font(), shown->defaultTextOption(), shown->documentMargin()});
     swapEditorDocument(nullptr);
     pendingSelectionStart_ = 0;
     // A program file's text is as a rule its own CR LF form, and the two then share one copy.
-    plainCache_.plain = documentText;
-    plainCache_.crlf = isEditorCrLfText(text) ? text : withCrLf(documentText);
+    plainCache_.crlf = crlf;
+    plainCache_.plain = QString();
     plainCache_.valid = true;
 }
 

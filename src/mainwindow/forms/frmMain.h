@@ -332,7 +332,7 @@ private:
     void completeEditorDocument();
     void takeBuiltDocument();
     void editorDocumentChanged();
-    void startDocumentBuild(const QString& text, const QString& plain);
+    void startDocumentBuild(const QString& crlf);
     void swapEditorDocument(QTextDocument* document);
     void buildEngine();
     void connectRunCommands();
@@ -389,7 +389,8 @@ private:
     QPointer<frmFindReplace> findWindow_;
     // Set while the program puts text into the editor, which is no edit of the operator's.
     bool settingEditorText_ = false;
-    // The editor's plain text, and the same with CR LF line ends, while the document is unchanged.
+    // The editor's plain text (null until asked for when the text came in CR LF), and the same
+    // with CR LF line ends, while the document is unchanged.
     mutable struct {
         QString plain;
         QString crlf;
