@@ -38,7 +38,7 @@ void replaceAll(benchmark::State& state, const QString& what, const QString& wit
     editor.resize(800, 600);
     editor.show();
     EditorSearch search;
-    search.setEditor(&editor);
+    search.setEditor(&editor, [] {});
     ProgramText record;
     SilentPrompts prompts;
     NoStatus status;

@@ -1,7 +1,10 @@
-// A generated 100,000-line program of straight moves and arcs loaded into the real main window
-// on the offscreen platform, as File > Open loads it, and verified by Auto Run in Graphic mode:
-// the path drawn, the running lines shown, the counters and the progress bar kept up. Reports
-// the load and run wall times, lines per second and how much the resident memory grew.
+// A program opened in the real main window on the offscreen platform by File > Open and verified
+// by Auto Run in Graphic mode: the path drawn, the running lines shown, the counters and the
+// progress bar kept up. The program is a generated 100,000-line one of straight moves and arcs,
+// or the file given by --program=FILE. Reports the open and run wall times, their sum, when the
+// editor held the whole program (counted from the open), lines run per second and how much the
+// resident memory grew from before the open: to the end of the run, and to when the editor held
+// the program.
 #include "links/CardTransport.h"
 #include "links/CommLogSink.h"
 #include "links/OfflineDialog.h"
@@ -25,11 +28,13 @@
 #include "OffscreenBenchMain.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -78,13 +83,16 @@ private:
     ControllerLink& link_;
 };
 
-class NoFileDialog final : public FileDialog {
+// Picks the program to open, as the operator does in the Open dialog.
+class ChosenFile final : public FileDialog {
 public:
-    std::optional<QString> show(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<QString> show(const FileDialogRequest&) override { return path; }
+    QString path;
 };
 
-void BM_WindowVerifiesGeneratedProgram(benchmark::State& state) {
-    const int lineCount = static_cast<int>(state.range(0));
+// Opens `program` (or, when it is empty, a generated program of `generatedLines` lines) and runs
+// it once per iteration.
+void verifyInWindow(benchmark::State& state, const QString& program, int generatedLines) {
     QTemporaryDir home;
     const QDir defaults(QStringLiteral(CORVANE_DEFAULTS_DIR));
     for (const QString& name : defaults.entryList({"*.ico", "*.gif"}, QDir::Files))
@@ -95,7 +103,7 @@ void BM_WindowVerifiesGeneratedProgram(benchmark::State& state) {
     QSettings placement{home.filePath(QStringLiteral("placement.ini")), QSettings::IniFormat};
     ScriptedAnswers prompts;
     ErrorReporter errors{sys.FileAccessed, prompts};
-    NoFileDialog files;
+    ChosenFile files;
     NoRunDialogs dialogs;
     NoEncoderBoard encoderBoard;
     TermiosSerialPort noPort{[](int) { return QString(); }};
@@ -134,48 +142,79 @@ void BM_WindowVerifiesGeneratedProgram(benchmark::State& state) {
         state.SkipWithError("the lathe screen did not start");
         return;
     }
-    const QString path = home.filePath(QStringLiteral("BENCH.CNC"));
-    {
-        QFile f(path);
+    files.path = program;
+    if (program.isEmpty()) {
+        files.path = home.filePath(QStringLiteral("BENCH.CNC"));
+        QFile f(files.path);
         f.open(QIODevice::WriteOnly);
-        f.write(GenerateVerifierProgram(lineCount).toLatin1());
+        f.write(GenerateVerifierProgram(generatedLines).toLatin1());
     }
+    QAction* open = w.findChild<QAction*>(QStringLiteral("mnuFileOpen"));
     QAction* autoRun = w.findChild<QAction*>(QStringLiteral("mnuRunAutoRun"));
 
-    double loadSeconds = 0, runSeconds = 0, growth = 0;
+    double loadSeconds = 0, runSeconds = 0, editorSeconds = 0, runGrowth = 0, growth = 0;
     for (auto _ : state) {
         const double rssBefore = residentMegabytes();
         QElapsedTimer clock;
         clock.start();
-        sys.Program.ProgramPath = path;
-        const bool loaded = w.load2(0) == 0;
-        w.ShowProgramName();
+        open->trigger();
         loadSeconds = clock.nsecsElapsed() / 1e9;
-        clock.restart();
+        const bool loaded = sys.Program.ProgramPath == files.path;
+        const qint64 runStart = clock.nsecsElapsed();
         sys.Part.ProgramTested = 0;
         autoRun->trigger();
-        runSeconds = clock.nsecsElapsed() / 1e9;
-        growth = residentMegabytes() - rssBefore;
+        runSeconds = (clock.nsecsElapsed() - runStart) / 1e9;
+        runGrowth = residentMegabytes() - rssBefore;
         state.SetIterationTime(loadSeconds + runSeconds);
+        while (w.editorDocumentPending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        editorSeconds = clock.nsecsElapsed() / 1e9;
+        growth = residentMegabytes() - rssBefore;
         if (!loaded || sys.Part.ProgramTested != 1 ||
             !prompts.last.startsWith(QStringLiteral("End of Program.")))
             state.SkipWithError("the run did not reach its end");
     }
+    const int lineCount = sys.Program.ProgramLineCount;
+    state.counters["lines"] = lineCount;
     state.counters["load_s"] = loadSeconds;
     state.counters["run_s"] = runSeconds;
+    state.counters["total_s"] = loadSeconds + runSeconds;
+    state.counters["editor_s"] = editorSeconds;
     state.counters["lines_per_s"] = runSeconds > 0 ? lineCount / runSeconds : 0;
+    state.counters["rss_growth_run_MB"] = runGrowth;
     state.counters["rss_growth_MB"] = growth;
+}
+
+// Takes "--program=FILE" out of the arguments, so that the benchmark library does not see it.
+QString takeProgramOption(int& argc, char** argv) {
+    const QByteArray option("--program=");
+    QString program;
+    int kept = 0;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (i > 0 && arg.startsWith(option))
+            program = QFileInfo(QString::fromLocal8Bit(arg.mid(option.size()))).absoluteFilePath();
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return program;
 }
 } // namespace
 
-BENCHMARK(BM_WindowVerifiesGeneratedProgram)
-    ->ArgName("lines")
-    ->Arg(100000)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
-
 int main(int argc, char** argv) {
+    const QString program = takeProgramOption(argc, argv);
+    if (!program.isEmpty() && !QFileInfo(program).isFile()) {
+        std::fprintf(stderr, "no such program file: %s\n", qPrintable(program));
+        return 2;
+    }
+    auto* bench = program.isEmpty()
+                      ? benchmark::RegisterBenchmark(
+                            "BM_WindowVerifiesGeneratedProgram/lines:100000",
+                            [](benchmark::State& s) { verifyInWindow(s, {}, 100000); })
+                      : benchmark::RegisterBenchmark(
+                            "BM_WindowVerifiesProgram",
+                            [program](benchmark::State& s) { verifyInWindow(s, program, 0); });
+    bench->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseManualTime();
     return runOffscreenBenchmarks<QApplication>(argc, argv);
 }

@@ -91,8 +91,30 @@ ParsedProgram parseProgramFile(const QString& text) {
         while (pos < text.size())
             addElement(out, readField(text, pos), true);
     } else {
-        for (const QString& line : splitTextLines(text.mid(restStart)))
-            addElement(out, line, true);
+        // One pass: each line is cut out of the text once, without its blanks.
+        out.lines.reserve(out.lines.size() + text.count(QLatin1Char('\n')) + 1);
+        const QChar* t = text.constData();
+        const qsizetype n = text.size();
+        const auto add = [&](qsizetype start, qsizetype end) {
+            if (start < end && t[start] == QLatin1Char('/'))
+                out.metaLines << text.mid(start, end - start).toUpper();
+            while (start < end && t[start] == QLatin1Char(' '))
+                ++start;
+            while (end > start && t[end - 1] == QLatin1Char(' '))
+                --end;
+            out.lines << text.mid(start, end - start);
+        };
+        qsizetype start = restStart;
+        for (qsizetype i = restStart; i < n; ++i) {
+            if (!isLineEnd(t[i]))
+                continue;
+            add(start, i);
+            if (t[i] == QLatin1Char('\r') && i + 1 < n && t[i + 1] == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+        if (start < n)
+            add(start, n);
     }
     return out;
 }

@@ -86,6 +86,7 @@ int16_t ProgramLoader::loadFrom(const QString& path, int16_t skipDispLoad) {
             if (!lastParsed_ || *text != lastParsedText_) {
                 lastParsed_ = parseProgramFile(*text);
                 lastParsedText_ = *text;
+                lastFilled_.reset();
             }
             const ParsedProgram& parsed = *lastParsed_;
             if (skipDispLoad == 0) {
@@ -96,7 +97,13 @@ int16_t ProgramLoader::loadFrom(const QString& path, int16_t skipDispLoad) {
             if (parsed.headerDigit >= 0 && !program_.SubFileLoaded)
                 part_.ProgramTested = static_cast<int16_t>(parsed.headerDigit % 2);
 
-            fillProgramLines(parsed.lines);
+            // The run copy and the program read back after a run are the program just parsed:
+            // the line list built from it stands while nothing has changed it since.
+            if (!lastFilled_ || !lastFilled_->standsIn(program_)) {
+                fillProgramLines(parsed.lines);
+                lastFilled_ = FilledLines{program_.ProgramLines, program_.ProgramLineCount,
+                                          program_.ProgramLineCapacity};
+            }
             for (const QString& line : parsed.metaLines)
                 meta_.ParseMetaCommands(line, ToolPromptShown);
 
@@ -112,6 +119,13 @@ int16_t ProgramLoader::loadFrom(const QString& path, int16_t skipDispLoad) {
     SetStatusPanel(status_, 2, keptStatus);
     view_.setBusyPointer(false);
     return err;
+}
+
+bool ProgramLoader::FilledLines::standsIn(const ProgramText& program) const {
+    // The kept copy shares the list's data, so any change to the list has made it a copy.
+    return program.ProgramLines.constData() == lines.constData() &&
+           program.ProgramLines.size() == lines.size() && program.ProgramLineCount == count &&
+           program.ProgramLineCapacity == capacity;
 }
 
 namespace {

@@ -86,6 +86,14 @@ private:
     ErrorReporter& errors_;
     QString lastParsedText_;
     std::optional<ParsedProgram> lastParsed_;
+    // The line list as filled from lastParsed_.
+    struct FilledLines {
+        QStringList lines;
+        int32_t count = 0;
+        int32_t capacity = 0;
+        bool standsIn(const ProgramText& program) const;
+    };
+    std::optional<FilledLines> lastFilled_;
 };
 
 // True for a title under which the program has no file of its own: empty, "<UNTITLED>",

@@ -14,16 +14,18 @@ constexpr std::array<char16_t, 32> kHighTable = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 } // namespace
 
+// Windows-1252 is Latin-1 but for the bytes 0x80 to 0x9F: Qt's Latin-1 conversion, which is
+// vectorised, does the rest, and only those bytes are looked up.
 QString fromCp1252(const QByteArray& bytes) {
-    QString out;
-    out.resize(bytes.size());
-    QChar* dst = out.data();
+    QString out = QString::fromLatin1(bytes);
+    const auto* src = reinterpret_cast<const unsigned char*>(bytes.constData());
+    QChar* dst = nullptr;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        char16_t c = b;
-        if (b >= 0x80 && b <= 0x9F && kHighTable[b - 0x80] != 0)
-            c = kHighTable[b - 0x80];
-        dst[i] = QChar(c);
+        if (src[i] < 0x80 || src[i] > 0x9F || kHighTable[src[i] - 0x80] == 0)
+            continue;
+        if (!dst)
+            dst = out.data();
+        dst[i] = QChar(kHighTable[src[i] - 0x80]);
     }
     return out;
 }
@@ -43,13 +45,15 @@ int cp1252Byte(char16_t c) {
 } // namespace
 
 QByteArray toCp1252(const QString& text) {
-    QByteArray out;
-    out.resize(text.size());
-    char* dst = out.data();
+    // Latin-1 for every character up to 0x7F and from 0xA0 to 0xFF; the others are looked up.
+    QByteArray out = text.toLatin1();
     const QChar* src = text.constData();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const int b = cp1252Byte(src[i].unicode());
-        dst[i] = b < 0 ? '?' : static_cast<char>(b);
+        const char16_t c = src[i].unicode();
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+            continue;
+        const int b = cp1252Byte(c);
+        out[i] = b < 0 ? '?' : static_cast<char>(b);
     }
     return out;
 }

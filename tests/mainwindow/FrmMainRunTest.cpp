@@ -141,6 +141,40 @@ TEST(frmMainRun, RunningLinesShowInTheirOwnViewWhileTheEditorKeepsTheProgram) {
     EXPECT_EQ(r.w.editorText(), program);
 }
 
+// A long program's editor document is built beside the run, which works from the line list; the
+// running lines and the editor's text are the whole program's throughout.
+TEST(frmMainRun, ALongProgramRunsWhileItsEditorDocumentIsBuilt) {
+    RunWindow r;
+    QStringList lines;
+    for (int i = 0; i < 2500; ++i)
+        lines << QStringLiteral("G00 X0.5 Z0.1") << QStringLiteral("G01 X0.45 Z-0.2 F20");
+    lines[4000] = QStringLiteral("M00 / CHECK");
+    lines << QStringLiteral("M02");
+    r.loadLines(lines);
+    const QString program = r.w.editorText();
+    QString shown, editorDuringRun;
+    r.dialogs.onStop = [&] {
+        QTest::qWait(60); // the view is painted at screen rate
+        shown = r.w.runLineView()->toPlainText();
+        editorDuringRun = r.w.editorText();
+    };
+    r.action("mnuRunAutoRun")->trigger();
+    ASSERT_EQ(r.dialogs.stopWindows.size(), 1);
+    EXPECT_EQ(editorDuringRun, program);
+    const QStringList view = shown.split(QLatin1Char('\n'));
+    ASSERT_EQ(view.size(), 8);
+    EXPECT_EQ(view[2].trimmed(), lines[3999]);
+    EXPECT_EQ(view[3].trimmed(), QStringLiteral("M00 / CHECK"));
+    EXPECT_EQ(view[4].trimmed(), lines[4001]);
+    ASSERT_EQ(r.prompts.boxes.size(), 1u);
+    EXPECT_TRUE(r.prompts.boxes[0].text.startsWith(kSummary));
+    EXPECT_EQ(r.state.Part.ProgramTested, 1);
+    r.expectIdleAndUnlocked();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !r.w.editorDocumentPending(); }, 30000));
+    EXPECT_EQ(r.w.editorText(), program);
+    EXPECT_EQ(r.editor()->toPlainText(), QString(program).replace(QStringLiteral("\r\n"), "\n"));
+}
+
 TEST(frmMainRun, StopButtonEndsALongRunMidWayAndRestoresTheWindow) {
     RunWindow r;
     QStringList lines{"G90", "G00 X0.5 Z0"};

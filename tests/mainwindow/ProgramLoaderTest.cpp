@@ -3,6 +3,7 @@
 #include "settings/ErrorNumbers.h"
 #include "settings/TextCodec.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -225,6 +226,32 @@ TEST(load2, LongProgramKeepsEveryLine) {
     ASSERT_EQ(rig.state.Program.ProgramLineCount, 500);
     EXPECT_EQ(rig.state.Program.ProgramLines[500], "N500");
     EXPECT_GE(rig.state.Program.ProgramLineCapacity, 540);
+}
+
+// Loading the same file again keeps the line list built last time only while nothing changed it.
+TEST(load2, TheSameFileLoadedAgainRefillsALineListChangedMeanwhile) {
+    const std::function<void(LoaderRig&)> changes[] = {
+        [](LoaderRig& r) { r.state.Program.ProgramLines[2] = QStringLiteral("EDITED"); },
+        [](LoaderRig& r) { r.loader.AddProgramLine(r.state.Program.ProgramLineCapacity); },
+        [](LoaderRig& r) {
+            r.loader.NewProgram(r.state.Program.LineEdited, r.state.Program.ProgramLineCapacity);
+        },
+        [](LoaderRig& r) { r.state.Program.ProgramLineCount = 1; },
+    };
+    for (const auto& change : changes) {
+        LoaderRig rig;
+        ProgramText& p = rig.state.Program;
+        p.ProgramPath = rig.write("part.cnc", "G00 X1\r\nG01 Z2\r\nM02\r\n");
+        ASSERT_EQ(rig.loader.load2(1), 0);
+        change(rig);
+        ASSERT_EQ(rig.loader.load2(1), 0);
+        EXPECT_EQ(p.ProgramLineCount, 3);
+        EXPECT_EQ(p.ProgramLineCapacity, 81);
+        ASSERT_EQ(p.ProgramLines.size(), 82);
+        EXPECT_EQ(p.ProgramLines[2], "G01 Z2");
+        EXPECT_EQ(p.ProgramLines[3], "M02");
+        EXPECT_TRUE(p.ProgramLines[4].isEmpty());
+    }
 }
 
 TEST(NewProgram, EmptiesTheProgram) {

@@ -12,6 +12,23 @@ TEST(TextCodec, Windows1252RoundTrip) {
     EXPECT_EQ(toCp1252(QString::fromUtf8("\u4E2D")), "?");
 }
 
+// Every byte reads as one character and writes back as itself; a C1 control that a defined byte
+// of 0x80 to 0x9F stands for in Latin-1 is not Windows-1252 and writes as "?".
+TEST(TextCodec, EveryByteRoundTripsAndC1ControlsOfDefinedBytesDoNot) {
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    const QString text = fromCp1252(all);
+    ASSERT_EQ(text.size(), 256);
+    EXPECT_EQ(text[0x41], QLatin1Char('A'));
+    EXPECT_EQ(text[0x8A].unicode(), 0x0160);
+    EXPECT_EQ(text[0x8D].unicode(), 0x008D);
+    EXPECT_EQ(text[0xFF].unicode(), 0x00FF);
+    EXPECT_EQ(toCp1252(text), all);
+    EXPECT_EQ(toCp1252(QString(QChar(0x0080)) + QChar(0x009F) + QChar(0x0081) + QChar(0x0100)),
+              QByteArray("??\x81?", 4));
+}
+
 TEST(TextCodec, LinesSplitOnEveryKindOfLineEnd) {
     EXPECT_EQ(splitTextLines("a\r\nb\rc\nd"), (QStringList{"a", "b", "c", "d"}));
     EXPECT_EQ(splitTextLines("a\r\n\r\nb\r\n"), (QStringList{"a", "", "b"}));

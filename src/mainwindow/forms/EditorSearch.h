@@ -2,12 +2,19 @@
 
 #include "mainwindow/FindReplace.h"
 
+#include <functional>
+
 class QPlainTextEdit;
 
 // The G-code editor widget as searching sees it.
 class EditorSearch final : public SearchableEditor {
 public:
-    void setEditor(QPlainTextEdit* editor) { editor_ = editor; }
+    // `completeDocument` makes the editor's document whole before it is searched (a long
+    // program's may still be being built).
+    void setEditor(QPlainTextEdit* editor, std::function<void()> completeDocument) {
+        editor_ = editor;
+        completeDocument_ = std::move(completeDocument);
+    }
 
     QString plainText() const override;
     int selectionStart() const override;
@@ -16,5 +23,8 @@ public:
     void replaceSelection(const QString& text) override;
 
 private:
+    QPlainTextEdit* editor();
+
     QPlainTextEdit* editor_ = nullptr;
+    std::function<void()> completeDocument_;
 };

@@ -1,4 +1,5 @@
 #include "mainwindow/forms/frmMain.h"
+#include "mainwindow/forms/EditorDocumentBuilder.h"
 #include "mainwindow/forms/frmFindReplace.h"
 #include "mainwindow/forms/frmMainHelp.h"
 #include "mainwindow/forms/MainScreen.h"
@@ -10,6 +11,7 @@
 #include "settings/ErrorReporter.h"
 #include "SystemState.h"
 
+#include <algorithm>
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -89,6 +92,7 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
                                                             devices.usbDevice,
                                                             *this} {
     meta_.target = &noMetaCommands_;
+    documentBuilder_ = std::make_unique<EditorDocumentBuilder>([this] { takeBuiltDocument(); });
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QString::fromLatin1(kAppTitle));
     client_ = new QWidget(this);
@@ -98,7 +102,7 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
     buildMenus();
     buildToolbar();
     buildControls();
-    editorSearch_.setEditor(CncDisp);
+    editorSearch_.setEditor(CncDisp, [this] { completeEditorDocument(); });
     connectFileCommands();
     connectEditCommands();
     connectViewCommands();
@@ -123,6 +127,12 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
 }
 
 frmMain::~frmMain() {
+    // A document the editor did not make itself is not deleted with it.
+    documentBuilder_.reset();
+    if (QTextDocument* shown = CncDisp->document(); !shown->parent()) {
+        CncDisp->setDocument(nullptr);
+        delete shown;
+    }
     // The picture shows the screen's canvas; it goes before the screen does.
     delete Picture1;
     Picture1 = nullptr;
@@ -168,47 +178,211 @@ double frmMain::twipsY() const {
 
 // ---- program text --------------------------------------------------------------------------
 
+namespace {
+// A program of this many lines gets its editor document built beside the window's work; below
+// it, building the document costs less than handing it over.
+constexpr qsizetype kBackgroundDocumentLines = 2000;
+
+// True for a character that the editor's document does not give back as it was given: its
+// toPlainText() turns non-breaking spaces into spaces and paragraph, line and frame marks into
+// line breaks.
+bool changedByDocument(QChar c) {
+    switch (c.unicode()) {
+    case 0x00A0:
+    case 0x2028:
+    case 0x2029:
+    case 0xFDD0:
+    case 0xFDD1:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The text as the editor's document gives it back.
+QString asDocumentText(QString plain) {
+    if (std::none_of(plain.cbegin(), plain.cend(), changedByDocument))
+        return plain;
+    for (QChar& c : plain)
+        if (changedByDocument(c))
+            c = c == QChar(0x00A0) ? QLatin1Char(' ') : QLatin1Char('\n');
+    return plain;
+}
+
+QString withCrLf(const QString& plain) {
+    QString crlf = plain;
+    crlf.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return crlf;
+}
+
+// True when every line of `text` ends in CR LF (the last may have no end) and the editor's
+// document gives every character back as it is: the text is then its own CR LF form.
+bool isEditorCrLfText(const QString& text) {
+    const qsizetype n = text.size();
+    const QChar* t = text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = t[i];
+        if (c == QLatin1Char('\r')) {
+            if (i + 1 >= n || t[i + 1] != QLatin1Char('\n'))
+                return false;
+            ++i;
+        } else if (c == QLatin1Char('\n') || changedByDocument(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
 // A run asks for the editor's text several times over a long program; the document's plain
-// text is built anew on every request, so both forms are kept until the document changes.
+// text is built anew on every request, so both forms are kept until the document changes. The
+// plain form of a text given in CR LF is made only when something asks for it.
 const QString& frmMain::plainEditorText() const {
     if (!plainCache_.valid) {
         plainCache_.plain = CncDisp->toPlainText();
-        plainCache_.crlf = plainCache_.plain;
-        plainCache_.crlf.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        plainCache_.crlf = withCrLf(plainCache_.plain);
         plainCache_.valid = true;
+    } else if (plainCache_.plain.isNull() && !plainCache_.crlf.isEmpty()) {
+        plainCache_.plain = plainCache_.crlf;
+        plainCache_.plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     }
     return plainCache_.plain;
 }
 
 QString frmMain::editorText() const {
-    plainEditorText();
+    if (!plainCache_.valid)
+        plainEditorText();
     return plainCache_.crlf;
 }
 
 void frmMain::setEditorText(const QString& text) {
-    plainEditorText();
-    if (text == plainCache_.crlf)
+    if (text == editorText())
         return;
-    QString plain = text;
-    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    // A run saves the editor to its run copy and loads that copy back, and its clean-up loads it
-    // once more: laying out a long program again for the same text costs far more than comparing.
-    if (plain == plainEditorText())
-        return;
+    const bool crlfText = isEditorCrLfText(text);
+    const bool longText = text.count(QLatin1Char('\n')) + 1 >= kBackgroundDocumentLines ||
+                          text.count(QLatin1Char('\r')) + 1 >= kBackgroundDocumentLines;
+    QString plain;
+    if (!crlfText) {
+        plain = text;
+        plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        // A run saves the editor to its run copy and loads that copy back, and its clean-up loads
+        // it once more: laying out a long program again for the same text costs far more than
+        // comparing. (A text in the editor's own CR LF form that differs from the editor's CR LF
+        // text differs from its plain text too.)
+        if (plain == plainEditorText())
+            return;
+    }
     settingEditorText_ = true;
-    CncDisp->setPlainText(plain);
+    if (longText) {
+        startDocumentBuild(crlfText ? text : withCrLf(asDocumentText(plain)));
+    } else {
+        documentBuilder_->abandon();
+        pendingSelectionStart_ = 0;
+        // Emptying a long document costs as much as building it: a fresh one takes its place.
+        if (CncDisp->document()->blockCount() >= kBackgroundDocumentLines)
+            swapEditorDocument(nullptr);
+        if (crlfText) {
+            plain = text;
+            plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        }
+        CncDisp->setPlainText(plain);
+    }
     settingEditorText_ = false;
+}
+
+void frmMain::editorDocumentChanged() {
+    // The empty page shown while a document is built stands for the program being built.
+    if (!documentBuilder_->pending())
+        plainCache_.valid = false;
+}
+
+bool frmMain::editorDocumentPending() const {
+    return documentBuilder_->pending();
+}
+
+// Opening a long program and running it need only its text and its line list: Qt's blocks for
+// its lines are made on a worker thread, and the editor shows an empty page until they are there.
+void frmMain::startDocumentBuild(const QString& crlf) {
+    const QTextDocument* shown = CncDisp->document();
+    documentBuilder_->start(crlf,
+                            {CncDisp->font(), shown->defaultTextOption(), shown->documentMargin()});
+    swapEditorDocument(nullptr);
+    pendingSelectionStart_ = 0;
+    // A program file's text is as a rule its own CR LF form, and the two then share one copy.
+    plainCache_.crlf = crlf;
+    plainCache_.plain = QString();
+    plainCache_.valid = true;
+}
+
+void frmMain::takeBuiltDocument() {
+    QTextDocument* built = documentBuilder_->take();
+    if (!built)
+        return;
+    // The font may have changed while the document was built.
+    if (built->defaultFont() != CncDisp->font())
+        built->setDefaultFont(CncDisp->font());
+    const bool wasSetting = settingEditorText_;
+    settingEditorText_ = true;
+    swapEditorDocument(built);
+    settingEditorText_ = wasSetting;
+    // The cached text is the program the document was built from.
+    plainCache_.valid = true;
+    const int caret = pendingSelectionStart_;
+    pendingSelectionStart_ = 0;
+    if (caret > 0)
+        setEditorSelectionStart(caret);
+}
+
+void frmMain::completeEditorDocument() {
+    if (!documentBuilder_->pending())
+        return;
+    documentBuilder_->wait();
+    takeBuiltDocument();
+}
+
+QPlainTextEdit* frmMain::completeEditor() {
+    completeEditorDocument();
+    return CncDisp;
+}
+
+// Puts `document` (a fresh empty one when nullptr) into the editor. The editor's first document
+// is its own and goes with the change; any other is deleted on a worker thread, as a long
+// program's blocks take a while to free.
+void frmMain::swapEditorDocument(QTextDocument* document) {
+    QTextDocument* previous = CncDisp->document();
+    if (!document) {
+        document = new QTextDocument;
+        document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+        document->setDefaultFont(CncDisp->font());
+        document->setDefaultTextOption(previous->defaultTextOption());
+        document->setDocumentMargin(previous->documentMargin());
+    }
+    disconnect(previous, &QTextDocument::contentsChanged, this, nullptr);
+    const bool ownedByEditor = previous->parent() != nullptr;
+    // Fonts are measured for the editor's screen, as they are in the editor's own document.
+    document->documentLayout()->setPaintDevice(CncDisp->viewport());
+    CncDisp->setDocument(document);
+    connect(document, &QTextDocument::contentsChanged, this, &frmMain::editorDocumentChanged);
+    plainCache_.valid = false;
+    if (!ownedByEditor)
+        documentBuilder_->dispose(previous);
 }
 
 // Positions count the characters of editorText(), where a line break is CR LF.
 int frmMain::editorSelectionStart() const {
+    if (documentBuilder_->pending())
+        return pendingSelectionStart_;
     const int pos = CncDisp->textCursor().selectionStart();
     const QString& plain = plainEditorText();
     return pos + static_cast<int>(plain.left(pos).count(QLatin1Char('\n')));
 }
 
 void frmMain::setEditorSelectionStart(int position) {
+    if (documentBuilder_->pending()) {
+        pendingSelectionStart_ = position;
+        return;
+    }
     // The start of the text needs no count of line breaks, and a freshly loaded program's text
     // would otherwise be built once more only to find that out.
     const QString& plain = position > 0 ? plainEditorText() : QString();
@@ -537,7 +711,26 @@ void frmMain::savePlacement() {
                     st, whole.width() * tx, whole.height() * ty);
 }
 
+namespace {
+// Events through which the operator reads or edits the editor's document.
+bool touchesDocument(QEvent::Type type) {
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == CncDisp || watched == CncDisp->viewport()) && touchesDocument(event->type()))
+        completeEditorDocument();
     if (watched == CncDisp) {
         if (event->type() == QEvent::KeyPress && editorKeyPress(static_cast<QKeyEvent*>(event)))
             return true;

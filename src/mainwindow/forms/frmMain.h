@@ -42,6 +42,7 @@
 
 class AppPaths;
 class DialogLaunchers;
+class EditorDocumentBuilder;
 class HelpCommands;
 class frmPDFHelp;
 struct frmMainHelpParts;
@@ -62,6 +63,7 @@ class QProgressBar;
 class QRadioButton;
 class QScrollBar;
 class QSettings;
+class QTextDocument;
 class QStatusBar;
 class QTimer;
 class QKeyEvent;
@@ -173,6 +175,11 @@ public:
     bool mblnUnloading = false;
     // True while the CNC edit mode shows the editor full-screen.
     bool FullScreenEditLayout = false;
+
+    // True while the editor's document for a long program is still being built beside the
+    // window's work: the editor shows an empty page meanwhile, editorText() is already the whole
+    // program, and whatever reads or edits the editor's document waits for it.
+    bool editorDocumentPending() const;
 
     // ProgramView
     QString editorText() const override;
@@ -311,7 +318,7 @@ public:
     void mnuCncDisp_Click();
     bool cncEditMode() const;
     // The line, counted from 1, that holds the start of the editor's selection.
-    int32_t GetCaretLineNumber() const;
+    int32_t GetCaretLineNumber();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -340,6 +347,13 @@ private:
     void openHandOvers();
     void openHandedOver(const QString& path);
     const QString& plainEditorText() const;
+    // The editor once its document holds the whole program.
+    QPlainTextEdit* completeEditor();
+    void completeEditorDocument();
+    void takeBuiltDocument();
+    void editorDocumentChanged();
+    void startDocumentBuild(const QString& crlf);
+    void swapEditorDocument(QTextDocument* document);
     void buildEngine();
     void connectRunCommands();
     void connectHelpCommands();
@@ -395,12 +409,18 @@ private:
     QPointer<frmFindReplace> findWindow_;
     // Set while the program puts text into the editor, which is no edit of the operator's.
     bool settingEditorText_ = false;
-    // The editor's plain text, and the same with CR LF line ends, while the document is unchanged.
+    // The editor's plain text (null until asked for when the text came in CR LF), and the same
+    // with CR LF line ends, while the document is unchanged.
     mutable struct {
         QString plain;
         QString crlf;
         bool valid = false;
     } plainCache_;
+    // Builds the document of a long program on a worker thread.
+    std::unique_ptr<EditorDocumentBuilder> documentBuilder_;
+    // Where the caret goes once the document being built is in the editor (CR LF counted as
+    // two characters).
+    int pendingSelectionStart_ = 0;
     QRect restoredOuter_;
     bool busy_ = false;
     // Paths handed over by second starts, waiting for the window to be idle.

@@ -10,8 +10,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 
@@ -33,20 +33,20 @@ void frmMain::connectEditCommands() {
     };
     on("mnuEditUndo", [this] {
         CncDisp->setFocus();
-        CncDisp->undo();
+        completeEditor()->undo();
     });
-    on("mnuEditCut", [this] { CncDisp->cut(); });
-    on("mnuEditCopy", [this] { CncDisp->copy(); });
-    on("mnuEditPaste", [this] { CncDisp->paste(); });
-    on("mnuEditDelete", [this] { CncDisp->textCursor().removeSelectedText(); });
+    on("mnuEditCut", [this] { completeEditor()->cut(); });
+    on("mnuEditCopy", [this] { completeEditor()->copy(); });
+    on("mnuEditPaste", [this] { completeEditor()->paste(); });
+    on("mnuEditDelete", [this] { completeEditor()->textCursor().removeSelectedText(); });
     on("mnuEditFind", [this] { mnuEditFind_Click(false); });
     on("mnuEditReplace", [this] { mnuEditFind_Click(true); });
     on("mnuEditFindAgain", [this] { findReplace_.FindAgain(); });
     on("mnuEditEnlargeFont", [this] { changeEditorFont(kEditorFontStep); });
     on("mnuEditReduceFont", [this] { changeEditorFont(-kEditorFontStep); });
-    onToolbar(6, [this] { CncDisp->cut(); });
-    onToolbar(7, [this] { CncDisp->copy(); });
-    onToolbar(8, [this] { CncDisp->paste(); });
+    onToolbar(6, [this] { completeEditor()->cut(); });
+    onToolbar(7, [this] { completeEditor()->copy(); });
+    onToolbar(8, [this] { completeEditor()->paste(); });
 
     // The check mark is the mode: the switch sets it itself, after its own checks.
     QAction* mode = findChild<QAction*>(QStringLiteral("mnuCncDisp"));
@@ -59,7 +59,7 @@ void frmMain::connectEditCommands() {
 
     connect(CncDisp, &QPlainTextEdit::textChanged, this, &frmMain::editorTextChanged);
     connect(CncDisp->document(), &QTextDocument::contentsChanged, this,
-            [this] { plainCache_.valid = false; });
+            &frmMain::editorDocumentChanged);
     CncDisp->installEventFilter(this);
     CncDisp->viewport()->installEventFilter(this);
     tmrEditZoom->setInterval(250);
@@ -87,7 +87,8 @@ bool frmMain::editorKeyPress(QKeyEvent* event) {
     return false;
 }
 
-int32_t frmMain::GetCaretLineNumber() const {
+int32_t frmMain::GetCaretLineNumber() {
+    completeEditorDocument();
     // Lines never wrap in the editor, so a text block is a line.
     return CncDisp->document()->findBlock(CncDisp->textCursor().selectionStart()).blockNumber() + 1;
 }
@@ -130,6 +131,7 @@ void frmMain::changeEditorFont(double step) {
 void frmMain::mnuCncDisp_Click() {
     if (programRunning())
         return;
+    completeEditorDocument();
     QAction* mode = findChild<QAction*>(QStringLiteral("mnuCncDisp"));
     mode->setChecked(!mode->isChecked());
     if (isControlChecked("mnuFullScreenCount"))

@@ -420,7 +420,6 @@ void frmMain::HighLightLine() {
         const int32_t k = c + i - b;
         slot[static_cast<size_t>(i)] = k <= n ? line(k) : QString();
     }
-    slot[static_cast<size_t>(b)] += QString(120, QLatin1Char(' '));
     runLinesPending_ = true;
     if (RunLineView->isHidden()) {
         RunLineView->setGeometry(CncDisp->geometry());
@@ -434,11 +433,12 @@ void frmMain::HighLightLine() {
 void frmMain::paintRunLines() {
     runLinesPending_ = false;
     const auto& slot = state_.Program.RunDisplayLines;
+    const int b = CncDisp->font().pointSizeF() < 12 ? 4 : 3;
+    // The running line is padded when shown, not once per line run.
     QStringList lines;
     for (size_t i = 1; i <= 8; ++i)
-        lines << slot[i];
+        lines << (static_cast<int>(i) == b ? slot[i] + QString(120, QLatin1Char(' ')) : slot[i]);
     RunLineView->setPlainText(lines.join(QLatin1Char('\n')));
-    const int b = CncDisp->font().pointSizeF() < 12 ? 4 : 3;
     QTextEdit::ExtraSelection running;
     running.cursor = QTextCursor(RunLineView->document()->findBlockByNumber(b - 1));
     running.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
@@ -489,6 +489,7 @@ QString frmMain::programFileLabel() const {
 }
 
 void frmMain::selectEditorText(int32_t start, int32_t length) {
+    completeEditorDocument();
     setEditorSelectionStart(start);
     QTextCursor cursor = CncDisp->textCursor();
     // Lengths count CR LF as two characters, the editor one.
