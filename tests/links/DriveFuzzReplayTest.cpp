@@ -34,7 +34,8 @@ TEST(DriveFuzzTargets, RunOverTheirSeeds) {
                 << t.folder << "/" << name.toStdString();
         }
         for (const QByteArray& in : odd)
-            EXPECT_EQ(t.run(reinterpret_cast<const uint8_t*>(in.constData()), size_t(in.size())), 0);
+            EXPECT_EQ(t.run(reinterpret_cast<const uint8_t*>(in.constData()), size_t(in.size())),
+                      0);
     }
 }
 

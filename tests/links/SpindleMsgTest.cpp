@@ -1,11 +1,13 @@
 #include "DriveRig.h"
 #include "links/forms/frmSpindleMsg.h"
+#include "links/forms/WidgetDriveWindow.h"
 #include "links/ModbusLine.h"
 #include "links/SerialSpindleDrives.h"
 #include "SorvexSimulator.h"
 
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -141,6 +143,27 @@ TEST(SpindleMsg, ReverseAtEightHundredOnASorvexDrive) {
         QTest::qWaitForWindowExposed(&shown);
         shown.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/frmSpindleMsg.png"));
     }
+}
+
+TEST(WidgetDriveWindow, CaptionsAndTheRpmLabel) {
+    QWidget window;
+    auto* outputs = new QGroupBox(QStringLiteral("Outputs:"), &window);
+    auto* fileInfo = new QGroupBox(QStringLiteral("Current File Info:"), &window);
+    auto* rpm = new QLabel(&window);
+    int shown = 0;
+    WidgetDriveWindow view(window, *outputs, *fileInfo, *rpm,
+                           {[] { return true; }, [] { return false; }, [&shown] { ++shown; }});
+    view.setOutputsCaption(QStringLiteral("Spindle Speed: 10 RPM"));
+    EXPECT_EQ(outputs->title(), QStringLiteral("Spindle Speed: 10 RPM"));
+    EXPECT_EQ(view.outputsCaption(), outputs->title());
+    view.setFileInfoCaption(QStringLiteral("Z IPS: .0000000   Slow At: 0.500"));
+    EXPECT_EQ(fileInfo->title(), QStringLiteral("Z IPS: .0000000   Slow At: 0.500"));
+    view.showSpindleRpm(780);
+    EXPECT_EQ(rpm->text(), QStringLiteral("780"));
+    EXPECT_TRUE(view.scrollLockOn());
+    EXPECT_FALSE(view.commLogChordHeld());
+    view.showCommLog();
+    EXPECT_EQ(shown, 1);
 }
 
 } // namespace
