@@ -140,7 +140,7 @@ TEST(SpindleMsg, ReverseAtEightHundredOnASorvexDrive) {
     if (const QByteArray dir = qgetenv("CORVANE_GRAB_DIR"); !dir.isEmpty()) {
         frmSpindleMsg shown(drives, r.drive, r.settings, r.machine, r.prompts);
         shown.show();
-        QTest::qWaitForWindowExposed(&shown);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
         shown.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/frmSpindleMsg.png"));
     }
 }

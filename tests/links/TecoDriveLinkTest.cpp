@@ -88,7 +88,7 @@ TEST(TecoDriveLink, SpeedCommandFollowsBaseGearAndLimit) {
 }
 
 TEST(TecoDriveLink, ZeroGearOrBaseFrequencyIsRefused) {
-    for (const auto [base, gear] : {std::pair{60, 0}, std::pair{0, 780}}) {
+    for (const auto& [base, gear] : {std::pair{60, 0}, std::pair{0, 780}}) {
         TecoRig rig;
         ASSERT_TRUE(rig.init());
         rig.drive.TecoBaseHz = base;
