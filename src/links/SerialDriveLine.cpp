@@ -1,5 +1,9 @@
 #include "links/SerialDriveLine.h"
 
+#include "platform/OperatorPrompts.h"
+#include "settings/VbValue.h"
+
+#include <algorithm>
 #include <QStringList>
 
 namespace drive_line {
@@ -10,9 +14,22 @@ QString allowedRate(const QString& rate) {
     return allowed.contains(rate) ? rate : QStringLiteral("9600");
 }
 
-QString portErrorText(int errorNumber) {
-    return errorNumber == kPortBusy ? QStringLiteral("Port already open")
-                                    : QStringLiteral("Invalid port number");
+void reportPortError(OperatorPrompts& prompts, const QString& caller, int commPort, bool busy,
+                     const QString& systemText, int32_t& connectionError) {
+    const bool valid = commPort >= 1;
+    const int number = valid && busy ? kPortBusy : kInvalidPort;
+    connectionError = number;
+    QString description = number == kPortBusy ? QStringLiteral("Port already open")
+                                              : QStringLiteral("Invalid port number");
+    if (valid)
+        description += QStringLiteral(" (") + systemText + QStringLiteral(")");
+    prompts.messageBox(caller + QStringLiteral(" Error #") + QString::number(number) +
+                           QStringLiteral("\n\n") + description,
+                       MsgButtons::OkOnly, MsgIcon::None);
+}
+
+int32_t roundedWhole(double value) {
+    return int32_t(std::clamp(roundHalfEven(value), -2147483648.0, 2147483647.0));
 }
 
 } // namespace drive_line

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <QString>
+
+class OperatorPrompts;
 
 // The line choices both serial spindle drives share: the allowed rates and the error numbers
 // of a port that cannot be opened, as the machine parameters dialog's detection reads them.
@@ -12,8 +15,13 @@ constexpr int kPortBusy = 8005;
 // "4800", "9600", "19200" and "38400" stay; anything else becomes "9600".
 QString allowedRate(const QString& rate);
 
-// The operator's text for a port number that cannot be opened.
-QString portErrorText(int errorNumber);
+// A port that would not open: its error number (kPortBusy when busy, else kInvalidPort) goes
+// to connectionError, and the operator sees "<caller> Error #<number>" with the reason.
+void reportPortError(OperatorPrompts& prompts, const QString& caller, int commPort, bool busy,
+                     const QString& systemText, int32_t& connectionError);
+
+// A value rounded to a whole number, halves to even, held within 32 bits.
+int32_t roundedWhole(double value);
 
 } // namespace drive_line
 

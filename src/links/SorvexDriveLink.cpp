@@ -40,10 +40,6 @@ double hundredths(QString text) {
     return vbVal(text);
 }
 
-int32_t roundEven(double v) {
-    return v >= double(INT32_MAX) ? INT32_MAX : int32_t(std::nearbyint(v));
-}
-
 } // namespace
 
 SorvexDriveLink::SorvexDriveLink(Records records, Services services) : r_(records), s_(services) {}
@@ -204,16 +200,9 @@ int32_t SorvexDriveLink::InitComm(int32_t commPort, QString& baud, QString& pari
     baud = rate;
     s_.port.setSettings(rate + QLatin1Char(',') + line);
     if (commPort < 1 || !s_.port.open()) {
-        const int n = commPort >= 1 && s_.port.errorString().contains(QStringLiteral("busy"))
-                          ? drive_line::kPortBusy
-                          : drive_line::kInvalidPort;
-        r_.drive.Teco7300CVConnectionError = n;
-        QString description = drive_line::portErrorText(n);
-        if (commPort >= 1)
-            description += QStringLiteral(" (") + s_.port.errorString() + QStringLiteral(")");
-        s_.prompts.messageBox(QStringLiteral("svInitComm Error #") + QString::number(n) +
-                                  QStringLiteral("\n\n") + description,
-                              MsgButtons::OkOnly, MsgIcon::None);
+        drive_line::reportPortError(s_.prompts, QStringLiteral("svInitComm"), commPort,
+                                    s_.port.errorString().contains(QStringLiteral("busy")),
+                                    s_.port.errorString(), r_.drive.Teco7300CVConnectionError);
         return 0;
     }
 
@@ -242,7 +231,7 @@ int32_t SorvexDriveLink::ReadMaxFrequency() {
     for (int attempt = 0; attempt < 5; ++attempt) {
         send(sorvex::paramReadFrame(QStringLiteral("006")));
         s_.clock.sleepMs(100);
-        const int32_t r = roundEven(number(response(QStringLiteral("FVR"))));
+        const int32_t r = drive_line::roundedWhole(number(response(QStringLiteral("FVR"))));
         if (r == -1)
             return -1;
         if (r > 0 && r != 20)
@@ -279,7 +268,7 @@ int32_t SorvexDriveLink::SetSpindleSpeed(int32_t rpm, int16_t wait) {
         return 0;
     }
     rpm = rpm == INT32_MIN ? INT32_MAX : std::abs(rpm);
-    const int32_t sent = roundEven(hz * 100.0);
+    const int32_t sent = drive_line::roundedWhole(hz * 100.0);
     send(sorvex::paramWriteFrame(QStringLiteral("025"), QString::number(sent)));
     s_.clock.sleepMs(200);
     response(QStringLiteral("FVW"));
@@ -355,7 +344,7 @@ int16_t SorvexDriveLink::RunSpindle(int16_t direction, int16_t wait) {
         return 0;
     const QString saved = s_.window.outputsCaption();
     int16_t result = -1;
-    const double target = std::nearbyint(r_.drive.svLastHz * 100.0);
+    const double target = roundHalfEven(r_.drive.svLastHz * 100.0);
     const double start = s_.clock.seconds();
     while (s_.clock.seconds() - start < kSpeedWait && r_.run.ProgramRunning != 0) {
         const double passStart = s_.clock.seconds();
@@ -382,12 +371,12 @@ int32_t SorvexDriveLink::StopSpindle(int16_t wait) {
     send(sorvex::controlFrame(1, 1));
     s_.window.setOutputsCaption(kOutputs);
     s_.clock.sleepMs(350);
-    int32_t result = roundEven(number(response(QString())));
+    int32_t result = drive_line::roundedWhole(number(response(QString())));
     if (wait == 1) {
         const double start = s_.clock.seconds();
         while (s_.clock.seconds() - start < kSpeedWait) {
             const double passStart = s_.clock.seconds();
-            const int32_t value = roundEven(number(readOutputFrequency()));
+            const int32_t value = drive_line::roundedWhole(number(readOutputFrequency()));
             if (value > 0)
                 s_.window.setOutputsCaption(
                     QStringLiteral("Spindle Stopping: %1 RPM -> 0 RPM").arg(gearRpmOf(value)));

@@ -56,10 +56,6 @@ QByteArray request(uint8_t function, uint16_t reg, uint16_t value) {
     return r;
 }
 
-int32_t roundEven(double v) {
-    return int32_t(std::nearbyint(v));
-}
-
 } // namespace
 
 TecoDriveLink::TecoDriveLink(Records records, Services services)
@@ -73,15 +69,9 @@ bool TecoDriveLink::openLine(int16_t commPort, const QString& rate, const QStrin
     const char parity = line.at(0).toLatin1();
     if (commPort >= 1 && s_.line.open(s_.devicePathFor(commPort), rate.toInt(), parity, 8, 1))
         return true;
-    const int number = commPort >= 1 && s_.line.errorNumber() == EBUSY ? drive_line::kPortBusy
-                                                                       : drive_line::kInvalidPort;
-    r_.drive.Teco7300CVConnectionError = number;
-    QString description = drive_line::portErrorText(number);
-    if (commPort >= 1)
-        description += QStringLiteral(" (") + s_.line.errorString() + QStringLiteral(")");
-    s_.prompts.messageBox(QStringLiteral("Teco7300_InitComm Error #") + QString::number(number) +
-                              QStringLiteral("\n\n") + description,
-                          MsgButtons::OkOnly, MsgIcon::None);
+    drive_line::reportPortError(s_.prompts, QStringLiteral("Teco7300_InitComm"), commPort,
+                                s_.line.errorNumber() == EBUSY, s_.line.errorString(),
+                                r_.drive.Teco7300CVConnectionError);
     return false;
 }
 
@@ -205,7 +195,7 @@ int32_t TecoDriveLink::GetHzLimit() {
     const std::optional<uint16_t> v = readRegister(kHzLimit);
     if (!v || *v == kEchoedRequest)
         return -1;
-    const int32_t hz = roundEven(*v / 100.0);
+    const int32_t hz = drive_line::roundedWhole(*v / 100.0);
     return hz >= 1 && hz <= 999 ? hz : 120;
 }
 
@@ -213,7 +203,7 @@ int32_t TecoDriveLink::GetBaseHz() {
     const std::optional<uint16_t> v = readRegister(kBaseHz);
     if (!v)
         return 60;
-    const int32_t hz = roundEven(*v / 10.0);
+    const int32_t hz = drive_line::roundedWhole(*v / 10.0);
     return hz >= 1 && hz <= 999 ? hz : 60;
 }
 
@@ -240,7 +230,9 @@ int32_t TecoDriveLink::GetRPM() {
     const uint16_t hz = readRegister(kOutputFrequency).value_or(0);
     const int32_t base = r_.drive.TecoBaseHz;
     const int32_t rpm =
-        base > 0 ? roundEven(double(r_.settings.GearSelectionRpm) * hz / base / 100.0) : 0;
+        base > 0
+            ? drive_line::roundedWhole(double(r_.settings.GearSelectionRpm) * hz / base / 100.0)
+            : 0;
     r_.machine.SpindleSpeed = rpm;
     s_.window.showSpindleRpm(rpm);
     return rpm;
@@ -263,7 +255,7 @@ std::optional<TecoDriveLink::SpeedCommand> TecoDriveLink::speedCommand(int32_t r
     const int32_t limit = r_.drive.TecoHzLimit;
     if (limit > 0 && f > float(limit) * 100.0f) {
         f = float(limit) * 100.0f;
-        rpm = roundEven(double(limit) / base * gear);
+        rpm = drive_line::roundedWhole(double(limit) / base * gear);
     }
     return SpeedCommand{uint16_t(std::min(f, 65535.0f)), rpm};
 }
@@ -379,8 +371,8 @@ void TecoDriveLink::SetAccelDecel(float accel, float decel) {
     };
     accel = pick(accel, r_.drive.TecoAccelTime);
     decel = pick(decel, r_.drive.TecoDecelTime);
-    writeRegister(kAccelTime, roundEven(accel * 10.0f));
-    writeRegister(kDecelTime, roundEven(decel * 10.0f));
+    writeRegister(kAccelTime, drive_line::roundedWhole(accel * 10.0f));
+    writeRegister(kDecelTime, drive_line::roundedWhole(decel * 10.0f));
 }
 
 void TecoDriveLink::SetGearRPM(int32_t rpm) {

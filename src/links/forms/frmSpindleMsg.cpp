@@ -74,7 +74,7 @@ frmSpindleMsg::frmSpindleMsg(SpindleDrives& drives, SpindleDriveLink& drive,
 void frmSpindleMsg::cmdOK_Click() {
     // Both drives read the text leniently (no number is 0 rpm) and round it; the sign only
     // matters to the drives as "do not wait", which the dialog never asks.
-    const double value = std::nearbyint(vbVal(txtSpecRpm->text()));
+    const double value = roundHalfEven(vbVal(txtSpecRpm->text()));
     if (settings_.SerialSpindleControl == 1 && drive_.SorvexOnline) {
         const double rpm = std::clamp(value, -2147483647.0, 2147483647.0);
         drives_.svSetSpindleSpeed(int32_t(rpm), 0);
