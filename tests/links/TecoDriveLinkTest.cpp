@@ -140,6 +140,46 @@ TEST(TecoDriveLink, StartAndStopWithWaits) {
     EXPECT_EQ(rig.sim.reg(257), 8);
 }
 
+// A drive that never reports running is opened again once, given the speed and the run command
+// again, and then left alone.
+TEST(TecoDriveLink, StartingADriveThatDoesNotRunRetriesOnce) {
+    TecoRig rig;
+    ASSERT_TRUE(rig.init());
+    rig.link.SetSpeed(600, false);
+    rig.sim.holdStopped(true);
+    rig.sim.clearRequests();
+    EXPECT_EQ(rig.link.StartSpindle(1, true), 1);
+    EXPECT_TRUE(rig.drive.Teco7300CVPresent);
+    int runCommands = 0, speedCommands = 0, takeOvers = 0;
+    for (const QByteArray& r : rig.sim.requests()) {
+        runCommands += r.startsWith(hex("0106010100")) ? 1 : 0;
+        speedCommands += r.startsWith(hex("01060102")) ? 1 : 0;
+        takeOvers += r.startsWith(hex("010600090002")) ? 1 : 0;
+    }
+    EXPECT_EQ(takeOvers, 1);
+    EXPECT_EQ(speedCommands, 1);
+    EXPECT_EQ(runCommands, 3) << "run, stop of the re-opening, run";
+}
+
+// A request that cannot be written offers Retry, which opens the link again, or Cancel.
+TEST(TecoDriveLink, ARequestThatCannotBeSentOffersRetry) {
+    TecoRig rig;
+    ASSERT_TRUE(rig.init());
+    rig.line.close();
+    rig.prompts.answer(AnswerCancel);
+    rig.link.SetSpeed(300, false);
+    ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+    EXPECT_TRUE(rig.prompts.boxes[0].text.startsWith(QStringLiteral("DL_SendCommand Error:\n\n")));
+    EXPECT_EQ(rig.prompts.boxes[0].buttons, MsgButtons::RetryCancel);
+    EXPECT_FALSE(rig.line.isOpen());
+
+    rig.prompts.answer(AnswerRetry);
+    rig.link.SetSpeed(300, false);
+    EXPECT_TRUE(rig.line.isOpen());
+    EXPECT_TRUE(rig.drive.Teco7300CVPresent);
+    EXPECT_EQ(rig.sim.reg(9), 2);
+}
+
 TEST(TecoDriveLink, ClosingHandsTheDriveBack) {
     TecoRig rig;
     ASSERT_TRUE(rig.init());

@@ -106,7 +106,7 @@ QByteArray TecoSimulator::answer(const QByteArray& request, bool& split) {
     } else if (function == 6) {
         registers_[reg] = value;
         if (reg == 257) {
-            const bool running = value == 9 || value == 11;
+            const bool running = !holdStopped_ && (value == 9 || value == 11);
             registers_[288] = running ? 1 : 0;
             registers_[292] = running ? registers_[258] : 0;
         } else if (reg == 258 && (registers_[288] & 1)) {

@@ -39,6 +39,11 @@ public:
 
     void setRegister(uint16_t reg, uint16_t value);
     uint16_t reg(uint16_t reg) const;
+    // A drive that takes the run command but never reports running.
+    void holdStopped(bool on) {
+        std::lock_guard lock(mutex_);
+        holdStopped_ = on;
+    }
     // times < 0: every request from now on.
     void injectFault(Fault fault, uint8_t exceptionCode = 0, int times = -1);
     // Every whole request received, CRC included.
@@ -60,6 +65,7 @@ private:
     Fault fault_ = Fault::None;
     uint8_t exceptionCode_ = 0;
     int faultTimes_ = 0;
+    bool holdStopped_ = false;
     std::vector<QByteArray> requests_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
