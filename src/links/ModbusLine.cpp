@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 
@@ -35,6 +36,14 @@ bool LibModbusLine::open(const QString& device, int baud, char parity, int dataB
         modbus_free(ctx);
         return false;
     }
+    // A second program on the same line would steal the replies: the lock makes the port busy
+    // for everyone else, as the other serial links do.
+    if (::flock(modbus_get_socket(ctx), LOCK_EX | LOCK_NB) != 0) {
+        fail(device, errno == EWOULDBLOCK ? EBUSY : errno);
+        modbus_close(ctx);
+        modbus_free(ctx);
+        return false;
+    }
     ctx_ = ctx;
     modbus_set_byte_timeout(ctx_, 0, uint32_t(quietGapMs_) * 1000u);
     return true;
@@ -43,6 +52,7 @@ bool LibModbusLine::open(const QString& device, int baud, char parity, int dataB
 void LibModbusLine::close() {
     if (ctx_ == nullptr)
         return;
+    ::flock(modbus_get_socket(ctx_), LOCK_UN);
     modbus_close(ctx_);
     modbus_free(ctx_);
     ctx_ = nullptr;

@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int kReplyCapacity = 1025;
+constexpr int32_t kLargestPayload = 999999; // six characters
 constexpr double kReplyTimeout = 5.0;
 constexpr double kSpeedWait = 60.0;
 // A reading of 0 ends a speed wait only after this long: the drive reports 0 before it ramps.
@@ -66,7 +67,9 @@ void SorvexDriveLink::send(const QByteArray& frame) {
     }
     reply_.clear();
     lastPacket_ = QString::fromLatin1(frame);
-    if (frame.isEmpty())
+    // A value that does not fit its frame is not sent, and no reply is waited for.
+    unsent_ = frame.isEmpty();
+    if (unsent_)
         return;
     if (!s_.port.write(frame))
         s_.prompts.messageBox(s_.port.errorString(), MsgButtons::OkOnly, MsgIcon::Exclamation,
@@ -95,6 +98,8 @@ QString SorvexDriveLink::finish(const QString& result) {
 
 QString SorvexDriveLink::response(const QString& check) {
     reply_.clear();
+    if (unsent_)
+        return QString();
     const double start = s_.clock.seconds();
     bool complete = false;
     while (!complete && s_.clock.seconds() - start <= kReplyTimeout) {
@@ -214,9 +219,10 @@ int32_t SorvexDriveLink::InitComm(int32_t commPort, QString& baud, QString& pari
         r_.drive.svMaxHz = ReadMaxFrequency();
         const int32_t gear = r_.settings.GearSelectionRpm;
         const int64_t top = r_.drive.svMaxHz > 0
-                                ? std::llround(double(r_.drive.svMaxHz) * gear / 60.0 + 1)
+                                ? int64_t(roundHalfEven(double(r_.drive.svMaxHz) * gear / 60.0 + 1))
                                 : 2 * int64_t(gear) + 1;
-        send(sorvex::paramWriteFrame(QStringLiteral("052"), QString::number(top)));
+        const int64_t payload = std::min<int64_t>(top, kLargestPayload);
+        send(sorvex::paramWriteFrame(QStringLiteral("052"), QString::number(payload)));
         response(QStringLiteral("FVW"));
         s_.clock.sleepMs(100);
     } else if (r_.settings.SerialSpindleControl == 0 && !r_.drive.SorvexOnline) {
@@ -268,7 +274,7 @@ int32_t SorvexDriveLink::SetSpindleSpeed(int32_t rpm, int16_t wait) {
         return 0;
     }
     rpm = rpm == INT32_MIN ? INT32_MAX : std::abs(rpm);
-    const int32_t sent = drive_line::roundedWhole(hz * 100.0);
+    const int32_t sent = std::min(drive_line::roundedWhole(hz * 100.0), kLargestPayload);
     send(sorvex::paramWriteFrame(QStringLiteral("025"), QString::number(sent)));
     s_.clock.sleepMs(200);
     response(QStringLiteral("FVW"));
@@ -305,8 +311,9 @@ int32_t SorvexDriveLink::SetSpindleSpeedNoWait(int32_t rpm) {
     const double hz = frequencyFor(rpm);
     if (hz < 0)
         return 0;
-    send(sorvex::paramWriteFrame(QStringLiteral("025"),
-                                 QString::number(int64_t(std::trunc(hz * 100.0)))));
+    send(sorvex::paramWriteFrame(
+        QStringLiteral("025"),
+        QString::number(std::min<int64_t>(int64_t(std::trunc(hz * 100.0)), kLargestPayload))));
     s_.clock.sleepMs(200);
     response(QStringLiteral("FVW"));
     return 0;

@@ -70,6 +70,7 @@ private:
     Services s_;
     QString lastPacket_;
     QByteArray reply_;
+    bool unsent_ = false;
     // The threading pass being slowed: where its Z started and how far it had to go.
     bool passKnown_ = false;
     double passStartZ_ = 0;

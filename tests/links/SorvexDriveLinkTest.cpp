@@ -206,6 +206,19 @@ TEST(SorvexDriveLink, ThreadingRampsAndClosing) {
     EXPECT_FALSE(rig.line.isOpen());
 }
 
+TEST(SorvexDriveLink, AValueThatDoesNotFitIsNeitherSentNorAwaited) {
+    SorvexRig rig;
+    ASSERT_EQ(rig.init(), 1);
+    rig.link.WriteParams12(-32768, 4); // "-327680" is longer than the six places
+    EXPECT_TRUE(rig.prompts.boxes.empty());
+    EXPECT_EQ(rig.sim.frames(), QStringList{frame(sorvex::paramWriteFrame(QStringLiteral("002"),
+                                                                          QStringLiteral("40")))});
+    rig.drive.svMaxHz = 0;
+    rig.settings.GearSelectionRpm = 1;
+    rig.link.SetSpindleSpeed(2000000, 0); // 120,000,000 Hz: the largest payload instead
+    EXPECT_EQ(rig.sim.parameter(25), 999999);
+}
+
 TEST(SorvexDriveLink, OverCurrentErrorAdvisesALowerGearAndResets) {
     SorvexRig rig;
     ASSERT_EQ(rig.init(), 1);
