@@ -4,47 +4,17 @@
 // reply text also goes through the parser. Nothing may crash or hang (the waits end on the
 // test clock).
 #include "FuzzDriveFakes.h"
+#include "FuzzSerialBytes.h"
 #include "links/CommLogSink.h"
 #include "links/ControllerLink.h"
 #include "links/SorvexDriveLink.h"
 #include "links/SorvexProtocol.h"
 #include "links/SpindleDrive.h"
-#include "platform/SerialPort.h"
 #include "settings/MachineSettings.h"
 #include "settings/RunState.h"
 
 #include <cstddef>
 #include <cstdint>
-
-namespace {
-
-class DriveBytes final : public SerialPort {
-public:
-    DriveBytes(QByteArray bytes, int piece) : bytes_(std::move(bytes)), piece_(piece) {}
-    void setCommPort(int) override {}
-    int commPort() const override { return 1; }
-    bool setSettings(const QString&) override { return true; }
-    QString settings() const override { return {}; }
-    bool open() override { return open_ = true; }
-    void close() override { open_ = false; }
-    bool isOpen() const override { return open_; }
-    void setRts(bool) override {}
-    int bytesWaiting() override { return int(std::min<qsizetype>(piece_, bytes_.size())); }
-    QByteArray read(int) override {
-        QByteArray out = bytes_.left(bytesWaiting());
-        bytes_.remove(0, out.size());
-        return out;
-    }
-    bool write(const QByteArray&) override { return true; }
-    QString errorString() const override { return {}; }
-
-private:
-    QByteArray bytes_;
-    int piece_;
-    bool open_ = false;
-};
-
-} // namespace
 
 int fuzzSorvexReply(const uint8_t* data, size_t size) {
     if (size == 0)
@@ -62,7 +32,7 @@ int fuzzSorvexReply(const uint8_t* data, size_t size) {
     settings.SerialSpindleControl = 1;
     settings.GearSelectionRpm = data[0] * 5;
     run.ProgramRunning = -1;
-    DriveBytes port(bytes, 1 + data[0] % 32);
+    FuzzSerialBytes port(bytes, 1 + data[0] % 32);
     FuzzClock clock;
     FuzzPump pump;
     FuzzPrompts prompts;
