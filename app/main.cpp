@@ -1,6 +1,7 @@
 #include "links/CardTransport.h"
 #include "links/forms/CommLog.h"
 #include "links/forms/frmRX720CommError.h"
+#include "links/ModbusLine.h"
 #include "mainwindow/forms/frmMain.h"
 #include "mainwindow/forms/QtStartupWindows.h"
 #include "mainwindow/OsInfoFile.h"
@@ -24,12 +25,12 @@
 #include "settings/ErrorReporter.h"
 #include "settings/SetupFile.h"
 #include "SystemState.h"
-#include "wizards/forms/MainEditor.h"
-#include "wizards/forms/WizardDialogLaunchers.h"
-#include "tools/forms/PrintWindowLauncher.h"
-#include "tools/forms/QtPrintOutput.h"
 #include "tools/DxfImport.h"
 #include "tools/forms/DxfWindowLauncher.h"
+#include "tools/forms/PrintWindowLauncher.h"
+#include "tools/forms/QtPrintOutput.h"
+#include "wizards/forms/MainEditor.h"
+#include "wizards/forms/WizardDialogLaunchers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -102,6 +103,9 @@ int main(int argc, char* argv[]) {
     // card's device file, and the dialog shown when the board does not answer.
     TermiosSerialPort controllerPort;
     HidapiDevice usbDevice;
+    // The serial spindle drive on its own port.
+    TermiosSerialPort spindlePort;
+    LibModbusLine tecoLine;
     DeviceFileCardTransport card;
     QtOfflineDialog offlineDialog(state.Link, state.Machine);
     // The communications log: shown by the start-up switch and by the held keys on a click on
@@ -111,7 +115,8 @@ int main(int argc, char* argv[]) {
     auto* commLog =
         new CommLog(state.Link, state.SpindleLink, paths.filePath(QStringLiteral("CommLog.txt")));
     frmMain window(state, paths, placement, reporter, prompts, fileDialog,
-                   {controllerPort, card, offlineDialog, commLog->log(), encoderBoard, usbDevice});
+                   {controllerPort, card, offlineDialog, commLog->log(), encoderBoard, usbDevice,
+                    spindlePort, tecoLine});
     prompts.setParent(&window);
     fileDialog.setParent(&window);
     commLog->setParent(&window, commLog->windowFlags());

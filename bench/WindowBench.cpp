@@ -7,6 +7,7 @@
 // the program.
 #include "links/CardTransport.h"
 #include "links/CommLogSink.h"
+#include "links/ModbusLine.h"
 #include "links/OfflineDialog.h"
 #include "mainwindow/forms/frmMain.h"
 #include "mainwindow/NoStartupWindows.h"
@@ -111,13 +112,16 @@ void verifyInWindow(benchmark::State& state, const QString& program, int generat
     ContinueOffline offline{sys.Link};
     NoCommLog noLog;
     HidapiDevice noUsb; // this machine has no board plugged in
+    TermiosSerialPort noSpindlePort{[](int) { return QString(); }};
+    LibModbusLine noTecoLine;
     frmMain w{sys,
               paths,
               placement,
               errors,
               prompts,
               files,
-              frmMain::MachineDevices{noPort, noCard, offline, noLog, encoderBoard, noUsb}};
+              frmMain::MachineDevices{noPort, noCard, offline, noLog, encoderBoard, noUsb,
+                                      noSpindlePort, noTecoLine}};
     NoUnitsLabel units;
     SetupFile setup(sys.Settings, sys.Tools, sys.Part, sys.Run, sys.Interpreter, sys.FileAccessed,
                     units, errors, paths);

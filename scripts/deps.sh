@@ -7,11 +7,14 @@ CORVANE_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-pdf-dev libqt6sql6-sqlite
   libhidapi-dev libdxflib-dev libsodium-dev
   python3-ezdxf
+  libmodbus-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   # The print tests read back the PDFs they print (pdftotext, pdftoppm).
   poppler-utils
   clang-14 libclang-rt-14-dev
+  # A Modbus RTU server on a pseudo-terminal pair, for the TECO drive link's tests.
+  python3-pymodbus python3-serial-asyncio socat
 )
 
 corvane_install_deps() {

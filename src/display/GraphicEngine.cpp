@@ -7,7 +7,7 @@
 namespace {
 std::optional<ControllerBoard> boardOver(SystemState& sys, const GraphicEngine::Ports& p,
                                          MoveWatcher& watch, StepScale& scale,
-                                         SpindleSwitch& spindle, LinkStartup& offlineStartup) {
+                                         SpindleSwitch& spindle) {
     if (!p.controllerPorts)
         return std::nullopt;
     const ControllerPorts& c = *p.controllerPorts;
@@ -16,7 +16,7 @@ std::optional<ControllerBoard> boardOver(SystemState& sys, const GraphicEngine::
                                  sys.Program},
         ControllerBoard::Services{c.port, c.card, p.clock, p.pump, p.statusBar, p.prompts,
                                   c.commLog, c.offlineDialog, watch, scale, c.lock, c.encoderBoard,
-                                  c.window, spindle, p.errors, offlineStartup, c.usbDevice,
+                                  c.window, spindle, p.errors, c.driveStartup, c.usbDevice,
                                   c.usbReconnect});
 }
 } // namespace
@@ -27,11 +27,12 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
       machineServices_(sys.Machine, sys.Tools, p.prompts, steps_),
       motionStartup_(sys.Machine, sys.Part), decoderValues_(sys.Interpreter), watch_(motion_),
       scale_(steps_), spindleSwitch_(machineServices_),
-      board_(boardOver(sys, p, watch_, scale_, spindleSwitch_, linkStartup_)),
+      board_(boardOver(sys, p, watch_, scale_, spindleSwitch_)),
       commandsUsed_(board_ ? static_cast<CommandLayer&>(board_->commands()) : commands_),
       controllerUsed_(board_ ? static_cast<ControllerServices&>(board_->controller())
                              : controller_),
       linkStartupUsed_(board_ ? static_cast<LinkStartup&>(board_->startup()) : linkStartup_),
+      drivesUsed_(p.drives ? *p.drives : drives_),
       runTimes_(sys.Settings, sys.Machine, sys.Run, decoderValues_, steps_),
       units_(sys.Settings, sys.Tools, sys.Part, sys.Machine, sys.View.lengths(), p.pump, p.errors),
       status_(p.status ? *p.status
@@ -62,12 +63,12 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
              commandsUsed_, controllerUsed_, motion_, status_, stopper_, p.prompts, p.clock, p.pump,
              p.errors}),
       cycles_({sys.Interpreter, sys.Machine, sys.Run, sys.Settings, p.spindle, sys.Messages, words_,
-               moves_, controllerUsed_, motion_, drives_, dwell_, p.statusBar, stopper_, p.prompts,
-               p.pump, p.errors}),
+               moves_, controllerUsed_, motion_, drivesUsed_, dwell_, p.statusBar, stopper_,
+               p.prompts, p.pump, p.errors}),
       decoder_({sys.Interpreter, sys.Machine, sys.Run,       sys.Settings,    p.link,
                 p.spindle,       words_,      vars_,         tokenizer_,      units_,
                 arcs_,           cycles_,     dwell_,        moves_,          mcodes_,
-                flow_,           stopper_,    commandsUsed_, controllerUsed_, drives_,
+                flow_,           stopper_,    commandsUsed_, controllerUsed_, drivesUsed_,
                 status_,         p.prompts,   p.clock,       p.pump,          p.errors}),
       runner_(parts_, {decoder_, mcodes_, tokenizer_, stopper_, flow_, store_, records_}),
       meta_(sys.Part, sys.Settings, sys.Tools, units_, vars_, p.prompts) {}

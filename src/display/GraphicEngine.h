@@ -87,6 +87,8 @@ public:
         // The controller links; when absent (tests, benchmarks) every controller call runs
         // against the offline stand-ins.
         const ControllerPorts* controllerPorts = nullptr;
+        // The serial spindle drives; when absent the offline stand-in.
+        SpindleDrives* drives = nullptr;
     };
     GraphicEngine(SystemState& sys, Ports ports);
     GraphicEngine(const GraphicEngine&) = delete;
@@ -111,7 +113,7 @@ public:
     CommandLayer& commands() { return commandsUsed_; }
     ControllerServices& controller() { return controllerUsed_; }
     MachineServices& machineServices() { return machineServices_; }
-    SpindleDrives& drives() { return drives_; }
+    SpindleDrives& drives() { return drivesUsed_; }
     LinkStartup& linkStartup() { return linkStartupUsed_; }
     // The board links, when the engine was given controller ports.
     ControllerBoard* board() { return board_ ? &*board_ : nullptr; }
@@ -169,6 +171,7 @@ private:
     CommandLayer& commandsUsed_;
     ControllerServices& controllerUsed_;
     LinkStartup& linkStartupUsed_;
+    SpindleDrives& drivesUsed_;
 
     RunTimeBook runTimes_;
     UnitConversion units_;

@@ -9,12 +9,13 @@ class EncoderBoard;
 class BoardWindow;
 class HidDevice;
 class ReconnectWindow;
+class LinkStartup;
 
 // The outside ends of the controller links: the serial line and the USB device of the RX720, the
 // plug-in card's device, the dialog that asks what to do when the board is silent, the
 // communications log, the lock of the window's controls during a board operation, the encoder
-// tracking board, the window's progress bar, status bar and spindle button, and the window that
-// a USB reconnect asks.
+// tracking board, the window's progress bar, status bar and spindle button, the window that a
+// USB reconnect asks, and the serial spindle drives' start-up.
 struct ControllerPorts {
     SerialPort& port;
     CardTransport& card;
@@ -25,4 +26,5 @@ struct ControllerPorts {
     BoardWindow& window;
     HidDevice& usbDevice;          // the board when its port is 0
     ReconnectWindow& usbReconnect; // the main window, for a board plugged back in
+    LinkStartup& driveStartup;     // the serial spindle drives' part of the start-up
 };

@@ -2,14 +2,39 @@
 
 #include <cstdint>
 
-// The record of the serial spindle drive link, shared program-wide.
+// The record of the serial spindle drive links, shared program-wide. Both drives keep their
+// run-time state here; the drive choice, port and line settings are machine settings.
 struct SpindleDriveLink {
-    bool SorvexOnline = false;      // the Sorvex drive's link is open
-    bool Teco7300CVPresent = false; // the TECO 7300CV drive's link is open
+    bool SorvexOnline = false;      // the Sorvex drive answered and its link is open
+    bool Teco7300CVPresent = false; // the TECO 7300CV drive answered and is under serial control
+    // Error number of the last drive port opening: 0 none, 8002 an invalid port number.
+    int32_t Teco7300CVConnectionError = 0;
+    // The operator answered No to "keep checking": the drives are not re-initialised again
+    // until the program ends.
+    bool SkipSpindleDriveCheck = false;
+    int16_t CommLogSpindle = 0;
+    int32_t svLastRpm = 0; // last speed commanded to either drive, after limiting
+    // Frequency of the last speed command: Hz for the Sorvex drive, 0.01 Hz for the TECO drive.
+    double svLastHz = 0;
     // Z distance still to go when the spindle first reached speed in a threading pass; the drive
     // slows the spindle from there on.
     double svDecelAt = 0;
-    int16_t CommLogSpindle = 0;
+    int32_t svMaxHz = 0; // the Sorvex drive's maximum frequency, Hz; -1 unreadable
+    double svZSpeed = 0; // Z speed of the Sorvex threading readout, units per second
+    int32_t svZSampleCountdown = 0;
+    double svZSampleZ = 0;
+    double svZSampleTime = 0;
+    // -1 while the machine parameters dialog detects the drive's line settings: a drive that
+    // does not answer then makes the links give up without asking.
+    int16_t SpindleDetectActive = 0;
+    int32_t TecoHzLimit = 0; // whole Hz; -1 when the drive did not answer
+    int32_t TecoBaseHz = 0;  // whole Hz; 60 when unreadable
+    float TecoAccelTime = 0; // seconds, saved from the drive
+    float TecoDecelTime = 0; // seconds, saved from the drive
+    double TecoZSpeed = 0;   // nothing sets it: the threading readout shows 0
+
+    void SetSpindleDetecting(bool on) { SpindleDetectActive = on ? -1 : 0; }
+    bool SpindleDetecting() const { return SpindleDetectActive != 0; }
 };
 
 // The speed and ramp commands of the serial spindle drives. Speeds are rpm; the sign of a speed

@@ -2,6 +2,7 @@
 // pieces (the first input byte sets the piece size) while it waits for the reply of a command;
 // the reply then goes through the command layer's parse, the counter parse and the stop-reason
 // mapping. Nothing may hang (every wait ends at its time limit on the test clock) or crash.
+#include "FuzzSerialBytes.h"
 #include "links/CardTransport.h"
 #include "links/CommLogSink.h"
 #include "links/ControllerCommandLayer.h"
@@ -24,34 +25,6 @@
 #include <cstdint>
 
 namespace {
-
-// A line that hands out the board's bytes a piece per poll and swallows what the host writes.
-class BoardBytes final : public SerialPort {
-public:
-    BoardBytes(QByteArray bytes, int piece) : bytes_(std::move(bytes)), piece_(piece) {}
-    void setCommPort(int) override {}
-    int commPort() const override { return 1; }
-    bool setSettings(const QString&) override { return true; }
-    QString settings() const override { return QStringLiteral("9600,N,8,1"); }
-    bool open() override { return true; }
-    void close() override {}
-    bool isOpen() const override { return true; }
-    void setRts(bool) override {}
-    int bytesWaiting() override { return int(std::min<qsizetype>(piece_, bytes_.size())); }
-    QByteArray read(int maxBytes) override {
-        const qsizetype n =
-            std::min<qsizetype>(maxBytes > 0 ? maxBytes : bytesWaiting(), bytesWaiting());
-        QByteArray out = bytes_.left(n);
-        bytes_.remove(0, n);
-        return out;
-    }
-    bool write(const QByteArray&) override { return true; }
-    QString errorString() const override { return {}; }
-
-private:
-    QByteArray bytes_;
-    int piece_;
-};
 
 struct StepClock final : public Clock {
     double seconds() const override { return t; }
@@ -107,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     (void)packet::scan(bytes);
 
-    BoardBytes line(bytes, piece);
+    FuzzSerialBytes line(bytes, piece);
     StepClock clock;
     NoPump pump;
     NoDialog dialog;

@@ -141,6 +141,17 @@ TEST(frmMain, WithNoBoardTheStartUpAsksOnceAndGoesOnOffline) {
     EXPECT_TRUE(win.prompts.boxes.empty());
 }
 
+TEST(frmMain, TheStartUpOpensTheSerialSpindleDriveOfTheSettings) {
+    MainWindowRig win(false);
+    win.state.Settings.SerialSpindleControl = 1; // the Sorvex drive, on a port that is not there
+    win.state.Settings.SpindleControlComPort = 3;
+    win.startWindow();
+    // The drive's own link tried the port and told the operator why it could not open it.
+    ASSERT_EQ(win.prompts.boxes.size(), 1u);
+    EXPECT_TRUE(win.prompts.boxes[0].text.startsWith("svInitComm Error #8002"));
+    EXPECT_EQ(win.state.SpindleLink.SorvexOnline, 0);
+}
+
 TEST(frmMain, StartState) {
     Window win;
     EXPECT_EQ(win.w.statusPanelText(2), "STATUS: Idle");

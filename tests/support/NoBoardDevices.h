@@ -4,6 +4,7 @@
 #include "links/CardTransport.h"
 #include "links/CommLogSink.h"
 #include "links/ControllerLink.h"
+#include "links/ModbusLine.h"
 #include "links/OfflineDialog.h"
 #include "platform/SerialPort.h"
 #include "settings/MachineSettings.h"
@@ -47,8 +48,11 @@ struct NoBoardDevices {
     FakeEncoderBoard encoderBoard{0x300};
     FakeClock usbClock;
     FakeHidDevice usb{usbClock};
+    // No serial spindle drive is selected, so these are never opened.
+    TermiosSerialPort spindlePort{[](int) { return QString(); }};
+    LibModbusLine tecoLine;
     // The main window's devices record made of these.
     template <class Devices> Devices as() {
-        return Devices{port, card, dialog, commLog, encoderBoard, usb};
+        return Devices{port, card, dialog, commLog, encoderBoard, usb, spindlePort, tecoLine};
     }
 };

@@ -82,15 +82,7 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
       files_(state.Program, state.Tools, state.Machine, state.Run, state.FileAccessed, paths, *this,
              *this, loader_, recent_, prompts, fileDialog, unavailable_, errors),
       findReplace_(state.Program, editorSearch_, prompts, *this),
-      encoderBoard_(devices.encoderBoard), controllerPorts_{devices.port,
-                                                            devices.card,
-                                                            devices.offlineDialog,
-                                                            devices.commLog,
-                                                            lock_,
-                                                            devices.encoderBoard,
-                                                            *this,
-                                                            devices.usbDevice,
-                                                            *this} {
+      encoderBoard_(devices.encoderBoard), devices_(devices) {
     meta_.target = &noMetaCommands_;
     documentBuilder_ = std::make_unique<EditorDocumentBuilder>([this] { takeBuiltDocument(); });
     setObjectName(QStringLiteral("frmMain"));

@@ -8,6 +8,8 @@
 #include "links/BoardCommands.h"
 #include "links/ControllerLink.h"
 #include "links/ControllerPorts.h"
+#include "links/forms/WidgetDriveWindow.h"
+#include "links/SerialSpindleDrives.h"
 #include "links/SpindleDrive.h"
 #include "links/UsbLink.h"
 #include "mainwindow/EncoderBoardSync.h"
@@ -36,6 +38,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
@@ -104,6 +107,10 @@ public:
         CommLogSink& commLog;
         EncoderBoard& encoderBoard;
         HidDevice& usbDevice;
+        // The serial spindle drive's port: the Sorvex drive's line and the TECO drive's
+        // Modbus line, both on the spindle port number of the settings.
+        SerialPort& spindlePort;
+        ModbusLine& tecoLine;
     };
     frmMain(SystemState& state, const AppPaths& paths, QSettings& placementStore,
             ErrorReporter& errors, OperatorPrompts& prompts, FileDialog& fileDialog,
@@ -501,7 +508,16 @@ private:
     std::unique_ptr<GraphicEngine> engine_;
     std::unique_ptr<MachineCommands> machineCommands_;
     EncoderBoard& encoderBoard_;
-    ControllerPorts controllerPorts_;
+    MachineDevices devices_;
+    // The serial spindle drives over the devices, their view of this window, and their part of
+    // the start-up (the controller's part is the board's own).
+    std::unique_ptr<WidgetDriveWindow> driveWindow_;
+    std::unique_ptr<SerialSpindleDrives> spindleDrives_;
+    OfflineLinkStartup noControllerStartup_;
+    std::unique_ptr<SpindleDriveStartup> driveStartup_;
+    std::optional<ControllerPorts> controllerPorts_;
+    // Ctrl, Alt, Shift and Z held: the drive traffic goes to the communications log.
+    bool commLogChordHeld() const;
     std::unique_ptr<EncoderBoardSync> encoderSync_;
     std::unique_ptr<frmMainHelpParts> help_;
 

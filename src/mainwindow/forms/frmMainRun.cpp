@@ -13,6 +13,7 @@
 #include "interpreter/DecoderMath.h"
 #include "platform/AppPaths.h"
 #include "platform/OperatorPrompts.h"
+#include "platform/SerialPort.h"
 #include "settings/Helpers.h"
 #include "settings/TextCodec.h"
 #include "SystemState.h"
@@ -63,12 +64,45 @@ void frmMain::buildEngine() {
         findChild<QAction*>(QStringLiteral("mnuRunCheckSyntax"))->setChecked(false);
     });
     syntaxPrompt_.own = ownSyntaxPrompt_.get();
-    engine_ = std::make_unique<GraphicEngine>(
-        state_,
-        GraphicEngine::Ports{*this, *this, runDialogs_, syntaxPrompt_, *this, *this, *this, *this,
-                             prompts_, pump_, clock_, errors_, paths_, mainScreen_->canvas(),
-                             state_.Link, state_.SpindleLink, &mainScreen_->screen(),
-                             &mainScreen_->status(), &controllerPorts_});
+    driveWindow_ = std::make_unique<WidgetDriveWindow>(
+        *this, *Frame2, *Frame1, *findChild<QLabel*>(QStringLiteral("lblRpmStat")),
+        WidgetDriveWindow::Keys{// Qt cannot read the Scroll Lock toggle on every platform.
+                                [] { return false; }, [this] { return commLogChordHeld(); },
+                                [this] {
+                                    if (showCommLog_)
+                                        showCommLog_();
+                                }});
+    spindleDrives_ = std::make_unique<SerialSpindleDrives>(
+        SerialSpindleDrives::Records{state_.SpindleLink, state_.Settings, state_.Machine,
+                                     state_.Run, state_.Link},
+        SerialSpindleDrives::Services{devices_.spindlePort, devices_.tecoLine, clock_, pump_,
+                                      prompts_, *driveWindow_, devices_.commLog, paths_,
+                                      serialDevicePath});
+    driveStartup_ = std::make_unique<SpindleDriveStartup>(*spindleDrives_, state_.Settings,
+                                                          noControllerStartup_);
+    controllerPorts_.emplace(ControllerPorts{devices_.port, devices_.card, devices_.offlineDialog,
+                                             devices_.commLog, lock_, devices_.encoderBoard, *this,
+                                             devices_.usbDevice, *this, *driveStartup_});
+    engine_ = std::make_unique<GraphicEngine>(state_, GraphicEngine::Ports{*this,
+                                                                           *this,
+                                                                           runDialogs_,
+                                                                           syntaxPrompt_,
+                                                                           *this,
+                                                                           *this,
+                                                                           *this,
+                                                                           *this,
+                                                                           prompts_,
+                                                                           pump_,
+                                                                           clock_,
+                                                                           errors_,
+                                                                           paths_,
+                                                                           mainScreen_->canvas(),
+                                                                           state_.Link,
+                                                                           state_.SpindleLink,
+                                                                           &mainScreen_->screen(),
+                                                                           &mainScreen_->status(),
+                                                                           &*controllerPorts_,
+                                                                           spindleDrives_.get()});
     setMetaCommandReader(engine_->metaCommands());
     setProgramRunningQuery([this] { return state_.Run.ProgramRunning != 0; });
     machineCommands_ = std::make_unique<MachineCommands>(MachineCommands::Parts{
@@ -473,6 +507,11 @@ void frmMain::setProgressVisible(bool visible) {
 }
 void frmMain::showStatusBar() {
     sbStatusBar->setVisible(true);
+}
+bool frmMain::commLogChordHeld() const {
+    const Qt::KeyboardModifiers chord = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
+    return (QGuiApplication::queryKeyboardModifiers() & chord) == chord &&
+           heldKeys_.isHeld(Qt::Key_Z);
 }
 bool frmMain::spindleButtonOn() const {
     const auto* button = findChild<QWidget*>(QStringLiteral("cmdSpindleCtrl"));

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// One Modbus RTU line to a single slave: a request goes out with its CRC, and the reply comes
+// back whole (its expected length, or what arrived before a quiet gap) with the CRC checked.
+class ModbusLine {
+public:
+    enum class Outcome {
+        Reply,      // a whole frame with a good CRC; bytes holds it without the CRC
+        NoReply,    // nothing, a part of a frame, or a frame with a bad CRC before the time-out
+        SendFailed, // the request could not be written
+    };
+    struct Exchange {
+        Outcome outcome = Outcome::NoReply;
+        QByteArray bytes;
+    };
+
+    virtual ~ModbusLine() = default;
+    // Opens the device with the given line; false when it is absent, busy or refuses the line
+    // (errorString and errorNumber say which).
+    virtual bool open(const QString& device, int baud, char parity, int dataBits, int stopBits) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    virtual void setRts(bool on) = 0;
+    // Drops whatever waits in the input, so an old reply is not taken for the next one.
+    virtual void discardInput() = 0;
+    // request: slave address, function code and data; the CRC is appended here.
+    virtual Exchange exchange(const QByteArray& request, int timeoutMs) = 0;
+    virtual QString errorString() const = 0;
+    // The system error number of the last failure (errno), 0 when none.
+    virtual int errorNumber() const = 0;
+};
+
+struct _modbus;
+
+// The line on libmodbus: its RTU framing, CRC and whole-frame reply reading.
+class LibModbusLine final : public ModbusLine {
+public:
+    // quietGapMs ends a reply that stops short of its expected length.
+    explicit LibModbusLine(int quietGapMs = 100);
+    ~LibModbusLine() override;
+    LibModbusLine(const LibModbusLine&) = delete;
+    LibModbusLine& operator=(const LibModbusLine&) = delete;
+
+    bool open(const QString& device, int baud, char parity, int dataBits, int stopBits) override;
+    void close() override;
+    bool isOpen() const override { return ctx_ != nullptr; }
+    void setRts(bool on) override;
+    void discardInput() override;
+    Exchange exchange(const QByteArray& request, int timeoutMs) override;
+    QString errorString() const override { return error_; }
+    int errorNumber() const override { return errno_; }
+
+private:
+    void fail(const QString& what, int err);
+
+    _modbus* ctx_ = nullptr;
+    int quietGapMs_;
+    QString error_;
+    int errno_ = 0;
+};

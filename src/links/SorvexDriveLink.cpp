@@ -1,0 +1,437 @@
+#include "links/SorvexDriveLink.h"
+
+#include "links/CommLogSink.h"
+#include "links/ControllerLink.h"
+#include "links/DriveWindow.h"
+#include "links/SerialDriveLine.h"
+#include "links/SorvexProtocol.h"
+#include "links/SpindleDrive.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "platform/OperatorPrompts.h"
+#include "platform/SerialPort.h"
+#include "settings/MachineSettings.h"
+#include "settings/RunState.h"
+#include "settings/VbValue.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kReplyCapacity = 1025;
+constexpr int32_t kLargestPayload = 999999; // six characters
+constexpr double kReplyTimeout = 5.0;
+constexpr double kSpeedWait = 60.0;
+// A reading of 0 ends a speed wait only after this long: the drive reports 0 before it ramps.
+constexpr double kZeroGrace = 0.25;
+
+const QString kOutputs = QStringLiteral("Outputs:");
+const QString kQuestionTitle = QStringLiteral("System Message");
+
+double number(const QString& text) {
+    return vbVal(text);
+}
+
+// The reading in 0.01 Hz: the text without its decimal point.
+double hundredths(QString text) {
+    text.remove(QLatin1Char('.'));
+    return vbVal(text);
+}
+
+} // namespace
+
+SorvexDriveLink::SorvexDriveLink(Records records, Services services) : r_(records), s_(services) {}
+
+int32_t SorvexDriveLink::gearRpmOf(double hz) const {
+    return int32_t(std::floor(double(r_.settings.GearSelectionRpm) * hz / 60.0));
+}
+
+double SorvexDriveLink::frequencyFor(int32_t rpm) const {
+    const int32_t gear = r_.settings.GearSelectionRpm;
+    if (gear <= 0)
+        return -1;
+    const double magnitude = std::abs(double(rpm));
+    double hz = std::max(magnitude * 60.0 / gear, 2.0);
+    if (r_.drive.svMaxHz > 0)
+        hz = std::min(hz, double(r_.drive.svMaxHz));
+    return hz;
+}
+
+void SorvexDriveLink::send(const QByteArray& frame) {
+    if (s_.window.commLogChordHeld()) {
+        r_.drive.CommLogSpindle = 1;
+        s_.window.showCommLog();
+    }
+    reply_.clear();
+    lastPacket_ = QString::fromLatin1(frame);
+    // A value that does not fit its frame is not sent, and no reply is waited for.
+    unsent_ = frame.isEmpty();
+    if (unsent_)
+        return;
+    if (!s_.port.write(frame))
+        s_.prompts.messageBox(s_.port.errorString(), MsgButtons::OkOnly, MsgIcon::Exclamation,
+                              QStringLiteral("Sorvex Send_Out ( )"));
+    if (r_.drive.CommLogSpindle)
+        s_.commLog.Txd(lastPacket_);
+}
+
+bool SorvexDriveLink::ask(const QString& text) {
+    const bool yes = s_.prompts.messageBox(text, MsgButtons::YesNo, MsgIcon::Critical,
+                                           kQuestionTitle) == AnswerYes;
+    if (!yes)
+        giveUp();
+    return yes;
+}
+
+void SorvexDriveLink::giveUp() {
+    r_.drive.SorvexOnline = false;
+    r_.settings.SerialSpindleControl = 0;
+}
+
+QString SorvexDriveLink::finish(const QString& result) {
+    reply_.clear();
+    return result;
+}
+
+QString SorvexDriveLink::response(const QString& check) {
+    reply_.clear();
+    if (unsent_)
+        return QString();
+    const double start = s_.clock.seconds();
+    bool complete = false;
+    while (!complete && s_.clock.seconds() - start <= kReplyTimeout) {
+        if (s_.port.bytesWaiting() > 0) {
+            const QByteArray bytes = s_.port.read();
+            const qsizetype room = kReplyCapacity - reply_.size();
+            reply_ += bytes.left(room);
+            complete = bytes.size() > room || sorvex::replyComplete(reply_);
+        }
+        if (!complete)
+            s_.clock.sleepMs(1);
+    }
+    const double waited = s_.clock.seconds() - start;
+    sorvex::Reply reply = sorvex::parseReply(reply_);
+    // A reply cut short holds no trustworthy value, even when its echo arrived.
+    if (!complete)
+        reply.kind = sorvex::Reply::Kind::Failure;
+    const auto logged = [&](const QString& result) {
+        QString out = result;
+        if (!check.isEmpty() && check.toUpper() != reply.command)
+            out = QStringLiteral("-1");
+        if (r_.drive.CommLogSpindle)
+            s_.commLog.Rxd(reply.text);
+        return finish(out);
+    };
+
+    if (reply.kind == sorvex::Reply::Kind::Data)
+        return logged(reply.data);
+
+    if (reply.kind == sorvex::Reply::Kind::Error) {
+        if (reply.errorCode == 0)
+            return finish(QString());
+        bool overCurrent = false;
+        const QString text = sorvex::errorText(reply.errorCode, overCurrent);
+        QString message = QStringLiteral("Spindle Communication Error. \n\n     Response = ") +
+                          text + QStringLiteral("\n     Command = ") + lastPacket_ +
+                          QStringLiteral("\n");
+        if (overCurrent) {
+            message += QStringLiteral("Try selecting a lower gear setting for more torque.     "
+                                      "\n\nReset and Continue Spindle communications?          ");
+            if (ask(message) && r_.settings.SerialSpindleControl == 1) {
+                send(sorvex::controlFrame(3, 0));
+                s_.clock.sleepMs(350);
+                response(QString());
+            }
+        } else if (r_.drive.SpindleDetecting()) {
+            giveUp();
+        } else {
+            message += QStringLiteral("Reset and Continue Spindle communications?          ");
+            if (ask(message) && r_.settings.SerialSpindleControl == 1) {
+                send(sorvex::controlFrame(1, 1));
+                s_.clock.sleepMs(150);
+                response(QString());
+                if (r_.settings.SerialSpindleControl == 1) {
+                    send(sorvex::controlFrame(3, 0));
+                    s_.clock.sleepMs(350);
+                    response(QString());
+                }
+            }
+        }
+        return logged(QString());
+    }
+
+    if (r_.drive.SpindleDetecting()) {
+        giveUp();
+        return logged(QString());
+    }
+    const QString message =
+        QStringLiteral("Spindle Communication Error. \n\n     Command = ") + lastPacket_ +
+        QStringLiteral("\n     Response = ") + reply.text + QStringLiteral("\n     Check = ") +
+        check + QStringLiteral("\n     Time = ") + QString::number(waited, 'f', 2) +
+        QStringLiteral("     \n\nCheck power, cables and re-start software!     \n\n"
+                       "Continue Spindle communications?");
+    const auto bothOn = [this] {
+        return r_.settings.SerialSpindleControl == 1 && r_.drive.SorvexOnline;
+    };
+    if (ask(message) && bothOn()) {
+        send(sorvex::controlFrame(1, 1));
+        s_.clock.sleepMs(150);
+        response(QString());
+        if (bothOn()) {
+            send(sorvex::controlFrame(3, 0));
+            s_.clock.sleepMs(350);
+            response(QString());
+        }
+    }
+    return logged(QStringLiteral("-1"));
+}
+
+int32_t SorvexDriveLink::InitComm(int32_t commPort, QString& baud, QString& parity) {
+    r_.drive.Teco7300CVConnectionError = 0;
+    reply_.clear();
+    if (r_.controller.OfflineChoice == 99)
+        return 0;
+    s_.port.close();
+    s_.port.setCommPort(commPort);
+    const QString letter = parity.left(1).toUpper();
+    const QString line = letter == QLatin1String("N")   ? QStringLiteral("N,8,1")
+                         : letter == QLatin1String("O") ? QStringLiteral("O,7,1")
+                                                        : QStringLiteral("E,7,1");
+    const QString rate = drive_line::allowedRate(baud);
+    parity = line;
+    baud = rate;
+    s_.port.setSettings(rate + QLatin1Char(',') + line);
+    if (commPort < 1 || !s_.port.open()) {
+        drive_line::reportPortError(s_.prompts, QStringLiteral("svInitComm"), commPort,
+                                    s_.port.errorString().contains(QStringLiteral("busy")),
+                                    s_.port.errorString(), r_.drive.Teco7300CVConnectionError);
+        return 0;
+    }
+
+    send(sorvex::controlFrame(0, 1));
+    s_.clock.sleepMs(350);
+    // A drive that answers anything but 1 is not taken for present.
+    const int32_t result = number(response(QStringLiteral("CLC"))) == 1 ? 1 : 0;
+    if (result == 1) {
+        r_.drive.svMaxHz = ReadMaxFrequency();
+        const int32_t gear = r_.settings.GearSelectionRpm;
+        const int64_t top = r_.drive.svMaxHz > 0
+                                ? int64_t(roundHalfEven(double(r_.drive.svMaxHz) * gear / 60.0 + 1))
+                                : 2 * int64_t(gear) + 1;
+        const int64_t payload = std::min<int64_t>(top, kLargestPayload);
+        send(sorvex::paramWriteFrame(QStringLiteral("052"), QString::number(payload)));
+        response(QStringLiteral("FVW"));
+        s_.clock.sleepMs(100);
+    } else if (r_.settings.SerialSpindleControl == 0 && !r_.drive.SorvexOnline) {
+        s_.port.close();
+    }
+    s_.events.yield();
+    StopSpindle(0);
+    return result;
+}
+
+int32_t SorvexDriveLink::ReadMaxFrequency() {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        send(sorvex::paramReadFrame(QStringLiteral("006")));
+        s_.clock.sleepMs(100);
+        const int32_t r = drive_line::roundedWhole(number(response(QStringLiteral("FVR"))));
+        if (r == -1)
+            return -1;
+        if (r > 0 && r != 20)
+            return r;
+    }
+    return -1;
+}
+
+int32_t SorvexDriveLink::StopAndClose() {
+    send(sorvex::controlFrame(0, 0));
+    r_.drive.SorvexOnline = false;
+    s_.port.close();
+    return 0;
+}
+
+int32_t SorvexDriveLink::CloseComm() {
+    r_.drive.SorvexOnline = false;
+    s_.port.close();
+    return 0;
+}
+
+QString SorvexDriveLink::readOutputFrequency() {
+    send(sorvex::monitorReadFrame(QStringLiteral("1")));
+    s_.clock.sleepMs(100);
+    return response(QStringLiteral("SMR"));
+}
+
+int32_t SorvexDriveLink::SetSpindleSpeed(int32_t rpm, int16_t wait) {
+    const double hz = frequencyFor(rpm);
+    if (hz < 0) {
+        s_.prompts.messageBox(QStringLiteral("The spindle speed cannot be set: the gear "
+                                             "selection rpm must be above 0."),
+                              MsgButtons::OkOnly, MsgIcon::Exclamation, kQuestionTitle);
+        return 0;
+    }
+    rpm = rpm == INT32_MIN ? INT32_MAX : std::abs(rpm);
+    const int32_t sent = std::min(drive_line::roundedWhole(hz * 100.0), kLargestPayload);
+    send(sorvex::paramWriteFrame(QStringLiteral("025"), QString::number(sent)));
+    s_.clock.sleepMs(200);
+    response(QStringLiteral("FVW"));
+    int32_t result = 0;
+    if (wait == 1) {
+        result = -1;
+        const double start = s_.clock.seconds();
+        while (s_.clock.seconds() - start < kSpeedWait && r_.run.ProgramRunning != 0) {
+            const double passStart = s_.clock.seconds();
+            const QString reading = readOutputFrequency();
+            s_.events.yield();
+            if (number(reading) > 0) {
+                s_.window.setOutputsCaption(QStringLiteral("Spindle Speed: %1 RPM -> %2 RPM")
+                                                .arg(gearRpmOf(number(reading)))
+                                                .arg(gearRpmOf(hz)));
+            } else if (passStart - start > kZeroGrace) {
+                break;
+            }
+            if (hundredths(reading) == sent) {
+                result = 1;
+                break;
+            }
+        }
+        s_.window.setOutputsCaption(kOutputs);
+    }
+    if (rpm < r_.drive.svLastRpm)
+        s_.clock.sleepMs(700);
+    r_.drive.svLastRpm = rpm;
+    r_.drive.svLastHz = hz;
+    return result;
+}
+
+int32_t SorvexDriveLink::SetSpindleSpeedNoWait(int32_t rpm) {
+    const double hz = frequencyFor(rpm);
+    if (hz < 0)
+        return 0;
+    send(sorvex::paramWriteFrame(
+        QStringLiteral("025"),
+        QString::number(std::min<int64_t>(int64_t(std::trunc(hz * 100.0)), kLargestPayload))));
+    s_.clock.sleepMs(200);
+    response(QStringLiteral("FVW"));
+    return 0;
+}
+
+bool SorvexDriveLink::PollSpindleSpeed() {
+    const QString reading = readOutputFrequency();
+    if (number(reading) > 0)
+        s_.window.setOutputsCaption(QStringLiteral("Spindle Speed: %1 RPM -> %2 RPM")
+                                        .arg(gearRpmOf(number(reading)))
+                                        .arg(gearRpmOf(r_.drive.svLastHz)));
+    if (hundredths(reading) == std::floor(r_.drive.svLastHz * 100.0)) {
+        s_.window.setOutputsCaption(kOutputs);
+        return true;
+    }
+    return false;
+}
+
+int16_t SorvexDriveLink::RunSpindle(int16_t direction, int16_t wait) {
+    if (direction == 0) {
+        StopSpindle(0);
+        return 0;
+    }
+    send(sorvex::controlFrame(2, direction == 1 ? 1 : 0));
+    s_.clock.sleepMs(200);
+    response(QStringLiteral("CLC"));
+    send(sorvex::controlFrame(1, 0));
+    s_.clock.sleepMs(200);
+    response(QStringLiteral("CLC"));
+    if (r_.drive.svLastRpm == 0) {
+        SetSpindleSpeed(200, 1);
+        return 0;
+    }
+    if (wait != 1)
+        return 0;
+    const QString saved = s_.window.outputsCaption();
+    int16_t result = -1;
+    const double target = roundHalfEven(r_.drive.svLastHz * 100.0);
+    const double start = s_.clock.seconds();
+    while (s_.clock.seconds() - start < kSpeedWait && r_.run.ProgramRunning != 0) {
+        const double passStart = s_.clock.seconds();
+        const QString reading = readOutputFrequency();
+        s_.events.yield();
+        if (hundredths(reading) == target) {
+            result = 1;
+            break;
+        }
+        if (number(reading) > 0)
+            s_.window.setOutputsCaption(QStringLiteral("Spindle Starting: %1 RPM -> %2 RPM")
+                                            .arg(gearRpmOf(number(reading)))
+                                            .arg(gearRpmOf(r_.drive.svLastHz)));
+        else if (passStart - start > kZeroGrace)
+            break;
+    }
+    s_.window.setOutputsCaption(saved);
+    return result;
+}
+
+int32_t SorvexDriveLink::StopSpindle(int16_t wait) {
+    if (r_.settings.SerialSpindleControl == 0)
+        return 0;
+    send(sorvex::controlFrame(1, 1));
+    s_.window.setOutputsCaption(kOutputs);
+    s_.clock.sleepMs(350);
+    int32_t result = drive_line::roundedWhole(number(response(QString())));
+    if (wait == 1) {
+        const double start = s_.clock.seconds();
+        while (s_.clock.seconds() - start < kSpeedWait) {
+            const double passStart = s_.clock.seconds();
+            const int32_t value = drive_line::roundedWhole(number(readOutputFrequency()));
+            if (value > 0)
+                s_.window.setOutputsCaption(
+                    QStringLiteral("Spindle Stopping: %1 RPM -> 0 RPM").arg(gearRpmOf(value)));
+            else if (passStart - start > kZeroGrace)
+                break;
+        }
+        s_.window.setOutputsCaption(kOutputs);
+        result = 1;
+    }
+    return result;
+}
+
+void SorvexDriveLink::WriteParams12(int16_t accelSeconds, int16_t decelSeconds) {
+    send(sorvex::paramWriteFrame(QStringLiteral("001"),
+                                 QString::number(accelSeconds) + QLatin1Char('0')));
+    response(QStringLiteral("FVW"));
+    s_.clock.sleepMs(100);
+    send(sorvex::paramWriteFrame(QStringLiteral("002"),
+                                 QString::number(decelSeconds) + QLatin1Char('0')));
+    response(QStringLiteral("FVW"));
+    s_.clock.sleepMs(100);
+}
+
+void SorvexDriveLink::SlowSpindleForThreading(double zPos, double zEnd, int32_t slowRpm) {
+    SpindleDriveLink& d = r_.drive;
+    if (--d.svZSampleCountdown < 1) {
+        d.svZSampleCountdown = 5;
+        double distance = std::abs(zPos - d.svZSampleZ);
+        if (!(distance > 0))
+            distance = 1;
+        const double now = s_.clock.seconds();
+        const double elapsed = now - d.svZSampleTime;
+        d.svZSpeed = elapsed > 0 ? distance / elapsed : 0;
+        d.svZSampleZ = zPos;
+        d.svZSampleTime = now;
+    }
+    // A new pass begins where the distance to go grows again (or the end changes); from its
+    // start Z the distance travelled is known, and the spindle slows once that passes the
+    // distance that was left when it reached speed, as with the other drive.
+    const double remaining = std::abs(zEnd - zPos);
+    if (!passKnown_ || zEnd != passEndZ_ || remaining > lastRemaining_) {
+        passKnown_ = true;
+        passStartZ_ = zPos;
+        passEndZ_ = zEnd;
+    }
+    lastRemaining_ = remaining;
+    if (d.svDecelAt > 0 && std::abs(zPos - passStartZ_) > d.svDecelAt)
+        SetSpindleSpeed(slowRpm, 1);
+    if (s_.window.scrollLockOn() && slowRpm != d.svLastRpm)
+        s_.window.setFileInfoCaption(drive_line::threadingReadout(d.svZSpeed, d.svDecelAt));
+}

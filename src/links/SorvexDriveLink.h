@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <QByteArray>
+#include <QString>
+
+class Clock;
+class CommLogSink;
+class DriveWindow;
+class EventPump;
+class OperatorPrompts;
+class SerialPort;
+struct ControllerLink;
+struct MachineSettings;
+struct RunState;
+struct SpindleDriveLink;
+
+// A drive of the Sorvex family on its ASCII frame protocol: opened with a probe, its maximum
+// frequency read and parameter 52 set from the gear; then run, stop and speed frames with
+// waits that follow the spindle's ramp, the threading ramps and the threading slow-down. Error
+// replies and lost replies ask the operator whether to reset the drive or give it up.
+class SorvexDriveLink {
+public:
+    struct Records {
+        SpindleDriveLink& drive;
+        MachineSettings& settings;
+        const RunState& run;
+        const ControllerLink& controller; // the offline dialog's "stop checking" answer
+    };
+    struct Services {
+        SerialPort& port;
+        Clock& clock;
+        EventPump& events;
+        OperatorPrompts& prompts;
+        DriveWindow& window;
+        CommLogSink& commLog;
+    };
+    SorvexDriveLink(Records records, Services services);
+
+    // 1 when the drive answered the probe. baud and parity are in-out: they receive the rate
+    // and the line actually used.
+    int32_t InitComm(int32_t commPort, QString& baud, QString& parity);
+    int32_t StopAndClose();
+    int32_t CloseComm();
+    int16_t RunSpindle(int16_t direction, int16_t wait);
+    int32_t StopSpindle(int16_t wait);
+    int32_t SetSpindleSpeed(int32_t rpm, int16_t wait);
+    int32_t SetSpindleSpeedNoWait(int32_t rpm);
+    bool PollSpindleSpeed();
+    void WriteParams12(int16_t accelSeconds, int16_t decelSeconds);
+    int32_t ReadMaxFrequency();
+    void SlowSpindleForThreading(double zPos, double zEnd, int32_t slowRpm);
+
+    // The frequency for a speed, Hz: at least 2, at most the drive's maximum when known; -1
+    // when the gear is not above 0.
+    double frequencyFor(int32_t rpm) const;
+    const QString& lastPacket() const { return lastPacket_; }
+
+private:
+    void send(const QByteArray& frame);
+    QString response(const QString& check);
+    QString finish(const QString& result);
+    bool ask(const QString& text);
+    void giveUp();
+    // Sends SMR 1 and reads the output frequency text.
+    QString readOutputFrequency();
+    int32_t gearRpmOf(double hz) const;
+
+    Records r_;
+    Services s_;
+    QString lastPacket_;
+    QByteArray reply_;
+    bool unsent_ = false;
+    // The threading pass being slowed: where its Z started and how far it had to go.
+    bool passKnown_ = false;
+    double passStartZ_ = 0;
+    double passEndZ_ = 0;
+    double lastRemaining_ = 0;
+};

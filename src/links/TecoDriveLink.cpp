@@ -1,0 +1,434 @@
+#include "links/TecoDriveLink.h"
+
+#include "links/ControllerLink.h"
+#include "links/DriveParameterFile.h"
+#include "links/DriveWindow.h"
+#include "links/ModbusLine.h"
+#include "links/SerialDriveLine.h"
+#include "links/SpindleDrive.h"
+#include "links/TecoReply.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "platform/OperatorPrompts.h"
+#include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
+#include "settings/TextCodec.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr uint16_t kBaseHz = 5;
+constexpr uint16_t kControlSource = 9;
+constexpr uint16_t kFrequencySource = 15;
+constexpr uint16_t kHzLimit = 24;
+constexpr uint16_t kAccelTime = 26;
+constexpr uint16_t kDecelTime = 27;
+constexpr uint16_t kGearRpm = 51;
+constexpr uint16_t kRunCommand = 257;
+constexpr uint16_t kFrequencyCommand = 258;
+constexpr uint16_t kStatus = 288;
+constexpr uint16_t kOutputFrequency = 292;
+constexpr uint16_t kStop = 8;
+// What the two value bytes of the read request hold (register 24, count 1): a line that hands
+// back the request itself must not pass for a drive.
+constexpr uint16_t kEchoedRequest = 0x1800;
+constexpr int kReplyTimeoutMs = 1000;
+
+const QString kTitle = QStringLiteral("Teco 7300CV Error");
+const QString kDefaultsTitle = QStringLiteral("Write Default Teco 7300 Settings");
+
+QByteArray request(uint8_t function, uint16_t reg, uint16_t value) {
+    QByteArray r(6, '\0');
+    r[0] = char(0x01);
+    r[1] = char(function);
+    r[2] = char(reg >> 8);
+    r[3] = char(reg & 0xff);
+    r[4] = char(value >> 8);
+    r[5] = char(value & 0xff);
+    return r;
+}
+
+} // namespace
+
+TecoDriveLink::TecoDriveLink(Records records, Services services)
+    : r_(records), s_(std::move(services)) {}
+
+void TecoDriveLink::caption(const QString& text) {
+    s_.window.setOutputsCaption(text);
+}
+
+bool TecoDriveLink::openLine(int16_t commPort, const QString& rate, const QString& line) {
+    const char parity = line.at(0).toLatin1();
+    if (commPort >= 1 && s_.line.open(s_.devicePathFor(commPort), rate.toInt(), parity, 8, 1))
+        return true;
+    drive_line::reportPortError(s_.prompts, QStringLiteral("Teco7300_InitComm"), commPort,
+                                s_.line.errorNumber() == EBUSY, s_.line.errorString(),
+                                r_.drive.Teco7300CVConnectionError);
+    return false;
+}
+
+bool TecoDriveLink::InitComm(int16_t commPort, QString& baud, QString& settings) {
+    if (r_.controller.OfflineChoice == 99)
+        return false;
+    r_.drive.Teco7300CVConnectionError = 0;
+    s_.line.close();
+    // Modbus RTU frames are 8-bit: a drive set to even or odd parity takes 8 data bits with it.
+    const QString letter = settings.left(1).toUpper();
+    const QString line = letter == QLatin1String("E")   ? QStringLiteral("E,8,1")
+                         : letter == QLatin1String("O") ? QStringLiteral("O,8,1")
+                                                        : QStringLiteral("N,8,1");
+    const QString rate = drive_line::allowedRate(baud);
+    settings = line;
+    baud = rate;
+    if (!openLine(commPort, rate, line))
+        return false;
+    s_.line.setRts(true);
+
+    s_.line.discardInput();
+    s_.clock.sleepMs(100);
+    const int32_t first = [&] {
+        int32_t limit = GetHzLimit();
+        for (int retry = 0; retry < 2 && limit == -1 && rate == QLatin1String("9600") &&
+                            line == QLatin1String("N,8,1");
+             ++retry) {
+            s_.clock.sleepMs(100);
+            limit = GetHzLimit();
+        }
+        return limit;
+    }();
+    int32_t second = -1;
+    if (first > 0) {
+        s_.clock.sleepMs(100);
+        second = GetHzLimit();
+    }
+    r_.drive.TecoHzLimit = first > 0 && first == second ? first : -1;
+    if (r_.drive.TecoHzLimit == -1) {
+        if (!r_.drive.SpindleDetecting()) {
+            const MsgAnswer a = s_.prompts.messageBox(
+                QStringLiteral("Teco7300_InitComm Error:\n\n"
+                               "Cannot communicate with the Teco 7300 VFD controller. \n\n"
+                               "If you have a VFD, verify that it is turned on or check the "
+                               "\"Options | Machine Parameters\" screen, \"Serial Spindle\" tab "
+                               "to adjust settings.\n\n"
+                               "Do you want to keep checking for a spindle controller "
+                               "connection for this session ?  "),
+                MsgButtons::YesNo, MsgIcon::Question);
+            r_.drive.SkipSpindleDriveCheck = a == AnswerNo;
+        }
+        s_.line.close();
+        return false;
+    }
+    writeRegister(kControlSource, 2);
+    writeRegister(kFrequencySource, 4);
+    StopSpindle(false);
+    SetGearRPM(r_.settings.GearSelectionRpm);
+    r_.drive.TecoBaseHz = GetBaseHz();
+    ReadAccelTime();
+    ReadDecelTime();
+    return true;
+}
+
+int32_t TecoDriveLink::CloseComm() {
+    if (r_.settings.Teco7300CVSpindle && r_.drive.Teco7300CVPresent && s_.line.isOpen()) {
+        s_.clock.sleepMs(500);
+        writeRegister(kControlSource, 0);
+        s_.clock.sleepMs(50);
+        writeRegister(kFrequencySource, 1);
+        s_.clock.sleepMs(50);
+    }
+    s_.line.close();
+    r_.drive.Teco7300CVPresent = false;
+    return 0;
+}
+
+void TecoDriveLink::sendFailed() {
+    const MsgAnswer a =
+        s_.prompts.messageBox(QStringLiteral("DL_SendCommand Error:\n\n") + s_.line.errorString(),
+                              MsgButtons::RetryCancel, MsgIcon::None);
+    if (a != AnswerRetry)
+        return;
+    MachineSettings& st = r_.settings;
+    r_.drive.Teco7300CVPresent =
+        InitComm(st.SpindleControlComPort, st.SerialSpindleBaudRate, st.SerialSpindleCommSettings);
+}
+
+void TecoDriveLink::writeRegister(uint16_t reg, int64_t value) {
+    const auto v = uint16_t(std::clamp<int64_t>(value, 0, 65535));
+    s_.line.discardInput();
+    const ModbusLine::Exchange ex = s_.line.exchange(request(0x06, reg, v), kReplyTimeoutMs);
+    if (ex.outcome == ModbusLine::Outcome::SendFailed) {
+        sendFailed();
+        return;
+    }
+    if (ex.outcome != ModbusLine::Outcome::Reply || r_.drive.SpindleDetecting())
+        return;
+    const TecoReply reply = parseTecoReply(ex.bytes, 0x06);
+    if (reply.kind == TecoReply::Kind::Exception)
+        s_.prompts.messageBox(tecoExceptionText(reply.function, reply.exception),
+                              MsgButtons::OkOnly, MsgIcon::Exclamation, kTitle);
+}
+
+std::optional<uint16_t> TecoDriveLink::readRegister(uint16_t reg) {
+    s_.line.discardInput();
+    const ModbusLine::Exchange ex = s_.line.exchange(request(0x03, reg, 1), kReplyTimeoutMs);
+    if (ex.outcome == ModbusLine::Outcome::SendFailed) {
+        sendFailed();
+        return std::nullopt;
+    }
+    if (ex.outcome != ModbusLine::Outcome::Reply)
+        return std::nullopt;
+    const TecoReply reply = parseTecoReply(ex.bytes, 0x03);
+    if (reply.kind != TecoReply::Kind::Value)
+        return std::nullopt;
+    return reply.value >= 0x8000 ? uint16_t(0) : reply.value;
+}
+
+int32_t TecoDriveLink::GetHzLimit() {
+    const std::optional<uint16_t> v = readRegister(kHzLimit);
+    if (!v || *v == kEchoedRequest)
+        return -1;
+    const int32_t hz = drive_line::roundedWhole(*v / 100.0);
+    return hz >= 1 && hz <= 999 ? hz : 120;
+}
+
+int32_t TecoDriveLink::GetBaseHz() {
+    const std::optional<uint16_t> v = readRegister(kBaseHz);
+    if (!v)
+        return 60;
+    const int32_t hz = drive_line::roundedWhole(*v / 10.0);
+    return hz >= 1 && hz <= 999 ? hz : 60;
+}
+
+void TecoDriveLink::ReadAccelTime() {
+    if (const std::optional<uint16_t> v = readRegister(kAccelTime)) {
+        const float t = float(*v) / 10.0f;
+        r_.drive.TecoAccelTime = t > 0 && t < 1000 ? t : 1.0f;
+    }
+}
+
+void TecoDriveLink::ReadDecelTime() {
+    if (const std::optional<uint16_t> v = readRegister(kDecelTime)) {
+        const float t = float(*v) / 10.0f;
+        r_.drive.TecoDecelTime = t > 0 && t < 1000 ? t : 1.0f;
+    }
+}
+
+bool TecoDriveLink::IsRunning() {
+    const std::optional<uint16_t> v = readRegister(kStatus);
+    return v && (*v & 1) != 0;
+}
+
+int32_t TecoDriveLink::GetRPM() {
+    const uint16_t hz = readRegister(kOutputFrequency).value_or(0);
+    const int32_t base = r_.drive.TecoBaseHz;
+    const int32_t rpm =
+        base > 0
+            ? drive_line::roundedWhole(double(r_.settings.GearSelectionRpm) * hz / base / 100.0)
+            : 0;
+    r_.machine.SpindleSpeed = rpm;
+    s_.window.showSpindleRpm(rpm);
+    return rpm;
+}
+
+int32_t TecoDriveLink::ShowRPM(const std::function<void(const QString&)>& setCaption) {
+    const int32_t rpm = GetRPM();
+    setCaption(QString::number(rpm));
+    return rpm;
+}
+
+std::optional<TecoDriveLink::SpeedCommand> TecoDriveLink::speedCommand(int32_t rpm) const {
+    const int32_t base = r_.drive.TecoBaseHz;
+    const int32_t gear = r_.settings.GearSelectionRpm;
+    if (base <= 0 || gear <= 0)
+        return std::nullopt;
+    rpm = rpm == INT32_MIN ? INT32_MAX : std::abs(rpm);
+    float f = std::trunc((float(rpm) + 0.5f) * float(base) / float(gear) * 100.0f);
+    f = std::max(f, 2.0f);
+    const int32_t limit = r_.drive.TecoHzLimit;
+    if (limit > 0 && f > float(limit) * 100.0f) {
+        f = float(limit) * 100.0f;
+        rpm = drive_line::roundedWhole(double(limit) / base * gear);
+    }
+    return SpeedCommand{uint16_t(std::min(f, 65535.0f)), rpm};
+}
+
+void TecoDriveLink::SetSpeed(int32_t rpm, bool wait) {
+    const std::optional<SpeedCommand> cmd = speedCommand(rpm);
+    if (!cmd) {
+        s_.prompts.messageBox(
+            QStringLiteral("The spindle speed cannot be set: the gear selection rpm and the "
+                           "drive's base frequency must both be above 0."),
+            MsgButtons::OkOnly, MsgIcon::Exclamation, kTitle);
+        return;
+    }
+    writeRegister(kFrequencyCommand, cmd->frequency);
+    if (wait && IsRunning()) {
+        const double start = s_.clock.seconds();
+        int32_t reading = 0;
+        do {
+            reading = GetRPM();
+            if (reading > 0)
+                caption(
+                    QStringLiteral("Spindle Speed: %1 RPM -> %2 RPM").arg(reading).arg(cmd->rpm));
+            s_.clock.sleepMs(100);
+            s_.events.yield();
+        } while (std::abs(int64_t(reading) - cmd->rpm) > 1 && s_.clock.seconds() - start < 10.0 &&
+                 IsRunning());
+        caption(QStringLiteral("Outputs:"));
+    }
+    r_.drive.svLastRpm = cmd->rpm;
+    r_.drive.svLastHz = cmd->frequency;
+}
+
+int16_t TecoDriveLink::StartSpindle(int16_t direction, bool wait) {
+    if (direction <= 0) {
+        StopSpindle(true);
+        return 1;
+    }
+    for (int attempt = 1;; ++attempt) {
+        writeRegister(kRunCommand, 2 * direction + 7);
+        if (!wait) {
+            s_.clock.sleepMs(100);
+            return 1;
+        }
+        if (IsRunning()) {
+            const double start = s_.clock.seconds();
+            int32_t previous = 0;
+            bool timedOut = false;
+            for (;;) {
+                s_.clock.sleepMs(100);
+                const int32_t rpm = GetRPM();
+                caption(QStringLiteral("Spindle Speed: %1 RPM").arg(rpm));
+                if (rpm == previous)
+                    break;
+                previous = rpm;
+                if (s_.clock.seconds() - start > 60.0) {
+                    timedOut = true;
+                    break;
+                }
+            }
+            caption(QStringLiteral("Outputs:"));
+            return timedOut ? -1 : 1;
+        }
+        if (attempt > 1)
+            return 1;
+        MachineSettings& st = r_.settings;
+        r_.drive.Teco7300CVPresent = InitComm(st.SpindleControlComPort, st.SerialSpindleBaudRate,
+                                              st.SerialSpindleCommSettings);
+        if (!r_.drive.Teco7300CVPresent)
+            return 1;
+        SetSpeed(r_.drive.svLastRpm, false);
+    }
+}
+
+void TecoDriveLink::StopSpindle(bool waitForStop) {
+    writeRegister(kRunCommand, kStop);
+    if (!waitForStop)
+        return;
+    const double start = s_.clock.seconds();
+    int32_t previous = INT32_MIN;
+    for (;;) {
+        s_.clock.sleepMs(100);
+        const int32_t rpm = GetRPM();
+        caption(QStringLiteral("Spindle Speed: %1 RPM -> 0 RPM").arg(rpm));
+        if (rpm <= 0 || rpm == previous || s_.clock.seconds() - start > 60.0)
+            break;
+        previous = rpm;
+    }
+    caption(QStringLiteral("Outputs:"));
+}
+
+int16_t TecoDriveLink::AtSpeed() {
+    const int32_t r = GetRPM();
+    const double base100 = double(r_.drive.TecoBaseHz) * 100.0;
+    if (base100 <= 0)
+        return 0;
+    const double gear = r_.settings.GearSelectionRpm;
+    const double target = r_.drive.svLastHz / base100 * gear;
+    if (r > 0)
+        caption(QStringLiteral("Spindle Speed: %1 RPM -> %2 RPM")
+                    .arg(r)
+                    .arg(qlonglong(std::floor(gear * r_.drive.svLastHz / base100))));
+    if (std::abs(r - target) < 1.0) {
+        caption(QStringLiteral("Outputs:"));
+        return 1;
+    }
+    return 0;
+}
+
+void TecoDriveLink::SetAccelDecel(float accel, float decel) {
+    const auto pick = [](float wanted, float saved) {
+        const auto inRange = [](float t) { return t >= 0.1f && t <= 3600.0f; };
+        return inRange(wanted) ? wanted : inRange(saved) ? saved : 2.0f;
+    };
+    accel = pick(accel, r_.drive.TecoAccelTime);
+    decel = pick(decel, r_.drive.TecoDecelTime);
+    writeRegister(kAccelTime, drive_line::roundedWhole(accel * 10.0f));
+    writeRegister(kDecelTime, drive_line::roundedWhole(decel * 10.0f));
+}
+
+void TecoDriveLink::SetGearRPM(int32_t rpm) {
+    if (rpm >= 1 && rpm <= 31999)
+        writeRegister(kGearRpm, rpm);
+}
+
+bool TecoDriveLink::CheckEnd(double zAccumulated, double, int32_t slowRpm,
+                             float vDistLastUpdateCycle) {
+    bool slowed = false;
+    if (std::abs(double(vDistLastUpdateCycle)) + std::abs(zAccumulated) > r_.drive.svDecelAt) {
+        SetSpeed(slowRpm, false);
+        slowed = true;
+    }
+    if (s_.window.scrollLockOn() && slowRpm != r_.drive.svLastRpm)
+        s_.window.setFileInfoCaption(
+            drive_line::threadingReadout(r_.drive.TecoZSpeed, r_.drive.svDecelAt));
+    return slowed;
+}
+
+void TecoDriveLink::WriteDefaults(const QString& fileName) {
+    const QString name = fileName.trimmed();
+    if (name.isEmpty())
+        return;
+    QFile file(s_.paths.filePath(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        s_.prompts.messageBox(QStringLiteral("Error: 53\nFile not found: ") + name,
+                              MsgButtons::OkOnly, MsgIcon::Exclamation, kDefaultsTitle);
+        return;
+    }
+    const DriveParameterFile parsed = readDriveParameterFile(fromCp1252(file.readAll()));
+    file.close();
+    if (!parsed.ok) {
+        s_.prompts.messageBox(QStringLiteral("Error: line %1 of %2\n%3.\n\nNothing was written "
+                                             "to the drive.")
+                                  .arg(parsed.badLine)
+                                  .arg(name, parsed.problem),
+                              MsgButtons::OkOnly, MsgIcon::Exclamation, kDefaultsTitle);
+        return;
+    }
+    if (parsed.parameters.empty()) {
+        s_.prompts.messageBox(QStringLiteral("The file ") + name +
+                                  QStringLiteral(" holds no drive parameters to write."),
+                              MsgButtons::OkOnly, MsgIcon::Exclamation, kDefaultsTitle);
+        return;
+    }
+    const MsgAnswer a = s_.prompts.messageBox(
+        QStringLiteral("Write %1 parameters from %2 to the Teco 7300CV drive?")
+            .arg(parsed.parameters.size())
+            .arg(name),
+        MsgButtons::YesNo, MsgIcon::Question, kDefaultsTitle);
+    if (a != AnswerYes)
+        return;
+    for (const DriveParameter& p : parsed.parameters) {
+        writeRegister(p.reg, p.value);
+        if (!r_.drive.Teco7300CVPresent || !r_.settings.Teco7300CVSpindle)
+            break;
+    }
+}

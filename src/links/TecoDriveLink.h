@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <QString>
+
+class AppPaths;
+class Clock;
+class DriveWindow;
+class EventPump;
+class ModbusLine;
+class OperatorPrompts;
+struct ControllerLink;
+struct MachineSettings;
+struct MachineState;
+struct SpindleDriveLink;
+
+// The TECO 7300CV inverter on a Modbus RTU line (slave 1): takes the drive under serial
+// control, runs it in either direction, sets its frequency from a spindle speed, reads its
+// output frequency back as rpm, sets its ramps, and hands it back to its own panel on close.
+// The run-time state is in SpindleDriveLink; the drive choice, line and gear are settings.
+class TecoDriveLink {
+public:
+    struct Records {
+        SpindleDriveLink& drive;
+        MachineSettings& settings;
+        MachineState& machine;
+        const ControllerLink& controller; // the offline dialog's "stop checking" answer
+    };
+    struct Services {
+        ModbusLine& line;
+        Clock& clock;
+        EventPump& events;
+        OperatorPrompts& prompts;
+        DriveWindow& window;
+        const AppPaths& paths;
+        std::function<QString(int)> devicePathFor; // port number to device
+    };
+    TecoDriveLink(Records records, Services services);
+
+    // Opens the line, checks that the drive answers twice alike and takes it under serial
+    // control. baud and settings are in-out: they receive the rate and line actually used.
+    bool InitComm(int16_t commPort, QString& baud, QString& settings);
+    int32_t CloseComm();
+    // 1, or -1 when the wait for a steady speed ran out; direction 0 or less stops and waits.
+    int16_t StartSpindle(int16_t direction, bool wait);
+    void StopSpindle(bool waitForStop);
+    void SetSpeed(int32_t rpm, bool wait);
+    void SetAccelDecel(float accelSeconds, float decelSeconds);
+    void ReadAccelTime();
+    void ReadDecelTime();
+    void SetGearRPM(int32_t rpm);
+    int32_t GetRPM();
+    // The rpm, as GetRPM, written as the target's caption.
+    int32_t ShowRPM(const std::function<void(const QString&)>& setCaption);
+    int16_t AtSpeed();
+    bool IsRunning();
+    int32_t GetHzLimit();
+    int32_t GetBaseHz();
+    bool CheckEnd(double zAccumulated, double zTarget, int32_t slowRpm, float vDistLastUpdateCycle);
+    // Writes the parameters of a default parameter file in the program folder, once the whole
+    // file has been checked and the operator has agreed.
+    void WriteDefaults(const QString& fileName);
+
+    // The frequency command for a speed, in 0.01 Hz, and the speed it gives after the drive's
+    // limit; nullopt when the gear or base frequency is 0 (no speed can be worked out).
+    struct SpeedCommand {
+        uint16_t frequency;
+        int32_t rpm;
+    };
+    std::optional<SpeedCommand> speedCommand(int32_t rpm) const;
+
+private:
+    // Function 6; an exception in the reply is shown unless detection runs.
+    void writeRegister(uint16_t reg, int64_t value);
+    // Function 3 for one register; nullopt when no valid reply came.
+    std::optional<uint16_t> readRegister(uint16_t reg);
+    void sendFailed();
+    void caption(const QString& text);
+    bool openLine(int16_t commPort, const QString& rate, const QString& line);
+
+    Records r_;
+    Services s_;
+    bool open_ = false;
+};

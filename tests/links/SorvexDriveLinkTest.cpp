@@ -1,0 +1,343 @@
+#include "links/SorvexDriveLink.h"
+#include "DriveRig.h"
+#include "links/SorvexProtocol.h"
+#include "SorvexSimulator.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingCommLog final : public CommLogSink {
+public:
+    void Txd(const QString& t) override { sent << t; }
+    void Rxd(const QString& t) override { received << t; }
+    QStringList sent, received;
+};
+
+struct SorvexRig : DriveRecords {
+    SorvexSimulator sim;
+    SorvexLine line{sim};
+    SorvexClock clock{sim};
+    RecordingCommLog log;
+    SorvexDriveLink link{{drive, settings, run, controller},
+                         {line, clock, pump, prompts, window, log}};
+
+    SorvexRig() { settings.SerialSpindleControl = 1; }
+    int32_t init(QString baud = QStringLiteral("9600"), QString parity = QStringLiteral("E")) {
+        const int32_t r = link.InitComm(3, baud, parity);
+        drive.SorvexOnline = r == 1;
+        usedBaud = baud;
+        usedParity = parity;
+        sim.clearFrames();
+        return r;
+    }
+    QString usedBaud, usedParity;
+};
+
+QString frame(const QByteArray& f) {
+    return QString::fromLatin1(f.left(f.size() - 1)); // as the simulator records it
+}
+
+TEST(SorvexProtocol, FramesAndTheirCheck) {
+    EXPECT_EQ(sorvex::controlFrame(0, 1), QByteArray("::01?1CLC01FC\r"));
+    EXPECT_EQ(sorvex::paramWriteFrame(QStringLiteral("025"), QStringLiteral("3077")),
+              QByteArray("::01?1FVW025  307794\r"));
+    EXPECT_EQ(sorvex::paramWriteFrame(QStringLiteral("052"), QStringLiteral("781")),
+              QByteArray("::01?1FVW052   781A5\r"));
+    EXPECT_EQ(sorvex::paramReadFrame(QStringLiteral("006")).left(12), QByteArray("::01?1FVR006"));
+    EXPECT_EQ(sorvex::monitorReadFrame(QStringLiteral("1")).left(10), QByteArray("::01?1SMR1"));
+    EXPECT_EQ(sorvex::checkOf(QByteArray(4, char(0x80))), QByteArray("00"));
+    EXPECT_EQ(sorvex::checkOf(QByteArray(1, char(1))), QByteArray("FF"));
+    // What does not fit the frame is not sent at all.
+    EXPECT_TRUE(sorvex::paramWriteFrame(QStringLiteral("1025"), QStringLiteral("1")).isEmpty());
+    EXPECT_TRUE(
+        sorvex::paramWriteFrame(QStringLiteral("025"), QStringLiteral("1234567")).isEmpty());
+}
+
+TEST(SorvexProtocol, RepliesAsTheReaderTakesThem) {
+    struct Case {
+        const char* bytes;
+        sorvex::Reply::Kind kind;
+        const char* command;
+        const char* data;
+        int code;
+    };
+    using K = sorvex::Reply::Kind;
+    const Case cases[] = {
+        {"::01?1SMR1 30.7712\r", K::Data, "SMR", " 30.77", 0},
+        {"::01?1CLC01FC\r", K::Data, "CLC", "01", 0},
+        {"::01?1FVR006    6012\r", K::Data, "FVR", "    60", 0},
+        {"::01?1FVW025AB\r", K::Data, "FVW", "025", 0},
+        {"\x11noise::01?1CLC11FC\r", K::Data, "CLC", "11", 0},
+        {":::01?1CLC10FC\r", K::Data, "CLC", "10", 0},
+        {"::01%122AB\r", K::Error, "22A", "", 22},
+        {"::01?1XYZ00\r", K::Failure, "XYZ", "", 0},
+        {"", K::Failure, "", "", 0},
+    };
+    for (const Case& c : cases) {
+        const sorvex::Reply r = sorvex::parseReply(QByteArray(c.bytes));
+        EXPECT_EQ(r.kind, c.kind) << c.bytes;
+        EXPECT_EQ(r.command, QString::fromLatin1(c.command)) << c.bytes;
+        EXPECT_EQ(r.data, QString::fromLatin1(c.data)) << c.bytes;
+        EXPECT_EQ(r.errorCode, c.code) << c.bytes;
+    }
+    EXPECT_FALSE(sorvex::replyComplete("::01\r"));
+    EXPECT_TRUE(sorvex::replyComplete("::01?\r"));
+}
+
+TEST(SorvexProtocol, ErrorTable) {
+    bool over = false;
+    EXPECT_EQ(sorvex::errorText(22, over), QStringLiteral("Motor overload"));
+    EXPECT_TRUE(over);
+    EXPECT_EQ(sorvex::errorText(27, over), QStringLiteral("Setting error"));
+    EXPECT_FALSE(over);
+    EXPECT_EQ(sorvex::errorText(18, over), QStringLiteral("Over Voltage in stop mode"));
+    EXPECT_TRUE(over);
+    EXPECT_EQ(sorvex::errorText(14, over), QStringLiteral("Over Voltage during Constant speed"));
+    EXPECT_FALSE(over);
+    EXPECT_EQ(sorvex::errorText(31, over), QStringLiteral("Unknown Spindle Error."));
+    EXPECT_EQ(sorvex::errorText(-1, over), QStringLiteral("Unknown Spindle Error."));
+}
+
+TEST(SorvexDriveLink, OpeningProbesReadsTheMaximumAndSetsParameter52) {
+    SorvexRig rig;
+    QString baud = QStringLiteral("1234"), parity = QStringLiteral("e,7,1");
+    EXPECT_EQ(rig.link.InitComm(3, baud, parity), 1);
+    EXPECT_EQ(baud, QStringLiteral("9600"));
+    EXPECT_EQ(parity, QStringLiteral("E,7,1"));
+    EXPECT_EQ(rig.drive.svMaxHz, 60);
+    EXPECT_EQ(
+        rig.sim.frames(),
+        QStringList({frame(sorvex::controlFrame(0, 1)),
+                     frame(sorvex::paramReadFrame(QStringLiteral("006"))),
+                     frame(sorvex::paramWriteFrame(QStringLiteral("052"), QStringLiteral("781"))),
+                     frame(sorvex::controlFrame(1, 1))}));
+    EXPECT_EQ(rig.sim.parameter(52), 781);
+    EXPECT_TRUE(rig.prompts.boxes.empty());
+}
+
+TEST(SorvexDriveLink, LineSettingsByTheirFirstLetter) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"N", "N,8,1"}, {"O", "O,7,1"}, {"E", "E,7,1"}, {"x", "E,7,1"}};
+    for (const auto& [given, used] : cases) {
+        SorvexRig rig;
+        EXPECT_EQ(rig.init(QStringLiteral("19200"), QString::fromLatin1(given)), 1);
+        EXPECT_EQ(rig.usedParity, QString::fromLatin1(used));
+        EXPECT_EQ(rig.usedBaud, QStringLiteral("19200"));
+    }
+}
+
+TEST(SorvexDriveLink, AnUnreadableMaximumGivesTwiceTheGear) {
+    SorvexRig rig;
+    rig.sim.setMaxHz(20); // 20 is taken for "not read", five times over
+    EXPECT_EQ(rig.init(), 1);
+    EXPECT_EQ(rig.drive.svMaxHz, -1);
+    EXPECT_EQ(rig.sim.parameter(52), 2 * 780 + 1);
+}
+
+TEST(SorvexDriveLink, SpeedsAsFrequencyCommands) {
+    struct Case {
+        int32_t rpm;
+        const char* payload;
+        int32_t lastRpm;
+    };
+    const Case cases[] = {{-400, "  3077", 400},   // 400 x 60 / 780 = 30.769 Hz
+                          {10, "   200", 10},      // at least 2 Hz
+                          {5000, "  6000", 5000}}; // at most the drive's maximum
+    for (const Case& c : cases) {
+        SorvexRig rig;
+        ASSERT_EQ(rig.init(), 1);
+        EXPECT_EQ(rig.link.SetSpindleSpeed(c.rpm, 0), 0);
+        ASSERT_FALSE(rig.sim.frames().isEmpty());
+        EXPECT_EQ(rig.sim.frames().at(0).mid(2, 16),
+                  QStringLiteral("01?1FVW025") + QString::fromLatin1(c.payload));
+        EXPECT_EQ(rig.drive.svLastRpm, c.lastRpm);
+    }
+}
+
+TEST(SorvexDriveLink, WaitingForTheSpeedWhileAProgramRuns) {
+    SorvexRig rig;
+    ASSERT_EQ(rig.init(), 1);
+    rig.run.ProgramRunning = -1;
+    rig.sim.setRamp(2);
+    rig.link.SetSpindleSpeed(390, 0);
+    EXPECT_EQ(rig.link.RunSpindle(1, 1), 1);
+    EXPECT_EQ(rig.sim.direction(), 1);
+    EXPECT_TRUE(rig.sim.running());
+    EXPECT_TRUE(
+        rig.window.captions.contains(QStringLiteral("Spindle Starting: 195 RPM -> 390 RPM")))
+        << rig.window.captions.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(rig.window.caption, QStringLiteral("Outputs:"));
+
+    EXPECT_EQ(rig.link.SetSpindleSpeed(780, 1), 1);
+    EXPECT_TRUE(rig.link.PollSpindleSpeed());
+    EXPECT_EQ(rig.link.StopSpindle(1), 1);
+    EXPECT_FALSE(rig.sim.running());
+
+    // Idle, the waits do not wait at all.
+    rig.run.ProgramRunning = 0;
+    rig.sim.clearFrames();
+    EXPECT_EQ(rig.link.SetSpindleSpeed(600, 1), -1);
+    EXPECT_EQ(rig.sim.frames().size(), 1);
+}
+
+TEST(SorvexDriveLink, RunningBeforeAnySpeedSetsTwoHundred) {
+    SorvexRig rig;
+    ASSERT_EQ(rig.init(), 1);
+    EXPECT_EQ(rig.link.RunSpindle(2, 1), 0);
+    ASSERT_EQ(rig.sim.frames().size(), 3);
+    EXPECT_EQ(rig.sim.frames().at(0), frame(sorvex::controlFrame(2, 0)));
+    EXPECT_EQ(rig.sim.frames().at(1), frame(sorvex::controlFrame(1, 0)));
+    EXPECT_EQ(rig.sim.frames().at(2).mid(2, 16), QStringLiteral("01?1FVW025  1538"));
+    EXPECT_EQ(rig.drive.svLastRpm, 200);
+}
+
+TEST(SorvexDriveLink, ThreadingRampsAndClosing) {
+    SorvexRig rig;
+    ASSERT_EQ(rig.init(), 1);
+    rig.link.WriteParams12(3, 5);
+    EXPECT_EQ(rig.sim.parameter(1), 30);
+    EXPECT_EQ(rig.sim.parameter(2), 50);
+    rig.sim.clearFrames();
+    EXPECT_EQ(rig.link.StopAndClose(), 0);
+    rig.sim.service();
+    EXPECT_EQ(rig.sim.frames(), QStringList{frame(sorvex::controlFrame(0, 0))});
+    EXPECT_FALSE(rig.drive.SorvexOnline);
+    EXPECT_FALSE(rig.line.isOpen());
+}
+
+TEST(SorvexDriveLink, AValueThatDoesNotFitIsNeitherSentNorAwaited) {
+    SorvexRig rig;
+    ASSERT_EQ(rig.init(), 1);
+    rig.link.WriteParams12(-32768, 4); // "-327680" is longer than the six places
+    EXPECT_TRUE(rig.prompts.boxes.empty());
+    EXPECT_EQ(rig.sim.frames(), QStringList{frame(sorvex::paramWriteFrame(QStringLiteral("002"),
+                                                                          QStringLiteral("40")))});
+    rig.drive.svMaxHz = 0;
+    rig.settings.GearSelectionRpm = 1;
+    rig.link.SetSpindleSpeed(2000000, 0); // 120,000,000 Hz: the largest payload instead
+    EXPECT_EQ(rig.sim.parameter(25), 999999);
+}
+
+TEST(SorvexDriveLink, OverCurrentErrorAdvisesALowerGearAndResets) {
+    SorvexRig rig;
+    ASSERT_EQ(rig.init(), 1);
+    rig.sim.injectFault(SorvexSimulator::Fault::Error, 22, 1);
+    rig.link.SetSpindleSpeed(500, 0);
+    ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+    const auto& box = rig.prompts.boxes[0];
+    EXPECT_EQ(box.title, QStringLiteral("System Message"));
+    EXPECT_EQ(box.icon, MsgIcon::Critical);
+    EXPECT_TRUE(box.text.contains(QStringLiteral("     Response = Motor overload\n")));
+    EXPECT_TRUE(box.text.contains(QStringLiteral("Try selecting a lower gear setting")));
+    EXPECT_EQ(rig.sim.frames().last(), frame(sorvex::controlFrame(3, 0)));
+}
+
+TEST(SorvexDriveLink, OtherErrorsResetWithStopThenReset) {
+    SorvexRig rig;
+    ASSERT_EQ(rig.init(), 1);
+    rig.sim.injectFault(SorvexSimulator::Fault::Error, 5, 1);
+    rig.link.SetSpindleSpeed(500, 0);
+    ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+    EXPECT_TRUE(rig.prompts.boxes[0].text.contains(QStringLiteral("Remote operation error")));
+    EXPECT_FALSE(rig.prompts.boxes[0].text.contains(QStringLiteral("lower gear")));
+    const QStringList frames = rig.sim.frames();
+    ASSERT_EQ(frames.size(), 3);
+    EXPECT_EQ(frames[1], frame(sorvex::controlFrame(1, 1)));
+    EXPECT_EQ(frames[2], frame(sorvex::controlFrame(3, 0)));
+
+    // No gives the drive up until it is initialised again.
+    rig.sim.injectFault(SorvexSimulator::Fault::Error, 5, 1);
+    rig.prompts.answer(AnswerNo);
+    rig.link.SetSpindleSpeed(500, 0);
+    EXPECT_FALSE(rig.drive.SorvexOnline);
+    EXPECT_EQ(rig.settings.SerialSpindleControl, 0);
+}
+
+TEST(SorvexDriveLink, ALostReplyAsksAndNoGivesUp) {
+    const SorvexSimulator::Fault faults[] = {SorvexSimulator::Fault::Silent,
+                                             SorvexSimulator::Fault::HalfFrame,
+                                             SorvexSimulator::Fault::WrongEcho};
+    for (const auto fault : faults) {
+        SorvexRig rig;
+        ASSERT_EQ(rig.init(), 1);
+        rig.sim.injectFault(fault, 0, 1);
+        rig.prompts.answer(AnswerNo);
+        rig.link.WriteParams12(2, 2);
+        ASSERT_FALSE(rig.prompts.boxes.empty()) << int(fault);
+        const QString& text = rig.prompts.boxes[0].text;
+        EXPECT_TRUE(text.startsWith(
+            QStringLiteral("Spindle Communication Error. \n\n     Command = ::01?1FVW001    20")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("     Check = FVW\n")));
+        EXPECT_TRUE(text.endsWith(QStringLiteral("Continue Spindle communications?")));
+        EXPECT_FALSE(rig.drive.SorvexOnline);
+        EXPECT_EQ(rig.settings.SerialSpindleControl, 0);
+    }
+}
+
+TEST(SorvexDriveLink, ReplyNoiseAndDoubledColonsAreRead) {
+    for (const auto fault :
+         {SorvexSimulator::Fault::Garbage, SorvexSimulator::Fault::TripleColon}) {
+        SorvexRig rig;
+        rig.sim.injectFault(fault, 0, 1);
+        EXPECT_EQ(rig.init(), 1);
+        EXPECT_TRUE(rig.prompts.boxes.empty());
+    }
+}
+
+TEST(SorvexDriveLink, DuringDetectionASilentDriveIsSwitchedOffQuietly) {
+    SorvexRig rig;
+    rig.drive.SetSpindleDetecting(true);
+    rig.sim.injectFault(SorvexSimulator::Fault::Silent);
+    EXPECT_EQ(rig.init(), 0);
+    EXPECT_TRUE(rig.prompts.boxes.empty());
+    EXPECT_EQ(rig.settings.SerialSpindleControl, 0);
+    EXPECT_FALSE(rig.line.isOpen());
+}
+
+TEST(SorvexDriveLink, APortThatCannotOpenIsReported) {
+    SorvexRig rig;
+    QString baud = QStringLiteral("9600"), parity = QStringLiteral("N");
+    EXPECT_EQ(rig.link.InitComm(0, baud, parity), 0);
+    EXPECT_EQ(rig.drive.Teco7300CVConnectionError, 8002);
+    ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+    EXPECT_TRUE(rig.prompts.boxes[0].text.startsWith(QStringLiteral("svInitComm Error #8002\n\n")));
+}
+
+TEST(SorvexDriveLink, TrafficGoesToTheLogOnceTheKeysAreHeld) {
+    SorvexRig rig;
+    ASSERT_EQ(rig.init(), 1);
+    EXPECT_TRUE(rig.log.sent.isEmpty());
+    rig.window.chord = true;
+    rig.link.SetSpindleSpeed(100, 0);
+    EXPECT_EQ(rig.drive.CommLogSpindle, 1);
+    EXPECT_EQ(rig.window.commLogShown, 1);
+    ASSERT_EQ(rig.log.sent.size(), 1);
+    EXPECT_TRUE(rig.log.sent[0].startsWith(QStringLiteral("::01?1FVW025")));
+    ASSERT_EQ(rig.log.received.size(), 1);
+    EXPECT_TRUE(rig.log.received[0].startsWith(QStringLiteral("::01?1FVW025")));
+}
+
+TEST(SorvexDriveLink, ThreadingSlowsOncePastTheDistanceAtSpeed) {
+    SorvexRig rig;
+    ASSERT_EQ(rig.init(), 1);
+    rig.link.SetSpindleSpeed(600, 0);
+    rig.run.ProgramRunning = -1;
+    rig.drive.svDecelAt = 0.4; // 0.4 was left when the spindle reached speed
+    rig.window.scrollLock = true;
+    rig.link.SlowSpindleForThreading(0.1, -1.0, 200); // the pass starts at 0.1
+    EXPECT_EQ(rig.drive.svLastRpm, 600);
+    EXPECT_TRUE(rig.window.fileInfo.startsWith(QStringLiteral("Z IPS: ")));
+    EXPECT_TRUE(rig.window.fileInfo.endsWith(QStringLiteral("   Slow At: 0.400")));
+    rig.link.SlowSpindleForThreading(-0.2, -1.0, 200);
+    EXPECT_EQ(rig.drive.svLastRpm, 600);
+    rig.link.SlowSpindleForThreading(-0.35, -1.0, 200);
+    EXPECT_EQ(rig.drive.svLastRpm, 200);
+    // The next pass starts again from its own start.
+    rig.link.SetSpindleSpeed(600, 0);
+    rig.link.SlowSpindleForThreading(0.1, -1.0, 200);
+    EXPECT_EQ(rig.drive.svLastRpm, 600);
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+#pragma once
+
+// A Sorvex drive at the far end of a pseudo-terminal. Like the board simulator it runs no
+// thread: it reads and answers inside service(), which SorvexClock calls on every sleep of the
+// code under test, so a run is deterministic.
+//
+// Frames: "::01?1" + command + data + payload + two check characters + CR. It checks the
+// check characters, records each frame and answers:
+//   CLC nn      echo of the digits ("01" to the probe CLC 01); 21/20 run, 11 stop, 00 release
+//   FVW ppp v   echo of the parameter; 025 sets the frequency (0.01 Hz), any other is kept
+//   FVR ppp     the parameter's value (006 the maximum frequency, Hz) right-aligned in six
+//   SMR 1       the output frequency in Hz with two decimals, right-aligned in six
+// The output frequency follows the command at once while the drive runs (or after a number of
+// readings when a ramp is set), and is 0 when stopped.
+
+#include "platform/Clock.h"
+#include "platform/SerialPort.h"
+
+#include <map>
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class SorvexSimulator {
+public:
+    enum class Fault {
+        None,
+        Silent,      // answers nothing
+        Error,       // an error reply with the code given
+        HalfFrame,   // the reply without its carriage return
+        Garbage,     // noise before the reply
+        TripleColon, // the reply begins with ":::"
+        WrongEcho,   // the reply echoes another command
+    };
+
+    SorvexSimulator();
+    ~SorvexSimulator();
+    SorvexSimulator(const SorvexSimulator&) = delete;
+    SorvexSimulator& operator=(const SorvexSimulator&) = delete;
+
+    QString devicePath() const { return path_; }
+    void service();
+    void hostWrote(qsizetype n) { expectedFromHost_ += n; }
+
+    // times < 0: every frame from now on.
+    void injectFault(Fault fault, int errorCode = 0, int times = -1);
+    void setParameter(int parameter, int value) { params_[parameter] = value; }
+    int parameter(int parameter) const;
+    // Readings of SMR 1 before the output reaches the command.
+    void setRamp(int readings) { ramp_ = readings; }
+    void setMaxHz(int hz) { params_[6] = hz; }
+
+    // Frames received, without the carriage return; frames with a wrong check are marked "BAD ".
+    const QStringList& frames() const { return frames_; }
+    void clearFrames() { frames_.clear(); }
+    bool running() const { return running_; }
+    int direction() const { return direction_; }
+    double outputHz() const { return outputHundredths_ / 100.0; }
+
+private:
+    void handle(const QByteArray& frame);
+    void reply(const QByteArray& body);
+
+    int master_ = -1;
+    int slave_ = -1;
+    QString path_;
+    QByteArray inbox_;
+    qsizetype expectedFromHost_ = 0;
+    qsizetype receivedFromHost_ = 0;
+    Fault fault_ = Fault::None;
+    int errorCode_ = 0;
+    int faultTimes_ = 0;
+    QStringList frames_;
+    std::map<int, int> params_;
+    bool running_ = false;
+    int direction_ = 0;
+    int outputHundredths_ = 0;
+    int ramp_ = 0;
+    int rampLeft_ = 0;
+};
+
+// The test clock: every sleep of the link lets the drive read and answer.
+class SorvexClock final : public Clock {
+public:
+    explicit SorvexClock(SorvexSimulator& drive) : drive_(drive) {}
+    double seconds() const override { return now_; }
+    void sleepMs(int ms) override {
+        now_ += ms / 1000.0;
+        drive_.service();
+    }
+    QDateTime now() const override { return {}; }
+
+private:
+    SorvexSimulator& drive_;
+    double now_ = 100.0;
+};
+
+// The link's port on the simulator's device; it tells the drive what it wrote.
+class SorvexLine final : public SerialPort {
+public:
+    explicit SorvexLine(SorvexSimulator& drive)
+        : drive_(drive), port_([&drive](int) { return drive.devicePath(); }) {}
+    void setCommPort(int n) override { port_.setCommPort(n); }
+    int commPort() const override { return port_.commPort(); }
+    bool setSettings(const QString& s) override { return port_.setSettings(s); }
+    QString settings() const override { return port_.settings(); }
+    bool open() override { return port_.open(); }
+    void close() override { port_.close(); }
+    bool isOpen() const override { return port_.isOpen(); }
+    void setRts(bool on) override { port_.setRts(on); }
+    int bytesWaiting() override { return port_.bytesWaiting(); }
+    QByteArray read(int maxBytes = 0) override { return port_.read(maxBytes); }
+    bool write(const QByteArray& bytes) override {
+        const bool ok = port_.write(bytes);
+        if (ok)
+            drive_.hostWrote(bytes.size());
+        return ok;
+    }
+    QString errorString() const override { return port_.errorString(); }
+
+private:
+    SorvexSimulator& drive_;
+    TermiosSerialPort port_;
+};

@@ -1,0 +1,72 @@
+#pragma once
+
+// A TECO 7300CV drive at the far end of a pseudo-terminal, for the cases a general Modbus
+// server does not produce: the drive's own exception codes, a line that echoes the request, a
+// reply cut short, a bad CRC, another slave answering, or silence. It answers on a thread of
+// its own, since the link waits for its replies inside libmodbus.
+//
+// It speaks functions 3 (one register) and 6 to slave 1, with its own CRC. The run command
+// (257) and frequency command (258) move the status (288) and output frequency (292) at once.
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <QByteArray>
+#include <QString>
+#include <thread>
+#include <vector>
+
+class TecoSimulator {
+public:
+    enum class Fault {
+        None,
+        Silent,     // reads the request, answers nothing
+        Echo,       // sends the request back unchanged
+        HalfFrame,  // the first half of the reply only
+        BadCrc,     // the reply's CRC is wrong
+        OtherSlave, // the reply comes from slave 2
+        Exception,  // writes are refused with the exception code given
+        Split,      // the reply in two halves with a pause of 50 ms between them
+    };
+
+    TecoSimulator();
+    ~TecoSimulator();
+    TecoSimulator(const TecoSimulator&) = delete;
+    TecoSimulator& operator=(const TecoSimulator&) = delete;
+
+    QString devicePath() const { return path_; }
+
+    void setRegister(uint16_t reg, uint16_t value);
+    uint16_t reg(uint16_t reg) const;
+    // A drive that takes the run command but never reports running.
+    void holdStopped(bool on) {
+        std::lock_guard lock(mutex_);
+        holdStopped_ = on;
+    }
+    // times < 0: every request from now on.
+    void injectFault(Fault fault, uint8_t exceptionCode = 0, int times = -1);
+    // Every whole request received, CRC included.
+    std::vector<QByteArray> requests() const;
+    void clearRequests();
+
+    static QByteArray crc(const QByteArray& bytes);
+
+private:
+    void run();
+    QByteArray answer(const QByteArray& request, bool& split);
+    void send(const QByteArray& bytes);
+
+    int master_ = -1;
+    int slave_ = -1;
+    QString path_;
+    mutable std::mutex mutex_;
+    std::map<uint16_t, uint16_t> registers_;
+    Fault fault_ = Fault::None;
+    uint8_t exceptionCode_ = 0;
+    int faultTimes_ = 0;
+    bool holdStopped_ = false;
+    std::vector<QByteArray> requests_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
