@@ -25,9 +25,12 @@
 #include "links/LinkStartup.h"
 #include "links/OfflineCommandLayer.h"
 #include "links/SpindleDrive.h"
+#include "motion/MachineMoves.h"
 #include "motion/MotionStartup.h"
+#include "motion/MoveBoardServices.h"
 #include "motion/MoveExecution.h"
 #include "motion/MoveSeams.h"
+#include "motion/MoveSupervision.h"
 #include "motion/NoControllerServices.h"
 #include "motion/OfflineDecoderServices.h"
 #include "motion/RunTimeEstimate.h"
@@ -115,6 +118,9 @@ public:
     LinkStartup& linkStartup() { return linkStartupUsed_; }
     // The board links, when the engine was given controller ports.
     ControllerBoard* board() { return board_ ? &*board_ : nullptr; }
+    // Machine moves and their supervision, when the engine was given controller ports.
+    MachineMoves* machineMoves() { return machineMoves_ ? &*machineMoves_ : nullptr; }
+    MoveSupervision* supervision() { return supervision_ ? &*supervision_ : nullptr; }
     MotionStartup& motionStartup() { return motionStartup_; }
 
 private:
@@ -137,11 +143,13 @@ private:
     // when there is one, else the offline stand-ins above.
     class WatchThroughMotion final : public MoveWatcher {
     public:
-        explicit WatchThroughMotion(MotionServices& motion) : motion_(motion) {}
-        void WatchMove(bool waitTillToolStops) override { motion_.WatchMove(waitTillToolStops); }
+        explicit WatchThroughMotion(GraphicEngine& engine) : engine_(engine) {}
+        void WatchMove(bool waitTillToolStops) override {
+            engine_.motionUsed_.WatchMove(waitTillToolStops);
+        }
 
     private:
-        MotionServices& motion_;
+        GraphicEngine& engine_;
     };
     class ScaleThroughSteps final : public StepScale {
     public:
@@ -167,6 +175,27 @@ private:
     std::optional<LatheScreen> ownScreen_;
     StatusDisplay& status_;
     LatheScreen& screen_;
+    // Machine moves and their supervision, when there is a board. The encoder window, shield
+    // wait and threading slow-down have no board or drive side yet.
+    class PanelStopThroughRun final : public PanelStopWindow {
+    public:
+        explicit PanelStopThroughRun(RunWindow& window) : window_(window) {}
+        void UpdateOutputButtons() override { window_.UpdateOutputButtons(); }
+        // The runner's own end restores the run controls once ProgramRunning is 0.
+        void CleanUpAfterPanelStop() override {}
+
+    private:
+        RunWindow& window_;
+    };
+    NoMoveBoardServices moveBoard_;
+    NoThreadingSpindle threading_;
+    PanelStopThroughRun panelStop_;
+    std::optional<MoveSupervision> supervision_;
+    std::optional<MachineMoves> machineMoves_;
+    std::optional<MachineMotionServices> machineMotion_;
+    MachineMover& moverUsed_;
+    MotionServices& motionUsed_;
+
     MoveExecution moves_;
     ScreenRunWindow window_;
 
