@@ -181,8 +181,7 @@ private:
     public:
         explicit PanelStopThroughRun(RunWindow& window) : window_(window) {}
         void UpdateOutputButtons() override { window_.UpdateOutputButtons(); }
-        // The runner's own end restores the run controls once ProgramRunning is 0.
-        void CleanUpAfterPanelStop() override {}
+        void CleanUpAfterPanelStop() override { window_.CleanUp(1); }
 
     private:
         RunWindow& window_;

@@ -169,6 +169,10 @@ void BoardSimulator::reply(char letter, const QByteArray& text) {
     const Fault fault = faultNow() ? fault_ : Fault::None;
     if (fault == Fault::Silent)
         return;
+    if (fault == Fault::OtherReply) {
+        send(packet(QByteArray("#") + char(3)) + packet("#"));
+        return;
+    }
     QByteArray ack;
     ack.append(letter);
     ack.append(char(3));

@@ -49,6 +49,7 @@ public:
         HalfPacket,  // only the first half of the reply packet
         Garbage,     // bytes without a packet in place of the reply
         NoAck,       // the reply alone, without an acknowledge
+        OtherReply,  // a whole, well-formed answer of another command ("#")
     };
 
     explicit BoardSimulator(int boardRate = 9600);
@@ -81,6 +82,8 @@ public:
     void setLimit(int sensor, int axis, int32_t position);
     void setFlag(int flag, int32_t value) { flags_[flag] = value; }
     void holdIndex(bool on) { indexHeld_ = on; }
+    // The board's own stop (its control panel): the moves end where they are.
+    void stopMotion() { stopAll(); }
     void holdFeed(bool on) {
         hold_ = on;
         flags_[50] = on ? 1 : 0;

@@ -1,0 +1,289 @@
+#include "BoardSimulator.h"
+#include "EngineRig.h"
+#include "FakeStepCard.h"
+#include "LinkFixture.h"
+#include "links/ControllerPorts.h"
+#include "settings/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace {
+
+// The whole engine in Machine mode over the board simulator on a pseudo-terminal: the shipped
+// inch set-up (8000 steps an inch on X, 6400 on Z, 4000 steps a second at most), the board's
+// time run by the test clock.
+struct MachineRig {
+    TempHome home;
+    QString folder = home.path();
+    SystemState sys;
+    ScriptedPrompts prompts;
+    BoardSimulator sim;
+    SimulatorLine line{sim};
+    SimulatorClock clock{sim};
+    HookedPump pump;
+    RecordingStatusSink statusBar;
+    ErrorReporter errors{sys.FileAccessed, prompts};
+    AppPaths paths{folder, {QStringLiteral(CORVANE_DEFAULTS_DIR)}};
+    ControllerLink link;
+    SpindleDriveLink spindle;
+    FakeProgramHost host{sys.Program};
+    RecordingRunWindow controls{sys.Run};
+    ScriptedRunDialogs dialogs;
+    ScriptedSyntaxErrors syntax{controls};
+    RecordingRunDisplay runDisplay;
+    FakeHost screenHost;
+    RecordingStatusView statusView;
+    RecordingCanvas canvas{QSize(600, 300)};
+    FakeStepCard card;
+    ScriptedOfflineDialog offline{link};
+    RecordingCommLog commLog;
+    CountingLock lock;
+    ControllerPorts ports{line, card, offline, commLog, lock};
+    GraphicEngine engine{sys,
+                         {host, controls, dialogs, syntax, runDisplay, screenHost, statusView,
+                          statusBar, prompts, pump, clock, errors, paths, canvas, link, spindle,
+                          nullptr, nullptr, &ports}};
+
+    explicit MachineRig(bool contouring = false) {
+        paths.seed();
+        RecordingUnitsLabel units;
+        SetupFile setup(sys.Settings, sys.Tools, sys.Part, sys.Run, sys.Interpreter,
+                        sys.FileAccessed, units, errors, paths);
+        setup.SetupKVP(QStringLiteral("L"), QStringLiteral("rx720lathe.kvs"), QString());
+        MachineSettings& s = sys.Settings;
+        s.PromptReturnToStart = false;
+        s.RX720ComPort = 2;
+        s.RX720BaudRate = 9600;
+        s.RX720ContinuousContouring = contouring;
+        sys.Part.ToolOrigin = QStringLiteral("BOTTOM");
+        sys.Machine.CurrentTool = 1;
+        sys.Program.ProgramPath = folder + QStringLiteral("/PART.CNC");
+        engine.screen().SetupDrawingArea();
+        engine.screen().ComputeLatheScreenScale(false);
+        controls.progressMax = 1000;
+        sys.Machine.MachineMode = 1;
+        sys.Machine.GraphicsMode = 0;
+        sys.Machine.ControllerOnline =
+            engine.linkStartup().InitControllerCard(QStringLiteral("rx720"), 0, true);
+        sim.clearLog();
+    }
+
+    void autoRun(const QStringList& lines) {
+        host.editor = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+        engine.StartRunTimes();
+        engine.ArmRun(false);
+        int16_t fresh = 0;
+        engine.runner().RunProgram(fresh);
+    }
+    QStringList boxTexts() const {
+        QStringList texts;
+        for (const auto& b : prompts.boxes)
+            texts << b.text;
+        return texts;
+    }
+    // The commands of the moves, without the counter polls and the set-up around them.
+    QStringList moveCommands() const {
+        QStringList out;
+        for (const QString& c : sim.commandLog())
+            if (c.startsWith(QLatin1Char('V')) || c.startsWith(QLatin1Char('M')) ||
+                c.startsWith(QLatin1Char('T')) || c.startsWith(QLatin1Char('(')) ||
+                c.startsWith(QLatin1Char(')')))
+                out << c;
+        return out;
+    }
+};
+
+TEST(MachineRun, StraightMovesEndWhereTheProgramEnds) {
+    MachineRig r;
+    ASSERT_EQ(r.sys.Machine.ControllerOnline, 4);
+    r.autoRun({QStringLiteral("G00 X0.5 Z-0.25"), QStringLiteral("G01 X0.25 Z-0.5 F60"),
+               QStringLiteral("M02")});
+    EXPECT_EQ(r.sim.counters()[0], 2000);
+    EXPECT_EQ(r.sim.counters()[1], -3200);
+    EXPECT_FALSE(r.sim.moving());
+    // Rapid at the top speed; the feed of 60 a minute leads on X: 0.25 x 800 / 0.3536.
+    EXPECT_EQ(r.moveCommands(),
+              (QStringList{QStringLiteral("V4000"), QStringLiteral("M4000,-1600,0,0"),
+                           QStringLiteral("V566"), QStringLiteral("M-2000,-1600,0,0")}));
+    EXPECT_FLOAT_EQ(r.sys.Machine.mxpos, 0.25f);
+    EXPECT_FLOAT_EQ(r.sys.Machine.mzpos, -0.5f);
+    EXPECT_EQ(r.statusView.counterX, QStringLiteral("0.2500"));
+    EXPECT_EQ(r.statusView.counterZ, QStringLiteral("-0.5000"));
+    EXPECT_EQ(r.boxTexts().size(), 2); // the untested-program question and the run summary
+    EXPECT_EQ(r.lock.locks, r.lock.unlocks);
+}
+
+// The counters on screen move while the board moves, not only at the end.
+TEST(MachineRun, CountersFollowTheMove) {
+    MachineRig r;
+    QStringList seen;
+    r.pump.onYield = [&] {
+        if (seen.isEmpty() || seen.back() != r.statusView.counterZ)
+            seen << r.statusView.counterZ;
+    };
+    r.autoRun({QStringLiteral("G00 Z-1"), QStringLiteral("M02")});
+    EXPECT_EQ(r.sim.counters()[1], -6400);
+    EXPECT_GT(seen.size(), 5) << seen.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST(MachineRun, LimitHitMidMoveStopsTheProgram) {
+    for (const bool inputOn : {false, true}) {
+        MachineRig r;
+        r.sim.setLimit(3, 1, -800); // the Z minus sensor a tenth of an inch out... at 0.125
+        // An input switched on (bits 8 to 15 of the status word) must not hide the limit.
+        r.sim.setInput(1, inputOn);
+        r.autoRun(
+            {QStringLiteral("G00 Z-0.25"), QStringLiteral("G00 X0.5"), QStringLiteral("M02")});
+        EXPECT_EQ(r.sim.counters()[1], -800);
+        EXPECT_EQ(r.sim.counters()[0], 0) << "the line after the limit ran";
+        EXPECT_TRUE(
+            r.boxTexts().contains(QStringLiteral("Unexpected limit switch closure on: Z- (M2-)")))
+            << inputOn << r.boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+        EXPECT_EQ(r.lock.locks, r.lock.unlocks);
+    }
+}
+
+// The external signal bit alone is no limit: the move ends normally.
+TEST(MachineRun, ExternalSignalAloneIsNoLimit) {
+    MachineRig r;
+    r.sim.setStatusBits(32);
+    r.autoRun({QStringLiteral("G00 Z-0.25"), QStringLiteral("G00 X0.5"), QStringLiteral("M02")});
+    EXPECT_EQ(r.sim.counters()[0], 4000);
+    for (const QString& t : r.boxTexts())
+        EXPECT_FALSE(t.startsWith(QStringLiteral("Unexpected limit"))) << t.toStdString();
+}
+
+// A board that stops moving short of the target while still saying it moves: the move ends
+// after the stall limit of unchanged polls, and the run goes on.
+TEST(MachineRun, StallIsDetectedAfterElevenUnchangedPolls) {
+    MachineRig r;
+    int polls = 0;
+    bool stalled = false;
+    r.pump.onYield = [&] {
+        if (!stalled && r.sim.counters()[1] <= -1000) {
+            r.sim.holdFeed(true);
+            r.sim.setFlag(50, 0); // held, but no pause input reported
+            stalled = true;
+            r.sim.clearLog();
+        }
+    };
+    r.autoRun({QStringLiteral("G00 Z-0.25"), QStringLiteral("M02")});
+    ASSERT_TRUE(stalled);
+    for (const QString& c : r.sim.commandLog()) {
+        if (c.startsWith(QLatin1Char('S')))
+            break;
+        if (c == QLatin1String("E"))
+            ++polls;
+    }
+    EXPECT_GT(r.sim.counters()[1], -1600);
+    // Up to eleven unchanged polls after the stall, then the end's counter read.
+    EXPECT_GE(polls, 12);
+    EXPECT_LE(polls, 15);
+    EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+}
+
+TEST(MachineRun, FeedHoldWaitsUntilReleased) {
+    MachineRig r;
+    r.sys.Settings.FeedholdMode = 1;
+    int heldYields = 0;
+    int16_t sourceSeen = 0;
+    r.pump.onYield = [&] {
+        if (heldYields == 0 && r.sim.counters()[1] <= -1000 && !r.sim.feedHold()) {
+            r.sim.holdFeed(true);
+            heldYields = 1;
+        } else if (heldYields > 0 && r.sim.feedHold() && r.sys.Run.PauseSource != 0) {
+            // Released only once the supervision serves the hold.
+            sourceSeen = r.sys.Run.PauseSource;
+            if (++heldYields > 20)
+                r.sim.holdFeed(false);
+        }
+    };
+    r.autoRun({QStringLiteral("G00 Z-0.25"), QStringLiteral("M02")});
+    EXPECT_GT(heldYields, 20);
+    EXPECT_EQ(sourceSeen, 2);
+    EXPECT_EQ(r.sys.Run.PauseSource, 0);
+    EXPECT_EQ(r.sim.counters()[1], -1600);
+    EXPECT_EQ(r.dialogs.keyPauses, 0);
+}
+
+TEST(MachineRun, HeldMotionWithoutFeedHoldShowsThePauseWindow) {
+    MachineRig r;
+    r.sys.Settings.FeedholdMode = 0;
+    r.dialogs.onKeyPause = [&] { r.sim.holdFeed(false); };
+    bool held = false;
+    r.pump.onYield = [&] {
+        if (!held && r.sim.counters()[1] <= -1000) {
+            r.sim.holdFeed(true);
+            held = true;
+        }
+    };
+    r.autoRun({QStringLiteral("G00 Z-0.25"), QStringLiteral("M02")});
+    EXPECT_EQ(r.dialogs.keyPauses, 1);
+    EXPECT_EQ(r.sim.counters()[1], -1600);
+}
+
+TEST(MachineRun, ExternalPanelStopEndsTheRun) {
+    MachineRig r;
+    r.sys.Settings.TrackExternalControls = true;
+    r.sim.setFlag(47, 1);
+    bool stopped = false;
+    r.pump.onYield = [&] {
+        if (!stopped && r.sim.counters()[1] <= -1000) {
+            r.sim.stopMotion(); // the panel's stop button
+            stopped = true;
+        }
+    };
+    r.autoRun({QStringLiteral("G00 Z-0.25"), QStringLiteral("G00 X0.5"), QStringLiteral("M02")});
+    EXPECT_EQ(r.sim.counters()[0], 0);
+    EXPECT_TRUE(r.sim.commandLog().contains(QStringLiteral("Q")));
+    EXPECT_TRUE(r.controls.calls.contains(QStringLiteral("CleanUp 1")));
+    EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+}
+
+// A board that stops answering mid-run: the link's message, and No ends the run with the window
+// unlocked.
+TEST(MachineRun, SilentBoardEndsTheRunWithTheLinksMessage) {
+    MachineRig r;
+    bool silenced = false;
+    r.pump.onYield = [&] {
+        if (!silenced && r.sim.counters()[1] <= -1000) {
+            r.sim.injectFault(BoardSimulator::Fault::Silent);
+            silenced = true;
+        }
+    };
+    r.prompts.answer(AnswerYes); // machine the untested program
+    r.prompts.answer(AnswerNo);  // do not continue the communications
+    r.autoRun({QStringLiteral("G00 Z-0.25"), QStringLiteral("G00 X0.5"), QStringLiteral("M02")});
+    ASSERT_TRUE(silenced);
+    ASSERT_GE(r.boxTexts().size(), 2);
+    EXPECT_TRUE(r.boxTexts()[1].startsWith(QStringLiteral("RX720 Communication Error.")));
+    EXPECT_EQ(r.link.RX720InUse, 0);
+    EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+    EXPECT_EQ(r.lock.locks, r.lock.unlocks);
+}
+
+// A board that answers every poll with something else than its counters: the supervision gives
+// up after a bounded number of polls instead of polling for ever.
+TEST(MachineRun, ForeignRepliesToThePollEndTheRun) {
+    MachineRig r;
+    bool garbled = false;
+    r.pump.onYield = [&] {
+        if (!garbled && r.sim.counters()[1] <= -1000) {
+            r.sim.injectFault(BoardSimulator::Fault::OtherReply);
+            garbled = true;
+        }
+    };
+    r.autoRun({QStringLiteral("G00 Z-0.25"), QStringLiteral("G00 X0.5"), QStringLiteral("M02")});
+    ASSERT_TRUE(garbled);
+    bool named = false;
+    for (const auto& b : r.prompts.boxes)
+        named = named || (b.title == QLatin1String("Watch Move") &&
+                          b.text.startsWith(QStringLiteral("Error: the controller sent no")));
+    EXPECT_TRUE(named) << r.boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+}
+
+} // namespace
