@@ -45,6 +45,11 @@ void MoveSupervision::showCounters(int32_t xSteps, int32_t zSteps) {
     s_.counters.UpdatePositionCounters();
 }
 
+int32_t CssSpindleRpm(const MachineSettings& settings, int32_t surfaceSpeed, float radius) {
+    const float rpm = CssToRpm(static_cast<float>(surfaceSpeed), radius * settings.UnitsScale);
+    return static_cast<int32_t>(std::nearbyint(std::min(std::max(rpm, 5.0f), 1500.0f)));
+}
+
 bool MoveSupervision::serialDriveSelected() const {
     return r_.settings.SerialSpindleControl == 1 || r_.settings.Teco7300CVSpindle;
 }
@@ -228,10 +233,7 @@ void MoveSupervision::followSurfaceSpeed() {
         std::fabs(s_.steps.XStepsToUnits(r_.link.HVParam[1]) + r_.machine.CoordOffsetX);
     if (!(radius > 0))
         return;
-    // The surface-speed formula takes the radius in inches, whatever the program's units.
-    float rpm = CssToRpm(static_cast<float>(in.CssSValue), radius * set.UnitsScale);
-    rpm = std::min(std::max(rpm, 5.0f), 1500.0f);
-    const auto whole = static_cast<int32_t>(std::nearbyint(rpm));
+    const int32_t whole = CssSpindleRpm(set, in.CssSValue, radius);
     if (set.SerialSpindleControl == 1 && r_.spindle.SorvexOnline) {
         s_.drives.svSetSpindleSpeed(whole, 0);
     } else if (set.Teco7300CVSpindle && r_.spindle.Teco7300CVPresent) {

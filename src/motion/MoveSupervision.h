@@ -87,6 +87,11 @@ private:
     Services s_;
 };
 
+// The spindle speed of constant surface speed at a radius in program units, held between 5 and
+// 1500 rpm. The surface-speed formula takes the radius in inches, so a millimetre radius is
+// converted first.
+int32_t CssSpindleRpm(const MachineSettings& settings, int32_t surfaceSpeed, float radius);
+
 // The stop code of an RX720 status word: the number of the highest limit bit set (1 to 4), 0
 // when no limit bit is set. The inputs in bits 8 to 15 and the external signal are no limits.
 int32_t StopCodeOfStatusWord(int32_t word);

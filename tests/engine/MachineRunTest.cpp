@@ -287,3 +287,99 @@ TEST(MachineRun, ForeignRepliesToThePollEndTheRun) {
 }
 
 } // namespace
+
+namespace {
+
+void armThreadingPass(MachineRig& r) {
+    r.sys.Run.ProgramRunning = -1;
+    r.sys.Run.ThreadingMove = -1;
+    r.sys.Interpreter.CurrentGCode = 1;
+    r.sys.Machine.FeedSpeed = 0.1f;
+    r.sys.Machine.TargetZ = -0.25f;
+}
+
+TEST(MachineRun, ThreadingPassWaitsForTheIndex) {
+    MachineRig r;
+    r.sim.holdIndex(true);
+    armThreadingPass(r);
+    r.prompts.answer(AnswerYes); // keep waiting after the first time-out
+    int yields = 0;
+    r.pump.onYield = [&] {
+        if (r.prompts.boxes.size() == 1 && ++yields > 5)
+            r.sim.holdIndex(false);
+    };
+    r.engine.machineMoves()->MachineMove(false);
+    ASSERT_EQ(r.prompts.boxes.size(), 1u);
+    EXPECT_EQ(r.prompts.boxes[0].text,
+              QStringLiteral("Timeout occured waiting for Threading Encoder Signal.  Would you "
+                             "like to continue waiting ? "));
+    EXPECT_EQ(r.prompts.boxes[0].buttons, MsgButtons::YesNo);
+    EXPECT_TRUE(r.sim.commandLog().contains(QStringLiteral("T0,-1600,0,0,0,0")));
+    EXPECT_EQ(r.sim.counters()[1], -1600);
+    EXPECT_EQ(r.sys.Run.ProgramRunning, -1);
+}
+
+// Refusing to wait cancels the armed pass on the board and stops the run, so that no thread is
+// cut when the index comes after all.
+TEST(MachineRun, RefusedThreadingWaitCancelsThePass) {
+    MachineRig r;
+    r.sim.holdIndex(true);
+    armThreadingPass(r);
+    r.prompts.answer(AnswerNo);
+    r.engine.machineMoves()->MachineMove(false);
+    const QStringList log = r.sim.commandLog();
+    const qsizetype pass = log.indexOf(QStringLiteral("T0,-1600,0,0,0,0"));
+    ASSERT_GE(pass, 0);
+    EXPECT_GT(log.indexOf(QStringLiteral("Q"), pass), pass);
+    EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+    r.sim.holdIndex(false);
+    r.clock.advance(1.0);
+    EXPECT_EQ(r.sim.counters()[1], 0);
+}
+
+QString exampleProgram(const char* name) {
+    QFile f(QStringLiteral(CORVANE_EXAMPLES_DIR "/") + QString::fromLatin1(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLatin1(f.readAll());
+}
+
+// An example program run in Machine mode with continuous contouring: the board's counters end
+// where the program ends, and its move commands are the program's moves in order.
+TEST(MachineRun, FacingAndTurningExampleOnTheBoard) {
+    MachineRig r(true);
+    const QString program = exampleProgram("facing-turning.cnc");
+    ASSERT_FALSE(program.isEmpty());
+    r.host.editor = program;
+    r.engine.StartRunTimes();
+    r.engine.ArmRun(false);
+    int16_t fresh = 0;
+    r.engine.runner().RunProgram(fresh);
+    EXPECT_EQ(r.sim.counters()[0], r.engine.steps().XToSteps(r.sys.Machine.ProgramX));
+    EXPECT_EQ(r.sim.counters()[1], r.engine.steps().ZToSteps(r.sys.Machine.ProgramZ));
+    EXPECT_EQ(r.boxTexts().size(), 2) << r.boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(r.boxTexts().back().startsWith(QStringLiteral("End of Program.")));
+    EXPECT_EQ(r.lock.locks, r.lock.unlocks);
+    // Rapids at the top speed, each feed stretch in a contour block run when the next rapid
+    // comes (F20 is 267 steps a second on X, F50 533 on Z, F20 213 on Z).
+    static const char* const expected[] = {
+        "V4000", "M4400,320,0,0", "V4000",      "M0,-384,0,0", "(30",
+        "V267",  "M-4400,0,0,0",  ")",          "V4000",       "M0,384,0,0",
+        "V4000", "M4400,0,0,0",   "V4000",      "M0,-448,0,0", "(30",
+        "V267",  "M-4400,0,0,0",  ")",          "V4000",       "M0,448,0,0",
+        "V4000", "M3760,0,0,0",   "(30",        "V533",        "M0,-8320,0,0",
+        ")",     "V4000",         "M240,0,0,0", "V4000",       "M0,8320,0,0",
+        "V4000", "M-480,0,0,0",   "(30",        "V533",        "M0,-8320,0,0",
+        ")",     "V4000",         "M480,0,0,0", "V4000",       "M0,8320,0,0",
+        "V4000", "M-720,0,0,0",   "(30",        "V533",        "M0,-8320,0,0",
+        ")",     "V4000",         "M720,0,0,0", "V4000",       "M0,8320,0,0",
+        "V4000", "M-1000,0,0,0",  "(30",        "V213",        "M0,-8320,0,0",
+        "V267",  "M1000,0,0,0",   ")",          "V4000",       "M400,8320,0,0",
+        "V4000", "M-400,0,0,0",   "V4000",      "M0,1280,0,0"};
+    QStringList want;
+    for (const char* c : expected)
+        want << QString::fromLatin1(c);
+    EXPECT_EQ(r.moveCommands(), want);
+}
+
+} // namespace

@@ -121,4 +121,13 @@ TEST(MoveTexts, StopCodeReadsOnlyTheLimitBits) {
         EXPECT_EQ(StopCodeOfStatusWord(c.word), c.code) << c.word;
 }
 
+TEST(MoveTexts, SurfaceSpeedRpmHeldInItsRangeAndTakenInInches) {
+    MachineSettings s = lathe("rx720");
+    EXPECT_EQ(CssSpindleRpm(s, 300, 1.0f), 573);
+    EXPECT_EQ(CssSpindleRpm(s, 300, 0.3f), 1500); // 1910 is held at 1500
+    EXPECT_EQ(CssSpindleRpm(s, 1, 1.0f), 5);      // 2 is raised to 5
+    s.UnitsScale = 1.0f / 25.4f;
+    EXPECT_EQ(CssSpindleRpm(s, 300, 25.4f), 573);
+}
+
 } // namespace
