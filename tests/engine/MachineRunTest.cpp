@@ -346,40 +346,48 @@ QString exampleProgram(const char* name) {
 
 // An example program run in Machine mode with continuous contouring: the board's counters end
 // where the program ends, and its move commands are the program's moves in order.
+// In Machine mode and in Both mode (drawn first, then sent) alike.
 TEST(MachineRun, FacingAndTurningExampleOnTheBoard) {
-    MachineRig r(true);
-    const QString program = exampleProgram("facing-turning.cnc");
-    ASSERT_FALSE(program.isEmpty());
-    r.host.editor = program;
-    r.engine.StartRunTimes();
-    r.engine.ArmRun(false);
-    int16_t fresh = 0;
-    r.engine.runner().RunProgram(fresh);
-    EXPECT_EQ(r.sim.counters()[0], r.engine.steps().XToSteps(r.sys.Machine.ProgramX));
-    EXPECT_EQ(r.sim.counters()[1], r.engine.steps().ZToSteps(r.sys.Machine.ProgramZ));
-    EXPECT_EQ(r.boxTexts().size(), 2) << r.boxTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(r.boxTexts().back().startsWith(QStringLiteral("End of Program.")));
-    EXPECT_EQ(r.lock.locks, r.lock.unlocks);
-    // Rapids at the top speed, each feed stretch in a contour block run when the next rapid
-    // comes (F20 is 267 steps a second on X, F50 533 on Z, F20 213 on Z).
-    static const char* const expected[] = {
-        "V4000", "M4400,320,0,0", "V4000",      "M0,-384,0,0", "(30",
-        "V267",  "M-4400,0,0,0",  ")",          "V4000",       "M0,384,0,0",
-        "V4000", "M4400,0,0,0",   "V4000",      "M0,-448,0,0", "(30",
-        "V267",  "M-4400,0,0,0",  ")",          "V4000",       "M0,448,0,0",
-        "V4000", "M3760,0,0,0",   "(30",        "V533",        "M0,-8320,0,0",
-        ")",     "V4000",         "M240,0,0,0", "V4000",       "M0,8320,0,0",
-        "V4000", "M-480,0,0,0",   "(30",        "V533",        "M0,-8320,0,0",
-        ")",     "V4000",         "M480,0,0,0", "V4000",       "M0,8320,0,0",
-        "V4000", "M-720,0,0,0",   "(30",        "V533",        "M0,-8320,0,0",
-        ")",     "V4000",         "M720,0,0,0", "V4000",       "M0,8320,0,0",
-        "V4000", "M-1000,0,0,0",  "(30",        "V213",        "M0,-8320,0,0",
-        "V267",  "M1000,0,0,0",   ")",          "V4000",       "M400,8320,0,0",
-        "V4000", "M-400,0,0,0",   "V4000",      "M0,1280,0,0"};
-    QStringList want;
-    for (const char* c : expected)
-        want << QString::fromLatin1(c);
-    EXPECT_EQ(r.moveCommands(), want);
+    for (const int16_t graphics : {int16_t(0), int16_t(1)}) {
+        SCOPED_TRACE(graphics);
+        MachineRig r(true);
+        r.sys.Machine.GraphicsMode = graphics;
+        const QString program = exampleProgram("facing-turning.cnc");
+        ASSERT_FALSE(program.isEmpty());
+        r.host.editor = program;
+        r.engine.StartRunTimes();
+        r.engine.ArmRun(false);
+        int16_t fresh = 0;
+        r.engine.runner().RunProgram(fresh);
+        EXPECT_EQ(r.sim.counters()[0], r.engine.steps().XToSteps(r.sys.Machine.ProgramX));
+        EXPECT_EQ(r.sim.counters()[1], r.engine.steps().ZToSteps(r.sys.Machine.ProgramZ));
+        EXPECT_EQ(r.boxTexts().size(), 2) << r.boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(r.boxTexts().back().startsWith(QStringLiteral("End of Program.")));
+        EXPECT_EQ(r.lock.locks, r.lock.unlocks);
+        // Rapids at the top speed, each feed stretch in a contour block run when the next rapid
+        // comes (F20 is 267 steps a second on X, F50 533 on Z, F20 213 on Z).
+        static const char* const expected[] = {
+            "V4000", "M4400,320,0,0", "V4000",      "M0,-384,0,0", "(30",
+            "V267",  "M-4400,0,0,0",  ")",          "V4000",       "M0,384,0,0",
+            "V4000", "M4400,0,0,0",   "V4000",      "M0,-448,0,0", "(30",
+            "V267",  "M-4400,0,0,0",  ")",          "V4000",       "M0,448,0,0",
+            "V4000", "M3760,0,0,0",   "(30",        "V533",        "M0,-8320,0,0",
+            ")",     "V4000",         "M240,0,0,0", "V4000",       "M0,8320,0,0",
+            "V4000", "M-480,0,0,0",   "(30",        "V533",        "M0,-8320,0,0",
+            ")",     "V4000",         "M480,0,0,0", "V4000",       "M0,8320,0,0",
+            "V4000", "M-720,0,0,0",   "(30",        "V533",        "M0,-8320,0,0",
+            ")",     "V4000",         "M720,0,0,0", "V4000",       "M0,8320,0,0",
+            "V4000", "M-1000,0,0,0",  "(30",        "V213",        "M0,-8320,0,0",
+            "V267",  "M1000,0,0,0",   ")",          "V4000",       "M400,8320,0,0",
+            "V4000", "M-400,0,0,0",   "V4000",      "M0,1280,0,0"};
+        QStringList want;
+        for (const char* c : expected)
+            want << QString::fromLatin1(c);
+        EXPECT_EQ(r.moveCommands(), want);
+        if (graphics == 1) {
+            EXPECT_FALSE(r.canvas.lines().empty());
+        }
+    }
 }
 
 } // namespace
