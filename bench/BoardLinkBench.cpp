@@ -18,6 +18,7 @@
 #include "platform/EventPump.h"
 #include "platform/InterfaceLock.h"
 #include "platform/StatusSink.h"
+#include "QuietServices.h"
 #include "settings/DiagnosticsState.h"
 #include "settings/ErrorReporter.h"
 #include "settings/InterpreterState.h"
@@ -62,18 +63,6 @@ struct NoDialogs final : RunDialogs {
     StopChoice ShowStopWindow(const QString&, const QString&, bool) override { return {}; }
     void ShowJogWindow(bool) override {}
     void ShowKeyAbort() override {}
-};
-struct NoOutputs final : MachineServices {
-    void AllOutputsOff() override {}
-    void SpindleCommand(int16_t) override {}
-    void StartSpindle() override {}
-    int16_t ToolChange(const QString&, int16_t&, float&, float&) override { return 0; }
-    void HomeToLimits(int16_t, int16_t) override {}
-    void WatchMove(bool) override {}
-    void ZeroSpindleSpeed(int32_t) override {}
-    void MachineMove(bool) override {}
-    int32_t XToSteps(float) override { return 0; }
-    int32_t ZToSteps(float) override { return 0; }
 };
 struct NoPanel final : PanelStopWindow {
     void UpdateOutputButtons() override {}
@@ -137,7 +126,7 @@ struct BoardOnSimulator {
     NoSpindleDrive drives;
     NoThreadingSpindle threading;
     NoDialogs dialogs;
-    NoOutputs outputs;
+    QuietMachineServices outputs;
     NoPanel panel;
     NoStopper stopper;
     MoveSupervision supervision;
