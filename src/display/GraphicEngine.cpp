@@ -69,13 +69,22 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
       }()),
       moverUsed_(machineMoves_ ? static_cast<MachineMover&>(*machineMoves_) : mover_),
       motionUsed_(machineMotion_ ? static_cast<MotionServices&>(*machineMotion_) : motion_),
+      machineServicesWithMoves_([&]() -> std::optional<MachineServicesWithMoves> {
+          if (!board_)
+              return std::nullopt;
+          return std::make_optional<MachineServicesWithMoves>(machineServices_, *machineMoves_,
+                                                              *supervision_);
+      }()),
+      machineServicesUsed_(machineServicesWithMoves_
+                               ? static_cast<MachineServices&>(*machineServicesWithMoves_)
+                               : machineServices_),
       moves_(
           {sys.Machine, sys.Run, decoderValues_, screen_, status_, runTimes_, moverUsed_, p.pump}),
       window_(p.controls, screen_, status_, p.errors),
-      parts_{sys.Run,   sys.Interpreter,  sys.Machine,     sys.Settings,  sys.Part,
-             sys.Tools, sys.Program,      p.link,          p.prompts,     p.pump,
-             p.clock,   p.statusBar,      p.errors,        p.host,        window_,
-             p.dialogs, machineServices_, controllerUsed_, commandsUsed_, p.paths.dataFolder()},
+      parts_{sys.Run,   sys.Interpreter,      sys.Machine,     sys.Settings,  sys.Part,
+             sys.Tools, sys.Program,          p.link,          p.prompts,     p.pump,
+             p.clock,   p.statusBar,          p.errors,        p.host,        window_,
+             p.dialogs, machineServicesUsed_, controllerUsed_, commandsUsed_, p.paths.dataFolder()},
       log_(p.paths.dataFolder()), store_(parts_), stopper_(parts_, store_), records_(parts_, log_),
       syntax_(sys.Run, sys.Program.ProgramLines, p.syntaxErrors),
       tokenizer_(p.clock, sys.Interpreter, syntax_),

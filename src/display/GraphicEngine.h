@@ -113,7 +113,7 @@ public:
     // The controller, spindle drive and motion services, for the start-up.
     CommandLayer& commands() { return commandsUsed_; }
     ControllerServices& controller() { return controllerUsed_; }
-    MachineServices& machineServices() { return machineServices_; }
+    MachineServices& machineServices() { return machineServicesUsed_; }
     SpindleDrives& drives() { return drives_; }
     LinkStartup& linkStartup() { return linkStartupUsed_; }
     // The board links, when the engine was given controller ports.
@@ -194,6 +194,33 @@ private:
     std::optional<MachineMotionServices> machineMotion_;
     MachineMover& moverUsed_;
     MotionServices& motionUsed_;
+    // The runner's machine services: with a board, a raw move command of a program is sent and
+    // followed by the machine moves and their supervision; the rest stays offline for now.
+    class MachineServicesWithMoves final : public MachineServices {
+    public:
+        MachineServicesWithMoves(MachineServices& offline, MachineMover& mover, MoveWatcher& watch)
+            : offline_(offline), mover_(mover), watch_(watch) {}
+        void AllOutputsOff() override { offline_.AllOutputsOff(); }
+        void SpindleCommand(int16_t direction) override { offline_.SpindleCommand(direction); }
+        void StartSpindle() override { offline_.StartSpindle(); }
+        int16_t ToolChange(const QString& line, int16_t& toolNo, float& xOffset,
+                           float& zOffset) override {
+            return offline_.ToolChange(line, toolNo, xOffset, zOffset);
+        }
+        void HomeToLimits(int16_t x, int16_t z) override { offline_.HomeToLimits(x, z); }
+        void WatchMove(bool waitTillToolStops) override { watch_.WatchMove(waitTillToolStops); }
+        void ZeroSpindleSpeed(int32_t potSteps) override { offline_.ZeroSpindleSpeed(potSteps); }
+        void MachineMove(bool force) override { mover_.MachineMove(force); }
+        int32_t XToSteps(float x) override { return offline_.XToSteps(x); }
+        int32_t ZToSteps(float z) override { return offline_.ZToSteps(z); }
+
+    private:
+        MachineServices& offline_;
+        MachineMover& mover_;
+        MoveWatcher& watch_;
+    };
+    std::optional<MachineServicesWithMoves> machineServicesWithMoves_;
+    MachineServices& machineServicesUsed_;
 
     MoveExecution moves_;
     ScreenRunWindow window_;

@@ -290,6 +290,15 @@ TEST(MachineRun, ForeignRepliesToThePollEndTheRun) {
 
 namespace {
 
+// A raw move command of a program is followed to its end by the supervision.
+TEST(MachineRun, RawMoveCommandIsFollowedToItsEnd) {
+    MachineRig r;
+    r.autoRun({QStringLiteral("M94 m0,-1600,0,0"), QStringLiteral("M02")});
+    EXPECT_EQ(r.sim.counters()[1], -1600);
+    EXPECT_FLOAT_EQ(r.sys.Machine.ProgramZ, -0.25f);
+    EXPECT_GT(r.sim.commandLog().count(QStringLiteral("E")), 3);
+}
+
 void armThreadingPass(MachineRig& r) {
     r.sys.Run.ProgramRunning = -1;
     r.sys.Run.ThreadingMove = -1;
