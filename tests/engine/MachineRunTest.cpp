@@ -14,57 +14,25 @@ namespace {
 // The whole engine in Machine mode over the board simulator on a pseudo-terminal: the shipped
 // inch set-up (8000 steps an inch on X, 6400 on Z, 4000 steps a second at most), the board's
 // time run by the test clock.
-struct MachineRig {
-    TempHome home;
-    QString folder = home.path();
-    SystemState sys;
-    ScriptedPrompts prompts;
+struct MachineRig : EngineRecords, EngineFakes {
     BoardSimulator sim;
     SimulatorLine line{sim};
     SimulatorClock clock{sim};
-    HookedPump pump;
-    RecordingStatusSink statusBar;
-    ErrorReporter errors{sys.FileAccessed, prompts};
-    AppPaths paths{folder, {QStringLiteral(CORVANE_DEFAULTS_DIR)}};
-    ControllerLink link;
-    SpindleDriveLink spindle;
-    FakeProgramHost host{sys.Program};
-    RecordingRunWindow controls{sys.Run};
-    ScriptedRunDialogs dialogs;
-    ScriptedSyntaxErrors syntax{controls};
-    RecordingRunDisplay runDisplay;
-    FakeHost screenHost;
-    RecordingStatusView statusView;
-    RecordingCanvas canvas{QSize(600, 300)};
     FakeStepCard card;
     ScriptedOfflineDialog offline{link};
     RecordingCommLog commLog;
     CountingLock lock;
-    ControllerPorts ports{line, card, offline, commLog, lock};
-    GraphicEngine engine{sys,
-                         {host, controls, dialogs, syntax, runDisplay, screenHost, statusView,
-                          statusBar, prompts, pump, clock, errors, paths, canvas, link, spindle,
-                          nullptr, nullptr, &ports}};
+    ControllerPorts controllerPorts{line, card, offline, commLog, lock};
+    GraphicEngine engine{sys, ports(clock, &controllerPorts)};
 
-    explicit MachineRig(bool contouring = false) {
+    explicit MachineRig(bool contouring = false)
+        : EngineRecords(QString()), EngineFakes(sys, folder) {
         paths.seed();
-        RecordingUnitsLabel units;
-        SetupFile setup(sys.Settings, sys.Tools, sys.Part, sys.Run, sys.Interpreter,
-                        sys.FileAccessed, units, errors, paths);
-        setup.SetupKVP(QStringLiteral("L"), QStringLiteral("rx720lathe.kvs"), QString());
+        loadShippedSetup(sys, engine, 1, 0);
         MachineSettings& s = sys.Settings;
-        s.PromptReturnToStart = false;
         s.RX720ComPort = 2;
         s.RX720BaudRate = 9600;
         s.RX720ContinuousContouring = contouring;
-        sys.Part.ToolOrigin = QStringLiteral("BOTTOM");
-        sys.Machine.CurrentTool = 1;
-        sys.Program.ProgramPath = folder + QStringLiteral("/PART.CNC");
-        engine.screen().SetupDrawingArea();
-        engine.screen().ComputeLatheScreenScale(false);
-        controls.progressMax = 1000;
-        sys.Machine.MachineMode = 1;
-        sys.Machine.GraphicsMode = 0;
         sys.Machine.ControllerOnline =
             engine.linkStartup().InitControllerCard(QStringLiteral("rx720"), 0, true);
         sim.clearLog();
@@ -76,12 +44,6 @@ struct MachineRig {
         engine.ArmRun(false);
         int16_t fresh = 0;
         engine.runner().RunProgram(fresh);
-    }
-    QStringList boxTexts() const {
-        QStringList texts;
-        for (const auto& b : prompts.boxes)
-            texts << b.text;
-        return texts;
     }
     // The commands of the moves, without the counter polls and the set-up around them.
     QStringList moveCommands() const {
