@@ -362,3 +362,36 @@ TEST(MachineRun, FacingAndTurningExampleOnTheBoard) {
 }
 
 } // namespace
+
+namespace {
+
+// Every example runs to its end on the board in Machine mode: the board's counters end where
+// the program ends, with no message but the untested-program question and the run summary.
+TEST(MachineRun, EveryExampleRunsToItsEndOnTheBoard) {
+    for (const char* name : {"arc-profile.cnc", "facing-turning.cnc", "roughing-cycle.cnc",
+                             "subprogram.cnc", "taper.cnc", "thread.cnc"}) {
+        SCOPED_TRACE(name);
+        MachineRig r(true);
+        r.host.editor = exampleProgram(name);
+        ASSERT_FALSE(r.host.editor.isEmpty());
+        r.engine.StartRunTimes();
+        r.engine.ArmRun(false);
+        int16_t fresh = 0;
+        r.engine.runner().RunProgram(fresh);
+        EXPECT_EQ(r.sim.counters()[0], r.engine.steps().XToSteps(r.sys.Machine.ProgramX));
+        EXPECT_EQ(r.sim.counters()[1], r.engine.steps().ZToSteps(r.sys.Machine.ProgramZ));
+        EXPECT_FALSE(r.sim.moving());
+        ASSERT_FALSE(r.boxTexts().isEmpty());
+        EXPECT_TRUE(r.boxTexts().back().startsWith(QStringLiteral("End of Program.")))
+            << r.boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(r.lock.locks, r.lock.unlocks);
+        if (QByteArray(name) == "thread.cnc") {
+            const QStringList moves = r.moveCommands();
+            EXPECT_TRUE(std::any_of(moves.begin(), moves.end(), [](const QString& c) {
+                return c.startsWith(QLatin1Char('T'));
+            })) << "no threading pass was sent";
+        }
+    }
+}
+
+} // namespace
