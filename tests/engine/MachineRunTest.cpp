@@ -395,3 +395,32 @@ TEST(MachineRun, EveryExampleRunsToItsEndOnTheBoard) {
 }
 
 } // namespace
+
+namespace {
+
+// A plug-in card: "n" above the unramped speed, the clock divisor after "v", the move, then the
+// counters read.
+TEST(MachineRun, PlugInCardMoveAndItsBoundedResends) {
+    MachineRig r;
+    r.sys.Settings.CardType = QStringLiteral("strobel plus");
+    r.link.RX720InUse = 0;
+    r.sys.Run.ProgramRunning = -1;
+    r.sys.Interpreter.CurrentGCode = 0;
+    r.sys.Machine.TargetZ = -0.25f;
+    r.engine.machineMoves()->MachineMove(false);
+    EXPECT_EQ(r.card.lines, (QStringList{QStringLiteral("n"), QStringLiteral("v500"),
+                                         QStringLiteral("m0,-1600,0,0"), QStringLiteral("e")}));
+    EXPECT_EQ(r.sys.Run.StopCode, 0);
+
+    // A card that reports a status stop on every move: the move is sent again after the shield
+    // wait, but not for ever.
+    r.card.lines.clear();
+    r.card.moveReply = QStringLiteral("M0,51");
+    r.engine.machineMoves()->MachineMove(false);
+    EXPECT_EQ(r.card.lines.count(QStringLiteral("m0,-1600,0,0")), MachineMoves::kResendLimit);
+    ASSERT_FALSE(r.prompts.boxes.empty());
+    EXPECT_EQ(r.prompts.boxes.back().title, QStringLiteral("Machine Move"));
+    EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 // every line written is logged and answered; the answer is offered to the next read.
 //   k<address>  "K0,<address>" when the address is the card's, else "K0,0"
 //   z<type>     "Z"            e  "E0,<x>,<z>"   s  "S0,<status word>"   ?  "?0,31"
+//   m           moveReply when set (a stop status such as "M0,51"), else "M"
 //   any other   its first letter in upper case
 #include "links/CardTransport.h"
 
@@ -27,6 +28,8 @@ public:
             pending = QStringLiteral("S0,%1").arg(statusWord);
         else if (head == QLatin1String("?"))
             pending = QStringLiteral("?0,31");
+        else if (head == QLatin1String("M") && !moveReply.isEmpty())
+            pending = moveReply;
         else
             pending = head;
         return true;
@@ -41,6 +44,7 @@ public:
     int address = 768;
     int32_t x = 0, z = 0;
     int32_t statusWord = 0;
+    QString moveReply;
     QStringList lines;
     QString pending;
 };
