@@ -25,7 +25,7 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
     : sys_(sys), ports_(p), controller_(p.link), commands_(p.link),
       steps_(sys.Settings, sys.Machine, sys.Run, p.errors), motion_(sys.Settings, steps_),
       machineServices_(sys.Machine, sys.Tools, p.prompts, steps_),
-      motionStartup_(sys.Machine, sys.Part), decoderValues_(sys.Interpreter), watch_(motion_),
+      motionStartup_(sys.Machine, sys.Part), decoderValues_(sys.Interpreter), watch_(*this),
       scale_(steps_), spindleSwitch_(machineServices_),
       board_(boardOver(sys, p, watch_, scale_, spindleSwitch_)),
       commandsUsed_(board_ ? static_cast<CommandLayer&>(board_->commands()) : commands_),
@@ -44,12 +44,51 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
                              sys.View, sys.Machine, sys.Part, sys.Tools, sys.Run, decoderValues_,
                              p.canvas, status_, p.screenHost, p.statusBar, p.pump, p.prompts,
                              p.errors, p.paths, sys.FileAccessed})),
-      moves_({sys.Machine, sys.Run, decoderValues_, screen_, status_, runTimes_, mover_, p.pump}),
+      moveBoard_(board_), panelStop_(window_),
+      supervision_([&]() -> std::optional<MoveSupervision> {
+          if (!board_)
+              return std::nullopt;
+          return std::make_optional<MoveSupervision>(
+              MoveSupervision::Records{sys.Machine, sys.Run, sys.Settings, sys.Interpreter, p.link,
+                                       p.spindle, sys.Diagnostics, sys.Messages},
+              MoveSupervision::Services{board_->commands(), steps_, status_, p.statusBar,
+                                        drivesUsed_, threading_, p.dialogs, machineServices_,
+                                        panelStop_, stopper_, p.prompts, p.clock, p.pump});
+      }()),
+      machineMoves_([&]() -> std::optional<MachineMoves> {
+          if (!board_)
+              return std::nullopt;
+          return std::make_optional<MachineMoves>(
+              MachineMoves::Records{sys.Machine, sys.Run, sys.Settings, sys.Interpreter, sys.Part,
+                                    p.link, p.spindle, sys.Messages},
+              MachineMoves::Services{board_->commands(), board_->controller(), steps_,
+                                     *supervision_, moveBoard_, drivesUsed_, p.dialogs, moves_,
+                                     status_, stopper_, p.prompts, p.statusBar});
+      }()),
+      machineMotion_([&]() -> std::optional<MachineMotionServices> {
+          if (!board_)
+              return std::nullopt;
+          return std::make_optional<MachineMotionServices>(motion_, *supervision_, moveBoard_,
+                                                           p.dialogs);
+      }()),
+      moverUsed_(machineMoves_ ? static_cast<MachineMover&>(*machineMoves_) : mover_),
+      motionUsed_(machineMotion_ ? static_cast<MotionServices&>(*machineMotion_) : motion_),
+      machineServicesWithMoves_([&]() -> std::optional<MachineServicesWithMoves> {
+          if (!board_)
+              return std::nullopt;
+          return std::make_optional<MachineServicesWithMoves>(machineServices_, *machineMoves_,
+                                                              *supervision_);
+      }()),
+      machineServicesUsed_(machineServicesWithMoves_
+                               ? static_cast<MachineServices&>(*machineServicesWithMoves_)
+                               : machineServices_),
+      moves_(
+          {sys.Machine, sys.Run, decoderValues_, screen_, status_, runTimes_, moverUsed_, p.pump}),
       window_(p.controls, screen_, status_, p.errors),
-      parts_{sys.Run,   sys.Interpreter,  sys.Machine,     sys.Settings,  sys.Part,
-             sys.Tools, sys.Program,      p.link,          p.prompts,     p.pump,
-             p.clock,   p.statusBar,      p.errors,        p.host,        window_,
-             p.dialogs, machineServices_, controllerUsed_, commandsUsed_, p.paths.dataFolder()},
+      parts_{sys.Run,   sys.Interpreter,      sys.Machine,     sys.Settings,  sys.Part,
+             sys.Tools, sys.Program,          p.link,          p.prompts,     p.pump,
+             p.clock,   p.statusBar,          p.errors,        p.host,        window_,
+             p.dialogs, machineServicesUsed_, controllerUsed_, commandsUsed_, p.paths.dataFolder()},
       log_(p.paths.dataFolder()), store_(parts_), stopper_(parts_, store_), records_(parts_, log_),
       syntax_(sys.Run, sys.Program.ProgramLines, p.syntaxErrors),
       tokenizer_(p.clock, sys.Interpreter, syntax_),
@@ -60,10 +99,10 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
       mcodes_(parts_, {words_, vars_, moves_, stopper_, flow_, records_}),
       dwell_(words_, sys.Run, p.statusBar, p.clock, p.pump),
       arcs_({sys.Interpreter, sys.Machine, sys.Run, sys.Settings, p.link, sys.Messages, moves_,
-             commandsUsed_, controllerUsed_, motion_, status_, stopper_, p.prompts, p.clock, p.pump,
-             p.errors}),
+             commandsUsed_, controllerUsed_, motionUsed_, status_, stopper_, p.prompts, p.clock,
+             p.pump, p.errors}),
       cycles_({sys.Interpreter, sys.Machine, sys.Run, sys.Settings, p.spindle, sys.Messages, words_,
-               moves_, controllerUsed_, motion_, drivesUsed_, dwell_, p.statusBar, stopper_,
+               moves_, controllerUsed_, motionUsed_, drivesUsed_, dwell_, p.statusBar, stopper_,
                p.prompts, p.pump, p.errors}),
       decoder_({sys.Interpreter, sys.Machine, sys.Run,       sys.Settings,    p.link,
                 p.spindle,       words_,      vars_,         tokenizer_,      units_,

@@ -25,9 +25,12 @@
 #include "links/LinkStartup.h"
 #include "links/OfflineCommandLayer.h"
 #include "links/SpindleDrive.h"
+#include "motion/MachineMoves.h"
 #include "motion/MotionStartup.h"
+#include "motion/MoveBoardServices.h"
 #include "motion/MoveExecution.h"
 #include "motion/MoveSeams.h"
+#include "motion/MoveSupervision.h"
 #include "motion/NoControllerServices.h"
 #include "motion/OfflineDecoderServices.h"
 #include "motion/RunTimeEstimate.h"
@@ -112,11 +115,14 @@ public:
     // The controller, spindle drive and motion services, for the start-up.
     CommandLayer& commands() { return commandsUsed_; }
     ControllerServices& controller() { return controllerUsed_; }
-    MachineServices& machineServices() { return machineServices_; }
+    MachineServices& machineServices() { return machineServicesUsed_; }
     SpindleDrives& drives() { return drivesUsed_; }
     LinkStartup& linkStartup() { return linkStartupUsed_; }
     // The board links, when the engine was given controller ports.
     ControllerBoard* board() { return board_ ? &*board_ : nullptr; }
+    // Machine moves and their supervision, when the engine was given controller ports.
+    MachineMoves* machineMoves() { return machineMoves_ ? &*machineMoves_ : nullptr; }
+    MoveSupervision* supervision() { return supervision_ ? &*supervision_ : nullptr; }
     MotionStartup& motionStartup() { return motionStartup_; }
 
 private:
@@ -139,11 +145,13 @@ private:
     // when there is one, else the offline stand-ins above.
     class WatchThroughMotion final : public MoveWatcher {
     public:
-        explicit WatchThroughMotion(MotionServices& motion) : motion_(motion) {}
-        void WatchMove(bool waitTillToolStops) override { motion_.WatchMove(waitTillToolStops); }
+        explicit WatchThroughMotion(GraphicEngine& engine) : engine_(engine) {}
+        void WatchMove(bool waitTillToolStops) override {
+            engine_.motionUsed_.WatchMove(waitTillToolStops);
+        }
 
     private:
-        MotionServices& motion_;
+        GraphicEngine& engine_;
     };
     class ScaleThroughSteps final : public StepScale {
     public:
@@ -181,6 +189,68 @@ private:
     std::optional<LatheScreen> ownScreen_;
     StatusDisplay& status_;
     LatheScreen& screen_;
+    // Machine moves and their supervision, when there is a board. The encoder window and the
+    // shield wait are the board's short commands; the threading slow-down has no drive side yet.
+    class MoveBoardThroughBoard final : public MoveBoardServices {
+    public:
+        explicit MoveBoardThroughBoard(std::optional<ControllerBoard>& board) : board_(board) {}
+        void SetEncoderWindow(int16_t autoFix) override {
+            if (board_)
+                board_->board().SetEncoderWindow(autoFix);
+        }
+        void CheckShield() override {
+            if (board_)
+                board_->board().CheckShield();
+        }
+
+    private:
+        std::optional<ControllerBoard>& board_;
+    };
+    class PanelStopThroughRun final : public PanelStopWindow {
+    public:
+        explicit PanelStopThroughRun(RunWindow& window) : window_(window) {}
+        void UpdateOutputButtons() override { window_.UpdateOutputButtons(); }
+        void CleanUpAfterPanelStop() override { window_.CleanUp(1); }
+
+    private:
+        RunWindow& window_;
+    };
+    MoveBoardThroughBoard moveBoard_;
+    NoThreadingSpindle threading_;
+    PanelStopThroughRun panelStop_;
+    std::optional<MoveSupervision> supervision_;
+    std::optional<MachineMoves> machineMoves_;
+    std::optional<MachineMotionServices> machineMotion_;
+    MachineMover& moverUsed_;
+    MotionServices& motionUsed_;
+    // The runner's machine services: with a board, a raw move command of a program is sent and
+    // followed by the machine moves and their supervision; the rest stays offline for now.
+    class MachineServicesWithMoves final : public MachineServices {
+    public:
+        MachineServicesWithMoves(MachineServices& offline, MachineMover& mover, MoveWatcher& watch)
+            : offline_(offline), mover_(mover), watch_(watch) {}
+        void AllOutputsOff() override { offline_.AllOutputsOff(); }
+        void SpindleCommand(int16_t direction) override { offline_.SpindleCommand(direction); }
+        void StartSpindle() override { offline_.StartSpindle(); }
+        int16_t ToolChange(const QString& line, int16_t& toolNo, float& xOffset,
+                           float& zOffset) override {
+            return offline_.ToolChange(line, toolNo, xOffset, zOffset);
+        }
+        void HomeToLimits(int16_t x, int16_t z) override { offline_.HomeToLimits(x, z); }
+        void WatchMove(bool waitTillToolStops) override { watch_.WatchMove(waitTillToolStops); }
+        void ZeroSpindleSpeed(int32_t potSteps) override { offline_.ZeroSpindleSpeed(potSteps); }
+        void MachineMove(bool force) override { mover_.MachineMove(force); }
+        int32_t XToSteps(float x) override { return offline_.XToSteps(x); }
+        int32_t ZToSteps(float z) override { return offline_.ZToSteps(z); }
+
+    private:
+        MachineServices& offline_;
+        MachineMover& mover_;
+        MoveWatcher& watch_;
+    };
+    std::optional<MachineServicesWithMoves> machineServicesWithMoves_;
+    MachineServices& machineServicesUsed_;
+
     MoveExecution moves_;
     ScreenRunWindow window_;
 

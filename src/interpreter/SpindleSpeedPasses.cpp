@@ -104,7 +104,8 @@ void LineDecoder::spindleThirdPass(int16_t g, int16_t m) {
     if (s.CssOn) {
         s.CssSValue = s.SWord;
         const auto rpm =
-            toInt32(CssToRpm(static_cast<float>(s.CssSValue), p_.machine.mxpos)).value_or(0);
+            toInt32(CssToRpm(static_cast<float>(s.CssSValue), p_.machine.mxpos * set.UnitsScale))
+                .value_or(0);
         SetConstantSurfaceSpeed(s, static_cast<float>(s.CssSValue));
         if (sorvexOnline)
             p_.drives.svSetSpindleSpeed(rpm, 1);

@@ -1,8 +1,8 @@
 #include "motion/MoveExecution.h"
 
-#include "settings/MachineState.h"
 #include "motion/MoveSeams.h"
 #include "platform/EventPump.h"
+#include "settings/MachineState.h"
 #include "settings/RunState.h"
 #include "settings/VbValue.h"
 

@@ -1,11 +1,10 @@
 #include "motion/OfflineDecoderServices.h"
 
+#include "motion/MoveTexts.h"
 #include "motion/RunTimeEstimate.h"
 #include "motion/StepConversion.h"
 #include "settings/MachineSettings.h"
 #include "settings/VbValue.h"
-
-#include <algorithm>
 
 int32_t OfflineDecoderServices::XToSteps(float x) {
     return steps_.XToSteps(x);
@@ -20,26 +19,9 @@ void OfflineDecoderServices::SplitStepRate(int32_t& rate, int16_t& divisor, int3
 }
 
 QString OfflineDecoderServices::LimitSwitchName(int32_t code) {
-    const bool xReversed = settings_.XPolarity == -1;
-    const bool zReversed = settings_.ZPolarity == -1;
-    switch (code) {
-    case 1:
-        return xReversed ? QStringLiteral("X+ (M1-)") : QStringLiteral("X- (M1-)");
-    case 2:
-        return xReversed ? QStringLiteral("X- (M1+)") : QStringLiteral("X+ (M1+)");
-    case 3:
-        return zReversed ? QStringLiteral("Z+ (M2-)") : QStringLiteral("Z- (M2-)");
-    case 4:
-        return zReversed ? QStringLiteral("Z- (M2+)") : QStringLiteral("Z+ (M2+)");
-    default:
-        return QString();
-    }
+    return ::LimitSwitchName(settings_, code);
 }
 
 QString OfflineDecoderServices::EncoderErrorText(int32_t code) {
-    if (code != 32 && code != 33)
-        return QString();
-    return QStringLiteral("Encoder error on ") +
-           (code == 32 ? QStringLiteral("X axis") : QStringLiteral("Z axis")) +
-           QStringLiteral("\rCorrect and Continue?");
+    return ::EncoderErrorText(code);
 }

@@ -4,6 +4,7 @@
 #include "display/GraphicEngine.h"
 #include "InterpreterRig.h"
 #include "links/ControllerLink.h"
+#include "links/ControllerPorts.h"
 #include "links/SpindleDrive.h"
 #include "platform/AppPaths.h"
 #include "RunnerFakes.h"
@@ -49,53 +50,82 @@ private:
     RecordingRunWindow& controls_;
 };
 
-// The whole Graphic-mode engine over one SystemState, the shipped inch set-up (a 1 inch bar,
-// 3 long) in a temporary data folder and fakes for every window.
-struct EngineRig {
+// The records of an engine: a data folder (a temporary one of its own, or one seeded before
+// and shared by many rigs in turn) and the SystemState.
+struct EngineRecords {
+    explicit EngineRecords(const QString& seededFolder)
+        : folder(seededFolder.isEmpty() ? home.path() : seededFolder) {}
     TempHome home;
-    // The data folder: the rig's own, or one seeded before and shared by many rigs in turn.
     QString folder;
     SystemState sys;
-    ScriptedPrompts prompts;
-    FakeClock clock;
-    HookedPump pump;
-    RecordingStatusSink statusBar;
-    ErrorReporter errors{sys.FileAccessed, prompts};
-    AppPaths paths{folder, {QStringLiteral(CORVANE_DEFAULTS_DIR)}};
-    ControllerLink link;
-    SpindleDriveLink spindle;
-    FakeProgramHost host{sys.Program};
-    RecordingRunWindow controls{sys.Run};
-    ScriptedRunDialogs dialogs;
-    ScriptedSyntaxErrors syntax{controls};
-    RecordingRunDisplay runDisplay;
-    FakeHost screenHost;
-    RecordingStatusView statusView;
-    RecordingCanvas canvas{QSize(600, 300)};
-    GraphicEngine engine{sys,
-                         {host, controls, dialogs, syntax, runDisplay, screenHost, statusView,
-                          statusBar, prompts, pump, clock, errors, paths, canvas, link, spindle}};
+};
 
-    EngineRig() : EngineRig(QString()) {}
-    // Over a data folder already seeded by an earlier rig (empty: a new folder of its own), so
-    // that a program that builds thousands of rigs copies the defaults once.
-    explicit EngineRig(const QString& seededFolder)
-        : folder(seededFolder.isEmpty() ? home.path() : seededFolder) {
-        if (seededFolder.isEmpty())
-            paths.seed();
+// Fakes for every window the engine talks to.
+struct EngineFakes {
+    EngineFakes(SystemState& sys, const QString& folder)
+        : errors{sys.FileAccessed, prompts}, paths{folder, {QStringLiteral(CORVANE_DEFAULTS_DIR)}},
+          host{sys.Program}, controls{sys.Run}, syntax{controls} {}
+    GraphicEngine::Ports ports(Clock& clock, const ControllerPorts* controller = nullptr) {
+        return {host,      controls, dialogs, syntax,  runDisplay, screenHost, statusView,
+                statusBar, prompts,  pump,    clock,   errors,     paths,      canvas,
+                link,      spindle,  nullptr, nullptr, controller};
+    }
+    // The shipped inch set-up (a 1 inch bar, 3 long) read into the records, the operating mode
+    // set, and the screen fitted to it.
+    void loadShippedSetup(SystemState& sys, GraphicEngine& engine, int16_t machineMode,
+                          int16_t graphicsMode) {
         RecordingUnitsLabel units;
         SetupFile setup(sys.Settings, sys.Tools, sys.Part, sys.Run, sys.Interpreter,
                         sys.FileAccessed, units, errors, paths);
         setup.SetupKVP(QStringLiteral("L"), QStringLiteral("rx720lathe.kvs"), QString());
         sys.Settings.PromptReturnToStart = false;
         sys.Part.ToolOrigin = QStringLiteral("BOTTOM");
-        sys.Machine.MachineMode = 0;
-        sys.Machine.GraphicsMode = 1;
+        sys.Machine.MachineMode = machineMode;
+        sys.Machine.GraphicsMode = graphicsMode;
         sys.Machine.CurrentTool = 1;
-        sys.Program.ProgramPath = folder + QStringLiteral("/PART.CNC");
+        sys.Program.ProgramPath = paths.dataFolder() + QStringLiteral("/PART.CNC");
         engine.screen().SetupDrawingArea();
         engine.screen().ComputeLatheScreenScale(false);
         controls.progressMax = 1000;
+    }
+    QStringList boxTexts() const {
+        QStringList texts;
+        for (const auto& b : prompts.boxes)
+            texts << b.text;
+        return texts;
+    }
+
+    ScriptedPrompts prompts;
+    HookedPump pump;
+    RecordingStatusSink statusBar;
+    ErrorReporter errors;
+    AppPaths paths;
+    ControllerLink link;
+    SpindleDriveLink spindle;
+    FakeProgramHost host;
+    RecordingRunWindow controls;
+    ScriptedRunDialogs dialogs;
+    ScriptedSyntaxErrors syntax;
+    RecordingRunDisplay runDisplay;
+    FakeHost screenHost;
+    RecordingStatusView statusView;
+    RecordingCanvas canvas{QSize(600, 300)};
+};
+
+// The whole Graphic-mode engine over one SystemState, the shipped inch set-up in a temporary
+// data folder and fakes for every window.
+struct EngineRig : EngineRecords, EngineFakes {
+    FakeClock clock;
+    GraphicEngine engine{sys, ports(clock)};
+
+    EngineRig() : EngineRig(QString()) {}
+    // Over a data folder already seeded by an earlier rig (empty: a new folder of its own), so
+    // that a program that builds thousands of rigs copies the defaults once.
+    explicit EngineRig(const QString& seededFolder)
+        : EngineRecords(seededFolder), EngineFakes(sys, folder) {
+        if (seededFolder.isEmpty())
+            paths.seed();
+        loadShippedSetup(sys, engine, 0, 1);
     }
 
     // Auto Run from line 1 of the program in the editor, as the main window starts it.
@@ -109,12 +139,6 @@ struct EngineRig {
     }
     void autoRun(const QStringList& lines) { autoRun(lines.join(QStringLiteral("\r\n")) + "\r\n"); }
 
-    QStringList boxTexts() const {
-        QStringList texts;
-        for (const auto& b : prompts.boxes)
-            texts << b.text;
-        return texts;
-    }
     // The drawn line ends in drawing units (Z across, X from the centre line).
     std::vector<QPointF> drawnEnds() {
         std::vector<QPointF> ends;

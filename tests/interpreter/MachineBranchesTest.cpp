@@ -132,12 +132,20 @@ TEST(SpindleSpeed, SorvexDriveIsCommandedFromGAndMLines) {
 
     // G96: the S word is a surface speed, turned into rpm at the machine X.
     rig.log.clear();
+    rig.sys.Settings.UnitsScale = 1; // an inch set-up
     rig.sys.Machine.mxpos = 1;
     rig.run("G96 S300");
     EXPECT_EQ(rig.log, (std::vector<std::string>{"sv 573,1"}));
     EXPECT_EQ(rig.sys.Interpreter.CssSValue, 300);
     EXPECT_FLOAT_EQ(rig.sys.Interpreter.CssSurfaceSpeed, 300);
     EXPECT_EQ(rig.sys.Machine.CommandedRpm, 500);
+
+    // A millimetre program's radius is taken in inches by the formula: 25.4 mm is 1 inch.
+    rig.log.clear();
+    rig.sys.Settings.UnitsScale = 1.0f / 25.4f;
+    rig.sys.Machine.mxpos = 25.4f;
+    rig.run("G96 S300");
+    EXPECT_EQ(rig.log, (std::vector<std::string>{"sv 573,1"}));
 
     // In Graphic mode nothing goes to the drive.
     rig.log.clear();

@@ -169,6 +169,10 @@ void BoardSimulator::reply(char letter, const QByteArray& text) {
     const Fault fault = faultNow() ? fault_ : Fault::None;
     if (fault == Fault::Silent)
         return;
+    if (fault == Fault::OtherReply) {
+        send(packet(QByteArray("#") + char(3)) + packet("#"));
+        return;
+    }
     QByteArray ack;
     ack.append(letter);
     ack.append(char(3));
@@ -200,9 +204,10 @@ void BoardSimulator::reply(char letter, const QByteArray& text) {
     send(out + replyBytes);
 }
 
-void BoardSimulator::queueMove(const std::array<int32_t, 4>& delta) {
+void BoardSimulator::queueMove(const std::array<int32_t, 4>& delta, bool waitsIndex) {
     Segment s;
     s.delta = delta;
+    s.waitsIndex = waitsIndex;
     int32_t longest = 0;
     for (int32_t d : delta)
         longest = std::max(longest, std::abs(d));
@@ -229,6 +234,8 @@ void BoardSimulator::advance(double seconds) {
     double left = seconds;
     while (left > 0 && !queue_.empty() && !hold_) {
         Segment& s = queue_.front();
+        if (!s.started && s.waitsIndex && indexHeld_)
+            break;
         if (!s.started) {
             s.started = true;
             s.start = counters_;
@@ -248,6 +255,8 @@ void BoardSimulator::advance(double seconds) {
             if (reached) {
                 counters_[size_t(l.axis)] = l.position;
                 stopReason_ = l.sensor;
+                if (l.sensor >= 1 && l.sensor <= 4)
+                    limitBits_ = uint16_t(limitBits_ | (1u << (l.sensor - 1)));
                 queue_.clear();
                 return;
             }
@@ -326,7 +335,8 @@ void BoardSimulator::handle(const QByteArray& text) {
                 d[3] = v[3];
         }
         stopReason_ = 0;
-        queueMove(d);
+        limitBits_ = 0;
+        queueMove(d, c == 'T');
         if (blockOpen_)
             freeBuffer_ -= 10;
         plain();
@@ -377,7 +387,7 @@ void BoardSimulator::handle(const QByteArray& text) {
         return;
     }
     case 'S':
-        reply('S', "S" + QByteArray::number(inputs_ | statusLow_));
+        reply('S', "S" + QByteArray::number(inputs_ | statusLow_ | limitBits_));
         return;
     case 'J':
     case 'I':

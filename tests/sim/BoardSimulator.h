@@ -15,6 +15,9 @@
 //   A arc (moves to the end offsets)  F speed limits    $ motion status ($0 idle, $1 moving)
 //   / stop reason ("/0", "/1".."/8" limit sensors, "[0" when set so)  { feed hold  } resume
 //   >n flag n       (30 open contour block  ) run block   C n,s output (0 = on)  S status word
+//      (inputs in bits 8..15, and the bit of a limit sensor 1..4 that stopped the last move)
+// A threading move (T) waits for the spindle index while holdIndex is set; a feed hold set by
+// holdFeed stops the moves and sets flag 50, as the board's pause input does.
 //   J0 J1 I1 G.. P.. ;0 ;1 D.. B.. F.. X1 set-up (acknowledged; the last arguments of each
 //      letter are kept, setUp())
 //   n~ rate switch: acknowledged at the old rate, the reply held until the line runs at the new
@@ -47,6 +50,7 @@ public:
         HalfPacket,  // only the first half of the reply packet
         Garbage,     // bytes without a packet in place of the reply
         NoAck,       // the reply alone, without an acknowledge
+        OtherReply,  // a whole, well-formed answer of another command ("#")
     };
 
     explicit BoardSimulator(int boardRate = 9600);
@@ -78,6 +82,13 @@ public:
     // stops there and the stop reason becomes that sensor.
     void setLimit(int sensor, int axis, int32_t position);
     void setFlag(int flag, int32_t value) { flags_[flag] = value; }
+    void holdIndex(bool on) { indexHeld_ = on; }
+    // The board's own stop (its control panel): the moves end where they are.
+    void stopMotion() { stopAll(); }
+    void holdFeed(bool on) {
+        hold_ = on;
+        flags_[50] = on ? 1 : 0;
+    }
     void setStopReplyBracket(bool on) { bracketStop_ = on; }
     void setStopReason(int code) { stopReason_ = code; }
     void setFreeBuffer(int32_t n) { freeBuffer_ = n; }
@@ -116,11 +127,12 @@ private:
         double duration = 0;
         double elapsed = 0;
         bool started = false;
+        bool waitsIndex = false;
     };
     void handle(const QByteArray& text);
     void reply(char letter, const QByteArray& text);
     void send(const QByteArray& bytes);
-    void queueMove(const std::array<int32_t, 4>& delta);
+    void queueMove(const std::array<int32_t, 4>& delta, bool waitsIndex = false);
     void stopAll();
     bool faultNow();
 
@@ -156,6 +168,8 @@ private:
     bool bracketStop_ = false;
     uint16_t inputs_ = 0;
     uint16_t statusLow_ = 0;
+    uint16_t limitBits_ = 0;
+    bool indexHeld_ = false;
     std::map<int, int32_t> flags_;
     struct Limit {
         int sensor;

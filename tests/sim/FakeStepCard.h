@@ -7,6 +7,7 @@
 //   s           "S0,<status word>,<shield>": the shield input 0 closed, 1 open; each "s" takes
 //               the next value of the shield script, the last one stays
 //   l<x>,<z>,.. loads the two counters, "L"
+//   m           moveReply when set (a stop status such as "M0,51"), else "M"
 //   any other   its first letter in upper case
 #include "links/CardTransport.h"
 
@@ -38,6 +39,8 @@ public:
             pending = head;
         } else if (head == QLatin1String("?")) {
             pending = QStringLiteral("?0,31");
+        } else if (head == QLatin1String("M") && !moveReply.isEmpty()) {
+            pending = moveReply;
         } else {
             pending = head;
         }
@@ -55,6 +58,7 @@ public:
     int32_t statusWord = 0;
     // The shield input as the next "s" commands read it.
     std::deque<int> shield{0};
+    QString moveReply;
     QStringList lines;
     QString pending;
 };

@@ -1,0 +1,356 @@
+#include "motion/MoveSupervision.h"
+
+#include "interpreter/DecoderMath.h"
+#include "interpreter/InterpreterPorts.h"
+#include "interpreter/RunnerPorts.h"
+#include "links/ControllerLink.h"
+#include "links/SpindleDrive.h"
+#include "motion/MoveBoardServices.h"
+#include "motion/MoveSeams.h"
+#include "motion/MoveTexts.h"
+#include "motion/StepConversion.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "platform/OperatorPrompts.h"
+#include "settings/DiagnosticsState.h"
+#include "settings/Helpers.h"
+#include "settings/InterpreterState.h"
+#include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
+#include "settings/MessageTexts.h"
+#include "settings/RunState.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+constexpr int16_t kStatusPanel = 2;
+
+bool beginsWith(const QString& text, char letter) {
+    return text.startsWith(QLatin1Char(letter), Qt::CaseInsensitive);
+}
+} // namespace
+
+int32_t StopCodeOfStatusWord(int32_t word) {
+    const int32_t limits = word & 0x0F;
+    if (limits == 0)
+        return 0;
+    return static_cast<int32_t>(std::nearbyint(std::log(2.0 * limits) / std::log(2.0)));
+}
+
+// The counters on screen follow the position just read (the counter parse set mxpos, mzpos).
+void MoveSupervision::showCounters(int32_t xSteps, int32_t zSteps) {
+    r_.machine.mxpos = s_.steps.XStepsToUnits(xSteps);
+    r_.machine.mzpos = s_.steps.ZStepsToUnits(zSteps);
+    s_.counters.UpdatePositionCounters();
+}
+
+int32_t CssSpindleRpm(const MachineSettings& settings, int32_t surfaceSpeed, float radius) {
+    const float rpm = CssToRpm(static_cast<float>(surfaceSpeed), radius * settings.UnitsScale);
+    return static_cast<int32_t>(std::nearbyint(std::min(std::max(rpm, 5.0f), 1500.0f)));
+}
+
+bool MoveSupervision::serialDriveSelected() const {
+    return r_.settings.SerialSpindleControl == 1 || r_.settings.Teco7300CVSpindle;
+}
+
+void MoveSupervision::WatchMove(bool waitTillToolStops) {
+    MachineState& m = r_.machine;
+    RunState& run = r_.run;
+    const MachineSettings& set = r_.settings;
+    ControllerLink& link = r_.link;
+    ControllerCommandLayer& board = s_.commands;
+    if (link.RX720InUse == 0 || link.Contour.Active)
+        return;
+    const bool rx720 = isRx720Card(set.CardType);
+
+    int32_t stallLimit = link.ControllerPortInUse != 0 ? 10 : 100;
+    if (run.ThreadingMove != 0)
+        stallLimit = 5;
+    constexpr int32_t tolerance = 0;
+    int32_t previousXError = 1000, previousZError = 1000;
+    int32_t noChange = 0, unchangedReplies = 0, foreignReplies = 0;
+    QString previous;
+    if (run.MoveMode == 0) {
+        board.ReadCounters();
+        previous = link.CommandResponse.mid(1).trimmed();
+    }
+    ThreadingPoll threading;
+    std::array<int32_t, 7>& hv = link.HVParam;
+
+    for (;;) {
+        if (!run.running() || (rx720 && link.RX720InUse == 0))
+            return;
+        s_.pump.yield();
+        if (set.ExtraCommDelay > 0 && set.ExtraCommDelay <= 1)
+            Pause(s_.clock, s_.pump, set.ExtraCommDelay, false);
+        board.DriverSend(r_.diagnostics.DiagnosticsRunning == -1 ? QStringLiteral("e1")
+                                                                 : QStringLiteral("e"),
+                         false);
+        if (link.RX720InUse == 0)
+            return;
+        board.DriverGet(QString(), QStringLiteral("E"), true, true);
+        if (!beginsWith(link.CommandResponse, 'E')) {
+            // A board that never answers with its counters would keep the run here for ever.
+            if (++foreignReplies > kForeignReplyLimit) {
+                s_.prompts.messageBox(
+                    QStringLiteral("Error: the controller sent no position counters in ") +
+                        QString::number(kForeignReplyLimit) +
+                        QStringLiteral(" polls (last reply \"") + link.CommandResponse +
+                        QStringLiteral("\"). The run is stopped."),
+                    MsgButtons::OkOnly, MsgIcon::Critical, QStringLiteral("Watch Move"));
+                run.ProgramRunning = 0;
+                return;
+            }
+            continue;
+        }
+        foreignReplies = 0;
+        link.CommandResponse = link.CommandResponse.mid(1).trimmed();
+        board.ParseCounterReply(link.CommandResponse, hv);
+
+        m.RoundingErrors.setInhibitCalcs(true);
+        const int32_t xError = std::abs(hv[1] - s_.steps.XToSteps(m.TargetX - m.CoordOffsetX));
+        const int32_t zError = std::abs(hv[2] - s_.steps.ZToSteps(m.TargetZ - m.CoordOffsetZ));
+        m.RoundingErrors.setInhibitCalcs(false);
+
+        DiagnosticsState& diag = r_.diagnostics;
+        if (hv[5] >= 1 && ++diag.SpeedSampleCount > 999999)
+            diag.SpeedSampleCount = 0;
+        if (hv[5] > diag.PeakStepRate)
+            diag.PeakStepRate = hv[5];
+
+        bool xClose = xError <= tolerance;
+        bool zClose = zError <= tolerance;
+        if (xError == previousXError && zError == previousZError) {
+            if (noChange > stallLimit)
+                xClose = zClose = true;
+            else
+                ++noChange;
+        } else {
+            noChange = 0;
+        }
+
+        if (link.CommandResponse == previous) {
+            ++unchangedReplies;
+            if (run.MoveMode == 3)
+                xClose = zClose = true;
+            if (link.RX720InUse != 0 && rx720) {
+                board.DriverSend(QStringLiteral("$"), false);
+                Pause(s_.clock, s_.pump, 0.15f, true);
+                board.DriverGet(QString(), QStringLiteral("$"), true, true);
+                board.WaitForReply(QStringLiteral("$"));
+            }
+            if (link.CommandResponse == QLatin1String("$0")) {
+                xClose = zClose = true;
+                if (set.TrackExternalControls && board.QueryControllerFlag(4) == 1) {
+                    stopFromPanel();
+                    return;
+                }
+            } else if (beginsWith(link.CommandResponse, '$')) {
+                if (board.QueryControllerFlag(2) == 1)
+                    serveHeldMotion();
+            }
+        }
+
+        if ((xClose && zClose && !waitTillToolStops) || noChange > stallLimit) {
+            endOfMove(waitTillToolStops);
+            return;
+        }
+        previousXError = xError;
+        previousZError = zError;
+        if (link.CommandResponse == previous)
+            ++unchangedReplies;
+
+        if (unchangedReplies > 4) {
+            board.QueryStopReason(QStringLiteral("/"));
+            const QString head = link.CommandResponse.left(2);
+            if (head.size() == 2 && head.at(0) == QLatin1Char('/') &&
+                head.at(1) >= QLatin1Char('1') && head.at(1) <= QLatin1Char('8'))
+                return;
+            if (head == QLatin1String("/0")) {
+                if ((xClose && zClose) || diag.DiagnosticsRunning == -1)
+                    return;
+                unchangedReplies = 0;
+            }
+        }
+
+        showCounters(hv[1], hv[2]);
+        followSurfaceSpeed();
+        if (serialDriveSelected() && run.ThreadingMove != 0)
+            slowForThreadEnd(threading);
+
+        previous = link.CommandResponse;
+        s_.pump.yield();
+    }
+}
+
+void MoveSupervision::serveHeldMotion() {
+    RunState& run = r_.run;
+    ControllerCommandLayer& board = s_.commands;
+    if (board.QueryControllerFlag(0) == 1) {
+        run.PauseSource = 1;
+        s_.dialogs.ShowKeyPause();
+        run.PauseSource = 0;
+        return;
+    }
+    run.PauseSource = 2;
+    if (r_.settings.FeedholdMode == 1) {
+        // A stop pressed meanwhile ends the wait as well as the released hold.
+        while (run.running() && r_.link.RX720InUse != 0 && board.QueryControllerFlag(2) == 1)
+            s_.pump.yield();
+    } else {
+        s_.dialogs.ShowKeyPause();
+    }
+    run.PauseSource = 0;
+}
+
+void MoveSupervision::stopFromPanel() {
+    RunState& run = r_.run;
+    ControllerCommandLayer& board = s_.commands;
+    board.DriverSend(QStringLiteral("Q"), false);
+    board.DriverGet(QString(), QStringLiteral("Q"), true, true);
+    run.DiagSessionActive = 0;
+    run.ProgramRunning = 0;
+    if (r_.machine.MachineMode != 0)
+        s_.outputs.AllOutputsOff();
+    s_.panelStop.UpdateOutputButtons();
+    if (r_.link.RX720InUse != 0)
+        board.chkRX_Count(QString());
+    else
+        board.ReadCounters();
+    s_.panelStop.CleanUpAfterPanelStop();
+    if (run.MoveMode == 1)
+        run.MoveMode = 0;
+    s_.pump.yield();
+}
+
+void MoveSupervision::followSurfaceSpeed() {
+    const InterpreterState& in = r_.interp;
+    const MachineSettings& set = r_.settings;
+    if (!(in.CssSurfaceSpeed > 0 && in.CssOn && serialDriveSelected()))
+        return;
+    const float radius =
+        std::fabs(s_.steps.XStepsToUnits(r_.link.HVParam[1]) + r_.machine.CoordOffsetX);
+    if (!(radius > 0))
+        return;
+    const int32_t whole = CssSpindleRpm(set, in.CssSValue, radius);
+    if (set.SerialSpindleControl == 1 && r_.spindle.SorvexOnline) {
+        s_.drives.svSetSpindleSpeed(whole, 0);
+    } else if (set.Teco7300CVSpindle && r_.spindle.Teco7300CVPresent) {
+        s_.drives.Teco7300_SetSpeed(whole, false);
+        s_.threading.Teco7300_ShowRPM();
+    }
+}
+
+void MoveSupervision::slowForThreadEnd(ThreadingPoll& t) {
+    const MachineState& m = r_.machine;
+    const MachineSettings& set = r_.settings;
+    SpindleDriveLink& drive = r_.spindle;
+    const float z = s_.steps.ZStepsToUnits(r_.link.HVParam[2]) + m.CoordOffsetZ;
+    const bool sorvex = set.SerialSpindleControl == 1;
+    const bool teco = !sorvex && set.Teco7300CVSpindle && drive.Teco7300CVPresent;
+    if (t.atSpeed == 0) {
+        if (sorvex) {
+            t.atSpeed = s_.threading.svPollSpindleSpeed();
+        } else if (teco) {
+            t.atSpeed = s_.threading.Teco7300_AtSpeed();
+            drive.svDecelAt = std::fabs(m.TargetZ - z);
+        }
+        if (t.atSpeed == 1)
+            drive.svDecelAt = std::fabs(m.TargetZ - z);
+    }
+    if (t.slowed == 0 && t.atSpeed == 0) {
+        ++t.passPolls;
+        SetStatusPanel(s_.status, kStatusPanel,
+                       QStringLiteral("STATUS: Pass #") + QString::number(r_.interp.CyclePass) +
+                           QStringLiteral(" of ") + QString::number(r_.interp.CyclePassCount) +
+                           QStringLiteral(" - (") + QString::number(t.passPolls) +
+                           QStringLiteral(")"));
+    }
+    if (drive.svDecelAt > 0) {
+        if (sorvex) {
+            s_.threading.SlowSpindleForThreading(z, m.TargetZ, set.ThreadingStartRpm);
+        } else if (teco && t.slowed == 0) {
+            const float perPoll = t.previousZ == 0
+                                      ? 0.0f
+                                      : (t.atSpeed == 0 ? z - t.previousZ : (z - t.previousZ) / 2);
+            t.slowed = s_.threading.Teco7300_CheckEnd(z - m.MoveStartZ, m.TargetZ,
+                                                      set.ThreadingStartRpm, perPoll);
+        }
+    }
+    t.previousZ = z;
+}
+
+void MoveSupervision::endOfMove(bool waitTillToolStops) {
+    MachineState& m = r_.machine;
+    RunState& run = r_.run;
+    ControllerLink& link = r_.link;
+    ControllerCommandLayer& board = s_.commands;
+    board.ReadCounters();
+    board.ParseCounterReply(link.CommandResponse, link.HVParam);
+    showCounters(link.HVParam[1], link.HVParam[2]);
+
+    if (!(m.ContourActive == -1 && run.SpecialOperation == 0))
+        return;
+    board.DriverSend(QStringLiteral("s"), false);
+    board.DriverGet(QString(), QStringLiteral("S"), true, true);
+    board.WaitForReply(QStringLiteral("S"));
+    if (link.CommandResponse.isEmpty())
+        return;
+    const auto word =
+        static_cast<int32_t>(std::nearbyint(ParseDecimal(link.CommandResponse.mid(1))));
+    const int32_t limits = word & 0x0F;
+    if (limits == 0)
+        return;
+    QString names;
+    if (isRx720Card(r_.settings.CardType)) {
+        names = LimitSwitchList(r_.settings, m, limits, waitTillToolStops);
+        if (names.isEmpty() || !waitTillToolStops)
+            return;
+    } else {
+        names = LimitSwitchName(r_.settings, run.StopCode);
+    }
+    s_.prompts.messageBox(r_.messages.LimitClosureOnMessage + names, MsgButtons::OkOnly,
+                          MsgIcon::None, QStringLiteral("System Message"));
+    s_.stopper.StopProgram();
+}
+
+bool MoveSupervision::WaitForMoveToStart(float timeout, bool allowEvents) {
+    if (!isRx720Card(r_.settings.CardType))
+        return true;
+    const MachineState& m = r_.machine;
+    const double start = s_.clock.seconds();
+    s_.commands.ReadCounters();
+    float x = m.mxpos, z = m.mzpos;
+    while (s_.clock.seconds() - start < timeout && x == m.mxpos && z == m.mzpos) {
+        if (allowEvents)
+            s_.pump.yield();
+        x = m.mxpos, z = m.mzpos;
+        s_.commands.ReadCounters();
+        // A board that is gone answers at once with nothing: the time-out still has to pass.
+        if (r_.link.RX720InUse == 0)
+            return false;
+    }
+    return !(x == m.mxpos && z == m.mzpos);
+}
+
+bool MoveSupervision::WaitForMotorsToStop(float timeout, bool allowEvents) {
+    const MachineState& m = r_.machine;
+    const double start = s_.clock.seconds();
+    s_.commands.ReadCounters();
+    s_.counters.UpdatePositionCounters();
+    float x = m.mxpos, z = m.mzpos;
+    s_.clock.sleepMs(10);
+    for (;;) {
+        s_.commands.ReadCounters();
+        s_.counters.UpdatePositionCounters();
+        if (x == m.mxpos && z == m.mzpos)
+            return true;
+        if (s_.clock.seconds() - start >= timeout)
+            return false;
+        if (allowEvents)
+            s_.pump.yield();
+        s_.clock.sleepMs(10);
+        x = m.mxpos, z = m.mzpos;
+    }
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "links/ControllerCommandLayer.h"
+
+#include <cstdint>
+#include <QString>
+
+struct ControllerLink;
+struct DiagnosticsState;
+struct InterpreterState;
+struct MachineSettings;
+struct MachineState;
+struct MessageTexts;
+struct RunState;
+struct SpindleDriveLink;
+class Clock;
+class EventPump;
+class MachineServices;
+class OperatorPrompts;
+class PanelStopWindow;
+class PositionDisplay;
+class ProgramStopper;
+class RunDialogs;
+class SpindleDrives;
+class StatusSink;
+class StepConversion;
+class ThreadingSpindle;
+
+// Follows a move sent to the RX720 board until it is over: polls the counters, decides when the
+// move has arrived, stalled or met a limit, keeps the counters on screen moving, serves a pause
+// or feed hold held at the board, follows constant surface speed and slows the spindle at the
+// end of a threading pass. Every poll lets window events through.
+class MoveSupervision final : public MoveWatcher {
+public:
+    struct Records {
+        MachineState& machine;
+        RunState& run;
+        const MachineSettings& settings;
+        InterpreterState& interp;
+        ControllerLink& link;
+        SpindleDriveLink& spindle;
+        DiagnosticsState& diagnostics;
+        const MessageTexts& messages;
+    };
+    struct Services {
+        ControllerCommandLayer& commands;
+        StepConversion& steps;
+        PositionDisplay& counters;
+        StatusSink& status;
+        SpindleDrives& drives;
+        ThreadingSpindle& threading;
+        RunDialogs& dialogs;
+        MachineServices& outputs;
+        PanelStopWindow& panelStop;
+        ProgramStopper& stopper;
+        OperatorPrompts& prompts;
+        Clock& clock;
+        EventPump& pump;
+    };
+    MoveSupervision(Records records, Services services) : r_(records), s_(services) {}
+
+    void WatchMove(bool waitTillToolStops) override;
+    // True once the counters move within timeout seconds; always true for plug-in cards.
+    bool WaitForMoveToStart(float timeout, bool allowEvents);
+    // True once two counter reads in a row agree, false after timeout seconds.
+    bool WaitForMotorsToStop(float timeout, bool allowEvents);
+
+    // Replies in a row that are no counter reply before the board is given up as lost.
+    static constexpr int kForeignReplyLimit = 50;
+
+private:
+    void showCounters(int32_t xSteps, int32_t zSteps);
+    void endOfMove(bool waitTillToolStops);
+    void stopFromPanel();
+    void serveHeldMotion();
+    void followSurfaceSpeed();
+    struct ThreadingPoll {
+        int32_t atSpeed = 0;
+        int16_t slowed = 0;
+        float previousZ = 0;
+        int16_t passPolls = 0;
+    };
+    void slowForThreadEnd(ThreadingPoll& t);
+    bool serialDriveSelected() const;
+
+    Records r_;
+    Services s_;
+};
+
+// The spindle speed of constant surface speed at a radius in program units, held between 5 and
+// 1500 rpm. The surface-speed formula takes the radius in inches, so a millimetre radius is
+// converted first.
+int32_t CssSpindleRpm(const MachineSettings& settings, int32_t surfaceSpeed, float radius);
+
+// The stop code of an RX720 status word: the number of the highest limit bit set (1 to 4), 0
+// when no limit bit is set. The inputs in bits 8 to 15 and the external signal are no limits.
+int32_t StopCodeOfStatusWord(int32_t word);

@@ -1,0 +1,437 @@
+#include "BoardFixture.h"
+#include "BoardSimulator.h"
+#include "EngineRig.h"
+#include "FakeHidDevice.h"
+#include "FakeStepCard.h"
+#include "LinkFixture.h"
+#include "links/ControllerPorts.h"
+#include "settings/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace {
+
+// The whole engine in Machine mode over the board simulator on a pseudo-terminal: the shipped
+// inch set-up (8000 steps an inch on X, 6400 on Z, 4000 steps a second at most), the board's
+// time run by the test clock.
+struct MachineRig : EngineRecords, EngineFakes {
+    BoardSimulator sim;
+    SimulatorLine line{sim};
+    SimulatorClock clock{sim};
+    FakeStepCard card;
+    ScriptedOfflineDialog offline{link};
+    RecordingCommLog commLog;
+    CountingLock lock;
+    FakeEncoderBoard encoderBoard{800};
+    RecordingBoardWindow boardWindow;
+    FakeClock usbClock;
+    FakeHidDevice usb{usbClock};
+    TestReconnectWindow reconnect;
+    OfflineLinkStartup noDrives;
+    ControllerPorts controllerPorts{line,         card,        offline, commLog,   lock,
+                                    encoderBoard, boardWindow, usb,     reconnect, noDrives};
+    GraphicEngine engine{sys, ports(clock, &controllerPorts)};
+
+    explicit MachineRig(bool contouring = false)
+        : EngineRecords(QString()), EngineFakes(sys, folder) {
+        paths.seed();
+        loadShippedSetup(sys, engine, 1, 0);
+        MachineSettings& s = sys.Settings;
+        s.RX720ComPort = 2;
+        s.RX720BaudRate = 9600;
+        s.RX720ContinuousContouring = contouring;
+        sys.Machine.ControllerOnline =
+            engine.linkStartup().InitControllerCard(QStringLiteral("rx720"), 0, true);
+        sim.clearLog();
+    }
+
+    void autoRun(const QStringList& lines) {
+        host.editor = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+        engine.StartRunTimes();
+        engine.ArmRun(false);
+        int16_t fresh = 0;
+        engine.runner().RunProgram(fresh);
+    }
+    // The commands of the moves, without the counter polls and the set-up around them.
+    QStringList moveCommands() const {
+        QStringList out;
+        for (const QString& c : sim.commandLog())
+            if (c.startsWith(QLatin1Char('V')) || c.startsWith(QLatin1Char('M')) ||
+                c.startsWith(QLatin1Char('T')) || c.startsWith(QLatin1Char('(')) ||
+                c.startsWith(QLatin1Char(')')))
+                out << c;
+        return out;
+    }
+};
+
+TEST(MachineRun, StraightMovesEndWhereTheProgramEnds) {
+    MachineRig r;
+    ASSERT_EQ(r.sys.Machine.ControllerOnline, 4);
+    r.autoRun({QStringLiteral("G00 X0.5 Z-0.25"), QStringLiteral("G01 X0.25 Z-0.5 F60"),
+               QStringLiteral("M02")});
+    EXPECT_EQ(r.sim.counters()[0], 2000);
+    EXPECT_EQ(r.sim.counters()[1], -3200);
+    EXPECT_FALSE(r.sim.moving());
+    // Rapid at the top speed; the feed of 60 a minute leads on X: 0.25 x 800 / 0.3536.
+    EXPECT_EQ(r.moveCommands(),
+              (QStringList{QStringLiteral("V4000"), QStringLiteral("M4000,-1600,0,0"),
+                           QStringLiteral("V566"), QStringLiteral("M-2000,-1600,0,0")}));
+    EXPECT_FLOAT_EQ(r.sys.Machine.mxpos, 0.25f);
+    EXPECT_FLOAT_EQ(r.sys.Machine.mzpos, -0.5f);
+    EXPECT_EQ(r.statusView.counterX, QStringLiteral("0.2500"));
+    EXPECT_EQ(r.statusView.counterZ, QStringLiteral("-0.5000"));
+    EXPECT_EQ(r.boxTexts().size(), 2); // the untested-program question and the run summary
+    EXPECT_EQ(r.lock.locks, r.lock.unlocks);
+}
+
+// The counters on screen move while the board moves, not only at the end.
+TEST(MachineRun, CountersFollowTheMove) {
+    MachineRig r;
+    QStringList seen;
+    r.pump.onYield = [&] {
+        if (seen.isEmpty() || seen.back() != r.statusView.counterZ)
+            seen << r.statusView.counterZ;
+    };
+    r.autoRun({QStringLiteral("G00 Z-1"), QStringLiteral("M02")});
+    EXPECT_EQ(r.sim.counters()[1], -6400);
+    EXPECT_GT(seen.size(), 5) << seen.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST(MachineRun, LimitHitMidMoveStopsTheProgram) {
+    for (const bool inputOn : {false, true}) {
+        MachineRig r;
+        r.sim.setLimit(3, 1, -800); // the Z minus sensor a tenth of an inch out... at 0.125
+        // An input switched on (bits 8 to 15 of the status word) must not hide the limit.
+        r.sim.setInput(1, inputOn);
+        r.autoRun(
+            {QStringLiteral("G00 Z-0.25"), QStringLiteral("G00 X0.5"), QStringLiteral("M02")});
+        EXPECT_EQ(r.sim.counters()[1], -800);
+        EXPECT_EQ(r.sim.counters()[0], 0) << "the line after the limit ran";
+        EXPECT_TRUE(
+            r.boxTexts().contains(QStringLiteral("Unexpected limit switch closure on: Z- (M2-)")))
+            << inputOn << r.boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+        EXPECT_EQ(r.lock.locks, r.lock.unlocks);
+    }
+}
+
+// The external signal bit alone is no limit: the move ends normally.
+TEST(MachineRun, ExternalSignalAloneIsNoLimit) {
+    MachineRig r;
+    r.sim.setStatusBits(32);
+    r.autoRun({QStringLiteral("G00 Z-0.25"), QStringLiteral("G00 X0.5"), QStringLiteral("M02")});
+    EXPECT_EQ(r.sim.counters()[0], 4000);
+    for (const QString& t : r.boxTexts())
+        EXPECT_FALSE(t.startsWith(QStringLiteral("Unexpected limit"))) << t.toStdString();
+}
+
+// A board that stops moving short of the target while still saying it moves: the move ends
+// after the stall limit of unchanged polls, and the run goes on.
+TEST(MachineRun, StallIsDetectedAfterElevenUnchangedPolls) {
+    MachineRig r;
+    int polls = 0;
+    bool stalled = false;
+    r.pump.onYield = [&] {
+        if (!stalled && r.sim.counters()[1] <= -1000) {
+            r.sim.holdFeed(true);
+            r.sim.setFlag(50, 0); // held, but no pause input reported
+            stalled = true;
+            r.sim.clearLog();
+        }
+    };
+    r.autoRun({QStringLiteral("G00 Z-0.25"), QStringLiteral("M02")});
+    ASSERT_TRUE(stalled);
+    for (const QString& c : r.sim.commandLog()) {
+        if (c.startsWith(QLatin1Char('S')))
+            break;
+        if (c == QLatin1String("E"))
+            ++polls;
+    }
+    EXPECT_GT(r.sim.counters()[1], -1600);
+    // Up to eleven unchanged polls after the stall, then the end's counter read.
+    EXPECT_GE(polls, 12);
+    EXPECT_LE(polls, 15);
+    EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+}
+
+TEST(MachineRun, FeedHoldWaitsUntilReleased) {
+    MachineRig r;
+    r.sys.Settings.FeedholdMode = 1;
+    int heldYields = 0;
+    int16_t sourceSeen = 0;
+    r.pump.onYield = [&] {
+        if (heldYields == 0 && r.sim.counters()[1] <= -1000 && !r.sim.feedHold()) {
+            r.sim.holdFeed(true);
+            heldYields = 1;
+        } else if (heldYields > 0 && r.sim.feedHold() && r.sys.Run.PauseSource != 0) {
+            // Released only once the supervision serves the hold.
+            sourceSeen = r.sys.Run.PauseSource;
+            if (++heldYields > 20)
+                r.sim.holdFeed(false);
+        }
+    };
+    r.autoRun({QStringLiteral("G00 Z-0.25"), QStringLiteral("M02")});
+    EXPECT_GT(heldYields, 20);
+    EXPECT_EQ(sourceSeen, 2);
+    EXPECT_EQ(r.sys.Run.PauseSource, 0);
+    EXPECT_EQ(r.sim.counters()[1], -1600);
+    EXPECT_EQ(r.dialogs.keyPauses, 0);
+}
+
+TEST(MachineRun, HeldMotionWithoutFeedHoldShowsThePauseWindow) {
+    MachineRig r;
+    r.sys.Settings.FeedholdMode = 0;
+    r.dialogs.onKeyPause = [&] { r.sim.holdFeed(false); };
+    bool held = false;
+    r.pump.onYield = [&] {
+        if (!held && r.sim.counters()[1] <= -1000) {
+            r.sim.holdFeed(true);
+            held = true;
+        }
+    };
+    r.autoRun({QStringLiteral("G00 Z-0.25"), QStringLiteral("M02")});
+    EXPECT_EQ(r.dialogs.keyPauses, 1);
+    EXPECT_EQ(r.sim.counters()[1], -1600);
+}
+
+TEST(MachineRun, ExternalPanelStopEndsTheRun) {
+    MachineRig r;
+    r.sys.Settings.TrackExternalControls = true;
+    r.sim.setFlag(47, 1);
+    bool stopped = false;
+    r.pump.onYield = [&] {
+        if (!stopped && r.sim.counters()[1] <= -1000) {
+            r.sim.stopMotion(); // the panel's stop button
+            stopped = true;
+        }
+    };
+    r.autoRun({QStringLiteral("G00 Z-0.25"), QStringLiteral("G00 X0.5"), QStringLiteral("M02")});
+    EXPECT_EQ(r.sim.counters()[0], 0);
+    EXPECT_TRUE(r.sim.commandLog().contains(QStringLiteral("Q")));
+    EXPECT_TRUE(r.controls.calls.contains(QStringLiteral("CleanUp 1")));
+    EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+}
+
+// A board that stops answering mid-run: the link's message, and No ends the run with the window
+// unlocked.
+TEST(MachineRun, SilentBoardEndsTheRunWithTheLinksMessage) {
+    MachineRig r;
+    bool silenced = false;
+    r.pump.onYield = [&] {
+        if (!silenced && r.sim.counters()[1] <= -1000) {
+            r.sim.injectFault(BoardSimulator::Fault::Silent);
+            silenced = true;
+        }
+    };
+    r.prompts.answer(AnswerYes); // machine the untested program
+    r.prompts.answer(AnswerNo);  // do not continue the communications
+    r.autoRun({QStringLiteral("G00 Z-0.25"), QStringLiteral("G00 X0.5"), QStringLiteral("M02")});
+    ASSERT_TRUE(silenced);
+    ASSERT_GE(r.boxTexts().size(), 2);
+    EXPECT_TRUE(r.boxTexts()[1].startsWith(QStringLiteral("RX720 Communication Error.")));
+    EXPECT_EQ(r.link.RX720InUse, 0);
+    EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+    EXPECT_EQ(r.lock.locks, r.lock.unlocks);
+}
+
+// A board that answers every poll with something else than its counters: the supervision gives
+// up after a bounded number of polls instead of polling for ever.
+TEST(MachineRun, ForeignRepliesToThePollEndTheRun) {
+    MachineRig r;
+    bool garbled = false;
+    r.pump.onYield = [&] {
+        if (!garbled && r.sim.counters()[1] <= -1000) {
+            r.sim.injectFault(BoardSimulator::Fault::OtherReply);
+            garbled = true;
+        }
+    };
+    r.autoRun({QStringLiteral("G00 Z-0.25"), QStringLiteral("G00 X0.5"), QStringLiteral("M02")});
+    ASSERT_TRUE(garbled);
+    bool named = false;
+    for (const auto& b : r.prompts.boxes)
+        named = named || (b.title == QLatin1String("Watch Move") &&
+                          b.text.startsWith(QStringLiteral("Error: the controller sent no")));
+    EXPECT_TRUE(named) << r.boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A raw move command of a program is followed to its end by the supervision.
+TEST(MachineRun, RawMoveCommandIsFollowedToItsEnd) {
+    MachineRig r;
+    r.autoRun({QStringLiteral("M94 m0,-1600,0,0"), QStringLiteral("M02")});
+    EXPECT_EQ(r.sim.counters()[1], -1600);
+    EXPECT_FLOAT_EQ(r.sys.Machine.ProgramZ, -0.25f);
+    EXPECT_GT(r.sim.commandLog().count(QStringLiteral("E")), 3);
+}
+
+void armThreadingPass(MachineRig& r) {
+    r.sys.Run.ProgramRunning = -1;
+    r.sys.Run.ThreadingMove = -1;
+    r.sys.Interpreter.CurrentGCode = 1;
+    r.sys.Machine.FeedSpeed = 0.1f;
+    r.sys.Machine.TargetZ = -0.25f;
+}
+
+TEST(MachineRun, ThreadingPassWaitsForTheIndex) {
+    MachineRig r;
+    r.sim.holdIndex(true);
+    armThreadingPass(r);
+    r.prompts.answer(AnswerYes); // keep waiting after the first time-out
+    int yields = 0;
+    r.pump.onYield = [&] {
+        if (r.prompts.boxes.size() == 1 && ++yields > 5)
+            r.sim.holdIndex(false);
+    };
+    r.engine.machineMoves()->MachineMove(false);
+    ASSERT_EQ(r.prompts.boxes.size(), 1u);
+    EXPECT_EQ(r.prompts.boxes[0].text,
+              QStringLiteral("Timeout occured waiting for Threading Encoder Signal.  Would you "
+                             "like to continue waiting ? "));
+    EXPECT_EQ(r.prompts.boxes[0].buttons, MsgButtons::YesNo);
+    EXPECT_TRUE(r.sim.commandLog().contains(QStringLiteral("T0,-1600,0,0,0,0")));
+    EXPECT_EQ(r.sim.counters()[1], -1600);
+    EXPECT_EQ(r.sys.Run.ProgramRunning, -1);
+}
+
+// Refusing to wait cancels the armed pass on the board and stops the run, so that no thread is
+// cut when the index comes after all.
+TEST(MachineRun, RefusedThreadingWaitCancelsThePass) {
+    MachineRig r;
+    r.sim.holdIndex(true);
+    armThreadingPass(r);
+    r.prompts.answer(AnswerNo);
+    r.engine.machineMoves()->MachineMove(false);
+    const QStringList log = r.sim.commandLog();
+    const qsizetype pass = log.indexOf(QStringLiteral("T0,-1600,0,0,0,0"));
+    ASSERT_GE(pass, 0);
+    EXPECT_GT(log.indexOf(QStringLiteral("Q"), pass), pass);
+    EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+    r.sim.holdIndex(false);
+    r.clock.advance(1.0);
+    EXPECT_EQ(r.sim.counters()[1], 0);
+}
+
+QString exampleProgram(const char* name) {
+    QFile f(QStringLiteral(CORVANE_EXAMPLES_DIR "/") + QString::fromLatin1(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLatin1(f.readAll());
+}
+
+// An example program run in Machine mode with continuous contouring: the board's counters end
+// where the program ends, and its move commands are the program's moves in order.
+// In Machine mode and in Both mode (drawn first, then sent) alike.
+TEST(MachineRun, FacingAndTurningExampleOnTheBoard) {
+    for (const int16_t graphics : {int16_t(0), int16_t(1)}) {
+        SCOPED_TRACE(graphics);
+        MachineRig r(true);
+        r.sys.Machine.GraphicsMode = graphics;
+        const QString program = exampleProgram("facing-turning.cnc");
+        ASSERT_FALSE(program.isEmpty());
+        r.host.editor = program;
+        r.engine.StartRunTimes();
+        r.engine.ArmRun(false);
+        int16_t fresh = 0;
+        r.engine.runner().RunProgram(fresh);
+        EXPECT_EQ(r.sim.counters()[0], r.engine.steps().XToSteps(r.sys.Machine.ProgramX));
+        EXPECT_EQ(r.sim.counters()[1], r.engine.steps().ZToSteps(r.sys.Machine.ProgramZ));
+        EXPECT_EQ(r.boxTexts().size(), 2) << r.boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(r.boxTexts().back().startsWith(QStringLiteral("End of Program.")));
+        EXPECT_EQ(r.lock.locks, r.lock.unlocks);
+        // Rapids at the top speed, each feed stretch in a contour block run when the next rapid
+        // comes (F20 is 267 steps a second on X, F50 533 on Z, F20 213 on Z).
+        static const char* const expected[] = {
+            "V4000", "M4400,320,0,0", "V4000",      "M0,-384,0,0", "(30",
+            "V267",  "M-4400,0,0,0",  ")",          "V4000",       "M0,384,0,0",
+            "V4000", "M4400,0,0,0",   "V4000",      "M0,-448,0,0", "(30",
+            "V267",  "M-4400,0,0,0",  ")",          "V4000",       "M0,448,0,0",
+            "V4000", "M3760,0,0,0",   "(30",        "V533",        "M0,-8320,0,0",
+            ")",     "V4000",         "M240,0,0,0", "V4000",       "M0,8320,0,0",
+            "V4000", "M-480,0,0,0",   "(30",        "V533",        "M0,-8320,0,0",
+            ")",     "V4000",         "M480,0,0,0", "V4000",       "M0,8320,0,0",
+            "V4000", "M-720,0,0,0",   "(30",        "V533",        "M0,-8320,0,0",
+            ")",     "V4000",         "M720,0,0,0", "V4000",       "M0,8320,0,0",
+            "V4000", "M-1000,0,0,0",  "(30",        "V213",        "M0,-8320,0,0",
+            "V267",  "M1000,0,0,0",   ")",          "V4000",       "M400,8320,0,0",
+            "V4000", "M-400,0,0,0",   "V4000",      "M0,1280,0,0"};
+        QStringList want;
+        for (const char* c : expected)
+            want << QString::fromLatin1(c);
+        EXPECT_EQ(r.moveCommands(), want);
+        if (graphics == 1) {
+            EXPECT_FALSE(r.canvas.lines().empty());
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every example runs to its end on the board in Machine mode: the board's counters end where
+// the program ends, with no message but the untested-program question and the run summary.
+TEST(MachineRun, EveryExampleRunsToItsEndOnTheBoard) {
+    for (const char* name : {"arc-profile.cnc", "facing-turning.cnc", "roughing-cycle.cnc",
+                             "subprogram.cnc", "taper.cnc", "thread.cnc"}) {
+        SCOPED_TRACE(name);
+        MachineRig r(true);
+        r.host.editor = exampleProgram(name);
+        ASSERT_FALSE(r.host.editor.isEmpty());
+        r.engine.StartRunTimes();
+        r.engine.ArmRun(false);
+        int16_t fresh = 0;
+        r.engine.runner().RunProgram(fresh);
+        EXPECT_EQ(r.sim.counters()[0], r.engine.steps().XToSteps(r.sys.Machine.ProgramX));
+        EXPECT_EQ(r.sim.counters()[1], r.engine.steps().ZToSteps(r.sys.Machine.ProgramZ));
+        EXPECT_FALSE(r.sim.moving());
+        ASSERT_FALSE(r.boxTexts().isEmpty());
+        EXPECT_TRUE(r.boxTexts().back().startsWith(QStringLiteral("End of Program.")))
+            << r.boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(r.lock.locks, r.lock.unlocks);
+        if (QByteArray(name) == "thread.cnc") {
+            const QStringList moves = r.moveCommands();
+            EXPECT_TRUE(std::any_of(moves.begin(), moves.end(), [](const QString& c) {
+                return c.startsWith(QLatin1Char('T'));
+            })) << "no threading pass was sent";
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A plug-in card: "n" above the unramped speed, the clock divisor after "v", the move, then the
+// counters read.
+TEST(MachineRun, PlugInCardMoveAndItsBoundedResends) {
+    MachineRig r;
+    r.sys.Settings.CardType = QStringLiteral("strobel plus");
+    r.link.RX720InUse = 0;
+    r.sys.Run.ProgramRunning = -1;
+    r.sys.Interpreter.CurrentGCode = 0;
+    r.sys.Machine.TargetZ = -0.25f;
+    r.engine.machineMoves()->MachineMove(false);
+    // Drive power goes to the card with every move.
+    EXPECT_EQ(r.card.lines,
+              (QStringList{QStringLiteral("n"), QStringLiteral("v500"), QStringLiteral("u15"),
+                           QStringLiteral("m0,-1600,0,0"), QStringLiteral("e")}));
+    EXPECT_EQ(r.sys.Run.StopCode, 0);
+
+    // A card that reports a status stop on every move: the move is sent again after the shield
+    // wait, but not for ever.
+    r.card.lines.clear();
+    r.card.moveReply = QStringLiteral("M0,51");
+    r.engine.machineMoves()->MachineMove(false);
+    EXPECT_EQ(r.card.lines.count(QStringLiteral("m0,-1600,0,0")), MachineMoves::kResendLimit);
+    ASSERT_FALSE(r.prompts.boxes.empty());
+    EXPECT_EQ(r.prompts.boxes.back().title, QStringLiteral("Machine Move"));
+    EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+}
+
+} // namespace
