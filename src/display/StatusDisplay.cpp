@@ -49,9 +49,12 @@ std::optional<QString> counterPattern(const QString& units) {
 }
 
 std::optional<QString> moveLabelText(int16_t gCode) {
+    // Shown after every move line: the four texts are shared, not built each time.
+    static const std::array<QString, 4> kTexts{QStringLiteral("G00"), QStringLiteral("G01"),
+                                               QStringLiteral("G02"), QStringLiteral("G03")};
     if (gCode < 0 || gCode > 3)
         return std::nullopt;
-    return QStringLiteral("G0") + QString::number(gCode);
+    return kTexts[static_cast<size_t>(gCode)];
 }
 
 int16_t StatusDisplay::UpdateOutputButtons() {
@@ -93,7 +96,11 @@ void StatusDisplay::UpdateStatusLabels() {
         p_.view.setStatusLabel(StatusLabel::Unit, QStringLiteral("mm"));
     else if (unitsAre(p_.settings.Units, 'I'))
         p_.view.setStatusLabel(StatusLabel::Unit, QStringLiteral("IN"));
-    p_.view.setStatusLabel(StatusLabel::Rpm, QString::number(m.SpindleSpeed));
+    if (m.SpindleSpeed != rpmShown_ || rpmText_.isNull()) {
+        rpmShown_ = m.SpindleSpeed;
+        rpmText_ = QString::number(m.SpindleSpeed);
+    }
+    p_.view.setStatusLabel(StatusLabel::Rpm, rpmText_);
     if (const auto move = moveLabelText(p_.decoder.CurrentGCode()))
         p_.view.setStatusLabel(StatusLabel::Move, *move);
     if (p_.run.ProgramRunning == 0)

@@ -63,4 +63,7 @@ public:
 
 private:
     Parts p_;
+    // The speed label is refreshed after every move line; its text is made only when it changes.
+    int32_t rpmShown_ = 0;
+    QString rpmText_;
 };
