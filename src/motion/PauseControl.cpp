@@ -118,16 +118,9 @@ void PauseControl::endRun() {
 }
 
 void PauseControl::Stop(bool programStop) {
-    r_.run.DiagSessionActive = 0;
-    r_.run.ProgramRunning = 0;
-    if (rx720()) {
-        send("}");
-        send("Q");
-    }
-    endRun();
     if (programStop)
         r_.run.TerminatedAbnormally = true;
-    s_.pump.yield();
+    AbortOk();
 }
 
 PauseControl::Tick PauseControl::Timer() {
@@ -164,6 +157,7 @@ void PauseControl::Unload() {
 }
 
 void PauseControl::AbortOk() {
+    // Both boxes end the run alike; only "Stop Program" marks it as stopped by the operator.
     r_.run.DiagSessionActive = 0;
     r_.run.ProgramRunning = 0;
     if (rx720()) {

@@ -152,8 +152,9 @@ TEST_F(PauseFixture, KeyPauseHoldsTheBoardAndEachButtonSendsItsPart) {
         EXPECT_EQ(trace.lines, c.after);
         EXPECT_EQ(run.ProgramRunning, c.running);
         EXPECT_EQ(run.TerminatedAbnormally, c.terminated);
-        if (c.running != 0)
+        if (c.running != 0) {
             EXPECT_EQ(run.SingleStepMode, c.singleStep);
+        }
         EXPECT_EQ(box.result(), QDialog::Accepted);
     }
 }
