@@ -1,7 +1,10 @@
 #include "display/forms/frmKeyPause.h"
+#include "FakeStepCard.h"
+#include "LinkFixture.h"
 #include "links/CommandLayer.h"
 #include "links/ControllerLink.h"
 #include "QuietServices.h"
+#include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
 #include "settings/RunState.h"
@@ -336,6 +339,84 @@ TEST_F(PauseFixture, ThreadingAbortBoxClosedByItsCloseBoxEndsTheRunToo) {
     box.close();
     EXPECT_EQ(run.ProgramRunning, 0);
     EXPECT_TRUE(trace.lines.contains(QStringLiteral("send Q")));
+}
+
+} // namespace
+
+namespace {
+
+// The pause box's work over the real command layer and the RX720 link to the board simulator.
+struct PauseOnBoard : LinkOnSimulator, ::testing::Test {
+    struct Watcher final : public MoveWatcher {
+        void WatchMove(bool) override {}
+    };
+    PauseOnBoard() {
+        settings.CardType = QStringLiteral("rx720");
+        machine.MachineMode = 1;
+        run.ProgramRunning = -1;
+        openAt(5);
+    }
+    MachineSettings settings;
+    MachineState machine;
+    RunState run;
+    InterpreterState interp;
+    FakeStepCard card;
+    RecordingStatusSink status;
+    ScriptedPrompts prompts;
+    Watcher watcher;
+    TestStepScale scale;
+    CountingLock lock;
+    ControllerCommandLayer layer{{link, settings, machine, run, interp},
+                                 {rx, card, pump, status, prompts, log, watcher, scale, lock}};
+    Trace trace;
+    TracingController controller{trace};
+    TracingMachine machineServices{trace};
+    TracingWindow window{trace, run};
+    FakeClock fakeClock;
+    PauseControl control{
+        PauseControl::Records{run, machine, link, settings},
+        PauseControl::Services{layer,
+                               [this](int16_t which) { return layer.QueryControllerFlag(which); },
+                               controller, machineServices,
+                               [this](float, bool) {
+                                   board.advance(0.5);
+                                   return true;
+                               },
+                               window, [] {}, pump, fakeClock}};
+};
+
+TEST_F(PauseOnBoard, TheBoardIsHeldByThePauseAndReleasedByContinueAndStoppedByStop) {
+    layer.DriverSend(QStringLiteral("M20000,0,0,0"), true);
+    layer.DriverGet(QString(), QStringLiteral("M"), true, true);
+    {
+        frmKeyPause box(control, QPoint());
+        EXPECT_TRUE(board.feedHold());
+        box.cmdCont->click();
+        EXPECT_FALSE(board.feedHold());
+    }
+    frmKeyPause box(control, QPoint());
+    EXPECT_TRUE(board.feedHold());
+    EXPECT_TRUE(board.moving());
+    box.cmdStop->click();
+    EXPECT_FALSE(board.moving());
+    EXPECT_EQ(run.ProgramRunning, 0);
+    EXPECT_TRUE(board.commandLog().contains(QStringLiteral("Q")));
+}
+
+TEST_F(PauseOnBoard, APauseHeldAtThePanelEndsWhenItIsReleased) {
+    settings.TrackExternalControls = true;
+    board.holdFeed(true);
+    run.PauseSource = 1;
+    control.Open();
+    EXPECT_EQ(control.Timer(), PauseControl::Tick::StayOpen);
+    board.holdFeed(false);
+    EXPECT_EQ(control.Timer(), PauseControl::Tick::Released);
+    EXPECT_EQ(run.ProgramRunning, -1);
+    board.holdFeed(true);
+    board.setFlag(190, 1);
+    EXPECT_EQ(control.Timer(), PauseControl::Tick::Aborted);
+    EXPECT_EQ(run.ProgramRunning, 0);
+    EXPECT_TRUE(board.commandLog().contains(QStringLiteral("Q")));
 }
 
 } // namespace
