@@ -1,10 +1,8 @@
+#include "BoardFixture.h"
 #include "display/forms/frmKeyPause.h"
-#include "FakeStepCard.h"
-#include "LinkFixture.h"
 #include "links/CommandLayer.h"
 #include "links/ControllerLink.h"
 #include "QuietServices.h"
-#include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
 #include "settings/RunState.h"
@@ -345,49 +343,36 @@ TEST_F(PauseFixture, ThreadingAbortBoxClosedByItsCloseBoxEndsTheRunToo) {
 
 namespace {
 
-// The pause box's work over the real command layer and the RX720 link to the board simulator.
-struct PauseOnBoard : LinkOnSimulator, ::testing::Test {
-    struct Watcher final : public MoveWatcher {
-        void WatchMove(bool) override {}
-    };
+// The pause box's work over the board as the main window wires it, on line to the simulator.
+struct PauseOnBoard : ::testing::Test {
     PauseOnBoard() {
-        settings.CardType = QStringLiteral("rx720");
-        machine.MachineMode = 1;
-        run.ProgramRunning = -1;
-        openAt(5);
+        b.run.ProgramRunning = -1;
+        b.connect();
     }
-    MachineSettings settings;
-    MachineState machine;
-    RunState run;
-    InterpreterState interp;
-    FakeStepCard card;
-    RecordingStatusSink status;
-    ScriptedPrompts prompts;
-    Watcher watcher;
-    TestStepScale scale;
-    CountingLock lock;
-    ControllerCommandLayer layer{{link, settings, machine, run, interp},
-                                 {rx, card, pump, status, prompts, log, watcher, scale, lock}};
+    Board b;
+    BoardSimulator& board = b.sim;
+    RunState& run = b.run;
+    MachineSettings& settings = b.settings;
     Trace trace;
-    TracingController controller{trace};
     TracingMachine machineServices{trace};
     TracingWindow window{trace, run};
     FakeClock fakeClock;
     PauseControl control{
-        PauseControl::Records{run, machine, link, settings},
-        PauseControl::Services{layer,
-                               [this](int16_t which) { return layer.QueryControllerFlag(which); },
-                               controller, machineServices,
-                               [this](float, bool) {
-                                   board.advance(0.5);
-                                   return true;
-                               },
-                               window, [] {}, pump, fakeClock}};
+        PauseControl::Records{run, b.machine, b.link, settings},
+        PauseControl::Services{
+            b.board.commands(),
+            [this](int16_t which) { return b.board.commands().QueryControllerFlag(which); },
+            b.board.controller(), machineServices,
+            [this](float, bool) {
+                board.advance(0.5);
+                return true;
+            },
+            window, [] {}, b.pump, fakeClock}};
 };
 
 TEST_F(PauseOnBoard, TheBoardIsHeldByThePauseAndReleasedByContinueAndStoppedByStop) {
-    layer.DriverSend(QStringLiteral("M20000,0,0,0"), true);
-    layer.DriverGet(QString(), QStringLiteral("M"), true, true);
+    b.board.commands().DriverSend(QStringLiteral("M20000,0,0,0"), true);
+    b.board.commands().DriverGet(QString(), QStringLiteral("M"), true, true);
     {
         frmKeyPause box(control, QPoint());
         EXPECT_TRUE(board.feedHold());

@@ -8,24 +8,12 @@
 
 namespace {
 const QString kSystemMessage = QStringLiteral("System Message");
-
-QLabel* titleLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("Label1"));
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    QFont font = label->font();
-    font.setPointSizeF(13.5);
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
 } // namespace
 
 frmKeyPause::frmKeyPause(PauseControl& control, QPoint origin, QWidget* parent)
     : PromptDialog(kSystemMessage, parent), control_(control) {
     setObjectName(QStringLiteral("frmKeyPause"));
-    Label1 = titleLabel(QStringLiteral(" <PROGRAM PAUSE>"), this);
+    Label1 = addTitle(QStringLiteral(" <PROGRAM PAUSE>"));
     Label2 = new QLabel(QStringLiteral("Close shield to continue machining..."), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setAlignment(Qt::AlignCenter);
@@ -142,7 +130,7 @@ void frmKeyPause::done(int result) {
 frmKeyAbort::frmKeyAbort(PauseControl& control, QWidget* parent)
     : PromptDialog(kSystemMessage, parent), control_(control) {
     setObjectName(QStringLiteral("frmKeyAbort"));
-    Label1 = titleLabel(QStringLiteral(" <THREADING ABORTED>"), this);
+    Label1 = addTitle(QStringLiteral(" <THREADING ABORTED>"));
     cmdStop = addButton("cmdStop", QStringLiteral("&OK"));
     setDefaultButton(cmdStop);
     setCancelButton(cmdStop);
