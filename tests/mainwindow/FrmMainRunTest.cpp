@@ -1,3 +1,4 @@
+#include "display/forms/frmKeyPause.h"
 #include "display/forms/frmRunLine.h"
 #include "display/forms/frmSyntaxError.h"
 #include "display/GraphicEngine.h"
@@ -235,20 +236,47 @@ TEST(frmMainRun, AKeyDuringARunPausesItAndIdleKeysDoNot) {
 }
 
 // A key during a thread pass goes to the threading abort, not the pause box: the tool goes back
-// to the start point and, with no controller on line, the run ends as the abort box's OK does.
+// to the start point and the abort box's OK ends the run.
 TEST(frmMainRun, AKeyDuringAThreadPassAbortsTheRun) {
     RunWindow r;
     r.w.setRunDialogs(nullptr);
     r.state.Run.ProgramRunning = -1;
     r.state.Run.ThreadingMove = -1;
     r.state.Machine.CoordOffsetZ = 0.25f;
+    QString shown;
+    onModal<frmKeyAbort>([&](frmKeyAbort* box) {
+        shown = box->Label1->text();
+        box->cmdStop->click();
+    });
     QTest::keyClick(&r.w, Qt::Key_A);
+    EXPECT_EQ(shown, QStringLiteral(" <THREADING ABORTED>"));
     EXPECT_EQ(r.state.Run.ThreadingMove, 0);
     EXPECT_EQ(r.state.Run.ProgramRunning, 0);
     EXPECT_FLOAT_EQ(r.state.Machine.ProgramX, r.state.Part.XStartPos);
     EXPECT_FLOAT_EQ(r.state.Machine.ProgramZ, r.state.Part.ZStartPos);
     EXPECT_EQ(r.state.Machine.CoordOffsetZ, 0.0f);
     EXPECT_EQ(r.dialogs.pauses, 0);
+}
+
+// The window's own pause box: a key pauses the run, and a second key while the box is up opens
+// no second box; Stop Program ends the run as stopped by the operator.
+TEST(frmMainRun, AKeyOpensThePauseBoxWhoseStopEndsTheRun) {
+    RunWindow r;
+    r.w.setRunDialogs(nullptr);
+    r.loadLines({"G90", "G00 X0.5 Z0", "M02"});
+    r.state.Run.ProgramRunning = -1;
+    int boxes = 0;
+    onModal<frmKeyPause>([&](frmKeyPause* box) {
+        ++boxes;
+        QTest::keyClick(box->parentWidget(), Qt::Key_A);
+        box->cmdStop->click();
+    });
+    QTest::keyClick(&r.w, Qt::Key_A);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    EXPECT_TRUE(r.state.Run.TerminatedAbnormally);
+    EXPECT_EQ(r.state.Run.PauseSource, 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(frmMainRun, ContinueGoesOnAfterAStopAndRefusesAfterAnEdit) {

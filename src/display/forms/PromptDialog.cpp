@@ -1,6 +1,7 @@
 #include "display/forms/PromptDialog.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 
 PromptDialog::PromptDialog(const QString& caption, QWidget* parent) : QDialog(parent) {
@@ -15,6 +16,18 @@ QPushButton* PromptDialog::addButton(const char* name, const QString& caption) {
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
     return b;
+}
+
+QLabel* PromptDialog::addTitle(const QString& text) {
+    auto* label = new QLabel(text, this);
+    label->setObjectName(QStringLiteral("Label1"));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    QFont font = label->font();
+    font.setPointSizeF(13.5);
+    font.setBold(true);
+    label->setFont(font);
+    return label;
 }
 
 void PromptDialog::setDefaultButton(QPushButton* button) {

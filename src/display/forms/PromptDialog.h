@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPushButton;
 
 // The frame of the small modal windows of a run: fixed border, a close box, a default button
@@ -14,6 +15,8 @@ public:
 
 protected:
     QPushButton* addButton(const char* name, const QString& caption);
+    // The window's title line Label1: centred, 13.5 point bold.
+    QLabel* addTitle(const QString& text);
     void setDefaultButton(QPushButton* button);
     void setCancelButton(QPushButton* button) { cancel_ = button; }
     void keyPressEvent(QKeyEvent* event) override;

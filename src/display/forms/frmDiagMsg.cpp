@@ -8,14 +8,7 @@
 frmDiagMsg::frmDiagMsg(bool singleStep, QWidget* parent)
     : PromptDialog(QStringLiteral("Diagnostics Message"), parent) {
     setObjectName(QStringLiteral("frmDiagMsg"));
-    Label1 = new QLabel(QStringLiteral("<DIAGNOSTICS PAUSE>"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setTextFormat(Qt::PlainText);
-    Label1->setAlignment(Qt::AlignCenter);
-    QFont title = Label1->font();
-    title.setPointSizeF(13.5);
-    title.setBold(true);
-    Label1->setFont(title);
+    Label1 = addTitle(QStringLiteral("<DIAGNOSTICS PAUSE>"));
     lblAdditionalMsg = new QLabel(this);
     lblAdditionalMsg->setObjectName(QStringLiteral("lblAdditionalMsg"));
     lblAdditionalMsg->setTextFormat(Qt::PlainText);

@@ -6,6 +6,7 @@
 
 #include "display/forms/frmDiagMsg.h"
 #include "display/forms/frmInteractiveCmd.h"
+#include "display/forms/frmKeyPause.h"
 #include "display/forms/frmRunLine.h"
 #include "display/forms/frmSyntaxError.h"
 #include "display/GraphicEngine.h"
@@ -37,14 +38,25 @@ const QString kStart = QStringLiteral("Start Execution");
 const QString kStop = QStringLiteral("Stop Execution");
 const QString kSystemMessage = QStringLiteral("System Message");
 
-// The modal windows a run opens. The pause box, the threading-abort box and the jog windows come
-// with motion execution; until then a single-step run goes on without stopping before each line,
-// and an aborted threading pass ends the run as the abort box's OK does.
+// The modal windows a run opens. The jog windows come with manual operation; until then the
+// run's jog request does nothing.
 class MainRunDialogs final : public RunDialogs {
 public:
-    MainRunDialogs(QWidget* owner, RunState& run) : stop_(owner), run_(run) {}
-    void ShowKeyPause() override {}
-    void ShowKeyAbort() override { run_.ProgramRunning = 0; }
+    MainRunDialogs(QWidget* owner, PauseControl::Records records, PauseControl::Services services)
+        : owner_(owner), stop_(owner), pause_(records, std::move(services)) {}
+    void ShowKeyPause() override {
+        // A key pressed while the box is up reaches the box, not a second one.
+        if (pauseOpen_)
+            return;
+        pauseOpen_ = true;
+        frmKeyPause box(pause_, owner_->pos(), owner_);
+        box.exec();
+        pauseOpen_ = false;
+    }
+    void ShowKeyAbort() override {
+        frmKeyAbort box(pause_, owner_);
+        box.exec();
+    }
     StopChoice ShowStopWindow(const QString& title, const QString& message,
                               bool singleStep) override {
         return stop_.ShowStopWindow(title, message, singleStep);
@@ -52,14 +64,14 @@ public:
     void ShowJogWindow(bool) override {}
 
 private:
+    QWidget* owner_;
     StopWindow stop_;
-    RunState& run_;
+    PauseControl pause_;
+    bool pauseOpen_ = false;
 };
 } // namespace
 
 void frmMain::buildEngine() {
-    ownRunDialogs_ = std::make_unique<MainRunDialogs>(this, state_.Run);
-    runDialogs_.own = ownRunDialogs_.get();
     ownSyntaxPrompt_ = std::make_unique<QtSyntaxErrorPrompt>(this, [this] {
         findChild<QAction*>(QStringLiteral("mnuRunCheckSyntax"))->setChecked(false);
     });
@@ -103,6 +115,21 @@ void frmMain::buildEngine() {
                                                                            &mainScreen_->status(),
                                                                            &*controllerPorts_,
                                                                            spindleDrives_.get()});
+    ownRunDialogs_ = std::make_unique<MainRunDialogs>(
+        this, PauseControl::Records{state_.Run, state_.Machine, state_.Link, state_.Settings},
+        PauseControl::Services{
+            engine_->commands(),
+            [this](int16_t which) -> int16_t {
+                ControllerBoard* board = engine_->board();
+                return board ? board->commands().QueryControllerFlag(which) : int16_t(0);
+            },
+            engine_->controller(), engine_->machineServices(),
+            [this](float timeout, bool allowEvents) {
+                MoveSupervision* supervision = engine_->supervision();
+                return !supervision || supervision->WaitForMotorsToStop(timeout, allowEvents);
+            },
+            *this, [this] { engine_->status().UpdateOutputButtons(); }, pump_, clock_});
+    runDialogs_.own = ownRunDialogs_.get();
     setMetaCommandReader(engine_->metaCommands());
     setProgramRunningQuery([this] { return state_.Run.ProgramRunning != 0; });
     machineCommands_ = std::make_unique<MachineCommands>(MachineCommands::Parts{

@@ -1,0 +1,169 @@
+#include "motion/PauseControl.h"
+
+#include "interpreter/RunnerPorts.h"
+#include "links/CommandLayer.h"
+#include "links/ControllerLink.h"
+#include "links/ControllerServices.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
+#include "settings/RunState.h"
+
+#include <cmath>
+#include <QString>
+
+bool PauseControl::machineMode() const {
+    return r_.machine.MachineMode != 0;
+}
+
+bool PauseControl::rx720() const {
+    return machineMode() && r_.link.RX720InUse != 0;
+}
+
+bool PauseControl::contourBlockOpen() const {
+    return r_.machine.ContourActive == -1 && r_.link.ContourBlockOpen;
+}
+
+void PauseControl::send(const char* cmd) {
+    const QString text = QString::fromLatin1(cmd);
+    s_.commands.DriverSend(text, true);
+    s_.commands.DriverGet(QString(), text, true, true);
+}
+
+bool PauseControl::cannedCycleSingleStep() const {
+    return r_.run.CannedCycleSingleStep == -1;
+}
+
+bool PauseControl::skipComments() const {
+    return r_.run.SkipComments == -1;
+}
+
+PauseControl::Place PauseControl::boxPlace() const {
+    return Place{r_.run.PauseBoxLeft, r_.run.PauseBoxTop};
+}
+
+PauseControl::Kind PauseControl::Open() {
+    spindleAtOpening_ = r_.machine.SpindleState;
+    openedAt_ = std::nearbyint(s_.clock.seconds());
+    Kind kind = r_.run.SpecialOperation != 0 ? Kind::ManualMove : Kind::Program;
+    s_.pump.yield();
+    if (contourBlockOpen() || !machineMode())
+        return kind;
+    s_.controller.SetDrivePower(10);
+    if (r_.link.RX720InUse != 0) {
+        if (r_.run.PauseSource == 0) {
+            send("{");
+        } else if (r_.run.PauseSource == 2) {
+            kind = Kind::Shield;
+            // The spindle stops before the axes are waited for; only Continue starts it again.
+            if (r_.machine.SpindleState > 0) {
+                r_.machine.SpindleSpeed = 0;
+                r_.machine.SpindleState = 0;
+                s_.machine.SpindleCommand(0);
+                s_.updateOutputButtons();
+            }
+        }
+    }
+    s_.waitForMotorsToStop(5.f, true);
+    return kind;
+}
+
+void PauseControl::restartShieldSpindle() {
+    if (r_.run.PauseSource == 2 && spindleAtOpening_ > 0 && machineMode()) {
+        r_.machine.SpindleState = spindleAtOpening_;
+        s_.machine.SpindleCommand(spindleAtOpening_);
+    }
+}
+
+void PauseControl::resume(const Answer& answer, int16_t singleStep) {
+    r_.run.PauseBoxLeft = int16_t(answer.left);
+    r_.run.PauseBoxTop = int16_t(answer.top);
+    r_.run.SingleStepMode = singleStep;
+    if (singleStep == 0)
+        restartShieldSpindle();
+    r_.run.CannedCycleSingleStep = answer.cannedCycleSingleStep ? -1 : 0;
+    r_.run.SkipComments = answer.skipComments ? -1 : 0;
+    if (machineMode())
+        s_.controller.SetDrivePower(15);
+    if (contourBlockOpen() || !rx720())
+        return;
+    s_.commands.DriverSend(QStringLiteral("}"), true);
+    const MachineState& m = r_.machine;
+    if (r_.link.UsbReconnected && (m.mxpos != m.ProgramX || m.mzpos != m.ProgramZ))
+        s_.machine.MachineMove(false);
+    else
+        s_.commands.DriverGet(QString(), QStringLiteral("}"), true, true);
+}
+
+void PauseControl::Continue(const Answer& answer) {
+    resume(answer, 0);
+}
+
+void PauseControl::Step(const Answer& answer) {
+    resume(answer, 1);
+}
+
+void PauseControl::endRun() {
+    if (machineMode())
+        s_.machine.AllOutputsOff();
+    s_.updateOutputButtons();
+    if (r_.link.RX720InUse != 0)
+        s_.controller.chkRX_Count(QString());
+    else
+        s_.controller.ReadCounters();
+    s_.window.CleanUp(-1);
+    if (r_.run.MoveMode == 1)
+        r_.run.MoveMode = 0;
+}
+
+void PauseControl::Stop(bool programStop) {
+    if (programStop)
+        r_.run.TerminatedAbnormally = true;
+    AbortOk();
+}
+
+PauseControl::Tick PauseControl::Timer() {
+    if (!r_.settings.TrackExternalControls || r_.run.PauseSource <= 0 || !rx720())
+        return Tick::StayOpen;
+    bool released = false;
+    if (s_.queryControllerFlag(2) == 0) {
+        r_.run.SingleStepMode = 0;
+        s_.pump.yield();
+        // A shield pause released at the panel goes on as Continue would, spindle included.
+        restartShieldSpindle();
+        s_.controller.SetDrivePower(15);
+        s_.clock.sleepMs(200);
+        released = true;
+    }
+    // The abort flag is read even after a release: a stop at the panel wins.
+    if (s_.queryControllerFlag(3) == 1) {
+        s_.commands.DriverSend(QStringLiteral("Q"), false);
+        s_.commands.DriverGet(QString(), QStringLiteral("Q"), false, true);
+        r_.run.DiagSessionActive = 0;
+        r_.run.ProgramRunning = 0;
+        endRun();
+        s_.pump.yield();
+        return Tick::Aborted;
+    }
+    if (released)
+        return Tick::Released;
+    return Tick::StayOpen;
+}
+
+void PauseControl::Unload() {
+    r_.run.PauseSource = 0;
+    r_.run.UserWaitSeconds += float(s_.clock.seconds() - openedAt_);
+}
+
+void PauseControl::AbortOk() {
+    // Both boxes end the run alike; only "Stop Program" marks it as stopped by the operator.
+    r_.run.DiagSessionActive = 0;
+    r_.run.ProgramRunning = 0;
+    if (rx720()) {
+        send("}");
+        send("Q");
+    }
+    endRun();
+    s_.pump.yield();
+}
