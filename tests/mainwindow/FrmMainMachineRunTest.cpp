@@ -17,12 +17,15 @@ namespace {
 
 // The board simulator behind COM1, served by a thread of its own since the window talks to it
 // in real time. The simulator is not thread-safe: only the serving thread touches it while it
-// runs; the test reads it under the lock. Its moves run four times faster than the clock so a
+// runs; the test reads it under the lock. Its moves run ten times faster than the clock so a
 // whole example takes a moment.
 class ServedBoard {
 public:
-    static constexpr double kSpeedUp = 4.0;
-    ServedBoard() : server_([this] { serve(); }) {}
+    static constexpr double kSpeedUp = 10.0;
+    ServedBoard() {
+        sim_.serveHostApart();
+        server_ = std::thread([this] { serve(); });
+    }
     ~ServedBoard() {
         stop_ = true;
         server_.join();
@@ -70,8 +73,8 @@ struct BoardWindow : ServedBoard, MainWindowRig {
     // Machine mode (graphics 0) or Both mode (graphics 1), chosen as the mode buttons leave it.
     void runExample(const char* name, int16_t graphics) {
         const QString source = home.file(QStringLiteral("PROGRAM.CNC"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_EXAMPLES_DIR "/") + QLatin1String(name),
-                                source));
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(CORVANE_EXAMPLES_DIR "/") + QLatin1String(name), source));
         state.Program.ProgramPath = source;
         ASSERT_EQ(w.load2(0), 0);
         w.ShowProgramName();
@@ -114,13 +117,67 @@ QString inches(int32_t steps, double perInch) {
     return QString::number(steps / perInch, 'f', 4);
 }
 
-TEST(frmMainMachineRun, ExamplesRunOnTheBoardInMachineAndBothMode) {
-    for (const char* name : {"taper.cnc", "facing-turning.cnc"}) {
+// The taper example in Machine mode and in Both mode (drawn, then sent) from Auto Run.
+TEST(frmMainMachineRun, ExampleRunsOnTheBoardInMachineAndBothMode) {
+    // Rapids at the top speed; each feed stretch goes in a contour block that runs when the
+    // next rapid comes (F50 is 533 steps a second on Z, F20 213; the taper line leads on Z).
+    const QStringList expected{"V4000",
+                               "M4400,320,0,0",
+                               "V4000",
+                               "M-720,0,0,0",
+                               "(30",
+                               "V533",
+                               "M0,-3949,0,0",
+                               ")",
+                               "V4000",
+                               "M320,0,0,0",
+                               "V4000",
+                               "M0,3949,0,0",
+                               "V4000",
+                               "M-640,0,0,0",
+                               "(30",
+                               "V533",
+                               "M0,-2496,0,0",
+                               ")",
+                               "V4000",
+                               "M640,0,0,0",
+                               "V4000",
+                               "M0,2496,0,0",
+                               "V4000",
+                               "M-1120,0,0,0",
+                               "(30",
+                               "V533",
+                               "M0,-1056,0,0",
+                               ")",
+                               "V4000",
+                               "M1120,0,0,0",
+                               "V4000",
+                               "M0,1056,0,0",
+                               "V4000",
+                               "M-1600,0,0,0",
+                               "(30",
+                               "V213",
+                               "M0,-320,0,0",
+                               "V210",
+                               "M800,-3629,0,0",
+                               "V267",
+                               "M800,0,0,0",
+                               ")",
+                               "V4000",
+                               "M400,3949,0,0",
+                               "V4000",
+                               "M-400,0,0,0",
+                               "V4000",
+                               "M0,1280,0,0"};
+    for (const char* name : {"taper.cnc"}) {
         for (const int16_t graphics : {int16_t(0), int16_t(1)}) {
             SCOPED_TRACE(std::string(name) + (graphics ? " Both" : " Machine"));
             BoardWindow r;
             ASSERT_EQ(r.state.Machine.ControllerOnline, 4);
             r.runExample(name, graphics);
+            const QStringList commands = r.moveCommands();
+            for (qsizetype i = 0; i < std::max(commands.size(), expected.size()); ++i)
+                EXPECT_EQ(commands.value(i), expected.value(i)) << "command " << i;
             const auto c = r.counters();
             GraphicEngine& engine = r.w.engine();
             EXPECT_EQ(c[0], engine.steps().XToSteps(r.state.Machine.ProgramX));

@@ -161,7 +161,9 @@ void BoardSimulator::send(const QByteArray& bytes) {
         if (n > 0)
             done += n;
     }
-    while (waitingAt(slave_) < before + done && std::chrono::steady_clock::now() < until)
+    // A host reading at the same time empties the terminal while this waits.
+    while (!hostApart_ && waitingAt(slave_) < before + done &&
+           std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 

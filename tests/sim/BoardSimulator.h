@@ -72,6 +72,9 @@ public:
     void hostWrote(qsizetype n) { expectedFromHost_ += n; }
 
     // --- control
+    // The host runs on a thread or in a process of its own and reads when it likes: an answer
+    // is done once written, not once it waits at the host's end.
+    void serveHostApart() { hostApart_ = true; }
     void injectFault(Fault fault, int times = -1) { fault_ = fault, faultTimes_ = times; }
     // Only this line rate is ever answered; a rate switch is acknowledged but not carried out.
     void answerOnlyAt(int rate) { fixedRate_ = rate, boardRate_ = rate; }
@@ -147,6 +150,7 @@ private:
 
     int boardRate_;
     int fixedRate_ = 0;
+    bool hostApart_ = false;
     int pendingRate_ = 0;
     QByteArray heldReply_;
 
