@@ -45,6 +45,7 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
                              p.canvas, status_, p.screenHost, p.statusBar, p.pump, p.prompts,
                              p.errors, p.paths, sys.FileAccessed})),
       moveBoard_(board_), panelStop_(window_),
+      threadingUsed_(p.threading ? *p.threading : threading_),
       supervision_([&]() -> std::optional<MoveSupervision> {
           if (!board_)
               return std::nullopt;
@@ -52,7 +53,7 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
               MoveSupervision::Records{sys.Machine, sys.Run, sys.Settings, sys.Interpreter, p.link,
                                        p.spindle, sys.Diagnostics, sys.Messages},
               MoveSupervision::Services{board_->commands(), steps_, status_, p.statusBar,
-                                        drivesUsed_, threading_, p.dialogs, machineServices_,
+                                        drivesUsed_, threadingUsed_, p.dialogs, machineServices_,
                                         panelStop_, stopper_, p.prompts, p.clock, p.pump});
       }()),
       machineMoves_([&]() -> std::optional<MachineMoves> {

@@ -92,6 +92,8 @@ public:
         const ControllerPorts* controllerPorts = nullptr;
         // The serial spindle drives; when absent the offline stand-in.
         SpindleDrives* drives = nullptr;
+        // Their threading slow-down; when absent nothing slows the spindle.
+        ThreadingSpindle* threading = nullptr;
     };
     GraphicEngine(SystemState& sys, Ports ports);
     GraphicEngine(const GraphicEngine&) = delete;
@@ -190,7 +192,8 @@ private:
     StatusDisplay& status_;
     LatheScreen& screen_;
     // Machine moves and their supervision, when there is a board. The encoder window and the
-    // shield wait are the board's short commands; the threading slow-down has no drive side yet.
+    // shield wait are the board's short commands; the threading slow-down is the serial drives'
+    // when the window gives them.
     class MoveBoardThroughBoard final : public MoveBoardServices {
     public:
         explicit MoveBoardThroughBoard(std::optional<ControllerBoard>& board) : board_(board) {}
@@ -217,6 +220,7 @@ private:
     };
     MoveBoardThroughBoard moveBoard_;
     NoThreadingSpindle threading_;
+    ThreadingSpindle& threadingUsed_;
     PanelStopThroughRun panelStop_;
     std::optional<MoveSupervision> supervision_;
     std::optional<MachineMoves> machineMoves_;

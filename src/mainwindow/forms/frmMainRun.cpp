@@ -78,31 +78,37 @@ void frmMain::buildEngine() {
         SerialSpindleDrives::Services{devices_.spindlePort, devices_.tecoLine, clock_, pump_,
                                       prompts_, *driveWindow_, devices_.commLog, paths_,
                                       serialDevicePath});
+    threadingSpindle_ = std::make_unique<DriveThreadingSpindle>(
+        spindleDrives_->sorvex(), spindleDrives_->teco(), [this](const QString& rpm) {
+            findChild<QLabel*>(QStringLiteral("lblRpmStat"))->setText(rpm);
+        });
     driveStartup_ = std::make_unique<SpindleDriveStartup>(*spindleDrives_, state_.Settings,
                                                           noControllerStartup_);
     controllerPorts_.emplace(ControllerPorts{devices_.port, devices_.card, devices_.offlineDialog,
                                              devices_.commLog, lock_, devices_.encoderBoard, *this,
                                              devices_.usbDevice, *this, *driveStartup_});
-    engine_ = std::make_unique<GraphicEngine>(state_, GraphicEngine::Ports{*this,
-                                                                           *this,
-                                                                           runDialogs_,
-                                                                           syntaxPrompt_,
-                                                                           *this,
-                                                                           *this,
-                                                                           *this,
-                                                                           *this,
-                                                                           prompts_,
-                                                                           pump_,
-                                                                           clock_,
-                                                                           errors_,
-                                                                           paths_,
-                                                                           mainScreen_->canvas(),
-                                                                           state_.Link,
-                                                                           state_.SpindleLink,
-                                                                           &mainScreen_->screen(),
-                                                                           &mainScreen_->status(),
-                                                                           &*controllerPorts_,
-                                                                           spindleDrives_.get()});
+    engine_ =
+        std::make_unique<GraphicEngine>(state_, GraphicEngine::Ports{*this,
+                                                                     *this,
+                                                                     runDialogs_,
+                                                                     syntaxPrompt_,
+                                                                     *this,
+                                                                     *this,
+                                                                     *this,
+                                                                     *this,
+                                                                     prompts_,
+                                                                     pump_,
+                                                                     clock_,
+                                                                     errors_,
+                                                                     paths_,
+                                                                     mainScreen_->canvas(),
+                                                                     state_.Link,
+                                                                     state_.SpindleLink,
+                                                                     &mainScreen_->screen(),
+                                                                     &mainScreen_->status(),
+                                                                     &*controllerPorts_,
+                                                                     spindleDrives_.get(),
+                                                                     threadingSpindle_.get()});
     setMetaCommandReader(engine_->metaCommands());
     setProgramRunningQuery([this] { return state_.Run.ProgramRunning != 0; });
     machineCommands_ = std::make_unique<MachineCommands>(MachineCommands::Parts{
