@@ -98,7 +98,7 @@ struct BoardOnSimulator {
                 {line, card, clock, pump, status, prompts, log, dialog, watch, scale, lock,
                  encoderBoard, window, spindleSwitch, errors, offlineStartup, usb, reconnect}),
           supervision({machine, run, settings, interp, link, spindle, diagnostics, messages},
-                      {board.commands(), steps, counters, status, drives, threading, dialogs,
+                      {board.commands(), steps, counters, trace, status, drives, threading, dialogs,
                        outputs, panel, stopper, prompts, clock, pump}) {
         settings.CardType = QStringLiteral("rx720");
         settings.RX720ComPort = 2;
@@ -147,6 +147,7 @@ struct BoardOnSimulator {
     NoCounters counters;
     NoSpindleDrive drives;
     NoThreadingSpindle threading;
+    NoToolTrace trace;
     NoDialogs dialogs;
     QuietMachineServices outputs;
     NoPanel panel;

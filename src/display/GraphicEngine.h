@@ -94,6 +94,8 @@ public:
         SpindleDrives* drives = nullptr;
         // Their threading slow-down; when absent nothing slows the spindle.
         ThreadingSpindle* threading = nullptr;
+        // The tool followed on the picture during machine moves; when absent it is not.
+        ToolTrace* toolTrace = nullptr;
     };
     GraphicEngine(SystemState& sys, Ports ports);
     GraphicEngine(const GraphicEngine&) = delete;
@@ -221,6 +223,8 @@ private:
     MoveBoardThroughBoard moveBoard_;
     NoThreadingSpindle threading_;
     ThreadingSpindle& threadingUsed_;
+    NoToolTrace toolTrace_;
+    ToolTrace& toolTraceUsed_;
     PanelStopThroughRun panelStop_;
     std::optional<MoveSupervision> supervision_;
     std::optional<MachineMoves> machineMoves_;

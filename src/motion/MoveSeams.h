@@ -26,6 +26,20 @@ public:
     virtual void UpdatePositionCounters() = 0;
 };
 
+// The tool followed on the lathe picture while a machine move runs: the position marker centred
+// on (Z, X) and a red dot left there, both in machine units without offsets. Only while the view
+// tracks the tool; the implementation knows whether it does.
+class ToolTrace {
+public:
+    virtual ~ToolTrace() = default;
+    virtual void TraceTool(float z, float x) = 0;
+};
+
+class NoToolTrace final : public ToolTrace {
+public:
+    void TraceTool(float, float) override {}
+};
+
 // The run-time bookkeeping of the runner.
 class RunTimeEstimator {
 public:

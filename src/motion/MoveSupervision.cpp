@@ -43,6 +43,7 @@ void MoveSupervision::showCounters(int32_t xSteps, int32_t zSteps) {
     r_.machine.mxpos = s_.steps.XStepsToUnits(xSteps);
     r_.machine.mzpos = s_.steps.ZStepsToUnits(zSteps);
     s_.counters.UpdatePositionCounters();
+    s_.trace.TraceTool(r_.machine.mzpos, r_.machine.mxpos);
 }
 
 int32_t CssSpindleRpm(const MachineSettings& settings, int32_t surfaceSpeed, float radius) {

@@ -25,6 +25,7 @@ class SpindleDrives;
 class StatusSink;
 class StepConversion;
 class ThreadingSpindle;
+class ToolTrace;
 
 // Follows a move sent to the RX720 board until it is over: polls the counters, decides when the
 // move has arrived, stalled or met a limit, keeps the counters on screen moving, serves a pause
@@ -46,6 +47,7 @@ public:
         ControllerCommandLayer& commands;
         StepConversion& steps;
         PositionDisplay& counters;
+        ToolTrace& trace;
         StatusSink& status;
         SpindleDrives& drives;
         ThreadingSpindle& threading;

@@ -1,5 +1,7 @@
 #include "BoardSimulator.h"
+#include "display/forms/LathePicture.h"
 #include "display/GraphicEngine.h"
+#include "mainwindow/forms/MainScreen.h"
 #include "MainWindowRig.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +193,38 @@ TEST(frmMainMachineRun, ExampleRunsOnTheBoardInMachineAndBothMode) {
             EXPECT_EQ(r.state.Run.ProgramRunning, 0);
             EXPECT_TRUE(r.action("mnuRunAutoRun")->isEnabled());
         }
+    }
+}
+
+// With the view tracking the tool, the marker follows the machine and red dots mark the path.
+TEST(frmMainMachineRun, TrackedToolIsMarkedOnThePictureDuringTheMoves) {
+    int untracked = 0;
+    for (const bool tracking : {false, true}) {
+        SCOPED_TRACE(tracking);
+        BoardWindow r;
+        if (tracking)
+            r.action("mnuViewTrackTool")->trigger();
+        const QString program = r.write(QStringLiteral("TRACE.CNC"), "G00 X0.3 Z-0.4\r\nM02\r\n");
+        r.state.Program.ProgramPath = program;
+        ASSERT_EQ(r.w.load2(0), 0);
+        r.w.findChild<QRadioButton*>(QStringLiteral("optMachineMode"))->setChecked(true);
+        r.state.Machine.MachineMode = 1;
+        r.state.Machine.GraphicsMode = 0;
+        r.action("mnuRunAutoRun")->trigger();
+        ASSERT_EQ(r.counters()[1], -2560);
+        const QImage picture = r.w.mainScreen().canvas().picture();
+        const QPoint end = r.w.mainScreen().screen().mapping().toPixel(-0.4, 0.3);
+        int dots = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                dots += picture.pixel(x, y) == qRgb(255, 0, 0);
+        EXPECT_EQ(picture.pixel(end) == qRgb(255, 0, 0), tracking);
+        // Beyond the red the screen shows anyway, a dot on each poll of the move.
+        if (tracking)
+            EXPECT_GT(dots, untracked + 5);
+        else
+            untracked = dots;
+        EXPECT_EQ(r.w.mainScreen().picture().markerVisible(), tracking);
     }
 }
 
