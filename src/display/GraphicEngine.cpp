@@ -47,6 +47,7 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
       moveBoard_(board_), panelStop_(window_),
       threadingUsed_(p.threading ? *p.threading : threading_),
       toolTraceUsed_(p.toolTrace ? *p.toolTrace : toolTrace_),
+      diagnosticsViewUsed_(p.diagnosticsView ? *p.diagnosticsView : diagnosticsView_),
       supervision_([&]() -> std::optional<MoveSupervision> {
           if (!board_)
               return std::nullopt;
@@ -54,9 +55,9 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
               MoveSupervision::Records{sys.Machine, sys.Run, sys.Settings, sys.Interpreter, p.link,
                                        p.spindle, sys.Diagnostics, sys.Messages},
               MoveSupervision::Services{board_->commands(), steps_, status_, toolTraceUsed_,
-                                        p.statusBar, drivesUsed_, threadingUsed_, p.dialogs,
-                                        machineServices_, panelStop_, stopper_, p.prompts, p.clock,
-                                        p.pump});
+                                        diagnosticsViewUsed_, p.statusBar, drivesUsed_,
+                                        threadingUsed_, p.dialogs, machineServices_, panelStop_,
+                                        stopper_, p.prompts, p.clock, p.pump});
       }()),
       machineMoves_([&]() -> std::optional<MachineMoves> {
           if (!board_)

@@ -96,6 +96,8 @@ public:
         ThreadingSpindle* threading = nullptr;
         // The tool followed on the picture during machine moves; when absent it is not.
         ToolTrace* toolTrace = nullptr;
+        // The diagnostics window's speed readout; when absent there is none.
+        DiagnosticsSpeedView* diagnosticsView = nullptr;
     };
     GraphicEngine(SystemState& sys, Ports ports);
     GraphicEngine(const GraphicEngine&) = delete;
@@ -225,6 +227,8 @@ private:
     ThreadingSpindle& threadingUsed_;
     NoToolTrace toolTrace_;
     ToolTrace& toolTraceUsed_;
+    NoDiagnosticsSpeedView diagnosticsView_;
+    DiagnosticsSpeedView& diagnosticsViewUsed_;
     PanelStopThroughRun panelStop_;
     std::optional<MoveSupervision> supervision_;
     std::optional<MachineMoves> machineMoves_;

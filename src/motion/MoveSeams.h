@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <QString>
 
 // What move execution needs of the layers around it. The display, the run-time estimate, the
 // decoder and the controller side implement these; move execution includes none of them.
@@ -38,6 +39,21 @@ public:
 class NoToolTrace final : public ToolTrace {
 public:
     void TraceTool(float, float) override {}
+};
+
+// The speed readout of the diagnostics window, written on every counter poll while it shows.
+class DiagnosticsSpeedView {
+public:
+    virtual ~DiagnosticsSpeedView() = default;
+    virtual bool diagnosticsVisible() const = 0;
+    // The caption of its speed frame, repainted at once.
+    virtual void ShowSpeedCaption(const QString& caption) = 0;
+};
+
+class NoDiagnosticsSpeedView final : public DiagnosticsSpeedView {
+public:
+    bool diagnosticsVisible() const override { return false; }
+    void ShowSpeedCaption(const QString&) override {}
 };
 
 // The run-time bookkeeping of the runner.
