@@ -45,41 +45,15 @@ std::vector<int32_t> numbers(const QByteArray& args) {
     return out;
 }
 
-int waitingAt(int fd) {
-    int n = 0;
-    ::ioctl(fd, FIONREAD, &n);
-    return n;
-}
-
-using Deadline = std::chrono::steady_clock::time_point;
-Deadline oneSecondFromNow() {
-    return std::chrono::steady_clock::now() + std::chrono::seconds(1);
-}
-
 } // namespace
 
-BoardSimulator::BoardSimulator(int boardRate) : boardRate_(boardRate) {
-    char name[256] = {};
-    if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
-        throw std::runtime_error("openpty failed");
-    path_ = QString::fromLocal8Bit(name);
-    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-    termios t{};
-    ::tcgetattr(slave_, &t);
-    ::cfmakeraw(&t);
-    ::cfsetispeed(&t, B9600);
-    ::cfsetospeed(&t, B9600);
-    ::tcsetattr(slave_, TCSANOW, &t);
-}
+BoardSimulator::BoardSimulator(int boardRate) : pty_(true), boardRate_(boardRate) {}
 
-BoardSimulator::~BoardSimulator() {
-    ::close(master_);
-    ::close(slave_);
-}
+BoardSimulator::~BoardSimulator() = default;
 
 int BoardSimulator::lineRate() const {
     termios t{};
-    ::tcgetattr(master_, &t); // a pseudo-terminal's master reports the slave's line
+    ::tcgetattr(pty_.master(), &t); // a pseudo-terminal's master reports the slave's line
     return rateOf(::cfgetospeed(&t));
 }
 
@@ -99,24 +73,13 @@ void BoardSimulator::setLimit(int sensor, int axis, int32_t position) {
 }
 
 void BoardSimulator::service() {
-    // What the host wrote may still be on its way through the terminal driver.
-    const Deadline until = oneSecondFromNow();
-    for (;;) {
-        char buf[512];
-        const ssize_t n = ::read(master_, buf, sizeof buf);
-        if (n > 0) {
-            receivedFromHost_ += n;
-            received_.append(buf, n);
-            if (lineRate() == boardRate_)
-                inbox_.append(buf, n);
-            continue;
-        }
-        if (receivedFromHost_ >= expectedFromHost_ || std::chrono::steady_clock::now() > until)
-            break;
-        pollfd p{master_, POLLIN, 5};
-        ::poll(&p, 1, 5);
-    }
-    receivedFromHost_ = expectedFromHost_ = 0;
+    // What the host wrote may still be on its way through the terminal driver. Bytes sent at
+    // another rate than the board's never reach it.
+    const QByteArray in = pty_.readCrossed(expectedFromHost_);
+    expectedFromHost_ = 0;
+    received_.append(in);
+    if (lineRate() == boardRate_)
+        inbox_.append(in);
 
     if (!heldReply_.isEmpty() && lineRate() == boardRate_) {
         send(heldReply_);
@@ -152,19 +115,7 @@ bool BoardSimulator::faultNow() {
 }
 
 void BoardSimulator::send(const QByteArray& bytes) {
-    // Done only when the bytes are readable at the host's end (same terminal, same count).
-    const int before = waitingAt(slave_);
-    qsizetype done = 0;
-    const Deadline until = oneSecondFromNow();
-    while (done < bytes.size() && std::chrono::steady_clock::now() < until) {
-        const ssize_t n = ::write(master_, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n > 0)
-            done += n;
-    }
-    // A host reading at the same time empties the terminal while this waits.
-    while (!hostApart_ && waitingAt(slave_) < before + done &&
-           std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    pty_.sendReadable(bytes);
 }
 
 void BoardSimulator::reply(char letter, const QByteArray& text) {

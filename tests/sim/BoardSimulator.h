@@ -29,6 +29,7 @@
 // setFlag, setStopReplyBracket, injectFault, commandLog(), counters(), outputs(), advance().
 
 #include "platform/Clock.h"
+#include "PseudoTerminal.h"
 
 #include <array>
 #include <cstdint>
@@ -58,7 +59,7 @@ public:
     BoardSimulator(const BoardSimulator&) = delete;
     BoardSimulator& operator=(const BoardSimulator&) = delete;
 
-    QString devicePath() const { return path_; }
+    QString devicePath() const { return pty_.path(); }
 
     // Reads what the host wrote and answers it. Waits (in real time, at most a second) until
     // bytes the host is known to have written have crossed the device, and until its own answer
@@ -74,7 +75,7 @@ public:
     // --- control
     // The host runs on a thread or in a process of its own and reads when it likes: an answer
     // is done once written, not once it waits at the host's end.
-    void serveHostApart() { hostApart_ = true; }
+    void serveHostApart() { pty_.hostReadsApart(); }
     void injectFault(Fault fault, int times = -1) { fault_ = fault, faultTimes_ = times; }
     // Only this line rate is ever answered; a rate switch is acknowledged but not carried out.
     void answerOnlyAt(int rate) { fixedRate_ = rate, boardRate_ = rate; }
@@ -139,18 +140,14 @@ private:
     void stopAll();
     bool faultNow();
 
-    int master_ = -1;
-    int slave_ = -1;
-    QString path_;
+    PseudoTerminal pty_;
     QByteArray inbox_;
     QByteArray received_;
     qsizetype expectedFromHost_ = 0;
-    qsizetype receivedFromHost_ = 0;
     double now_ = 0;
 
     int boardRate_;
     int fixedRate_ = 0;
-    bool hostApart_ = false;
     int pendingRate_ = 0;
     QByteArray heldReply_;
 
@@ -200,34 +197,5 @@ private:
     double now_ = 1000.0;
 };
 
-#include "platform/SerialPort.h"
-
-// The host's side of the simulated line: a real terminal port on the simulator's device, which
-// tells the board how many bytes it wrote (so service() can wait for them to cross).
-class SimulatorLine final : public SerialPort {
-public:
-    explicit SimulatorLine(BoardSimulator& board)
-        : board_(board), port_([&board](int) { return board.devicePath(); }) {}
-    void setCommPort(int n) override { port_.setCommPort(n); }
-    int commPort() const override { return port_.commPort(); }
-    bool setSettings(const QString& s) override { return port_.setSettings(s); }
-    QString settings() const override { return port_.settings(); }
-    bool open() override { return !refuseOpen && port_.open(); }
-    void close() override { port_.close(); }
-    bool isOpen() const override { return port_.isOpen(); }
-    void setRts(bool on) override { port_.setRts(on); }
-    int bytesWaiting() override { return port_.bytesWaiting(); }
-    QByteArray read(int maxBytes = 0) override { return port_.read(maxBytes); }
-    bool write(const QByteArray& bytes) override {
-        const bool ok = port_.write(bytes);
-        if (ok)
-            board_.hostWrote(bytes.size());
-        return ok;
-    }
-    QString errorString() const override { return port_.errorString(); }
-    bool refuseOpen = false; // as a port another program holds
-
-private:
-    BoardSimulator& board_;
-    TermiosSerialPort port_;
-};
+// The host's side of the simulated line.
+using SimulatorLine = HostLine<BoardSimulator>;

@@ -25,22 +25,10 @@ QByteArray sixWide(const QByteArray& s) {
 } // namespace
 
 SorvexSimulator::SorvexSimulator() {
-    char name[256] = {};
-    if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
-        throw std::runtime_error("openpty failed");
-    path_ = QString::fromLocal8Bit(name);
-    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-    termios t{};
-    ::tcgetattr(slave_, &t);
-    ::cfmakeraw(&t);
-    ::tcsetattr(slave_, TCSANOW, &t);
     params_[6] = 60;
 }
 
-SorvexSimulator::~SorvexSimulator() {
-    ::close(master_);
-    ::close(slave_);
-}
+SorvexSimulator::~SorvexSimulator() = default;
 
 int SorvexSimulator::parameter(int p) const {
     const auto it = params_.find(p);
@@ -54,21 +42,8 @@ void SorvexSimulator::injectFault(Fault fault, int errorCode, int times) {
 }
 
 void SorvexSimulator::service() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    for (;;) {
-        char buf[512];
-        const ssize_t n = ::read(master_, buf, sizeof buf);
-        if (n > 0) {
-            receivedFromHost_ += n;
-            inbox_.append(buf, n);
-            continue;
-        }
-        if (receivedFromHost_ >= expectedFromHost_ || std::chrono::steady_clock::now() > until)
-            break;
-        pollfd p{master_, POLLIN, 0};
-        ::poll(&p, 1, 5);
-    }
-    receivedFromHost_ = expectedFromHost_ = 0;
+    inbox_.append(pty_.readCrossed(expectedFromHost_));
+    expectedFromHost_ = 0;
     for (;;) {
         const qsizetype end = inbox_.indexOf('\r');
         if (end < 0)
@@ -110,14 +85,8 @@ void SorvexSimulator::reply(const QByteArray& body) {
         out.prepend("\x11\x7f#noise");
     if (fault == Fault::TripleColon)
         out.prepend(":");
-    const ssize_t w = ::write(master_, out.constData(), size_t(out.size()));
-    (void)w;
     // The answer must be readable at the host's end before the host looks for it.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    int waiting = 0;
-    while (std::chrono::steady_clock::now() < until &&
-           (::ioctl(slave_, FIONREAD, &waiting) != 0 || waiting < out.size()))
-        ::usleep(200);
+    pty_.sendReadable(out);
 }
 
 void SorvexSimulator::handle(const QByteArray& frame) {

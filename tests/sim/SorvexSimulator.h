@@ -14,7 +14,7 @@
 // readings when a ramp is set), and is 0 when stopped.
 
 #include "platform/Clock.h"
-#include "platform/SerialPort.h"
+#include "PseudoTerminal.h"
 
 #include <map>
 #include <QByteArray>
@@ -38,7 +38,7 @@ public:
     SorvexSimulator(const SorvexSimulator&) = delete;
     SorvexSimulator& operator=(const SorvexSimulator&) = delete;
 
-    QString devicePath() const { return path_; }
+    QString devicePath() const { return pty_.path(); }
     void service();
     void hostWrote(qsizetype n) { expectedFromHost_ += n; }
 
@@ -61,12 +61,9 @@ private:
     void handle(const QByteArray& frame);
     void reply(const QByteArray& body);
 
-    int master_ = -1;
-    int slave_ = -1;
-    QString path_;
+    PseudoTerminal pty_;
     QByteArray inbox_;
     qsizetype expectedFromHost_ = 0;
-    qsizetype receivedFromHost_ = 0;
     Fault fault_ = Fault::None;
     int errorCode_ = 0;
     int faultTimes_ = 0;
@@ -96,29 +93,4 @@ private:
 };
 
 // The link's port on the simulator's device; it tells the drive what it wrote.
-class SorvexLine final : public SerialPort {
-public:
-    explicit SorvexLine(SorvexSimulator& drive)
-        : drive_(drive), port_([&drive](int) { return drive.devicePath(); }) {}
-    void setCommPort(int n) override { port_.setCommPort(n); }
-    int commPort() const override { return port_.commPort(); }
-    bool setSettings(const QString& s) override { return port_.setSettings(s); }
-    QString settings() const override { return port_.settings(); }
-    bool open() override { return port_.open(); }
-    void close() override { port_.close(); }
-    bool isOpen() const override { return port_.isOpen(); }
-    void setRts(bool on) override { port_.setRts(on); }
-    int bytesWaiting() override { return port_.bytesWaiting(); }
-    QByteArray read(int maxBytes = 0) override { return port_.read(maxBytes); }
-    bool write(const QByteArray& bytes) override {
-        const bool ok = port_.write(bytes);
-        if (ok)
-            drive_.hostWrote(bytes.size());
-        return ok;
-    }
-    QString errorString() const override { return port_.errorString(); }
-
-private:
-    SorvexSimulator& drive_;
-    TermiosSerialPort port_;
-};
+using SorvexLine = HostLine<SorvexSimulator>;
