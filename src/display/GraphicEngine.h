@@ -224,12 +224,12 @@ private:
     };
     MoveBoardThroughBoard moveBoard_;
     NoThreadingSpindle threading_;
+    PanelStopThroughRun panelStop_;
     ThreadingSpindle& threadingUsed_;
     NoToolTrace toolTrace_;
     ToolTrace& toolTraceUsed_;
     NoDiagnosticsSpeedView diagnosticsView_;
     DiagnosticsSpeedView& diagnosticsViewUsed_;
-    PanelStopThroughRun panelStop_;
     std::optional<MoveSupervision> supervision_;
     std::optional<MachineMoves> machineMoves_;
     std::optional<MachineMotionServices> machineMotion_;
