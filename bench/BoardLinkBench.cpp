@@ -98,8 +98,8 @@ struct BoardOnSimulator {
                 {line, card, clock, pump, status, prompts, log, dialog, watch, scale, lock,
                  encoderBoard, window, spindleSwitch, errors, offlineStartup, usb, reconnect}),
           supervision({machine, run, settings, interp, link, spindle, diagnostics, messages},
-                      {board.commands(), steps, counters, status, drives, threading, dialogs,
-                       outputs, panel, stopper, prompts, clock, pump}) {
+                      {board.commands(), steps, counters, trace, diagnosticsView, status, drives,
+                       threading, dialogs, outputs, panel, stopper, prompts, clock, pump}) {
         settings.CardType = QStringLiteral("rx720");
         settings.RX720ComPort = 2;
         settings.RX720BaudRate = 115200;
@@ -147,6 +147,8 @@ struct BoardOnSimulator {
     NoCounters counters;
     NoSpindleDrive drives;
     NoThreadingSpindle threading;
+    NoToolTrace trace;
+    NoDiagnosticsSpeedView diagnosticsView;
     NoDialogs dialogs;
     QuietMachineServices outputs;
     NoPanel panel;

@@ -45,15 +45,19 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
                              p.canvas, status_, p.screenHost, p.statusBar, p.pump, p.prompts,
                              p.errors, p.paths, sys.FileAccessed})),
       moveBoard_(board_), panelStop_(window_),
+      threadingUsed_(p.threading ? *p.threading : threading_),
+      toolTraceUsed_(p.toolTrace ? *p.toolTrace : toolTrace_),
+      diagnosticsViewUsed_(p.diagnosticsView ? *p.diagnosticsView : diagnosticsView_),
       supervision_([&]() -> std::optional<MoveSupervision> {
           if (!board_)
               return std::nullopt;
           return std::make_optional<MoveSupervision>(
               MoveSupervision::Records{sys.Machine, sys.Run, sys.Settings, sys.Interpreter, p.link,
                                        p.spindle, sys.Diagnostics, sys.Messages},
-              MoveSupervision::Services{board_->commands(), steps_, status_, p.statusBar,
-                                        drivesUsed_, threading_, p.dialogs, machineServices_,
-                                        panelStop_, stopper_, p.prompts, p.clock, p.pump});
+              MoveSupervision::Services{board_->commands(), steps_, status_, toolTraceUsed_,
+                                        diagnosticsViewUsed_, p.statusBar, drivesUsed_,
+                                        threadingUsed_, p.dialogs, machineServices_, panelStop_,
+                                        stopper_, p.prompts, p.clock, p.pump});
       }()),
       machineMoves_([&]() -> std::optional<MachineMoves> {
           if (!board_)

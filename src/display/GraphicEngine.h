@@ -92,6 +92,12 @@ public:
         const ControllerPorts* controllerPorts = nullptr;
         // The serial spindle drives; when absent the offline stand-in.
         SpindleDrives* drives = nullptr;
+        // Their threading slow-down; when absent nothing slows the spindle.
+        ThreadingSpindle* threading = nullptr;
+        // The tool followed on the picture during machine moves; when absent it is not.
+        ToolTrace* toolTrace = nullptr;
+        // The diagnostics window's speed readout; when absent there is none.
+        DiagnosticsSpeedView* diagnosticsView = nullptr;
     };
     GraphicEngine(SystemState& sys, Ports ports);
     GraphicEngine(const GraphicEngine&) = delete;
@@ -190,7 +196,8 @@ private:
     StatusDisplay& status_;
     LatheScreen& screen_;
     // Machine moves and their supervision, when there is a board. The encoder window and the
-    // shield wait are the board's short commands; the threading slow-down has no drive side yet.
+    // shield wait are the board's short commands; the threading slow-down is the serial drives'
+    // when the window gives them.
     class MoveBoardThroughBoard final : public MoveBoardServices {
     public:
         explicit MoveBoardThroughBoard(std::optional<ControllerBoard>& board) : board_(board) {}
@@ -218,6 +225,11 @@ private:
     MoveBoardThroughBoard moveBoard_;
     NoThreadingSpindle threading_;
     PanelStopThroughRun panelStop_;
+    ThreadingSpindle& threadingUsed_;
+    NoToolTrace toolTrace_;
+    ToolTrace& toolTraceUsed_;
+    NoDiagnosticsSpeedView diagnosticsView_;
+    DiagnosticsSpeedView& diagnosticsViewUsed_;
     std::optional<MoveSupervision> supervision_;
     std::optional<MachineMoves> machineMoves_;
     std::optional<MachineMotionServices> machineMotion_;

@@ -158,6 +158,13 @@ CanvasPen LatheScreen::pen(int colour) const {
     return CanvasPen{colour, drawWidth_, drawDashed_};
 }
 
+void LatheScreen::markToolPosition(float z, float x) {
+    const double keptZ = currentZ_, keptX = currentX_;
+    drawLine(z, x, z, x, Palette::LightRed);
+    currentZ_ = keptZ;
+    currentX_ = keptX;
+}
+
 void LatheScreen::drawLine(double z1, double x1, double z2, double x2, int colour) {
     p_.canvas.line(mapping_.toPixel(z1, x1), mapping_.toPixel(z2, x2), pen(colour));
     currentZ_ = z2;

@@ -73,6 +73,8 @@ public:
     void PlaceToolImage();
     void StretchToolImage();
     void RestoreGraphics(bool noAsk);
+    // A red dot where the tool is, the drawing position kept for the drawing that goes on.
+    void markToolPosition(float z, float x);
 
     // The picture's user coordinate system as the last redraw set it.
     const ScreenMapping& mapping() const { return mapping_; }

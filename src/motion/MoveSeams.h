@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <QString>
 
 // What move execution needs of the layers around it. The display, the run-time estimate, the
 // decoder and the controller side implement these; move execution includes none of them.
@@ -24,6 +25,35 @@ class PositionDisplay {
 public:
     virtual ~PositionDisplay() = default;
     virtual void UpdatePositionCounters() = 0;
+};
+
+// The tool followed on the lathe picture while a machine move runs: the position marker centred
+// on (Z, X) and a red dot left there, both in machine units without offsets. Only while the view
+// tracks the tool; the implementation knows whether it does.
+class ToolTrace {
+public:
+    virtual ~ToolTrace() = default;
+    virtual void TraceTool(float z, float x) = 0;
+};
+
+class NoToolTrace final : public ToolTrace {
+public:
+    void TraceTool(float, float) override {}
+};
+
+// The speed readout of the diagnostics window, written on every counter poll while it shows.
+class DiagnosticsSpeedView {
+public:
+    virtual ~DiagnosticsSpeedView() = default;
+    virtual bool diagnosticsVisible() const = 0;
+    // The caption of its speed frame, repainted at once.
+    virtual void ShowSpeedCaption(const QString& caption) = 0;
+};
+
+class NoDiagnosticsSpeedView final : public DiagnosticsSpeedView {
+public:
+    bool diagnosticsVisible() const override { return false; }
+    void ShowSpeedCaption(const QString&) override {}
 };
 
 // The run-time bookkeeping of the runner.

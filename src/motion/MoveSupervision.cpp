@@ -43,11 +43,22 @@ void MoveSupervision::showCounters(int32_t xSteps, int32_t zSteps) {
     r_.machine.mxpos = s_.steps.XStepsToUnits(xSteps);
     r_.machine.mzpos = s_.steps.ZStepsToUnits(zSteps);
     s_.counters.UpdatePositionCounters();
+    s_.trace.TraceTool(r_.machine.mzpos, r_.machine.mxpos);
 }
 
 int32_t CssSpindleRpm(const MachineSettings& settings, int32_t surfaceSpeed, float radius) {
     const float rpm = CssToRpm(static_cast<float>(surfaceSpeed), radius * settings.UnitsScale);
     return static_cast<int32_t>(std::nearbyint(std::min(std::max(rpm, 5.0f), 1500.0f)));
+}
+
+QString DiagnosticsSpeedCaption(int32_t stepRate, int32_t maximumSpeed) {
+    const int64_t tenfold = int64_t(stepRate) * 10;
+    const QString speed =
+        (tenfold >= 0 ? QStringLiteral(" ") : QString()) + QString::number(tenfold);
+    const auto share =
+        static_cast<int64_t>(std::floor(double(stepRate) * 1000.0 / double(maximumSpeed)));
+    return QStringLiteral("Speed: ") + PadRight(speed, 8) + QStringLiteral("  FRO: ") +
+           QString::number(share) + QStringLiteral(" %");
 }
 
 bool MoveSupervision::serialDriveSelected() const {
@@ -118,6 +129,8 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
             diag.SpeedSampleCount = 0;
         if (hv[5] > diag.PeakStepRate)
             diag.PeakStepRate = hv[5];
+        if (s_.diagnosticsView.diagnosticsVisible() && set.MaximumSpeed > 0)
+            s_.diagnosticsView.ShowSpeedCaption(DiagnosticsSpeedCaption(hv[5], set.MaximumSpeed));
 
         bool xClose = xError <= tolerance;
         bool zClose = zError <= tolerance;

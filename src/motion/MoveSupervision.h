@@ -25,6 +25,8 @@ class SpindleDrives;
 class StatusSink;
 class StepConversion;
 class ThreadingSpindle;
+class ToolTrace;
+class DiagnosticsSpeedView;
 
 // Follows a move sent to the RX720 board until it is over: polls the counters, decides when the
 // move has arrived, stalled or met a limit, keeps the counters on screen moving, serves a pause
@@ -46,6 +48,8 @@ public:
         ControllerCommandLayer& commands;
         StepConversion& steps;
         PositionDisplay& counters;
+        ToolTrace& trace;
+        DiagnosticsSpeedView& diagnosticsView;
         StatusSink& status;
         SpindleDrives& drives;
         ThreadingSpindle& threading;
@@ -91,6 +95,10 @@ private:
 // 1500 rpm. The surface-speed formula takes the radius in inches, so a millimetre radius is
 // converted first.
 int32_t CssSpindleRpm(const MachineSettings& settings, int32_t surfaceSpeed, float radius);
+
+// The diagnostics window's speed caption: the board's step rate (tenths of the reported value)
+// and that rate as a share of the maximum speed, whole percent rounded down.
+QString DiagnosticsSpeedCaption(int32_t stepRate, int32_t maximumSpeed);
 
 // The stop code of an RX720 status word: the number of the highest limit bit set (1 to 4), 0
 // when no limit bit is set. The inputs in bits 8 to 15 and the external signal are no limits.

@@ -1,6 +1,9 @@
 #include "links/SorvexDriveLink.h"
 #include "DriveRig.h"
+#include "links/ModbusLine.h"
 #include "links/SorvexProtocol.h"
+#include "links/TecoDriveLink.h"
+#include "motion/DriveThreadingSpindle.h"
 #include "SorvexSimulator.h"
 
 #include <gtest/gtest.h>
@@ -338,6 +341,28 @@ TEST(SorvexDriveLink, ThreadingSlowsOncePastTheDistanceAtSpeed) {
     rig.link.SetSpindleSpeed(600, 0);
     rig.link.SlowSpindleForThreading(0.1, -1.0, 200);
     EXPECT_EQ(rig.drive.svLastRpm, 600);
+}
+
+// Move supervision reaches the drive through its threading spindle: the speed poll and the
+// slow-down near the end of the pass.
+TEST(SorvexDriveLink, SupervisionSlowsTheDriveThroughItsThreadingSpindle) {
+    SorvexRig rig;
+    ASSERT_EQ(rig.init(), 1);
+    LibModbusLine tecoLine; // the TECO drive is not selected and never opened
+    TecoDriveLink teco{{rig.drive, rig.settings, rig.machine, rig.controller},
+                       {tecoLine, rig.clock, rig.pump, rig.prompts, rig.window, rig.paths,
+                        [](int) { return QString(); }}};
+    DriveThreadingSpindle threading(rig.link, teco, [](const QString&) {});
+    ThreadingSpindle& spindle = threading;
+    rig.run.ProgramRunning = -1;
+    rig.link.SetSpindleSpeed(600, 0);
+    ASSERT_EQ(rig.link.RunSpindle(1, 1), 1);
+    EXPECT_EQ(spindle.svPollSpindleSpeed(), 1);
+    rig.drive.svDecelAt = 0.4;
+    spindle.SlowSpindleForThreading(0.1f, -1.0f, 200);
+    EXPECT_EQ(rig.drive.svLastRpm, 600);
+    spindle.SlowSpindleForThreading(-0.35f, -1.0f, 200);
+    EXPECT_EQ(rig.drive.svLastRpm, 200);
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "links/TecoDriveLink.h"
 #include "DriveRig.h"
 #include "links/ModbusLine.h"
+#include "links/SorvexDriveLink.h"
 #include "links/TecoReply.h"
+#include "motion/DriveThreadingSpindle.h"
+#include "platform/SerialPort.h"
 #include "TecoSimulator.h"
 
 #include <gtest/gtest.h>
@@ -344,6 +347,29 @@ TEST(TecoDriveLink, ThreadingSlowDownOnceTheDistanceIsPassed) {
     EXPECT_FALSE(rig.link.CheckEnd(0.3, -1.0, 200, 0.1f));
     EXPECT_EQ(rig.window.fileInfo, QStringLiteral("Z IPS: .0000000   Slow At: 0.500"));
     EXPECT_TRUE(rig.link.CheckEnd(0.45, -1.0, 200, 0.1f));
+    EXPECT_EQ(rig.drive.svLastRpm, 200);
+}
+
+// Move supervision reaches the drive through its threading spindle: at speed, the slow-down
+// near the end of the pass, and the speed in the rpm label.
+TEST(TecoDriveLink, SupervisionSlowsTheDriveThroughItsThreadingSpindle) {
+    TecoRig rig;
+    ASSERT_TRUE(rig.init());
+    TermiosSerialPort sorvexPort{[](int) { return QString(); }}; // not selected, never opened
+    NoCommLog log;
+    SorvexDriveLink sorvex{{rig.drive, rig.settings, rig.run, rig.controller},
+                           {sorvexPort, rig.clock, rig.pump, rig.prompts, rig.window, log}};
+    QString rpmLabel;
+    DriveThreadingSpindle threading(sorvex, rig.link, [&](const QString& rpm) { rpmLabel = rpm; });
+    ThreadingSpindle& spindle = threading;
+    rig.link.StartSpindle(1, false);
+    rig.link.SetSpeed(600, true);
+    EXPECT_EQ(spindle.Teco7300_AtSpeed(), 1);
+    spindle.Teco7300_ShowRPM();
+    EXPECT_EQ(rpmLabel, QStringLiteral("600"));
+    rig.drive.svDecelAt = 0.5;
+    EXPECT_EQ(spindle.Teco7300_CheckEnd(0.3f, -1.0f, 200, 0.1f), 0);
+    EXPECT_EQ(spindle.Teco7300_CheckEnd(0.45f, -1.0f, 200, 0.1f), 1);
     EXPECT_EQ(rig.drive.svLastRpm, 200);
 }
 

@@ -130,4 +130,20 @@ TEST(MoveTexts, SurfaceSpeedRpmHeldInItsRangeAndTakenInInches) {
     EXPECT_EQ(CssSpindleRpm(s, 300, 25.4f), 573);
 }
 
+TEST(MoveTexts, DiagnosticsSpeedCaption) {
+    struct Case {
+        int32_t rate, maximum;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {0, 4000, "Speed:  0        FRO: 0 %"},
+        {400, 4000, "Speed:  4000     FRO: 100 %"},
+        {1333, 4000, "Speed:  13330    FRO: 333 %"},        // 333.25 rounded down
+        {-7, 4000, "Speed: -70       FRO: -2 %"},           // -1.75 rounded toward minus infinity
+        {9999999, 4000, "Speed:  9999999  FRO: 2499999 %"}, // the rate wider than its room
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DiagnosticsSpeedCaption(c.rate, c.maximum), QLatin1String(c.caption)) << c.rate;
+}
+
 } // namespace

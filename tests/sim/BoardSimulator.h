@@ -73,6 +73,9 @@ public:
     void hostWrote(qsizetype n) { expectedFromHost_ += n; }
 
     // --- control
+    // The host runs on a thread or in a process of its own and reads when it likes: an answer
+    // is done once written, not once it waits at the host's end.
+    void serveHostApart() { pty_.hostReadsApart(); }
     void injectFault(Fault fault, int times = -1) { fault_ = fault, faultTimes_ = times; }
     // Only this line rate is ever answered; a rate switch is acknowledged but not carried out.
     void answerOnlyAt(int rate) { fixedRate_ = rate, boardRate_ = rate; }

@@ -20,6 +20,7 @@ int main(int argc, char* argv[]) {
             rate = std::atoi(argv[i] + 7);
     }
     BoardSimulator board(rate);
+    board.serveHostApart();
     std::printf("%s\n", board.devicePath().toLocal8Bit().constData());
     std::fflush(stdout);
 

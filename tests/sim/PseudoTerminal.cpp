@@ -68,6 +68,7 @@ void PseudoTerminal::sendReadable(const QByteArray& bytes) {
         if (n > 0)
             done += n;
     }
-    while (waitingAt(slave_) < before + done && std::chrono::steady_clock::now() < until)
+    while (!hostApart_ && waitingAt(slave_) < before + done &&
+           std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
 }

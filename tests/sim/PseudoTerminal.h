@@ -26,11 +26,15 @@ public:
     QByteArray readCrossed(qsizetype expected);
     // Writes the bytes and returns once they are readable at the host's end (at most a second).
     void sendReadable(const QByteArray& bytes);
+    // The host runs on a thread or in a process of its own and reads when it likes: bytes are
+    // sent once written, not once they wait at the host's end (which it may empty meanwhile).
+    void hostReadsApart() { hostApart_ = true; }
 
 private:
     int master_ = -1;
     int slave_ = -1;
     QString path_;
+    bool hostApart_ = false;
 };
 
 // The host's side of a simulated line: a real terminal port on the simulator's device, which

@@ -11,6 +11,7 @@
 #include "TestDoubles.h"
 
 #include <deque>
+#include <map>
 
 // Answers the controller-offline dialog from a script, as the window would record the choice.
 class ScriptedOfflineDialog final : public OfflineDialog {
@@ -41,7 +42,12 @@ struct NoBoardDevices {
         settings.RX720ComPort = 0;
         usb.present = false;
     }
-    TermiosSerialPort port{[](int) { return QString(); }};
+    // The device a test puts behind a COM port (a board simulator); none by default.
+    std::map<int, QString> serialDevices;
+    TermiosSerialPort port{[this](int n) {
+        const auto it = serialDevices.find(n);
+        return it == serialDevices.end() ? QString() : it->second;
+    }};
     DeviceFileCardTransport card{QStringLiteral("/nonexistent/HVDRV")};
     ScriptedOfflineDialog dialog;
     NoCommLog commLog;

@@ -16,3 +16,11 @@ MainScreen::MainScreen(SystemState& state, Ports ports, QWidget* pictureParent)
       views_(ViewInteraction::Parts{state.View, screen_, state.Run, ports.paths,
                                     state.Program.FileLoading}),
       picture_(new LathePicture(canvas_, screen_, views_, pictureParent)) {}
+
+void MainScreen::TraceTool(float z, float x) {
+    if (state_.View.TrackToolPosition != 1)
+        return;
+    picture_->showMarker(z, x);
+    screen_.markToolPosition(z, x);
+    picture_->repaint();
+}

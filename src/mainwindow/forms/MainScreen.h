@@ -4,6 +4,7 @@
 #include "display/QImageCanvas.h"
 #include "display/StatusDisplay.h"
 #include "display/ViewInteraction.h"
+#include "motion/MoveSeams.h"
 #include "motion/StateDecoderValues.h"
 
 class AppPaths;
@@ -21,7 +22,7 @@ struct SystemState;
 // display, the view interaction and the Picture1 widget that shows them. Whatever else draws on
 // the main window's screen or writes its counters (the run engine, move execution, the decoder)
 // takes these by reference from here, so there is exactly one of each.
-class MainScreen {
+class MainScreen final : public ToolTrace {
 public:
     // What the screen needs of the window that hosts it and of the platform.
     struct Ports {
@@ -43,6 +44,8 @@ public:
     StatusDisplay& status() { return status_; }
     ViewInteraction& views() { return views_; }
     LathePicture& picture() { return *picture_; }
+    // While the view tracks the tool: the marker and a red dot where the tool is.
+    void TraceTool(float z, float x) override;
     const DecoderValues& decoderValues() const { return decoder_; }
 
 private:

@@ -29,6 +29,7 @@
 #include "mainwindow/StartupSequence.h"
 #include "mainwindow/WindowLaunchers.h"
 #include "mainwindow/WindowPlacement.h"
+#include "motion/DriveThreadingSpindle.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/forms/QtFormRegistry.h"
@@ -513,6 +514,7 @@ private:
     // the start-up (the controller's part is the board's own).
     std::unique_ptr<WidgetDriveWindow> driveWindow_;
     std::unique_ptr<SerialSpindleDrives> spindleDrives_;
+    std::unique_ptr<DriveThreadingSpindle> threadingSpindle_;
     OfflineLinkStartup noControllerStartup_;
     std::unique_ptr<SpindleDriveStartup> driveStartup_;
     std::optional<ControllerPorts> controllerPorts_;

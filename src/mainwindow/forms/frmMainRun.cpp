@@ -90,6 +90,10 @@ void frmMain::buildEngine() {
         SerialSpindleDrives::Services{devices_.spindlePort, devices_.tecoLine, clock_, pump_,
                                       prompts_, *driveWindow_, devices_.commLog, paths_,
                                       serialDevicePath});
+    threadingSpindle_ = std::make_unique<DriveThreadingSpindle>(
+        spindleDrives_->sorvex(), spindleDrives_->teco(), [this](const QString& rpm) {
+            findChild<QLabel*>(QStringLiteral("lblRpmStat"))->setText(rpm);
+        });
     driveStartup_ = std::make_unique<SpindleDriveStartup>(*spindleDrives_, state_.Settings,
                                                           noControllerStartup_);
     controllerPorts_.emplace(ControllerPorts{devices_.port, devices_.card, devices_.offlineDialog,
@@ -114,7 +118,9 @@ void frmMain::buildEngine() {
                                                                            &mainScreen_->screen(),
                                                                            &mainScreen_->status(),
                                                                            &*controllerPorts_,
-                                                                           spindleDrives_.get()});
+                                                                           spindleDrives_.get(),
+                                                                           threadingSpindle_.get(),
+                                                                           mainScreen_.get()});
     ownRunDialogs_ = std::make_unique<MainRunDialogs>(
         this, PauseControl::Records{state_.Run, state_.Machine, state_.Link, state_.Settings},
         PauseControl::Services{
