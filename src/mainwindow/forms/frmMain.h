@@ -508,7 +508,6 @@ private:
     std::unique_ptr<SyntaxErrorPrompt> ownSyntaxPrompt_;
     std::unique_ptr<GraphicEngine> engine_;
     std::unique_ptr<MachineCommands> machineCommands_;
-    EncoderBoard& encoderBoard_;
     MachineDevices devices_;
     // The serial spindle drives over the devices, their view of this window, and their part of
     // the start-up (the controller's part is the board's own).

@@ -146,7 +146,7 @@ void frmMain::buildEngine() {
         state_.Messages, state_.SpindleLink, engine_->drives(), engine_->commands(),
         engine_->moves(), runDialogs_});
     encoderSync_ = std::make_unique<EncoderBoardSync>(
-        state_.Settings, state_.Link, engine_->commands(), encoderBoard_, prompts_, *this);
+        state_.Settings, state_.Link, engine_->commands(), devices_.encoderBoard, prompts_, *this);
 
     // The running lines are shown in a view of their own over the editor, so that the editor's
     // document holds the program throughout a run.
