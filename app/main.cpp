@@ -9,6 +9,8 @@
 #include "mainwindow/StartupChecks.h"
 #include "mainwindow/StartupSequence.h"
 #include "mainwindow/TermsStamp.h"
+#include "parameters/forms/frmGetPW.h"
+#include "parameters/ParameterPassword.h"
 #include "platform/AppInfo.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
@@ -143,7 +145,13 @@ int main(int argc, char* argv[]) {
     UnavailableDialogLaunchers otherDialogs(prompts);
     WizardDialogLaunchers wizards(state.Settings, state.Part, paths, programEditor, prompts,
                                   otherDialogs, &window);
-    window.setDialogLaunchers(wizards);
+    // Machine Parameters (the menu and the setup-file label) asks for the access password first
+    // while protection is on.
+    SteadyClock passwordClock;
+    ParameterPassword accessPassword(paths, passwordClock);
+    QtPasswordPrompt passwordPrompt(&window);
+    ParameterPasswordCheck passwordCheck(wizards, accessPassword, passwordPrompt, prompts);
+    window.setDialogLaunchers(passwordCheck);
 
     // File > Import .DXF; the print window (below) hands it the DXF import.
     UnavailableWindowLaunchers noPrinting(prompts);

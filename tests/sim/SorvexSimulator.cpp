@@ -54,7 +54,22 @@ void SorvexSimulator::service() {
     }
 }
 
+bool SorvexSimulator::hostLineHeard() const {
+    if (onlyBaud_ == 0)
+        return true;
+    termios t{};
+    if (::tcgetattr(pty_.slave(), &t) != 0)
+        return false;
+    const speed_t wanted = onlyBaud_ == 4800    ? B4800
+                           : onlyBaud_ == 19200 ? B19200
+                           : onlyBaud_ == 38400 ? B38400
+                                                : B9600;
+    return ::cfgetospeed(&t) == wanted;
+}
+
 void SorvexSimulator::reply(const QByteArray& body) {
+    if (!hostLineHeard())
+        return;
     Fault fault = Fault::None;
     if (fault_ != Fault::None && faultTimes_ != 0) {
         fault = fault_;

@@ -49,6 +49,10 @@ public:
     // Readings of SMR 1 before the output reaches the command.
     void setRamp(int readings) { ramp_ = readings; }
     void setMaxHz(int hz) { params_[6] = hz; }
+    // Answers only while the host's line runs at this rate, as a drive set to another hears
+    // only noise. (A pseudo-terminal keeps 8 data bits without parity whatever the host asks,
+    // so the rate is the line setting it can tell apart.)
+    void answerOnlyAt(int baud) { onlyBaud_ = baud; }
 
     // Frames received, without the carriage return; frames with a wrong check are marked "BAD ".
     const QStringList& frames() const { return frames_; }
@@ -60,6 +64,7 @@ public:
 private:
     void handle(const QByteArray& frame);
     void reply(const QByteArray& body);
+    bool hostLineHeard() const;
 
     PseudoTerminal pty_;
     QByteArray inbox_;
@@ -74,6 +79,7 @@ private:
     int outputHundredths_ = 0;
     int ramp_ = 0;
     int rampLeft_ = 0;
+    int onlyBaud_ = 0;
 };
 
 // The test clock: every sleep of the link lets the drive read and answer.

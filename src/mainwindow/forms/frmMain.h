@@ -263,6 +263,8 @@ public:
     GraphicEngine& engine() { return *engine_; }
     // The Machine-mode check and Retract Last Move.
     MachineCommands& machineCommands() { return *machineCommands_; }
+    // The serial spindle drive links, for the machine parameters dialog's drive detection.
+    SerialSpindleDrives& spindleDrives() { return *spindleDrives_; }
     // The answer of the run-from-line window: "USER", "CANCEL" or empty.
     QString Tag;
     void mnuRunAutoRun_Click();
