@@ -3,14 +3,11 @@
 #include "parameters/ParameterPassword.h"
 #include "mainwindow/DialogLaunchers.h"
 #include "parameters/ParameterPasswordCheck.h"
-#include "platform/AppPaths.h"
-#include "TempHome.h"
-#include "TestDoubles.h"
+#include "PasswordFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <deque>
 #include <sys/stat.h>
@@ -37,17 +34,11 @@ public:
     int asked = 0;
 };
 
-struct PasswordRig {
-    TempHome home;
-    AppPaths paths{home.path(), {}};
-    FakeClock clock;
-    ParameterPassword password{paths, clock};
-    ScriptedPrompts prompts;
+struct PasswordRig : PasswordFiles {
     ScriptedPasswordPrompt prompt;
     RecordingLaunchers dialogs;
     ParameterPasswordCheck check{dialogs, password, prompt, prompts};
 
-    bool exists(const char* name) const { return QFileInfo::exists(home.file(name)); }
     // Opens the machine parameters dialog through the check with this guess; true when it
     // opened.
     bool openWith(std::optional<QString> guess) {

@@ -2,16 +2,12 @@
 #include "OnModal.h"
 #include "parameters/forms/frmGetPW.h"
 #include "parameters/forms/PasswordPage.h"
-#include "parameters/ParameterPassword.h"
-#include "platform/AppPaths.h"
-#include "TempHome.h"
-#include "TestDoubles.h"
+#include "PasswordFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,15 +67,7 @@ TEST(frmGetPW, CancelAndEscapeGiveNoGuess) {
     }
 }
 
-struct PageRig {
-    TempHome home;
-    AppPaths paths{home.path(), {}};
-    FakeClock clock;
-    ParameterPassword password{paths, clock};
-    ScriptedPrompts prompts;
-
-    bool exists(const char* name) const { return QFileInfo::exists(home.file(name)); }
-};
+using PageRig = PasswordFiles;
 
 TEST(PasswordPage, OpensSwitchedOffWithoutAPasswordAndSetsOneWhenSwitchedOn) {
     PageRig rig;
