@@ -38,8 +38,7 @@ QString title(frmAssignJK* w) {
 }
 
 bool showsKeycap(frmAssignJK* w, int code) {
-    return label(w, "imgKeyCap")->pixmap().toImage() ==
-           KeycapPictures::keycapPicture(code).toImage();
+    return label(w, "imgKeyCap")->pixmap().toImage() == keycapPicture(code).toImage();
 }
 
 void shoot(QWidget& w, const char* name) {
