@@ -1,14 +1,13 @@
 #include "parameters/forms/frmAssignJK.h"
 
+#include "parameters/forms/frmGetPW.h"
 #include "parameters/JogKeyAssignment.h"
 #include "platform/forms/KeycapPictures.h"
 #include "platform/KeyScanCodes.h"
 #include "platform/OperatorPrompts.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
 
 namespace {
 const QString kInvalid = QStringLiteral("INVALID");
@@ -65,8 +64,7 @@ frmAssignJK::frmAssignJK(JogKeyAssignment& state, MachineSettings& settings,
 
 void frmAssignJK::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
     setFocus();
 }
 

@@ -10,6 +10,12 @@ void showAsStars(QLineEdit* box) {
     box->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
 }
 
+void centreOnScreen(QWidget* window) {
+    if (const QScreen* screen =
+            window->screen() ? window->screen() : QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
 frmGetPW::frmGetPW(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
@@ -40,8 +46,7 @@ frmGetPW::frmGetPW(QWidget* parent)
 
 void frmGetPW::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
     txtPWGuess->setFocus();
 }
 

@@ -44,3 +44,5 @@ private:
 
 // Shows typed characters of a password box as "*".
 void showAsStars(QLineEdit* box);
+// Places a window in the middle of its screen's available area.
+void centreOnScreen(QWidget* window);
