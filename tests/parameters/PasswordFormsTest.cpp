@@ -2,6 +2,7 @@
 #include "OnModal.h"
 #include "parameters/forms/frmGetPW.h"
 #include "parameters/forms/PasswordPage.h"
+#include "parameters/ParameterPasswordCheck.h"
 #include "PasswordFiles.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,35 @@ TEST(PasswordPage, TheBoxSwitchesTheFilesAtOnce) {
     disable->click();
     EXPECT_TRUE(rig.exists("code.dat"));
     EXPECT_TRUE(rig.password.verify(QStringLiteral("pw")));
+}
+
+TEST(ParameterPasswordCheck, ThePromptWindowStandsBeforeTheDialog) {
+    struct Launchers final : DialogLaunchers {
+        void show(Dialog) override { ++opened; }
+        int opened = 0;
+    } dialogs;
+    PageRig rig;
+    ASSERT_EQ(rig.password.setPassword(QStringLiteral("tool"), QStringLiteral("tool")),
+              ParameterPassword::SetOutcome::Set);
+    QtPasswordPrompt prompt(nullptr);
+    ParameterPasswordCheck check(dialogs, rig.password, prompt, rig.prompts);
+    const auto typeAndAccept = [](const QString& text) {
+        onModal<frmGetPW>([text](frmGetPW* w) {
+            QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("txtPWGuess")), text);
+            w->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        });
+    };
+    typeAndAccept(QStringLiteral("Tool"));
+    check.show(DialogLaunchers::Dialog::MachineParameters);
+    EXPECT_EQ(dialogs.opened, 1);
+    typeAndAccept(QStringLiteral("tools"));
+    check.show(DialogLaunchers::Dialog::MachineParameters);
+    EXPECT_EQ(dialogs.opened, 1);
+    ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+    EXPECT_EQ(rig.prompts.boxes[0].text, QStringLiteral("Incorrect Password!!"));
+    // Nothing of the guess is left in the data folder.
+    EXPECT_EQ(QDir(rig.home.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("code.dat")});
 }
 
 } // namespace
