@@ -46,6 +46,16 @@ void OutputButtons::stopSpindleByPulse() {
     p_.motion.SpindleCommand(0);
 }
 
+// AUX 1, 3 and 4 switch their outputs, or in spindle pulse mode stop the spindle.
+void OutputButtons::auxOrSpindleStop(OutputButton button, int16_t outputNo, int16_t& flag) {
+    output(button, true, [&] {
+        if (p_.settings.SpindlePulseMode == 1)
+            stopSpindleByPulse();
+        else
+            toggle(outputNo, flag);
+    });
+}
+
 void OutputButtons::cmdCoolantCtrl_Click() {
     output(OutputButton::Coolant, false, [this] { toggle(2, p_.machine.CoolantOn); });
 }
@@ -59,12 +69,7 @@ void OutputButtons::cmdChuckCtrl_Click() {
 }
 
 void OutputButtons::cmdAux1Ctrl_Click() {
-    output(OutputButton::Aux1, true, [this] {
-        if (p_.settings.SpindlePulseMode == 1)
-            stopSpindleByPulse();
-        else
-            toggle(4, p_.machine.Aux1On);
-    });
+    auxOrSpindleStop(OutputButton::Aux1, 4, p_.machine.Aux1On);
 }
 
 void OutputButtons::cmdAux2Ctrl_Click() {
@@ -79,21 +84,11 @@ void OutputButtons::cmdAux2Ctrl_Click() {
 }
 
 void OutputButtons::cmdAux3Ctrl_Click() {
-    output(OutputButton::Aux3, true, [this] {
-        if (p_.settings.SpindlePulseMode == 1)
-            stopSpindleByPulse();
-        else
-            toggle(7, p_.machine.Aux3On);
-    });
+    auxOrSpindleStop(OutputButton::Aux3, 7, p_.machine.Aux3On);
 }
 
 void OutputButtons::cmdAux4Ctrl_Click() {
-    output(OutputButton::Aux4, true, [this] {
-        if (p_.settings.SpindlePulseMode == 1)
-            stopSpindleByPulse();
-        else
-            toggle(8, p_.machine.Aux4On);
-    });
+    auxOrSpindleStop(OutputButton::Aux4, 8, p_.machine.Aux4On);
 }
 
 void OutputButtons::click(OutputButton button) {

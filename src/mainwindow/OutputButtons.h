@@ -76,6 +76,7 @@ private:
     template <class F> void output(OutputButton button, bool aux, F switchOutput);
     void toggle(int16_t outputNo, int16_t& flag);
     void stopSpindleByPulse();
+    void auxOrSpindleStop(OutputButton button, int16_t outputNo, int16_t& flag);
     bool spindleStartAllowed();
     void switchSerialSpindle();
     void switchRelaySpindle();
