@@ -45,4 +45,7 @@ struct MachineState {
     int32_t MoveXSteps = 0, MoveZSteps = 0, MoveYSteps = 0, MoveASteps = 0;
     int32_t CommandedRpm = 0;
     int16_t SpindleStarted = 0; // the spindle start's own flag; M05 and the stop of M01 clear it
+    // The spindle button is marked on: the spindle was started by a command and not stopped
+    // since, so that the shield check may start it again once the shield is closed.
+    bool SpindleButtonOn = false;
 };

@@ -95,6 +95,8 @@ public:
     }
     void setStopReplyBracket(bool on) { bracketStop_ = on; }
     void setStopReason(int code) { stopReason_ = code; }
+    // The board's own control panel moves the axes by these steps, at the last rate.
+    void panelMove(const std::array<int32_t, 4>& delta) { queueMove(delta); }
     void setFreeBuffer(int32_t n) { freeBuffer_ = n; }
     void setVersion(const QString& v) { version_ = v; }
 

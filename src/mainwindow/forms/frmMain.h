@@ -20,6 +20,8 @@
 #include "mainwindow/MachineCommands.h"
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/MainWindowStartup.h"
+#include "mainwindow/OperatingMode.h"
+#include "mainwindow/OutputButtons.h"
 #include "mainwindow/ProgramFileCommands.h"
 #include "mainwindow/ProgramFiles.h"
 #include "mainwindow/ProgramLoader.h"
@@ -30,6 +32,7 @@
 #include "mainwindow/WindowLaunchers.h"
 #include "mainwindow/WindowPlacement.h"
 #include "motion/DriveThreadingSpindle.h"
+#include "motion/MoveToPoint.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/forms/QtFormRegistry.h"
@@ -95,7 +98,10 @@ class frmMain final : public QMainWindow,
                       public RunDisplay,
                       public MainWindowStartup,
                       public HandOverReceiver,
-                      public ReconnectWindow {
+                      public ReconnectWindow,
+                      public ModeOptions,
+                      public OutputButtonView,
+                      public MainOutputButtons {
     Q_OBJECT
 public:
     // The machine's devices as main() or a test chooses them: the controller board's serial
@@ -330,6 +336,33 @@ public:
     // The line, counted from 1, that holds the start of the editor's selection.
     int32_t GetCaretLineNumber();
 
+    // ---- operating mode, output buttons, Move To Point, Set New Position (frmMainModes.cpp) ----
+    void optGraphicsMode_Click() { mode_->optGraphicsMode_Click(); }
+    void optMachineMode_Click() { mode_->optMachineMode_Click(); }
+    void optMachandGraphMode_Click() { mode_->optMachineMode_Click(); }
+    void Timer1_Timer() { tracking_->Timer1_Timer(); }
+    void cmdSpindleCtrl_Click() { outputs_->cmdSpindleCtrl_Click(); }
+    void cmdCoolantCtrl_Click() { outputs_->cmdCoolantCtrl_Click(); }
+    void cmdMoveTool_Click();
+    void mnuCtrlSetNewPos_Click();
+    // The choice Move To Point last opened with (absolute or relative), kept for the program.
+    int16_t MoveToPointMode = MoveToPoint::Unchosen;
+
+    // ModeOptions (setStatusPicture above serves both)
+    Mode selectedMode() const override;
+    void checkMode(Mode mode) override;
+
+    // OutputButtonView
+    bool graphicModeSelected() const override;
+    void setOutputButtonEnabled(OutputButton button, bool enabled) override;
+    void focusOutputButton(OutputButton button) override;
+    bool jogWindowLoaded() const override;
+    void askSpindleSpeed() override;
+
+    // MainOutputButtons: the buttons clicked as the operator would.
+    void pressSpindleButton() override;
+    void pressCoolantButton() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -367,6 +400,7 @@ private:
     void buildEngine();
     void connectRunCommands();
     void connectHelpCommands();
+    void connectModeCommands();
     void onToolbar(int index, std::function<void()> handler);
     void showRunLineWindow();
     void placeProgressBar();
@@ -523,6 +557,21 @@ private:
     bool commLogChordHeld() const;
     std::unique_ptr<EncoderBoardSync> encoderSync_;
     std::unique_ptr<frmMainHelpParts> help_;
+    // The mode switch, the panel tracking and the output buttons.
+    struct DriveStarts final : SpindleDriveStarts {
+        explicit DriveStarts(SerialSpindleDrives& drives) : drives(drives) {}
+        void svRunSpindle(int16_t direction, int16_t wait) override {
+            drives.sorvex().RunSpindle(direction, wait);
+        }
+        void Teco7300_StartSpindle(int16_t direction, bool wait) override {
+            drives.teco().StartSpindle(direction, wait);
+        }
+        SerialSpindleDrives& drives;
+    };
+    std::unique_ptr<DriveStarts> driveStarts_;
+    std::unique_ptr<OperatingMode> mode_;
+    std::unique_ptr<PanelTracking> tracking_;
+    std::unique_ptr<OutputButtons> outputs_;
 
     // The exit's steps that the window and its engine carry out.
     struct ExitSteps final : ShutdownSteps {

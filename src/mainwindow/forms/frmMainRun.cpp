@@ -141,7 +141,7 @@ void frmMain::buildEngine() {
     machineCommands_ = std::make_unique<MachineCommands>(MachineCommands::Parts{
         state_.Machine, state_.Run, prompts_, lock_, *this, engine_->controller(),
         engine_->machineServices(), [this] { engine_->status().ShowOfflineMessage(); },
-        [this] { optMachineMode->setChecked(true); },
+        [this] { mode_->selectMachineMode(); },
         [this] { engine_->status().UpdatePositionCounters(); }, state_.Settings, state_.Part,
         state_.Messages, state_.SpindleLink, engine_->drives(), engine_->commands(),
         engine_->moves(), runDialogs_});
@@ -547,8 +547,7 @@ bool frmMain::commLogChordHeld() const {
            heldKeys_.isHeld(Qt::Key_Z);
 }
 bool frmMain::spindleButtonOn() const {
-    const auto* button = findChild<QWidget*>(QStringLiteral("cmdSpindleCtrl"));
-    return button && button->toolTip() == QLatin1String("Spindle is ON");
+    return state_.Machine.SpindleButtonOn;
 }
 bool frmMain::checkSyntaxTicked() const {
     // Asked before every line of a run: the menu item is looked up once.

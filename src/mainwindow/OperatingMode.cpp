@@ -1,0 +1,149 @@
+#include "mainwindow/OperatingMode.h"
+
+#include "display/StatusDisplay.h"
+#include "interpreter/InterpreterPorts.h"
+#include "links/CommandLayer.h"
+#include "links/ControllerLink.h"
+#include "links/LinkStartup.h"
+#include "links/SpindleDrive.h"
+#include "mainwindow/AppState.h"
+#include "motion/MoveSeams.h"
+#include "platform/AppPaths.h"
+#include "platform/EventPump.h"
+#include "settings/Helpers.h"
+#include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
+#include "settings/RunState.h"
+
+namespace {
+constexpr int kMachinePicturePanel = 4;
+} // namespace
+
+void OperatingMode::showMachinePicture(bool machine) {
+    p_.fileAccessed = p_.paths.filePath(machineModeIcon(machine ? 1 : 0));
+    p_.options.setStatusPicture(kMachinePicturePanel, p_.fileAccessed);
+}
+
+void OperatingMode::optGraphicsMode_Click() {
+    MachineState& m = p_.machine;
+    p_.stopper.StopProgram();
+    m.CoordOffsetX = 0;
+    m.CoordOffsetZ = 0;
+    switch (p_.options.selectedMode()) {
+    case ModeOptions::Mode::Graphic:
+        m.MachineMode = 0;
+        m.GraphicsMode = 1;
+        m.TargetX = m.PlotX;
+        m.TargetZ = m.PlotZ;
+        break;
+    case ModeOptions::Mode::Machine:
+        m.MachineMode = 1;
+        m.GraphicsMode = 0;
+        break;
+    case ModeOptions::Mode::Both:
+        m.MachineMode = 1;
+        m.GraphicsMode = 1;
+        break;
+    }
+    if (m.MachineMode != 0)
+        ConnectMachine();
+    else
+        showMachinePicture(false);
+    RefreshPositionDisplay();
+    p_.status.UpdatePositionCounters();
+}
+
+void OperatingMode::optMachineMode_Click() {
+    if (p_.machine.ControllerOnline != 0) {
+        optGraphicsMode_Click();
+        return;
+    }
+    p_.status.ShowOfflineMessage();
+    p_.options.checkMode(ModeOptions::Mode::Graphic);
+    optGraphicsMode_Click();
+}
+
+void OperatingMode::selectMachineMode() {
+    p_.options.checkMode(ModeOptions::Mode::Machine);
+    optMachineMode_Click();
+}
+
+void OperatingMode::ConnectSpindleDrive() {
+    const MachineSettings& st = p_.settings;
+    SpindleDriveLink& drive = p_.spindle;
+    if (drive.SkipSpindleDriveCheck)
+        return;
+    if (st.SerialSpindleControl == 1 && !drive.SorvexOnline) {
+        drive.SorvexOnline = p_.links.svInitComm(st.SpindleControlComPort, st.SerialSpindleBaudRate,
+                                                 st.SerialSpindleCommSettings) != 0;
+    } else if (st.Teco7300CVSpindle && !drive.Teco7300CVPresent) {
+        drive.Teco7300CVPresent = p_.links.Teco7300_InitComm(
+            st.SpindleControlComPort, st.SerialSpindleBaudRate, st.SerialSpindleCommSettings);
+    }
+}
+
+void OperatingMode::ConnectMachine() {
+    MachineState& m = p_.machine;
+    showMachinePicture(p_.options.selectedMode() != ModeOptions::Mode::Graphic);
+    ConnectSpindleDrive();
+    if (m.MachineMode != 0) {
+        m.TargetX = m.mxpos;
+        m.TargetZ = m.mzpos;
+        p_.plotter.MovePenTo();
+        m.ProgramX = m.TargetX;
+        m.ProgramZ = m.TargetZ;
+    }
+    p_.status.UpdateStatusLabels();
+}
+
+void OperatingMode::RefreshPositionDisplay() {
+    MachineState& m = p_.machine;
+    p_.status.UpdateStatusLabels();
+    if (m.GraphicsMode == 0)
+        return;
+    if (m.MachineMode != 0) {
+        m.TargetX = m.mxpos + m.CoordOffsetX;
+        m.TargetZ = m.mzpos + m.CoordOffsetZ;
+    }
+    p_.plotter.MovePenTo();
+    p_.status.UpdatePositionCounters();
+}
+
+bool PanelTracking::idle() const {
+    return p_.settings.TrackExternalControls && p_.run.ProgramRunning == 0 &&
+           p_.app.StartingUp == 0 && p_.run.SpecialOperation == 0 && !p_.link.CmdCycle &&
+           !IsFormLoaded(p_.forms, QStringLiteral("machParam"));
+}
+
+void PanelTracking::Timer1_Timer() {
+    if (ticking_ || !idle())
+        return;
+    ticking_ = true;
+    track();
+    ticking_ = false;
+}
+
+void PanelTracking::track() {
+    std::array<QString, 5>& last = p_.lastFields;
+    for (;;) {
+        p_.commands.DriverSend(QStringLiteral("E"), false);
+        p_.links.ProcessRX_Buf(false);
+        const QString reply = p_.link.CommandResponse;
+        if (reply.isEmpty())
+            return;
+        const QStringList fields = reply.split(QLatin1Char(','));
+        bool same = true;
+        for (qsizetype i = 0; i < 4; ++i)
+            same = same && fields.value(i) == last[size_t(i)];
+        if (same)
+            return;
+        if (p_.options.selectedMode() == ModeOptions::Mode::Graphic)
+            p_.mode.selectMachineMode();
+        p_.status.UpdatePositionCounters();
+        p_.machine.ProgramX = p_.machine.mxpos;
+        p_.machine.ProgramZ = p_.machine.mzpos;
+        for (qsizetype i = 0; i < 4; ++i)
+            last[size_t(i)] = fields.value(i);
+        p_.events.yield();
+    }
+}

@@ -1,0 +1,133 @@
+// The operating mode options, the panel tracking, the output buttons and the Control menu's Move
+// To Point and Set New Position.
+#include "mainwindow/forms/frmMain.h"
+#include "mainwindow/forms/MainScreen.h"
+
+#include "display/GraphicEngine.h"
+#include "links/forms/frmSpindleMsg.h"
+#include "motion/forms/frmMove2Point.h"
+#include "motion/forms/frmNewToolPos.h"
+#include "motion/NewToolPosition.h"
+#include "settings/Helpers.h"
+#include "SystemState.h"
+
+#include <QAction>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+void frmMain::connectModeCommands() {
+    driveStarts_ = std::make_unique<DriveStarts>(*spindleDrives_);
+    mode_ = std::make_unique<OperatingMode>(OperatingMode::Parts{
+        state_.Machine, state_.Settings, state_.SpindleLink, state_.FileAccessed, paths_, *this,
+        engine_->linkStartup(), engine_->stopper(), engine_->screen(), engine_->status()});
+    tracking_ = std::make_unique<PanelTracking>(
+        PanelTracking::Parts{state_.Settings, state_.Run, state_.App, state_.Link, state_.Machine,
+                             engine_->commands(), engine_->linkStartup(), forms_, *this, *mode_,
+                             engine_->status(), pump_, LastCounterFields});
+    outputs_ = std::make_unique<OutputButtons>(OutputButtons::Parts{
+        state_.Machine, state_.Settings, state_.SpindleLink, state_.Run, state_.Program,
+        engine_->controller(), engine_->machineServices(), engine_->drives(), *driveStarts_,
+        *machineCommands_, engine_->status(), prompts_, *this});
+
+    connect(optGraphicsMode, &QRadioButton::clicked, this, [this] { optGraphicsMode_Click(); });
+    connect(optMachineMode, &QRadioButton::clicked, this, [this] { optMachineMode_Click(); });
+    connect(optMachandGraphMode, &QRadioButton::clicked, this,
+            [this] { optMachandGraphMode_Click(); });
+    for (size_t i = 0; i < outputButtons_.size(); ++i)
+        connect(outputButtons_[i], &QToolButton::clicked, this,
+                [this, i] { outputs_->click(static_cast<OutputButton>(i)); });
+    const auto on = [this](const char* name, auto command) {
+        connect(findChild<QAction*>(QLatin1String(name)), &QAction::triggered, this, command);
+    };
+    on("cmdMoveTool", [this] { cmdMoveTool_Click(); });
+    on("mnuCtrlSetNewPos", [this] { mnuCtrlSetNewPos_Click(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    Timer1->start();
+}
+
+ModeOptions::Mode frmMain::selectedMode() const {
+    if (optMachineMode->isChecked())
+        return Mode::Machine;
+    if (optMachandGraphMode->isChecked())
+        return Mode::Both;
+    return Mode::Graphic;
+}
+
+void frmMain::checkMode(Mode mode) {
+    QRadioButton* option = mode == Mode::Machine ? optMachineMode
+                           : mode == Mode::Both  ? optMachandGraphMode
+                                                 : optGraphicsMode;
+    if (mode == Mode::Graphic)
+        option->setFocus();
+    option->setChecked(true);
+}
+
+bool frmMain::graphicModeSelected() const {
+    return optGraphicsMode->isChecked();
+}
+
+void frmMain::setOutputButtonEnabled(OutputButton button, bool enabled) {
+    outputButtons_[static_cast<size_t>(button)]->setEnabled(enabled);
+}
+
+void frmMain::focusOutputButton(OutputButton button) {
+    outputButtons_[static_cast<size_t>(button)]->setFocus();
+}
+
+bool frmMain::jogWindowLoaded() const {
+    return IsFormLoaded(forms_, QStringLiteral("rx720Jog"));
+}
+
+void frmMain::askSpindleSpeed() {
+    frmSpindleMsg dialog(engine_->drives(), state_.SpindleLink, state_.Settings, state_.Machine,
+                         prompts_, this);
+    dialog.exec();
+}
+
+void frmMain::pressSpindleButton() {
+    outputButtons_[static_cast<size_t>(OutputButton::Spindle)]->click();
+}
+
+void frmMain::pressCoolantButton() {
+    outputButtons_[static_cast<size_t>(OutputButton::Coolant)]->click();
+}
+
+void frmMain::cmdMoveTool_Click() {
+    if (machineCommands_->CheckProgMode() != int16_t{1}) {
+        state_.Run.SpecialOperation = 0;
+        return;
+    }
+    GraphicEngine& e = *engine_;
+    MoveToPoint move(
+        {state_.Machine, state_.Run, state_.Settings, state_.Interpreter, state_.Link,
+         MoveToPointMode},
+        {e.commands(),
+         e.controller(),
+         e.machineServices(),
+         [this](float feed, float dx, float dz) {
+             // The engine has its board moves whenever the window gave it the controller.
+             engine_->machineMoves()->SendMoveVelocity(feed, dx, dz);
+         },
+         e.screen(),
+         {state_.Link, state_.Machine, e.commands(), e.linkStartup(), e.status(), clock_}});
+    frmMove2Point window(move, state_.Machine, state_.Run, runDialogs_, *this, this);
+    window.exec();
+    state_.Run.SpecialOperation = 0;
+    refreshScreen();
+}
+
+void frmMain::mnuCtrlSetNewPos_Click() {
+    MachineState& m = state_.Machine;
+    if (m.ControllerOnline == 0)
+        m.ControllerOnline = engine_->linkStartup().InitControllerCard(
+            state_.Settings.CardType, state_.Settings.CardAddress, true);
+    mode_->ConnectSpindleDrive();
+    if (m.ControllerOnline == 0 && state_.Link.RX720InUse == 0)
+        return;
+    GraphicEngine& e = *engine_;
+    NewToolPosition position{m,          e.commands(), e.machineServices(),
+                             e.screen(), e.status(),   [this] { SyncCanvell(); }};
+    frmNewToolPos window(position, this);
+    window.exec();
+}

@@ -1,0 +1,61 @@
+#include "motion/ManualMotion.h"
+
+#include "links/CommandLayer.h"
+#include "links/ControllerLink.h"
+#include "links/LinkStartup.h"
+#include "motion/MoveSeams.h"
+#include "motion/MoveTexts.h"
+#include "platform/Clock.h"
+#include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
+
+namespace {
+constexpr int32_t kStepClock = 2000000;
+constexpr double kStartWait = 3.0;
+} // namespace
+
+void Rx720JogCount(const CounterPolling& p, std::array<int32_t, 5>& lastCounters, float jogFeedRate,
+                   bool waitToEnd, bool waitToStart) {
+    const int still = jogFeedRate <= 0.5f ? 6 : jogFeedRate <= 1.0f ? 4 : 2;
+    const double t0 = p.clock.seconds();
+    bool moved = false;
+    int unchanged = 0;
+    for (;;) {
+        p.clock.sleepMs(10);
+        bool changed = false;
+        p.commands.DriverSend(QStringLiteral("e"), false);
+        p.replies.ProcessRX_Buf(true);
+        for (size_t i = 0; i <= 3; ++i) {
+            if (p.link.StatusArray[i] != lastCounters[i]) {
+                changed = true;
+                moved = true;
+                unchanged = 0;
+            }
+        }
+        for (size_t i = 0; i <= 3; ++i)
+            lastCounters[i] = p.link.StatusArray[i];
+        p.counters.UpdatePositionCounters();
+        p.machine.ProgramX = p.machine.mxpos;
+        p.machine.ProgramZ = p.machine.mzpos;
+        if (!changed && (moved || !waitToStart))
+            ++unchanged;
+        const bool late = p.clock.seconds() - t0 > kStartWait;
+        if (late)
+            moved = true;
+        const bool waitingToStart = !late && !moved && waitToStart;
+        const bool waitingToEnd = waitToEnd && (changed || unchanged <= still);
+        if (!waitingToStart && !waitingToEnd)
+            return;
+    }
+}
+
+void SendRapidVelocity(const MachineSettings& settings, MachineState& machine,
+                       CommandLayer& commands) {
+    int32_t rate = settings.MaximumSpeed;
+    SplitStepRate(settings, rate, machine.VelocityWord, kStepClock);
+    if (settings.ExternalSyncActive == 1)
+        machine.VelocityWord = -1;
+    commands.DriverSend(VelocityCommand(settings, machine.VelocityWord, settings.MaximumSpeed),
+                        true);
+    commands.DriverGet(QString(), QStringLiteral("V"), true, true);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct ControllerLink;
+struct MachineSettings;
+struct MachineState;
+class Clock;
+class CommandLayer;
+class LinkStartup;
+class PositionDisplay;
+
+// What the manual windows use to follow the RX720 while it moves by their command.
+struct CounterPolling {
+    ControllerLink& link;
+    MachineState& machine;
+    CommandLayer& commands;
+    LinkStartup& replies; // reads the pending reply (ProcessRX_Buf)
+    PositionDisplay& counters;
+    Clock& clock;
+};
+
+// Polls the RX720's counters ("e") until a jog or manual move has ended, showing the position on
+// the main window's counters as it goes. With both flags false it polls once. With `waitToEnd` it
+// returns after a run of polls without a change (7, 5 or 3 for a jog feed up to 0.5, up to 1 or
+// above, per minute); with `waitToStart` those polls count only from the first change, or after
+// 3 s. `lastCounters` holds the status values 0 to 3 of the previous poll and is kept by the
+// caller between calls.
+void Rx720JogCount(const CounterPolling& p, std::array<int32_t, 5>& lastCounters, float jogFeedRate,
+                   bool waitToEnd, bool waitToStart);
+
+// The velocity command of the top speed with its "V" reply, as a manual move at rapid sends it.
+void SendRapidVelocity(const MachineSettings& settings, MachineState& machine,
+                       CommandLayer& commands);

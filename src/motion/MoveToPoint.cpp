@@ -1,0 +1,97 @@
+#include "motion/MoveToPoint.h"
+
+#include "interpreter/RunnerPorts.h"
+#include "links/CommandLayer.h"
+#include "links/ControllerLink.h"
+#include "links/ControllerServices.h"
+#include "motion/MachineMoves.h"
+#include "motion/MoveSeams.h"
+#include "settings/InterpreterState.h"
+#include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
+#include "settings/RunState.h"
+#include "settings/VbValue.h"
+
+namespace {
+// The counters are followed as after a jog at the lowest feed: the longest wait for standstill.
+constexpr float kNoJogFeed = 0;
+} // namespace
+
+QString PointText(float value) {
+    return plainSingle(value);
+}
+
+void MoveToPoint::activate() {
+    unramped_ = r_.settings.MaximumUnrampedSpeed;
+    feedSpeed_ = r_.machine.FeedSpeed;
+}
+
+std::array<QString, 2> MoveToPoint::positionTexts() const {
+    return {PointText(r_.machine.mxpos), PointText(r_.machine.mzpos)};
+}
+
+std::optional<std::array<QString, 2>> MoveToPoint::choose(Mode mode) {
+    r_.mode = mode;
+    if (mode == Absolute)
+        return positionTexts();
+    return std::nullopt;
+}
+
+std::array<QString, 2> MoveToPoint::resetTexts(bool absolute) const {
+    return absolute ? positionTexts()
+                    : std::array<QString, 2>{QStringLiteral("0"), QStringLiteral("0")};
+}
+
+bool MoveToPoint::moving() const {
+    return r_.run.ProgramRunning != 0;
+}
+
+void MoveToPoint::accept(const Point& p, bool absolute) {
+    MachineState& m = r_.machine;
+    RunState& run = r_.run;
+    run.SpecialOperation = 1;
+    r_.interp.CurrentGCode = 0;
+    if (moving())
+        return;
+    const float x = static_cast<float>(vbVal(p.x));
+    const float z = static_cast<float>(vbVal(p.z));
+    if (!p.feed) {
+        SendRapidVelocity(r_.settings, m, s_.commands);
+    } else {
+        m.FeedSpeed = ManualFeedSpeed(r_.settings, static_cast<float>(vbVal(p.feedText)));
+        const float dx = absolute ? x - m.mxpos : x;
+        const float dz = absolute ? z - m.mzpos : z;
+        s_.sendMoveVelocity(m.FeedSpeed, dx, dz);
+    }
+    const bool rx720Open = r_.link.RX720InUse != 0;
+    if (m.MachineMode != 0) {
+        s_.controller.StopJog();
+        run.ProgramRunning = -1;
+        m.TargetX = absolute ? x : x + m.mxpos;
+        m.TargetZ = absolute ? z : z + m.mzpos;
+        run.MoveMode = 3;
+        if (rx720Open)
+            Rx720JogCount(s_.polling, lastCounters_, kNoJogFeed, false, false);
+        s_.motion.MachineMove(p.feed);
+    }
+    run.PlotResult = s_.plotter.PlotMove();
+    if (rx720Open)
+        Rx720JogCount(s_.polling, lastCounters_, kNoJogFeed, true, true);
+    s_.polling.counters.UpdatePositionCounters();
+    run.ProgramRunning = 0;
+    run.MoveMode = 0;
+}
+
+void MoveToPoint::stopBoardMove() {
+    if (!moving() || r_.link.RX720InUse == 0)
+        return;
+    s_.commands.DriverSend(QStringLiteral("Q"), true);
+    s_.commands.DriverGet(QString(), QStringLiteral("Q"), true, true);
+}
+
+void MoveToPoint::close() {
+    stopBoardMove();
+    r_.run.SpecialOperation = 0;
+    r_.settings.MaximumUnrampedSpeed = unramped_;
+    r_.machine.FeedSpeed = feedSpeed_;
+}

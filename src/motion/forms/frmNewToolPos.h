@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+struct NewToolPosition;
+
+// "Enter New Tool Position Values:": the tool's present place typed in and loaded into the
+// controller's counters.
+class frmNewToolPos final : public QDialog {
+    Q_OBJECT
+public:
+    frmNewToolPos(NewToolPosition& position, QWidget* parent = nullptr);
+
+    QLineEdit *txtNewToolXPos, *txtNewToolZPos;
+    QPushButton *cmdAccept, *cmdCancel;
+
+private:
+    NewToolPosition& position_;
+};

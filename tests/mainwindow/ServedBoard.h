@@ -1,0 +1,78 @@
+#pragma once
+
+#include "BoardSimulator.h"
+#include "MainWindowRig.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+// The board simulator behind COM1, served by a thread of its own since the window talks to it
+// in real time. The simulator is not thread-safe: only the serving thread touches it while it
+// runs; the test reads it under the lock. Its moves run ten times faster than the clock so a
+// whole example takes a moment.
+class ServedBoard {
+public:
+    static constexpr double kSpeedUp = 10.0;
+    ServedBoard() {
+        sim_.serveHostApart();
+        server_ = std::thread([this] { serve(); });
+    }
+    ~ServedBoard() {
+        stop_ = true;
+        server_.join();
+    }
+    ServedBoard(const ServedBoard&) = delete;
+    ServedBoard& operator=(const ServedBoard&) = delete;
+
+    QString devicePath() const { return path_; }
+    template <class F> auto onBoard(F f) {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        return f(sim_);
+    }
+
+private:
+    void serve() {
+        auto last = std::chrono::steady_clock::now();
+        while (!stop_) {
+            {
+                const std::lock_guard<std::mutex> hold(mutex_);
+                sim_.service();
+                const auto now = std::chrono::steady_clock::now();
+                sim_.advance(kSpeedUp * std::chrono::duration<double>(now - last).count());
+                last = now;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    }
+
+    BoardSimulator sim_{115200};
+    const QString path_ = sim_.devicePath();
+    std::mutex mutex_;
+    std::atomic<bool> stop_{false};
+    std::thread server_;
+};
+
+// The main window with the shipped inch set-up, its RX720 on COM1 where the simulator answers.
+// The board comes first so that it outlives the window that talks to it.
+struct ServedBoardWindow : ServedBoard, MainWindowRig {
+    ServedBoardWindow() : MainWindowRig(false) {
+        loadShippedSetup();
+        state.Settings.RX720ComPort = 1;
+        devices.serialDevices[1] = devicePath();
+        startWindow();
+    }
+    std::array<int32_t, 4> counters() {
+        return onBoard([](BoardSimulator& sim) { return sim.counters(); });
+    }
+    QStringList commandLog() {
+        return onBoard([](BoardSimulator& sim) { return sim.commandLog(); });
+    }
+    void clearLog() {
+        onBoard([](BoardSimulator& sim) {
+            sim.clearLog();
+            return 0;
+        });
+    }
+};

@@ -1,0 +1,91 @@
+#include "motion/ManualMotion.h"
+#include "links/CommandLayer.h"
+#include "links/ControllerLink.h"
+#include "links/LinkStartup.h"
+#include "MotionFakes.h"
+#include "settings/MachineState.h"
+#include "TestDoubles.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct SentCommands final : CommandLayer {
+    void DriverSend(const QString& cmd, bool) override { sent << cmd; }
+    void DriverGet(const QString&, const QString&, bool, bool) override {}
+    QStringList sent;
+};
+
+// The board's counter replies, one X count per poll; the last one repeats.
+struct ScriptedCounters final : LinkStartup {
+    explicit ScriptedCounters(ControllerLink& link) : link(link) {}
+    int16_t InitControllerCard(const QString&, int16_t, bool) override { return 0; }
+    void FBandBL() override {}
+    void SendSpeedLimits() override {}
+    void ProcessRX_Buf(bool) override {
+        const size_t i = std::min(polls++, xCounts.size() - 1);
+        link.StatusArray[1] = xCounts[i];
+    }
+    int32_t svInitComm(int32_t, const QString&, const QString&) override { return 0; }
+    bool Teco7300_InitComm(int16_t, const QString&, const QString&) override { return false; }
+    ControllerLink& link;
+    std::vector<int32_t> xCounts{0};
+    size_t polls = 0;
+};
+
+// How many polls the count makes before it lets the manual move go on.
+TEST(Rx720JogCount, PollsUntilTheCountersStandStill) {
+    struct Case {
+        const char* name;
+        float feed;
+        bool waitToEnd, waitToStart;
+        std::vector<int32_t> xCounts;
+        size_t polls;
+    };
+    const Case cases[] = {
+        {"one poll when neither waits", 0, false, false, {5, 6, 7}, 1},
+        {"seven still polls at a slow feed", 0.5f, true, false, {0}, 7},
+        {"five still polls up to 1 per minute", 1, true, false, {0}, 5},
+        {"three still polls above", 30, true, false, {0}, 3},
+        {"a change starts the still count afresh", 30, true, false, {0, 0, 4, 0}, 7},
+        // Still polls before the move started do not count.
+        {"the still count waits for the start", 30, true, true, {0, 0, 0, 0, 10, 20}, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerLink link;
+        MachineState machine;
+        SentCommands commands;
+        ScriptedCounters replies(link);
+        replies.xCounts = c.xCounts;
+        CountingCounters counters;
+        FakeClock clock;
+        std::array<int32_t, 5> last{};
+        Rx720JogCount({link, machine, commands, replies, counters, clock}, last, c.feed,
+                      c.waitToEnd, c.waitToStart);
+        EXPECT_EQ(replies.polls, c.polls);
+        EXPECT_EQ(commands.sent.size(), qsizetype(c.polls));
+        EXPECT_EQ(counters.updates, int(c.polls));
+        EXPECT_EQ(last[1], c.xCounts[std::min(c.polls, c.xCounts.size()) - 1]);
+    }
+}
+
+// A move that never starts is taken as started after 3 s, and then waits only for the still
+// polls.
+TEST(Rx720JogCount, GivesUpWaitingForTheStartAfterThreeSeconds) {
+    ControllerLink link;
+    MachineState machine;
+    SentCommands commands;
+    ScriptedCounters replies(link);
+    CountingCounters counters;
+    FakeClock clock;
+    std::array<int32_t, 5> last{};
+    const double t0 = clock.seconds();
+    Rx720JogCount({link, machine, commands, replies, counters, clock}, last, 30, true, true);
+    EXPECT_GT(clock.seconds() - t0, 3.0);
+    EXPECT_LT(clock.seconds() - t0, 3.1);
+}
+
+} // namespace
