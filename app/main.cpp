@@ -9,6 +9,7 @@
 #include "mainwindow/StartupChecks.h"
 #include "mainwindow/StartupSequence.h"
 #include "mainwindow/TermsStamp.h"
+#include "parameters/forms/ParameterDialogLauncher.h"
 #include "platform/AppInfo.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
@@ -138,12 +139,15 @@ int main(int argc, char* argv[]) {
     // The exit saves changed settings as the default setup.
     window.setDefaultSetup(defaults);
 
-    // The Wizards menu's windows; the Options menu's dialogs are not there yet.
+    // The machine parameters and the Wizards menu's windows; the other Options dialogs are not
+    // there yet.
     MainEditor programEditor(window.findChild<QPlainTextEdit*>(QStringLiteral("CncDisp")));
     UnavailableDialogLaunchers otherDialogs(prompts);
     WizardDialogLaunchers wizards(state.Settings, state.Part, paths, programEditor, prompts,
                                   otherDialogs, &window);
-    window.setDialogLaunchers(wizards);
+    ParameterDialogLauncher parameters(
+        state, window, {setupFile, defaults, prompts, fileDialog, reporter, paths}, wizards);
+    window.setDialogLaunchers(parameters);
 
     // File > Import .DXF; the print window (below) hands it the DXF import.
     UnavailableWindowLaunchers noPrinting(prompts);
