@@ -1,6 +1,7 @@
 #include "parameters/forms/machParam.h"
 #include "ParameterFixture.h"
 #include "parameters/ComPorts.h"
+#include "settings/UnitConversion.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ struct DialogRig : ParameterRig {
                                                                  errors,
                                                                  paths,
                                                                  kPorts,
-                                                                 [] {},
+                                                                 [this] { units.ConvertAll(); },
                                                                  {}});
         return *dialog;
     }
@@ -64,6 +65,15 @@ struct DialogRig : ParameterRig {
     }
 
     ScriptedFileDialog fileDialog;
+    float view[6] = {};
+    CountingEventPump pump;
+    UnitConversion units{settings,
+                         tools,
+                         part,
+                         machine,
+                         ViewLengths{view[0], view[1], view[2], view[3], view[4], view[5]},
+                         pump,
+                         errors};
     std::unique_ptr<machParam> dialog;
 };
 
@@ -235,6 +245,8 @@ TEST(MachParam, AcceptStoresTheUnitsAndASpeedRedrawsAndCloses) {
     DialogRig r;
     r.link.RX720InUse = 1;
     r.settings.MaximumSpeed = 4000;
+    r.settings.XBacklash = 0.002f;
+    r.settings.XLimitPos = -10;
     machParam& d = r.open();
     r.click("optUnitsMetric");
     r.w<QLineEdit>("txtRM")->setText(QStringLiteral("5000"));
@@ -243,6 +255,11 @@ TEST(MachParam, AcceptStoresTheUnitsAndASpeedRedrawsAndCloses) {
     EXPECT_EQ(r.settings.Units, QStringLiteral("M"));
     EXPECT_EQ(r.settings.MaximumSpeed, 5000);
     EXPECT_NEAR(r.settings.JogResolution1, 0.1, 1e-7);
+    // The length boxes followed the switch: nothing is read 25.4 times off, and an unchanged
+    // backlash asks for no restart.
+    EXPECT_FLOAT_EQ(r.settings.XLimitPos, -254);
+    EXPECT_FLOAT_EQ(r.settings.XBacklash, 0.0508f);
+    EXPECT_TRUE(r.prompts.boxes.empty());
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(r.trace.calls.back(), "track tool shown");
     EXPECT_NE(std::find(r.trace.calls.begin(), r.trace.calls.end(), "RestoreGraphics"),

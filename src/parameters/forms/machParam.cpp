@@ -64,6 +64,9 @@ void showInList(QComboBox* list, const QString& text) {
 }
 
 QGroupBox* frame(const QString& caption, QLayout* layout) {
+    // Grids keep their columns together on the left.
+    if (auto* grid = qobject_cast<QGridLayout*>(layout))
+        grid->setColumnStretch(grid->columnCount(), 1);
     auto* f = new QGroupBox(caption);
     f->setLayout(layout);
     return f;
@@ -105,6 +108,8 @@ machParam::machParam(Records records, Services services, QWidget* parent)
 
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("TabStrip1"));
+    // Every tab in view at once, as on the strip of tabs the operator knows.
+    tabs_->setUsesScrollButtons(false);
     tabs_->addTab(buildMachinePage(), QStringLiteral("Machine"));
     tabs_->addTab(buildControllerPage(), QStringLiteral("Controller"));
     tabs_->addTab(buildSpeedsPage(), QStringLiteral("Speeds"));
@@ -610,6 +615,7 @@ QWidget* machParam::buildSetupFilePanel() {
     });
 
     auto* panel = new QWidget;
+    panel->setFixedWidth(kSelFileTwips / 15 + 40);
     auto* v = new QVBoxLayout(panel);
     v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(frame(QStringLiteral("Setup Files:"), files));
@@ -682,7 +688,7 @@ void machParam::unitsRule(bool metric) {
         QLineEdit* b = namedBox(name);
         b->setText(ParameterText::convertJogResolutionBox(r_.settings, b->text(), metric));
     }
-    for (const char* name : {"txtXlimit", "txtZlimit"}) {
+    for (const char* name : {"txtXlimit", "txtZlimit", "txtXbacklash", "txtZbacklash"}) {
         QLineEdit* b = namedBox(name);
         b->setText(ParameterText::convertLengthBox(b->text(), metric));
     }
