@@ -279,3 +279,74 @@ void LoadParameterPage(MachineSettings& s, PartSetup& part, MachineState& machin
     }
     page.promptReturnToStart = s.PromptReturnToStart;
 }
+
+std::optional<FieldProblem> checkParameterPage(const ParameterPage& p) {
+    enum class Kind { Integer, Long, List };
+    struct Field {
+        const char* control;
+        const char* caption;
+        const QString& text;
+        Kind kind;
+    };
+    const Field fields[] = {
+        {"txtBaseAddress", "Base Address", p.baseAddress, Kind::Integer},
+        {"lstBAUDRate", "BAUD Rate", p.baudRate, Kind::Long},
+        {"txtMU", "Max Unramped", p.maxUnramped, Kind::Long},
+        {"txtRM", "Ramped Moves", p.maxRamped, Kind::Long},
+        {"txtRS", "Ramp Speed", p.rampSpeed, Kind::Long},
+        {"txtFastJS", "Fast Jog Speed", p.fastJog, Kind::Long},
+        {"txtSlowJS", "Slow Jog Speed", p.slowJog, Kind::Long},
+        {"txtSpindleEncRes", "Spindle Encoder Resolution", p.spindleEncoder, Kind::Integer},
+        {"txtXLSPR", "X Logical Steps per Revolution", p.xStepsRev, Kind::Integer},
+        {"txtZLSPR", "Z Logical Steps per Revolution", p.zStepsRev, Kind::Integer},
+        {"txtJKXminus", "X Jog Key Code (-)", p.xMinus, Kind::Integer},
+        {"txtJKXplus", "X Jog Key Code (+)", p.xPlus, Kind::Integer},
+        {"txtJKZminus", "Z Jog Key Code (-)", p.zMinus, Kind::Integer},
+        {"txtJKZplus", "Z Jog Key Code (+)", p.zPlus, Kind::Integer},
+        {"txtJogTapSteps", "Jog Tap Steps", p.jogTapSteps, Kind::Integer},
+        {"txtEncoderTol", "Encoder Tolerance", p.encoderTolerance, Kind::Integer},
+        {"txtEncoderAddr", "Encoder Base Address", p.encoderAddress, Kind::Integer},
+        {"txtHomeSpeedpotSteps", "Spindle Speed Control Reset", p.homeSpeedPotSteps, Kind::Long},
+        {"txtChordsPerCircle", "# Chords per Circle", p.chords, Kind::Long},
+        {"txtMultiplexRes", "MultiPlex Resolution", p.multiplex, Kind::Integer},
+        {"txtToolsPerTurret", "# of Tools Per Turret", p.toolsPerTurret, Kind::Integer},
+        {"txtStepsPerToolStation", "Steps per Tool Station", p.stepsPerStation, Kind::Long},
+        {"txtStepsRevLock", "Reverse Lock Steps", p.stepsReverseLock, Kind::Long},
+        {"cmbToolChangeLockOutput", "Lock Tool Changer - Output", p.lockOutput, Kind::List},
+        {"cmbToolChangeInPosInput", "In-Position Status - Input", p.inPositionNumber, Kind::List},
+        {"txtTurretUnramped", "Turret Unramped Speed", p.turretUnramped, Kind::Long},
+        {"txtTurretSpeed", "Turret Ramped Speed", p.turretSpeed, Kind::Long},
+        {"txtTurretAccel", "Turret Accel", p.turretAccel, Kind::Long},
+        {"CmbCOMPort", "Com Port", p.spindlePort, Kind::Integer},
+        {"txtThrStr", "Threading Start Speed", p.threadingStartRpm, Kind::Integer},
+        {"txtGear", "Gear Selection", p.gearRpm, Kind::Long},
+    };
+    for (const Field& f : fields) {
+        const QString quoted = QStringLiteral(": \"") + f.text + QStringLiteral("\" ");
+        switch (f.kind) {
+        case Kind::Integer:
+            if (!ParameterText::toInteger(f.text)) {
+                return FieldProblem{f.control, QString::fromLatin1(f.caption) + quoted +
+                                                   QStringLiteral("is too large. Enter a whole "
+                                                                  "number from -32768 to 32767.")};
+            }
+            break;
+        case Kind::Long:
+            if (!ParameterText::toLong(f.text)) {
+                return FieldProblem{f.control,
+                                    QString::fromLatin1(f.caption) + quoted +
+                                        QStringLiteral("is too large. Enter a whole number from "
+                                                       "-2147483648 to 2147483647.")};
+            }
+            break;
+        case Kind::List:
+            if (!ParameterText::listInteger(f.text)) {
+                return FieldProblem{f.control, QString::fromLatin1(f.caption) + quoted +
+                                                   QStringLiteral("is not a whole number from "
+                                                                  "-32768 to 32767.")};
+            }
+            break;
+        }
+    }
+    return std::nullopt;
+}

@@ -126,3 +126,12 @@ QString spindleSignature(bool teco, bool sorvex, int16_t port, const QString& ba
 // current texts, which the boxes that keep their text leave alone.
 void LoadParameterPage(MachineSettings& settings, PartSetup& part, MachineState& machine,
                        ParameterPage& page);
+
+// A box whose text cannot become its setting: its control and what to tell the operator.
+struct FieldProblem {
+    const char* control;
+    QString message;
+};
+// The first box of the page, in tab order, whose number does not fit its setting or whose list
+// text is no number; std::nullopt when every box converts.
+std::optional<FieldProblem> checkParameterPage(const ParameterPage& page);

@@ -310,3 +310,23 @@ TEST(MachParam, SaveAcceptsAndWritesTheCurrentSetupFile) {
     EXPECT_EQ(r.settings.MaximumUnrampedSpeed, 777);
     EXPECT_EQ(r.settings.ParametersChanged, 0);
 }
+
+TEST(MachParam, AcceptNamesABoxThatDoesNotFitAndStaysOpen) {
+    DialogRig r;
+    r.settings.XStepsInRev = 400;
+    machParam& d = r.open();
+    d.show();
+    r.w<QLineEdit>("txtXLSPR")->setText(QStringLiteral("70000"));
+    r.click("cmdGlobalApply");
+    ASSERT_EQ(r.prompts.boxes.size(), 1u);
+    EXPECT_TRUE(r.prompts.boxes[0].text.startsWith(
+        QStringLiteral("X Logical Steps per Revolution: \"70000\" is too large")));
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(r.dialog->tabs()->currentIndex(), 3);
+    EXPECT_EQ(r.settings.XStepsInRev, 400);
+    EXPECT_EQ(r.settings.ParametersChanged, 0);
+    r.w<QLineEdit>("txtXLSPR")->setText(QStringLiteral("3.5"));
+    r.click("cmdGlobalApply");
+    EXPECT_EQ(r.settings.XStepsInRev, 4);
+    EXPECT_FALSE(d.isVisible());
+}

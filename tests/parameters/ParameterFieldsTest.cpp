@@ -213,3 +213,33 @@ TEST(ControlRules, ToolChangerTypesEnableAndForceTheirControls) {
     EXPECT_EQ(find(ac, "chkToolChangePause").enabled, false);
     EXPECT_TRUE(toolChangerEffects(3).empty());
 }
+
+TEST(CheckParameterPage, NamesTheFirstBoxThatCannotBecomeItsSetting) {
+    LoadRig r;
+    LoadParameterPage(r.s, r.part, r.machine, r.page);
+    EXPECT_EQ(checkParameterPage(r.page), std::nullopt);
+
+    struct Case {
+        QString ParameterPage::*box;
+        QString text;
+        const char* control;
+    };
+    const Case cases[] = {
+        {&ParameterPage::xStepsRev, QStringLiteral("70000"), "txtXLSPR"},
+        {&ParameterPage::maxRamped, QStringLiteral("3000000000"), "txtRM"},
+        {&ParameterPage::lockOutput, QStringLiteral("seven"), "cmbToolChangeLockOutput"},
+        {&ParameterPage::gearRpm, QStringLiteral("1E12"), "txtGear"},
+    };
+    for (const Case& c : cases) {
+        ParameterPage page = r.page;
+        page.*c.box = c.text;
+        const std::optional<FieldProblem> problem = checkParameterPage(page);
+        ASSERT_TRUE(problem) << c.control;
+        EXPECT_STREQ(problem->control, c.control);
+        EXPECT_TRUE(problem->message.contains(c.text)) << problem->message.toStdString();
+    }
+    // Text without a number reads as 0, as the boxes always have.
+    ParameterPage words = r.page;
+    words.maxRamped = QStringLiteral("fast");
+    EXPECT_EQ(checkParameterPage(words), std::nullopt);
+}

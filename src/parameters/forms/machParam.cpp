@@ -6,6 +6,7 @@
 #include "parameters/ControlRules.h"
 #include "parameters/ParameterServices.h"
 #include "platform/forms/SelectAllText.h"
+#include "platform/OperatorPrompts.h"
 #include "settings/MachineSettings.h"
 #include "settings/SetupFile.h"
 #include "settings/VbValue.h"
@@ -1153,8 +1154,25 @@ ParameterPage machParam::page() const {
 
 // ---- Accept, Cancel, Save and the setup-file panel -----------------------------------------
 
+bool machParam::checkControls() {
+    const std::optional<FieldProblem> problem = checkParameterPage(page());
+    if (!problem)
+        return true;
+    QWidget* box = named<QWidget>(problem->control);
+    for (int i = 0; i < tabs_->count(); ++i) {
+        if (tabs_->widget(i)->isAncestorOf(box))
+            tabs_->setCurrentIndex(i);
+    }
+    s_.prompts.messageBox(problem->message, MsgButtons::OkOnly, MsgIcon::Exclamation,
+                          QStringLiteral("System Message"));
+    box->setFocus();
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        line->selectAll();
+    return false;
+}
+
 void machParam::cmdGlobalApply_Click() {
-    if (unloading_)
+    if (unloading_ || !checkControls())
         return;
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -1176,7 +1194,7 @@ void machParam::cmdGlobalCancel_Click() {
 }
 
 void machParam::cmdGlobalSave_Click() {
-    if (unloading_)
+    if (unloading_ || !checkControls())
         return;
     cmdGlobalApply_Click();
     s_.setupFile.SetupKVP(QStringLiteral("S"), r_.settings.SetupFileName, QString());
@@ -1197,7 +1215,7 @@ void machParam::cmdLoadDefaults_Click() {
 }
 
 void machParam::cmdSaveAs_Click() {
-    if (!panel_.chooseSaveAs())
+    if (!checkControls() || !panel_.chooseSaveAs())
         return;
     cmdGlobalApply_Click();
     panel_.SaveAsWrite();

@@ -138,6 +138,9 @@ private:
     void showCurrentSetupFile();
     void setEnabledByName(std::initializer_list<const char*> names, bool on);
     void unload(int result);
+    // False, after telling the operator which box and why, when a box cannot become its
+    // setting; that box's tab is shown and the box takes the focus.
+    bool checkControls();
 
     Records r_;
     Services s_;
