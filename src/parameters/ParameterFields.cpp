@@ -322,31 +322,20 @@ std::optional<FieldProblem> checkParameterPage(const ParameterPage& p) {
         {"txtGear", "Gear Selection", p.gearRpm, Kind::Long},
     };
     for (const Field& f : fields) {
-        const QString quoted = QStringLiteral(": \"") + f.text + QStringLiteral("\" ");
-        switch (f.kind) {
-        case Kind::Integer:
-            if (!ParameterText::toInteger(f.text)) {
-                return FieldProblem{f.control, QString::fromLatin1(f.caption) + quoted +
-                                                   QStringLiteral("is too large. Enter a whole "
-                                                                  "number from -32768 to 32767.")};
-            }
-            break;
-        case Kind::Long:
-            if (!ParameterText::toLong(f.text)) {
-                return FieldProblem{f.control,
-                                    QString::fromLatin1(f.caption) + quoted +
-                                        QStringLiteral("is too large. Enter a whole number from "
-                                                       "-2147483648 to 2147483647.")};
-            }
-            break;
-        case Kind::List:
-            if (!ParameterText::listInteger(f.text)) {
-                return FieldProblem{f.control, QString::fromLatin1(f.caption) + quoted +
-                                                   QStringLiteral("is not a whole number from "
-                                                                  "-32768 to 32767.")};
-            }
-            break;
-        }
+        const bool fits = f.kind == Kind::Integer ? bool(ParameterText::toInteger(f.text))
+                          : f.kind == Kind::Long  ? bool(ParameterText::toLong(f.text))
+                                                  : bool(ParameterText::listInteger(f.text));
+        if (fits)
+            continue;
+        const QString range = f.kind == Kind::Long ? QStringLiteral("-2147483648 to 2147483647")
+                                                   : QStringLiteral("-32768 to 32767");
+        const QString what =
+            f.kind == Kind::List
+                ? QStringLiteral("is not a whole number from ") + range
+                : QStringLiteral("is too large. Enter a whole number from ") + range;
+        return FieldProblem{f.control, QString::fromLatin1(f.caption) + QStringLiteral(": \"") +
+                                           f.text + QStringLiteral("\" ") + what +
+                                           QLatin1Char('.')};
     }
     return std::nullopt;
 }
