@@ -5,7 +5,12 @@
 #include "settings/MachineState.h"
 #include "settings/PartSetup.h"
 
+#include "TempHome.h"
+
 #include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QTemporaryDir>
 
 using namespace ParameterText;
 
@@ -242,4 +247,18 @@ TEST(CheckParameterPage, NamesTheFirstBoxThatCannotBecomeItsSetting) {
     ParameterPage words = r.page;
     words.maxRamped = QStringLiteral("fast");
     EXPECT_EQ(checkParameterPage(words), std::nullopt);
+}
+
+TEST(ComPorts, APortTheSettingsMapToAnExistingDeviceIsListed) {
+    QTemporaryDir config;
+    TempHome devices;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const QString device = devices.file(QStringLiteral("pty7"));
+    ASSERT_TRUE(writeFileBytes(device, QByteArray()));
+    QSettings().setValue(QStringLiteral("SerialPorts/COM7"), device);
+    QSettings().setValue(QStringLiteral("SerialPorts/COM6"), devices.file(QStringLiteral("gone")));
+    const QStringList listed = ComPorts().available(8, true, 0, QStringLiteral("COM"));
+    EXPECT_TRUE(listed.contains(QStringLiteral("COM7")));
+    EXPECT_FALSE(listed.contains(QStringLiteral("COM6")));
+    EXPECT_FALSE(ComPorts().available(8, false, 7, QString()).contains(QStringLiteral("7")));
 }
