@@ -10,6 +10,7 @@
 #include "mainwindow/StartupSequence.h"
 #include "mainwindow/TermsStamp.h"
 #include "parameters/forms/frmGetPW.h"
+#include "parameters/forms/ParameterDialogLauncher.h"
 #include "parameters/ParameterPassword.h"
 #include "platform/AppInfo.h"
 #include "platform/AppPaths.h"
@@ -140,17 +141,20 @@ int main(int argc, char* argv[]) {
     // The exit saves changed settings as the default setup.
     window.setDefaultSetup(defaults);
 
-    // The Wizards menu's windows; the Options menu's dialogs are not there yet.
+    // The machine parameters and the Wizards menu's windows; the other Options dialogs are not
+    // there yet.
     MainEditor programEditor(window.findChild<QPlainTextEdit*>(QStringLiteral("CncDisp")));
     UnavailableDialogLaunchers otherDialogs(prompts);
     WizardDialogLaunchers wizards(state.Settings, state.Part, paths, programEditor, prompts,
                                   otherDialogs, &window);
+    ParameterDialogLauncher parameters(
+        state, window, {setupFile, defaults, prompts, fileDialog, reporter, paths}, wizards);
     // Machine Parameters (the menu and the setup-file label) asks for the access password first
     // while protection is on.
     SteadyClock passwordClock;
     ParameterPassword accessPassword(paths, passwordClock);
     QtPasswordPrompt passwordPrompt(&window);
-    ParameterPasswordCheck passwordCheck(wizards, accessPassword, passwordPrompt, prompts);
+    ParameterPasswordCheck passwordCheck(parameters, accessPassword, passwordPrompt, prompts);
     window.setDialogLaunchers(passwordCheck);
 
     // File > Import .DXF; the print window (below) hands it the DXF import.

@@ -133,16 +133,7 @@ void BoardLinkStartup::ConnectController() {
 }
 
 double BoardLinkStartup::RoundJogResolution(double resolution) const {
-    // X motor steps per program unit; with a setting of 0 nothing can be rounded to steps.
-    const double perUnit = double(settings_.XStepsInRev) * double(settings_.XScrewPitch);
-    if (perUnit == 0)
-        return resolution;
-    const double n =
-        roundHalfEven(double(settings_.XStepsInRev) * resolution * double(settings_.XScrewPitch));
-    double r = n / perUnit;
-    if (!(r > 0))
-        r = 1 / perUnit;
-    return roundDecimalsHalfEven(r, 8);
+    return ::RoundJogResolution(settings_, resolution);
 }
 
 QString BoardLinkStartup::JogDivisorCommand() {

@@ -58,3 +58,16 @@ float ZStepProduct(const MachineSettings& s, float length) {
     return stepProduct(s.ZPolarity, length, s.ZStepsInRev, s.ZScrewPitch, s.UnitsScale,
                        s.MachineScale);
 }
+
+double RoundJogResolution(const MachineSettings& settings, double resolution) {
+    // X motor steps per program unit; with a setting of 0 nothing can be rounded to steps.
+    const double perUnit = double(settings.XStepsInRev) * double(settings.XScrewPitch);
+    if (perUnit == 0)
+        return resolution;
+    const double n =
+        roundHalfEven(double(settings.XStepsInRev) * resolution * double(settings.XScrewPitch));
+    double r = n / perUnit;
+    if (!(r > 0))
+        r = 1 / perUnit;
+    return roundDecimalsHalfEven(r, 8);
+}

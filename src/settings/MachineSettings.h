@@ -135,3 +135,6 @@ void SplitStepRate(const MachineSettings& settings, int32_t& rate, int16_t& divi
 // units scale and machine scale multiplied in that order, each step in single precision.
 float XStepProduct(const MachineSettings& settings, float length);
 float ZStepProduct(const MachineSettings& settings, float length);
+// A jog resolution as a whole number of X motor steps (at least one), at most 8 decimals. With
+// no steps per unit configured the value is kept as it is.
+double RoundJogResolution(const MachineSettings& settings, double resolution);

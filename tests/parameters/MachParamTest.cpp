@@ -1,0 +1,332 @@
+#include "parameters/forms/machParam.h"
+#include "ParameterFixture.h"
+#include "parameters/ComPorts.h"
+#include "settings/UnitConversion.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <memory>
+
+namespace {
+// Ports 2 and 3 are present.
+const ComPorts kPorts([](int n) { return QString::number(n); },
+                      [](const QString& device) {
+                          return device == QLatin1String("2") || device == QLatin1String("3");
+                      });
+
+struct DialogRig : ParameterRig {
+    DialogRig() {
+        settings.RX720ComPort = 2;
+        settings.RX720BaudRate = 9600;
+        settings.XEncoderActive = settings.ZEncoderActive = 0;
+    }
+    machParam& open() {
+        dialog = std::make_unique<machParam>(machParam::Records{settings, tools, part, machine, run,
+                                                                interpreter, link, spindle,
+                                                                fileAccessed},
+                                             machParam::Services{setupFile,
+                                                                 defaults,
+                                                                 links,
+                                                                 window,
+                                                                 prompts,
+                                                                 fileDialog,
+                                                                 errors,
+                                                                 paths,
+                                                                 kPorts,
+                                                                 [this] { units.ConvertAll(); },
+                                                                 {}});
+        return *dialog;
+    }
+    template <typename T = QWidget> T* w(const char* name) {
+        T* found = dialog->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    bool enabled(const char* name) { return w(name)->isEnabled(); }
+    void click(const char* name) { w<QAbstractButton>(name)->click(); }
+    // A setup file in the data folder with the given maximum speed.
+    void writeSetup(const QString& name, int32_t maximumSpeed) {
+        const MachineSettings kept = settings;
+        settings.MaximumSpeed = maximumSpeed;
+        setupFile.SetupKVP(QStringLiteral("S"), name, QString());
+        settings = kept;
+    }
+
+    ScriptedFileDialog fileDialog;
+    float view[6] = {};
+    CountingEventPump pump;
+    UnitConversion units{settings,
+                         tools,
+                         part,
+                         machine,
+                         ViewLengths{view[0], view[1], view[2], view[3], view[4], view[5]},
+                         pump,
+                         errors};
+    std::unique_ptr<machParam> dialog;
+};
+
+QStringList items(QComboBox* list) {
+    QStringList all;
+    for (int i = 0; i < list->count(); ++i)
+        all << list->itemText(i);
+    return all;
+}
+} // namespace
+
+TEST(MachParam, OpensWithThePortListsTheSettingsAndASnapshot) {
+    DialogRig r;
+    r.settings.MaximumSpeed = 4000;
+    r.settings.SpindleControlComPort = 3;
+    r.open();
+    EXPECT_EQ(r.dialog->windowTitle(), QStringLiteral("Machine Parameters"));
+    EXPECT_EQ(r.dialog->tabs()->count(), 12);
+    EXPECT_EQ(r.dialog->tabs()->currentIndex(), 0);
+    EXPECT_EQ(items(r.w<QComboBox>("lstCOMPort")),
+              (QStringList{QStringLiteral("USB"), QStringLiteral("COM2"), QStringLiteral("COM3")}));
+    EXPECT_EQ(items(r.w<QComboBox>("CmbCOMPort")), QStringList{QStringLiteral("3")});
+    EXPECT_EQ(r.w<QComboBox>("lstCOMPort")->currentText(), QStringLiteral("COM2"));
+    EXPECT_EQ(items(r.w<QComboBox>("cmbToolChangeLockOutput")).size(), 7); // "2" to "8"
+    EXPECT_EQ(r.w<QLineEdit>("txtRM")->text(), QStringLiteral("4000"));
+    EXPECT_EQ(r.w<QLineEdit>("txtSelFile")->text(), QStringLiteral("LATHE.KVS"));
+    EXPECT_TRUE(QFileInfo::exists(r.home.file(QStringLiteral("tmpvalue.txt"))));
+    EXPECT_TRUE(r.dialog->opening().gearChanged);
+    EXPECT_EQ(r.trace.calls, (std::vector<std::string>{"SendSpeedLimits"}));
+}
+
+TEST(MachParam, ControllerOptionsSwitchTheirControlsAndTheJogPage) {
+    DialogRig r;
+    r.settings.CardType = QStringLiteral("strobel plus");
+    r.open();
+    EXPECT_EQ(items(r.w<QComboBox>("cmbToolChangeLockOutput")).size(), 5); // "2" to "6"
+    EXPECT_TRUE(r.enabled("txtBaseAddress"));
+    EXPECT_FALSE(r.enabled("lstCOMPort"));
+    EXPECT_FALSE(r.enabled("chkUseContinuousContouring"));
+    EXPECT_TRUE(r.w("txtJogTapSteps")->isVisibleTo(r.dialog.get()) ||
+                !r.w("txtjogres1")->isVisibleTo(r.w("txtjogres1")->parentWidget()));
+
+    r.click("optRX720");
+    EXPECT_FALSE(r.enabled("txtBaseAddress"));
+    EXPECT_FALSE(r.enabled("lblControllerAddr"));
+    EXPECT_TRUE(r.enabled("lstCOMPort"));
+    EXPECT_TRUE(r.enabled("lstBAUDRate"));
+    EXPECT_TRUE(r.enabled("chkUseContinuousContouring"));
+    EXPECT_TRUE(r.w("txtjogres1")->isVisibleTo(r.w("txtjogres1")->parentWidget()));
+    EXPECT_FALSE(r.w("txtJogTapSteps")->isVisibleTo(r.w("txtJogTapSteps")->parentWidget()));
+    r.dialog->tabs()->setCurrentIndex(2);
+    EXPECT_FALSE(r.enabled("txtFastJS"));
+    EXPECT_FALSE(r.enabled("Label17"));
+    // The stored bus card keeps its short output list whatever is chosen.
+    EXPECT_EQ(items(r.w<QComboBox>("cmbToolChangeLockOutput")).size(), 5);
+
+    r.w<QComboBox>("lstCOMPort")->setCurrentText(QStringLiteral("USB"));
+    EXPECT_FALSE(r.enabled("lstBAUDRate"));
+    EXPECT_FALSE(r.enabled("Label8"));
+    r.w<QComboBox>("lstCOMPort")->setCurrentText(QStringLiteral("COM3"));
+    EXPECT_TRUE(r.enabled("lstBAUDRate"));
+
+    r.click("optBRIND");
+    EXPECT_TRUE(r.enabled("txtBaseAddress"));
+    EXPECT_FALSE(r.enabled("lstBAUDRate"));
+    r.dialog->tabs()->setCurrentIndex(0);
+    r.dialog->tabs()->setCurrentIndex(2);
+    EXPECT_TRUE(r.enabled("txtFastJS"));
+}
+
+TEST(MachParam, ClosedLoopGroupFollowsEitherEncoderExceptUnderTheStoredRx720) {
+    DialogRig r;
+    r.settings.CardType = QStringLiteral("brindle");
+    r.open();
+    EXPECT_FALSE(r.enabled("txtEncoderTol"));
+    EXPECT_FALSE(r.enabled("lblEncAddr"));
+    r.click("chkZencActive");
+    EXPECT_TRUE(r.enabled("txtEncoderTol"));
+    r.click("chkXencActive");
+    r.click("chkXencActive"); // X off while Z is on: still enabled
+    EXPECT_TRUE(r.enabled("chkEncAutoFix"));
+    r.click("chkZencActive");
+    EXPECT_FALSE(r.enabled("txtEncoderAddr"));
+
+    DialogRig rx;
+    rx.settings.XEncoderActive = 1;
+    rx.open();
+    for (const char* name : {"chkXencActive", "chkZencActive", "chkEncAutoFix", "txtEncoderAddr",
+                             "txtEncoderTol", "lblEncTol", "lblEncAddr", "txtMultiplexRes"})
+        EXPECT_FALSE(rx.enabled(name)) << name;
+    rx.click("optSTROB");
+    EXPECT_FALSE(rx.enabled("chkXencActive"));
+}
+
+TEST(MachParam, LimitChordAxisAndChangerRulesRunOnLoadAndOnClicks) {
+    DialogRig r;
+    r.settings.XLimitDir = 0;
+    r.settings.ZLimitDir = 1;
+    r.settings.UseChords = false;
+    r.settings.Axis4Type = 0;
+    r.settings.Axis3Type = 0;
+    r.settings.ToolChangePause = 1;
+    r.open();
+    EXPECT_FALSE(r.enabled("txtXlimit"));
+    EXPECT_TRUE(r.enabled("txtZlimit"));
+    EXPECT_FALSE(r.enabled("txtChordsPerCircle"));
+    EXPECT_FALSE(r.enabled("txtHomeSpeedpotSteps"));
+    EXPECT_FALSE(r.enabled("txtStepsPerToolStation"));
+    EXPECT_FALSE(r.enabled("cmbToolChangeLockOutput"));
+    r.click("optXminus");
+    EXPECT_TRUE(r.enabled("lblXlimit"));
+    r.click("chkUseChords");
+    EXPECT_TRUE(r.enabled("lblChordsPerCircle"));
+    r.click("optAxis4spindle");
+    EXPECT_TRUE(r.enabled("txtStepsPerDegRPM"));
+
+    r.click("optElectricPulseTurret");
+    EXPECT_TRUE(r.w<QCheckBox>("chkUnidirectionalTurret")->isChecked());
+    EXPECT_TRUE(r.w<QCheckBox>("chkToolChangeLock")->isChecked());
+    EXPECT_EQ(r.w<QCheckBox>("chkToolChangeLock")->text(),
+              QStringLiteral("Tool Chg Indexing - Output"));
+    EXPECT_TRUE(r.w<QCheckBox>("chkInPositionInput")->isChecked());
+    EXPECT_FALSE(r.w<QCheckBox>("chkToolChangePause")->isChecked());
+    EXPECT_TRUE(r.enabled("cmbToolChangeInPosInput"));
+    EXPECT_FALSE(r.enabled("txtTurretSpeed"));
+    r.click("optAxis3none");
+    EXPECT_FALSE(r.enabled("chkInPositionInput"));
+    EXPECT_TRUE(r.w<QCheckBox>("chkInPositionInput")->isChecked());
+    EXPECT_TRUE(r.w<QCheckBox>("chkUnidirectionalTurret")->isChecked());
+    EXPECT_TRUE(r.enabled("chkToolChangePause"));
+}
+
+TEST(MachParam, SerialSpindleChoiceEnablesItsFields) {
+    DialogRig r;
+    r.open();
+    EXPECT_FALSE(r.enabled("CmbCOMPort"));
+    EXPECT_FALSE(r.enabled("txtGear"));
+    EXPECT_FALSE(r.enabled("cmdGetSpindleCommSettings")); // no detection given
+    r.click("optSV150");
+    EXPECT_TRUE(r.enabled("CmbCOMPort"));
+    EXPECT_TRUE(r.enabled("lblGearMsg"));
+    EXPECT_FALSE(r.enabled("cmdWriteVFDSettings"));
+}
+
+TEST(MachParam, SwitchingUnitsConvertsTheJogAndLimitBoxesAndRoundsJogBoxesInInches) {
+    DialogRig r;
+    r.settings.XLimitPos = -10;
+    r.open();
+    EXPECT_EQ(r.w<QLineEdit>("txtjogres1")->text(), QStringLiteral("0.1"));
+    r.click("optUnitsMetric");
+    EXPECT_EQ(r.w<QLabel>("lbljogres1")->text(), QStringLiteral("Jog Res High (MM)"));
+    EXPECT_EQ(r.w<QLineEdit>("txtjogres1")->text(), QStringLiteral("2.54"));
+    EXPECT_EQ(r.w<QLineEdit>("txtXlimit")->text(), QStringLiteral("-254"));
+    r.dialog->tabs()->setCurrentIndex(6);
+    EXPECT_EQ(r.w<QGroupBox>("fraXBacklash")->title(), QStringLiteral("X-Backlash (MM)"));
+    r.click("optUnitsInch");
+    EXPECT_EQ(r.w<QLineEdit>("txtjogres1")->text(), QStringLiteral("0.1"));
+    EXPECT_EQ(r.w<QLineEdit>("txtXlimit")->text(), QStringLiteral("-10"));
+
+    // Leaving a jog box in inches rounds it to whole motor steps.
+    QLineEdit* box = r.w<QLineEdit>("txtjogres4");
+    box->setText(QStringLiteral("0.0005"));
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(box, &out);
+    EXPECT_EQ(box->text(), QStringLiteral("0.001"));
+}
+
+TEST(MachParam, AcceptStoresTheUnitsAndASpeedRedrawsAndCloses) {
+    DialogRig r;
+    r.link.RX720InUse = 1;
+    r.settings.MaximumSpeed = 4000;
+    r.settings.XBacklash = 0.002f;
+    r.settings.XLimitPos = -10;
+    machParam& d = r.open();
+    r.click("optUnitsMetric");
+    r.w<QLineEdit>("txtRM")->setText(QStringLiteral("5000"));
+    r.trace.calls.clear();
+    r.click("cmdGlobalApply");
+    EXPECT_EQ(r.settings.Units, QStringLiteral("M"));
+    EXPECT_EQ(r.settings.MaximumSpeed, 5000);
+    EXPECT_NEAR(r.settings.JogResolution1, 0.1, 1e-7);
+    // The length boxes followed the switch: nothing is read 25.4 times off, and an unchanged
+    // backlash asks for no restart.
+    EXPECT_FLOAT_EQ(r.settings.XLimitPos, -254);
+    EXPECT_FLOAT_EQ(r.settings.XBacklash, 0.0508f);
+    EXPECT_TRUE(r.prompts.boxes.empty());
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(r.trace.calls.back(), "track tool shown");
+    EXPECT_NE(std::find(r.trace.calls.begin(), r.trace.calls.end(), "RestoreGraphics"),
+              r.trace.calls.end());
+}
+
+TEST(MachParam, CancelAfterLoadPutsBackTheSettingsAndTheSetupFileName) {
+    DialogRig r;
+    r.settings.MaximumSpeed = 4000;
+    r.setupFile.SetupKVP(QStringLiteral("S"), QStringLiteral("lathe.kvs"), QString());
+    r.writeSetup(QStringLiteral("other.kvs"), 1234);
+    for (bool byFrame : {false, true}) {
+        machParam& d = r.open();
+        QListWidget* files = r.w<QListWidget>("flbSelMSU");
+        const QList<QListWidgetItem*> found =
+            files->findItems(QStringLiteral("other.kvs"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        files->setCurrentItem(found[0]);
+        r.click("cmdLoad");
+        EXPECT_EQ(r.settings.MaximumSpeed, 1234);
+        EXPECT_EQ(r.w<QLineEdit>("txtRM")->text(), QStringLiteral("1234"));
+        EXPECT_EQ(r.w<QLineEdit>("txtSelFile")->text(), QStringLiteral("OTHER.KVS"));
+        EXPECT_EQ(r.window.shownName, QStringLiteral("OTHER.KVS"));
+        if (byFrame) {
+            d.show();
+            d.close();
+        } else
+            r.click("cmdGlobalCancel");
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+        EXPECT_EQ(r.settings.MaximumSpeed, 4000) << byFrame;
+        EXPECT_EQ(r.settings.SetupFileName, QStringLiteral("lathe.kvs"));
+        EXPECT_EQ(r.window.shownName, QStringLiteral("LATHE.KVS"));
+        // The file that Load read is not changed.
+        r.settings.MaximumSpeed = 0;
+        r.setupFile.SetupKVP(QStringLiteral("L"), QStringLiteral("other.kvs"), QString());
+        EXPECT_EQ(r.settings.MaximumSpeed, 1234);
+        r.setupFile.SetupKVP(QStringLiteral("L"), QStringLiteral("lathe.kvs"), QString());
+    }
+}
+
+TEST(MachParam, SaveAcceptsAndWritesTheCurrentSetupFile) {
+    DialogRig r;
+    r.open();
+    r.w<QLineEdit>("txtMU")->setText(QStringLiteral("777"));
+    r.click("cmdGlobalSave");
+    r.settings.MaximumUnrampedSpeed = 0;
+    r.setupFile.SetupKVP(QStringLiteral("L"), QStringLiteral("lathe.kvs"), QString());
+    EXPECT_EQ(r.settings.MaximumUnrampedSpeed, 777);
+    EXPECT_EQ(r.settings.ParametersChanged, 0);
+}
+
+TEST(MachParam, AcceptNamesABoxThatDoesNotFitAndStaysOpen) {
+    DialogRig r;
+    r.settings.XStepsInRev = 400;
+    machParam& d = r.open();
+    d.show();
+    r.w<QLineEdit>("txtXLSPR")->setText(QStringLiteral("70000"));
+    r.click("cmdGlobalApply");
+    ASSERT_EQ(r.prompts.boxes.size(), 1u);
+    EXPECT_TRUE(r.prompts.boxes[0].text.startsWith(
+        QStringLiteral("X Logical Steps per Revolution: \"70000\" is too large")));
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(r.dialog->tabs()->currentIndex(), 3);
+    EXPECT_EQ(r.settings.XStepsInRev, 400);
+    EXPECT_EQ(r.settings.ParametersChanged, 0);
+    r.w<QLineEdit>("txtXLSPR")->setText(QStringLiteral("3.5"));
+    r.click("cmdGlobalApply");
+    EXPECT_EQ(r.settings.XStepsInRev, 4);
+    EXPECT_FALSE(d.isVisible());
+}
