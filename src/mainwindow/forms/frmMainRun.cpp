@@ -120,7 +120,8 @@ void frmMain::buildEngine() {
                                                                            &*controllerPorts_,
                                                                            spindleDrives_.get(),
                                                                            threadingSpindle_.get(),
-                                                                           mainScreen_.get()});
+                                                                           mainScreen_.get(),
+                                                                           &diagnosticsView_});
     ownRunDialogs_ = std::make_unique<MainRunDialogs>(
         this, PauseControl::Records{state_.Run, state_.Machine, state_.Link, state_.Settings},
         PauseControl::Services{
