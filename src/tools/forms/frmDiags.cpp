@@ -100,17 +100,20 @@ void frmDiags::build() {
     Frame1 = new QGroupBox(QStringLiteral("Axes to Test"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setFont(bold);
+    // Only the frame's caption is bold; what it holds is not.
+    QFont plain = font();
+    plain.setBold(false);
     auto* f1 = new QGridLayout(Frame1);
-    auto box = [this](const char* name, QWidget* owner) {
+    auto box = [plain](const char* name, QWidget* owner) {
         auto* e = new QLineEdit(owner);
         e->setObjectName(QLatin1String(name));
-        e->setFont(font());
+        e->setFont(plain);
         e->setMaximumWidth(90);
         return e;
     };
-    auto label = [this](const QString& text, QWidget* owner) {
+    auto label = [plain](const QString& text, QWidget* owner) {
         auto* l = new QLabel(text, owner);
-        l->setFont(font());
+        l->setFont(plain);
         return l;
     };
     chkXaxis = new QCheckBox(QStringLiteral("X-Axis"), Frame1);
@@ -118,7 +121,7 @@ void frmDiags::build() {
     chkZaxis = new QCheckBox(QStringLiteral("Z-Axis"), Frame1);
     chkZaxis->setObjectName(QStringLiteral("chkZaxis"));
     for (QCheckBox* c : {chkXaxis, chkZaxis}) {
-        c->setFont(font());
+        c->setFont(plain);
         c->setChecked(true);
     }
     Label3 = label(QStringLiteral("Unramped Distance "), Frame1);
