@@ -119,11 +119,11 @@ void DiagnosticsSession::runAxis(bool x, float& unrampedCopy, float& toleranceCo
     int16_t& direction = x ? s.XLimitDir : s.ZLimitDir;
     if (direction == 0) {
         s_.prompts.messageBox((x ? QStringLiteral(" X") : QStringLiteral(" Z")) +
-                                  r_.messages.NoLimitSensorMessage,
+                                  messages_.NoLimitSensorMessage,
                               MsgButtons::OkOnly, MsgIcon::None, QString());
         return;
     }
-    DiagnosticsRun run({s, r_.machine, r_.run, r_.interp, r_.link, d}, s_);
+    DiagnosticsRun run(r_, s_);
     run.RunDiags({x ? QStringLiteral("X") : QStringLiteral("Z"), s.DiagStartSpeed,
                   s.DiagSpeedIncrement, s.DiagAcceleration, unrampedCopy,
                   x ? s.XDistRamped : s.ZDistRamped, direction,

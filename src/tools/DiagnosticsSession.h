@@ -44,17 +44,9 @@ struct DiagnosticsResultTexts {
 // Exit and the close box, and the results window's Yes and No.
 class DiagnosticsSession {
 public:
-    struct Records {
-        MachineSettings& settings;
-        MachineState& machine;
-        RunState& run;
-        InterpreterState& interp;
-        ControllerLink& link;
-        DiagnosticsState& diag;
-        const MessageTexts& messages;
-    };
-    DiagnosticsSession(Records records, DiagnosticsRun::Services services)
-        : r_(records), s_(services) {}
+    DiagnosticsSession(DiagnosticsRun::Records records, const MessageTexts& messages,
+                       DiagnosticsRun::Services services)
+        : r_(records), messages_(messages), s_(services) {}
 
     // The opening: the speeds to return to, and the boxes from the settings (or the defaults
     // of the set-up's units).
@@ -81,6 +73,7 @@ private:
     void readBoxes(DiagnosticsBoxes& boxes);
     void runAxis(bool x, float& unrampedCopy, float& toleranceCopy);
 
-    Records r_;
+    DiagnosticsRun::Records r_;
+    const MessageTexts& messages_;
     DiagnosticsRun::Services s_;
 };

@@ -47,7 +47,8 @@ struct DiagnosticsMachineRig : EngineRecords, EngineFakes {
     NoDiagnosticsMessages messages;
     DiagnosticsLog log{paths, messages};
     DiagnosticsSession session{
-        {sys.Settings, sys.Machine, sys.Run, sys.Interpreter, link, sys.Diagnostics, sys.Messages},
+        {sys.Settings, sys.Machine, sys.Run, sys.Interpreter, link, sys.Diagnostics},
+        sys.Messages,
         {machine, log, clock, pump, errors, prompts}};
     QuietView view;
 

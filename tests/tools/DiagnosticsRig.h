@@ -109,9 +109,10 @@ struct DiagnosticsRig {
     SensorMachine machine{sys, clock};
     RecordingMessages messages;
     DiagnosticsLog log{paths, messages};
-    DiagnosticsSession session{{sys.Settings, sys.Machine, sys.Run, sys.Interpreter, sys.Link,
-                                sys.Diagnostics, sys.Messages},
-                               {machine, log, clock, pump, errors, prompts}};
+    DiagnosticsSession session{
+        {sys.Settings, sys.Machine, sys.Run, sys.Interpreter, sys.Link, sys.Diagnostics},
+        sys.Messages,
+        {machine, log, clock, pump, errors, prompts}};
     RecordingDiagnosticsView view;
 
     DiagnosticsRig() {

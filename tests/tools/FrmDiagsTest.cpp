@@ -1,6 +1,7 @@
 #include "tools/forms/frmDiags.h"
 #include "DiagnosticsRig.h"
 #include "interpreter/RunnerPorts.h"
+#include "mainwindow/PauseKeys.h"
 #include "MainWindowRig.h"
 #include "OnModal.h"
 #include "platform/FileWrite.h"
@@ -49,10 +50,10 @@ struct DiagsWindowRig {
 
     void open() {
         w = std::make_unique<frmDiags>(
-            DiagnosticsSession::Records{r.sys.Settings, r.sys.Machine, r.sys.Run, r.sys.Interpreter,
-                                        r.sys.Link, r.sys.Diagnostics, r.sys.Messages},
-            frmDiags::Services{r.machine, r.clock, r.pump, r.errors, r.prompts, r.paths, printers,
-                               pause, lock});
+            DiagnosticsRun::Records{r.sys.Settings, r.sys.Machine, r.sys.Run, r.sys.Interpreter,
+                                    r.sys.Link, r.sys.Diagnostics},
+            r.sys.Messages, r.machine,
+            frmDiags::Parts{r.clock, r.pump, r.errors, r.prompts, r.paths, printers, pause, lock});
         w->show();
     }
     template <typename T> T* child(const char* name) {
@@ -156,7 +157,7 @@ TEST(FrmDiags, KeysThatPauseATest) {
         {Qt::Key_Control, "", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(KeyPausesDiagnostics(c.key, QLatin1String(c.text)), c.pauses) << c.key;
+        EXPECT_EQ(KeyPausesRun(c.key, QLatin1String(c.text)), c.pauses) << c.key;
 }
 
 // The speed readout of move supervision goes to the frame's caption while the window shows.

@@ -3,16 +3,13 @@
 #include "SystemState.h"
 
 DiagnosticsWindowLauncherQt::DiagnosticsWindowLauncherQt(SystemState& state, GraphicEngine& engine,
-                                                         Parts parts, QWidget* owner)
+                                                         frmDiags::Parts parts, QWidget* owner)
     : state_(state), machine_(engine), parts_(parts), owner_(owner) {}
 
 void DiagnosticsWindowLauncherQt::showDiagnostics() {
-    const Parts& s = parts_;
-    frmDiags window(
-        {state_.Settings, state_.Machine, state_.Run, state_.Interpreter, state_.Link,
-         state_.Diagnostics, state_.Messages},
-        {machine_, s.clock, s.pump, s.errors, s.prompts, s.paths, s.printers, s.pause, s.lock},
-        owner_);
+    frmDiags window({state_.Settings, state_.Machine, state_.Run, state_.Interpreter, state_.Link,
+                     state_.Diagnostics},
+                    state_.Messages, machine_, parts_, owner_);
     window_ = &window;
     window.exec();
     window_ = nullptr;

@@ -13,18 +13,7 @@ class QWidget;
 // readout to move supervision while it is open.
 class DiagnosticsWindowLauncherQt final : public DiagnosticsWindowLauncher {
 public:
-    // The window's services besides the machine, which is the engine's.
-    struct Parts {
-        Clock& clock;
-        EventPump& pump;
-        ErrorReporter& errors;
-        OperatorPrompts& prompts;
-        const AppPaths& paths;
-        const PrinterInfo& printers;
-        RunDialogs& pause;
-        InterfaceLock& lock;
-    };
-    DiagnosticsWindowLauncherQt(SystemState& state, GraphicEngine& engine, Parts parts,
+    DiagnosticsWindowLauncherQt(SystemState& state, GraphicEngine& engine, frmDiags::Parts parts,
                                 QWidget* owner);
     void showDiagnostics() override;
     DiagnosticsSpeedView& speedView() override;
@@ -33,7 +22,7 @@ public:
 private:
     SystemState& state_;
     EngineDiagnosticsMachine machine_;
-    Parts parts_;
+    frmDiags::Parts parts_;
     QWidget* owner_;
     QPointer<frmDiags> window_;
     NoDiagnosticsSpeedView none_;

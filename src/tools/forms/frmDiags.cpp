@@ -1,6 +1,7 @@
 #include "tools/forms/frmDiags.h"
 
 #include "interpreter/RunnerPorts.h"
+#include "mainwindow/PauseKeys.h"
 #include "platform/InterfaceLock.h"
 #include "platform/PrinterInfo.h"
 #include "settings/Helpers.h"
@@ -35,31 +36,13 @@ QString shown(const QString& text) {
 }
 } // namespace
 
-bool KeyPausesDiagnostics(int qtKey, const QString& text) {
-    switch (qtKey) {
-    case Qt::Key_Shift:
-    case Qt::Key_CapsLock:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-    case Qt::Key_Insert:
-    case Qt::Key_Delete:
-        return true;
-    default:
-        return !text.isEmpty();
-    }
-}
-
-frmDiags::frmDiags(DiagnosticsSession::Records records, Services services, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), s_(services),
-      run_(records.run), log_(services.paths, *this),
-      session_(records,
-               DiagnosticsRun::Services{services.machine, log_, services.clock, services.pump,
-                                        services.errors, services.prompts}) {
+frmDiags::frmDiags(DiagnosticsRun::Records records, const MessageTexts& messages,
+                   DiagnosticsMachine& machine, Parts parts, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), s_(parts),
+      run_(records.run), log_(parts.paths, *this),
+      session_(records, messages,
+               DiagnosticsRun::Services{machine, log_, parts.clock, parts.pump, parts.errors,
+                                        parts.prompts}) {
     setObjectName(QStringLiteral("frmDiags"));
     setWindowTitle(QStringLiteral("Diagnostics"));
     build();
@@ -327,7 +310,7 @@ bool frmDiags::eventFilter(QObject* watched, QEvent* event) {
     if (!widget || widget->window() != this)
         return QDialog::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (!KeyPausesDiagnostics(key->key(), key->text()))
+    if (!KeyPausesRun(key->key(), key->text()))
         return QDialog::eventFilter(watched, event);
     pauseTest();
     return true;

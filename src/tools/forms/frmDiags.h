@@ -18,11 +18,6 @@ class QPlainTextEdit;
 class QPushButton;
 class RunDialogs;
 
-// Whether a key pressed while a test runs pauses it: every key that gives a character (Enter
-// and Esc among them) and Shift, Caps Lock, the page, Home, arrow, Insert and Delete keys; End
-// and the function keys do not.
-bool KeyPausesDiagnostics(int qtKey, const QString& text);
-
 // The Diagnostics window: the test parameters, Begin, the message window with every log entry,
 // Show Last, Print and Exit. While a test runs, a key opens the pause window.
 class frmDiags final : public QDialog,
@@ -31,8 +26,8 @@ class frmDiags final : public QDialog,
                        public DiagnosticsSpeedView {
     Q_OBJECT
 public:
-    struct Services {
-        DiagnosticsMachine& machine;
+    // What the window needs besides the machine and the records.
+    struct Parts {
         Clock& clock;
         EventPump& pump;
         ErrorReporter& errors;
@@ -42,7 +37,8 @@ public:
         RunDialogs& pause;
         InterfaceLock& lock;
     };
-    frmDiags(DiagnosticsSession::Records records, Services services, QWidget* parent = nullptr);
+    frmDiags(DiagnosticsRun::Records records, const MessageTexts& messages,
+             DiagnosticsMachine& machine, Parts parts, QWidget* parent = nullptr);
     ~frmDiags() override;
 
     DiagnosticsSession& session() { return session_; }
@@ -76,7 +72,7 @@ private:
     DiagnosticsBoxes readBoxes() const;
     void pauseTest();
 
-    Services s_;
+    Parts s_;
     RunState& run_;
     DiagnosticsLog log_;
     DiagnosticsSession session_;
