@@ -22,6 +22,14 @@ public:
     std::function<void()> onResults;
 };
 
+// The diagnostics window's speed readout, shown throughout.
+class RecordingSpeedView final : public DiagnosticsSpeedView {
+public:
+    bool diagnosticsVisible() const override { return true; }
+    void ShowSpeedCaption(const QString& caption) override { captions << caption; }
+    QStringList captions;
+};
+
 // The whole engine in Machine mode over the board simulator (the shipped inch set-up: 8000
 // steps an inch on X, 6400 on Z), the diagnostics sent through its board links and machine
 // moves. The X sensor sits half an inch out in the plus direction, the Z sensor a quarter inch
@@ -42,7 +50,8 @@ struct DiagnosticsMachineRig : EngineRecords, EngineFakes {
     OfflineLinkStartup noDrives;
     ControllerPorts controllerPorts{line,         card,        offline, commLog,   lock,
                                     encoderBoard, boardWindow, usb,     reconnect, noDrives};
-    GraphicEngine engine{sys, ports(clock, &controllerPorts)};
+    RecordingSpeedView speedView;
+    GraphicEngine engine{sys, withSpeedView(ports(clock, &controllerPorts))};
     EngineDiagnosticsMachine machine{engine};
     NoDiagnosticsMessages messages;
     DiagnosticsLog log{paths, messages};
@@ -52,6 +61,10 @@ struct DiagnosticsMachineRig : EngineRecords, EngineFakes {
         {machine, log, clock, pump, errors, prompts}};
     QuietView view;
 
+    GraphicEngine::Ports withSpeedView(GraphicEngine::Ports p) {
+        p.diagnosticsView = &speedView;
+        return p;
+    }
     DiagnosticsMachineRig() : EngineRecords(QString()), EngineFakes(sys, folder) {
         paths.seed();
         loadShippedSetup(sys, engine, 1, 0);
@@ -109,6 +122,9 @@ TEST(DiagnosticsMachine, FindsEachAxisCeilingOnTheBoard) {
     EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
     EXPECT_EQ(r.sys.Run.MoveMode, 0);
     EXPECT_EQ(r.sys.Diagnostics.DiagnosticsRunning, 0);
+    // Move supervision showed the board's step rate against the speed in force on every poll.
+    EXPECT_TRUE(r.speedView.captions.contains(QStringLiteral("Speed:  8660     FRO: 100 %")))
+        << r.speedView.captions.mid(0, 20).join(QLatin1Char('|')).toStdString();
     if (HasFailure())
         ADD_FAILURE() << fileBytes(r.log.path()).toStdString();
     EXPECT_TRUE(r.boxTexts().isEmpty()) << r.boxTexts().join(QLatin1Char('|')).toStdString();
