@@ -29,6 +29,7 @@
 #include "settings/SetupFile.h"
 #include "SystemState.h"
 #include "tools/DxfImport.h"
+#include "tools/forms/DiagnosticsWindowLauncher.h"
 #include "tools/forms/DxfWindowLauncher.h"
 #include "tools/forms/PrintWindowLauncher.h"
 #include "tools/forms/QtPrintOutput.h"
@@ -187,6 +188,13 @@ int main(int argc, char* argv[]) {
                                      pump, clock, paths, toolPath, printOutput},
                                     dxfImport, &window);
     window.setWindowLaunchers(printWindow);
+
+    // Control > Diagnostics: the axis speed tests over the engine's board and machine moves.
+    DiagnosticsWindowLauncherQt diagnostics(state, window.engine(),
+                                            {clock, pump, reporter, prompts, paths, printers,
+                                             window.runDialogs(), window.interfaceLock()},
+                                            &window);
+    window.setDiagnosticsWindow(diagnostics);
 
     StartupSequence::Hooks hooks;
     hooks.detectOperatingSystem = [&checks] {

@@ -192,21 +192,28 @@ void BoardSimulator::advance(double seconds) {
         if (!s.started) {
             s.started = true;
             s.start = counters_;
+            s.startLost = lost_;
+            markStalls(s);
         }
         const double step = std::min(left, s.duration - s.elapsed);
         s.elapsed += step;
         left -= step;
         const double f = s.duration > 0 ? s.elapsed / s.duration : 1.0;
-        for (int a = 0; a < 4; ++a)
-            counters_[size_t(a)] =
-                s.start[size_t(a)] + int32_t(std::lround(s.delta[size_t(a)] * f));
+        for (size_t a = 0; a < 4; ++a) {
+            const int32_t count = s.start[a] + int32_t(std::lround(s.delta[a] * f));
+            if (s.stalled[a])
+                lost_[a] += count - counters_[a];
+            counters_[a] = count;
+        }
+        // The sensors meet the axis where it is, which the counters miss by the steps lost.
         for (const Limit& l : limits_) {
-            const int32_t from = s.start[size_t(l.axis)];
-            const int32_t at = counters_[size_t(l.axis)];
+            const auto axis = size_t(l.axis);
+            const int32_t from = s.start[axis] - s.startLost[axis];
+            const int32_t at = counters_[axis] - lost_[axis];
             const bool reached =
                 (from < l.position && at >= l.position) || (from > l.position && at <= l.position);
             if (reached) {
-                counters_[size_t(l.axis)] = l.position;
+                counters_[axis] = l.position + lost_[axis];
                 stopReason_ = l.sensor;
                 if (l.sensor >= 1 && l.sensor <= 4)
                     limitBits_ = uint16_t(limitBits_ | (1u << (l.sensor - 1)));
@@ -219,6 +226,20 @@ void BoardSimulator::advance(double seconds) {
     }
 }
 
+void BoardSimulator::markStalls(Segment& s) const {
+    int32_t longest = 0;
+    for (int32_t d : s.delta)
+        longest = std::max(longest, std::abs(d));
+    for (size_t a = 0; a < 4; ++a) {
+        if (longest == 0 || s.delta[a] == 0)
+            continue;
+        const double rate = double(rate_) * std::abs(s.delta[a]) / longest;
+        const double start = unrampedRate_ > 0 ? std::min(rate, double(unrampedRate_)) : rate;
+        s.stalled[a] = (ceilingTop_[a] > 0 && rate > ceilingTop_[a]) ||
+                       (ceilingStart_[a] > 0 && start > ceilingStart_[a]);
+    }
+}
+
 void BoardSimulator::handle(const QByteArray& text) {
     log_.append(QString::fromLatin1(text));
     if (fault_ == Fault::Silent && faultNow())
@@ -226,6 +247,10 @@ void BoardSimulator::handle(const QByteArray& text) {
     const char c = text.isEmpty() ? 0 : text.at(0);
     const QByteArray args = text.mid(1);
     const char letter = c;
+    if (c == 'F') {
+        const std::vector<int32_t> v = numbers(args);
+        unrampedRate_ = v.empty() ? 0 : v[0];
+    }
     if (text.endsWith('~') && text.size() == 2 && text.at(0) >= '0' && text.at(0) <= '4') {
         static constexpr int rates[] = {9600, 19200, 38400, 57600, 115200};
         const int wanted = rates[text.at(0) - '0'];
@@ -250,7 +275,7 @@ void BoardSimulator::handle(const QByteArray& text) {
         QByteArray r = "E";
         for (int32_t v : counters_)
             r += QByteArray::number(v) + ",";
-        r += QByteArray::number(moving() ? rate_ : 0);
+        r += QByteArray::number(moving() ? rate_ / 10 : 0); // tens of steps a second
         reply('E', r);
         return;
     }

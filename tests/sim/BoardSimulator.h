@@ -100,6 +100,17 @@ public:
     void setFreeBuffer(int32_t n) { freeBuffer_ = n; }
     void setVersion(const QString& v) { version_ = v; }
 
+    // --- step-rate ceilings: lost steps
+    // Above its ceiling an axis (0 X, 1 Z) stalls for the whole move: the board counts the
+    // move's steps, the axis does not follow, so its limit sensor meets it at another count.
+    // topRate bounds the axis's step rate in a move; startRate the rate the move starts at,
+    // which the first value of the last "F" speed limits (the unramped speed) caps; 0 = none.
+    void setStepCeiling(int axis, int32_t topRate, int32_t startRate = 0) {
+        ceilingTop_[size_t(axis)] = topRate;
+        ceilingStart_[size_t(axis)] = startRate;
+    }
+    int32_t lostSteps(int axis) const { return lost_[size_t(axis)]; }
+
     // Bytes straight onto the line, as a board out of step would send them.
     void sendRaw(const QByteArray& bytes) { send(bytes); }
 
@@ -134,7 +145,12 @@ private:
         double elapsed = 0;
         bool started = false;
         bool waitsIndex = false;
+        std::array<bool, 4> stalled{};      // over its step-rate ceiling
+        std::array<int32_t, 4> startLost{}; // steps lost before the move
     };
+    void markStalls(Segment& s) const;
+    std::array<int32_t, 4> ceilingTop_{}, ceilingStart_{}, lost_{};
+    int32_t unrampedRate_ = 0; // the first value of the last "F"
     void handle(const QByteArray& text);
     void reply(char letter, const QByteArray& text);
     void send(const QByteArray& bytes);

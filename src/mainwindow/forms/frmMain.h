@@ -12,6 +12,7 @@
 #include "links/SerialSpindleDrives.h"
 #include "links/SpindleDrive.h"
 #include "links/UsbLink.h"
+#include "mainwindow/DiagnosticsWindow.h"
 #include "mainwindow/EncoderBoardSync.h"
 #include "mainwindow/FindReplace.h"
 #include "mainwindow/forms/EditorSearch.h"
@@ -137,6 +138,11 @@ public:
     void setWindowLaunchers(ProgramWindowLaunchers& launchers) { files_.setLaunchers(launchers); }
     // The parameters dialog and the wizards of the Options and Wizards menus (frmMainHelp.cpp).
     void setDialogLaunchers(DialogLaunchers& launchers);
+    // The axis speed diagnostics window of the Control menu (frmMainDiagnostics.cpp).
+    void setDiagnosticsWindow(DiagnosticsWindowLauncher& window) { diagnosticsWindow_ = &window; }
+    void mnuCtrlDiag_Click();
+    // The pause window of a run, which the diagnostics open on a key as well.
+    RunDialogs& runDialogs() { return runDialogs_; }
     // The Help menu's Contents and Search, and the manual's window while it is open.
     HelpCommands& helpCommands();
     frmPDFHelp* pdfHelpWindow() const;
@@ -414,6 +420,7 @@ private:
     void buildStatusBar();
     void buildScreen();
     void connectViewCommands();
+    void connectDiagnosticsCommands();
     void screenTick();
     void syncZoomButtons();
     void showPendingTexts();
@@ -542,6 +549,19 @@ private:
     } syntaxPrompt_;
     std::unique_ptr<RunDialogs> ownRunDialogs_;
     std::unique_ptr<SyntaxErrorPrompt> ownSyntaxPrompt_;
+    // The diagnostics window, and its speed readout as the engine's move supervision sees it.
+    DiagnosticsWindowLauncher* diagnosticsWindow_ = nullptr;
+    struct DiagnosticsViewForward final : DiagnosticsSpeedView {
+        DiagnosticsWindowLauncher** window;
+        explicit DiagnosticsViewForward(DiagnosticsWindowLauncher** w) : window(w) {}
+        bool diagnosticsVisible() const override {
+            return *window && (*window)->speedView().diagnosticsVisible();
+        }
+        void ShowSpeedCaption(const QString& caption) override {
+            if (*window)
+                (*window)->speedView().ShowSpeedCaption(caption);
+        }
+    } diagnosticsView_{&diagnosticsWindow_};
     std::unique_ptr<GraphicEngine> engine_;
     std::unique_ptr<MachineCommands> machineCommands_;
     MachineDevices devices_;

@@ -3,6 +3,7 @@
 #include "mainwindow/forms/frmMain.h"
 #include "mainwindow/forms/MainScreen.h"
 #include "mainwindow/forms/ToolbarIcons.h"
+#include "mainwindow/PauseKeys.h"
 
 #include "display/forms/frmDiagMsg.h"
 #include "display/forms/frmInteractiveCmd.h"
@@ -120,7 +121,8 @@ void frmMain::buildEngine() {
                                                                            &*controllerPorts_,
                                                                            spindleDrives_.get(),
                                                                            threadingSpindle_.get(),
-                                                                           mainScreen_.get()});
+                                                                           mainScreen_.get(),
+                                                                           &diagnosticsView_});
     ownRunDialogs_ = std::make_unique<MainRunDialogs>(
         this, PauseControl::Records{state_.Run, state_.Machine, state_.Link, state_.Settings},
         PauseControl::Services{
@@ -606,22 +608,7 @@ namespace {
 // Keys that pause a run: those that type a character (Enter and Escape included) and the
 // shift, lock, paging, arrow, insert and delete keys. Function keys and End do not.
 bool pausesRun(const QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Shift:
-    case Qt::Key_CapsLock:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-    case Qt::Key_Insert:
-    case Qt::Key_Delete:
-        return true;
-    default:
-        return !event->text().isEmpty();
-    }
+    return KeyPausesRun(event->key(), event->text());
 }
 } // namespace
 
