@@ -1,5 +1,6 @@
 #include "wizards/forms/MainEditor.h"
 
+#include <algorithm>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -13,6 +14,14 @@ int documentPosition(const QString& plain, int crlfPosition) {
     for (; i < plain.size() && counted < crlfPosition; ++i)
         counted += plain[i] == QLatin1Char('\n') ? 2 : 1;
     return i;
+}
+
+// The editor's own form of a text: every line break one line feed.
+QString documentText(const QString& text) {
+    QString plain = text;
+    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return plain;
 }
 } // namespace
 
@@ -34,10 +43,27 @@ int MainEditor::caretPosition() const {
 void MainEditor::insertText(int position, const QString& text) {
     if (!editor_)
         return;
-    QString plain = text;
-    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QTextCursor cursor(editor_->document());
     cursor.setPosition(documentPosition(editor_->toPlainText(), position));
-    cursor.insertText(plain);
+    cursor.insertText(documentText(text));
+}
+
+void MainEditor::replaceProgram(const QString& text) {
+    if (!editor_)
+        return;
+    const QString now = editor_->toPlainText();
+    const QString wanted = documentText(text);
+    if (now == wanted)
+        return;
+    qsizetype head = 0;
+    const qsizetype shorter = std::min(now.size(), wanted.size());
+    while (head < shorter && now[head] == wanted[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && now[now.size() - 1 - tail] == wanted[wanted.size() - 1 - tail])
+        ++tail;
+    QTextCursor cursor(editor_->document());
+    cursor.setPosition(static_cast<int>(head));
+    cursor.setPosition(static_cast<int>(now.size() - tail), QTextCursor::KeepAnchor);
+    cursor.insertText(wanted.mid(head, wanted.size() - head - tail));
 }

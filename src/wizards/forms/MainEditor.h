@@ -15,6 +15,7 @@ public:
     QString programText() const override;
     int caretPosition() const override;
     void insertText(int position, const QString& text) override;
+    void replaceProgram(const QString& text) override;
 
 private:
     QPointer<QPlainTextEdit> editor_;

@@ -1,0 +1,65 @@
+#include "wizards/forms/frmToolStart.h"
+
+#include "settings/PartSetup.h"
+#include "settings/VbValue.h"
+#include "wizards/forms/ToolingWindow.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace toolingwindow;
+
+frmToolStart::frmToolStart(partsetup::Context context, QWidget* parent)
+    : QDialog(parent), c_(context) {
+    fixedToolWindow(this, QStringLiteral("Enter Tool Start Values:"), "frmToolStart");
+    txtXstart = numberBox("txtXstart", plainSingle(c_.part.XStartPos));
+    txtZstart = numberBox("txtZstart", plainSingle(c_.part.ZStartPos));
+    auto* boxes = new QGridLayout;
+    boxes->addWidget(boldLabel(QStringLiteral("X-Position:")), 0, 0, Qt::AlignRight);
+    boxes->addWidget(txtXstart, 0, 1);
+    boxes->addWidget(boldLabel(QStringLiteral("Z-Position:")), 1, 0, Qt::AlignRight);
+    boxes->addWidget(txtZstart, 1, 1);
+
+    chkSaveValues = new QCheckBox(QStringLiteral("Save values to setup file"));
+    chkSaveValues->setObjectName(QStringLiteral("chkSaveValues"));
+    chkWriteValues = new QCheckBox(QStringLiteral("Write values to part program."));
+    chkWriteValues->setObjectName(QStringLiteral("chkWriteValues"));
+    cmdAccept = new QPushButton(QStringLiteral("&Accept"));
+    cmdAccept->setObjectName(QStringLiteral("cmdAccept"));
+    cmdAccept->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"));
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    connect(cmdAccept, &QPushButton::clicked, this, &frmToolStart::accept);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmToolStart::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdAccept);
+    buttons->addWidget(cmdCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(boxes);
+    layout->addWidget(chkSaveValues);
+    layout->addWidget(chkWriteValues);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void frmToolStart::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    txtXstart->setFocus();
+}
+
+void frmToolStart::accept() {
+    partsetup::ToolStartEntry entry;
+    entry.x = txtXstart->text();
+    entry.z = txtZstart->text();
+    entry.saveValues = chkSaveValues->isChecked();
+    entry.writeValues = chkWriteValues->isChecked();
+    partsetup::AcceptToolStart(entry, c_);
+    QDialog::accept();
+}
