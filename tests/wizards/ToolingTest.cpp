@@ -1,6 +1,7 @@
 #include "BoardFixture.h"
 #include "EngineRig.h"
 #include "OnModal.h"
+#include "WindowShots.h"
 #include "wizards/BoardTurretLink.h"
 #include "wizards/forms/frmBlankSize.h"
 #include "wizards/forms/frmSetToolOffsets.h"
@@ -68,16 +69,6 @@ template <typename T> T* child(QWidget& w, const QString& name) {
 
 QString rowName(const char* base, int row) {
     return QLatin1String(base) + QLatin1Char('_') + QString::number(row);
-}
-
-// Saves a window's picture when CORVANE_WIZARD_SHOTS names a folder, to look at it.
-void shoot(QWidget& w, const char* name) {
-    const QString folder = qEnvironmentVariable("CORVANE_WIZARD_SHOTS");
-    if (folder.isEmpty())
-        return;
-    w.show();
-    QTest::qWait(50);
-    w.grab().save(QDir(folder).filePath(QLatin1String(name) + QStringLiteral(".png")));
 }
 
 // The Graphic-mode engine over the shipped inch set-up (tools 1 to 4, tool 1 current), the

@@ -2,9 +2,12 @@
 
 #include "platform/forms/SelectAllText.h"
 
+#include <QCheckBox>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace toolingwindow {
 
@@ -31,6 +34,27 @@ QLineEdit* numberBox(const char* name, const QString& text) {
     box->setFixedWidth(100);
     SelectAllOnFocus(box);
     return box;
+}
+
+SaveWriteControls saveWriteControls(QDialog* dialog, const QString& saveCaption,
+                                    const char* acceptName) {
+    SaveWriteControls c;
+    c.save = new QCheckBox(saveCaption);
+    c.save->setObjectName(QStringLiteral("chkSaveValues"));
+    c.write = new QCheckBox(QStringLiteral("Write values to part program."));
+    c.write->setObjectName(QStringLiteral("chkWriteValues"));
+    c.accept = new QPushButton(QStringLiteral("&Accept"));
+    c.accept->setObjectName(QLatin1String(acceptName));
+    c.accept->setDefault(true);
+    c.cancel = new QPushButton(QStringLiteral("&Cancel"));
+    c.cancel->setObjectName(QStringLiteral("cmdCancel"));
+    QObject::connect(c.accept, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(c.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    c.buttons = new QHBoxLayout;
+    c.buttons->addStretch();
+    c.buttons->addWidget(c.accept);
+    c.buttons->addWidget(c.cancel);
+    return c;
 }
 
 } // namespace toolingwindow

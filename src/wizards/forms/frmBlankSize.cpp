@@ -58,29 +58,19 @@ frmBlankSize::frmBlankSize(partsetup::Context context, QWidget* parent)
     frames->addWidget(optionFrame(optOriginTop, optOriginBottom));
     originLayout->addLayout(frames);
 
-    chkSaveValues = new QCheckBox(QStringLiteral("Save values to setup file."));
-    chkSaveValues->setObjectName(QStringLiteral("chkSaveValues"));
-    chkWriteValues = new QCheckBox(QStringLiteral("Write values to part program."));
-    chkWriteValues->setObjectName(QStringLiteral("chkWriteValues"));
-
-    cmdApply = new QPushButton(QStringLiteral("&Accept"));
-    cmdApply->setObjectName(QStringLiteral("cmdApply"));
-    cmdApply->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"));
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    connect(cmdApply, &QPushButton::clicked, this, &frmBlankSize::accept);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmBlankSize::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdApply);
-    buttons->addWidget(cmdCancel);
+    const SaveWriteControls controls =
+        saveWriteControls(this, QStringLiteral("Save values to setup file."), "cmdApply");
+    chkSaveValues = controls.save;
+    chkWriteValues = controls.write;
+    cmdApply = controls.accept;
+    cmdCancel = controls.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(boxes);
     layout->addWidget(origins);
     layout->addWidget(chkSaveValues);
     layout->addWidget(chkWriteValues);
-    layout->addLayout(buttons);
+    layout->addLayout(controls.buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     zOriginAtOpen_ = part.ZOrigin;

@@ -25,27 +25,18 @@ frmToolStart::frmToolStart(partsetup::Context context, QWidget* parent)
     boxes->addWidget(boldLabel(QStringLiteral("Z-Position:")), 1, 0, Qt::AlignRight);
     boxes->addWidget(txtZstart, 1, 1);
 
-    chkSaveValues = new QCheckBox(QStringLiteral("Save values to setup file"));
-    chkSaveValues->setObjectName(QStringLiteral("chkSaveValues"));
-    chkWriteValues = new QCheckBox(QStringLiteral("Write values to part program."));
-    chkWriteValues->setObjectName(QStringLiteral("chkWriteValues"));
-    cmdAccept = new QPushButton(QStringLiteral("&Accept"));
-    cmdAccept->setObjectName(QStringLiteral("cmdAccept"));
-    cmdAccept->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"));
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    connect(cmdAccept, &QPushButton::clicked, this, &frmToolStart::accept);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmToolStart::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdAccept);
-    buttons->addWidget(cmdCancel);
+    const SaveWriteControls controls =
+        saveWriteControls(this, QStringLiteral("Save values to setup file"), "cmdAccept");
+    chkSaveValues = controls.save;
+    chkWriteValues = controls.write;
+    cmdAccept = controls.accept;
+    cmdCancel = controls.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(boxes);
     layout->addWidget(chkSaveValues);
     layout->addWidget(chkWriteValues);
-    layout->addLayout(buttons);
+    layout->addLayout(controls.buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
