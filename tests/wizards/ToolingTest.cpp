@@ -341,6 +341,27 @@ TEST(ToolChest, AcceptChangesTheToolAndShowsIt) {
     EXPECT_TRUE(rig.setupText().contains(QStringLiteral("tool name =Threading Tool 60 Degree")));
 }
 
+// A tool working from the top shows the mirrored twin of its picture in the main window.
+TEST(ToolChest, MainWindowShowsTheMirroredPictureForTheTopSide) {
+    ToolingRig rig;
+    QImage plain(27, 88, QImage::Format_RGB32);
+    plain.fill(Qt::red);
+    QImage twin(27, 88, QImage::Format_RGB32);
+    twin.fill(Qt::blue);
+    const QString folder = rig.paths.dataFolder();
+    ASSERT_TRUE(plain.save(folder + QStringLiteral("/bore.gif"), "PNG"));
+    ASSERT_TRUE(twin.save(folder + QStringLiteral("/borex.gif"), "PNG"));
+    rig.sys.Tools.ToolPictureFilename[2] = folder + QStringLiteral("/bore.gif");
+    rig.sys.Part.ToolOrigin = QStringLiteral("top");
+    frmToolChest w(rig.chest(), rig.chestServices());
+    w.show();
+    QTest::mouseClick(w.optSelected[1], Qt::LeftButton);
+    EXPECT_EQ(w.picTool->picture().pixelColor(5, 5), QColor(Qt::red));
+    QTest::mouseClick(w.cmdAccept, Qt::LeftButton);
+    EXPECT_EQ(rig.sys.Machine.CurrentTool, 2);
+    EXPECT_EQ(rig.engine.screen().toolImage().picture.pixelColor(5, 5), QColor(Qt::blue));
+}
+
 TEST(ToolChest, NoCurrentToolMeansNoSelectionAndNoChange) {
     ToolingRig rig;
     rig.sys.Machine.CurrentTool = 0;
