@@ -61,16 +61,6 @@ struct NotedTurret final : public TurretLink {
     QStringList sent;
 };
 
-template <typename T> T* child(QWidget& w, const QString& name) {
-    T* c = w.findChild<T*>(name);
-    EXPECT_NE(c, nullptr) << name.toStdString();
-    return c;
-}
-
-QString rowName(const char* base, int row) {
-    return QLatin1String(base) + QLatin1Char('_') + QString::number(row);
-}
-
 // The Graphic-mode engine over the shipped inch set-up (tools 1 to 4, tool 1 current), the
 // main window's editor as a plain text box, and the dialogs' services over them.
 struct ToolingRig : EngineRig {
@@ -782,8 +772,9 @@ TEST(ToolOffsets, TouchOffRules) {
         } else {
             EXPECT_TRUE(prompts.boxes.empty());
         }
-        if (k.current != 1 && k.outcome == tooloffsets::Outcome::Stored)
+        if (k.current != 1 && k.outcome == tooloffsets::Outcome::Stored) {
             EXPECT_EQ(status.panelText(1), QStringLiteral("TOOL #1 RIGHT HAND"));
+        }
     }
 }
 
