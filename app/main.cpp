@@ -165,7 +165,7 @@ int main(int argc, char* argv[]) {
 
     // The Wizards menu's windows, and the Options menu's Material Size, Tool Start Position and
     // Tool Chest; the machine parameters are not there yet.
-    MainEditor programEditor(window.findChild<QPlainTextEdit*>(QStringLiteral("CncDisp")));
+    MainEditor programEditor([&window] { return window.completedEditor(); });
     UnavailableDialogLaunchers otherDialogs(prompts);
     GraphicEngine& engine = window.engine();
     LatheToolingScreen toolingScreen(engine.screen(),

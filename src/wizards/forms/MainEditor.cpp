@@ -25,33 +25,40 @@ QString documentText(const QString& text) {
 }
 } // namespace
 
+MainEditor::MainEditor(QPlainTextEdit* editor)
+    : editor_([box = QPointer<QPlainTextEdit>(editor)] { return box.data(); }) {}
+
 QString MainEditor::programText() const {
-    if (!editor_)
+    QPlainTextEdit* editor = editor_();
+    if (!editor)
         return QString();
-    QString text = editor_->toPlainText();
+    QString text = editor->toPlainText();
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return text;
 }
 
 int MainEditor::caretPosition() const {
-    if (!editor_)
+    QPlainTextEdit* editor = editor_();
+    if (!editor)
         return 0;
-    const int pos = editor_->textCursor().selectionStart();
-    return pos + static_cast<int>(editor_->toPlainText().left(pos).count(QLatin1Char('\n')));
+    const int pos = editor->textCursor().selectionStart();
+    return pos + static_cast<int>(editor->toPlainText().left(pos).count(QLatin1Char('\n')));
 }
 
 void MainEditor::insertText(int position, const QString& text) {
-    if (!editor_)
+    QPlainTextEdit* editor = editor_();
+    if (!editor)
         return;
-    QTextCursor cursor(editor_->document());
-    cursor.setPosition(documentPosition(editor_->toPlainText(), position));
+    QTextCursor cursor(editor->document());
+    cursor.setPosition(documentPosition(editor->toPlainText(), position));
     cursor.insertText(documentText(text));
 }
 
 void MainEditor::replaceProgram(const QString& text) {
-    if (!editor_)
+    QPlainTextEdit* editor = editor_();
+    if (!editor)
         return;
-    const QString now = editor_->toPlainText();
+    const QString now = editor->toPlainText();
     const QString wanted = documentText(text);
     if (now == wanted)
         return;
@@ -62,7 +69,7 @@ void MainEditor::replaceProgram(const QString& text) {
     qsizetype tail = 0;
     while (tail < shorter - head && now[now.size() - 1 - tail] == wanted[wanted.size() - 1 - tail])
         ++tail;
-    QTextCursor cursor(editor_->document());
+    QTextCursor cursor(editor->document());
     cursor.setPosition(static_cast<int>(head));
     cursor.setPosition(static_cast<int>(now.size() - tail), QTextCursor::KeepAnchor);
     cursor.insertText(wanted.mid(head, wanted.size() - head - tail));
