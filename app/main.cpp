@@ -1,3 +1,4 @@
+#include "display/GraphicEngine.h"
 #include "links/CardTransport.h"
 #include "links/forms/CommLog.h"
 #include "links/forms/frmRX720CommError.h"
@@ -33,8 +34,11 @@
 #include "tools/forms/DxfWindowLauncher.h"
 #include "tools/forms/PrintWindowLauncher.h"
 #include "tools/forms/QtPrintOutput.h"
+#include "wizards/BoardTurretLink.h"
 #include "wizards/forms/MainEditor.h"
+#include "wizards/forms/ToolingDialogLaunchers.h"
 #include "wizards/forms/WizardDialogLaunchers.h"
+#include "wizards/ToolChest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -142,22 +146,6 @@ int main(int argc, char* argv[]) {
     // The exit saves changed settings as the default setup.
     window.setDefaultSetup(defaults);
 
-    // The machine parameters and the Wizards menu's windows; the other Options dialogs are not
-    // there yet.
-    MainEditor programEditor(window.findChild<QPlainTextEdit*>(QStringLiteral("CncDisp")));
-    UnavailableDialogLaunchers otherDialogs(prompts);
-    WizardDialogLaunchers wizards(state.Settings, state.Part, paths, programEditor, prompts,
-                                  otherDialogs, &window);
-    ParameterDialogLauncher parameters(
-        state, window, {setupFile, defaults, prompts, fileDialog, reporter, paths}, wizards);
-    // Machine Parameters (the menu and the setup-file label) asks for the access password first
-    // while protection is on.
-    SteadyClock passwordClock;
-    ParameterPassword accessPassword(paths, passwordClock);
-    QtPasswordPrompt passwordPrompt(&window);
-    ParameterPasswordCheck passwordCheck(parameters, accessPassword, passwordPrompt, prompts);
-    window.setDialogLaunchers(passwordCheck);
-
     // File > Import .DXF; the print window (below) hands it the DXF import.
     UnavailableWindowLaunchers noPrinting(prompts);
     MainWindowDxfHost dxfHost(window.files(), state.Program, window, window, window, reporter,
@@ -178,6 +166,33 @@ int main(int argc, char* argv[]) {
     QtPrinterInfo printers;
     SteadyClock clock;
     QtEventPump pump;
+
+    // The Options and Wizards menus' windows: the machine parameters first, then the wizards,
+    // then Material Size, Tool Start Position and Tool Chest.
+    MainEditor programEditor([&window] { return window.completedEditor(); });
+    UnavailableDialogLaunchers otherDialogs(prompts);
+    GraphicEngine& engine = window.engine();
+    LatheToolingScreen toolingScreen(engine.screen(),
+                                     window.findChild<QWidget*>(QStringLiteral("Picture1")));
+    MCodeToolChange toolChange(state.Interpreter, engine.mCodes());
+    BoardTurretLink turret(window.controllerLink(), state.Machine,
+                           {engine.commands(), engine.board() ? &engine.board()->board() : nullptr,
+                            engine.linkStartup(), clock, pump});
+    ToolingDialogLaunchers tooling(
+        {state.Settings, state.Part, state.Tools, state.Machine, state.FileAccessed},
+        {programEditor, setupFile, toolingScreen, toolChange, turret, window, prompts, fileDialog,
+         paths},
+        otherDialogs, &window);
+    WizardDialogLaunchers wizards(state.Settings, state.Part, paths, programEditor, prompts,
+                                  tooling, &window);
+    ParameterDialogLauncher parameters(
+        state, window, {setupFile, defaults, prompts, fileDialog, reporter, paths}, wizards);
+    // Machine Parameters (the menu and the setup-file label) asks for the access password first
+    // while protection is on.
+    ParameterPassword accessPassword(paths, clock);
+    QtPasswordPrompt passwordPrompt(&window);
+    ParameterPasswordCheck passwordCheck(parameters, accessPassword, passwordPrompt, prompts);
+    window.setDialogLaunchers(passwordCheck);
 
     // File > Print and the toolbar's print button open the print window; File > Import .DXF
     // goes through it to the DXF window.

@@ -112,6 +112,8 @@ public:
     ProgramRunner& runner() { return runner_; }
     LineDecoderPort& decoder() { return decoder_; }
     MetaCommands& metaCommands() { return meta_; }
+    // The M codes of the line in the interpreter record, for the tool chest's tool change.
+    MCodeHandler& mCodes() { return mcodes_; }
     LatheScreen& screen() { return screen_; }
     StatusDisplay& status() { return status_; }
     RunStopper& stopper() { return stopper_; }

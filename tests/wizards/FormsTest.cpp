@@ -2,6 +2,7 @@
 #include "settings/MachineSettings.h"
 #include "settings/PartSetup.h"
 #include "TestDoubles.h"
+#include "WindowShots.h"
 #include "wizards/forms/frmCuttingSpeed.h"
 #include "wizards/forms/frmTapering.h"
 #include "wizards/forms/frmThreading.h"
@@ -50,16 +51,6 @@ template <typename T> T* child(QWidget& w, const char* name) {
 
 void setText(QWidget& w, const char* name, const QString& text) {
     child<QLineEdit>(w, name)->setText(text);
-}
-
-// Saves a window's picture when CORVANE_WIZARD_SHOTS names a folder, to look at it.
-void shoot(QWidget& w, const char* name) {
-    const QString folder = qEnvironmentVariable("CORVANE_WIZARD_SHOTS");
-    if (folder.isEmpty())
-        return;
-    w.show();
-    QTest::qWait(50);
-    w.grab().save(QDir(folder).filePath(QLatin1String(name) + QStringLiteral(".png")));
 }
 
 struct TaperingRig {

@@ -200,6 +200,9 @@ public:
     // window's work: the editor shows an empty page meanwhile, editorText() is already the whole
     // program, and whatever reads or edits the editor's document waits for it.
     bool editorDocumentPending() const;
+    // The editor once its document holds the whole program, for code that edits the document
+    // itself (the wizards' paste and meta lines).
+    QPlainTextEdit* completedEditor() { return completeEditor(); }
 
     // ProgramView
     QString editorText() const override;

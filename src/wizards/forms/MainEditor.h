@@ -2,6 +2,7 @@
 
 #include "wizards/ProgramEditor.h"
 
+#include <functional>
 #include <QPointer>
 
 class QPlainTextEdit;
@@ -11,11 +12,15 @@ class QPlainTextEdit;
 // undo takes it back.
 class MainEditor final : public ProgramEditor {
 public:
-    explicit MainEditor(QPlainTextEdit* editor) : editor_(editor) {}
+    explicit MainEditor(QPlainTextEdit* editor);
+    // The editor as given when it is needed: the main window hands it out only once a long
+    // program's document is whole, so an edit never lands in the empty page shown meanwhile.
+    explicit MainEditor(std::function<QPlainTextEdit*()> editor) : editor_(std::move(editor)) {}
     QString programText() const override;
     int caretPosition() const override;
     void insertText(int position, const QString& text) override;
+    void replaceProgram(const QString& text) override;
 
 private:
-    QPointer<QPlainTextEdit> editor_;
+    std::function<QPlainTextEdit*()> editor_;
 };

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "wizards/ToolingPorts.h"
+
+class BoardCommands;
+class Clock;
+class CommandLayer;
+class EventPump;
+class LinkStartup;
+struct ControllerLink;
+struct MachineState;
+
+// The tool chest's turret commands on the controller: every command through the command layer,
+// the speed triple through the board's short commands (no board, no triple), the speed limits
+// through the link start-up.
+class BoardTurretLink final : public TurretLink {
+public:
+    struct Services {
+        CommandLayer& commands;
+        BoardCommands* board; // absent while the program has no controller links
+        LinkStartup& startup;
+        Clock& clock;
+        EventPump& events;
+    };
+    BoardTurretLink(ControllerLink& link, const MachineState& machine, Services services)
+        : link_(link), machine_(machine), s_(services) {}
+
+    void SendSpeedTriple(int32_t unramped, int32_t maxSpeed, int32_t accel) override;
+    void command(const QString& cmd, const QString& expected) override;
+    // In Machine mode with the controller on line: the counters every 10 ms, with the window
+    // live, until the turret counter (the third) stands still or the time is up. No message on a
+    // time-out.
+    void WaitForToolTurretToStop(float timeout) override;
+    void SendSpeedLimits() override;
+
+private:
+    ControllerLink& link_;
+    const MachineState& machine_;
+    Services s_;
+};

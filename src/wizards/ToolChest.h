@@ -1,0 +1,120 @@
+#pragma once
+
+#include "settings/ToolTable.h"
+#include "wizards/ToolingPorts.h"
+
+#include <array>
+#include <cstdint>
+#include <QString>
+
+class OperatorPrompts;
+class ProgramEditor;
+class SetupFile;
+class StatusSink;
+class ToolingScreen;
+class TurretLink;
+struct MachineSettings;
+struct MachineState;
+
+// The tool chest's work without its widgets: the working copy of the tool table, its way back
+// into the shared table with the tool change, the "{TOOL}" lines of the program head and the
+// turret's Advance and Rev Lock.
+namespace toolchest {
+
+constexpr int kRows = 10;
+constexpr int kLastTopRow = 90;
+
+// The editable part of tools 1 to 99; the cut points and the picture association go straight to
+// the shared table.
+struct WorkingCopy {
+    std::array<QString, ToolTable::kSize> name;
+    std::array<float, ToolTable::kSize> radius{};
+    std::array<float, ToolTable::kSize> xOffset{};
+    std::array<float, ToolTable::kSize> zOffset{};
+    std::array<QString, ToolTable::kSize> picture;
+    std::array<int16_t, ToolTable::kSize> rotation{};
+    std::array<bool, ToolTable::kSize> used{};
+    int16_t defaultTool = 0;
+    int16_t selectedTool = 0;
+};
+
+WorkingCopy LoadToolTable(const ToolTable& tools, const MachineState& machine);
+
+// "#0.0000" in inches, "##0.000" in millimetres.
+QString lengthPattern(const MachineSettings& settings);
+// A number box's value: its number, 0 when its text is not one.
+float lengthValue(const QString& text);
+// A number box's text after it loses the focus: its number in the pattern, 0 when it is none.
+QString reformatLength(const QString& text, const QString& pattern);
+
+// A tool the setup file has to keep: a name, a picture or any offset or radius other than 0. A
+// touched-off tool whose offsets are all negative counts as well.
+bool toolDefined(const ToolTable& tools, int tool);
+
+struct Context {
+    ToolTable& tools;
+    MachineState& machine;
+    const MachineSettings& settings;
+    OperatorPrompts& prompts;
+    ToolChanger& changer;
+};
+
+// The working copy back into the shared table: a changed offset of the selected tool is
+// confirmed first (No keeps the shared offsets, in the copy too); ToolCount follows the highest
+// defined tool (and stays when none is); another selected tool is changed to.
+void StoreToolTable(WorkingCopy& copy, Context& c);
+
+// The "{TOOL}" lines of the tools marked used, by tool number.
+QStringList usedToolMetaLines(const ToolTable& tools);
+
+// Accept's steps after the rows were read back: the table stored, the main window's picture,
+// the setup file saved and read again, the current tool in status panel 1.
+struct AcceptServices {
+    ToolingScreen& screen;
+    SetupFile& setup;
+    StatusSink& status;
+};
+void AcceptToolChest(WorkingCopy& copy, Context& c, AcceptServices s);
+
+// "TOOL #n NAME" for status panel 1.
+QString toolStatusText(const ToolTable& tools, int16_t tool);
+
+// The turret frame's buttons: a stepper turret (Axis3Type 1) in Machine mode.
+class TurretCommands {
+public:
+    TurretCommands(const MachineSettings& settings, const MachineState& machine, TurretLink& link)
+        : settings_(settings), machine_(machine), link_(link) {}
+    // Whether the chest shows its turret frame.
+    bool available() const;
+    // One station and the reverse lock distance forward, then back into the lock.
+    void Advance();
+    // Back into the lock only.
+    void RevLock();
+
+private:
+    bool turretMachine() const;
+    int32_t lockSteps() const;
+    void speed();
+    void move(int32_t steps);
+
+    const MachineSettings& settings_;
+    const MachineState& machine_;
+    TurretLink& link_;
+};
+
+} // namespace toolchest
+
+struct InterpreterState;
+class MCodeHandler;
+
+// The tool change as a program's "M06 T<n>" line makes it, through the M-code service.
+class MCodeToolChange final : public ToolChanger {
+public:
+    MCodeToolChange(InterpreterState& interp, MCodeHandler& mcodes)
+        : interp_(interp), mcodes_(mcodes) {}
+    void ChangeTool(int16_t tool) override;
+
+private:
+    InterpreterState& interp_;
+    MCodeHandler& mcodes_;
+};

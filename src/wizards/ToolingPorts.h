@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <QString>
+
+// What the material size, tool start, tool chest and touch-off dialogs need of the main window's
+// lathe screen.
+class ToolingScreen {
+public:
+    virtual ~ToolingScreen() = default;
+    // Fits the drawing to the part size and origin again, and redraws it unless noRedraw.
+    virtual void ComputeLatheScreenScale(bool noRedraw) = 0;
+    // Puts the tool picture at the pen position for the current tool side.
+    virtual void PlaceToolImage() = 0;
+    // The current tool's picture in the main window (its mirrored twin when the tool works from
+    // the top), sized by tool type and stretched to that size.
+    virtual void UpdateMainToolPicture() = 0;
+};
+
+// The tool change an M06 line of a program makes, outside a program run: in Machine mode the
+// turret indexes or the operator is asked to change the tool; in Graphic mode only the current
+// tool changes. The operator may decline it, and then the current tool stays.
+class ToolChanger {
+public:
+    virtual ~ToolChanger() = default;
+    virtual void ChangeTool(int16_t tool) = 0;
+};
+
+// The controller commands of the tool chest's turret buttons.
+class TurretLink {
+public:
+    virtual ~TurretLink() = default;
+    virtual void SendSpeedTriple(int32_t unramped, int32_t maxSpeed, int32_t accel) = 0;
+    // A command sent and its reply read (expected: the reply's letter), events allowed, logged
+    // and with communication errors shown.
+    virtual void command(const QString& cmd, const QString& expected) = 0;
+    // Until the turret counter stands still between two polls or `timeout` seconds have passed.
+    virtual void WaitForToolTurretToStop(float timeout) = 0;
+    virtual void SendSpeedLimits() = 0;
+};

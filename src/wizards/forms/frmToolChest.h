@@ -1,0 +1,100 @@
+#pragma once
+
+#include "wizards/ToolChest.h"
+
+#include <array>
+#include <QDialog>
+#include <QImage>
+
+class AppPaths;
+class FileDialog;
+class ProgramEditor;
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class ToolPictureBox;
+
+// The tool chest: a working copy of the 99 tools shown ten rows at a time, the current ("Sel"),
+// default ("Def") and used marks, each tool's picture with its cut point, the "{TOOL}" lines of
+// the program head, and on a stepper-turret machine the turret's Advance and Rev Lock. Accept
+// stores the copy, changes the tool when another was selected and saves the setup file.
+class frmToolChest final : public QDialog {
+    Q_OBJECT
+public:
+    struct Services {
+        toolchest::AcceptServices accept;
+        ProgramEditor& editor;
+        TurretLink& turret;
+        FileDialog& files;
+        const AppPaths& paths;
+        QString& fileAccessed;
+    };
+    frmToolChest(toolchest::Context context, Services services, QWidget* parent = nullptr);
+
+    // Draws the cut point mark of the tool shown; a tool without a cut point gets (2, 2).
+    void DrawCutPoint();
+    // Ends cut point picking.
+    void AbortDefineCutPoint();
+
+    int shownTool() const { return shownTool_; }
+    const toolchest::WorkingCopy& workingCopy() const { return copy_; }
+
+    std::array<QRadioButton*, toolchest::kRows> optSelected{};
+    std::array<QRadioButton*, toolchest::kRows> optDefault{};
+    std::array<QCheckBox*, toolchest::kRows> chkToolUsed{};
+    std::array<QLabel*, toolchest::kRows> lblToolNum{};
+    std::array<QLineEdit*, toolchest::kRows> txtToolName{};
+    std::array<QLineEdit*, toolchest::kRows> txtRadius{};
+    std::array<QLineEdit*, toolchest::kRows> txtXOffset{};
+    std::array<QLineEdit*, toolchest::kRows> txtZOffset{};
+    QScrollBar* VScroll1 = nullptr;
+    ToolPictureBox* picTool = nullptr;
+    QLabel* lblToolImageNumber = nullptr;
+    QLabel* lblDefineMSG = nullptr;
+    QLabel* lblPicFilename = nullptr;
+    QCheckBox* chkToolRotated = nullptr;
+    QPushButton* cmdDefineCutPoint = nullptr;
+    QPushButton* cmdAssocFile = nullptr;
+    QPushButton* cmdWriteToolsToProgram = nullptr;
+    QGroupBox* fraAxis3ToolTurret = nullptr;
+    QPushButton* cmdAdvanceToolTurret = nullptr;
+    QPushButton* cmdRevLock = nullptr;
+    QPushButton* cmdAccept = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void accept() override;
+    void buildRows(class QGridLayout* grid);
+    void scrolled(int top);
+    void readRows();
+    void fillRows(int top);
+    // Rows read back and filled again at the same scroll position.
+    void refreshRows();
+    void ShowChestToolPicture(int tool);
+    void sizePicture(int16_t rotation);
+    void pictureClicked();
+    void associateImageFile();
+    void writeToolsToProgram();
+
+    toolchest::Context c_;
+    Services s_;
+    toolchest::TurretCommands turret_;
+    toolchest::WorkingCopy copy_;
+    QString pattern_;
+    int shownTool_ = 1;
+    int topRowTool_ = 1;
+    bool fillingRows_ = false;
+    // Cut point picking: "" idle, "OK" picking, "PIC1" a point just stored and drawn.
+    QString pickTag_;
+    QButtonGroup* selectedGroup_ = nullptr;
+    QButtonGroup* defaultGroup_ = nullptr;
+};
