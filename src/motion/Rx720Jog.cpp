@@ -104,9 +104,8 @@ bool Rx720Jog::Load(JogPanel& panel) {
     for (int i = 1; i <= 6; ++i) {
         const size_t k = static_cast<size_t>(i - 1);
         panel.setDistanceText(i, stored ? plainSingle(set.MeasuredJogMove[k])
-                                        : QString::fromLatin1(millimetres
-                                                                  ? kMillimetreDistances[k]
-                                                                  : kInchDistances[k]));
+                                        : QString::fromLatin1(millimetres ? kMillimetreDistances[k]
+                                                                          : kInchDistances[k]));
     }
     for (size_t i = 1; i < xOffsetAtOpen_.size(); ++i) {
         xOffsetAtOpen_[i] = r_.tools.XToolOffset[i];
@@ -209,9 +208,9 @@ void Rx720Jog::SetJogFeed(const JogPanel& panel, char axis) {
     // length is turned into steps, so the carried fraction of a step stays for the jog itself
     // and no distance can overflow a step count.
     const bool z = axis == 'Z';
-    int32_t rate = std::min(FeedStepRate(set, m.FeedSpeed, z ? 0 : 1, z ? 1 : 0, z ? 0.0f : 1.0f,
-                                         z ? 1.0f : 0.0f),
-                            set.MaximumSpeed);
+    int32_t rate = std::min(
+        FeedStepRate(set, m.FeedSpeed, z ? 0 : 1, z ? 1 : 0, z ? 0.0f : 1.0f, z ? 1.0f : 0.0f),
+        set.MaximumSpeed);
     SplitStepRate(set, rate, m.VelocityWord, kStepClock);
     if (set.ExternalSyncActive == 1)
         m.VelocityWord = -1;
@@ -244,8 +243,8 @@ bool Rx720Jog::ConfirmLargeJog(const JogPanel& panel) {
                        "Are you sure you want to move ") +
         t +
         (inch ? QStringLiteral(" Inches ?\r\n\r\n")
-              : mm ? QStringLiteral(" MM ?\r\n\r\n")
-                   : QString()) +
+         : mm ? QStringLiteral(" MM ?\r\n\r\n")
+              : QString()) +
         QStringLiteral("Press <Yes> to make this move.\r\n"
                        "Press <No> to skip this move.\r\n"
                        "Press <Cancel> to make the move and cancel further checks.\r\n");
@@ -318,8 +317,7 @@ void Rx720Jog::RX720Jog_Count(bool cWait, bool vWaitToStart) {
         waitedLong = s_.clock.seconds() - t0 > kStartWait;
         if (waitedLong)
             moved = true;
-    } while ((!waitedLong && !moved && vWaitToStart) ||
-             (cWait && (changed || unchanged <= limit)));
+    } while ((!waitedLong && !moved && vWaitToStart) || (cWait && (changed || unchanged <= limit)));
 }
 
 void Rx720Jog::MouseDown(JogPanel& panel, char axis, int direction) {
@@ -568,8 +566,8 @@ void Rx720Jog::WriteToolMetaCommands() {
             QStringLiteral("At least one X and/or Z-Offset value(s) have changed.\r\n\r\n"
                            "Would you like to write the Tool Meta-Commands to the current G-Code "
                            "program ?"),
-            MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Write Meta-Commands")) !=
-        AnswerYes)
+            MsgButtons::YesNo, MsgIcon::Question,
+            QStringLiteral("Write Meta-Commands")) != AnswerYes)
         return;
     QString text = s_.editor.editorText();
     RemoveToolMetaCommands(text);

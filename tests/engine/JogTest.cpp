@@ -288,8 +288,8 @@ TEST(Rx720Jog, MeasuredJogsMoveTheirDistance) {
             if (c.byKey) {
                 // Released at once: a measured jog is not cancelled.
                 r.pump.onYield = [&] { r.jog.KeyUp(c.axis == 'X' ? kScanXPlus : kScanZPlus); };
-                const int16_t scan = c.axis == 'X' ? (c.direction > 0 ? 80 : 72)
-                                                   : (c.direction > 0 ? 77 : 75);
+                const int16_t scan =
+                    c.axis == 'X' ? (c.direction > 0 ? 80 : 72) : (c.direction > 0 ? 77 : 75);
                 EXPECT_TRUE(r.jog.KeyDown(r.panel, 0, 0, scan));
                 r.jog.KeyUp(scan);
             } else {
@@ -354,8 +354,11 @@ TEST(Rx720Jog, MouseJogChecks) {
         bool mm;
         const char* text;
         bool asks;
-    } const cases[] = {{false, "10", true},   {false, "10.0", false}, {false, "9", false},
-                       {true, "254", true},   {true, "253", false}};
+    } const cases[] = {{false, "10", true},
+                       {false, "10.0", false},
+                       {false, "9", false},
+                       {true, "254", true},
+                       {true, "253", false}};
     for (const Case& c : cases) {
         JogRig j;
         if (c.mm)
@@ -472,11 +475,12 @@ TEST(Rx720Jog, ExitWritesToolMetaCommands) {
     r.jog.Exit();
     ASSERT_EQ(r.prompts.boxes.size(), 1u);
     EXPECT_EQ(r.prompts.boxes[0].title, QStringLiteral("Write Meta-Commands"));
-    EXPECT_EQ(r.editor.text,
-              QStringLiteral("/*  {TOOL}:  #1, Turning, RADIUS = 0.01, X-OFFSET = 0, Z-OFFSET = 0\r\n"
-                             "/*  {TOOL}:  #3, Boring Bar, RADIUS = 0.015, X-OFFSET = 0.25, "
-                             "Z-OFFSET = -1.25\r\n"
-                             "G00 X1 Z0\r\nM02\r\n"));
+    EXPECT_EQ(
+        r.editor.text,
+        QStringLiteral("/*  {TOOL}:  #1, Turning, RADIUS = 0.01, X-OFFSET = 0, Z-OFFSET = 0\r\n"
+                       "/*  {TOOL}:  #3, Boring Bar, RADIUS = 0.015, X-OFFSET = 0.25, "
+                       "Z-OFFSET = -1.25\r\n"
+                       "G00 X1 Z0\r\nM02\r\n"));
 }
 
 TEST(Rx720Jog, ClosingAfterM66NamesWhatChanged) {

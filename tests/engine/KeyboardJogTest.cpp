@@ -1,6 +1,6 @@
+#include "motion/KeyboardJog.h"
 #include "BoardFixture.h"
 #include "motion/EncoderReadout.h"
-#include "motion/KeyboardJog.h"
 #include "motion/MoveSeams.h"
 #include "motion/StepConversion.h"
 
@@ -51,8 +51,7 @@ TEST(KeyboardJog, KeysReachTheDriver) {
     r.b.card.z = 400;
     // X zeroes its counter, then goes to the driver as scan code 45.
     EXPECT_FALSE(r.jog.KeyDown(88, 45));
-    EXPECT_EQ(r.b.card.lines,
-              (QStringList{"e", "l0,400,0,0", "u15", "j500,5000,45", "u10", "e"}));
+    EXPECT_EQ(r.b.card.lines, (QStringList{"e", "l0,400,0,0", "u15", "j500,5000,45", "u10", "e"}));
     EXPECT_EQ(r.jog.PressedScanCode, 45);
     EXPECT_EQ(r.b.card.x, 0);
     EXPECT_EQ(r.b.encoderBoard.calls, std::vector<std::string>{"trClrPos"});
@@ -96,8 +95,8 @@ TEST(EncoderReadout, OpeningNeedsAValidSetupAndABoard) {
         ReadoutRig r;
         QString caption = QStringLiteral("Encoder DRO");
         EXPECT_TRUE(r.dro.Load(caption));
-        EXPECT_EQ(caption, QStringLiteral(
-                               "Encoder DRO - Encoder at address 800 (&H320) [Driver Rev. 2.3]"));
+        EXPECT_EQ(caption,
+                  QStringLiteral("Encoder DRO - Encoder at address 800 (&H320) [Driver Rev. 2.3]"));
         EXPECT_EQ(r.dro.RetCode, 1);
         EXPECT_TRUE(r.b.prompts.boxes.empty());
     }

@@ -147,6 +147,7 @@ void frmMain::buildMenus() {
             {{"mnuHelpContents", "&Contents", nullptr, false},
              {"mnuHelpSearch", "&Search for Help on...", nullptr, false},
              {"mnuHelpAbout", "&About Corvane Pro...", nullptr, false}});
+    connectJogCommands();
 }
 
 void frmMain::buildToolbar() {
