@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -20,7 +21,7 @@
 #include <QToolButton>
 
 namespace {
-constexpr int kWidth = 560, kHeight = 470;
+constexpr int kWidth = 600, kHeight = 470;
 constexpr int kArrowSize = 56;
 // Twips the arrows move left when the turret buttons show: 360 twips at 15 a pixel.
 constexpr int kTurretShift = 24;
@@ -30,6 +31,37 @@ QString spindleCaption(int16_t state) {
 }
 QString coolantCaption(int16_t on) {
     return on == 1 ? QStringLiteral("&Coolant Off") : QStringLiteral("&Coolant On");
+}
+
+// A filled arrow pointing the way the axis moves.
+QIcon arrowPicture(Qt::ArrowType type) {
+    QPixmap picture(32, 28);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 160));
+    QPolygonF arrow;
+    switch (type) {
+    case Qt::UpArrow:
+        arrow << QPointF(16, 1) << QPointF(30, 14) << QPointF(21, 14) << QPointF(21, 27)
+              << QPointF(11, 27) << QPointF(11, 14) << QPointF(2, 14);
+        break;
+    case Qt::DownArrow:
+        arrow << QPointF(16, 27) << QPointF(30, 14) << QPointF(21, 14) << QPointF(21, 1)
+              << QPointF(11, 1) << QPointF(11, 14) << QPointF(2, 14);
+        break;
+    case Qt::LeftArrow:
+        arrow << QPointF(1, 14) << QPointF(15, 1) << QPointF(15, 9) << QPointF(31, 9)
+              << QPointF(31, 19) << QPointF(15, 19) << QPointF(15, 27);
+        break;
+    default:
+        arrow << QPointF(31, 14) << QPointF(17, 1) << QPointF(17, 9) << QPointF(1, 9)
+              << QPointF(1, 19) << QPointF(17, 19) << QPointF(17, 27);
+        break;
+    }
+    painter.drawPolygon(arrow);
+    return QIcon(picture);
 }
 
 int shiftMask(Qt::KeyboardModifiers m) {
@@ -76,9 +108,14 @@ rx720Jog::rx720Jog(Parts parts, QWidget* owner)
     cmdCoolant->move(4 * gap + 3 * w, y);
     placeBeside(owner);
     if (p_.part.ToolOrigin.compare(QLatin1String("BOTTOM"), Qt::CaseInsensitive) == 0) {
+        // X grows downwards on the lathe picture: the arrows change places and point the way
+        // the tool moves there.
         const QPoint plus = Xplus->pos();
         Xplus->move(Xminus->pos());
         Xminus->move(plus);
+        const QIcon up = Xplus->icon();
+        Xplus->setIcon(Xminus->icon());
+        Xminus->setIcon(up);
     }
     (void)m;
 
@@ -129,29 +166,29 @@ void rx720Jog::build() {
 
     auto* controls = new QGroupBox(QStringLiteral("Jog Controls:"), this);
     controls->setObjectName(QStringLiteral("frameJogControls"));
-    controls->setGeometry(220, 10, 330, 232);
+    controls->setGeometry(220, 10, 370, 232);
     const auto arrow = [&](const char* name, Qt::ArrowType type, const char* text, int x, int y) {
         auto* b = new QToolButton(controls);
         b->setObjectName(QLatin1String(name));
-        b->setArrowType(type);
+        b->setIcon(arrowPicture(type));
         b->setText(QLatin1String(text));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setIconSize(QSize(30, 30));
+        b->setIconSize(QSize(32, 28));
         b->setGeometry(x, y, kArrowSize, kArrowSize);
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
-    const int cx = 110, cy = 118;
+    const int cx = 120, cy = 118;
     Xplus = arrow("Xplus", Qt::UpArrow, "X+", cx - kArrowSize / 2, cy - kArrowSize * 3 / 2 - 6);
     Xminus = arrow("Xminus", Qt::DownArrow, "X-", cx - kArrowSize / 2, cy + kArrowSize / 2 + 6);
     Zminus = arrow("Zminus", Qt::LeftArrow, "Z-", cx - kArrowSize * 3 / 2 - 6, cy - kArrowSize / 2);
     Zplus = arrow("Zplus", Qt::RightArrow, "Z+", cx + kArrowSize / 2 + 6, cy - kArrowSize / 2);
     cmdAdvanceTool = new QPushButton(QStringLiteral("Advance Tool Turret"), controls);
     cmdAdvanceTool->setObjectName(QStringLiteral("cmdAdvanceTool"));
-    cmdAdvanceTool->setGeometry(206, 150, 118, 30);
+    cmdAdvanceTool->setGeometry(226, 150, 136, 30);
     cmdRevLock = new QPushButton(QStringLiteral("Tool Turret Rev Lock"), controls);
     cmdRevLock->setObjectName(QStringLiteral("cmdRevLock"));
-    cmdRevLock->setGeometry(206, 188, 118, 30);
+    cmdRevLock->setGeometry(226, 188, 136, 30);
     for (QPushButton* b : {cmdAdvanceTool, cmdRevLock}) {
         b->hide();
         b->setEnabled(false);
@@ -190,7 +227,7 @@ void rx720Jog::build() {
     for (int i = 0; i < 4; ++i) {
         auto* l = new QLabel(QLatin1String(notes[i][1]), this);
         l->setObjectName(QLatin1String(notes[i][0]));
-        l->setGeometry(232, 310 + i * 22, 318, 20);
+        l->setGeometry(232, 310 + i * 22, 360, 20);
     }
 
     const auto button = [&](const char* name, const QString& caption) {
