@@ -368,7 +368,7 @@ TEST(Rx720Jog, MouseJogChecks) {
         j.prompts.answers.push_back(AnswerNo);
         EXPECT_EQ(j.jog.ConfirmLargeJog(j.panel), c.asks) << c.text;
         EXPECT_EQ(j.prompts.boxes.size(), c.asks ? 1u : 0u) << c.text;
-        if (c.asks)
+        if (c.asks) {
             EXPECT_EQ(j.prompts.boxes.back().text,
                       QStringLiteral("It appears the distance entered may be too large.\r\n\r\n"
                                      "Are you sure you want to move ") +
@@ -378,6 +378,7 @@ TEST(Rx720Jog, MouseJogChecks) {
                                          "Press <No> to skip this move.\r\n"
                                          "Press <Cancel> to make the move and cancel further "
                                          "checks.\r\n"));
+        }
     }
     JogRig j;
     j.panel.choice = 6;

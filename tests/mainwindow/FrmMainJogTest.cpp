@@ -82,6 +82,31 @@ TEST(frmMainJog, JogToolMovesTheBoardByMouseAndKey) {
     EXPECT_FLOAT_EQ(r.state.Machine.ProgramX, x / 8000.0f);
 }
 
+// Another window taking the focus ends a held free-form jog as a let-go key would.
+TEST(frmMainJog, LostFocusEndsAFreeFormKeyJog) {
+    JogWindowRig r;
+    QWidget other;
+    bool shown = false;
+    onModal<rx720Jog>([&](rx720Jog* jog) {
+        shown = true;
+        QTimer::singleShot(150, jog, [&other] {
+            other.show();
+            QApplication::setActiveWindow(&other);
+        });
+        QTest::keyPress(focused(jog), Qt::Key_2, Qt::KeypadModifier);
+        EXPECT_FALSE(r.onBoard([](BoardSimulator& sim) { return sim.moving(); }));
+        other.hide();
+        jog->cmdExit->click();
+    });
+    r.action("mnuCtrlJog")->trigger();
+    ASSERT_TRUE(shown);
+    // Stopped at the change of focus, well before the second without key repeats would have
+    // (the board runs 40000 steps a second of the test's time).
+    EXPECT_GT(r.counters()[0], 800);
+    EXPECT_LT(r.counters()[0], 20000);
+    EXPECT_TRUE(r.commands().contains(QStringLiteral("Q")));
+}
+
 // A program's M66 waits in the jog window; the place the tool was left takes the position the
 // tool had when M66 began.
 TEST(frmMainJog, M66OpensTheJogWindow) {

@@ -88,7 +88,9 @@ void frmMain::mnuCtrlJog_Click() {
         return;
     state_.Run.SpecialOperation = 6;
     SetStatusPanel(*this, 2, QStringLiteral("STATUS: Jog Mode"));
-    ShowJogWindow(isRx720Card(state_.Settings.CardType));
+    const bool rx720 = isRx720Card(state_.Settings.CardType);
+    if (!rx720 || state_.Link.RX720InUse == 1)
+        ShowJogWindow(rx720);
     state_.Run.SpecialOperation = 0;
 }
 
