@@ -105,13 +105,15 @@ TEST_P(frmMainExampleRun, RunsOnTheBoardInMachineAndBothMode) {
     }
     EXPECT_FALSE(sent[0].isEmpty());
     EXPECT_EQ(sent[0], sent[1]);
-    if (QByteArray(name) == "taper.cnc")
+    if (QByteArray(name) == "taper.cnc") {
         for (qsizetype i = 0; i < std::max(sent[0].size(), kTaperMoves.size()); ++i)
             EXPECT_EQ(sent[0].value(i), kTaperMoves.value(i)) << "command " << i;
-    if (QByteArray(name) == "thread.cnc")
+    }
+    if (QByteArray(name) == "thread.cnc") {
         EXPECT_TRUE(std::any_of(sent[0].begin(), sent[0].end(), [](const QString& m) {
             return m.startsWith(QLatin1Char('T'));
         })) << "no threading pass was sent";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, frmMainExampleRun,
