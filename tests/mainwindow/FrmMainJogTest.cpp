@@ -23,7 +23,10 @@ void keepPicture(QWidget* window, const char* name) {
                             QLatin1String(name) + QStringLiteral(".png"));
 }
 
+// The window made the active one (a modal window on the offscreen platform is not always active
+// yet when it shows), and the control in it that takes the keys.
 QWidget* focused(QWidget* window) {
+    QApplication::setActiveWindow(window);
     QWidget* focus = QApplication::focusWidget();
     return focus ? focus : window;
 }
@@ -145,6 +148,10 @@ TEST(frmMainJog, KeyboardJogWindowOfThePlugInCards) {
         EXPECT_EQ(jog->lblX->text(), QStringLiteral("0.2500"));
         EXPECT_FALSE(jog->imgXP->pixmap().isNull());
         QTest::keyClick(focused(jog), Qt::Key_Return);
+        if (jog->isVisible()) {
+            ADD_FAILURE() << "Enter did not close the window";
+            jog->reject();
+        }
     });
     r.action("mnuCtrlJog")->trigger();
     EXPECT_TRUE(shown);
