@@ -86,7 +86,6 @@ rx720Jog::rx720Jog(Parts parts, QWidget* owner)
     setFixedSize(kWidth, kHeight);
     build();
 
-    const MachineState& m = p_.machine;
     cmdSpindle->setVisible(true);
     showOutputCaptions();
     const bool lock = p_.jog.revLockShown();
@@ -117,7 +116,6 @@ rx720Jog::rx720Jog(Parts parts, QWidget* owner)
         Xplus->setIcon(Xminus->icon());
         Xminus->setIcon(up);
     }
-    (void)m;
 
     opened_ = p_.jog.Load(*this);
     // Every key reaches the window before its controls, and a button let go anywhere ends a
