@@ -2,6 +2,7 @@
 #include "mainwindow/forms/EditorDocumentBuilder.h"
 #include "mainwindow/forms/frmFindReplace.h"
 #include "mainwindow/forms/frmMainHelp.h"
+#include "mainwindow/forms/frmMainJog.h"
 #include "mainwindow/forms/MainScreen.h"
 
 #include "display/GraphicEngine.h"

@@ -54,6 +54,7 @@ class EditorDocumentBuilder;
 class HelpCommands;
 class frmPDFHelp;
 struct frmMainHelpParts;
+struct frmMainJogParts;
 class DefaultSetup;
 class EncoderBoard;
 class ErrorReporter;
@@ -297,6 +298,14 @@ public:
     // The read-only view of the running lines shown over the editor during a run.
     QPlainTextEdit* runLineView() const { return RunLineView; }
 
+    // ---- jog windows and the encoder readout (frmMainJog.cpp) ----
+    // Control > Jog Tool: the RX720 jog window or the plug-in cards' keyboard jog window.
+    void mnuCtrlJog_Click();
+    // Control > Encoder DRO.
+    void mnuCtrlDRO_Click();
+    // The jog window of the controller in use, modally (also M66's).
+    void ShowJogWindow(bool rx720);
+
     // RunControls
     void HighLightLine() override;
     void CleanUp(int16_t reloadSavedFile) override;
@@ -410,6 +419,8 @@ private:
     void connectRunCommands();
     void connectHelpCommands();
     void connectModeCommands();
+    void connectJogCommands();
+    frmMainJogParts& jogParts();
     void onToolbar(int index, std::function<void()> handler);
     void showRunLineWindow();
     void placeProgressBar();
@@ -595,6 +606,7 @@ private:
     std::unique_ptr<OperatingMode> mode_;
     std::unique_ptr<PanelTracking> tracking_;
     std::unique_ptr<OutputButtons> outputs_;
+    std::unique_ptr<frmMainJogParts> jog_;
 
     // The exit's steps that the window and its engine carry out.
     struct ExitSteps final : ShutdownSteps {

@@ -148,6 +148,7 @@ void frmMain::buildMenus() {
              {"mnuHelpSearch", "&Search for Help on...", nullptr, false},
              {"mnuHelpAbout", "&About Corvane Pro...", nullptr, false}});
     connectDiagnosticsCommands();
+    connectJogCommands();
 }
 
 void frmMain::buildToolbar() {

@@ -39,12 +39,13 @@ const QString kStart = QStringLiteral("Start Execution");
 const QString kStop = QStringLiteral("Stop Execution");
 const QString kSystemMessage = QStringLiteral("System Message");
 
-// The modal windows a run opens. The jog windows come with manual operation; until then the
-// run's jog request does nothing.
+// The modal windows a run opens; the jog windows are the main window's own.
 class MainRunDialogs final : public RunDialogs {
 public:
-    MainRunDialogs(QWidget* owner, PauseControl::Records records, PauseControl::Services services)
-        : owner_(owner), stop_(owner), pause_(records, std::move(services)) {}
+    MainRunDialogs(QWidget* owner, PauseControl::Records records, PauseControl::Services services,
+                   std::function<void(bool rx720)> showJogWindow)
+        : owner_(owner), stop_(owner), pause_(records, std::move(services)),
+          showJogWindow_(std::move(showJogWindow)) {}
     void ShowKeyPause() override {
         // A key pressed while the box is up reaches the box, not a second one.
         if (pauseOpen_)
@@ -62,12 +63,13 @@ public:
                               bool singleStep) override {
         return stop_.ShowStopWindow(title, message, singleStep);
     }
-    void ShowJogWindow(bool) override {}
+    void ShowJogWindow(bool rx720) override { showJogWindow_(rx720); }
 
 private:
     QWidget* owner_;
     StopWindow stop_;
     PauseControl pause_;
+    std::function<void(bool rx720)> showJogWindow_;
     bool pauseOpen_ = false;
 };
 } // namespace
@@ -136,7 +138,8 @@ void frmMain::buildEngine() {
                 MoveSupervision* supervision = engine_->supervision();
                 return !supervision || supervision->WaitForMotorsToStop(timeout, allowEvents);
             },
-            *this, [this] { engine_->status().UpdateOutputButtons(); }, pump_, clock_});
+            *this, [this] { engine_->status().UpdateOutputButtons(); }, pump_, clock_},
+        [this](bool rx720) { ShowJogWindow(rx720); });
     runDialogs_.own = ownRunDialogs_.get();
     setMetaCommandReader(engine_->metaCommands());
     setProgramRunningQuery([this] { return state_.Run.ProgramRunning != 0; });

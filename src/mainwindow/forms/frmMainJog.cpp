@@ -1,0 +1,125 @@
+// Manual jogging from the main window: Control > Jog Tool (the RX720 jog window or the plug-in
+// cards' keyboard jog window), the same windows for M66, and Control > Encoder DRO.
+#include "mainwindow/forms/frmMainJog.h"
+#include "mainwindow/forms/frmMain.h"
+
+#include "display/GraphicEngine.h"
+#include "motion/EncoderReadout.h"
+#include "motion/forms/frmDRO.h"
+#include "motion/forms/frmJogTool2.h"
+#include "motion/forms/rx720Jog.h"
+#include "motion/KeyboardJog.h"
+#include "motion/Rx720Jog.h"
+#include "platform/AppInfo.h"
+#include "platform/OperatorPrompts.h"
+#include "settings/Helpers.h"
+#include "SystemState.h"
+
+#include <functional>
+#include <QAction>
+#include <QToolButton>
+
+namespace {
+
+// Waits until the third axis's counter stops changing, or the time-out passes.
+void WaitForToolTurretToStop(SystemState& state, ControllerCommandLayer& commands, Clock& clock,
+                             EventPump& pump, float timeout, bool allowEvents) {
+    if (state.Machine.MachineMode == 0 || state.Link.RX720InUse == 0)
+        return;
+    const auto turretCounter = [&] {
+        commands.DriverSend(QStringLiteral("e"), allowEvents);
+        commands.DriverGet(QString(), QStringLiteral("E"), true, true);
+        commands.WaitForReply(QStringLiteral("E"));
+        commands.WaitForCounterReply();
+        return state.Link.StatusArray[3];
+    };
+    const double start = clock.seconds();
+    int32_t kept = turretCounter();
+    for (;;) {
+        clock.sleepMs(10);
+        const int32_t now = turretCounter();
+        if (clock.seconds() - start >= timeout || now == kept)
+            return;
+        if (allowEvents)
+            pump.yield();
+        kept = now;
+    }
+}
+
+} // namespace
+
+frmMainJogParts& frmMain::jogParts() {
+    if (jog_)
+        return *jog_;
+    ControllerBoard& board = *engine_->board();
+    SystemState& s = state_;
+    jog_ = std::make_unique<frmMainJogParts>(
+        *this, *this, s.Program,
+        Rx720Jog::Records{s.Settings, s.Machine, s.Run, s.Link, s.Tools, s.Part, s.Interpreter},
+        [&](JogEditor& editor) {
+            return Rx720Jog::Services{
+                board.commands(), board.board(), engine_->steps(), engine_->status(),
+                engine_->screen(), prompts_, *this, clock_, pump_, editor,
+                [this, &board](float timeout, bool allowEvents) {
+                    WaitForToolTurretToStop(state_, board.commands(), clock_, pump_, timeout,
+                                            allowEvents);
+                },
+                // Ctrl+X and Ctrl+Z of the jog window: the tool offset dialog.
+                [this](const QString&) {
+                    prompts_.messageBox(
+                        QStringLiteral("The tool offset window is not available yet."),
+                        MsgButtons::OkOnly, MsgIcon::Information);
+                }};
+        },
+        KeyboardJog({s.Settings, s.Machine},
+                    {board.commands(), board.board(), engine_->status(), *this}));
+    return *jog_;
+}
+
+void frmMain::connectJogCommands() {
+    connect(findChild<QAction*>(QStringLiteral("mnuCtrlJog")), &QAction::triggered, this,
+            [this] { mnuCtrlJog_Click(); });
+    connect(findChild<QAction*>(QStringLiteral("mnuCtrlDRO")), &QAction::triggered, this,
+            [this] { mnuCtrlDRO_Click(); });
+}
+
+void frmMain::mnuCtrlJog_Click() {
+    if (machineCommands_->CheckProgMode() != std::optional<int16_t>(1))
+        return;
+    state_.Run.SpecialOperation = 6;
+    SetStatusPanel(*this, 2, QStringLiteral("STATUS: Jog Mode"));
+    const bool rx720 = isRx720Card(state_.Settings.CardType);
+    if (!rx720 || state_.Link.RX720InUse == 1)
+        ShowJogWindow(rx720);
+    state_.Run.SpecialOperation = 0;
+}
+
+void frmMain::ShowJogWindow(bool rx720) {
+    frmMainJogParts& parts = jogParts();
+    if (!rx720) {
+        frmJogTool2 window(parts.keyboard, state_.Settings, state_.Machine, this);
+        window.exec();
+        return;
+    }
+    rx720Jog window(rx720Jog::Parts{parts.rx720, state_.Machine, state_.Run, state_.Part,
+                                    parts.buttons, prompts_},
+                    this);
+    if (!window.opened()) {
+        window.done(QDialog::Rejected);
+        return;
+    }
+    window.exec();
+}
+
+void frmMain::mnuCtrlDRO_Click() {
+    if (!EncoderBoardPresent(state_.Settings, devices_.encoderBoard)) {
+        prompts_.messageBox(QStringLiteral("Encoder Setup not valid!"), MsgButtons::OkOnly,
+                            MsgIcon::Critical, QString::fromLatin1(kAppTitle));
+        return;
+    }
+    EncoderReadout readout(
+        {state_.Settings, state_.Machine},
+        {devices_.encoderBoard, engine_->board()->commands(), engine_->steps(), prompts_});
+    frmDRO window(readout, this);
+    window.exec();
+}

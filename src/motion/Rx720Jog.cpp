@@ -1,0 +1,585 @@
+#include "motion/Rx720Jog.h"
+
+#include "interpreter/DecoderMath.h"
+#include "interpreter/MetaCommands.h"
+#include "links/BoardCommands.h"
+#include "links/ControllerCommandLayer.h"
+#include "links/ControllerLink.h"
+#include "motion/MachineMoves.h"
+#include "motion/MoveSeams.h"
+#include "motion/MoveTexts.h"
+#include "motion/StepConversion.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "platform/OperatorPrompts.h"
+#include "settings/Helpers.h"
+#include "settings/InterpreterState.h"
+#include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
+#include "settings/PartSetup.h"
+#include "settings/RunState.h"
+#include "settings/ToolTable.h"
+#include "settings/VbValue.h"
+
+#include <algorithm>
+#include <cmath>
+#include <QRegularExpression>
+
+namespace {
+constexpr int32_t kStepClock = 2000000;
+constexpr float kFreeFormLength = 1000.0f;
+constexpr float kMinimumFeed = 0.2f;
+constexpr float kLowestShownFeed = 5.0f;
+constexpr float kTurretWait = 20.0f;
+constexpr int kPollMs = 10;
+constexpr double kStartWait = 3.0;
+
+// Windows key codes the window treats itself.
+constexpr int kKeypadMinus = 109, kMinus = 189, kKeypadPlus = 107, kEquals = 187;
+constexpr int kKey1 = 49, kKey6 = 54, kKeyX = 88, kKeyZ = 90, kKeyL = 76;
+constexpr int kShiftCtrl = 2, kShiftAlt = 4;
+
+const char* const kInchDistances[6] = {"0.1", "0.05", "0.01", "0.005", "0.0025", "0.001"};
+// The third is 25, not 0.25: the millimetre set as it has always been offered.
+const char* const kMillimetreDistances[6] = {"2.5", "1", "25", "0.5", "0.1", "0.025"};
+
+int32_t signOf(int32_t v) {
+    return v > 0 ? 1 : v < 0 ? -1 : 0;
+}
+
+QString spindleAt(int16_t state, bool now) {
+    switch (state) {
+    case 1:
+        return now ? QStringLiteral("Turning Clockwise.") : QStringLiteral("Turning Clockwise ");
+    case 2:
+        return now ? QStringLiteral("Turning Counter-Clockwise.")
+                   : QStringLiteral("Turning Counter-Clockwise ");
+    default:
+        return now ? QStringLiteral("OFF.") : QStringLiteral("OFF ");
+    }
+}
+} // namespace
+
+bool HoldsNumber(const QString& text) {
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?\\s*(\\d|\\.\\d)"));
+    return number.match(text).hasMatch();
+}
+
+bool Rx720Jog::rx720Open() const {
+    return r_.link.RX720InUse != 0;
+}
+
+void Rx720Jog::send(const QString& cmd, const QString& reply, bool allowEvents) {
+    s_.commands.DriverSend(cmd, allowEvents);
+    s_.commands.DriverGet(QString(), reply, true, true);
+}
+
+void Rx720Jog::stopJog() {
+    send(QStringLiteral("Q"), QStringLiteral("Q"), false);
+}
+
+// ---- opening and closing
+
+bool Rx720Jog::Load(JogPanel& panel) {
+    MachineState& m = r_.machine;
+    const MachineSettings& set = r_.settings;
+    keyJogActive_ = 0;
+    advanceDepth_ = 0;
+    spindleAtOpen_ = m.SpindleState;
+    coolantAtOpen_ = m.CoolantOn;
+    mouseHeld_ = keyHeld_ = false;
+    s_.board.StopJog();
+    loading_ = true;
+    if (!rx720Open())
+        return false;
+
+    if (memory_.JogDistanceChoice >= 1 && memory_.JogDistanceChoice <= 6)
+        panel.selectDistance(memory_.JogDistanceChoice);
+    panel.selectFeed(memory_.MoveToPointAtFeed);
+    if (!memory_.JogMeasuredMode)
+        panel.selectDistance(0);
+
+    const bool stored = set.MeasuredJogMove[0] != 0;
+    const bool millimetres = set.Units.compare(QLatin1String("M"), Qt::CaseInsensitive) == 0;
+    for (int i = 1; i <= 6; ++i) {
+        const size_t k = static_cast<size_t>(i - 1);
+        panel.setDistanceText(i, stored ? plainSingle(set.MeasuredJogMove[k])
+                                        : QString::fromLatin1(millimetres ? kMillimetreDistances[k]
+                                                                          : kInchDistances[k]));
+    }
+    for (size_t i = 1; i < xOffsetAtOpen_.size(); ++i) {
+        xOffsetAtOpen_[i] = r_.tools.XToolOffset[i];
+        zOffsetAtOpen_[i] = r_.tools.ZToolOffset[i];
+    }
+    offsetsChanged_ = false;
+    memory_.JogFeedRate = std::max(memory_.JogFeedRate, kLowestShownFeed);
+    panel.setFeedText(plainSingle(memory_.JogFeedRate));
+    SendRapidSpeed(true);
+    loading_ = false;
+    return true;
+}
+
+void Rx720Jog::Exit() {
+    send(QStringLiteral("Q"), QStringLiteral("Q"), true);
+    send(QStringLiteral("j0"), QStringLiteral("J"), true);
+    SetStatusPanel(s_.status, 2, QStringLiteral("STATUS: Idle"));
+    if (offsetsChanged_)
+        WriteToolMetaCommands();
+}
+
+bool Rx720Jog::ConfirmClose() {
+    if (r_.interp.mcode != 66)
+        return true;
+    const MachineState& m = r_.machine;
+    const QString twoLines = QStringLiteral("\r\n\r\n");
+    QString text;
+    if (m.SpindleState != spindleAtOpen_)
+        text += QStringLiteral("The Spindle was ") + spindleAt(spindleAtOpen_, false) +
+                QStringLiteral("when entering the Jog screen.  Now it is ") +
+                spindleAt(m.SpindleState, true) + twoLines;
+    if (m.CoolantOn != coolantAtOpen_)
+        text += QStringLiteral("The Coolant was ") +
+                (coolantAtOpen_ == 1 ? QStringLiteral("ON ") : QStringLiteral("OFF ")) +
+                QStringLiteral("when entering the Jog screen.  Now it is ") +
+                (m.CoolantOn == 1 ? QStringLiteral("ON.") : QStringLiteral("OFF.")) + twoLines;
+    if (text.isEmpty())
+        return true;
+    text += QStringLiteral("Continue with the current machine state ?\r\n\r\n"
+                           "Press <Yes> to continue with the G-Code program in progress.\r\n"
+                           "Press <No> to return back to the Jog Screen to restore the machine "
+                           "state.");
+    return s_.prompts.messageBox(text, MsgButtons::YesNo, MsgIcon::Exclamation, QString()) !=
+           AnswerNo;
+}
+
+void Rx720Jog::Unload(const JogPanel& panel) {
+    advanceDepth_ = 0;
+    keyHeld_ = mouseHeld_ = false;
+    if (loading_)
+        return;
+    MachineSettings& set = r_.settings;
+    MachineState& m = r_.machine;
+    memory_.MoveToPointAtFeed = panel.feedSelected();
+    memory_.JogMeasuredMode = panel.distanceChoice() != 0;
+    for (int n = 1; n <= 6; ++n) {
+        float& stored = set.MeasuredJogMove[static_cast<size_t>(n - 1)];
+        const QString text = panel.distanceText(n);
+        if (!HoldsNumber(text)) {
+            set.ParametersChanged = -1;
+            continue;
+        }
+        const float v = static_cast<float>(roundDecimalsHalfEven(vbVal(text), 5));
+        if (v != stored)
+            set.ParametersChanged = -1;
+        stored = v;
+    }
+    memory_.JogDistanceChoice = static_cast<int16_t>(panel.distanceChoice());
+    if (m.MachineMode != 0) {
+        send(QStringLiteral("m0,0,0,0"), QStringLiteral("M"), false);
+        s_.commands.WaitForReply(QStringLiteral("M"));
+        s_.commands.ReadCounters();
+        s_.counters.UpdatePositionCounters();
+    }
+    if (m.MachineMode != 0 && m.GraphicsMode != 0) {
+        m.TargetX = m.mxpos;
+        m.TargetZ = m.mzpos;
+        s_.plotter.MovePenTo();
+    }
+}
+
+// ---- speed
+
+void Rx720Jog::SendRapidSpeed(bool allowEvents) {
+    MachineState& m = r_.machine;
+    int32_t rate = r_.settings.MaximumSpeed;
+    SplitStepRate(r_.settings, rate, m.VelocityWord, kStepClock);
+    if (r_.settings.ExternalSyncActive == 1)
+        m.VelocityWord = -1;
+    send(VelocityCommand(r_.settings, m.VelocityWord, rate), QStringLiteral("V"), allowEvents);
+}
+
+void Rx720Jog::SetJogFeed(const JogPanel& panel, char axis) {
+    MachineState& m = r_.machine;
+    const MachineSettings& set = r_.settings;
+    const float feed = static_cast<float>(vbVal(panel.feedText()));
+    memory_.JogFeedRate = feed;
+    m.FeedSpeed = ManualFeedSpeed(set, feed);
+    // The rate of the feed along one axis comes from that axis's steps per inch alone: no
+    // length is turned into steps, so the carried fraction of a step stays for the jog itself
+    // and no distance can overflow a step count.
+    const bool z = axis == 'Z';
+    int32_t rate = std::min(
+        FeedStepRate(set, m.FeedSpeed, z ? 0 : 1, z ? 1 : 0, z ? 0.0f : 1.0f, z ? 1.0f : 0.0f),
+        set.MaximumSpeed);
+    SplitStepRate(set, rate, m.VelocityWord, kStepClock);
+    if (set.ExternalSyncActive == 1)
+        m.VelocityWord = -1;
+    send(VelocityCommand(set, m.VelocityWord, rate), QStringLiteral("V"), true);
+}
+
+bool Rx720Jog::CheckJogFeed(JogPanel& panel) {
+    if (!panel.feedSelected() || vbVal(panel.feedText()) >= double(kMinimumFeed))
+        return true;
+    panel.setFeedText(QStringLiteral("0.2"));
+    s_.prompts.messageBox(QStringLiteral("Invalid Feed Rate entered.  The Feed Rate has been "
+                                         "reset to the minimum value of 0.2 IPM."),
+                          MsgButtons::OkOnly, MsgIcon::Exclamation, QStringLiteral("Feed Rate"));
+    return false;
+}
+
+bool Rx720Jog::ConfirmLargeJog(const JogPanel& panel) {
+    const int choice = panel.distanceChoice();
+    if (choice == 0 || memory_.SkipDistanceCheck)
+        return false;
+    const QString t = panel.distanceText(choice);
+    if (t.contains(QLatin1Char('.')))
+        return false;
+    if (vbVal(t) < double(InchToUnits(10, r_.settings.Units)))
+        return false;
+    const bool inch = r_.settings.Units.compare(QLatin1String("I"), Qt::CaseInsensitive) == 0;
+    const bool mm = r_.settings.Units.compare(QLatin1String("M"), Qt::CaseInsensitive) == 0;
+    const QString text =
+        QStringLiteral("It appears the distance entered may be too large.\r\n\r\n"
+                       "Are you sure you want to move ") +
+        t +
+        (inch ? QStringLiteral(" Inches ?\r\n\r\n")
+         : mm ? QStringLiteral(" MM ?\r\n\r\n")
+              : QString()) +
+        QStringLiteral("Press <Yes> to make this move.\r\n"
+                       "Press <No> to skip this move.\r\n"
+                       "Press <Cancel> to make the move and cancel further checks.\r\n");
+    switch (s_.prompts.messageBox(text, MsgButtons::YesNoCancel, MsgIcon::Question, QString(), 2)) {
+    case AnswerNo:
+        return true;
+    case AnswerCancel:
+        memory_.SkipDistanceCheck = true;
+        return false;
+    default:
+        return false;
+    }
+}
+
+// ---- jogging
+
+bool Rx720Jog::SendJogString(const JogPanel& panel, const QString& jogText) {
+    const bool measured = jogText.startsWith(QLatin1Char('T'));
+    const QChar axis = jogText.at(measured ? 1 : 0);
+    const bool minus = jogText.endsWith(QLatin1Char('-'));
+    float value = kFreeFormLength;
+    if (measured) {
+        const QString text = panel.distanceText(panel.distanceChoice());
+        if (!HoldsNumber(text))
+            return false;
+        value = static_cast<float>(vbVal(text));
+    }
+    if (minus)
+        value = -value;
+    const QString cmd = axis == QLatin1Char('X')
+                            ? QStringLiteral("m") + QString::number(s_.steps.XToSteps(value)) +
+                                  QStringLiteral(",0,0,0")
+                            : QStringLiteral("m0,") + QString::number(s_.steps.ZToSteps(value)) +
+                                  QStringLiteral(",0,0");
+    send(cmd, QStringLiteral("M"), false);
+    return true;
+}
+
+// Polls "e" until the jog has ended. The feed sets how many polls without a change count as
+// standing still (slow feeds move a step less often). With cWait the routine returns after that
+// many unchanged polls plus one; with vWaitToStart those count only once the counters have
+// changed, or once 3 s have passed without a start. With neither it polls once.
+void Rx720Jog::RX720Jog_Count(bool cWait, bool vWaitToStart) {
+    MachineState& m = r_.machine;
+    const float feed = memory_.JogFeedRate;
+    const int limit = feed <= 0.5f ? 6 : feed <= 1.0f ? 4 : 2;
+    const double t0 = s_.clock.seconds();
+    bool moved = false;
+    int unchanged = 0;
+    bool changed = false;
+    bool waitedLong = false;
+    do {
+        s_.clock.sleepMs(kPollMs);
+        changed = false;
+        s_.commands.DriverSend(QStringLiteral("e"), false);
+        s_.commands.ProcessRX_Buf(true);
+        const std::array<int32_t, 7>& status = r_.link.StatusArray;
+        for (size_t i = 0; i < 4; ++i)
+            changed = changed || status[i] != lastCounters_[i];
+        if (changed) {
+            moved = true;
+            unchanged = 0;
+        }
+        std::copy_n(status.begin(), 4, lastCounters_.begin());
+        s_.counters.UpdatePositionCounters();
+        m.ProgramX = m.mxpos;
+        m.ProgramZ = m.mzpos;
+        if (!changed && (moved || !vWaitToStart))
+            ++unchanged;
+        waitedLong = s_.clock.seconds() - t0 > kStartWait;
+        if (waitedLong)
+            moved = true;
+    } while ((!waitedLong && !moved && vWaitToStart) || (cWait && (changed || unchanged <= limit)));
+}
+
+void Rx720Jog::MouseDown(JogPanel& panel, char axis, int direction) {
+    const int choice = panel.distanceChoice();
+    if (choice != 0) {
+        const QString text = panel.distanceText(choice);
+        if (!HoldsNumber(text) || vbVal(text) <= 0)
+            return;
+    }
+    if (ConfirmLargeJog(panel) || !CheckJogFeed(panel))
+        return;
+    const bool x = axis == 'X';
+    if (x)
+        panel.setArrowsEnabled(false);
+    if (panel.feedSelected())
+        SetJogFeed(panel, axis);
+    else
+        SendRapidSpeed(false);
+    const QString text = QString(QLatin1Char(axis)) + QLatin1Char(direction < 0 ? '-' : '+');
+    mouseHeld_ = true;
+    if (choice == 0) {
+        SendJogString(panel, text);
+        // Until the button is let go or the window loses the focus.
+        while (mouseHeld_)
+            RX720Jog_Count(false, false);
+        stopJog();
+        RX720Jog_Count(false, false);
+        RX720Jog_Count(true, false);
+    } else {
+        SendJogString(panel, QLatin1Char('T') + text);
+        RX720Jog_Count(true, true);
+    }
+    mouseHeld_ = false;
+    if (x)
+        panel.setArrowsEnabled(true);
+}
+
+bool Rx720Jog::heldStill() const {
+    return keyHeld_ && s_.clock.seconds() - keySeenAt_ < kKeyRepeatTimeout;
+}
+
+void Rx720Jog::KeyUp(int16_t scanCode) {
+    if (scanCode == heldScan_)
+        keyHeld_ = false;
+}
+
+void Rx720Jog::FocusLost() {
+    keyHeld_ = false;
+    mouseHeld_ = false;
+}
+
+void Rx720Jog::zeroAxis(const QString& axis) {
+    s_.board.ZeroAxisCounter(axis);
+    s_.commands.DriverSend(QStringLiteral("e"), false);
+    s_.commands.ProcessRX_Buf(false);
+    Pause(s_.clock, s_.events, 0.1f, true);
+    s_.commands.DriverSend(QStringLiteral("e"), false);
+    s_.commands.ProcessRX_Buf(false);
+    s_.counters.UpdatePositionCounters();
+}
+
+bool Rx720Jog::KeyDown(JogPanel& panel, int keyCode, int shift, int16_t scanCode) {
+    const bool ctrl = (shift & kShiftCtrl) != 0;
+    if (keyCode == kKeypadMinus || keyCode == kMinus) {
+        panel.selectFeed(true);
+    } else if (keyCode == kKeypadPlus || keyCode == kEquals) {
+        panel.selectFeed(false);
+        SendRapidSpeed(false);
+    }
+    if (shift == kShiftAlt && keyCode >= kKey1 && keyCode <= kKey6)
+        panel.selectDistance(keyCode - kKey1 + 1);
+    if (keyJogActive_ == 1) {
+        // The held key repeats: it is still down.
+        if (scanCode != 0 && scanCode == heldScan_)
+            keySeenAt_ = s_.clock.seconds();
+        return false;
+    }
+    if ((keyCode == kKeyX || keyCode == kKeyZ) && !ctrl) {
+        zeroAxis(keyCode == kKeyX ? QStringLiteral("X") : QStringLiteral("Z"));
+        return false;
+    }
+    if ((keyCode == kKeyX || keyCode == kKeyZ) && ctrl) {
+        if (s_.captureToolOffset)
+            s_.captureToolOffset(keyCode == kKeyX ? QStringLiteral("X") : QStringLiteral("Z"));
+        offsetsChanged_ = true;
+    }
+    if (shift == 0 && keyCode == kKeyL)
+        LogPosition();
+    if (ctrl)
+        return false;
+
+    keyJogActive_ = 1;
+    const MachineSettings& set = r_.settings;
+    const int choice = panel.distanceChoice();
+    const QString prefix = choice == 0 ? QString() : QStringLiteral("T");
+    struct JogKey {
+        int16_t scan;
+        char axis;
+        char sign;
+    } const keys[] = {{set.XPlus, 'X', '+'},
+                      {set.XMinus, 'X', '-'},
+                      {set.ZPlus, 'Z', '+'},
+                      {set.ZMinus, 'Z', '-'}};
+    const JogKey* match = nullptr;
+    if (scanCode > 0 && scanCode <= 128)
+        for (const JogKey& k : keys)
+            if (k.scan == scanCode) {
+                match = &k;
+                break;
+            }
+    if (!match) {
+        stopJog();
+        keyJogActive_ = 0;
+        return false;
+    }
+    if (panel.feedSelected())
+        SetJogFeed(panel, match->axis);
+    keyHeld_ = true;
+    heldScan_ = scanCode;
+    keySeenAt_ = s_.clock.seconds();
+    const QString text = prefix + QLatin1Char(match->axis) + QLatin1Char(match->sign);
+    // A measured distance that is no number moves nothing; the key still counts as a jog key.
+    if (SendJogString(panel, text)) {
+        do {
+            RX720Jog_Count(false, false);
+            s_.events.yield();
+        } while (heldStill());
+        if (choice == 0) {
+            stopJog();
+            RX720Jog_Count(false, false);
+        }
+        RX720Jog_Count(true, false);
+    }
+    keyHeld_ = false;
+    heldScan_ = 0;
+    keyJogActive_ = 0;
+    return true;
+}
+
+// ---- turret
+
+bool Rx720Jog::revLockShown() const {
+    const MachineSettings& s = r_.settings;
+    return s.Axis3Type == 1 && r_.machine.MachineMode == 1 && s.StepsReverseLock != 0;
+}
+
+bool Rx720Jog::advanceShown() const {
+    const MachineSettings& s = r_.settings;
+    return s.Axis3Type == 1 && r_.machine.MachineMode == 1 && s.StepsPerToolStation != 0;
+}
+
+namespace {
+// The move back into the lock: a tenth more than the lock distance, against the station
+// direction.
+int32_t reverseLockSteps(const MachineSettings& s) {
+    const double lock =
+        std::fabs(double(s.StepsReverseLock) * 1.1) * signOf(s.StepsPerToolStation) * -1;
+    return static_cast<int32_t>(std::nearbyint(lock));
+}
+} // namespace
+
+void Rx720Jog::turretMove(int32_t steps) {
+    const MachineSettings& s = r_.settings;
+    s_.board.NewHvControl(8, 1);
+    s_.board.SendSpeedTriple(s.Axis3TurretUnrampedSpeed, s.Axis3TurretSpeed, s.Axis3TurretAccel);
+    const bool speedKnown = s.Axis3TurretSpeed >= 1 && s.Axis3TurretSpeed <= 99999;
+    send(QStringLiteral("v") +
+             (speedKnown ? QString::number(s.Axis3TurretSpeed) : QStringLiteral("500")),
+         QStringLiteral("V"), true);
+    lockMove(steps);
+}
+
+void Rx720Jog::lockMove(int32_t steps) {
+    send(QStringLiteral("m0,0,") + QString::number(steps) + QStringLiteral(",0"),
+         QStringLiteral("M"), true);
+    if (s_.waitForTurretToStop)
+        s_.waitForTurretToStop(kTurretWait, true);
+}
+
+void Rx720Jog::RevLock() {
+    const MachineSettings& s = r_.settings;
+    if (s.StepsReverseLock == 0 || s.Axis3Type != 1)
+        return;
+    const int32_t lock = reverseLockSteps(s);
+    if (lock == 0)
+        return;
+    turretMove(lock);
+    s_.board.SendSpeedLimits();
+    s_.board.NewHvControl(8, 0);
+}
+
+void Rx720Jog::AdvanceTool() {
+    const MachineSettings& s = r_.settings;
+    ++advanceDepth_;
+    if (s.StepsPerToolStation != 0 && s.Axis3Type == 1 && r_.machine.MachineMode == 1) {
+        const bool outermost = advanceDepth_ == 1;
+        int32_t steps = s.StepsPerToolStation;
+        if (outermost)
+            steps += signOf(s.StepsPerToolStation) * std::abs(s.StepsReverseLock);
+        if (steps != 0) {
+            turretMove(steps);
+            if (outermost && s.StepsReverseLock != 0) {
+                const int32_t lock = reverseLockSteps(s);
+                if (lock != 0)
+                    lockMove(lock);
+            }
+            s_.board.SendSpeedLimits();
+            if (outermost)
+                s_.board.NewHvControl(8, 0);
+        }
+    }
+    advanceDepth_ = std::max(0, advanceDepth_ - 1);
+}
+
+// ---- position log and tool offsets
+
+QString Rx720Jog::PositionLogLine() const {
+    return QStringLiteral("X") + plainSingle(r_.machine.mxpos) + QStringLiteral(" Z") +
+           plainSingle(r_.machine.mzpos) + QStringLiteral("   /-- Log current position\r\n");
+}
+
+void Rx720Jog::LogPosition() {
+    QString text = s_.editor.editorText();
+    const QString line = PositionLogLine();
+    if (text.isEmpty())
+        text = line;
+    else if (text.endsWith(QLatin1Char('\n')))
+        text += line;
+    else
+        text += QStringLiteral("\r\n") + line;
+    s_.editor.setEditorText(text);
+}
+
+void Rx720Jog::WriteToolMetaCommands() {
+    ToolTable& t = r_.tools;
+    bool changed = false;
+    for (size_t i = 1; i < xOffsetAtOpen_.size(); ++i) {
+        if (t.XToolOffset[i] != xOffsetAtOpen_[i] || t.ZToolOffset[i] != zOffsetAtOpen_[i]) {
+            t.ToolUsed[i] = true;
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    if (s_.prompts.messageBox(
+            QStringLiteral("At least one X and/or Z-Offset value(s) have changed.\r\n\r\n"
+                           "Would you like to write the Tool Meta-Commands to the current G-Code "
+                           "program ?"),
+            MsgButtons::YesNo, MsgIcon::Question,
+            QStringLiteral("Write Meta-Commands")) != AnswerYes)
+        return;
+    QString text = s_.editor.editorText();
+    RemoveToolMetaCommands(text);
+    for (size_t i = 1; i < t.ToolUsed.size(); ++i) {
+        if (!t.ToolUsed[i])
+            continue;
+        WriteMetaCommand(QStringLiteral("{TOOL}:  #") + QString::number(i) + QStringLiteral(", ") +
+                             t.ToolName[i] + QStringLiteral(", RADIUS = ") +
+                             plainSingle(t.ToolNoseRadius[i]) + QStringLiteral(", X-OFFSET = ") +
+                             plainSingle(t.XToolOffset[i]) + QStringLiteral(", Z-OFFSET = ") +
+                             plainSingle(t.ZToolOffset[i]),
+                         text);
+    }
+    s_.editor.setEditorText(text);
+}

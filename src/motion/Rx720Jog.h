@@ -1,0 +1,187 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <QString>
+
+struct ControllerLink;
+struct InterpreterState;
+struct MachineSettings;
+struct MachineState;
+struct PartSetup;
+struct RunState;
+struct ToolTable;
+class BoardCommands;
+class Clock;
+class ControllerCommandLayer;
+class EventPump;
+class OperatorPrompts;
+class PathPlotter;
+class PositionDisplay;
+class StatusSink;
+class StepConversion;
+
+// The controls of the jog window that jogging reads and sets.
+class JogPanel {
+public:
+    virtual ~JogPanel() = default;
+    // 0 Free Form, 1 to 6 a measured distance.
+    virtual int distanceChoice() const = 0;
+    virtual void selectDistance(int choice) = 0;
+    // Feed (true) or Rapid (false). Selecting sends nothing by itself.
+    virtual bool feedSelected() const = 0;
+    virtual void selectFeed(bool feed) = 0;
+    virtual QString distanceText(int n) const = 0; // n 1 to 6
+    virtual void setDistanceText(int n, const QString& text) = 0;
+    virtual QString feedText() const = 0;
+    virtual void setFeedText(const QString& text) = 0;
+    virtual void setArrowsEnabled(bool enabled) = 0;
+};
+
+// The program's editor, as the position log and the tool meta-commands write to it.
+class JogEditor {
+public:
+    virtual ~JogEditor() = default;
+    virtual QString editorText() const = 0;
+    virtual void setEditorText(const QString& text) = 0;
+};
+
+// The main window's buttons that the jog window presses for the operator.
+class JogMainWindow {
+public:
+    virtual ~JogMainWindow() = default;
+    virtual void clickSpindle() = 0;
+    virtual void clickCoolant() = 0;
+    virtual void initAsStartPosition() = 0;
+    virtual void returnToolToStart() = 0;
+};
+
+// What the jog window remembers between openings for as long as the program runs; none of it
+// goes to the setup file.
+struct JogMemory {
+    float JogFeedRate = 0;          // the feed of the last feed jog, per minute
+    int16_t JogDistanceChoice = 0;  // 0 Free Form, else the measured distance
+    bool MoveToPointAtFeed = false; // Feed (not Rapid) was selected
+    bool JogMeasuredMode = false;   // Free Form was not selected
+    bool SkipDistanceCheck = false; // the operator cancelled the large-distance question
+};
+
+// The RX720 jog window's work without its widgets: free-form and measured jogs by mouse and
+// key, their speed, the polls that follow a jog to its end, counter zeroing, the turret
+// buttons, the tool offsets captured at the current position with the meta-command lines that
+// record them, the position log, and what the window restores and stores at opening and
+// closing.
+class Rx720Jog {
+public:
+    struct Records {
+        MachineSettings& settings;
+        MachineState& machine;
+        RunState& run;
+        ControllerLink& link;
+        ToolTable& tools;
+        const PartSetup& part;
+        const InterpreterState& interp;
+    };
+    struct Services {
+        ControllerCommandLayer& commands;
+        BoardCommands& board;
+        StepConversion& steps;
+        PositionDisplay& counters;
+        PathPlotter& plotter;
+        OperatorPrompts& prompts;
+        StatusSink& status;
+        Clock& clock;
+        EventPump& events;
+        JogEditor& editor;
+        // Waits up to the seconds given for the turret's axis to stand still.
+        std::function<void(float timeout, bool allowEvents)> waitForTurretToStop;
+        // The tool offset dialog with its tag "X" or "Z": the operator picks a tool whose
+        // offset becomes the current machine position.
+        std::function<void(const QString& tag)> captureToolOffset;
+    };
+    Rx720Jog(Records records, Services services) : r_(records), s_(std::move(services)) {}
+
+    JogMemory& memory() { return memory_; }
+
+    // A free-form jog stops when no key repeat has come for this long: the key's release may
+    // never reach the window.
+    static constexpr double kKeyRepeatTimeout = 1.0;
+
+    // ---- opening and closing
+    // The window's load. False when the RX720 link is not open: the window closes at once.
+    bool Load(JogPanel& panel);
+    // Exit: the jog stopped and ended on the board, the status idle, the meta-command question
+    // after an offset capture.
+    void Exit();
+    // The question after M66 when the spindle or coolant differs from the opening; false keeps
+    // the window open.
+    bool ConfirmClose();
+    // Stores the remembered settings and distances, and puts the machine position back.
+    void Unload(const JogPanel& panel);
+
+    // ---- jogging
+    // A left-button press on an arrow: axis 'X' or 'Z', direction +1 or -1. Returns once the
+    // jog has ended; the button's release comes through MouseUp meanwhile.
+    void MouseDown(JogPanel& panel, char axis, int direction);
+    void MouseUp() { mouseHeld_ = false; }
+    // A key press with its Windows key code, the Shift mask (1 Shift, 2 Ctrl, 4 Alt) and the
+    // scan code of the jog-key table (0 when the key cannot be a jog key). Repeats of a held
+    // key come here too. True when a jog key jogged.
+    bool KeyDown(JogPanel& panel, int keyCode, int shift, int16_t scanCode);
+    void KeyUp(int16_t scanCode);
+    // The window lost the focus: whatever was held counts as released.
+    void FocusLost();
+    // Rapid selected (its option clicked, or the window opening).
+    void SendRapidSpeed(bool allowEvents);
+    // The feed box as the jog speed along one axis.
+    void SetJogFeed(const JogPanel& panel, char axis);
+    bool CheckJogFeed(JogPanel& panel);
+    // True when the operator chose to skip the jog.
+    bool ConfirmLargeJog(const JogPanel& panel);
+    // The move of one jog: "X+", "Z-", ... for free form, "TX+", ... for a measured distance.
+    // False when a measured distance box holds no number (nothing is sent).
+    bool SendJogString(const JogPanel& panel, const QString& jogText);
+    // Polls the counters until the jog has ended (see the rules in the source).
+    void RX720Jog_Count(bool cWait, bool vWaitToStart);
+    bool keyJogActive() const { return keyJogActive_ != 0; }
+
+    // ---- the other buttons and keys
+    void RevLock();
+    void AdvanceTool();
+    // The position as a line of the program, with its comment and line end.
+    QString PositionLogLine() const;
+    void LogPosition();
+    void WriteToolMetaCommands();
+    bool offsetsChanged() const { return offsetsChanged_; }
+    // The turret buttons shown: reverse lock and advance.
+    bool revLockShown() const;
+    bool advanceShown() const;
+
+private:
+    bool rx720Open() const;
+    void send(const QString& cmd, const QString& reply, bool allowEvents);
+    void stopJog();
+    void zeroAxis(const QString& axis);
+    void turretMove(int32_t steps);
+    void lockMove(int32_t lock);
+    bool heldStill() const;
+
+    Records r_;
+    Services s_;
+    JogMemory memory_;
+    std::array<int32_t, 5> lastCounters_{};
+    int16_t keyJogActive_ = 0;
+    bool loading_ = false;
+    bool offsetsChanged_ = false;
+    std::array<float, 100> xOffsetAtOpen_{}, zOffsetAtOpen_{};
+    int16_t spindleAtOpen_ = 0, coolantAtOpen_ = 0;
+    int advanceDepth_ = 0;
+    bool mouseHeld_ = false;
+    bool keyHeld_ = false;
+    int16_t heldScan_ = 0;
+    double keySeenAt_ = 0;
+};
+
+// Whether a text holds a number at its start (blanks and a sign allowed before it).
+bool HoldsNumber(const QString& text);

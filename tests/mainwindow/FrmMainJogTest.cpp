@@ -1,0 +1,194 @@
+#include "motion/forms/frmDRO.h"
+#include "motion/forms/frmJogTool2.h"
+#include "motion/forms/rx720Jog.h"
+#include "OnModal.h"
+#include "ServedBoard.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// With CORVANE_SCREENSHOTS naming a folder, the windows are saved there as they show.
+void keepPicture(QWidget* window, const char* name) {
+    const QByteArray folder = qgetenv("CORVANE_SCREENSHOTS");
+    if (!folder.isEmpty())
+        window->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') +
+                            QLatin1String(name) + QStringLiteral(".png"));
+}
+
+// The window made the active one (a modal window on the offscreen platform is not always active
+// yet when it shows), and the control in it that takes the keys.
+QWidget* focused(QWidget* window) {
+    QApplication::setActiveWindow(window);
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus : window;
+}
+
+// The shipped set-up in Machine mode with the simulator behind COM1: X+ is keypad 2, 8000 steps
+// an inch on X.
+struct JogWindowRig : ServedBoardWindow {
+    JogWindowRig() {
+        w.findChild<QRadioButton*>(QStringLiteral("optMachineMode"))->setChecked(true);
+        state.Machine.MachineMode = 1;
+        state.Machine.GraphicsMode = 0;
+        onBoard([](BoardSimulator& sim) {
+            sim.clearLog();
+            return 0;
+        });
+    }
+    QStringList commands() {
+        return onBoard([](BoardSimulator& sim) { return sim.commandLog(); });
+    }
+};
+
+TEST(frmMainJog, JogToolMovesTheBoardByMouseAndKey) {
+    JogWindowRig r;
+    bool shown = false;
+    int32_t afterMeasured = 0;
+    onModal<rx720Jog>([&](rx720Jog* jog) {
+        shown = true;
+        keepPicture(jog, "rx720Jog");
+        EXPECT_EQ(r.state.Run.SpecialOperation, 6);
+        EXPECT_EQ(r.w.panelText(2), QStringLiteral("STATUS: Jog Mode"));
+        // Distance 5 (0.1 inch as stored) by the X+ arrow.
+        jog->optMM[5]->setChecked(true);
+        QTest::mousePress(jog->Xplus, Qt::LeftButton);
+        QTest::mouseRelease(jog->Xplus, Qt::LeftButton);
+        afterMeasured = r.counters()[0];
+        // Keypad 2 held for a moment, free form.
+        jog->optFreeForm->setChecked(true);
+        QTimer::singleShot(
+            150, jog, [jog] { QTest::keyRelease(focused(jog), Qt::Key_2, Qt::KeypadModifier); });
+        QTest::keyPress(focused(jog), Qt::Key_2, Qt::KeypadModifier);
+        jog->cmdExit->click();
+    });
+    r.action("mnuCtrlJog")->trigger();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(afterMeasured, 800);
+    const int32_t x = r.counters()[0];
+    EXPECT_GT(x, 1600);
+    EXPECT_FALSE(r.onBoard([](BoardSimulator& sim) { return sim.moving(); }));
+    const QStringList sent = r.commands();
+    EXPECT_TRUE(sent.contains(QStringLiteral("M800,0,0,0")));
+    EXPECT_TRUE(sent.contains(QStringLiteral("M8000000,0,0,0")));
+    EXPECT_TRUE(sent.contains(QStringLiteral("Q")));
+    EXPECT_EQ(r.state.Run.SpecialOperation, 0);
+    EXPECT_EQ(r.w.panelText(2), QStringLiteral("STATUS: Idle"));
+    EXPECT_EQ(r.label("lblCounterX"), QString::number(x / 8000.0, 'f', 4));
+    EXPECT_FLOAT_EQ(r.state.Machine.ProgramX, x / 8000.0f);
+}
+
+// Another window taking the focus ends a held free-form jog as a let-go key would.
+TEST(frmMainJog, LostFocusEndsAFreeFormKeyJog) {
+    JogWindowRig r;
+    QWidget other;
+    bool shown = false;
+    onModal<rx720Jog>([&](rx720Jog* jog) {
+        shown = true;
+        QTimer::singleShot(150, jog, [&other] {
+            other.show();
+            QApplication::setActiveWindow(&other);
+        });
+        QTest::keyPress(focused(jog), Qt::Key_2, Qt::KeypadModifier);
+        EXPECT_FALSE(r.onBoard([](BoardSimulator& sim) { return sim.moving(); }));
+        other.hide();
+        jog->cmdExit->click();
+    });
+    r.action("mnuCtrlJog")->trigger();
+    ASSERT_TRUE(shown);
+    // Stopped at the change of focus, well before the second without key repeats would have
+    // (the board runs 40000 steps a second of the test's time).
+    EXPECT_GT(r.counters()[0], 800);
+    EXPECT_LT(r.counters()[0], 20000);
+    EXPECT_TRUE(r.commands().contains(QStringLiteral("Q")));
+}
+
+// A program's M66 waits in the jog window; the place the tool was left takes the position the
+// tool had when M66 began.
+TEST(frmMainJog, M66OpensTheJogWindow) {
+    JogWindowRig r;
+    bool shown = false;
+    onModal<rx720Jog>([&](rx720Jog* jog) {
+        shown = true;
+        jog->optMM[5]->setChecked(true);
+        QTest::mousePress(jog->Zminus, Qt::LeftButton);
+        QTest::mouseRelease(jog->Zminus, Qt::LeftButton);
+        jog->cmdExit->click();
+    });
+    const QString program = r.write(QStringLiteral("JOG.CNC"), "G00 X0.1\r\nM66\r\nM02\r\n");
+    r.state.Program.ProgramPath = program;
+    ASSERT_EQ(r.w.load2(0), 0);
+    r.action("mnuRunAutoRun")->trigger();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(r.commands().contains(QStringLiteral("M0,-640,0,0")));
+    EXPECT_TRUE(r.commands().contains(QStringLiteral("L800,0,0,0")));
+    EXPECT_EQ(r.counters()[1], 0);
+}
+
+TEST(frmMainJog, KeyboardJogWindowOfThePlugInCards) {
+    MainWindowRig r(false);
+    r.loadShippedSetup();
+    r.startWindow();
+    r.state.Settings.CardType = QStringLiteral("strobel plus");
+    r.state.Machine.ControllerOnline = 3;
+    r.state.Machine.MachineMode = 1;
+    r.state.Machine.mxpos = 0.25f;
+    bool shown = false;
+    onModal<frmJogTool2>([&](frmJogTool2* jog) {
+        shown = true;
+        keepPicture(jog, "frmJogTool2");
+        EXPECT_EQ(jog->windowTitle(), QStringLiteral("Jog"));
+        EXPECT_EQ(jog->lblX->text(), QStringLiteral("0.2500"));
+        EXPECT_FALSE(jog->imgXP->pixmap().isNull());
+        QTest::keyClick(focused(jog), Qt::Key_Return);
+        if (jog->isVisible()) {
+            ADD_FAILURE() << "Enter did not close the window";
+            jog->reject();
+        }
+    });
+    r.action("mnuCtrlJog")->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(r.w.panelText(2), QStringLiteral("STATUS: Idle"));
+}
+
+TEST(frmMainJog, EncoderReadoutWindow) {
+    MainWindowRig r(false);
+    r.loadShippedSetup();
+    r.startWindow();
+    // The RX720 has no encoder tracking board.
+    r.action("mnuCtrlDRO")->trigger();
+    ASSERT_FALSE(r.prompts.boxes.empty());
+    EXPECT_EQ(r.prompts.boxes.back().text, QStringLiteral("Encoder Setup not valid!"));
+
+    r.state.Settings.CardType = QStringLiteral("strobel plus");
+    r.state.Settings.CanvellAddress = 0x300;
+    r.encoderBoard.counts = {1200, -350};
+    r.prompts.answers.push_back(AnswerNo);
+    bool shown = false;
+    onModal<frmDRO>([&](frmDRO* dro) {
+        shown = true;
+        EXPECT_EQ(dro->windowTitle(),
+                  QStringLiteral("Encoder DRO - Encoder at address 768 (&H300) [Driver Rev. 2.3]"));
+        dro->optSteps->click();
+        EXPECT_EQ(dro->XReadout->text(), QStringLiteral(" 1200"));
+        EXPECT_EQ(dro->ZReadout->text(), QStringLiteral("-350"));
+        dro->optRealNumbers->click();
+        keepPicture(dro, "frmDRO");
+        dro->cmdClear->click();
+        dro->cmdClose->click();
+    });
+    r.action("mnuCtrlDRO")->trigger();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(r.prompts.boxes.back().text,
+              QStringLiteral("Physical location has changed. Use new positions?"));
+    EXPECT_EQ(r.encoderBoard.counts, (std::array<int32_t, 2>{1200, -350}));
+}
+
+} // namespace
