@@ -121,7 +121,7 @@ TEST_P(frmMainExampleRun, RunsOnTheBoardInMachineAndBothMode) {
     std::array<QStringList, 2> sent;
     for (const int16_t graphics : {int16_t(0), int16_t(1)}) {
         SCOPED_TRACE(graphics ? "Both" : "Machine");
-        SimulatedBoardWindow r;
+        BoardWindow r;
         ASSERT_EQ(r.state.Machine.ControllerOnline, 4);
         r.runExample(name, graphics);
         sent[static_cast<size_t>(graphics)] = r.moveCommands();
@@ -167,7 +167,7 @@ TEST(frmMainMachineRun, TrackedToolIsMarkedOnThePictureDuringTheMoves) {
     int untracked = 0;
     for (const bool tracking : {false, true}) {
         SCOPED_TRACE(tracking);
-        SimulatedBoardWindow r;
+        BoardWindow r;
         if (tracking)
             r.action("mnuViewTrackTool")->trigger();
         const QString program = r.write(QStringLiteral("TRACE.CNC"), "G00 X0.3 Z-0.4\r\nM02\r\n");
@@ -200,7 +200,7 @@ namespace {
 
 // Output switches of a program reach the board between the moves they stand between.
 TEST(frmMainMachineRun, OutputsArriveInProgramOrderBetweenTheMoves) {
-    SimulatedBoardWindow r;
+    BoardWindow r;
     const QString program =
         r.write(QStringLiteral("OUTPUTS.CNC"), "G00 X0.1\r\nM08\r\nM10\r\nG01 Z-0.1 F20\r\nM09\r\n"
                                                "G00 Z0\r\nM11\r\nM02\r\n");
