@@ -13,6 +13,7 @@
 #include "platform/AppInfo.h"
 #include "platform/OperatorPrompts.h"
 #include "settings/Helpers.h"
+#include "wizards/forms/frmSetToolOffsets.h"
 #include "SystemState.h"
 
 #include <functional>
@@ -65,10 +66,10 @@ frmMainJogParts& frmMain::jogParts() {
                                             allowEvents);
                 },
                 // Ctrl+X and Ctrl+Z of the jog window: the tool offset dialog.
-                [this](const QString&) {
-                    prompts_.messageBox(
-                        QStringLiteral("The tool offset window is not available yet."),
-                        MsgButtons::OkOnly, MsgIcon::Information);
+                [this](const QString& axis) {
+                    ShowToolOffsets(axis,
+                                    {state_.Settings, state_.Tools, state_.Machine, prompts_, *this},
+                                    this);
                 }};
         },
         KeyboardJog({s.Settings, s.Machine},
