@@ -30,6 +30,7 @@
 #include "mainwindow/WindowLaunchers.h"
 #include "mainwindow/WindowPlacement.h"
 #include "motion/DriveThreadingSpindle.h"
+#include "motion/OperationPorts.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/forms/QtFormRegistry.h"
@@ -365,6 +366,9 @@ private:
     void buildEngine();
     void connectRunCommands();
     void connectHelpCommands();
+    // Control menu: start point, return to start, homing and the limit sensors.
+    void connectHomingCommands();
+    OperationWindow* operationWindow();
     void onToolbar(int index, std::function<void()> handler);
     void showRunLineWindow();
     void placeProgressBar();
@@ -508,6 +512,7 @@ private:
     std::unique_ptr<SyntaxErrorPrompt> ownSyntaxPrompt_;
     std::unique_ptr<GraphicEngine> engine_;
     std::unique_ptr<MachineCommands> machineCommands_;
+    std::unique_ptr<OperationWindow> operationWindow_;
     MachineDevices devices_;
     // The serial spindle drives over the devices, their view of this window, and their part of
     // the start-up (the controller's part is the board's own).

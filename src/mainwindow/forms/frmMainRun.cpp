@@ -120,7 +120,9 @@ void frmMain::buildEngine() {
                                                                            &*controllerPorts_,
                                                                            spindleDrives_.get(),
                                                                            threadingSpindle_.get(),
-                                                                           mainScreen_.get()});
+                                                                           mainScreen_.get(),
+                                                                           nullptr,
+                                                                           operationWindow()});
     ownRunDialogs_ = std::make_unique<MainRunDialogs>(
         this, PauseControl::Records{state_.Run, state_.Machine, state_.Link, state_.Settings},
         PauseControl::Services{
