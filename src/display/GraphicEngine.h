@@ -138,6 +138,7 @@ public:
     MotionStartup& motionStartup() { return motionStartupUsed_; }
     // Homing, return to start and the Control menu's sequences, when there is a board.
     Homing* homing() { return homing_ ? &*homing_ : nullptr; }
+    OperationWindow& operation() { return operationUsed_; }
 
 private:
     SystemState& sys_;

@@ -222,6 +222,7 @@ void BoardSimulator::advance(double seconds) {
 
 void BoardSimulator::handle(const QByteArray& text) {
     log_.append(QString::fromLatin1(text));
+    timed_.push_back({now_, log_.back()});
     if (fault_ == Fault::Silent && faultNow())
         return;
     const char c = text.isEmpty() ? 0 : text.at(0);

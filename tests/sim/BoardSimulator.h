@@ -106,6 +106,12 @@ public:
                    int station = 1);
     int turretStation() const { return turret_.station; }
     int turretPulses() const { return turret_.pulses; }
+    // Every command with the board's time it arrived at, for sequences and their pauses.
+    struct TimedCommand {
+        double at;
+        QString command;
+    };
+    const std::vector<TimedCommand>& timedLog() const { return timed_; }
 
     // Bytes straight onto the line, as a board out of step would send them.
     void sendRaw(const QByteArray& bytes) { send(bytes); }
@@ -202,6 +208,7 @@ private:
     void turretOutput(int output, int level);
     void turretTime();
     Turret turret_;
+    std::vector<TimedCommand> timed_;
 };
 
 // A test clock over the simulator: every sleep of the code under test lets the board's time run

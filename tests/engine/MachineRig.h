@@ -1,0 +1,63 @@
+#pragma once
+
+#include "BoardFixture.h"
+#include "BoardSimulator.h"
+#include "EngineRig.h"
+#include "FakeHidDevice.h"
+#include "FakeStepCard.h"
+#include "LinkFixture.h"
+#include "links/ControllerPorts.h"
+
+
+// The whole engine in Machine mode over the board simulator on a pseudo-terminal: the shipped
+// inch set-up (8000 steps an inch on X, 6400 on Z, 4000 steps a second at most), the board's
+// time run by the test clock.
+struct MachineRig : EngineRecords, EngineFakes {
+    BoardSimulator sim;
+    SimulatorLine line{sim};
+    SimulatorClock clock{sim};
+    FakeStepCard card;
+    ScriptedOfflineDialog offline{link};
+    RecordingCommLog commLog;
+    CountingLock lock;
+    FakeEncoderBoard encoderBoard{800};
+    RecordingBoardWindow boardWindow;
+    FakeClock usbClock;
+    FakeHidDevice usb{usbClock};
+    TestReconnectWindow reconnect;
+    OfflineLinkStartup noDrives;
+    ControllerPorts controllerPorts{line,         card,        offline, commLog,   lock,
+                                    encoderBoard, boardWindow, usb,     reconnect, noDrives};
+    GraphicEngine engine{sys, ports(clock, &controllerPorts)};
+
+    explicit MachineRig(bool contouring = false)
+        : EngineRecords(QString()), EngineFakes(sys, folder) {
+        paths.seed();
+        loadShippedSetup(sys, engine, 1, 0);
+        MachineSettings& s = sys.Settings;
+        s.RX720ComPort = 2;
+        s.RX720BaudRate = 9600;
+        s.RX720ContinuousContouring = contouring;
+        sys.Machine.ControllerOnline =
+            engine.linkStartup().InitControllerCard(QStringLiteral("rx720"), 0, true);
+        sim.clearLog();
+    }
+
+    void autoRun(const QStringList& lines) {
+        host.editor = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+        engine.StartRunTimes();
+        engine.ArmRun(false);
+        int16_t fresh = 0;
+        engine.runner().RunProgram(fresh);
+    }
+    // The commands of the moves, without the counter polls and the set-up around them.
+    QStringList moveCommands() const {
+        QStringList out;
+        for (const QString& c : sim.commandLog())
+            if (c.startsWith(QLatin1Char('V')) || c.startsWith(QLatin1Char('M')) ||
+                c.startsWith(QLatin1Char('T')) || c.startsWith(QLatin1Char('(')) ||
+                c.startsWith(QLatin1Char(')')))
+                out << c;
+        return out;
+    }
+};
