@@ -56,8 +56,8 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
                                        p.spindle, sys.Diagnostics, sys.Messages},
               MoveSupervision::Services{board_->commands(), steps_, status_, toolTraceUsed_,
                                         diagnosticsViewUsed_, p.statusBar, drivesUsed_,
-                                        threadingUsed_, p.dialogs, outputs_, panelStop_,
-                                        stopper_, p.prompts, p.clock, p.pump});
+                                        threadingUsed_, p.dialogs, outputs_, panelStop_, stopper_,
+                                        p.prompts, p.clock, p.pump});
       }()),
       machineMoves_([&]() -> std::optional<MachineMoves> {
           if (!board_)
@@ -79,8 +79,7 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
       motionUsed_(machineMotion_ ? static_cast<MotionServices&>(*machineMotion_) : motion_),
       promptOperation_(p.prompts),
       operationUsed_(p.operationWindow ? *p.operationWindow : promptOperation_),
-      operationDisplay_(screen_, sys.View),
-      spindleOutputs_([&]() -> std::optional<SpindleOutputs> {
+      operationDisplay_(screen_, sys.View), spindleOutputs_([&]() -> std::optional<SpindleOutputs> {
           if (!board_)
               return std::nullopt;
           return std::make_optional<SpindleOutputs>(
@@ -112,8 +111,8 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
       boardMachineServices_([&]() -> std::optional<BoardMachineServices> {
           if (!board_)
               return std::nullopt;
-          return std::make_optional<BoardMachineServices>(
-              *spindleOutputs_, *toolChanger_, *homing_, *machineMoves_, *supervision_, steps_);
+          return std::make_optional<BoardMachineServices>(*spindleOutputs_, *toolChanger_, *homing_,
+                                                          *machineMoves_, *supervision_, steps_);
       }()),
       motionStartupUsed_(homing_ ? static_cast<MotionStartup&>(*homing_) : motionStartup_),
       machineServicesUsed_(boardMachineServices_

@@ -180,7 +180,7 @@ private:
         StepConversion& steps_;
     };
     class SpindleThroughMachine final : public SpindleSwitch {
-        public:
+    public:
         explicit SpindleThroughMachine(GraphicEngine& engine) : engine_(engine) {}
         void SpindleCommand(int16_t direction) override {
             engine_.machineServicesUsed_.SpindleCommand(direction);
@@ -273,7 +273,8 @@ private:
     // and moves go to the machine; without one they stay offline.
     class DisplayThroughScreen final : public OperationDisplay {
     public:
-        DisplayThroughScreen(LatheScreen& screen, ViewWindow& view) : screen_(screen), view_(view) {}
+        DisplayThroughScreen(LatheScreen& screen, ViewWindow& view)
+            : screen_(screen), view_(view) {}
         void ShowToolPicture() override {
             screen_.ShowToolPicture();
             screen_.StretchToolImage();

@@ -486,9 +486,9 @@ void Homing::InitAsStartPosition() {
         m.ControllerOnline = s_.startup.InitControllerCard(s.CardType, s.CardAddress, false);
     if (!drive.SkipSpindleDriveCheck) {
         if (s.SerialSpindleControl == 1 && !drive.SorvexOnline)
-            drive.SorvexOnline = s_.startup.svInitComm(s.SpindleControlComPort,
-                                                       s.SerialSpindleBaudRate,
-                                                       s.SerialSpindleCommSettings) == 1;
+            drive.SorvexOnline =
+                s_.startup.svInitComm(s.SpindleControlComPort, s.SerialSpindleBaudRate,
+                                      s.SerialSpindleCommSettings) == 1;
         else if (s.Teco7300CVSpindle && !drive.Teco7300CVPresent)
             drive.Teco7300CVPresent = s_.startup.Teco7300_InitComm(
                 s.SpindleControlComPort, s.SerialSpindleBaudRate, s.SerialSpindleCommSettings);
@@ -502,6 +502,6 @@ void Homing::InitAsStartPosition() {
     loadCounters(part.XStartPos, part.ZStartPos);
     s_.window.SyncCanvell();
     s_.window.UpdatePositionCounters();
-    s_.prompts.messageBox(QStringLiteral("Position counters have been reset!"),
-                          MsgButtons::OkOnly, MsgIcon::Information, kSystemMessage);
+    s_.prompts.messageBox(QStringLiteral("Position counters have been reset!"), MsgButtons::OkOnly,
+                          MsgIcon::Information, kSystemMessage);
 }

@@ -129,13 +129,16 @@ void SpindleOutputs::AllOutputsOff() {
     const struct {
         int16_t number;
         int16_t* flag;
-    } rest[] = {{2, &m.CoolantOn}, {3, &m.VacuumOn},  {4, &m.Aux1On}, {6, &m.ChuckClosed},
-                {5, &m.Aux2On},    {7, &m.Aux3On},    {8, &m.Aux4On}};
+    } rest[] = {{2, &m.CoolantOn}, {3, &m.VacuumOn}, {4, &m.Aux1On}, {6, &m.ChuckClosed},
+                {5, &m.Aux2On},    {7, &m.Aux3On},   {8, &m.Aux4On}};
     for (const auto& o : rest) {
         *o.flag = 0;
         output(o.number, 0);
     }
-    output(r_.settings.ToolChangeLockOutput, 0);
+    // No lock output configured (0) is no output to switch.
+    const int16_t lock = r_.settings.ToolChangeLockOutput;
+    if (lock >= 1 && lock <= 8)
+        output(lock, 0);
 }
 
 void SpindleOutputs::ZeroSpindleSpeed(int32_t& potSteps) {

@@ -88,8 +88,8 @@ int32_t TurretSteps(int16_t from, int16_t to, int16_t stations, bool oneWay,
 }
 
 int32_t TurretLockBack(int32_t forwardSteps, int32_t reverseLock) {
-    const double back = std::fabs(double(reverseLock) * ToolChanger::kLockBackFactor) *
-                        sign(forwardSteps) * -1;
+    const double back =
+        std::fabs(double(reverseLock) * ToolChanger::kLockBackFactor) * sign(forwardSteps) * -1;
     return static_cast<int32_t>(roundHalfEven(back));
 }
 
@@ -228,7 +228,7 @@ ToolChanger::Turret ToolChanger::pulseTurret(int16_t station, int16_t& toolNo) {
             kCrLf + kCrLf + kCrLf + QStringLiteral("Continue?");
         s_.prompts.beep();
         return ToolChangePrompt(message, r_.machine.CurrentTool) == 2 ? Turret::Refused
-                                                                       : Turret::Accepted;
+                                                                      : Turret::Accepted;
     }
     const int16_t lock = set.ToolChangeLockOutput;
     for (int32_t i = 0; i < n; ++i) {
@@ -245,8 +245,8 @@ ToolChanger::Turret ToolChanger::pulseTurret(int16_t station, int16_t& toolNo) {
         }
         if (!reached) {
             const QString message =
-                QStringLiteral("Error: Timeout waiting for Tool Turret to lock in place.") +
-                kCrLf + kCrLf + QStringLiteral("Make sure spindle motor has STOPPED !") + kCrLf +
+                QStringLiteral("Error: Timeout waiting for Tool Turret to lock in place.") + kCrLf +
+                kCrLf + QStringLiteral("Make sure spindle motor has STOPPED !") + kCrLf +
                 QStringLiteral(" Replace tool with ") + QStringLiteral("Tool #") + strInt(toolNo) +
                 QStringLiteral(" (") + properName(toolNo) + QLatin1Char(')') + kCrLf + kCrLf +
                 QStringLiteral("Continue?");
@@ -262,9 +262,9 @@ ToolChanger::Turret ToolChanger::pulseTurret(int16_t station, int16_t& toolNo) {
 void ToolChanger::stepperTurret(int16_t station) {
     const MachineSettings& set = r_.settings;
     ControllerCommandLayer& c = s_.commands;
-    const int32_t steps = TurretSteps(station_, station, set.ToolsPerTurret,
-                                      set.UnidirectionalTurret, set.StepsPerToolStation,
-                                      set.StepsReverseLock);
+    const int32_t steps =
+        TurretSteps(station_, station, set.ToolsPerTurret, set.UnidirectionalTurret,
+                    set.StepsPerToolStation, set.StepsReverseLock);
     if (steps == 0) {
         if (set.StepsPerToolStation <= 0)
             s_.prompts.messageBox(QStringLiteral("Steps per Tool Station not valid. Check "

@@ -30,9 +30,7 @@ QStringList movesOf(const BoardSimulator& sim) {
 }
 
 struct OperationsRig : MachineRig {
-    OperationsRig() {
-        sys.Tools.ToolCount = 30;
-    }
+    OperationsRig() { sys.Tools.ToolCount = 30; }
     MachineServices& machine() { return engine.machineServices(); }
     Homing& homing() { return *engine.homing(); }
     // Puts the counters (and so the machine position) at a point.
@@ -97,11 +95,10 @@ TEST(SpindleOutputs, AllOutputsOffGoesInItsFixedOrder) {
     m.SpindleState = 1;
     m.SpindleSpeed = 800;
     r.machine().AllOutputsOff();
-    EXPECT_EQ(outputCommands(r.sim).commands,
-              (QStringList{"C1,1", "C2,1", "C3,1", "C4,1", "C6,1", "C5,1", "C7,1", "C8,1",
-                           "C6,1"}));
-    EXPECT_EQ(m.CoolantOn + m.VacuumOn + m.ChuckClosed + m.Aux1On + m.Aux2On + m.Aux3On +
-                  m.Aux4On + m.SpindleState,
+    EXPECT_EQ(outputCommands(r.sim).commands, (QStringList{"C1,1", "C2,1", "C3,1", "C4,1", "C6,1",
+                                                           "C5,1", "C7,1", "C8,1", "C6,1"}));
+    EXPECT_EQ(m.CoolantOn + m.VacuumOn + m.ChuckClosed + m.Aux1On + m.Aux2On + m.Aux3On + m.Aux4On +
+                  m.SpindleState,
               0);
     EXPECT_EQ(m.SpindleSpeed, 0);
 }
@@ -214,8 +211,7 @@ TEST(ToolChange, JammedTurretTimesOutAndNoStopsTheChange) {
     r.prompts.answer(AnswerNo);
     int16_t tool = 0;
     int16_t result = 0;
-    const double took =
-        r.seconds([&] { result = r.change(QStringLiteral("M06 T4"), tool); });
+    const double took = r.seconds([&] { result = r.change(QStringLiteral("M06 T4"), tool); });
     EXPECT_EQ(result, -1);
     EXPECT_EQ(r.sim.turretPulses(), 1) << "the remaining stations are not pulsed";
     EXPECT_NEAR(took, 0.15 + ToolChanger::kInPositionTimeout, 0.2);
@@ -399,9 +395,9 @@ TEST(Homing, ReturnToStartMovesAlongZFirstOnlyFromFartherOut) {
         int32_t x, z;
         QStringList moves;
     };
-    for (const Case& c : {Case{6000, 3200, {"M0,-1600,0,0", "M-2000,0,0,0"}},
-                          Case{2000, 3200, {"M2000,0,0,0", "M0,-1600,0,0"}},
-                          Case{4000, 3200, {"M0,-1600,0,0"}}}) {
+    for (const Case& c :
+         {Case{6000, 3200, {"M0,-1600,0,0", "M-2000,0,0,0"}},
+          Case{2000, 3200, {"M2000,0,0,0", "M0,-1600,0,0"}}, Case{4000, 3200, {"M0,-1600,0,0"}}}) {
         OperationsRig r;
         r.placeAt(c.x, c.z);
         r.homing().ReturnToolToStart();

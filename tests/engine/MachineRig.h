@@ -8,7 +8,6 @@
 #include "LinkFixture.h"
 #include "links/ControllerPorts.h"
 
-
 // The whole engine in Machine mode over the board simulator on a pseudo-terminal: the shipped
 // inch set-up (8000 steps an inch on X, 6400 on Z, 4000 steps a second at most), the board's
 // time run by the test clock.

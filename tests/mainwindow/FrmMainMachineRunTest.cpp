@@ -123,8 +123,9 @@ QString inches(int32_t steps, double perInch) {
 TEST(frmMainMachineRun, ExampleRunsOnTheBoardInMachineAndBothMode) {
     // Rapids at the top speed; each feed stretch goes in a contour block that runs when the
     // next rapid comes (F50 is 533 steps a second on Z, F20 213; the taper line leads on Z).
+    // The counters start at the start point; the end of the run switches every output off.
     const QStringList expected{"V4000",
-                               "M4400,320,0,0",
+                               "M400,-1280,0,0",
                                "V4000",
                                "M-720,0,0,0",
                                "(30",
@@ -170,7 +171,23 @@ TEST(frmMainMachineRun, ExampleRunsOnTheBoardInMachineAndBothMode) {
                                "V4000",
                                "M-400,0,0,0",
                                "V4000",
-                               "M0,1280,0,0"};
+                               "M0,1280,0,0",
+                               "C1,1",
+                               "C2,1",
+                               "C3,1",
+                               "C4,1",
+                               "C6,1",
+                               "C5,1",
+                               "C7,1",
+                               "C8,1",
+                               "C1,1",
+                               "C2,1",
+                               "C3,1",
+                               "C4,1",
+                               "C6,1",
+                               "C5,1",
+                               "C7,1",
+                               "C8,1"};
     for (const char* name : {"taper.cnc"}) {
         for (const int16_t graphics : {int16_t(0), int16_t(1)}) {
             SCOPED_TRACE(std::string(name) + (graphics ? " Both" : " Machine"));
@@ -226,6 +243,38 @@ TEST(frmMainMachineRun, TrackedToolIsMarkedOnThePictureDuringTheMoves) {
             untracked = dots;
         EXPECT_EQ(r.w.mainScreen().picture().markerVisible(), tracking);
     }
+}
+
+// Control > Home To Limits drives both axes into the board's sensors from the start point, and
+// the toolbar's Return Tool To Start brings the tool back.
+TEST(frmMainMachineRun, HomeToLimitsAndReturnToStartFromTheWindow) {
+    BoardWindow r;
+    ASSERT_EQ(r.state.Machine.ControllerOnline, 4);
+    r.state.Settings.XLimitDir = 1;
+    r.state.Settings.ZLimitDir = 1;
+    r.onBoard([](BoardSimulator& sim) {
+        sim.setLimit(1, 0, 4800); // X at 0.6
+        sim.setLimit(3, 1, 2240); // Z at 0.35
+        return 0;
+    });
+    r.w.findChild<QRadioButton*>(QStringLiteral("optMachineMode"))->setChecked(true);
+    r.state.Machine.MachineMode = 1;
+    r.state.Machine.GraphicsMode = 0;
+    ASSERT_EQ(r.counters()[0], 4000) << "the counters start at the start point";
+    r.action("mnuCtrlHomeLmts")->trigger();
+    EXPECT_EQ(r.counters()[0], 4800);
+    EXPECT_EQ(r.counters()[1], 2240);
+    EXPECT_EQ(r.label("lblCounterX"), QStringLiteral("0.6000"));
+    EXPECT_EQ(r.label("lblCounterZ"), QStringLiteral("0.3500"));
+    EXPECT_EQ(r.state.Run.SpecialOperation, 0);
+    EXPECT_TRUE(r.action("mnuCtrlHomeLmts")->isEnabled()) << "the window is unlocked again";
+
+    r.w.Toolbar1_ButtonClick(20);
+    EXPECT_EQ(r.counters()[0], 4000);
+    EXPECT_EQ(r.counters()[1], 1600);
+    EXPECT_EQ(r.label("lblCounterX"), QStringLiteral("0.5000"));
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    EXPECT_EQ(r.state.Run.SpecialOperation, 0);
 }
 
 } // namespace

@@ -22,7 +22,7 @@ public:
         tag_ = tag;
         if (auto* button = w_.findChild<QWidget*>(QStringLiteral("cmdSpindleCtrl")))
             button->setToolTip(tag == QLatin1String("ON") ? QStringLiteral("Spindle is ON")
-                                                         : QStringLiteral("Spindle is OFF"));
+                                                          : QStringLiteral("Spindle is OFF"));
     }
     QString spindleTag() const override { return tag_; }
     bool ToolChangePrompt(const QString& message, int16_t toolNo) override {
