@@ -139,6 +139,9 @@ public:
     // Homing, return to start and the Control menu's sequences, when there is a board.
     Homing* homing() { return homing_ ? &*homing_ : nullptr; }
     OperationWindow& operation() { return operationUsed_; }
+    // The spindle and output switching and the tool change, when there is a board.
+    SpindleOutputs* spindleOutputs() { return spindleOutputs_ ? &*spindleOutputs_ : nullptr; }
+    ToolChanger* toolChanger() { return toolChanger_ ? &*toolChanger_ : nullptr; }
 
 private:
     SystemState& sys_;

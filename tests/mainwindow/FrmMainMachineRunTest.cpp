@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -119,99 +120,124 @@ QString inches(int32_t steps, double perInch) {
     return QString::number(steps / perInch, 'f', 4);
 }
 
-// The taper example in Machine mode and in Both mode (drawn, then sent) from Auto Run.
-TEST(frmMainMachineRun, ExampleRunsOnTheBoardInMachineAndBothMode) {
-    // Rapids at the top speed; each feed stretch goes in a contour block that runs when the
-    // next rapid comes (F50 is 533 steps a second on Z, F20 213; the taper line leads on Z).
-    // The counters start at the start point; the end of the run switches every output off.
-    const QStringList expected{"V4000",
-                               "M400,-1280,0,0",
-                               "V4000",
-                               "M-720,0,0,0",
-                               "(30",
-                               "V533",
-                               "M0,-3949,0,0",
-                               ")",
-                               "V4000",
-                               "M320,0,0,0",
-                               "V4000",
-                               "M0,3949,0,0",
-                               "V4000",
-                               "M-640,0,0,0",
-                               "(30",
-                               "V533",
-                               "M0,-2496,0,0",
-                               ")",
-                               "V4000",
-                               "M640,0,0,0",
-                               "V4000",
-                               "M0,2496,0,0",
-                               "V4000",
-                               "M-1120,0,0,0",
-                               "(30",
-                               "V533",
-                               "M0,-1056,0,0",
-                               ")",
-                               "V4000",
-                               "M1120,0,0,0",
-                               "V4000",
-                               "M0,1056,0,0",
-                               "V4000",
-                               "M-1600,0,0,0",
-                               "(30",
-                               "V213",
-                               "M0,-320,0,0",
-                               "V210",
-                               "M800,-3629,0,0",
-                               "V267",
-                               "M800,0,0,0",
-                               ")",
-                               "V4000",
-                               "M400,3949,0,0",
-                               "V4000",
-                               "M-400,0,0,0",
-                               "V4000",
-                               "M0,1280,0,0",
-                               "C1,1",
-                               "C2,1",
-                               "C3,1",
-                               "C4,1",
-                               "C6,1",
-                               "C5,1",
-                               "C7,1",
-                               "C8,1",
-                               "C1,1",
-                               "C2,1",
-                               "C3,1",
-                               "C4,1",
-                               "C6,1",
-                               "C5,1",
-                               "C7,1",
-                               "C8,1"};
-    for (const char* name : {"taper.cnc"}) {
-        for (const int16_t graphics : {int16_t(0), int16_t(1)}) {
-            SCOPED_TRACE(std::string(name) + (graphics ? " Both" : " Machine"));
-            BoardWindow r;
-            ASSERT_EQ(r.state.Machine.ControllerOnline, 4);
-            r.runExample(name, graphics);
-            const QStringList commands = r.moveCommands();
-            for (qsizetype i = 0; i < std::max(commands.size(), expected.size()); ++i)
-                EXPECT_EQ(commands.value(i), expected.value(i)) << "command " << i;
-            const auto c = r.counters();
-            GraphicEngine& engine = r.w.engine();
-            EXPECT_EQ(c[0], engine.steps().XToSteps(r.state.Machine.ProgramX));
-            EXPECT_EQ(c[1], engine.steps().ZToSteps(r.state.Machine.ProgramZ));
-            EXPECT_EQ(r.label("lblCounterX"), inches(c[0], 8000));
-            EXPECT_EQ(r.label("lblCounterZ"), inches(c[1], 6400));
-            EXPECT_GT(r.countersSeen.size(), 5) << r.countersSeen.join(' ').toStdString();
-            ASSERT_FALSE(r.prompts.boxes.empty());
-            EXPECT_TRUE(r.prompts.boxes.back().text.startsWith(QStringLiteral("End of Program.")))
-                << r.prompts.boxes.back().text.toStdString();
-            EXPECT_EQ(r.state.Run.ProgramRunning, 0);
-            EXPECT_TRUE(r.action("mnuRunAutoRun")->isEnabled());
-        }
+// The taper example's moves as the board receives them, from the start point the counters
+// were loaded with. Rapids at the top speed; each feed stretch goes in a contour block that
+// runs when the next rapid comes (F50 is 533 steps a second on Z, F20 213; the taper line leads
+// on Z). The end of the run switches every output off.
+const QStringList kTaperMoves{"V4000",
+                              "M400,-1280,0,0",
+                              "V4000",
+                              "M-720,0,0,0",
+                              "(30",
+                              "V533",
+                              "M0,-3949,0,0",
+                              ")",
+                              "V4000",
+                              "M320,0,0,0",
+                              "V4000",
+                              "M0,3949,0,0",
+                              "V4000",
+                              "M-640,0,0,0",
+                              "(30",
+                              "V533",
+                              "M0,-2496,0,0",
+                              ")",
+                              "V4000",
+                              "M640,0,0,0",
+                              "V4000",
+                              "M0,2496,0,0",
+                              "V4000",
+                              "M-1120,0,0,0",
+                              "(30",
+                              "V533",
+                              "M0,-1056,0,0",
+                              ")",
+                              "V4000",
+                              "M1120,0,0,0",
+                              "V4000",
+                              "M0,1056,0,0",
+                              "V4000",
+                              "M-1600,0,0,0",
+                              "(30",
+                              "V213",
+                              "M0,-320,0,0",
+                              "V210",
+                              "M800,-3629,0,0",
+                              "V267",
+                              "M800,0,0,0",
+                              ")",
+                              "V4000",
+                              "M400,3949,0,0",
+                              "V4000",
+                              "M-400,0,0,0",
+                              "V4000",
+                              "M0,1280,0,0",
+                              "C1,1",
+                              "C2,1",
+                              "C3,1",
+                              "C4,1",
+                              "C6,1",
+                              "C5,1",
+                              "C7,1",
+                              "C8,1",
+                              "C1,1",
+                              "C2,1",
+                              "C3,1",
+                              "C4,1",
+                              "C6,1",
+                              "C5,1",
+                              "C7,1",
+                              "C8,1"};
+
+class frmMainExampleRun : public ::testing::TestWithParam<const char*> {};
+
+// Every example from Auto Run in Machine mode and in Both mode (drawn, then sent): the board's
+// counters end where the program ends and the window shows them, the counters on screen follow
+// the moves, the run summary closes the run and the window is idle and unlocked. Both modes send
+// the same moves; the taper example's are checked one by one.
+TEST_P(frmMainExampleRun, RunsOnTheBoardInMachineAndBothMode) {
+    const char* name = GetParam();
+    std::array<QStringList, 2> sent;
+    for (const int16_t graphics : {int16_t(0), int16_t(1)}) {
+        SCOPED_TRACE(graphics ? "Both" : "Machine");
+        BoardWindow r;
+        ASSERT_EQ(r.state.Machine.ControllerOnline, 4);
+        r.runExample(name, graphics);
+        sent[static_cast<size_t>(graphics)] = r.moveCommands();
+        const auto c = r.counters();
+        GraphicEngine& engine = r.w.engine();
+        EXPECT_EQ(c[0], engine.steps().XToSteps(r.state.Machine.ProgramX));
+        EXPECT_EQ(c[1], engine.steps().ZToSteps(r.state.Machine.ProgramZ));
+        EXPECT_EQ(r.label("lblCounterX"), inches(c[0], 8000));
+        EXPECT_EQ(r.label("lblCounterZ"), inches(c[1], 6400));
+        EXPECT_GT(r.countersSeen.size(), 5) << r.countersSeen.join(' ').toStdString();
+        ASSERT_FALSE(r.prompts.boxes.empty());
+        EXPECT_TRUE(r.prompts.boxes.back().text.startsWith(QStringLiteral("End of Program.")))
+            << r.prompts.boxes.back().text.toStdString();
+        EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+        EXPECT_TRUE(r.action("mnuRunAutoRun")->isEnabled());
+        EXPECT_FALSE(r.onBoard([](BoardSimulator& sim) { return sim.moving(); }));
     }
+    EXPECT_FALSE(sent[0].isEmpty());
+    EXPECT_EQ(sent[0], sent[1]);
+    if (QByteArray(name) == "taper.cnc")
+        for (qsizetype i = 0; i < std::max(sent[0].size(), kTaperMoves.size()); ++i)
+            EXPECT_EQ(sent[0].value(i), kTaperMoves.value(i)) << "command " << i;
+    if (QByteArray(name) == "thread.cnc")
+        EXPECT_TRUE(std::any_of(sent[0].begin(), sent[0].end(), [](const QString& m) {
+            return m.startsWith(QLatin1Char('T'));
+        })) << "no threading pass was sent";
 }
+
+INSTANTIATE_TEST_SUITE_P(Examples, frmMainExampleRun,
+                         ::testing::Values("arc-profile.cnc", "facing-turning.cnc",
+                                           "roughing-cycle.cnc", "subprogram.cnc", "taper.cnc",
+                                           "thread.cnc"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string n = info.param;
+                             std::replace(n.begin(), n.end(), '-', '_');
+                             return n.substr(0, n.find('.'));
+                         });
 
 // With the view tracking the tool, the marker follows the machine and red dots mark the path.
 TEST(frmMainMachineRun, TrackedToolIsMarkedOnThePictureDuringTheMoves) {
@@ -243,6 +269,42 @@ TEST(frmMainMachineRun, TrackedToolIsMarkedOnThePictureDuringTheMoves) {
             untracked = dots;
         EXPECT_EQ(r.w.mainScreen().picture().markerVisible(), tracking);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Output switches of a program reach the board between the moves they stand between.
+TEST(frmMainMachineRun, OutputsArriveInProgramOrderBetweenTheMoves) {
+    BoardWindow r;
+    const QString program =
+        r.write(QStringLiteral("OUTPUTS.CNC"), "G00 X0.1\r\nM08\r\nM10\r\nG01 Z-0.1 F20\r\nM09\r\n"
+                                               "G00 Z0\r\nM11\r\nM02\r\n");
+    r.state.Program.ProgramPath = program;
+    ASSERT_EQ(r.w.load2(0), 0);
+    r.w.findChild<QRadioButton*>(QStringLiteral("optMachineMode"))->setChecked(true);
+    r.state.Machine.MachineMode = 1;
+    r.state.Machine.GraphicsMode = 0;
+    r.onBoard([](BoardSimulator& sim) {
+        sim.clearLog();
+        return 0;
+    });
+    r.action("mnuRunAutoRun")->trigger();
+    QStringList seen;
+    for (const QString& c : r.onBoard([](BoardSimulator& sim) { return sim.commandLog(); }))
+        if (c.startsWith(QLatin1Char('M')) || c.startsWith(QLatin1Char('C')))
+            seen << c;
+    // Outputs are active low on this board: 0 switches on. The run starts at the start point
+    // (0.5, 0.25), and its end switches every output off.
+    EXPECT_EQ(seen.mid(0, 7), (QStringList{"M-3200,0,0,0", "C2,0", "C3,0", "M0,-2240,0,0", "C2,1",
+                                           "M0,640,0,0", "C3,1"}));
+    EXPECT_EQ(seen.value(7), QStringLiteral("C1,1"));
+    const auto outputs = r.onBoard([](BoardSimulator& sim) { return sim.outputs(); });
+    EXPECT_EQ(outputs[2], 1);
+    EXPECT_EQ(outputs[3], 1);
+    EXPECT_EQ(r.state.Machine.CoolantOn, 0);
+    EXPECT_EQ(r.state.Machine.VacuumOn, 0);
 }
 
 // Control > Home To Limits drives both axes into the board's sensors from the start point, and

@@ -1,8 +1,10 @@
+#include "platform/forms/KeycapPictures.h"
 #include "platform/forms/QtFormRegistry.h"
 #include "platform/forms/SelectAllText.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -58,4 +60,15 @@ TEST(SelectAllText, SelectsTheWholeEntry) {
     SelectAllText(&box);
     EXPECT_EQ(box.selectionStart(), 0);
     EXPECT_EQ(box.selectedText(), "12.500");
+}
+
+TEST(KeycapPictures, BlankForCodesWithoutAKeyAndLabelledOtherwise) {
+    const QImage blank = keycapPicture(1).toImage();
+    EXPECT_EQ(keycapPicture(0).toImage(), blank);
+    EXPECT_EQ(keycapPicture(85).toImage(), blank);
+    EXPECT_EQ(keycapPicture(200).toImage(), blank);
+    // Keypad 4 and the main-row 4 share a text but not a picture.
+    EXPECT_NE(keycapPicture(75).toImage(), keycapPicture(5).toImage());
+    for (int code : {2, 30, 42, 57, 59, 75, 94 - 6})
+        EXPECT_NE(keycapPicture(code).toImage(), blank) << code;
 }
