@@ -57,12 +57,8 @@ void Homing::readBackPosition() {
 }
 
 void Homing::loadCounters(float x, float z) {
-    s_.commands.DriverSend(QStringLiteral("L") + QString::number(s_.steps.XToSteps(x)) +
-                               QLatin1Char(',') + QString::number(s_.steps.ZToSteps(z)) +
-                               QStringLiteral(",0,0"),
-                           true);
-    s_.commands.DriverGet(QString(), QStringLiteral("L"), true, true);
-    r_.machine.RoundingErrors.ClearAccumulatedErrors();
+    const int32_t xSteps = s_.steps.XToSteps(x);
+    LoadCounters(s_.commands, xSteps, s_.steps.ZToSteps(z), r_.machine);
 }
 
 bool Homing::waitForLimit(bool xAxis) {

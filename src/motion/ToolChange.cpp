@@ -179,12 +179,8 @@ int16_t ToolChanger::ToolChange(const QString& line, int16_t& toolNo, float& xOf
         const float scale = NonZero(set.MachineScale);
         m.mxpos -= xOffset / scale;
         m.mzpos -= zOffset / scale;
-        s_.commands.DriverSend(QStringLiteral("L") + QString::number(s_.steps.XToSteps(m.mxpos)) +
-                                   QLatin1Char(',') + QString::number(s_.steps.ZToSteps(m.mzpos)) +
-                                   QStringLiteral(",0,0"),
-                               true);
-        s_.commands.DriverGet(QString(), QStringLiteral("L"), true, true);
-        m.RoundingErrors.ClearAccumulatedErrors();
+        const int32_t xSteps = s_.steps.XToSteps(m.mxpos);
+        LoadCounters(s_.commands, xSteps, s_.steps.ZToSteps(m.mzpos), m);
         s_.window.SyncCanvell();
     }
     finish();

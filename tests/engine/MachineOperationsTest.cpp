@@ -118,6 +118,39 @@ TEST(SpindleOutputs, SpeedPromptCancelStopsTheRun) {
     EXPECT_EQ(r.sim.outputs()[1], 1) << "the spindle is off again";
 }
 
+// The serial drives: started with a wait for speed unless the S word is negative, the timeout
+// warned of only while a program runs, and never the hand speed prompt.
+TEST(SpindleOutputs, SerialDrivesStartAndStopThroughTheirLinks) {
+    OperationsRig r;
+    MachineSettings& s = r.sys.Settings;
+    s.SpindleSpeedPause = 1;
+    s.SerialSpindleControl = 1;
+    r.spindle.SorvexOnline = true;
+    r.drives.result = -1; // the drive never reports its speed
+    r.sys.Machine.SpindleState = 1;
+    r.machine().StartSpindle();
+    EXPECT_TRUE(r.prompts.boxes.empty()) << "no box outside a run, no speed prompt";
+    r.sys.Interpreter.SWord = -1;
+    r.sys.Run.ProgramRunning = -1;
+    r.machine().SpindleCommand(2);
+    r.sys.Interpreter.SWord = 500;
+    r.machine().SpindleCommand(0);
+    r.sys.Run.ProgramRunning = 0;
+    ASSERT_EQ(r.prompts.boxes.size(), 1u);
+    EXPECT_EQ(r.prompts.boxes[0].text,
+              QStringLiteral("** Warning: Timeout while waiting for motor speed& ***"));
+    s.SerialSpindleControl = 0;
+    s.Teco7300CVSpindle = true;
+    r.spindle.Teco7300CVPresent = true;
+    r.machine().SpindleCommand(1);
+    r.machine().AllOutputsOff();
+    EXPECT_EQ(r.drives.calls,
+              (QStringList{"sv 1,1", "sv 2,0", "sv 0,1", "teco 1,1", "tecoStop 1"}));
+    // The outputs are switched all the same.
+    EXPECT_EQ(r.sim.outputs()[1], 1);
+    EXPECT_EQ(r.sim.outputs()[5], 1);
+}
+
 // ---- turret arithmetic ----------------------------------------------------------------------
 
 TEST(Turret, StationsPulsesAndSteps) {

@@ -120,74 +120,62 @@ QString inches(int32_t steps, double perInch) {
     return QString::number(steps / perInch, 'f', 4);
 }
 
+// Every output off, in the order the end of a run switches them (active low on this board).
+const QStringList kAllOutputsOff{"C1,1", "C2,1", "C3,1", "C4,1", "C6,1", "C5,1", "C7,1", "C8,1"};
+
 // The taper example's moves as the board receives them, from the start point the counters
 // were loaded with. Rapids at the top speed; each feed stretch goes in a contour block that
 // runs when the next rapid comes (F50 is 533 steps a second on Z, F20 213; the taper line leads
 // on Z). The end of the run switches every output off.
-const QStringList kTaperMoves{"V4000",
-                              "M400,-1280,0,0",
-                              "V4000",
-                              "M-720,0,0,0",
-                              "(30",
-                              "V533",
-                              "M0,-3949,0,0",
-                              ")",
-                              "V4000",
-                              "M320,0,0,0",
-                              "V4000",
-                              "M0,3949,0,0",
-                              "V4000",
-                              "M-640,0,0,0",
-                              "(30",
-                              "V533",
-                              "M0,-2496,0,0",
-                              ")",
-                              "V4000",
-                              "M640,0,0,0",
-                              "V4000",
-                              "M0,2496,0,0",
-                              "V4000",
-                              "M-1120,0,0,0",
-                              "(30",
-                              "V533",
-                              "M0,-1056,0,0",
-                              ")",
-                              "V4000",
-                              "M1120,0,0,0",
-                              "V4000",
-                              "M0,1056,0,0",
-                              "V4000",
-                              "M-1600,0,0,0",
-                              "(30",
-                              "V213",
-                              "M0,-320,0,0",
-                              "V210",
-                              "M800,-3629,0,0",
-                              "V267",
-                              "M800,0,0,0",
-                              ")",
-                              "V4000",
-                              "M400,3949,0,0",
-                              "V4000",
-                              "M-400,0,0,0",
-                              "V4000",
-                              "M0,1280,0,0",
-                              "C1,1",
-                              "C2,1",
-                              "C3,1",
-                              "C4,1",
-                              "C6,1",
-                              "C5,1",
-                              "C7,1",
-                              "C8,1",
-                              "C1,1",
-                              "C2,1",
-                              "C3,1",
-                              "C4,1",
-                              "C6,1",
-                              "C5,1",
-                              "C7,1",
-                              "C8,1"};
+const QStringList kTaperMoves = QStringList{"V4000",
+                                            "M400,-1280,0,0",
+                                            "V4000",
+                                            "M-720,0,0,0",
+                                            "(30",
+                                            "V533",
+                                            "M0,-3949,0,0",
+                                            ")",
+                                            "V4000",
+                                            "M320,0,0,0",
+                                            "V4000",
+                                            "M0,3949,0,0",
+                                            "V4000",
+                                            "M-640,0,0,0",
+                                            "(30",
+                                            "V533",
+                                            "M0,-2496,0,0",
+                                            ")",
+                                            "V4000",
+                                            "M640,0,0,0",
+                                            "V4000",
+                                            "M0,2496,0,0",
+                                            "V4000",
+                                            "M-1120,0,0,0",
+                                            "(30",
+                                            "V533",
+                                            "M0,-1056,0,0",
+                                            ")",
+                                            "V4000",
+                                            "M1120,0,0,0",
+                                            "V4000",
+                                            "M0,1056,0,0",
+                                            "V4000",
+                                            "M-1600,0,0,0",
+                                            "(30",
+                                            "V213",
+                                            "M0,-320,0,0",
+                                            "V210",
+                                            "M800,-3629,0,0",
+                                            "V267",
+                                            "M800,0,0,0",
+                                            ")",
+                                            "V4000",
+                                            "M400,3949,0,0",
+                                            "V4000",
+                                            "M-400,0,0,0",
+                                            "V4000",
+                                            "M0,1280,0,0"} +
+                                kAllOutputsOff + kAllOutputsOff;
 
 class frmMainExampleRun : public ::testing::TestWithParam<const char*> {};
 
@@ -220,13 +208,15 @@ TEST_P(frmMainExampleRun, RunsOnTheBoardInMachineAndBothMode) {
     }
     EXPECT_FALSE(sent[0].isEmpty());
     EXPECT_EQ(sent[0], sent[1]);
-    if (QByteArray(name) == "taper.cnc")
+    if (QByteArray(name) == "taper.cnc") {
         for (qsizetype i = 0; i < std::max(sent[0].size(), kTaperMoves.size()); ++i)
             EXPECT_EQ(sent[0].value(i), kTaperMoves.value(i)) << "command " << i;
-    if (QByteArray(name) == "thread.cnc")
+    }
+    if (QByteArray(name) == "thread.cnc") {
         EXPECT_TRUE(std::any_of(sent[0].begin(), sent[0].end(), [](const QString& m) {
             return m.startsWith(QLatin1Char('T'));
         })) << "no threading pass was sent";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, frmMainExampleRun,
