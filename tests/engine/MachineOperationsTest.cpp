@@ -443,6 +443,28 @@ TEST(Homing, ReturnToStartMovesAlongZFirstOnlyFromFartherOut) {
     }
 }
 
+// Stopped during its first move (the pause box's Stop): no second move, the counters are
+// taken as they stand and loaded back, and the stop's reset runs.
+TEST(Homing, StoppedReturnToStartResynchronisesTheCounters) {
+    OperationsRig r;
+    r.placeAt(6000, 3200);
+    bool stopped = false;
+    r.pump.onYield = [&] {
+        if (!stopped && r.sim.counters()[1] <= 2400) {
+            r.sys.Run.ProgramRunning = 0;
+            stopped = true;
+        }
+    };
+    r.homing().ReturnToolToStart();
+    ASSERT_TRUE(stopped);
+    const QStringList moves = movesOf(r.sim);
+    ASSERT_EQ(moves.filter(QStringLiteral("M")), (QStringList{"M0,-1600,0,0"}));
+    EXPECT_TRUE(moves.back().startsWith(QStringLiteral("L6000,"))) << moves.back().toStdString();
+    EXPECT_EQ(r.sys.Run.MoveMode, 0);
+    EXPECT_EQ(r.sys.Run.SpecialOperation, 0);
+    EXPECT_TRUE(r.prompts.boxes.empty()) << r.boxTexts().join('|').toStdString();
+}
+
 TEST(Homing, InitAsStartPositionLoadsTheCounters) {
     OperationsRig r;
     r.placeAt(1234, -567);

@@ -100,8 +100,9 @@ TEST(KeyScanCodes, StoredScanCodesGoBackToTheirKeyCodes) {
 TEST(KeyScanCodes, EveryAssignableKeyHasAKeycapText) {
     for (int k = 0; k < 256; ++k) {
         const int16_t s = assignableScanCode(k);
-        if (s != 0)
+        if (s != 0) {
             EXPECT_STRNE(keycapText(s), "") << "key code " << k;
+        }
     }
     EXPECT_STREQ(keycapText(95), "");
     EXPECT_STREQ(keycapText(-1), "");
