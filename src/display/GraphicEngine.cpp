@@ -26,7 +26,7 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
       steps_(sys.Settings, sys.Machine, sys.Run, p.errors), motion_(sys.Settings, steps_),
       machineServices_(sys.Machine, sys.Tools, p.prompts, steps_),
       motionStartup_(sys.Machine, sys.Part), decoderValues_(sys.Interpreter), watch_(*this),
-      scale_(steps_), spindleSwitch_(machineServices_),
+      scale_(steps_), outputs_(*this), spindleSwitch_(*this),
       board_(boardOver(sys, p, watch_, scale_, spindleSwitch_)),
       commandsUsed_(board_ ? static_cast<CommandLayer&>(board_->commands()) : commands_),
       controllerUsed_(board_ ? static_cast<ControllerServices&>(board_->controller())
@@ -56,8 +56,8 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
                                        p.spindle, sys.Diagnostics, sys.Messages},
               MoveSupervision::Services{board_->commands(), steps_, status_, toolTraceUsed_,
                                         diagnosticsViewUsed_, p.statusBar, drivesUsed_,
-                                        threadingUsed_, p.dialogs, machineServices_, panelStop_,
-                                        stopper_, p.prompts, p.clock, p.pump});
+                                        threadingUsed_, p.dialogs, outputs_, panelStop_, stopper_,
+                                        p.prompts, p.clock, p.pump});
       }()),
       machineMoves_([&]() -> std::optional<MachineMoves> {
           if (!board_)
@@ -77,14 +77,46 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
       }()),
       moverUsed_(machineMoves_ ? static_cast<MachineMover&>(*machineMoves_) : mover_),
       motionUsed_(machineMotion_ ? static_cast<MotionServices&>(*machineMotion_) : motion_),
-      machineServicesWithMoves_([&]() -> std::optional<MachineServicesWithMoves> {
+      promptOperation_(p.prompts),
+      operationUsed_(p.operationWindow ? *p.operationWindow : promptOperation_),
+      operationDisplay_(screen_, sys.View), spindleOutputs_([&]() -> std::optional<SpindleOutputs> {
           if (!board_)
               return std::nullopt;
-          return std::make_optional<MachineServicesWithMoves>(machineServices_, *machineMoves_,
-                                                              *supervision_);
+          return std::make_optional<SpindleOutputs>(
+              SpindleOutputs::Records{sys.Machine, sys.Settings, sys.Run, sys.Interpreter, p.link,
+                                      p.spindle},
+              SpindleOutputs::Services{board_->board(), board_->commands(), drivesUsed_, window_,
+                                       operationUsed_, stopper_, p.prompts, p.clock, p.pump});
       }()),
-      machineServicesUsed_(machineServicesWithMoves_
-                               ? static_cast<MachineServices&>(*machineServicesWithMoves_)
+      toolChanger_([&]() -> std::optional<ToolChanger> {
+          if (!board_)
+              return std::nullopt;
+          return std::make_optional<ToolChanger>(
+              ToolChanger::Records{sys.Machine, sys.Settings, sys.Tools, sys.Run, p.link},
+              ToolChanger::Services{board_->commands(), board_->board(), *spindleOutputs_, steps_,
+                                    window_, operationUsed_, operationDisplay_, p.statusBar,
+                                    stopper_, p.prompts, p.clock, p.pump});
+      }()),
+      homing_([&]() -> std::optional<Homing> {
+          if (!board_)
+              return std::nullopt;
+          return std::make_optional<Homing>(
+              Homing::Records{sys.Machine, sys.Run, sys.Settings, sys.Tools, sys.Part,
+                              sys.Interpreter, p.link, p.spindle},
+              Homing::Services{board_->commands(), board_->board(), *machineMoves_, moves_, steps_,
+                               window_, operationUsed_, operationDisplay_, stopper_,
+                               p.controllerPorts->lock, p.statusBar, linkStartupUsed_, p.prompts,
+                               p.clock, p.pump, p.errors});
+      }()),
+      boardMachineServices_([&]() -> std::optional<BoardMachineServices> {
+          if (!board_)
+              return std::nullopt;
+          return std::make_optional<BoardMachineServices>(*spindleOutputs_, *toolChanger_, *homing_,
+                                                          *machineMoves_, *supervision_, steps_);
+      }()),
+      motionStartupUsed_(homing_ ? static_cast<MotionStartup&>(*homing_) : motionStartup_),
+      machineServicesUsed_(boardMachineServices_
+                               ? static_cast<MachineServices&>(*boardMachineServices_)
                                : machineServices_),
       moves_(
           {sys.Machine, sys.Run, decoderValues_, screen_, status_, runTimes_, moverUsed_, p.pump}),

@@ -3,6 +3,7 @@
 #include "display/LatheScreen.h"
 #include "display/ScreenRunWindow.h"
 #include "display/StatusDisplay.h"
+#include "display/ViewWindow.h"
 #include "interpreter/BlockTokenizer.h"
 #include "interpreter/CannedCycles.h"
 #include "interpreter/CircularMove.h"
@@ -25,6 +26,7 @@
 #include "links/LinkStartup.h"
 #include "links/OfflineCommandLayer.h"
 #include "links/SpindleDrive.h"
+#include "motion/BoardMachineServices.h"
 #include "motion/MachineMoves.h"
 #include "motion/MotionStartup.h"
 #include "motion/MoveBoardServices.h"
@@ -33,6 +35,7 @@
 #include "motion/MoveSupervision.h"
 #include "motion/NoControllerServices.h"
 #include "motion/OfflineDecoderServices.h"
+#include "motion/OperationPorts.h"
 #include "motion/RunTimeEstimate.h"
 #include "motion/StateDecoderValues.h"
 #include "motion/StepConversion.h"
@@ -98,6 +101,9 @@ public:
         ToolTrace* toolTrace = nullptr;
         // The diagnostics window's speed readout; when absent there is none.
         DiagnosticsSpeedView* diagnosticsView = nullptr;
+        // The window's spindle tag, tool-change question and settings save; when absent a kept
+        // tag and message boxes.
+        OperationWindow* operationWindow = nullptr;
     };
     GraphicEngine(SystemState& sys, Ports ports);
     GraphicEngine(const GraphicEngine&) = delete;
@@ -131,7 +137,13 @@ public:
     // Machine moves and their supervision, when the engine was given controller ports.
     MachineMoves* machineMoves() { return machineMoves_ ? &*machineMoves_ : nullptr; }
     MoveSupervision* supervision() { return supervision_ ? &*supervision_ : nullptr; }
-    MotionStartup& motionStartup() { return motionStartup_; }
+    MotionStartup& motionStartup() { return motionStartupUsed_; }
+    // Homing, return to start and the Control menu's sequences, when there is a board.
+    Homing* homing() { return homing_ ? &*homing_ : nullptr; }
+    OperationWindow& operation() { return operationUsed_; }
+    // The spindle and output switching and the tool change, when there is a board.
+    SpindleOutputs* spindleOutputs() { return spindleOutputs_ ? &*spindleOutputs_ : nullptr; }
+    ToolChanger* toolChanger() { return toolChanger_ ? &*toolChanger_ : nullptr; }
 
 private:
     SystemState& sys_;
@@ -174,14 +186,39 @@ private:
     };
     class SpindleThroughMachine final : public SpindleSwitch {
     public:
-        explicit SpindleThroughMachine(MachineServices& machine) : machine_(machine) {}
-        void SpindleCommand(int16_t direction) override { machine_.SpindleCommand(direction); }
+        explicit SpindleThroughMachine(GraphicEngine& engine) : engine_(engine) {}
+        void SpindleCommand(int16_t direction) override {
+            engine_.machineServicesUsed_.SpindleCommand(direction);
+        }
 
     private:
-        MachineServices& machine_;
+        GraphicEngine& engine_;
+    };
+    // The outputs switched off by a panel stop: the board's when there is one.
+    class OutputsThroughMachine final : public MachineServices {
+    public:
+        explicit OutputsThroughMachine(GraphicEngine& engine) : engine_(engine) {}
+        void AllOutputsOff() override { used().AllOutputsOff(); }
+        void SpindleCommand(int16_t direction) override { used().SpindleCommand(direction); }
+        void StartSpindle() override { used().StartSpindle(); }
+        int16_t ToolChange(const QString& line, int16_t& toolNo, float& xOffset,
+                           float& zOffset) override {
+            return used().ToolChange(line, toolNo, xOffset, zOffset);
+        }
+        void HomeToLimits(int16_t x, int16_t z) override { used().HomeToLimits(x, z); }
+        void WatchMove(bool waitTillToolStops) override { used().WatchMove(waitTillToolStops); }
+        void ZeroSpindleSpeed(int32_t potSteps) override { used().ZeroSpindleSpeed(potSteps); }
+        void MachineMove(bool force) override { used().MachineMove(force); }
+        int32_t XToSteps(float x) override { return used().XToSteps(x); }
+        int32_t ZToSteps(float z) override { return used().ZToSteps(z); }
+
+    private:
+        MachineServices& used() { return engine_.machineServicesUsed_; }
+        GraphicEngine& engine_;
     };
     WatchThroughMotion watch_;
     ScaleThroughSteps scale_;
+    OutputsThroughMachine outputs_;
     SpindleThroughMachine spindleSwitch_;
     std::optional<ControllerBoard> board_;
     CommandLayer& commandsUsed_;
@@ -237,32 +274,33 @@ private:
     std::optional<MachineMotionServices> machineMotion_;
     MachineMover& moverUsed_;
     MotionServices& motionUsed_;
-    // The runner's machine services: with a board, a raw move command of a program is sent and
-    // followed by the machine moves and their supervision; the rest stays offline for now.
-    class MachineServicesWithMoves final : public MachineServices {
+    // The runner's machine services: with a board, outputs and spindle, tool change, homing
+    // and moves go to the machine; without one they stay offline.
+    class DisplayThroughScreen final : public OperationDisplay {
     public:
-        MachineServicesWithMoves(MachineServices& offline, MachineMover& mover, MoveWatcher& watch)
-            : offline_(offline), mover_(mover), watch_(watch) {}
-        void AllOutputsOff() override { offline_.AllOutputsOff(); }
-        void SpindleCommand(int16_t direction) override { offline_.SpindleCommand(direction); }
-        void StartSpindle() override { offline_.StartSpindle(); }
-        int16_t ToolChange(const QString& line, int16_t& toolNo, float& xOffset,
-                           float& zOffset) override {
-            return offline_.ToolChange(line, toolNo, xOffset, zOffset);
+        DisplayThroughScreen(LatheScreen& screen, ViewWindow& view)
+            : screen_(screen), view_(view) {}
+        void ShowToolPicture() override {
+            screen_.ShowToolPicture();
+            screen_.StretchToolImage();
         }
-        void HomeToLimits(int16_t x, int16_t z) override { offline_.HomeToLimits(x, z); }
-        void WatchMove(bool waitTillToolStops) override { watch_.WatchMove(waitTillToolStops); }
-        void ZeroSpindleSpeed(int32_t potSteps) override { offline_.ZeroSpindleSpeed(potSteps); }
-        void MachineMove(bool force) override { mover_.MachineMove(force); }
-        int32_t XToSteps(float x) override { return offline_.XToSteps(x); }
-        int32_t ZToSteps(float z) override { return offline_.ZToSteps(z); }
+        void PlacePen(float x, float z) override {
+            view_.PenX = view_.PenPrevX = x;
+            view_.PenZ = view_.PenPrevZ = z;
+        }
 
     private:
-        MachineServices& offline_;
-        MachineMover& mover_;
-        MoveWatcher& watch_;
+        LatheScreen& screen_;
+        ViewWindow& view_;
     };
-    std::optional<MachineServicesWithMoves> machineServicesWithMoves_;
+    PromptOperationWindow promptOperation_;
+    OperationWindow& operationUsed_;
+    DisplayThroughScreen operationDisplay_;
+    std::optional<SpindleOutputs> spindleOutputs_;
+    std::optional<ToolChanger> toolChanger_;
+    std::optional<Homing> homing_;
+    std::optional<BoardMachineServices> boardMachineServices_;
+    MotionStartup& motionStartupUsed_;
     MachineServices& machineServicesUsed_;
 
     MoveExecution moves_;

@@ -469,3 +469,11 @@ void ControllerCommandLayer::ProcessRX_Buf(bool allowEvents) {
         ParseCounterReply(r_.link.CommandResponse, r_.link.StatusArray);
     }
 }
+
+void LoadCounters(CommandLayer& commands, int32_t xSteps, int32_t zSteps, MachineState& machine) {
+    commands.DriverSend(QStringLiteral("L") + QString::number(xSteps) + QLatin1Char(',') +
+                            QString::number(zSteps) + QStringLiteral(",0,0"),
+                        true);
+    commands.DriverGet(QString(), QStringLiteral("L"), true, true);
+    machine.RoundingErrors.ClearAccumulatedErrors();
+}

@@ -91,6 +91,10 @@ private:
     Services s_;
 };
 
+// Loads the X and Z counters with step counts ("L", axes 3 and 4 to 0), reads the reply and
+// clears the carried step rounding, which the loaded position starts afresh from.
+void LoadCounters(CommandLayer& commands, int32_t xSteps, int32_t zSteps, MachineState& machine);
+
 // Text helpers of the reply parse.
 QString TrimAtNull(const QString& text);
 QString RemoveLetters(const QString& text);

@@ -62,6 +62,12 @@ public:
     }
     void Teco7300_StopSpindle(bool waitForStop) override { teco_.StopSpindle(waitForStop); }
     void Teco7300_CloseComm() override { teco_.CloseComm(); }
+    int16_t svRunSpindle(int16_t direction, int16_t wait) override {
+        return sorvex_.RunSpindle(direction, wait);
+    }
+    int16_t Teco7300_StartSpindle(int16_t direction, bool wait) override {
+        return teco_.StartSpindle(direction, wait);
+    }
 
     // The two links themselves, for the spindle switching, move supervision, the spindle
     // dialog and the machine parameters dialog (detection, default parameters).

@@ -64,6 +64,14 @@ public:
     // TECO 7300CV: control back to the drive's own panel, the port closed, Teco7300CVPresent
     // cleared.
     virtual void Teco7300_CloseComm() = 0;
+
+    // Starting and stopping through the drives, for the spindle switching.
+    // Sorvex: direction 1 or 2 runs, 0 stops; with wait 1 (while a program runs) waits for the
+    // speed. 1 at speed, -1 not attained in time, 0 no wait.
+    virtual int16_t svRunSpindle(int16_t direction, int16_t wait) = 0;
+    // TECO 7300CV: direction 1 or 2 runs, 0 stops and waits; -1 when the wait for a steady speed
+    // ran out, else 1.
+    virtual int16_t Teco7300_StartSpindle(int16_t direction, bool wait) = 0;
 };
 
 // No serial drive on line: every command is dropped. Test fakes build on it.
@@ -79,4 +87,6 @@ public:
     void svStopAndClose() override {}
     void Teco7300_StopSpindle(bool) override {}
     void Teco7300_CloseComm() override {}
+    int16_t svRunSpindle(int16_t, int16_t) override { return 0; }
+    int16_t Teco7300_StartSpindle(int16_t, bool) override { return 1; }
 };

@@ -169,12 +169,8 @@ void UsbLink::reconnect() {
             return stopRun();
         r_.machine.mxpos = x;
         r_.machine.mzpos = z;
-        s_.commands.DriverSend(QStringLiteral("L") + QString::number(s_.steps.XToSteps(x)) +
-                                   QLatin1Char(',') + QString::number(s_.steps.ZToSteps(z)) +
-                                   QStringLiteral(",0,0"),
-                               true);
-        s_.commands.DriverGet(QString(), QStringLiteral("L"), true, true);
-        r_.machine.RoundingErrors.ClearAccumulatedErrors();
+        const int32_t xSteps = s_.steps.XToSteps(x);
+        LoadCounters(s_.commands, xSteps, s_.steps.ZToSteps(z), r_.machine);
     } else if (s_.prompts.messageBox(MessageC(r_.machine.mxpos, r_.machine.mzpos),
                                      MsgButtons::YesNo, MsgIcon::Question,
                                      kReconnected) != AnswerYes) {

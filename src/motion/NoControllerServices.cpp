@@ -1,6 +1,7 @@
 #include "motion/NoControllerServices.h"
 
 #include "motion/StepConversion.h"
+#include "motion/ToolChange.h"
 #include "platform/OperatorPrompts.h"
 #include "settings/MachineState.h"
 #include "settings/ToolTable.h"
@@ -23,47 +24,10 @@ int32_t NoControllerMachineServices::ZToSteps(float z) {
     return steps_.ZToSteps(z);
 }
 
-namespace {
-// The number after the first "T" outside parentheses, or nothing when the line has no T.
-std::optional<double> tWord(const QString& line) {
-    bool paren = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (c == QLatin1Char('('))
-            paren = true;
-        else if (c == QLatin1Char(')'))
-            paren = false;
-        else if (c == QLatin1Char('/'))
-            return std::nullopt;
-        else if (!paren && c.toUpper() == QLatin1Char('T'))
-            return vbVal(line.mid(i + 1));
-    }
-    return std::nullopt;
-}
-} // namespace
-
-bool NoControllerMachineServices::askToolNumber(int16_t& toolNo) {
-    for (;;) {
-        const auto answer =
-            prompts_.inputBox(QStringLiteral("Tool Change | Enter tool number (1-") +
-                                  QString::number(tools_.ToolCount) + QLatin1Char(')'),
-                              QStringLiteral("System Message"));
-        if (!answer || answer->isEmpty())
-            return false;
-        const int16_t n = toInt16(vbVal(*answer)).value_or(0);
-        if (n >= 1 && n <= tools_.ToolCount) {
-            toolNo = n;
-            return true;
-        }
-        prompts_.messageBox(QStringLiteral("Invalid tool number! Try again..."), MsgButtons::OkOnly,
-                            MsgIcon::None, QStringLiteral("System Message"));
-    }
-}
-
 int16_t NoControllerMachineServices::ToolChange(const QString& line, int16_t& toolNo,
                                                 float& xOffset, float& zOffset) {
     MachineState& m = machine_;
-    if (const auto t = tWord(line)) {
+    if (const auto t = ToolWord(line)) {
         toolNo = toInt16(*t).value_or(0);
         if (toolNo < 1 || toolNo > tools_.ToolCount) {
             const MsgAnswer a = prompts_.messageBox(
@@ -74,7 +38,7 @@ int16_t NoControllerMachineServices::ToolChange(const QString& line, int16_t& to
             toolNo = m.CurrentTool;
             return 0;
         }
-    } else if (!askToolNumber(toolNo)) {
+    } else if (!AskToolNumber(prompts_, tools_.ToolCount, toolNo)) {
         return -1;
     }
     if (toolNo == m.CurrentTool)

@@ -29,8 +29,6 @@ public:
     int32_t ZToSteps(float z) override;
 
 private:
-    bool askToolNumber(int16_t& toolNo);
-
     MachineState& machine_;
     const ToolTable& tools_;
     OperatorPrompts& prompts_;

@@ -8,6 +8,24 @@
 #include "LinkFixture.h"
 #include "links/ControllerPorts.h"
 
+// Serial spindle drives that answer the start and stop commands from a script and record them.
+struct RecordingSpindleDrives final : NoSpindleDrive {
+    int16_t svRunSpindle(int16_t direction, int16_t wait) override {
+        calls << QStringLiteral("sv %1,%2").arg(direction).arg(wait);
+        return wait != 0 ? result : int16_t(0);
+    }
+    int16_t Teco7300_StartSpindle(int16_t direction, bool wait) override {
+        calls << QStringLiteral("teco %1,%2").arg(direction).arg(wait ? 1 : 0);
+        return wait ? result : int16_t(1);
+    }
+    void svStopSpindle(int16_t wait) override { calls << QStringLiteral("svStop %1").arg(wait); }
+    void Teco7300_StopSpindle(bool wait) override {
+        calls << QStringLiteral("tecoStop %1").arg(wait ? 1 : 0);
+    }
+    QStringList calls;
+    int16_t result = 1; // of a start that waits for the speed
+};
+
 // The whole engine in Machine mode over the board simulator on a pseudo-terminal: the shipped
 // inch set-up (8000 steps an inch on X, 6400 on Z, 4000 steps a second at most), the board's
 // time run by the test clock.
@@ -27,7 +45,12 @@ struct MachineRig : EngineRecords, EngineFakes {
     OfflineLinkStartup noDrives;
     ControllerPorts controllerPorts{line,         card,        offline, commLog,   lock,
                                     encoderBoard, boardWindow, usb,     reconnect, noDrives};
-    GraphicEngine engine{sys, ports(clock, &controllerPorts)};
+    RecordingSpindleDrives drives;
+    GraphicEngine engine{sys, withDrives(ports(clock, &controllerPorts))};
+    GraphicEngine::Ports withDrives(GraphicEngine::Ports p) {
+        p.drives = &drives;
+        return p;
+    }
 
     explicit MachineRig(bool contouring = false)
         : EngineRecords(QString()), EngineFakes(sys, folder) {

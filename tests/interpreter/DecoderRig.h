@@ -192,6 +192,8 @@ public:
     void svStopAndClose() override {}
     void Teco7300_StopSpindle(bool) override {}
     void Teco7300_CloseComm() override {}
+    int16_t svRunSpindle(int16_t, int16_t) override { return 0; }
+    int16_t Teco7300_StartSpindle(int16_t, bool) override { return 1; }
 
 private:
     std::vector<std::string>& log_;

@@ -58,57 +58,62 @@ QString inches(int32_t steps, double perInch) {
     return QString::number(steps / perInch, 'f', 4);
 }
 
-// The taper example's moves as the board receives them.
-// Rapids at the top speed; each feed stretch goes in a contour block that runs when the next
-// rapid comes (F50 is 533 steps a second on Z, F20 213; the taper line leads on Z).
-const QStringList kTaperMoves{"V4000",
-                              "M4400,320,0,0",
-                              "V4000",
-                              "M-720,0,0,0",
-                              "(30",
-                              "V533",
-                              "M0,-3949,0,0",
-                              ")",
-                              "V4000",
-                              "M320,0,0,0",
-                              "V4000",
-                              "M0,3949,0,0",
-                              "V4000",
-                              "M-640,0,0,0",
-                              "(30",
-                              "V533",
-                              "M0,-2496,0,0",
-                              ")",
-                              "V4000",
-                              "M640,0,0,0",
-                              "V4000",
-                              "M0,2496,0,0",
-                              "V4000",
-                              "M-1120,0,0,0",
-                              "(30",
-                              "V533",
-                              "M0,-1056,0,0",
-                              ")",
-                              "V4000",
-                              "M1120,0,0,0",
-                              "V4000",
-                              "M0,1056,0,0",
-                              "V4000",
-                              "M-1600,0,0,0",
-                              "(30",
-                              "V213",
-                              "M0,-320,0,0",
-                              "V210",
-                              "M800,-3629,0,0",
-                              "V267",
-                              "M800,0,0,0",
-                              ")",
-                              "V4000",
-                              "M400,3949,0,0",
-                              "V4000",
-                              "M-400,0,0,0",
-                              "V4000",
-                              "M0,1280,0,0"};
+// Every output off, in the order the end of a run switches them (active low on this board).
+const QStringList kAllOutputsOff{"C1,1", "C2,1", "C3,1", "C4,1", "C6,1", "C5,1", "C7,1", "C8,1"};
+
+// The taper example's moves as the board receives them, from the start point the counters
+// were loaded with. Rapids at the top speed; each feed stretch goes in a contour block that
+// runs when the next rapid comes (F50 is 533 steps a second on Z, F20 213; the taper line leads
+// on Z). The end of the run switches every output off.
+const QStringList kTaperMoves = QStringList{"V4000",
+                                            "M400,-1280,0,0",
+                                            "V4000",
+                                            "M-720,0,0,0",
+                                            "(30",
+                                            "V533",
+                                            "M0,-3949,0,0",
+                                            ")",
+                                            "V4000",
+                                            "M320,0,0,0",
+                                            "V4000",
+                                            "M0,3949,0,0",
+                                            "V4000",
+                                            "M-640,0,0,0",
+                                            "(30",
+                                            "V533",
+                                            "M0,-2496,0,0",
+                                            ")",
+                                            "V4000",
+                                            "M640,0,0,0",
+                                            "V4000",
+                                            "M0,2496,0,0",
+                                            "V4000",
+                                            "M-1120,0,0,0",
+                                            "(30",
+                                            "V533",
+                                            "M0,-1056,0,0",
+                                            ")",
+                                            "V4000",
+                                            "M1120,0,0,0",
+                                            "V4000",
+                                            "M0,1056,0,0",
+                                            "V4000",
+                                            "M-1600,0,0,0",
+                                            "(30",
+                                            "V213",
+                                            "M0,-320,0,0",
+                                            "V210",
+                                            "M800,-3629,0,0",
+                                            "V267",
+                                            "M800,0,0,0",
+                                            ")",
+                                            "V4000",
+                                            "M400,3949,0,0",
+                                            "V4000",
+                                            "M-400,0,0,0",
+                                            "V4000",
+                                            "M0,1280,0,0"} +
+                                kAllOutputsOff + kAllOutputsOff;
 
 class frmMainExampleRun : public ::testing::TestWithParam<const char*> {};
 
@@ -218,14 +223,48 @@ TEST(frmMainMachineRun, OutputsArriveInProgramOrderBetweenTheMoves) {
     for (const QString& c : r.onBoard([](BoardSimulator& sim) { return sim.commandLog(); }))
         if (c.startsWith(QLatin1Char('M')) || c.startsWith(QLatin1Char('C')))
             seen << c;
-    // Outputs are active low on this board: 0 switches on.
-    EXPECT_EQ(seen, (QStringList{"M800,0,0,0", "C2,0", "C3,0", "M0,-640,0,0", "C2,1", "M0,640,0,0",
-                                 "C3,1"}));
+    // Outputs are active low on this board: 0 switches on. The run starts at the start point
+    // (0.5, 0.25), and its end switches every output off.
+    EXPECT_EQ(seen.mid(0, 7), (QStringList{"M-3200,0,0,0", "C2,0", "C3,0", "M0,-2240,0,0", "C2,1",
+                                           "M0,640,0,0", "C3,1"}));
+    EXPECT_EQ(seen.value(7), QStringLiteral("C1,1"));
     const auto outputs = r.onBoard([](BoardSimulator& sim) { return sim.outputs(); });
     EXPECT_EQ(outputs[2], 1);
     EXPECT_EQ(outputs[3], 1);
     EXPECT_EQ(r.state.Machine.CoolantOn, 0);
     EXPECT_EQ(r.state.Machine.VacuumOn, 0);
+}
+
+// Control > Home To Limits drives both axes into the board's sensors from the start point, and
+// the toolbar's Return Tool To Start brings the tool back.
+TEST(frmMainMachineRun, HomeToLimitsAndReturnToStartFromTheWindow) {
+    BoardWindow r;
+    ASSERT_EQ(r.state.Machine.ControllerOnline, 4);
+    r.state.Settings.XLimitDir = 1;
+    r.state.Settings.ZLimitDir = 1;
+    r.onBoard([](BoardSimulator& sim) {
+        sim.setLimit(1, 0, 4800); // X at 0.6
+        sim.setLimit(3, 1, 2240); // Z at 0.35
+        return 0;
+    });
+    r.w.findChild<QRadioButton*>(QStringLiteral("optMachineMode"))->setChecked(true);
+    r.state.Machine.MachineMode = 1;
+    r.state.Machine.GraphicsMode = 0;
+    ASSERT_EQ(r.counters()[0], 4000) << "the counters start at the start point";
+    r.action("mnuCtrlHomeLmts")->trigger();
+    EXPECT_EQ(r.counters()[0], 4800);
+    EXPECT_EQ(r.counters()[1], 2240);
+    EXPECT_EQ(r.label("lblCounterX"), QStringLiteral("0.6000"));
+    EXPECT_EQ(r.label("lblCounterZ"), QStringLiteral("0.3500"));
+    EXPECT_EQ(r.state.Run.SpecialOperation, 0);
+    EXPECT_TRUE(r.action("mnuCtrlHomeLmts")->isEnabled()) << "the window is unlocked again";
+
+    r.w.Toolbar1_ButtonClick(20);
+    EXPECT_EQ(r.counters()[0], 4000);
+    EXPECT_EQ(r.counters()[1], 1600);
+    EXPECT_EQ(r.label("lblCounterX"), QStringLiteral("0.5000"));
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    EXPECT_EQ(r.state.Run.SpecialOperation, 0);
 }
 
 } // namespace

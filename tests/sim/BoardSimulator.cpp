@@ -184,6 +184,7 @@ void BoardSimulator::stopAll() {
 
 void BoardSimulator::advance(double seconds) {
     now_ += seconds;
+    turretTime();
     double left = seconds;
     while (left > 0 && !queue_.empty() && !hold_) {
         Segment& s = queue_.front();
@@ -242,6 +243,7 @@ void BoardSimulator::markStalls(Segment& s) const {
 
 void BoardSimulator::handle(const QByteArray& text) {
     log_.append(QString::fromLatin1(text));
+    timed_.push_back({now_, log_.back()});
     if (fault_ == Fault::Silent && faultNow())
         return;
     const char c = text.isEmpty() ? 0 : text.at(0);
@@ -359,8 +361,10 @@ void BoardSimulator::handle(const QByteArray& text) {
         return;
     case 'C': {
         const std::vector<int32_t> v = numbers(args);
-        if (v.size() == 2 && v[0] >= 1 && v[0] <= 8)
+        if (v.size() == 2 && v[0] >= 1 && v[0] <= 8) {
+            turretOutput(v[0], v[1]);
             outputs_[size_t(v[0])] = v[1];
+        }
         plain();
         return;
     }
@@ -383,6 +387,35 @@ void BoardSimulator::handle(const QByteArray& text) {
         reply(letter ? letter : '?', QByteArray(1, letter ? letter : '?') + char(14));
         return;
     }
+}
+
+void BoardSimulator::setTurret(int lockOutput, int inPositionInput, int stations,
+                               double indexSeconds, int station) {
+    turret_ = Turret{};
+    turret_.lockOutput = lockOutput;
+    turret_.input = inPositionInput;
+    turret_.stations = stations;
+    turret_.indexSeconds = indexSeconds;
+    turret_.station = station;
+    outputs_[size_t(lockOutput)] = 1;
+}
+
+void BoardSimulator::turretOutput(int output, int level) {
+    // The board's output is on at level 0; the turret steps on the switching on.
+    if (turret_.lockOutput == 0 || output != turret_.lockOutput || level != 0 ||
+        outputs_[size_t(output)] == 0)
+        return;
+    ++turret_.pulses;
+    turret_.station = turret_.station % turret_.stations + 1;
+    if (turret_.indexSeconds < 0)
+        turret_.jammed = true;
+    turret_.turningUntil = now_ + turret_.indexSeconds;
+    setInput(turret_.input, true);
+}
+
+void BoardSimulator::turretTime() {
+    if (turret_.lockOutput != 0 && !turret_.jammed && now_ >= turret_.turningUntil)
+        setInput(turret_.input, false);
 }
 
 void SimulatorClock::sleepMs(int ms) {

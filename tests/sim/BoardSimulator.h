@@ -110,6 +110,20 @@ public:
         ceilingStart_[size_t(axis)] = startRate;
     }
     int32_t lostSteps(int axis) const { return lost_[size_t(axis)]; }
+    // --- electric turret
+    // A turret that indexes one station for each switching on of its lock output; its
+    // in-position input (1..8) reads on while it turns, for indexSeconds after each pulse, and
+    // never clears when indexSeconds is negative (a jammed turret). Stations count from 1.
+    void setTurret(int lockOutput, int inPositionInput, int stations, double indexSeconds,
+                   int station = 1);
+    int turretStation() const { return turret_.station; }
+    int turretPulses() const { return turret_.pulses; }
+    // Every command with the board's time it arrived at, for sequences and their pauses.
+    struct TimedCommand {
+        double at;
+        QString command;
+    };
+    const std::vector<TimedCommand>& timedLog() const { return timed_; }
 
     // Bytes straight onto the line, as a board out of step would send them.
     void sendRaw(const QByteArray& bytes) { send(bytes); }
@@ -197,6 +211,21 @@ private:
     };
     std::vector<Limit> limits_;
     QString version_ = QStringLiteral("RX720 SIM 1.0");
+
+    struct Turret {
+        int lockOutput = 0; // 0: no turret
+        int input = 0;
+        int stations = 0;
+        double indexSeconds = 0;
+        int station = 1;
+        int pulses = 0;
+        double turningUntil = 0;
+        bool jammed = false;
+    };
+    void turretOutput(int output, int level);
+    void turretTime();
+    Turret turret_;
+    std::vector<TimedCommand> timed_;
 };
 
 // A test clock over the simulator: every sleep of the code under test lets the board's time run

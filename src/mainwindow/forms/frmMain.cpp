@@ -103,6 +103,7 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
     connectRunCommands();
     connectHelpCommands();
     connectModeCommands();
+    connectHomingCommands();
     files_.setMessageTexts(state.Messages);
     layout_ = designLayout(twipsX(), twipsY());
     // The toolbar is as wide as its buttons need, at least as wide as designed.

@@ -34,6 +34,7 @@
 #include "mainwindow/WindowPlacement.h"
 #include "motion/DriveThreadingSpindle.h"
 #include "motion/MoveToPoint.h"
+#include "motion/OperationPorts.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/forms/QtFormRegistry.h"
@@ -421,6 +422,9 @@ private:
     void connectModeCommands();
     void connectJogCommands();
     frmMainJogParts& jogParts();
+    // Control menu: start point, return to start, homing and the limit sensors.
+    void connectHomingCommands();
+    OperationWindow* operationWindow();
     void onToolbar(int index, std::function<void()> handler);
     void showRunLineWindow();
     void placeProgressBar();
@@ -578,6 +582,7 @@ private:
     } diagnosticsView_{&diagnosticsWindow_};
     std::unique_ptr<GraphicEngine> engine_;
     std::unique_ptr<MachineCommands> machineCommands_;
+    std::unique_ptr<OperationWindow> operationWindow_;
     MachineDevices devices_;
     // The serial spindle drives over the devices, their view of this window, and their part of
     // the start-up (the controller's part is the board's own).

@@ -124,7 +124,8 @@ void frmMain::buildEngine() {
                                                                            spindleDrives_.get(),
                                                                            threadingSpindle_.get(),
                                                                            mainScreen_.get(),
-                                                                           &diagnosticsView_});
+                                                                           &diagnosticsView_,
+                                                                           operationWindow()});
     ownRunDialogs_ = std::make_unique<MainRunDialogs>(
         this, PauseControl::Records{state_.Run, state_.Machine, state_.Link, state_.Settings},
         PauseControl::Services{

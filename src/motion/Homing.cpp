@@ -1,0 +1,503 @@
+#include "motion/Homing.h"
+
+#include "interpreter/DecoderMath.h"
+#include "interpreter/InterpreterPorts.h"
+#include "interpreter/RunnerPorts.h"
+#include "interpreter/RunSupport.h"
+#include "links/BoardCommands.h"
+#include "links/ControllerCommandLayer.h"
+#include "links/ControllerLink.h"
+#include "links/LinkStartup.h"
+#include "links/SpindleDrive.h"
+#include "motion/MoveSeams.h"
+#include "motion/OperationPorts.h"
+#include "motion/StepConversion.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "platform/InterfaceLock.h"
+#include "platform/OperatorPrompts.h"
+#include "settings/Helpers.h"
+#include "settings/InterpreterState.h"
+#include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
+#include "settings/PartSetup.h"
+#include "settings/RunState.h"
+#include "settings/ToolTable.h"
+#include "settings/VbValue.h"
+
+#include <cstdlib>
+
+namespace {
+const QString kSystemMessage = QStringLiteral("System Message");
+constexpr int16_t kStatusPanel = 2;
+// The homing move runs this far towards the sensor, in inches.
+constexpr float kHomingTravelInches = 50.0f;
+
+QString leftPadded(const QString& text, int width) {
+    return text.size() >= width ? text : QString(width - text.size(), QLatin1Char(' ')) + text;
+}
+} // namespace
+
+bool Homing::rx720() const {
+    return r_.link.RX720InUse != 0;
+}
+
+void Homing::encoderCheckingOff() {
+    r_.machine.EncoderMask = 0;
+    s_.board.SetEncoderWindow(r_.settings.EncoderAutoCorrect);
+}
+
+void Homing::readBackPosition() {
+    MachineState& m = r_.machine;
+    s_.commands.chkRX_Count(QString());
+    s_.commands.ReadCounters();
+    m.TargetX = m.mxpos;
+    m.TargetZ = m.mzpos;
+    s_.window.UpdatePositionCounters();
+}
+
+void Homing::loadCounters(float x, float z) {
+    const int32_t xSteps = s_.steps.XToSteps(x);
+    LoadCounters(s_.commands, xSteps, s_.steps.ZToSteps(z), r_.machine);
+}
+
+bool Homing::waitForLimit(bool xAxis) {
+    ControllerLink& link = r_.link;
+    for (int i = 0; i < kLimitQueries; ++i) {
+        s_.commands.QueryStopReason(QStringLiteral("/"));
+        const QString head = link.CommandResponse.left(2);
+        if (head.size() == 2 && head.at(0) == QLatin1Char('/') && head.at(1) >= QLatin1Char('1') &&
+            head.at(1) <= QLatin1Char('8')) {
+            for (size_t e = 1; e <= 6; ++e)
+                link.StatusArray[e] = 0;
+            return true;
+        }
+        s_.clock.sleepMs(10);
+    }
+    // The axis ran its whole travel and no sensor answered: asking on would never end.
+    r_.run.ProgramRunning = 0;
+    s_.prompts.messageBox(QStringLiteral("The ") +
+                              (xAxis ? QStringLiteral("X") : QStringLiteral("Z")) +
+                              QStringLiteral(" axis limit sensor did not close. Homing stopped."),
+                          MsgButtons::OkOnly, MsgIcon::Exclamation, kSystemMessage);
+    return false;
+}
+
+bool Homing::homeAxis(bool xAxis, int16_t dir, int16_t& failed) {
+    (void)failed; // the moves take no pass flag of their own
+    MachineState& m = r_.machine;
+    const MachineSettings& s = r_.settings;
+    s_.board.SetDrivePower(15);
+    const float travel = kHomingTravelInches / NonZero(s.UnitsScale) * static_cast<float>(dir);
+    if (xAxis) {
+        m.TargetZ = m.mzpos;
+        m.TargetX = travel;
+        m.FeedSpeed = static_cast<float>(s.MaximumUnrampedSpeed) /
+                      NonZero(static_cast<float>(s.XStepsInRev) * s.XScrewPitch);
+    } else {
+        m.TargetX = m.mxpos;
+        m.TargetZ = travel;
+        m.FeedSpeed = static_cast<float>(s.MaximumUnrampedSpeed) /
+                      NonZero(static_cast<float>(s.ZStepsInRev) * s.ZScrewPitch);
+    }
+    r_.interp.CurrentGCode = 1;
+    s_.window.MovePenTo();
+    s_.mover.MachineMove(false);
+    s_.window.MovePenTo();
+    if (r_.run.ProgramRunning == 0) {
+        if (rx720())
+            readBackPosition();
+        else
+            s_.board.EncoderMaybe();
+        return false;
+    }
+    if (rx720() && !waitForLimit(xAxis)) {
+        readBackPosition();
+        return false;
+    }
+    return true;
+}
+
+void Homing::HomeToLimits(int16_t xLimitDir, int16_t zLimitDir, int16_t& failed) {
+    MachineState& m = r_.machine;
+    if (xLimitDir == 0 && zLimitDir == 0) {
+        s_.prompts.messageBox(
+            QStringLiteral(" Limit sensors not available!\r You may use this function only if "
+                           "you have a limit set.\r Choose the Options-Machine Parameters Limit "
+                           "Sensor menu to define limit settings."),
+            MsgButtons::OkOnly, MsgIcon::Exclamation, kSystemMessage);
+        failed = 1;
+        return;
+    }
+    encoderCheckingOff();
+    if (xLimitDir != 0 && !homeAxis(true, xLimitDir, failed))
+        return;
+    encoderCheckingOff();
+    if (zLimitDir != 0 && r_.run.ProgramRunning == -1 && !homeAxis(false, zLimitDir, failed))
+        return;
+    m.TargetX = m.mxpos;
+    m.TargetZ = m.mzpos;
+    s_.window.MovePenTo();
+    s_.board.SetDrivePower(10);
+    if (rx720())
+        readBackPosition();
+    s_.board.EncoderMaybe();
+}
+
+void Homing::settle(bool withCounters) {
+    QString previous;
+    for (int i = 0; i < kCounterReads; ++i) {
+        s_.commands.chkRX_Count(withCounters ? QStringLiteral("N") : QString());
+        if (i > 0 && r_.link.CommandResponse == previous)
+            break;
+        previous = r_.link.CommandResponse;
+        s_.clock.sleepMs(10);
+    }
+    if (withCounters) {
+        s_.commands.ReadCounters();
+        s_.window.UpdatePositionCounters();
+    } else {
+        r_.machine.ProgramX = r_.machine.mxpos;
+        r_.machine.ProgramZ = r_.machine.mzpos;
+    }
+}
+
+void Homing::driftReport() {
+    const MachineSettings& s = r_.settings;
+    const MachineState& m = r_.machine;
+    const bool inch = s.Units.toUpper() == QLatin1String("I");
+    const QString unit = inch ? QStringLiteral(" Inches") : QStringLiteral(" mm");
+    auto number = [&](float error) {
+        return inch ? leftPadded(formatNumber(error, u"##0.0000"), 8)
+                    : leftPadded(formatNumber(error, u"##0.000"), 7);
+    };
+    QString text;
+    if (s.XLimitDir != 0)
+        text = QStringLiteral(" X axis accumulated error:  ") +
+               number(XHomePosition(s, r_.tools, m.CurrentTool, s_.errors) -
+                      m.mxpos * s.MachineScale) +
+               unit;
+    if (s.ZLimitDir != 0)
+        text += QStringLiteral("\r Z axis accumulated error:  ") +
+                number(ZHomePosition(s, r_.tools, m.CurrentTool, s_.errors) -
+                       m.mzpos * s.MachineScale) +
+                unit;
+    if (!text.isEmpty())
+        s_.prompts.messageBox(text, MsgButtons::OkOnly, MsgIcon::Exclamation, kSystemMessage);
+}
+
+void Homing::moveTo(float x, float z) {
+    MachineState& m = r_.machine;
+    m.TargetX = x;
+    m.TargetZ = z;
+    s_.window.MovePenTo();
+    r_.interp.CurrentGCode = 0;
+    s_.mover.MachineMove(false);
+}
+
+void Homing::HomeMachine() {
+    MachineState& m = r_.machine;
+    RunState& run = r_.run;
+    const MachineSettings& s = r_.settings;
+    if (m.MachineMode == 1) {
+        m.mxpos += m.CoordOffsetX;
+        m.mzpos += m.CoordOffsetZ;
+    }
+    m.CoordOffsetX = m.CoordOffsetZ = 0;
+    s_.events.yield();
+    int16_t scratch = 0;
+    HomeToLimits(s.XLimitDir, s.ZLimitDir, scratch);
+    s_.events.yield();
+    if (run.ProgramRunning == 0 && run.InteractiveRunning == 0) {
+        if (rx720())
+            settle(true);
+        return;
+    }
+    s_.commands.ReadCounters();
+    s_.window.UpdatePositionCounters();
+    driftReport();
+    const float scale = NonZero(s.MachineScale);
+    if (s.XLimitDir != 0)
+        m.mxpos = XHomePosition(s, r_.tools, m.CurrentTool, s_.errors) / scale;
+    if (s.ZLimitDir != 0)
+        m.mzpos = ZHomePosition(s, r_.tools, m.CurrentTool, s_.errors) / scale;
+    loadCounters(m.mxpos, m.mzpos);
+    s_.window.SyncCanvell();
+    s_.board.SetEncoderWindow(s.EncoderAutoCorrect);
+    s_.window.UpdatePositionCounters();
+    s_.board.SetDrivePower(15);
+
+    if (s.ZLimitDir != 0 && run.ProgramRunning == -1) {
+        moveTo(m.mxpos, r_.part.ZStartPos);
+        s_.events.yield();
+        s_.window.UpdatePositionCounters();
+        if (run.ProgramRunning == 0)
+            return;
+    }
+    if (s.XLimitDir != 0 && run.ProgramRunning == -1) {
+        moveTo(r_.part.XStartPos, m.mzpos);
+        s_.events.yield();
+        s_.window.UpdatePositionCounters();
+        if (run.ProgramRunning == 0)
+            return;
+    }
+    s_.board.SetDrivePower(10);
+    if (rx720())
+        settle(true);
+    m.ProgramX = m.mxpos;
+    m.ProgramZ = m.mzpos;
+    s_.window.UpdatePositionCounters();
+}
+
+void Homing::resynchronise() {
+    MachineState& m = r_.machine;
+    for (int i = 0; i < kCounterReads; ++i) {
+        s_.commands.chkRX_Count(QString());
+        const int32_t x = s_.steps.XToSteps(m.mxpos);
+        const int32_t z = s_.steps.ZToSteps(m.mzpos);
+        if (std::abs(int64_t{r_.link.HVParam[1]} - x) < 3 &&
+            std::abs(int64_t{r_.link.HVParam[2]} - z) < 3) {
+            loadCounters(m.mxpos, m.mzpos);
+            s_.window.UpdatePositionCounters();
+            return;
+        }
+        s_.clock.sleepMs(10);
+    }
+    // The board is still moving or was moved by hand: its counters are left as they are.
+    s_.prompts.messageBox(QStringLiteral("The controller's counters did not come to the start "
+                                         "point. Return to start stopped; the counters were not "
+                                         "reloaded."),
+                          MsgButtons::OkOnly, MsgIcon::Exclamation, kSystemMessage);
+}
+
+void Homing::ReturnToStart(int16_t passFlag) {
+    (void)passFlag; // the moves take no pass flag of their own
+    MachineState& m = r_.machine;
+    RunState& run = r_.run;
+    const PartSetup& part = r_.part;
+    run.StopCode = 0;
+    run.PlotResult = 0;
+    run.AbortRequest = 0;
+    s_.board.StopJog();
+    run.ProgramRunning = -1;
+    run.MoveMode = 1;
+    run.TerminatedAbnormally = false;
+    auto stopped = [&] {
+        if (run.ProgramRunning != 0)
+            return false;
+        run.MoveMode = 0;
+        if (rx720())
+            resynchronise();
+        s_.board.EncoderMaybe();
+        return true;
+    };
+    if (m.MachineMode == 1) {
+        encoderCheckingOff();
+        r_.interp.CurrentGCode = 0;
+        s_.commands.ReadCounters();
+        s_.window.UpdatePositionCounters();
+        m.CoordOffsetX = m.CoordOffsetZ = 0;
+        // From farther out than the start X the tool first goes along Z, else first across.
+        if (m.mxpos > part.XStartPos) {
+            m.TargetX = m.mxpos;
+            m.TargetZ = part.ZStartPos;
+        } else {
+            m.TargetX = part.XStartPos;
+            m.TargetZ = m.mzpos;
+        }
+        s_.moves.LinearMove();
+        s_.commands.ReadCounters();
+        s_.window.UpdatePositionCounters();
+        if (stopped())
+            return;
+        m.TargetZ = part.ZStartPos;
+        m.TargetX = part.XStartPos;
+        s_.moves.LinearMove();
+        s_.commands.ReadCounters();
+        s_.window.UpdatePositionCounters();
+        if (stopped())
+            return;
+    }
+    if (m.GraphicsMode == 1) {
+        m.CoordOffsetX = m.CoordOffsetZ = 0;
+        m.TargetX = part.XStartPos;
+        m.TargetZ = part.ZStartPos;
+        s_.display.PlacePen(part.XStartPos, part.ZStartPos);
+        s_.window.MovePenTo();
+    }
+    m.ProgramX = part.XStartPos;
+    m.ProgramZ = part.ZStartPos;
+    m.CoordOffsetX = m.CoordOffsetZ = 0;
+    run.ProgramRunning = 0;
+    run.MoveMode = 0;
+    CancelConstantSurfaceSpeed(r_.interp);
+    if (rx720())
+        resynchronise();
+    s_.board.EncoderMaybe();
+}
+
+void Homing::SetPositionToStart() {
+    MachineState& m = r_.machine;
+    const PartSetup& part = r_.part;
+    m.CoordOffsetX = m.CoordOffsetZ = 0;
+    m.ProgramX = m.MoveStartX = m.mxpos = m.TargetX = part.XStartPos;
+    m.ProgramZ = m.MoveStartZ = m.mzpos = m.TargetZ = part.ZStartPos;
+    loadCounters(m.mxpos, m.mzpos);
+    m.PlotX = part.XStartPos;
+    m.PlotZ = part.ZStartPos;
+    s_.display.PlacePen(part.XStartPos, part.ZStartPos);
+}
+
+void Homing::RtnToolFromSpecialOP() {
+    MachineState& m = r_.machine;
+    RunState& run = r_.run;
+    auto back = [&](float x, float z) {
+        moveTo(x, z);
+        if (run.ProgramRunning != 0)
+            return true;
+        s_.stopper.ResetAfterStop();
+        run.MoveMode = 0;
+        if (rx720())
+            settle(false);
+        return false;
+    };
+    if (r_.settings.ZLimitDir != 0 && !back(m.mxpos, r_.part.ZStartPos))
+        return;
+    if (r_.settings.XLimitDir != 0 && !back(r_.part.XStartPos, m.mzpos))
+        return;
+    if (rx720())
+        settle(false);
+}
+
+void Homing::HomeToLimitsSequence() {
+    MachineState& m = r_.machine;
+    RunState& run = r_.run;
+    run.SpecialOperation = 3;
+    s_.lock.LockUserInterface();
+    s_.board.StopJog();
+    run.ProgramRunning = -1;
+    if (m.MachineMode == 1) {
+        m.mxpos += m.CoordOffsetX;
+        m.mzpos += m.CoordOffsetZ;
+    }
+    m.CoordOffsetX = m.CoordOffsetZ = 0;
+    if (m.MachineMode == 1) {
+        run.MoveMode = 2;
+        int16_t flag = 0;
+        HomeToLimits(r_.settings.XLimitDir, r_.settings.ZLimitDir, flag);
+        if (run.ProgramRunning == 0) {
+            s_.stopper.ResetAfterStop();
+            run.MoveMode = 0;
+            run.SpecialOperation = 0;
+            // A stopped homing leaves the window usable as a finished one does.
+            s_.lock.UnlockUserInterface();
+            return;
+        }
+    }
+    m.ProgramX = m.mxpos;
+    m.ProgramZ = m.mzpos;
+    s_.window.UpdatePositionCounters();
+    run.ProgramRunning = 0;
+    run.MoveMode = 0;
+    run.SpecialOperation = 0;
+    s_.lock.UnlockUserInterface();
+}
+
+void Homing::RepositionFromLimits() {
+    RunState& run = r_.run;
+    run.SpecialOperation = 6;
+    if (r_.machine.MachineMode == 1) {
+        s_.lock.LockUserInterface();
+        s_.board.StopJog();
+        run.ProgramRunning = -1;
+        run.MoveMode = 2;
+        HomeMachine();
+        run.MoveMode = 0;
+        s_.window.UpdatePositionCounters();
+        run.ProgramRunning = 0;
+        s_.lock.UnlockUserInterface();
+    }
+    run.SpecialOperation = 0;
+}
+
+void Homing::ReprogramLimitSensors() {
+    MachineState& m = r_.machine;
+    RunState& run = r_.run;
+    MachineSettings& s = r_.settings;
+    run.SpecialOperation = 4;
+    if (m.MachineMode != 1) {
+        run.SpecialOperation = 0;
+        return;
+    }
+    m.mxpos += m.CoordOffsetX;
+    m.mzpos += m.CoordOffsetZ;
+    m.CoordOffsetX = m.CoordOffsetZ = 0;
+    run.MoveMode = 2;
+    s_.board.StopJog();
+    run.ProgramRunning = -1;
+    s_.lock.LockUserInterface();
+    SetStatusPanel(s_.status, kStatusPanel, QStringLiteral("STATUS: Reprogramming limits"));
+    int16_t failed = 0;
+    HomeToLimits(s.XLimitDir, s.ZLimitDir, failed);
+    s_.board.SetDrivePower(15);
+    s_.board.SetEncoderWindow(s.EncoderAutoCorrect);
+    // Only a homing that reached its sensors tells where they are.
+    if (failed == 0 && run.ProgramRunning != 0) {
+        const size_t tool = static_cast<size_t>(
+            m.CurrentTool >= 0 && m.CurrentTool < ToolTable::kSize ? m.CurrentTool : 0);
+        s.XLimitPos = s.MachineScale * m.mxpos + r_.tools.XToolOffset[tool];
+        s.ZLimitPos = s.MachineScale * m.mzpos + r_.tools.ZToolOffset[tool];
+        s.ParametersChanged = -1;
+        s_.operation.AskSaveDefaults();
+    }
+    RtnToolFromSpecialOP();
+    s_.board.SetDrivePower(10);
+    m.ProgramX = m.mxpos;
+    m.ProgramZ = m.mzpos;
+    run.ProgramRunning = 0;
+    run.MoveMode = 0;
+    if (rx720())
+        s_.window.UpdatePositionCounters();
+    s_.lock.UnlockUserInterface();
+    SetStatusPanel(s_.status, kStatusPanel, QStringLiteral("STATUS: Idle"));
+    run.SpecialOperation = 0;
+}
+
+void Homing::ReturnToolToStart() {
+    RunState& run = r_.run;
+    run.SpecialOperation = 2;
+    s_.board.SendSpeedLimits();
+    ReturnToStart(0);
+    if (run.ProgramRunning == 0)
+        s_.stopper.ResetAfterStop();
+    run.SpecialOperation = 0;
+}
+
+void Homing::InitAsStartPosition() {
+    MachineState& m = r_.machine;
+    const MachineSettings& s = r_.settings;
+    SpindleDriveLink& drive = r_.spindle;
+    const PartSetup& part = r_.part;
+    if (m.ControllerOnline == 0)
+        m.ControllerOnline = s_.startup.InitControllerCard(s.CardType, s.CardAddress, false);
+    if (!drive.SkipSpindleDriveCheck) {
+        if (s.SerialSpindleControl == 1 && !drive.SorvexOnline)
+            drive.SorvexOnline =
+                s_.startup.svInitComm(s.SpindleControlComPort, s.SerialSpindleBaudRate,
+                                      s.SerialSpindleCommSettings) == 1;
+        else if (s.Teco7300CVSpindle && !drive.Teco7300CVPresent)
+            drive.Teco7300CVPresent = s_.startup.Teco7300_InitComm(
+                s.SpindleControlComPort, s.SerialSpindleBaudRate, s.SerialSpindleCommSettings);
+    }
+    if (m.ControllerOnline == 0 && r_.link.RX720InUse == 0)
+        return;
+    m.CoordOffsetX = m.CoordOffsetZ = 0;
+    m.TargetX = m.mxpos = m.ProgramX = part.XStartPos;
+    m.TargetZ = m.mzpos = m.ProgramZ = part.ZStartPos;
+    s_.window.MovePenTo();
+    loadCounters(part.XStartPos, part.ZStartPos);
+    s_.window.SyncCanvell();
+    s_.window.UpdatePositionCounters();
+    s_.prompts.messageBox(QStringLiteral("Position counters have been reset!"), MsgButtons::OkOnly,
+                          MsgIcon::Information, kSystemMessage);
+}

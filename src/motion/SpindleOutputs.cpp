@@ -1,0 +1,176 @@
+#include "motion/SpindleOutputs.h"
+
+#include "interpreter/InterpreterPorts.h"
+#include "interpreter/RunnerPorts.h"
+#include "links/BoardCommands.h"
+#include "links/CommandLayer.h"
+#include "links/ControllerLink.h"
+#include "links/SpindleDrive.h"
+#include "motion/OperationPorts.h"
+#include "platform/AppInfo.h"
+#include "platform/Clock.h"
+#include "platform/OperatorPrompts.h"
+#include "settings/Helpers.h"
+#include "settings/InterpreterState.h"
+#include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
+#include "settings/RunState.h"
+
+namespace {
+constexpr int16_t kSpindleOutput = 1;
+constexpr int16_t kStopPulseOutput = 4;
+constexpr int16_t kReverseOutput = 5;
+const QString kOn = QStringLiteral("ON");
+const QString kOff = QStringLiteral("OFF");
+} // namespace
+
+bool SpindleOutputs::serialDriveInUse() const {
+    return r_.settings.SerialSpindleControl == 1 ||
+           (r_.settings.Teco7300CVSpindle && r_.spindle.Teco7300CVPresent);
+}
+
+bool SpindleOutputs::sorvexSelected() const {
+    return r_.settings.SerialSpindleControl == 1 && r_.spindle.SorvexOnline;
+}
+
+bool SpindleOutputs::tecoSelected() const {
+    return r_.settings.Teco7300CVSpindle && r_.spindle.Teco7300CVPresent;
+}
+
+void SpindleOutputs::output(int16_t number, int16_t state) {
+    s_.board.NewHvControl(number, state);
+}
+
+void SpindleOutputs::SpindleCommand(int16_t direction) {
+    MachineState& m = r_.machine;
+    const bool pulses = r_.settings.SpindlePulseMode == 1;
+    if (m.MachineMode == 1 && serialDriveInUse()) {
+        const bool waitForSpeed = r_.interp.SWord >= 0;
+        int32_t result = 0;
+        if (sorvexSelected())
+            result = s_.drives.svRunSpindle(direction, waitForSpeed ? 1 : 0);
+        else if (tecoSelected())
+            result = s_.drives.Teco7300_StartSpindle(direction, waitForSpeed);
+        if (result == -1 && r_.run.ProgramRunning == -1)
+            s_.prompts.messageBox(QStringLiteral("** Warning: Timeout while waiting for motor "
+                                                 "speed& ***"),
+                                  MsgButtons::OkOnly, MsgIcon::None);
+    }
+    if (direction == 1 || direction == 2) {
+        const int16_t on = direction == 1 ? kSpindleOutput : kReverseOutput;
+        output(direction == 1 ? kReverseOutput : kSpindleOutput, 0);
+        output(on, 1);
+        // Only a start from standstill waits for the relay and the motor to settle.
+        if (m.SpindleStarted == 0)
+            Pause(s_.clock, s_.events, kStartWaitSeconds, true);
+        m.SpindleStarted = 1;
+        if (pulses) {
+            output(on, 0);
+            s_.operation.setSpindleTag(kOff);
+        } else {
+            s_.operation.setSpindleTag(kOn);
+        }
+    } else if (direction == 0) {
+        output(kSpindleOutput, 0);
+        output(kReverseOutput, 0);
+        m.SpindleStarted = 0;
+        if (pulses) {
+            output(kStopPulseOutput, 1);
+            Pause(s_.clock, s_.events, kStopPulseSeconds, true);
+            output(kStopPulseOutput, 0);
+        }
+        s_.operation.setSpindleTag(kOff);
+    }
+}
+
+void SpindleOutputs::StartSpindle() {
+    const MachineState& m = r_.machine;
+    if (m.MachineMode == 1 && r_.settings.Axis4Type != 2) {
+        if (AskSpindleSpeed() == AnswerCancel)
+            s_.stopper.StopProgram();
+    } else if (m.MachineMode == 1) {
+        SpindleCommand(m.SpindleState);
+    }
+    s_.operation.setSpindleTag(kOn);
+    s_.window.UpdateOutputButtons();
+}
+
+int16_t SpindleOutputs::AskSpindleSpeed() {
+    SpindleCommand(r_.machine.SpindleState);
+    int16_t answer = 0;
+    if (r_.settings.SerialSpindleControl == 0 && !r_.settings.Teco7300CVSpindle &&
+        r_.settings.SpindleSpeedPause == 1) {
+        const double opened = s_.clock.seconds();
+        answer = s_.prompts.messageBox(QStringLiteral("Set spindle motor speed"),
+                                       MsgButtons::OkCancel, MsgIcon::None);
+        r_.run.UserWaitSeconds += static_cast<float>(s_.clock.seconds() - opened);
+        if (answer == AnswerCancel && r_.machine.MachineMode == 1) {
+            s_.window.clearTag();
+            s_.window.CleanUp(-1);
+        }
+    }
+    s_.board.SetDrivePower(15);
+    return answer;
+}
+
+void SpindleOutputs::AllOutputsOff() {
+    MachineState& m = r_.machine;
+    if (m.MachineMode == 1) {
+        if (sorvexSelected())
+            s_.drives.svStopSpindle(0);
+        else if (tecoSelected())
+            s_.drives.Teco7300_StopSpindle(true);
+    }
+    m.SpindleState = 0;
+    m.SpindleSpeed = 0;
+    m.ProgramSpindleState = 0;
+    output(kSpindleOutput, 0);
+    s_.operation.setSpindleTag(kOff);
+    const struct {
+        int16_t number;
+        int16_t* flag;
+    } rest[] = {{2, &m.CoolantOn}, {3, &m.VacuumOn}, {4, &m.Aux1On}, {6, &m.ChuckClosed},
+                {5, &m.Aux2On},    {7, &m.Aux3On},   {8, &m.Aux4On}};
+    for (const auto& o : rest) {
+        *o.flag = 0;
+        output(o.number, 0);
+    }
+    // No lock output configured (0) is no output to switch.
+    const int16_t lock = r_.settings.ToolChangeLockOutput;
+    if (lock >= 1 && lock <= 8)
+        output(lock, 0);
+}
+
+void SpindleOutputs::ZeroSpindleSpeed(int32_t& potSteps) {
+    MachineState& m = r_.machine;
+    if (m.MachineMode != 1)
+        return;
+    if (sorvexSelected() || tecoSelected()) {
+        if (sorvexSelected())
+            s_.drives.svStopSpindle(0);
+        else
+            s_.drives.Teco7300_StopSpindle(false);
+        m.SpindleState = 0;
+        m.SpindleSpeed = 0;
+        output(kSpindleOutput, 0);
+        s_.window.UpdateOutputButtons();
+    }
+    if (r_.settings.Axis4Type != 2)
+        return;
+    potSteps = r_.settings.HomeSpeedPotSteps;
+    if (s_.prompts.messageBox(QStringLiteral("Resetting spindle speed to zero.\rPress <OK> to "
+                                             "continue or <CANCEL> to quit!"),
+                              MsgButtons::OkCancel, MsgIcon::Information) == AnswerCancel)
+        return;
+    // The RX720 takes the rate itself; 400 steps a second is what the plug-in cards' divisor of
+    // 5000 gives on their step clock, so both run the potentiometer at the same speed.
+    const bool rx720 = isRx720Card(r_.settings.CardType);
+    s_.commands.DriverSend(rx720 ? QStringLiteral("v400") : QStringLiteral("v5000"), true);
+    if (!r_.link.Contour.SkipReply)
+        s_.commands.DriverGet(QString(), QStringLiteral("V"), true, true);
+    s_.board.SetDrivePower(15);
+    s_.commands.DriverSend(QStringLiteral("m0,0,0,") + QString::number(potSteps), true);
+    if (!r_.link.Contour.SkipReply)
+        s_.commands.DriverGet(QString(), QStringLiteral("M"), true, true);
+    m.SpindleSpeed = 0;
+}

@@ -1,0 +1,333 @@
+#include "motion/ToolChange.h"
+
+#include "interpreter/InterpreterPorts.h"
+#include "interpreter/RunnerPorts.h"
+#include "links/BoardCommands.h"
+#include "links/ControllerCommandLayer.h"
+#include "links/ControllerLink.h"
+#include "motion/OperationPorts.h"
+#include "motion/SpindleOutputs.h"
+#include "motion/StepConversion.h"
+#include "platform/AppInfo.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "platform/OperatorPrompts.h"
+#include "settings/Helpers.h"
+#include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
+#include "settings/RunState.h"
+#include "settings/ToolTable.h"
+#include "settings/VbValue.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+const QString kSystemMessage = QStringLiteral("System Message");
+const QString kCrLf = QStringLiteral("\r\n");
+
+int32_t sign(int32_t v) {
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
+
+size_t at(int16_t tool) {
+    return static_cast<size_t>(tool >= 0 && tool < ToolTable::kSize ? tool : 0);
+}
+} // namespace
+
+std::optional<double> ToolWord(const QString& line) {
+    bool comment = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == QLatin1Char('('))
+            comment = true;
+        else if (c == QLatin1Char(')'))
+            comment = false;
+        else if (c == QLatin1Char('/'))
+            return std::nullopt;
+        else if (!comment && c.toUpper() == QLatin1Char('T'))
+            return vbVal(line.mid(i + 1));
+    }
+    return std::nullopt;
+}
+
+bool AskToolNumber(OperatorPrompts& prompts, int16_t toolCount, int16_t& toolNo) {
+    for (;;) {
+        const auto answer = prompts.inputBox(QStringLiteral("Tool Change | Enter tool number (1-") +
+                                                 QString::number(toolCount) + QLatin1Char(')'),
+                                             kSystemMessage);
+        if (!answer || answer->isEmpty())
+            return false;
+        const int16_t n = toInt16(vbVal(*answer)).value_or(0);
+        if (n >= 1 && n <= toolCount) {
+            toolNo = n;
+            return true;
+        }
+        prompts.messageBox(QStringLiteral("Invalid tool number! Try again..."), MsgButtons::OkOnly,
+                           MsgIcon::None, kSystemMessage);
+    }
+}
+
+int32_t TurretPulses(int16_t from, int16_t to, int16_t stations, bool oneWay) {
+    int32_t n = to - from;
+    if (to < from && oneWay)
+        n += stations;
+    return n;
+}
+
+int32_t TurretSteps(int16_t from, int16_t to, int16_t stations, bool oneWay,
+                    int32_t stepsPerStation, int32_t reverseLock) {
+    int64_t apart = to - from;
+    if (to < from && oneWay)
+        apart += stations;
+    int64_t steps = apart * stepsPerStation;
+    // The turret runs past the station so that it can come back into its lock.
+    if (reverseLock != 0)
+        steps += (steps > 0 ? 1 : (steps < 0 ? -1 : 0)) * std::llabs(int64_t{reverseLock});
+    return static_cast<int32_t>(steps);
+}
+
+int32_t TurretLockBack(int32_t forwardSteps, int32_t reverseLock) {
+    const double back =
+        std::fabs(double(reverseLock) * ToolChanger::kLockBackFactor) * sign(forwardSteps) * -1;
+    return static_cast<int32_t>(roundHalfEven(back));
+}
+
+void ToolChanger::power(int16_t level) {
+    if (r_.machine.MachineMode == 1)
+        s_.board.SetDrivePower(level);
+}
+
+QString ToolChanger::properName(int16_t tool) const {
+    return ToProperCase(r_.tools.ToolName[at(tool)].toUpper());
+}
+
+int16_t ToolChanger::ToolChange(const QString& line, int16_t& toolNo, float& xOffset,
+                                float& zOffset) {
+    MachineState& m = r_.machine;
+    const MachineSettings& set = r_.settings;
+    const ToolTable& tools = r_.tools;
+    bool refused = false;
+
+    if (const auto t = ToolWord(line)) {
+        toolNo = toInt16(*t).value_or(0);
+        if (toolNo < 1 || toolNo > tools.ToolCount) {
+            power(10);
+            const MsgAnswer a = s_.prompts.messageBox(
+                QStringLiteral("Invalid tool number...  Continue with same tool?"),
+                MsgButtons::YesNo, MsgIcon::None);
+            if (a == AnswerYes) {
+                toolNo = m.CurrentTool;
+                power(15);
+                return 0;
+            }
+            finish();
+            return -1;
+        }
+    } else {
+        power(10);
+        if (!AskToolNumber(s_.prompts, tools.ToolCount, toolNo)) {
+            finish();
+            return -1;
+        }
+        power(15);
+    }
+    if (toolNo == m.CurrentTool) {
+        finish();
+        return 0;
+    }
+
+    if (station_ < 1) {
+        const int16_t s = TurretStation(m.CurrentTool);
+        station_ = s >= 1 && s <= set.ToolsPerTurret ? s : int16_t(1);
+    }
+    const int16_t station = TurretStation(toolNo);
+    const bool stationValid = station >= 1 && station <= set.ToolsPerTurret;
+
+    if (m.MachineMode == 1) {
+        if (set.ToolChangePause != 0) {
+            s_.spindle.SpindleCommand(0);
+            const QString message =
+                QStringLiteral("Make sure spindle motor has STOPPED !") + kCrLf + kCrLf +
+                QStringLiteral(" Replace tool with ") + QStringLiteral("Tool #") + strInt(toolNo) +
+                kCrLf + QLatin1Char('(') + properName(toolNo) + QLatin1Char(')') + kCrLf +
+                QStringLiteral("(Radius = ") + plainSingle(tools.ToolNoseRadius[at(toolNo)]) +
+                QLatin1Char(')') + kCrLf + kCrLf + QStringLiteral("Continue?");
+            s_.prompts.beep();
+            refused = ToolChangePrompt(message, toolNo) == 2;
+        } else if (stationValid && set.Axis3Type == 2 && set.ToolChangeLock) {
+            refused = pulseTurret(station, toolNo) == Turret::Refused;
+        } else if (stationValid && set.Axis3Type == 1) {
+            stepperTurret(station);
+        }
+        if (refused) {
+            finish();
+            return -1;
+        }
+    }
+
+    xOffset = tools.XToolOffset[at(toolNo)] - tools.XToolOffset[at(m.CurrentTool)];
+    zOffset = tools.ZToolOffset[at(toolNo)] - tools.ZToolOffset[at(m.CurrentTool)];
+    m.CurrentTool = toolNo;
+    if (toolNo >= 1 && stationValid)
+        station_ = station;
+    else if (station_ < 1)
+        station_ = 1;
+
+    if (m.MachineMode == 1) {
+        s_.spindle.SpindleCommand(m.SpindleState);
+        const float scale = NonZero(set.MachineScale);
+        m.mxpos -= xOffset / scale;
+        m.mzpos -= zOffset / scale;
+        const int32_t xSteps = s_.steps.XToSteps(m.mxpos);
+        LoadCounters(s_.commands, xSteps, s_.steps.ZToSteps(m.mzpos), m);
+        s_.window.SyncCanvell();
+    }
+    finish();
+    return 0;
+}
+
+void ToolChanger::finish() {
+    const MachineState& m = r_.machine;
+    SetStatusPanel(s_.status, 1,
+                   QStringLiteral("TOOL #") + strInt(m.CurrentTool) + QLatin1Char(' ') +
+                       r_.tools.ToolName[at(m.CurrentTool)].toUpper());
+    s_.display.ShowToolPicture();
+    s_.window.UpdateOutputButtons();
+}
+
+int16_t ToolChanger::ToolChangePrompt(const QString& message, int16_t toolNo) {
+    power(10);
+    const double opened = s_.clock.seconds();
+    const bool yes = s_.operation.ToolChangePrompt(message, toolNo);
+    r_.run.UserWaitSeconds += static_cast<float>(s_.clock.seconds() - opened);
+    if (yes) {
+        if (r_.machine.MachineMode != 1)
+            return 0;
+        power(15);
+        return 1;
+    }
+    s_.stopper.StopProgram();
+    return 2;
+}
+
+ToolChanger::Turret ToolChanger::pulseTurret(int16_t station, int16_t& toolNo) {
+    const MachineSettings& set = r_.settings;
+    const int32_t n = TurretPulses(station_, station, set.ToolsPerTurret, set.UnidirectionalTurret);
+    if (n < 0 || n >= set.ToolsPerTurret) {
+        toolNo = r_.machine.CurrentTool;
+        const QString message =
+            QStringLiteral("Invalid Tool #.  Check Options-Machine Parameters-Advanced Setup!") +
+            kCrLf + kCrLf +
+            QStringLiteral("Make sure spindle motor has STOPPED, and the tool is in the correct "
+                           "position before continuing.") +
+            kCrLf + kCrLf + kCrLf + QStringLiteral("Continue?");
+        s_.prompts.beep();
+        return ToolChangePrompt(message, r_.machine.CurrentTool) == 2 ? Turret::Refused
+                                                                      : Turret::Accepted;
+    }
+    const int16_t lock = set.ToolChangeLockOutput;
+    for (int32_t i = 0; i < n; ++i) {
+        s_.board.NewHvControl(lock, 1);
+        Pause(s_.clock, s_.events, 0.1f, false);
+        s_.board.NewHvControl(lock, 0);
+        Pause(s_.clock, s_.events, 0.05f, false);
+        bool reached = !set.ToolChangeWaitForInPosInput;
+        const double start = s_.clock.seconds();
+        while (!reached && s_.clock.seconds() - start < kInPositionTimeout) {
+            reached = !s_.commands.ReadInput(set.ToolChangeInPositionInput);
+            if (!reached)
+                s_.clock.sleepMs(10);
+        }
+        if (!reached) {
+            const QString message =
+                QStringLiteral("Error: Timeout waiting for Tool Turret to lock in place.") + kCrLf +
+                kCrLf + QStringLiteral("Make sure spindle motor has STOPPED !") + kCrLf +
+                QStringLiteral(" Replace tool with ") + QStringLiteral("Tool #") + strInt(toolNo) +
+                QStringLiteral(" (") + properName(toolNo) + QLatin1Char(')') + kCrLf + kCrLf +
+                QStringLiteral("Continue?");
+            s_.prompts.beep();
+            return ToolChangePrompt(message, toolNo) == 2 ? Turret::Refused : Turret::Accepted;
+        }
+        if (set.ToolChangeInPositionExtraDelay > 0)
+            Pause(s_.clock, s_.events, set.ToolChangeInPositionExtraDelay, false);
+    }
+    return Turret::Reached;
+}
+
+void ToolChanger::stepperTurret(int16_t station) {
+    const MachineSettings& set = r_.settings;
+    ControllerCommandLayer& c = s_.commands;
+    const int32_t steps =
+        TurretSteps(station_, station, set.ToolsPerTurret, set.UnidirectionalTurret,
+                    set.StepsPerToolStation, set.StepsReverseLock);
+    if (steps == 0) {
+        if (set.StepsPerToolStation <= 0)
+            s_.prompts.messageBox(QStringLiteral("Steps per Tool Station not valid. Check "
+                                                 "Options-Machine Parameters-Advanced Setup!"),
+                                  MsgButtons::OkOnly, MsgIcon::Critical);
+        return;
+    }
+    auto move = [&](int32_t n) {
+        c.DriverSend(QStringLiteral("m0,0,") + QString::number(n) + QStringLiteral(",0"), true);
+        if (!r_.link.Contour.SkipReply)
+            c.DriverGet(QString(), QStringLiteral("M"), true, true);
+    };
+    s_.board.NewHvControl(8, 1);
+    s_.board.SendSpeedTriple(set.Axis3TurretUnrampedSpeed, set.Axis3TurretSpeed,
+                             set.Axis3TurretAccel);
+    const bool speedOk = set.Axis3TurretSpeed >= 1 && set.Axis3TurretSpeed <= 99999;
+    c.DriverSend(speedOk ? QStringLiteral("v") + QString::number(set.Axis3TurretSpeed)
+                         : QStringLiteral("v500"),
+                 true);
+    if (!r_.link.Contour.SkipReply)
+        c.DriverGet(QString(), QStringLiteral("V"), true, true);
+    s_.board.SetDrivePower(15);
+    if (set.ToolChangeLock)
+        s_.board.NewHvControl(set.ToolChangeLockOutput, 1);
+    move(steps);
+    if (set.ToolChangeLock)
+        s_.board.NewHvControl(set.ToolChangeLockOutput, 0);
+    if (set.StepsReverseLock != 0) {
+        WaitForToolTurretToStop(60, true);
+        if (s_.operation.toolChestOpen() || r_.run.ProgramRunning != 0)
+            move(TurretLockBack(steps, set.StepsReverseLock));
+    }
+    WaitForToolTurretToStop(20, true);
+    s_.board.SendSpeedLimits();
+    s_.board.NewHvControl(8, 0);
+}
+
+int32_t ToolChanger::axis3Counter() {
+    ControllerCommandLayer& c = s_.commands;
+    c.DriverSend(QStringLiteral("e"), true);
+    c.DriverGet(QString(), QStringLiteral("E"), true, true);
+    c.WaitForReply(QStringLiteral("E"));
+    c.WaitForCounterReply();
+    QString reply = r_.link.CommandResponse;
+    if (reply.startsWith(QLatin1Char('E'), Qt::CaseInsensitive))
+        reply.remove(0, 1);
+    const QStringList fields = reply.split(QLatin1Char(','));
+    return fields.size() >= 3 ? ReplyNumber(fields[2]) : r_.link.StatusArray[3];
+}
+
+void ToolChanger::WaitForToolTurretToStop(float timeout, bool allowEvents) {
+    if (r_.machine.MachineMode != 1 || r_.link.RX720InUse == 0)
+        return;
+    int32_t kept = axis3Counter();
+    const double start = s_.clock.seconds();
+    for (;;) {
+        s_.clock.sleepMs(10);
+        const int32_t now = axis3Counter();
+        if (s_.clock.seconds() - start >= timeout || now == kept)
+            return;
+        if (allowEvents)
+            s_.events.yield();
+        kept = now;
+    }
+}
+
+bool PromptOperationWindow::ToolChangePrompt(const QString& message, int16_t) {
+    return prompts_.messageBox(message, MsgButtons::YesNo, MsgIcon::None,
+                               QStringLiteral("M06 - Tool Change")) == AnswerYes;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <QString>
+
+class BoardCommands;
+class Clock;
+class ControllerCommandLayer;
+class EventPump;
+class OperationDisplay;
+class OperationWindow;
+class OperatorPrompts;
+class ProgramStopper;
+class RunWindow;
+class SpindleOutputs;
+class StatusSink;
+class StepConversion;
+struct ControllerLink;
+struct MachineSettings;
+struct MachineState;
+struct RunState;
+struct ToolTable;
+
+// The number after the first "T" of a line outside comments (nothing when the line has none).
+std::optional<double> ToolWord(const QString& line);
+// Asks the operator for a tool number until one of 1 to toolCount is given; false when the
+// answer is empty or cancelled.
+bool AskToolNumber(OperatorPrompts& prompts, int16_t toolCount, int16_t& toolNo);
+
+// The turret station of a tool: the tool number modulo 20.
+inline int16_t TurretStation(int16_t tool) {
+    return static_cast<int16_t>(tool % 20);
+}
+// Lock pulses of the electric turret from one station to another; out of range (negative or a
+// whole turn and more) when the turret cannot get there.
+int32_t TurretPulses(int16_t from, int16_t to, int16_t stations, bool oneWay);
+// Axis-3 steps of the stepper turret from one station to another, overshoot included.
+int32_t TurretSteps(int16_t from, int16_t to, int16_t stations, bool oneWay,
+                    int32_t stepsPerStation, int32_t reverseLock);
+// The move back into the lock after the overshoot.
+int32_t TurretLockBack(int32_t forwardSteps, int32_t reverseLock);
+
+// The M06 tool change: the new tool from the line or the operator, a hand change with the tool
+// picture or a turret indexed (electric with lock pulses, or a stepper on axis 3), the offset
+// difference handed back and the counters shifted by it.
+class ToolChanger {
+public:
+    struct Records {
+        MachineState& machine;
+        const MachineSettings& settings;
+        const ToolTable& tools;
+        RunState& run;
+        ControllerLink& link;
+    };
+    struct Services {
+        ControllerCommandLayer& commands;
+        BoardCommands& board;
+        SpindleOutputs& spindle;
+        StepConversion& steps;
+        RunWindow& window;
+        OperationWindow& operation;
+        OperationDisplay& display;
+        StatusSink& status;
+        ProgramStopper& stopper;
+        OperatorPrompts& prompts;
+        Clock& clock;
+        EventPump& events;
+    };
+    ToolChanger(Records records, Services services) : r_(records), s_(services) {}
+
+    // -1 when the operator refused the change (the caller stops the program), else 0. The
+    // offsets are the new tool's less the old one's, written only when the tool changes.
+    int16_t ToolChange(const QString& line, int16_t& toolNo, float& xOffset, float& zOffset);
+    // 1 after Yes in Machine mode, 2 after No (which stops the program).
+    int16_t ToolChangePrompt(const QString& message, int16_t toolNo);
+    // Waits until the axis-3 counter stops changing, at most timeout seconds.
+    void WaitForToolTurretToStop(float timeout, bool allowEvents);
+
+    // The longest wait for the electric turret's in-position input.
+    static constexpr double kInPositionTimeout = 10.0;
+    // The stepper turret runs back into its lock a quarter further than it overshot.
+    static constexpr double kLockBackFactor = 1.25;
+
+private:
+    enum class Turret { Reached, Refused, Accepted };
+    Turret pulseTurret(int16_t station, int16_t& toolNo);
+    void stepperTurret(int16_t station);
+    int32_t axis3Counter();
+    void finish();
+    void power(int16_t level);
+    QString properName(int16_t tool) const;
+
+    Records r_;
+    Services s_;
+    int16_t station_ = 0; // the turret's station, set from the current tool on the first change
+};

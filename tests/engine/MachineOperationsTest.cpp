@@ -1,0 +1,478 @@
+#include "MachineRig.h"
+#include "motion/Homing.h"
+#include "motion/ToolChange.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The outputs switched, in order, with the board's time of each.
+struct Switched {
+    QStringList commands;
+    std::vector<double> at;
+};
+Switched outputCommands(const BoardSimulator& sim) {
+    Switched out;
+    for (const auto& c : sim.timedLog())
+        if (c.command.startsWith(QLatin1Char('C'))) {
+            out.commands << c.command;
+            out.at.push_back(c.at);
+        }
+    return out;
+}
+
+QStringList movesOf(const BoardSimulator& sim) {
+    QStringList out;
+    for (const QString& c : sim.commandLog())
+        if (c.startsWith(QLatin1Char('M')) || c.startsWith(QLatin1Char('L')))
+            out << c;
+    return out;
+}
+
+struct OperationsRig : MachineRig {
+    OperationsRig() { sys.Tools.ToolCount = 30; }
+    MachineServices& machine() { return engine.machineServices(); }
+    Homing& homing() { return *engine.homing(); }
+    // Puts the counters (and so the machine position) at a point.
+    void placeAt(int32_t x, int32_t z) {
+        engine.commands().DriverSend(QStringLiteral("L%1,%2,0,0").arg(x).arg(z), true);
+        engine.commands().DriverGet(QString(), QStringLiteral("L"), true, true);
+        engine.board()->commands().ReadCounters();
+        sim.clearLog();
+    }
+    double seconds(const std::function<void()>& f) {
+        const double start = clock.seconds();
+        f();
+        return clock.seconds() - start;
+    }
+};
+
+// ---- spindle and outputs --------------------------------------------------------------------
+
+// On the RX720 an output is on at level 0.
+TEST(SpindleOutputs, RelayDriveWaitsOnlyForAStartFromStandstill) {
+    OperationsRig r;
+    MachineServices& m = r.machine();
+    const double first = r.seconds([&] { m.SpindleCommand(1); });
+    const double reverse = r.seconds([&] { m.SpindleCommand(2); });
+    const double afterAllOff = r.seconds([&] {
+        m.AllOutputsOff();
+        m.SpindleCommand(1);
+    });
+    m.SpindleCommand(0);
+    const double afterStop = r.seconds([&] { m.SpindleCommand(1); });
+    EXPECT_NEAR(first, 1.0, 0.05);
+    EXPECT_LT(reverse, 0.05);
+    EXPECT_LT(afterAllOff, 0.05) << "no stop command came in between";
+    EXPECT_NEAR(afterStop, 1.0, 0.05);
+    const QStringList c = outputCommands(r.sim).commands;
+    EXPECT_EQ(c.mid(0, 4), (QStringList{"C5,1", "C1,0", "C1,1", "C5,0"}));
+    EXPECT_EQ(r.sys.Machine.OutputStates[1], 1);
+    EXPECT_EQ(r.sys.Machine.OutputStates[5], 0);
+}
+
+TEST(SpindleOutputs, PulseModeGivesShortPulses) {
+    OperationsRig r;
+    r.sys.Settings.SpindlePulseMode = 1;
+    MachineServices& m = r.machine();
+    m.SpindleCommand(1);
+    EXPECT_EQ(r.sim.outputs()[1], 1);
+    EXPECT_EQ(r.sim.outputs()[5], 1);
+    EXPECT_EQ(r.engine.operation().spindleTag(), QStringLiteral("OFF"));
+    m.SpindleCommand(0);
+    const Switched s = outputCommands(r.sim);
+    // The stop pulse on output 4 after both directions off.
+    const QStringList tail = s.commands.mid(s.commands.size() - 4);
+    EXPECT_EQ(tail, (QStringList{"C1,1", "C5,1", "C4,0", "C4,1"}));
+    EXPECT_NEAR(s.at.back() - s.at[s.at.size() - 2], 0.25, 0.03);
+}
+
+TEST(SpindleOutputs, AllOutputsOffGoesInItsFixedOrder) {
+    OperationsRig r;
+    r.sys.Settings.ToolChangeLockOutput = 6;
+    MachineState& m = r.sys.Machine;
+    m.CoolantOn = m.VacuumOn = m.ChuckClosed = m.Aux1On = m.Aux2On = m.Aux3On = m.Aux4On = 1;
+    m.SpindleState = 1;
+    m.SpindleSpeed = 800;
+    r.machine().AllOutputsOff();
+    EXPECT_EQ(outputCommands(r.sim).commands, (QStringList{"C1,1", "C2,1", "C3,1", "C4,1", "C6,1",
+                                                           "C5,1", "C7,1", "C8,1", "C6,1"}));
+    EXPECT_EQ(m.CoolantOn + m.VacuumOn + m.ChuckClosed + m.Aux1On + m.Aux2On + m.Aux3On + m.Aux4On +
+                  m.SpindleState,
+              0);
+    EXPECT_EQ(m.SpindleSpeed, 0);
+}
+
+TEST(SpindleOutputs, SpeedPromptCancelStopsTheRun) {
+    OperationsRig r;
+    r.sys.Settings.SpindleSpeedPause = 1;
+    r.sys.Settings.Axis4Type = 0;
+    r.prompts.answers = {AnswerYes, AnswerCancel}; // machine the untested program; the speed
+    r.autoRun({QStringLiteral("M03"), QStringLiteral("G00 X0.5"), QStringLiteral("M02")});
+    ASSERT_FALSE(r.prompts.boxes.empty());
+    bool asked = false;
+    for (const auto& b : r.prompts.boxes)
+        asked = asked || b.text == QLatin1String("Set spindle motor speed");
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(r.sim.counters()[0], 0) << "the run went on after Cancel";
+    EXPECT_EQ(r.sim.outputs()[1], 1) << "the spindle is off again";
+}
+
+// The serial drives: started with a wait for speed unless the S word is negative, the timeout
+// warned of only while a program runs, and never the hand speed prompt.
+TEST(SpindleOutputs, SerialDrivesStartAndStopThroughTheirLinks) {
+    OperationsRig r;
+    MachineSettings& s = r.sys.Settings;
+    s.SpindleSpeedPause = 1;
+    s.SerialSpindleControl = 1;
+    r.spindle.SorvexOnline = true;
+    r.drives.result = -1; // the drive never reports its speed
+    r.sys.Machine.SpindleState = 1;
+    r.machine().StartSpindle();
+    EXPECT_TRUE(r.prompts.boxes.empty()) << "no box outside a run, no speed prompt";
+    r.sys.Interpreter.SWord = -1;
+    r.sys.Run.ProgramRunning = -1;
+    r.machine().SpindleCommand(2);
+    r.sys.Interpreter.SWord = 500;
+    r.machine().SpindleCommand(0);
+    r.sys.Run.ProgramRunning = 0;
+    ASSERT_EQ(r.prompts.boxes.size(), 1u);
+    EXPECT_EQ(r.prompts.boxes[0].text,
+              QStringLiteral("** Warning: Timeout while waiting for motor speed& ***"));
+    s.SerialSpindleControl = 0;
+    s.Teco7300CVSpindle = true;
+    r.spindle.Teco7300CVPresent = true;
+    r.machine().SpindleCommand(1);
+    r.machine().AllOutputsOff();
+    EXPECT_EQ(r.drives.calls,
+              (QStringList{"sv 1,1", "sv 2,0", "sv 0,1", "teco 1,1", "tecoStop 1"}));
+    // The outputs are switched all the same.
+    EXPECT_EQ(r.sim.outputs()[1], 1);
+    EXPECT_EQ(r.sim.outputs()[5], 1);
+}
+
+// ---- turret arithmetic ----------------------------------------------------------------------
+
+TEST(Turret, StationsPulsesAndSteps) {
+    EXPECT_EQ(TurretStation(23), 3);
+    EXPECT_EQ(TurretStation(27), 7);
+    struct Pulses {
+        int16_t from, to, stations;
+        bool oneWay;
+        int32_t pulses;
+    };
+    for (const Pulses& p : {Pulses{5, 2, 6, true, 3}, Pulses{5, 2, 6, false, -3},
+                            Pulses{2, 5, 6, false, 3}, Pulses{6, 1, 6, true, 1}})
+        EXPECT_EQ(TurretPulses(p.from, p.to, p.stations, p.oneWay), p.pulses)
+            << p.from << "->" << p.to;
+    struct Steps {
+        int16_t from, to, stations;
+        bool oneWay;
+        int32_t perStation, lock, forward, back;
+    };
+    for (const Steps& s :
+         {Steps{1, 3, 8, false, 400, 100, 900, -125}, Steps{3, 1, 8, false, 400, 100, -900, 125},
+          Steps{3, 1, 8, true, 400, 0, 2400, 0}, Steps{1, 3, 8, false, -400, -100, -900, 125},
+          Steps{2, 2, 8, false, 400, 0, 0, 0}, Steps{1, 2, 8, false, 400, 2, 402, -2}}) {
+        const int32_t forward =
+            TurretSteps(s.from, s.to, s.stations, s.oneWay, s.perStation, s.lock);
+        EXPECT_EQ(forward, s.forward) << s.from << "->" << s.to;
+        EXPECT_EQ(TurretLockBack(forward, s.lock), s.back) << s.from << "->" << s.to;
+    }
+}
+
+// ---- tool change ----------------------------------------------------------------------------
+
+struct TurretRig : OperationsRig {
+    explicit TurretRig(int16_t axis3Type) {
+        MachineSettings& s = sys.Settings;
+        s.ToolChangePause = 0;
+        s.Axis3Type = axis3Type;
+        s.ToolsPerTurret = 6;
+        s.ToolChangeLock = axis3Type == 2;
+        s.ToolChangeLockOutput = 7;
+        s.ToolChangeWaitForInPosInput = true;
+        s.ToolChangeInPositionInput = 3;
+    }
+    int16_t change(const QString& line, int16_t& tool) {
+        float x = 0, z = 0;
+        return machine().ToolChange(line, tool, x, z);
+    }
+};
+
+TEST(ToolChange, PulseTurretIndexesAndWaitsForItsInput) {
+    TurretRig r(2);
+    r.sys.Settings.UnidirectionalTurret = true;
+    r.sys.Machine.CurrentTool = 5;
+    r.sim.setTurret(7, 3, 6, 0.5, 5);
+    int16_t tool = 0;
+    double took = r.seconds([&] { EXPECT_EQ(r.change(QStringLiteral("M06 T2"), tool), 0); });
+    EXPECT_EQ(r.sim.turretPulses(), 3);
+    EXPECT_EQ(r.sim.turretStation(), 2);
+    EXPECT_EQ(r.sys.Machine.CurrentTool, 2);
+    // Each station waits for the turret's 0.5 s from its pulse to the in-position input.
+    EXPECT_NEAR(took, 3 * 0.5, 0.1);
+    // Tool 23 is station 3 on this turret: one station on from 2.
+    took = r.seconds([&] { r.change(QStringLiteral("M06 T23"), tool); });
+    EXPECT_EQ(r.sim.turretStation(), 3);
+    EXPECT_EQ(r.sys.Machine.CurrentTool, 23);
+    // Tool 27 would be station 7 of 6: the tool changes, the turret stays.
+    r.change(QStringLiteral("M06 T27"), tool);
+    EXPECT_EQ(r.sim.turretPulses(), 4);
+    EXPECT_EQ(r.sys.Machine.CurrentTool, 27);
+}
+
+TEST(ToolChange, PulseTurretThatTurnsBothWaysCannotGoBack) {
+    TurretRig r(2);
+    r.sys.Machine.CurrentTool = 5;
+    r.sim.setTurret(7, 3, 6, 0.5, 5);
+    r.prompts.answer(AnswerYes);
+    int16_t tool = 0;
+    EXPECT_EQ(r.change(QStringLiteral("M06 T2"), tool), 0);
+    EXPECT_EQ(r.sim.turretPulses(), 0);
+    ASSERT_FALSE(r.prompts.boxes.empty());
+    EXPECT_TRUE(r.prompts.boxes.back().text.startsWith(
+        QStringLiteral("Invalid Tool #.  Check Options-Machine Parameters-Advanced Setup!")));
+    EXPECT_EQ(r.sys.Machine.CurrentTool, 5) << "Yes goes on with the same tool";
+}
+
+TEST(ToolChange, JammedTurretTimesOutAndNoStopsTheChange) {
+    TurretRig r(2);
+    r.sys.Settings.UnidirectionalTurret = true;
+    r.sys.Machine.CurrentTool = 1;
+    r.sim.setTurret(7, 3, 6, -1, 1);
+    r.prompts.answer(AnswerNo);
+    int16_t tool = 0;
+    int16_t result = 0;
+    const double took = r.seconds([&] { result = r.change(QStringLiteral("M06 T4"), tool); });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(r.sim.turretPulses(), 1) << "the remaining stations are not pulsed";
+    EXPECT_NEAR(took, 0.15 + ToolChanger::kInPositionTimeout, 0.2);
+    ASSERT_FALSE(r.prompts.boxes.empty());
+    EXPECT_TRUE(r.prompts.boxes.back().text.startsWith(
+        QStringLiteral("Error: Timeout waiting for Tool Turret to lock in place.")));
+    EXPECT_EQ(r.sys.Machine.CurrentTool, 1);
+}
+
+TEST(ToolChange, StepperTurretOvershootsAndComesBackIntoTheLock) {
+    TurretRig r(1);
+    MachineSettings& s = r.sys.Settings;
+    s.ToolsPerTurret = 8;
+    s.StepsPerToolStation = 400;
+    s.StepsReverseLock = 100;
+    s.Axis3TurretSpeed = 2000;
+    s.Axis3TurretUnrampedSpeed = 500;
+    s.Axis3TurretAccel = 1000;
+    r.sys.Machine.CurrentTool = 1;
+    r.sys.Run.ProgramRunning = -1;
+    int16_t tool = 0;
+    EXPECT_EQ(r.change(QStringLiteral("M06 T3"), tool), 0);
+    r.sys.Run.ProgramRunning = 0;
+    const QStringList moves = movesOf(r.sim);
+    EXPECT_TRUE(moves.contains(QStringLiteral("M0,0,900,0"))) << moves.join(' ').toStdString();
+    EXPECT_TRUE(moves.contains(QStringLiteral("M0,0,-125,0")));
+    // The move back waits until the turret stood still: 900 steps at 2000 a second.
+    double forwardAt = 0, backAt = 0;
+    for (const auto& c : r.sim.timedLog()) {
+        if (c.command == QLatin1String("M0,0,900,0"))
+            forwardAt = c.at;
+        if (c.command == QLatin1String("M0,0,-125,0"))
+            backAt = c.at;
+    }
+    EXPECT_GE(backAt - forwardAt, 0.45);
+    // AUX 4 on while the turret indexes; the counters shifted by tool 3's offsets after it.
+    const QStringList log = r.sim.commandLog();
+    EXPECT_EQ(log.indexOf(QStringLiteral("C8,0")), 0);
+    EXPECT_GT(log.indexOf(QStringLiteral("C8,1")), log.indexOf(QStringLiteral("M0,0,-125,0")));
+    EXPECT_EQ(log.back(), QStringLiteral("L80,-1600,0,0"));
+}
+
+// The tool asked for by M06 in a program run: the counters shift by the offset difference.
+TEST(ToolChange, M06InAMachineRunLoadsTheOffsetsIntoTheCounters) {
+    OperationsRig r;
+    r.sys.Machine.CurrentTool = 1;
+    r.autoRun({QStringLiteral("M06 T2"), QStringLiteral("M02")});
+    EXPECT_EQ(r.sys.Machine.CurrentTool, 2);
+    bool asked = false;
+    for (const auto& b : r.prompts.boxes)
+        asked = asked || (b.title == QLatin1String("M06 - Tool Change") &&
+                          b.text.contains(QStringLiteral(" Replace tool with Tool # 2")) &&
+                          b.text.contains(QStringLiteral("(Left Hand Turning Tool)")));
+    EXPECT_TRUE(asked);
+    // Tool 2 sits 0.005 further out on X and 0.125 shorter on Z than tool 1.
+    EXPECT_TRUE(r.sim.commandLog().contains(QStringLiteral("L-40,800,0,0")))
+        << r.sim.commandLog().join(' ').toStdString();
+    EXPECT_EQ(r.statusBar.panels[1], QStringLiteral("TOOL # 2 LEFT HAND TURNING TOOL"));
+}
+
+TEST(ToolChange, RefusedChangeStopsTheRun) {
+    OperationsRig r;
+    r.sys.Machine.CurrentTool = 1;
+    r.prompts.answers = {AnswerYes, AnswerNo}; // the untested-program question, then the tool
+    r.autoRun({QStringLiteral("M06 T2"), QStringLiteral("G00 X0.5"), QStringLiteral("M02")});
+    EXPECT_EQ(r.sys.Machine.CurrentTool, 1);
+    EXPECT_EQ(r.sim.counters()[0], 0);
+    EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+}
+
+// ---- homing ---------------------------------------------------------------------------------
+
+struct HomingRig : OperationsRig {
+    HomingRig() {
+        MachineSettings& s = sys.Settings;
+        s.XLimitDir = 1;
+        s.ZLimitDir = 1;
+        sim.setLimit(1, 0, 800); // X at 0.1
+        sim.setLimit(3, 1, 640); // Z at 0.1
+    }
+};
+
+TEST(Homing, HomeToLimitsStopsAtTheSensorsAndKeepsTheCountedPosition) {
+    HomingRig r;
+    r.homing().HomeToLimitsSequence();
+    EXPECT_EQ(r.sim.counters()[0], 800);
+    EXPECT_EQ(r.sim.counters()[1], 640);
+    EXPECT_FLOAT_EQ(r.sys.Machine.mxpos, 0.1f);
+    EXPECT_FLOAT_EQ(r.sys.Machine.mzpos, 0.1f);
+    EXPECT_FLOAT_EQ(r.sys.Machine.ProgramX, 0.1f);
+    // X first, 50 inches towards its sensor at the unramped speed (600 steps a second).
+    const QStringList moves = movesOf(r.sim);
+    EXPECT_EQ(moves.value(0), QStringLiteral("M400000,0,0,0"));
+    EXPECT_EQ(moves.value(1), QStringLiteral("M0,320000,0,0"));
+    EXPECT_TRUE(r.sim.commandLog().contains(QStringLiteral("V600")));
+    EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+    EXPECT_EQ(r.sys.Run.MoveMode, 0);
+    EXPECT_EQ(r.sys.Run.SpecialOperation, 0);
+    EXPECT_EQ(r.lock.locks, r.lock.unlocks);
+    EXPECT_TRUE(r.prompts.boxes.empty());
+}
+
+// A sensor that never closes: the axis runs its whole travel, the wait for the sensor ends with
+// a report and the sequence ends as a stopped one.
+TEST(Homing, SensorThatNeverClosesEndsTheHomingWithAReport) {
+    OperationsRig r;
+    MachineSettings& s = r.sys.Settings;
+    s.XLimitDir = 1;
+    s.ZLimitDir = 1;
+    s.MaximumUnrampedSpeed = s.MaximumSpeed = s.BoardMaxRate = 400000;
+    r.sim.setLimit(3, 1, 640); // only Z has a sensor
+    r.homing().HomeToLimitsSequence();
+    EXPECT_EQ(r.sim.counters()[0], 400000);
+    EXPECT_EQ(r.sim.counters()[1], 0) << "Z is not homed after X failed";
+    ASSERT_EQ(r.prompts.boxes.size(), 1u);
+    EXPECT_EQ(r.prompts.boxes[0].text,
+              QStringLiteral("The X axis limit sensor did not close. Homing stopped."));
+    EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+    EXPECT_EQ(r.sys.Run.SpecialOperation, 0);
+    EXPECT_EQ(r.lock.locks, r.lock.unlocks);
+}
+
+TEST(Homing, NoSensorConfiguredSaysSo) {
+    OperationsRig r;
+    r.homing().HomeToLimitsSequence();
+    ASSERT_EQ(r.prompts.boxes.size(), 1u);
+    EXPECT_TRUE(
+        r.prompts.boxes[0].text.startsWith(QStringLiteral(" Limit sensors not available!")));
+    EXPECT_TRUE(movesOf(r.sim).isEmpty());
+}
+
+TEST(Homing, RepositionReportsTheDriftLoadsTheHomePositionAndReturnsToStart) {
+    HomingRig r;
+    MachineSettings& s = r.sys.Settings;
+    s.XLimitPos = 1.0f;
+    s.ZLimitPos = 0.5f;
+    r.homing().RepositionFromLimits();
+    ASSERT_FALSE(r.prompts.boxes.empty());
+    EXPECT_EQ(r.prompts.boxes[0].text,
+              QStringLiteral(" X axis accumulated error:    0.9000 Inches\r"
+                             " Z axis accumulated error:    0.4000 Inches"));
+    EXPECT_TRUE(r.sim.commandLog().contains(QStringLiteral("L8000,3200,0,0")));
+    // Back to the start point (0.5, 0.25), Z first.
+    const QStringList moves = movesOf(r.sim);
+    const qsizetype load = moves.indexOf(QStringLiteral("L8000,3200,0,0"));
+    EXPECT_EQ(moves.mid(load + 1),
+              (QStringList{QStringLiteral("M0,-1600,0,0"), QStringLiteral("M-4000,0,0,0")}));
+    EXPECT_EQ(r.sim.counters()[0], 4000);
+    EXPECT_EQ(r.sim.counters()[1], 1600);
+    EXPECT_FLOAT_EQ(r.sys.Machine.ProgramX, 0.5f);
+    EXPECT_FLOAT_EQ(r.sys.Machine.ProgramZ, 0.25f);
+    EXPECT_EQ(r.sys.Run.SpecialOperation, 0);
+    EXPECT_EQ(r.lock.locks, r.lock.unlocks);
+}
+
+TEST(Homing, DriftReportInMillimetresAndOnlyForTheAxesWithSensors) {
+    HomingRig r;
+    MachineSettings& s = r.sys.Settings;
+    s.XLimitDir = 0;
+    s.Units = QStringLiteral("M");
+    s.ZLimitPos = 0.35f; // 0.25 beyond the sensor's counted 0.1
+    r.homing().RepositionFromLimits();
+    ASSERT_FALSE(r.prompts.boxes.empty());
+    EXPECT_EQ(r.prompts.boxes[0].text, QStringLiteral("\r Z axis accumulated error:    0.250 mm"));
+}
+
+TEST(Homing, ReprogramTakesTheSensorPositionsAndAsksToSave) {
+    HomingRig r;
+    r.homing().ReprogramLimitSensors();
+    EXPECT_FLOAT_EQ(r.sys.Settings.XLimitPos, 0.1f);
+    EXPECT_FLOAT_EQ(r.sys.Settings.ZLimitPos, 0.1f);
+    EXPECT_EQ(r.sys.Settings.ParametersChanged, -1);
+    EXPECT_EQ(r.sim.counters()[0], 4000);
+    EXPECT_EQ(r.sim.counters()[1], 1600);
+    EXPECT_EQ(r.statusBar.panels[2], QStringLiteral("STATUS: Idle"));
+    EXPECT_EQ(r.lock.locks, r.lock.unlocks);
+}
+
+TEST(Homing, ReturnToStartMovesAlongZFirstOnlyFromFartherOut) {
+    struct Case {
+        int32_t x, z;
+        QStringList moves;
+    };
+    for (const Case& c :
+         {Case{6000, 3200, {"M0,-1600,0,0", "M-2000,0,0,0"}},
+          Case{2000, 3200, {"M2000,0,0,0", "M0,-1600,0,0"}}, Case{4000, 3200, {"M0,-1600,0,0"}}}) {
+        OperationsRig r;
+        r.placeAt(c.x, c.z);
+        r.homing().ReturnToolToStart();
+        EXPECT_EQ(movesOf(r.sim).filter(QStringLiteral("M")), c.moves) << c.x;
+        EXPECT_EQ(r.sim.counters()[0], 4000);
+        EXPECT_EQ(r.sim.counters()[1], 1600);
+        EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+        EXPECT_EQ(r.sys.Run.SpecialOperation, 0);
+        EXPECT_TRUE(r.prompts.boxes.empty()) << r.boxTexts().join('|').toStdString();
+    }
+}
+
+// Stopped during its first move (the pause box's Stop): no second move, the counters are
+// taken as they stand and loaded back, and the stop's reset runs.
+TEST(Homing, StoppedReturnToStartResynchronisesTheCounters) {
+    OperationsRig r;
+    r.placeAt(6000, 3200);
+    bool stopped = false;
+    r.pump.onYield = [&] {
+        if (!stopped && r.sim.counters()[1] <= 2400) {
+            r.sys.Run.ProgramRunning = 0;
+            stopped = true;
+        }
+    };
+    r.homing().ReturnToolToStart();
+    ASSERT_TRUE(stopped);
+    const QStringList moves = movesOf(r.sim);
+    ASSERT_EQ(moves.filter(QStringLiteral("M")), (QStringList{"M0,-1600,0,0"}));
+    EXPECT_TRUE(moves.back().startsWith(QStringLiteral("L6000,"))) << moves.back().toStdString();
+    EXPECT_EQ(r.sys.Run.MoveMode, 0);
+    EXPECT_EQ(r.sys.Run.SpecialOperation, 0);
+    EXPECT_TRUE(r.prompts.boxes.empty()) << r.boxTexts().join('|').toStdString();
+}
+
+TEST(Homing, InitAsStartPositionLoadsTheCounters) {
+    OperationsRig r;
+    r.placeAt(1234, -567);
+    r.homing().InitAsStartPosition();
+    EXPECT_EQ(r.sim.counters()[0], 4000);
+    EXPECT_EQ(r.sim.counters()[1], 1600);
+    ASSERT_EQ(r.prompts.boxes.size(), 1u);
+    EXPECT_EQ(r.prompts.boxes[0].text, QStringLiteral("Position counters have been reset!"));
+}
+
+} // namespace
