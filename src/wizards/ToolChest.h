@@ -56,7 +56,7 @@ struct Context {
     MachineState& machine;
     const MachineSettings& settings;
     OperatorPrompts& prompts;
-    ToolChanger& changer;
+    ChestToolChange& changer;
 };
 
 // The working copy back into the shared table: a changed offset of the selected tool is
@@ -108,7 +108,7 @@ struct InterpreterState;
 class MCodeHandler;
 
 // The tool change as a program's "M06 T<n>" line makes it, through the M-code service.
-class MCodeToolChange final : public ToolChanger {
+class MCodeToolChange final : public ChestToolChange {
 public:
     MCodeToolChange(InterpreterState& interp, MCodeHandler& mcodes)
         : interp_(interp), mcodes_(mcodes) {}

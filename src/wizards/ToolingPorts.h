@@ -20,9 +20,9 @@ public:
 // The tool change an M06 line of a program makes, outside a program run: in Machine mode the
 // turret indexes or the operator is asked to change the tool; in Graphic mode only the current
 // tool changes. The operator may decline it, and then the current tool stays.
-class ToolChanger {
+class ChestToolChange {
 public:
-    virtual ~ToolChanger() = default;
+    virtual ~ChestToolChange() = default;
     virtual void ChangeTool(int16_t tool) = 0;
 };
 

@@ -422,7 +422,7 @@ TEST(ToolChest, ToolCountFollowsTheHighestDefinedTool) {
         MachineSettings settings;
         ScriptedPrompts prompts;
         NotedTurret unused;
-        struct NoChange final : ToolChanger {
+        struct NoChange final : ChestToolChange {
             void ChangeTool(int16_t) override { ADD_FAILURE(); }
         } changer;
         toolchest::Context c{tools, machine, settings, prompts, changer};
@@ -440,7 +440,7 @@ TEST(ToolChest, ToolCountFollowsTheHighestDefinedTool) {
     MachineState machine;
     MachineSettings settings;
     ScriptedPrompts prompts;
-    struct NoChange final : ToolChanger {
+    struct NoChange final : ChestToolChange {
         void ChangeTool(int16_t) override {}
     } changer;
     toolchest::Context c{tools, machine, settings, prompts, changer};

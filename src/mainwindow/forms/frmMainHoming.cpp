@@ -12,19 +12,18 @@
 #include <QLabel>
 
 namespace {
-// The spindle button's tag is its tooltip, which the shield wait reads back.
+// The spindle button's tag is the machine state's mark, which the shield wait reads back.
 class MainOperationWindow final : public OperationWindow {
 public:
     MainOperationWindow(frmMain& w, SystemState& state, std::function<void()> askSaveDefaults)
         : w_(w), state_(state), askSaveDefaults_(std::move(askSaveDefaults)) {}
 
     void setSpindleTag(const QString& tag) override {
-        tag_ = tag;
-        if (auto* button = w_.findChild<QWidget*>(QStringLiteral("cmdSpindleCtrl")))
-            button->setToolTip(tag == QLatin1String("ON") ? QStringLiteral("Spindle is ON")
-                                                          : QStringLiteral("Spindle is OFF"));
+        state_.Machine.SpindleButtonOn = tag == QLatin1String("ON");
     }
-    QString spindleTag() const override { return tag_; }
+    QString spindleTag() const override {
+        return state_.Machine.SpindleButtonOn ? QStringLiteral("ON") : QStringLiteral("OFF");
+    }
     bool ToolChangePrompt(const QString& message, int16_t toolNo) override {
         frmDialogYesNo dialog(state_.Run, &w_);
         dialog.setWindowTitle(QStringLiteral("M06 - Tool Change"));
@@ -49,7 +48,6 @@ private:
     frmMain& w_;
     SystemState& state_;
     std::function<void()> askSaveDefaults_;
-    QString tag_ = QStringLiteral("OFF");
 };
 } // namespace
 

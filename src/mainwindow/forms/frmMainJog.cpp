@@ -10,44 +10,16 @@
 #include "motion/forms/rx720Jog.h"
 #include "motion/KeyboardJog.h"
 #include "motion/Rx720Jog.h"
+#include "motion/ToolChange.h"
 #include "platform/AppInfo.h"
 #include "platform/OperatorPrompts.h"
 #include "settings/Helpers.h"
-#include "wizards/forms/frmSetToolOffsets.h"
 #include "SystemState.h"
+#include "wizards/forms/frmSetToolOffsets.h"
 
 #include <functional>
 #include <QAction>
 #include <QToolButton>
-
-namespace {
-
-// Waits until the third axis's counter stops changing, or the time-out passes.
-void WaitForToolTurretToStop(SystemState& state, ControllerCommandLayer& commands, Clock& clock,
-                             EventPump& pump, float timeout, bool allowEvents) {
-    if (state.Machine.MachineMode == 0 || state.Link.RX720InUse == 0)
-        return;
-    const auto turretCounter = [&] {
-        commands.DriverSend(QStringLiteral("e"), allowEvents);
-        commands.DriverGet(QString(), QStringLiteral("E"), true, true);
-        commands.WaitForReply(QStringLiteral("E"));
-        commands.WaitForCounterReply();
-        return state.Link.StatusArray[3];
-    };
-    const double start = clock.seconds();
-    int32_t kept = turretCounter();
-    for (;;) {
-        clock.sleepMs(10);
-        const int32_t now = turretCounter();
-        if (clock.seconds() - start >= timeout || now == kept)
-            return;
-        if (allowEvents)
-            pump.yield();
-        kept = now;
-    }
-}
-
-} // namespace
 
 frmMainJogParts& frmMain::jogParts() {
     if (jog_)
@@ -61,15 +33,15 @@ frmMainJogParts& frmMain::jogParts() {
             return Rx720Jog::Services{
                 board.commands(), board.board(), engine_->steps(), engine_->status(),
                 engine_->screen(), prompts_, *this, clock_, pump_, editor,
-                [this, &board](float timeout, bool allowEvents) {
-                    WaitForToolTurretToStop(state_, board.commands(), clock_, pump_, timeout,
-                                            allowEvents);
+                [this](float timeout, bool allowEvents) {
+                    if (ToolChanger* changer = engine_->toolChanger())
+                        changer->WaitForToolTurretToStop(timeout, allowEvents);
                 },
                 // Ctrl+X and Ctrl+Z of the jog window: the tool offset dialog.
                 [this](const QString& axis) {
-                    ShowToolOffsets(axis,
-                                    {state_.Settings, state_.Tools, state_.Machine, prompts_, *this},
-                                    this);
+                    ShowToolOffsets(
+                        axis, {state_.Settings, state_.Tools, state_.Machine, prompts_, *this},
+                        this);
                 }};
         },
         KeyboardJog({s.Settings, s.Machine},

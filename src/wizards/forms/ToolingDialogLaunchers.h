@@ -52,7 +52,7 @@ public:
         ProgramEditor& editor;
         SetupFile& setup;
         ToolingScreen& screen;
-        ToolChanger& changer;
+        ChestToolChange& changer;
         TurretLink& turret;
         StatusSink& status;
         OperatorPrompts& prompts;
