@@ -50,6 +50,7 @@ struct JogWindowRig : ServedBoardWindow {
 
 TEST(frmMainJog, JogToolMovesTheBoardByMouseAndKey) {
     JogWindowRig r;
+    const int32_t x0 = r.counters()[0];
     bool shown = false;
     int32_t afterMeasured = 0;
     onModal<rx720Jog>([&](rx720Jog* jog) {
@@ -71,9 +72,9 @@ TEST(frmMainJog, JogToolMovesTheBoardByMouseAndKey) {
     });
     r.action("mnuCtrlJog")->trigger();
     ASSERT_TRUE(shown);
-    EXPECT_EQ(afterMeasured, 800);
+    EXPECT_EQ(afterMeasured, x0 + 800);
     const int32_t x = r.counters()[0];
-    EXPECT_GT(x, 1600);
+    EXPECT_GT(x, x0 + 1600);
     EXPECT_FALSE(r.onBoard([](BoardSimulator& sim) { return sim.moving(); }));
     const QStringList sent = r.commands();
     EXPECT_TRUE(sent.contains(QStringLiteral("M800,0,0,0")));
@@ -128,8 +129,9 @@ TEST(frmMainJog, M66OpensTheJogWindow) {
     r.action("mnuRunAutoRun")->trigger();
     ASSERT_TRUE(shown);
     EXPECT_TRUE(r.commands().contains(QStringLiteral("M0,-640,0,0")));
-    EXPECT_TRUE(r.commands().contains(QStringLiteral("L800,0,0,0")));
-    EXPECT_EQ(r.counters()[1], 0);
+    // The run starts from the start point (X 0.5, Z 0.25 in the shipped set-up).
+    EXPECT_TRUE(r.commands().contains(QStringLiteral("L800,1600,0,0")));
+    EXPECT_EQ(r.counters()[1], 1600);
 }
 
 TEST(frmMainJog, KeyboardJogWindowOfThePlugInCards) {

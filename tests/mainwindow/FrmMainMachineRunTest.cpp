@@ -203,12 +203,12 @@ TEST(frmMainMachineRun, TrackedToolIsMarkedOnThePictureDuringTheMoves) {
 
 namespace {
 
-// Output switches of a program reach the board between the moves they stand between.
+// Output and spindle switches of a program reach the board between the moves they stand between.
 TEST(frmMainMachineRun, OutputsArriveInProgramOrderBetweenTheMoves) {
     BoardWindow r;
     const QString program =
-        r.write(QStringLiteral("OUTPUTS.CNC"), "G00 X0.1\r\nM08\r\nM10\r\nG01 Z-0.1 F20\r\nM09\r\n"
-                                               "G00 Z0\r\nM11\r\nM02\r\n");
+        r.write(QStringLiteral("OUTPUTS.CNC"), "G00 X0.1\r\nM08\r\nM10\r\nM03\r\nG01 Z-0.1 F20\r\n"
+                                               "M09\r\nM05\r\nG00 Z0\r\nM11\r\nM02\r\n");
     r.state.Program.ProgramPath = program;
     ASSERT_EQ(r.w.load2(0), 0);
     r.w.findChild<QRadioButton*>(QStringLiteral("optMachineMode"))->setChecked(true);
@@ -225,14 +225,18 @@ TEST(frmMainMachineRun, OutputsArriveInProgramOrderBetweenTheMoves) {
             seen << c;
     // Outputs are active low on this board: 0 switches on. The run starts at the start point
     // (0.5, 0.25), and its end switches every output off.
-    EXPECT_EQ(seen.mid(0, 7), (QStringList{"M-3200,0,0,0", "C2,0", "C3,0", "M0,-2240,0,0", "C2,1",
-                                           "M0,640,0,0", "C3,1"}));
-    EXPECT_EQ(seen.value(7), QStringLiteral("C1,1"));
+    // The spindle runs forward on output 1 with the reverse relay (output 5) off.
+    EXPECT_EQ(seen.mid(0, 11),
+              (QStringList{"M-3200,0,0,0", "C2,0", "C3,0", "C5,1", "C1,0", "M0,-2240,0,0", "C2,1",
+                           "C1,1", "C5,1", "M0,640,0,0", "C3,1"}));
+    EXPECT_EQ(seen.value(11), QStringLiteral("C1,1"));
     const auto outputs = r.onBoard([](BoardSimulator& sim) { return sim.outputs(); });
     EXPECT_EQ(outputs[2], 1);
     EXPECT_EQ(outputs[3], 1);
     EXPECT_EQ(r.state.Machine.CoolantOn, 0);
     EXPECT_EQ(r.state.Machine.VacuumOn, 0);
+    EXPECT_EQ(r.state.Machine.SpindleState, 0);
+    EXPECT_EQ(outputs[1], 1);
 }
 
 // Control > Home To Limits drives both axes into the board's sensors from the start point, and
