@@ -10,9 +10,13 @@
 #include "mainwindow/StartupChecks.h"
 #include "mainwindow/StartupSequence.h"
 #include "mainwindow/TermsStamp.h"
+#include "parameters/forms/frmAssignJK.h"
 #include "parameters/forms/frmGetPW.h"
 #include "parameters/forms/ParameterDialogLauncher.h"
+#include "parameters/forms/ParameterPageActions.h"
+#include "parameters/JogKeyAssignment.h"
 #include "parameters/ParameterPassword.h"
+#include "parameters/SpindleDriveDetection.h"
 #include "platform/AppInfo.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
@@ -185,11 +189,20 @@ int main(int argc, char* argv[]) {
         otherDialogs, &window);
     WizardDialogLaunchers wizards(state.Settings, state.Part, paths, programEditor, prompts,
                                   tooling, &window);
+    ParameterPassword accessPassword(paths, clock);
+    // The parameters dialog's serial spindle detection over the window's drive links, and its
+    // jog key assignment.
+    DriveLinksForDetection detectionLinks(window.spindleDrives().sorvex(),
+                                          window.spindleDrives().teco());
+    SpindleDriveDetection driveDetection({state.SpindleLink, state.Settings}, detectionLinks,
+                                         prompts, pump);
+    JogKeyAssignment jogKeyAssignment;
+    JogKeyAssigner jogKeyAssigner(jogKeyAssignment, state.Settings, prompts);
     ParameterDialogLauncher parameters(
-        state, window, {setupFile, defaults, prompts, fileDialog, reporter, paths}, wizards);
+        state, window, {setupFile, defaults, prompts, fileDialog, reporter, paths, accessPassword},
+        wizards, parameterPageActions(driveDetection, jogKeyAssigner));
     // Machine Parameters (the menu and the setup-file label) asks for the access password first
     // while protection is on.
-    ParameterPassword accessPassword(paths, clock);
     QtPasswordPrompt passwordPrompt(&window);
     ParameterPasswordCheck passwordCheck(parameters, accessPassword, passwordPrompt, prompts);
     window.setDialogLaunchers(passwordCheck);

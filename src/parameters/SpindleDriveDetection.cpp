@@ -56,18 +56,21 @@ int32_t SpindleDriveDetection::portNumber(const QString& portText) {
     return digits == 0 ? 0 : text.left(digits).toInt();
 }
 
-bool SpindleDriveDetection::tecoConnected() const {
-    return r_.settings.Teco7300CVSpindle && r_.drive.Teco7300CVPresent;
+bool SpindleDriveDetection::tecoConnected(const MachineSettings& settings,
+                                          const SpindleDriveLink& drive) {
+    return settings.Teco7300CVSpindle && drive.Teco7300CVPresent;
 }
 
-SerialSpindleEnables SpindleDriveDetection::enablesFor(SerialSpindleChoice choice) const {
+SerialSpindleEnables SpindleDriveDetection::enablesFor(SerialSpindleChoice choice,
+                                                       const MachineSettings& settings,
+                                                       const SpindleDriveLink& drive) {
     switch (choice) {
     case SerialSpindleChoice::None:
         return {false, false, false};
     case SerialSpindleChoice::Sorvex:
         return {true, true, false};
     case SerialSpindleChoice::Teco:
-        return {true, true, tecoConnected()};
+        return {true, true, tecoConnected(settings, drive)};
     }
     return {};
 }
@@ -160,7 +163,8 @@ SpindleDriveDetection::Outcome SpindleDriveDetection::GetSettings(SerialSpindleC
             QStringLiteral("The detection could not determine the Serial Spindle settings."),
             MsgButtons::OkOnly, MsgIcon::Information, QStringLiteral("Detection Not Successful"));
 
-    outcome.writeDefaultsEnabled = choice == SerialSpindleChoice::Teco && tecoConnected();
+    outcome.writeDefaultsEnabled =
+        choice == SerialSpindleChoice::Teco && tecoConnected(r_.settings, r_.drive);
     r_.drive.SetSpindleDetecting(false);
     if (busy)
         busy(false);
@@ -168,7 +172,7 @@ SpindleDriveDetection::Outcome SpindleDriveDetection::GetSettings(SerialSpindleC
 }
 
 void SpindleDriveDetection::WriteDefaultVfdSettings(const BusyView& busy) {
-    if (!tecoConnected()) {
+    if (!tecoConnected(r_.settings, r_.drive)) {
         prompts_.messageBox(QStringLiteral("Teco 7300 is not yet connected.\n\nPress \"Get "
                                            "Settings\" to connect."),
                             MsgButtons::OkOnly, MsgIcon::Exclamation);

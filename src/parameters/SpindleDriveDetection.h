@@ -81,7 +81,13 @@ public:
     // The whole number at the start of the port list's text, 0 when there is none.
     static int32_t portNumber(const QString& portText);
 
-    SerialSpindleEnables enablesFor(SerialSpindleChoice choice) const;
+    SerialSpindleEnables enablesFor(SerialSpindleChoice choice) const {
+        return enablesFor(choice, r_.settings, r_.drive);
+    }
+    // The same for a page that has the settings and the link but no detection.
+    static SerialSpindleEnables enablesFor(SerialSpindleChoice choice,
+                                           const MachineSettings& settings,
+                                           const SpindleDriveLink& drive);
 
     Outcome GetSettings(SerialSpindleChoice choice, const QString& portText,
                         const BusyView& busy = {});
@@ -93,7 +99,7 @@ private:
     enum class Answer { None, Keep, Next, Cancel };
     Answer tryOnce(SerialSpindleChoice choice, int32_t port, const QString& baud,
                    const QString& settings);
-    bool tecoConnected() const;
+    static bool tecoConnected(const MachineSettings& settings, const SpindleDriveLink& drive);
 
     Records r_;
     DetectionLinks& links_;

@@ -1,13 +1,23 @@
 #include "parameters/forms/machParam.h"
+#include "FakeDetectionLinks.h"
+#include "OnModal.h"
 #include "ParameterFixture.h"
 #include "parameters/ComPorts.h"
+#include "parameters/forms/frmAssignJK.h"
+#include "parameters/forms/ParameterPageActions.h"
+#include "parameters/forms/PasswordPage.h"
+#include "parameters/JogKeyAssignment.h"
+#include "parameters/ParameterPassword.h"
+#include "platform/forms/KeycapPictures.h"
 #include "settings/UnitConversion.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <memory>
 
@@ -32,21 +43,13 @@ struct DialogRig : ParameterRig {
         settings.RX720BaudRate = 9600;
         settings.XEncoderActive = settings.ZEncoderActive = 0;
     }
-    machParam& open() {
-        dialog = std::make_unique<machParam>(machParam::Records{settings, tools, part, machine, run,
-                                                                interpreter, link, spindle,
-                                                                fileAccessed},
-                                             machParam::Services{setupFile,
-                                                                 defaults,
-                                                                 links,
-                                                                 window,
-                                                                 prompts,
-                                                                 fileDialog,
-                                                                 errors,
-                                                                 paths,
-                                                                 kPorts,
-                                                                 [this] { units.ConvertAll(); },
-                                                                 {}});
+    machParam& open(machParam::PageActions actions = {}) {
+        dialog = std::make_unique<machParam>(
+            machParam::Records{settings, tools, part, machine, run, interpreter, link, spindle,
+                               fileAccessed},
+            machParam::Services{setupFile, defaults, links, window, prompts, fileDialog, errors,
+                                paths, kPorts, password, [this] { units.ConvertAll(); },
+                                std::move(actions)});
         return *dialog;
     }
     template <typename T = QWidget> T* w(const char* name) {
@@ -65,6 +68,8 @@ struct DialogRig : ParameterRig {
     }
 
     ScriptedFileDialog fileDialog;
+    FakeClock passwordClock;
+    ParameterPassword password{paths, passwordClock};
     float view[6] = {};
     CountingEventPump pump;
     UnitConversion units{settings,
@@ -329,4 +334,135 @@ TEST(MachParam, AcceptNamesABoxThatDoesNotFitAndStaysOpen) {
     r.click("cmdGlobalApply");
     EXPECT_EQ(r.settings.XStepsInRev, 4);
     EXPECT_FALSE(d.isVisible());
+}
+
+namespace {
+// The dialog with the real page actions: detection over links that answer where a test says,
+// and the key assignment window.
+struct ActionRig : DialogRig {
+    machParam& openWithActions() { return open(parameterPageActions(detection, assigner)); }
+    bool showsKeycap(const char* image, int picture) {
+        return w<QLabel>(image)->pixmap().toImage() == keycapPicture(picture).toImage();
+    }
+
+    FakeDetectionLinks detectionLinks{spindle};
+    SpindleDriveDetection detection{{spindle, settings}, detectionLinks, prompts, pump};
+    JogKeyAssignment jogKeys;
+    JogKeyAssigner assigner{jogKeys, settings, prompts};
+};
+
+void shoot(QWidget& w, const char* name) {
+    const QString folder = qEnvironmentVariable("CORVANE_PARAMETER_SHOTS");
+    if (!folder.isEmpty())
+        w.grab().save(QDir(folder).filePath(QLatin1String(name) + QStringLiteral(".png")));
+}
+} // namespace
+
+TEST(MachParamActions, AssignSetsTheCodeBoxAndItsKeycap) {
+    ActionRig r;
+    r.settings.XPlus = 77;
+    r.settings.ZMinus = 44;
+    machParam& d = r.openWithActions();
+    d.tabs()->setCurrentIndex(5);
+    EXPECT_TRUE(r.showsKeycap("imgXP", 77));
+    EXPECT_TRUE(r.showsKeycap("imgZM", 44));
+
+    onModal<frmAssignJK>([](frmAssignJK* w) {
+        QTest::keyClick(w, Qt::Key_A);
+        QTest::mouseClick(w->findChild<QLabel*>(QStringLiteral("lblAccept")), Qt::LeftButton);
+    });
+    r.click("AssignXP");
+    EXPECT_EQ(r.w<QLineEdit>("txtJKXplus")->text(), QStringLiteral("30"));
+    EXPECT_EQ(r.settings.XPlus, 30);
+    EXPECT_TRUE(r.showsKeycap("imgXP", 30));
+
+    // CANCEL leaves box, setting and keycap as they were.
+    onModal<frmAssignJK>([](frmAssignJK* w) {
+        QTest::keyClick(w, Qt::Key_B);
+        QTest::mouseClick(w->findChild<QLabel*>(QStringLiteral("lblCancel")), Qt::LeftButton);
+    });
+    r.click("AssignZM");
+    EXPECT_EQ(r.w<QLineEdit>("txtJKZminus")->text(), QStringLiteral("44"));
+    EXPECT_EQ(r.settings.ZMinus, 44);
+    EXPECT_TRUE(r.showsKeycap("imgZM", 44));
+
+    // A typed code shows its keycap; one without a picture shows the blank one.
+    r.w<QLineEdit>("txtJKZplus")->setText(QStringLiteral("45"));
+    EXPECT_TRUE(r.showsKeycap("imgZP", 45));
+    r.w<QLineEdit>("txtJKZplus")->setText(QStringLiteral("95"));
+    EXPECT_TRUE(r.showsKeycap("imgZP", 1));
+    shoot(d, "machParamJogKeys");
+}
+
+TEST(MachParamActions, GetSettingsSelectsWhatTheDetectionFound) {
+    const struct {
+        const char* option;
+        bool writeEnabled;
+    } cases[] = {{"optSV150", false}, {"opt7300CV", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        ActionRig r;
+        r.settings.SpindleControlComPort = 3;
+        r.detectionLinks.answersAt = {QStringLiteral("19200 E,7,1")};
+        machParam& d = r.openWithActions();
+        EXPECT_FALSE(r.enabled("cmdGetSpindleCommSettings")); // "None" chosen
+        r.click(c.option);
+        EXPECT_TRUE(r.enabled("cmdGetSpindleCommSettings"));
+        EXPECT_FALSE(r.enabled("cmdWriteVFDSettings"));
+
+        r.prompts.answer(AnswerYes);
+        r.click("cmdGetSpindleCommSettings");
+        EXPECT_EQ(r.w<QComboBox>("cmbSpindleBaud")->currentText(), QStringLiteral("19200"));
+        EXPECT_EQ(r.w<QComboBox>("cmbSpindleSettings")->currentText(), QStringLiteral("E,7,1"));
+        EXPECT_EQ(r.settings.SerialSpindleBaudRate, QStringLiteral("19200"));
+        // Every try went to the port the list shows.
+        EXPECT_EQ(r.detectionLinks.tries.size(), 8);
+        EXPECT_EQ(r.detectionLinks.lastPort, 3);
+        EXPECT_EQ(r.enabled("cmdWriteVFDSettings"), c.writeEnabled);
+        EXPECT_TRUE(d.isEnabled());
+        EXPECT_FALSE(r.w("lblWait")->isVisibleTo(&d));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        if (c.writeEnabled) {
+            r.click("cmdWriteVFDSettings");
+            EXPECT_EQ(r.detectionLinks.calls.back(),
+                      QStringLiteral("Teco7300_WriteDefaults VK Lathe 1236.CV7"));
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        }
+    }
+}
+
+TEST(MachParamActions, APortListWithoutANumberStopsAtTheInvalidPort) {
+    ActionRig r;
+    r.detectionLinks.answersAt = {QStringLiteral("4800 N,8,1")};
+    r.openWithActions();
+    r.click("optSV150");
+    r.w<QComboBox>("CmbCOMPort")->clear();
+    r.click("cmdGetSpindleCommSettings");
+    EXPECT_EQ(r.detectionLinks.tries.size(), 1);
+    ASSERT_EQ(r.prompts.boxes.size(), 1u);
+    EXPECT_EQ(r.prompts.boxes[0].title, QStringLiteral("Detection Not Successful"));
+    EXPECT_EQ(r.w<QComboBox>("cmbSpindleBaud")->currentText(), QStringLiteral("9600"));
+}
+
+TEST(MachParamActions, ThePasswordTabSetsAndSwitchesTheAccessPassword) {
+    ActionRig r;
+    machParam& d = r.openWithActions();
+    ASSERT_NE(d.passwordPage(), nullptr);
+    EXPECT_EQ(d.tabs()->widget(11)->findChild<PasswordPage*>(), d.passwordPage());
+    auto* disable = r.w<QCheckBox>("chkDisablePW");
+    EXPECT_TRUE(disable->isChecked());
+    disable->click();
+    r.w<QLineEdit>("txtPW")->setText(QStringLiteral("lathe"));
+    r.w<QLineEdit>("txtPW2")->setText(QStringLiteral("lathe"));
+    r.click("cmdSetPW");
+    ASSERT_EQ(r.prompts.boxes.size(), 1u);
+    EXPECT_EQ(r.prompts.boxes[0].text, QStringLiteral("Password Set"));
+    EXPECT_TRUE(r.password.protectionOn());
+    EXPECT_TRUE(r.password.verify(QStringLiteral("LATHE")));
+    d.tabs()->setCurrentIndex(11);
+    shoot(d, "machParamPassword");
+    // Switching it off takes effect at once, whatever Cancel does.
+    disable->click();
+    r.click("cmdGlobalCancel");
+    EXPECT_FALSE(r.password.protectionOn());
 }

@@ -75,7 +75,8 @@ void ParameterDialogLauncher::show(Dialog dialog) {
     machParam form({state_.Settings, state_.Tools, state_.Part, state_.Machine, state_.Run,
                     state_.Interpreter, state_.Link, state_.SpindleLink, state_.FileAccessed},
                    {s_.setupFile, s_.defaults, links_, view_, s_.prompts, s_.fileDialog, s_.errors,
-                    s_.paths, ports_, [&engine] { engine.units().ConvertAll(); }, actions_},
+                    s_.paths, ports_, s_.password, [&engine] { engine.units().ConvertAll(); },
+                    actions_},
                    &window_);
     open_ = &form;
     form.exec();

@@ -12,6 +12,7 @@ class DefaultSetup;
 class ErrorReporter;
 class FileDialog;
 class OperatorPrompts;
+class ParameterPassword;
 class SetupFile;
 class frmMain;
 struct SystemState;
@@ -50,6 +51,7 @@ public:
         FileDialog& fileDialog;
         ErrorReporter& errors;
         const AppPaths& paths;
+        ParameterPassword& password; // the Password tab's
     };
     ParameterDialogLauncher(SystemState& state, frmMain& window, Services services,
                             DialogLaunchers& next, machParam::PageActions actions = {});

@@ -4,7 +4,10 @@
 
 #include "parameters/ComPorts.h"
 #include "parameters/ControlRules.h"
+#include "parameters/forms/PasswordPage.h"
+#include "parameters/JogKeyAssignment.h"
 #include "parameters/ParameterServices.h"
+#include "platform/forms/KeycapPictures.h"
 #include "platform/forms/SelectAllText.h"
 #include "platform/OperatorPrompts.h"
 #include "settings/MachineSettings.h"
@@ -15,6 +18,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -92,6 +96,19 @@ void selectOption(QButtonGroup* group, QAbstractButton* option) {
         b->setChecked(false);
     group->setExclusive(true);
 }
+// The four jog keys of the "Jog Keys" page in the order of the assign buttons' numbers.
+struct JogKeyControls {
+    const char* box;
+    const char* button;
+    const char* image;
+    const char* caption;
+    bool zAxis, plus;
+};
+constexpr JogKeyControls kJogKeys[4] = {{"txtJKXminus", "AssignXM", "imgXM", "X -", false, false},
+                                        {"txtJKXplus", "AssignXP", "imgXP", "X +", false, true},
+                                        {"txtJKZminus", "AssignZM", "imgZM", "Z -", true, false},
+                                        {"txtJKZplus", "AssignZP", "imgZP", "Z +", true, true}};
+constexpr int kJogKeysTab = 5;
 } // namespace
 
 machParam::machParam(Records records, Services services, QWidget* parent)
@@ -340,31 +357,31 @@ QWidget* machParam::buildLimitsPage() {
 
 QWidget* machParam::buildJogKeysPage() {
     auto* g = new QGridLayout;
-    g->addWidget(new QLabel(QStringLiteral("X-axis")), 0, 1, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("Z-axis")), 0, 3, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("X-axis")), 0, 1, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("Z-axis")), 0, 4, 1, 3);
     g->addWidget(new QLabel(QStringLiteral("Jog Key Code (-)")), 1, 0);
     g->addWidget(new QLabel(QStringLiteral("Jog Key Code (+)")), 2, 0);
-    const struct {
-        const char* box;
-        const char* button;
-        const char* caption;
-        int row, column, key;
-    } keys[] = {{"txtJKXminus", "cmdAssignXminus", "X -", 1, 1, 0},
-                {"txtJKXplus", "cmdAssignXplus", "X +", 2, 1, 1},
-                {"txtJKZminus", "cmdAssignZminus", "Z -", 1, 3, 2},
-                {"txtJKZplus", "cmdAssignZplus", "Z +", 2, 3, 3}};
-    for (const auto& k : keys) {
-        g->addWidget(box(k.box), k.row, k.column);
+    for (int key = 0; key < 4; ++key) {
+        const JogKeyControls& k = kJogKeys[key];
+        const int row = k.plus ? 2 : 1;
+        const int column = k.zAxis ? 4 : 1;
+        QLineEdit* code = box(k.box);
+        // A typed code shows its keycap as an assigned one does.
+        connect(code, &QLineEdit::textChanged, this, [this] { LoadJKpics(); });
+        g->addWidget(code, row, column);
         auto* assign = new QPushButton(QString::fromLatin1(k.caption));
         assign->setObjectName(QLatin1String(k.button));
         assign->setAutoDefault(false);
         if (s_.actions.assignJogKey) {
             connect(assign, &QPushButton::clicked, this,
-                    [this, key = k.key] { s_.actions.assignJogKey(*this, key); });
+                    [this, key] { s_.actions.assignJogKey(*this, key); });
         } else {
             assign->setEnabled(false);
         }
-        g->addWidget(assign, k.row, k.column + 1);
+        g->addWidget(assign, row, column + 1);
+        auto* keycap = label(k.image, QString());
+        keycap->setMinimumSize(40, 40);
+        g->addWidget(keycap, row, column + 2);
     }
     const char* captions[4] = {"Jog Res High (Inches)", "Jog Res Med-High", "Jog Res Med-Low",
                                "Jog Res Low"};
@@ -377,9 +394,9 @@ QWidget* machParam::buildJogKeysPage() {
         g->addWidget(res, 3 + i, 1);
     }
     auto* picture = label("Image1", QString());
-    g->addWidget(picture, 3, 3, 2, 2);
-    g->addWidget(label("Label29", QStringLiteral("Jog Tap Steps")), 5, 3);
-    g->addWidget(box("txtJogTapSteps"), 5, 4);
+    g->addWidget(picture, 3, 4, 2, 3);
+    g->addWidget(label("Label29", QStringLiteral("Jog Tap Steps")), 5, 4);
+    g->addWidget(box("txtJogTapSteps"), 5, 5);
     return pageOf(frame(QStringLiteral("Jog Key Assignments:"), g));
 }
 
@@ -564,8 +581,8 @@ QWidget* machParam::buildOutputsPage() {
 }
 
 QWidget* machParam::buildPasswordPage() {
-    auto* inner = new QVBoxLayout;
-    auto* content = frame(QStringLiteral("Parameter Settings Access Password"), inner);
+    auto* content = new PasswordPage(s_.password, s_.prompts);
+    content->setMinimumSize(440, 220);
     passwordPage_ = content;
     return pageOf(content);
 }
@@ -664,18 +681,61 @@ void machParam::closedLoopRule(bool changedIsChecked, bool otherChecked) {
 }
 
 void machParam::driveRule() {
-    const bool none = named<QRadioButton>("optNoSerialSpindle")->isChecked();
-    const bool teco = named<QRadioButton>("opt7300CV")->isChecked();
+    const SerialSpindleEnables on =
+        SpindleDriveDetection::enablesFor(spindleChoice(), r_.settings, r_.spindle);
     setEnabledByName({"LblSpindleCom", "CmbCOMPort", "LblThrStr", "txtThrStr", "lblacc", "txtAcc",
                       "lblrpm", "lblsec", "txtGear", "lblgear", "lblGearMsg", "lblrpm2",
                       "cmbSpindleBaud", "cmbSpindleSettings", "lblSpindleBaud",
                       "lblSpindleCommSettings"},
-                     !none);
+                     on.lineFields);
     named<QWidget>("cmdGetSpindleCommSettings")
-        ->setEnabled(!none && bool(s_.actions.getSpindleSettings));
+        ->setEnabled(on.getSettings && bool(s_.actions.getSpindleSettings));
     named<QWidget>("cmdWriteVFDSettings")
-        ->setEnabled(teco && r_.settings.Teco7300CVSpindle && r_.spindle.Teco7300CVPresent &&
-                     bool(s_.actions.writeVfdDefaults));
+        ->setEnabled(on.writeDefaults && bool(s_.actions.writeVfdDefaults));
+}
+
+SerialSpindleChoice machParam::spindleChoice() const {
+    if (named<QRadioButton>("optSV150")->isChecked())
+        return SerialSpindleChoice::Sorvex;
+    if (named<QRadioButton>("opt7300CV")->isChecked())
+        return SerialSpindleChoice::Teco;
+    return SerialSpindleChoice::None;
+}
+
+QString machParam::spindlePortText() const {
+    return named<QComboBox>("CmbCOMPort")->currentText();
+}
+
+void machParam::showSpindleBusy(bool busy) {
+    named<QWidget>("lblWait")->setVisible(busy);
+    setEnabled(!busy);
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void machParam::showDetectedSpindleSettings(const SpindleDriveDetection::Outcome& outcome) {
+    if (outcome.kind == SpindleDriveDetection::Outcome::Kind::Kept) {
+        showInList(named<QComboBox>("cmbSpindleBaud"), outcome.baud);
+        showInList(named<QComboBox>("cmbSpindleSettings"), outcome.settings);
+    }
+    if (outcome.writeDefaultsEnabled && s_.actions.writeVfdDefaults)
+        named<QWidget>("cmdWriteVFDSettings")->setEnabled(true);
+}
+
+void machParam::showJogKeyCode(int key, int16_t code) {
+    if (key < 0 || key > 3)
+        return;
+    namedBox(kJogKeys[key].box)->setText(QString::number(code));
+    LoadJKpics();
+}
+
+void machParam::LoadJKpics() {
+    for (const JogKeyControls& k : kJogKeys) {
+        const QPixmap picture = keycapPicture(keycapPictureFor(namedBox(k.box)->text()));
+        named<QLabel>(k.image)->setPixmap(picture);
+    }
 }
 
 void machParam::unitsRule(bool metric) {
@@ -696,7 +756,9 @@ void machParam::unitsRule(bool metric) {
 }
 
 void machParam::tabRule(int index) {
-    if (index == 6) {
+    if (index == kJogKeysTab) {
+        LoadJKpics();
+    } else if (index == 6) {
         const bool metric = named<QRadioButton>("optUnitsMetric")->isChecked();
         named<QGroupBox>("fraXBacklash")
             ->setTitle(metric ? QStringLiteral("X-Backlash (MM)")

@@ -3,6 +3,7 @@
 #include "parameters/ApplyParameters.h"
 #include "parameters/ParameterFields.h"
 #include "parameters/SetupFilePanel.h"
+#include "parameters/SpindleDriveDetection.h"
 
 #include <functional>
 #include <QDialog>
@@ -15,6 +16,7 @@ class ErrorReporter;
 class FileDialog;
 class OperatorPrompts;
 class ParameterLinks;
+class ParameterPassword;
 class ParameterWindow;
 class QAbstractButton;
 class QButtonGroup;
@@ -72,6 +74,7 @@ public:
         ErrorReporter& errors;
         const AppPaths& paths;
         const ComPorts& ports;
+        ParameterPassword& password;
         std::function<void()> convertAll;
         PageActions actions;
     };
@@ -88,6 +91,18 @@ public:
     void cmdLoadDefaults_Click();
     void cmdSaveAs_Click();
     void cmdSetDefaults_Click();
+
+    // The serial spindle page as the detection reads and shows it.
+    SerialSpindleChoice spindleChoice() const;
+    QString spindlePortText() const;
+    // While detection runs: "Please Wait !", the wait cursor, the dialog disabled.
+    void showSpindleBusy(bool busy);
+    // The entries a kept detection found selected in the rate and line lists.
+    void showDetectedSpindleSettings(const SpindleDriveDetection::Outcome& outcome);
+    // An assigned jog key (0 to 3 as the assign buttons): its code box and the keycaps.
+    void showJogKeyCode(int key, int16_t code);
+    // The keycap picture of each of the four code boxes.
+    void LoadJKpics();
 
     // The controls as they stand.
     ParameterPage page() const;
