@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -63,10 +65,19 @@ TEST(frmMainJog, JogToolMovesTheBoardByMouseAndKey) {
         QTest::mousePress(jog->Xplus, Qt::LeftButton);
         QTest::mouseRelease(jog->Xplus, Qt::LeftButton);
         afterMeasured = r.counters()[0];
-        // Keypad 2 held for a moment, free form.
+        // Keypad 2 held, free form, until the axis has gone past the measured jog's end (a
+        // loaded machine runs the board's thread late, so the hold goes by distance, not time).
         jog->optFreeForm->setChecked(true);
-        QTimer::singleShot(
-            150, jog, [jog] { QTest::keyRelease(focused(jog), Qt::Key_2, Qt::KeypadModifier); });
+        QTimer release;
+        QElapsedTimer held;
+        QObject::connect(&release, &QTimer::timeout, jog, [&] {
+            if (r.counters()[0] > x0 + 1600 || held.elapsed() > 5000) {
+                release.stop();
+                QTest::keyRelease(focused(jog), Qt::Key_2, Qt::KeypadModifier);
+            }
+        });
+        held.start();
+        release.start(20);
         QTest::keyPress(focused(jog), Qt::Key_2, Qt::KeypadModifier);
         jog->cmdExit->click();
     });

@@ -175,7 +175,9 @@ TEST(frmMainMachineRun, TrackedToolIsMarkedOnThePictureDuringTheMoves) {
         BoardWindow r;
         if (tracking)
             r.action("mnuViewTrackTool")->trigger();
-        const QString program = r.write(QStringLiteral("TRACE.CNC"), "G00 X0.3 Z-0.4\r\nM02\r\n");
+        // A slow feed, so that the move spans many polls even when the machine is loaded.
+        const QString program =
+            r.write(QStringLiteral("TRACE.CNC"), "G01 X0.3 Z-0.4 F10\r\nM02\r\n");
         r.state.Program.ProgramPath = program;
         ASSERT_EQ(r.w.load2(0), 0);
         r.w.findChild<QRadioButton*>(QStringLiteral("optMachineMode"))->setChecked(true);
