@@ -1,10 +1,4 @@
-#include "BoardFixture.h"
-#include "BoardSimulator.h"
-#include "EngineRig.h"
-#include "FakeHidDevice.h"
-#include "FakeStepCard.h"
-#include "LinkFixture.h"
-#include "links/ControllerPorts.h"
+#include "MachineRig.h"
 #include "tools/DiagnosticsSession.h"
 
 #include <gtest/gtest.h>
@@ -34,22 +28,7 @@ public:
 // steps an inch on X, 6400 on Z), the diagnostics sent through its board links and machine
 // moves. The X sensor sits half an inch out in the plus direction, the Z sensor a quarter inch
 // out in the minus direction.
-struct DiagnosticsMachineRig : EngineRecords, EngineFakes {
-    BoardSimulator sim;
-    SimulatorLine line{sim};
-    SimulatorClock clock{sim};
-    FakeStepCard card;
-    ScriptedOfflineDialog offline{link};
-    RecordingCommLog commLog;
-    CountingLock lock;
-    FakeEncoderBoard encoderBoard{800};
-    RecordingBoardWindow boardWindow;
-    FakeClock usbClock;
-    FakeHidDevice usb{usbClock};
-    TestReconnectWindow reconnect;
-    OfflineLinkStartup noDrives;
-    ControllerPorts controllerPorts{line,         card,        offline, commLog,   lock,
-                                    encoderBoard, boardWindow, usb,     reconnect, noDrives};
+struct DiagnosticsMachineRig : EngineRecords, EngineFakes, SimulatedBoardPorts {
     RecordingSpeedView speedView;
     GraphicEngine engine{sys, withSpeedView(ports(clock, &controllerPorts))};
     EngineDiagnosticsMachine machine{engine};
@@ -65,7 +44,8 @@ struct DiagnosticsMachineRig : EngineRecords, EngineFakes {
         p.diagnosticsView = &speedView;
         return p;
     }
-    DiagnosticsMachineRig() : EngineRecords(QString()), EngineFakes(sys, folder) {
+    DiagnosticsMachineRig()
+        : EngineRecords(QString()), EngineFakes(sys, folder), SimulatedBoardPorts(link) {
         paths.seed();
         loadShippedSetup(sys, engine, 1, 0);
         MachineSettings& s = sys.Settings;

@@ -26,15 +26,15 @@ struct RecordingSpindleDrives final : NoSpindleDrive {
     int16_t result = 1; // of a start that waits for the speed
 };
 
-// The whole engine in Machine mode over the board simulator on a pseudo-terminal: the shipped
-// inch set-up (8000 steps an inch on X, 6400 on Z, 4000 steps a second at most), the board's
-// time run by the test clock.
-struct MachineRig : EngineRecords, EngineFakes {
+// The board simulator on a pseudo-terminal with the controller ports an engine needs to reach
+// it; the board's time is the test clock.
+struct SimulatedBoardPorts {
+    explicit SimulatedBoardPorts(ControllerLink& link) : offline(link) {}
     BoardSimulator sim;
     SimulatorLine line{sim};
     SimulatorClock clock{sim};
     FakeStepCard card;
-    ScriptedOfflineDialog offline{link};
+    ScriptedOfflineDialog offline;
     RecordingCommLog commLog;
     CountingLock lock;
     FakeEncoderBoard encoderBoard{800};
@@ -45,6 +45,12 @@ struct MachineRig : EngineRecords, EngineFakes {
     OfflineLinkStartup noDrives;
     ControllerPorts controllerPorts{line,         card,        offline, commLog,   lock,
                                     encoderBoard, boardWindow, usb,     reconnect, noDrives};
+};
+
+// The whole engine in Machine mode over the board simulator on a pseudo-terminal: the shipped
+// inch set-up (8000 steps an inch on X, 6400 on Z, 4000 steps a second at most), the board's
+// time run by the test clock.
+struct MachineRig : EngineRecords, EngineFakes, SimulatedBoardPorts {
     RecordingSpindleDrives drives;
     GraphicEngine engine{sys, withDrives(ports(clock, &controllerPorts))};
     GraphicEngine::Ports withDrives(GraphicEngine::Ports p) {
@@ -53,7 +59,7 @@ struct MachineRig : EngineRecords, EngineFakes {
     }
 
     explicit MachineRig(bool contouring = false)
-        : EngineRecords(QString()), EngineFakes(sys, folder) {
+        : EngineRecords(QString()), EngineFakes(sys, folder), SimulatedBoardPorts(link) {
         paths.seed();
         loadShippedSetup(sys, engine, 1, 0);
         MachineSettings& s = sys.Settings;
