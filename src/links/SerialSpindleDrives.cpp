@@ -9,6 +9,17 @@ SerialSpindleDrives::SerialSpindleDrives(Records r, Services s)
             {s.tecoLine, s.clock, s.events, s.prompts, s.window, s.paths,
              std::move(s.devicePathFor)}) {}
 
+void ConnectSerialSpindleDrive(const MachineSettings& st, SpindleDriveLink& drive,
+                               LinkStartup& links) {
+    if (st.SerialSpindleControl == 1 && !drive.SorvexOnline) {
+        drive.SorvexOnline = links.svInitComm(st.SpindleControlComPort, st.SerialSpindleBaudRate,
+                                              st.SerialSpindleCommSettings) != 0;
+    } else if (st.Teco7300CVSpindle && !drive.Teco7300CVPresent) {
+        drive.Teco7300CVPresent = links.Teco7300_InitComm(
+            st.SpindleControlComPort, st.SerialSpindleBaudRate, st.SerialSpindleCommSettings);
+    }
+}
+
 SpindleDriveStartup::SpindleDriveStartup(SerialSpindleDrives& drives, MachineSettings& settings,
                                          LinkStartup& controller)
     : drives_(drives), settings_(settings), controller_(controller) {}

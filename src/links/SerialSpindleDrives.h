@@ -20,6 +20,11 @@ struct MachineSettings;
 struct MachineState;
 struct RunState;
 
+// Connects the serial spindle drive the settings choose (Sorvex before TECO) unless it is on line
+// already; the start-up and the switch to Machine mode both do this.
+void ConnectSerialSpindleDrive(const MachineSettings& settings, SpindleDriveLink& drive,
+                               LinkStartup& links);
+
 // Both serial spindle drives behind the one interface the interpreter, the threading cycle,
 // the machine commands and the shut-down use; whichever the settings choose answers. The
 // Sorvex drive speaks over the serial port given, the TECO drive over the Modbus line given

@@ -5,6 +5,7 @@
 #include "links/CommandLayer.h"
 #include "links/ControllerLink.h"
 #include "links/LinkStartup.h"
+#include "links/SerialSpindleDrives.h"
 #include "links/SpindleDrive.h"
 #include "mainwindow/AppState.h"
 #include "motion/MoveSeams.h"
@@ -69,17 +70,8 @@ void OperatingMode::selectMachineMode() {
 }
 
 void OperatingMode::ConnectSpindleDrive() {
-    const MachineSettings& st = p_.settings;
-    SpindleDriveLink& drive = p_.spindle;
-    if (drive.SkipSpindleDriveCheck)
-        return;
-    if (st.SerialSpindleControl == 1 && !drive.SorvexOnline) {
-        drive.SorvexOnline = p_.links.svInitComm(st.SpindleControlComPort, st.SerialSpindleBaudRate,
-                                                 st.SerialSpindleCommSettings) != 0;
-    } else if (st.Teco7300CVSpindle && !drive.Teco7300CVPresent) {
-        drive.Teco7300CVPresent = p_.links.Teco7300_InitComm(
-            st.SpindleControlComPort, st.SerialSpindleBaudRate, st.SerialSpindleCommSettings);
-    }
+    if (!p_.spindle.SkipSpindleDriveCheck)
+        ConnectSerialSpindleDrive(p_.settings, p_.spindle, p_.links);
 }
 
 void OperatingMode::ConnectMachine() {

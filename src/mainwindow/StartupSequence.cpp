@@ -6,6 +6,7 @@
 #include "links/ControllerLink.h"
 #include "links/ControllerServices.h"
 #include "links/LinkStartup.h"
+#include "links/SerialSpindleDrives.h"
 #include "links/SpindleDrive.h"
 #include "mainwindow/AboutText.h"
 #include "mainwindow/AppState.h"
@@ -271,15 +272,7 @@ void StartupSequence::openCommandLineFile() {
 }
 
 void StartupSequence::connectSpindleDrive() {
-    const MachineSettings& st = r_.settings;
-    SpindleDriveLink& drive = r_.spindleLink;
-    if (!drive.SorvexOnline && st.SerialSpindleControl == 1) {
-        drive.SorvexOnline = s_.links.svInitComm(st.SpindleControlComPort, st.SerialSpindleBaudRate,
-                                                 st.SerialSpindleCommSettings) != 0;
-    } else if (!drive.Teco7300CVPresent && st.Teco7300CVSpindle) {
-        drive.Teco7300CVPresent = s_.links.Teco7300_InitComm(
-            st.SpindleControlComPort, st.SerialSpindleBaudRate, st.SerialSpindleCommSettings);
-    }
+    ConnectSerialSpindleDrive(r_.settings, r_.spindleLink, s_.links);
 }
 
 bool StartupSequence::firstStatusPoll() {
