@@ -93,7 +93,11 @@ TEST(frmMainJog, JogToolMovesTheBoardByMouseAndKey) {
     EXPECT_TRUE(sent.contains(QStringLiteral("Q")));
     EXPECT_EQ(r.state.Run.SpecialOperation, 0);
     EXPECT_EQ(r.w.panelText(2), QStringLiteral("STATUS: Idle"));
-    EXPECT_EQ(r.label("lblCounterX"), QString::number(x / 8000.0, 'f', 4));
+    // Where a free-form jog stops is not known beforehand, and the display rounds a tie in the
+    // fifth place up: the label is within half a unit of its fourth place.
+    const QString shownX = r.label("lblCounterX");
+    EXPECT_EQ(shownX.indexOf(QLatin1Char('.')), shownX.size() - 5) << shownX.toStdString();
+    EXPECT_NEAR(shownX.toDouble(), x / 8000.0, 0.00005 + 1e-9) << shownX.toStdString();
     EXPECT_FLOAT_EQ(r.state.Machine.ProgramX, x / 8000.0f);
 }
 
