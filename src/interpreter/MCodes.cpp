@@ -119,7 +119,10 @@ void MCodes::ProcessMCode() {
         break;
     case 26:
         w.UpdateStatusLabels();
+        // Homing, so that reaching the sensor is not taken for a limit closure ending the run.
+        p_.run.MoveMode = 2;
         p_.machineServices.HomeToLimits(p_.settings.XLimitDir, p_.settings.ZLimitDir);
+        p_.run.MoveMode = 0;
         break;
     case 29:
         if (machineMode())

@@ -263,9 +263,10 @@ void Homing::resynchronise() {
         }
         s_.clock.sleepMs(10);
     }
-    // The board is still moving or was moved by hand: its counters are left as they are.
-    s_.prompts.messageBox(QStringLiteral("The controller's counters did not come to the start "
-                                         "point. Return to start stopped; the counters were not "
+    // The board gave no counters to compare (it stopped answering): its counters are left as
+    // they are rather than loaded with a position nobody read.
+    s_.prompts.messageBox(QStringLiteral("The controller's position counters could not be read. "
+                                         "Return to start stopped; the counters were not "
                                          "reloaded."),
                           MsgButtons::OkOnly, MsgIcon::Exclamation, kSystemMessage);
 }

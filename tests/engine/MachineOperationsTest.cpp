@@ -465,6 +465,59 @@ TEST(Homing, StoppedReturnToStartResynchronisesTheCounters) {
     EXPECT_TRUE(r.prompts.boxes.empty()) << r.boxTexts().join('|').toStdString();
 }
 
+// A board that stops answering after the stop: its counters cannot be read back, so they are
+// not loaded, the wait for them ends, and the operator is told.
+TEST(Homing, ResynchronisingWithASilentBoardGivesUpWithAReport) {
+    OperationsRig r;
+    r.placeAt(6000, 3200);
+    bool stopped = false, silenced = false;
+    r.pump.onYield = [&] {
+        if (!stopped && r.sim.counters()[1] <= 2400) {
+            r.sys.Run.ProgramRunning = 0;
+            stopped = true;
+        }
+    };
+    // The counters are read once after the stop; the board falls silent before the next read.
+    r.lock.onLock = [&] {
+        if (stopped && !silenced) {
+            silenced = true;
+            r.sim.injectFault(BoardSimulator::Fault::Silent);
+        }
+    };
+    r.prompts.answers = {AnswerNo}; // no more communications after the time-out
+    r.homing().ReturnToolToStart();
+    ASSERT_TRUE(silenced);
+    EXPECT_TRUE(movesOf(r.sim).filter(QStringLiteral("L")).isEmpty())
+        << movesOf(r.sim).join(' ').toStdString();
+    ASSERT_EQ(r.prompts.boxes.size(), 2u) << r.boxTexts().join('|').toStdString();
+    EXPECT_TRUE(r.prompts.boxes[0].text.startsWith(QStringLiteral("RX720 Communication Error.")));
+    EXPECT_EQ(r.prompts.boxes[1].text,
+              QStringLiteral("The controller's position counters could not be read. Return to "
+                             "start stopped; the counters were not reloaded."))
+        << r.boxTexts().join('|').toStdString();
+    EXPECT_EQ(r.sys.Run.MoveMode, 0);
+    EXPECT_EQ(r.sys.Run.SpecialOperation, 0);
+}
+
+// M26 in a program homes both axes and the program goes on: reaching a sensor is what the move
+// is for, not a limit closure that stops the run.
+TEST(Homing, M26InAProgramHomesAndTheRunGoesOn) {
+    HomingRig r;
+    r.prompts.answers = {AnswerYes}; // the untested-program question
+    r.autoRun({QStringLiteral("M26"), QStringLiteral("G00 X0.3"), QStringLiteral("M02")});
+    for (const QString& text : r.boxTexts())
+        EXPECT_FALSE(text.contains(QStringLiteral("imit"))) << text.toStdString();
+    const QStringList moves = r.moveCommands().filter(QStringLiteral("M"));
+    ASSERT_GE(moves.size(), 3) << moves.join(' ').toStdString();
+    EXPECT_EQ(moves[0], QStringLiteral("M400000,0,0,0"));
+    EXPECT_EQ(moves[1], QStringLiteral("M0,320000,0,0"));
+    // From the sensors at 0.1 to X 0.3, and Z back to where the program had it.
+    EXPECT_EQ(moves[2], QStringLiteral("M1600,-640,0,0"));
+    EXPECT_EQ(r.sim.counters()[0], 2400);
+    EXPECT_EQ(r.sim.counters()[1], 0);
+    EXPECT_EQ(r.sys.Run.MoveMode, 0);
+}
+
 TEST(Homing, InitAsStartPositionLoadsTheCounters) {
     OperationsRig r;
     r.placeAt(1234, -567);

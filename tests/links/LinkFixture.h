@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <deque>
+#include <functional>
 
 // Counter steps as thousandths of a unit on X, two-thousandths on Z.
 struct TestStepScale final : public StepScale {
@@ -24,9 +25,14 @@ struct TestStepScale final : public StepScale {
 };
 
 struct CountingLock final : public InterfaceLock {
-    void LockUserInterface() override { ++locks; }
+    void LockUserInterface() override {
+        ++locks;
+        if (onLock)
+            onLock();
+    }
     void UnlockUserInterface() override { ++unlocks; }
     int locks = 0, unlocks = 0;
+    std::function<void()> onLock;
 };
 
 // The main window as the USB reconnect sees it.
