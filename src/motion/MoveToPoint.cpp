@@ -12,11 +12,6 @@
 #include "settings/RunState.h"
 #include "settings/VbValue.h"
 
-namespace {
-// The counters are followed as after a jog at the lowest feed: the longest wait for standstill.
-constexpr float kNoJogFeed = 0;
-} // namespace
-
 QString PointText(float value) {
     return plainSingle(value);
 }
@@ -71,12 +66,12 @@ void MoveToPoint::accept(const Point& p, bool absolute) {
         m.TargetZ = absolute ? z : z + m.mzpos;
         run.MoveMode = 3;
         if (rx720Open)
-            Rx720JogCount(s_.polling, lastCounters_, kNoJogFeed, false, false);
+            Rx720JogCount(s_.polling, lastCounters_, jogFeedRate(), false, false);
         s_.motion.MachineMove(p.feed);
     }
     run.PlotResult = s_.plotter.PlotMove();
     if (rx720Open)
-        Rx720JogCount(s_.polling, lastCounters_, kNoJogFeed, true, true);
+        Rx720JogCount(s_.polling, lastCounters_, jogFeedRate(), true, true);
     s_.polling.counters.UpdatePositionCounters();
     run.ProgramRunning = 0;
     run.MoveMode = 0;

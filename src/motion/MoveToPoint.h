@@ -49,6 +49,9 @@ public:
         std::function<void(float feed, float dx, float dz)> sendMoveVelocity;
         PathPlotter& plotter;
         CounterPolling polling;
+        // The feed of the jog window's last feed jog, which sets how many still polls end a
+        // move; none while the program has not jogged at feed.
+        const float* jogFeedRate = nullptr;
     };
     struct Point {
         QString x, z;
@@ -74,6 +77,7 @@ public:
 private:
     std::array<QString, 2> positionTexts() const;
     void stopBoardMove();
+    float jogFeedRate() const { return s_.jogFeedRate ? *s_.jogFeedRate : 0.0f; }
 
     Records r_;
     Services s_;

@@ -3,6 +3,7 @@
 #include "mainwindow/forms/MainScreen.h"
 #include "motion/forms/frmMove2Point.h"
 #include "motion/forms/frmNewToolPos.h"
+#include "motion/forms/rx720Jog.h"
 #include "OnModal.h"
 #include "ServedBoard.h"
 
@@ -361,6 +362,37 @@ TEST(frmMainModes, MoveToPointRelativeRapidAndAbsoluteFeed) {
     EXPECT_EQ(m.FeedSpeed, feedBefore);
     EXPECT_EQ(r.state.Settings.MaximumUnrampedSpeed, unrampedBefore);
     EXPECT_TRUE(r.prompts.boxes.empty());
+}
+
+// After the move the counters are followed until they stand still: as many still polls as after
+// a jog at the jog window's feed (7 before any, 3 above one per minute; the jog window raises
+// its feed to at least 5 when it opens).
+TEST(frmMainModes, MoveToPointWaitsForStandstillAsAfterTheJogWindowsFeed) {
+    ModesBoard r;
+    r.machineMode();
+    // The counter polls after the board's last "$" answer.
+    auto pollsAfterTheMove = [&](const char* dx) {
+        r.clearLog();
+        onModal<frmMove2Point>([&](frmMove2Point* w) {
+            w->optRelative->click();
+            w->txtXdist->setText(QString::fromLatin1(dx));
+            w->cmdAccept->click();
+            w->cmdCancel->click();
+        });
+        r.action("cmdMoveTool")->trigger();
+        const QStringList log = r.commandLog();
+        return log.mid(log.lastIndexOf(QStringLiteral("$")) + 1).count(QStringLiteral("E"));
+    };
+    const qsizetype beforeAnyJog = pollsAfterTheMove("0.1");
+    QString jogFeed;
+    onModal<rx720Jog>([&](rx720Jog* jog) {
+        jogFeed = jog->txtM2P_feedrate->text();
+        jog->cmdExit->click();
+    });
+    r.action("mnuCtrlJog")->trigger();
+    EXPECT_EQ(jogFeed, QStringLiteral("5"));
+    const qsizetype afterTheJogWindow = pollsAfterTheMove("-0.1");
+    EXPECT_EQ(beforeAnyJog - afterTheJogWindow, 4) << beforeAnyJog << " " << afterTheJogWindow;
 }
 
 // The run's modal windows, recorded: only the pause box is asked for here.

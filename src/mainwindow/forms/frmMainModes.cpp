@@ -1,6 +1,7 @@
 // The operating mode options, the panel tracking, the output buttons and the Control menu's Move
 // To Point and Set New Position.
 #include "mainwindow/forms/frmMain.h"
+#include "mainwindow/forms/frmMainJog.h"
 #include "mainwindow/forms/MainScreen.h"
 
 #include "display/GraphicEngine.h"
@@ -110,7 +111,9 @@ void frmMain::cmdMoveTool_Click() {
              engine_->machineMoves()->SendMoveVelocity(feed, dx, dz);
          },
          e.screen(),
-         {state_.Link, state_.Machine, e.commands(), e.linkStartup(), e.status(), clock_}});
+         {state_.Link, state_.Machine, e.commands(), e.linkStartup(), e.status(), clock_},
+         // Until the jog window is first used there is no jog feed.
+         jog_ ? &jog_->rx720.memory().JogFeedRate : nullptr});
     frmMove2Point window(move, state_.Machine, state_.Run, runDialogs_, *this, this);
     window.exec();
     state_.Run.SpecialOperation = 0;
