@@ -168,8 +168,8 @@ int main(int argc, char* argv[]) {
     QtStartupWindows startupWindows(stamp, checks, prompts);
     const NoAntiVirusProbe antiVirus;
     QtPrinterInfo printers;
-    SteadyClock clock;
-    QtEventPump pump;
+    Clock& clock = window.clock();
+    EventPump& pump = window.eventPump();
 
     // The Options and Wizards menus' windows: the machine parameters first, then the wizards,
     // then Material Size, Tool Start Position and Tool Chest.
@@ -181,6 +181,7 @@ int main(int argc, char* argv[]) {
     MCodeToolChange toolChange(state.Interpreter, engine.mCodes());
     BoardTurretLink turret(window.controllerLink(), state.Machine,
                            {engine.commands(), engine.board() ? &engine.board()->board() : nullptr,
+                            engine.board() ? &engine.board()->commands() : nullptr,
                             engine.linkStartup(), clock, pump});
     ToolingDialogLaunchers tooling(
         {state.Settings, state.Part, state.Tools, state.Machine, state.FileAccessed},

@@ -5,6 +5,7 @@
 #include "links/BoardCommands.h"
 #include "links/ControllerCommandLayer.h"
 #include "links/ControllerLink.h"
+#include "links/TurretCounter.h"
 #include "motion/OperationPorts.h"
 #include "motion/SpindleOutputs.h"
 #include "motion/StepConversion.h"
@@ -298,33 +299,9 @@ void ToolChanger::stepperTurret(int16_t station) {
     s_.board.NewHvControl(8, 0);
 }
 
-int32_t ToolChanger::axis3Counter() {
-    ControllerCommandLayer& c = s_.commands;
-    c.DriverSend(QStringLiteral("e"), true);
-    c.DriverGet(QString(), QStringLiteral("E"), true, true);
-    c.WaitForReply(QStringLiteral("E"));
-    c.WaitForCounterReply();
-    QString reply = r_.link.CommandResponse;
-    if (reply.startsWith(QLatin1Char('E'), Qt::CaseInsensitive))
-        reply.remove(0, 1);
-    const QStringList fields = reply.split(QLatin1Char(','));
-    return fields.size() >= 3 ? ReplyNumber(fields[2]) : r_.link.StatusArray[3];
-}
-
 void ToolChanger::WaitForToolTurretToStop(float timeout, bool allowEvents) {
-    if (r_.machine.MachineMode != 1 || r_.link.RX720InUse == 0)
-        return;
-    int32_t kept = axis3Counter();
-    const double start = s_.clock.seconds();
-    for (;;) {
-        s_.clock.sleepMs(10);
-        const int32_t now = axis3Counter();
-        if (s_.clock.seconds() - start >= timeout || now == kept)
-            return;
-        if (allowEvents)
-            s_.events.yield();
-        kept = now;
-    }
+    ::WaitForToolTurretToStop(s_.commands, r_.link, r_.machine, s_.clock, s_.events, timeout,
+                              allowEvents);
 }
 
 bool PromptOperationWindow::ToolChangePrompt(const QString& message, int16_t) {

@@ -86,7 +86,6 @@ private:
     enum class Turret { Reached, Refused, Accepted };
     Turret pulseTurret(int16_t station, int16_t& toolNo);
     void stepperTurret(int16_t station);
-    int32_t axis3Counter();
     void finish();
     void power(int16_t level);
     QString properName(int16_t tool) const;

@@ -5,6 +5,7 @@
 class BoardCommands;
 class Clock;
 class CommandLayer;
+class ControllerCommandLayer;
 class EventPump;
 class LinkStartup;
 struct ControllerLink;
@@ -17,7 +18,9 @@ class BoardTurretLink final : public TurretLink {
 public:
     struct Services {
         CommandLayer& commands;
-        BoardCommands* board; // absent while the program has no controller links
+        // Both absent while the program has no controller links.
+        BoardCommands* board;
+        ControllerCommandLayer* counters;
         LinkStartup& startup;
         Clock& clock;
         EventPump& events;
@@ -27,9 +30,7 @@ public:
 
     void SendSpeedTriple(int32_t unramped, int32_t maxSpeed, int32_t accel) override;
     void command(const QString& cmd, const QString& expected) override;
-    // In Machine mode with the controller on line: the counters every 10 ms, with the window
-    // live, until the turret counter (the third) stands still or the time is up. No message on a
-    // time-out.
+    // The tool change's wait, with the window live.
     void WaitForToolTurretToStop(float timeout) override;
     void SendSpeedLimits() override;
 

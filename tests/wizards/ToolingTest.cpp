@@ -687,7 +687,8 @@ TEST(ToolChest, AdvanceMovesTheSimulatedTurret) {
     b.settings.Axis3TurretSpeed = 10000;
     BoardTurretLink link(
         b.link, b.machine,
-        {b.board.commands(), &b.board.board(), b.board.startup(), b.clock, b.pump});
+        {b.board.commands(), &b.board.board(), &b.board.commands(), b.board.startup(), b.clock,
+         b.pump});
     toolchest::TurretCommands turret(b.settings, b.machine, link);
     turret.Advance();
     QStringList moves;

@@ -132,6 +132,9 @@ public:
     void registerShutdownHook(ErrorReporter& errors, std::function<void()> endProgram = {});
 
     InterfaceLock& interfaceLock() { return lock_; }
+    // The one event pump and clock of the program, for the windows made around this one.
+    EventPump& eventPump() { return pump_; }
+    Clock& clock() { return clock_; }
     ProgramLoader& loader() { return loader_; }
     void setMetaCommandReader(MetaCommandReader& reader);
     // Connected by the runner and the machine state once they exist.

@@ -1,0 +1,39 @@
+#include "links/TurretCounter.h"
+
+#include "links/ControllerCommandLayer.h"
+#include "links/ControllerLink.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "settings/MachineState.h"
+
+#include <QStringList>
+
+int32_t Axis3Counter(ControllerCommandLayer& commands, const ControllerLink& link) {
+    commands.DriverSend(QStringLiteral("e"), true);
+    commands.DriverGet(QString(), QStringLiteral("E"), true, true);
+    commands.WaitForReply(QStringLiteral("E"));
+    commands.WaitForCounterReply();
+    QString reply = link.CommandResponse;
+    if (reply.startsWith(QLatin1Char('E'), Qt::CaseInsensitive))
+        reply.remove(0, 1);
+    const QStringList fields = reply.split(QLatin1Char(','));
+    return fields.size() >= 3 ? ReplyNumber(fields[2]) : link.StatusArray[3];
+}
+
+void WaitForToolTurretToStop(ControllerCommandLayer& commands, const ControllerLink& link,
+                             const MachineState& machine, Clock& clock, EventPump& events,
+                             float timeout, bool allowEvents) {
+    if (machine.MachineMode != 1 || link.RX720InUse == 0)
+        return;
+    int32_t kept = Axis3Counter(commands, link);
+    const double start = clock.seconds();
+    for (;;) {
+        clock.sleepMs(10);
+        const int32_t now = Axis3Counter(commands, link);
+        if (clock.seconds() - start >= timeout || now == kept)
+            return;
+        if (allowEvents)
+            events.yield();
+        kept = now;
+    }
+}

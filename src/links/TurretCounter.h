@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+class Clock;
+class ControllerCommandLayer;
+class EventPump;
+struct ControllerLink;
+struct MachineState;
+
+// The turret's axis-3 counter as the board reports it now.
+int32_t Axis3Counter(ControllerCommandLayer& commands, const ControllerLink& link);
+
+// Waits until the turret's axis-3 counter stops changing between two polls 10 ms apart, at most
+// timeout seconds; only in Machine mode with the RX720 link open. No message on a time-out: the
+// callers go on either way.
+void WaitForToolTurretToStop(ControllerCommandLayer& commands, const ControllerLink& link,
+                             const MachineState& machine, Clock& clock, EventPump& events,
+                             float timeout, bool allowEvents);
