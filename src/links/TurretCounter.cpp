@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+namespace {
+// The turret's axis-3 counter as the board reports it now.
 int32_t Axis3Counter(ControllerCommandLayer& commands, const ControllerLink& link) {
     commands.DriverSend(QStringLiteral("e"), true);
     commands.DriverGet(QString(), QStringLiteral("E"), true, true);
@@ -19,6 +21,7 @@ int32_t Axis3Counter(ControllerCommandLayer& commands, const ControllerLink& lin
     const QStringList fields = reply.split(QLatin1Char(','));
     return fields.size() >= 3 ? ReplyNumber(fields[2]) : link.StatusArray[3];
 }
+} // namespace
 
 void WaitForToolTurretToStop(ControllerCommandLayer& commands, const ControllerLink& link,
                              const MachineState& machine, Clock& clock, EventPump& events,

@@ -8,9 +8,6 @@ class EventPump;
 struct ControllerLink;
 struct MachineState;
 
-// The turret's axis-3 counter as the board reports it now.
-int32_t Axis3Counter(ControllerCommandLayer& commands, const ControllerLink& link);
-
 // Waits until the turret's axis-3 counter stops changing between two polls 10 ms apart, at most
 // timeout seconds; only in Machine mode with the RX720 link open. No message on a time-out: the
 // callers go on either way.
