@@ -26,8 +26,8 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
       steps_(sys.Settings, sys.Machine, sys.Run, p.errors), motion_(sys.Settings, steps_),
       machineServices_(sys.Machine, sys.Tools, p.prompts, steps_),
       motionStartup_(sys.Machine, sys.Part), decoderValues_(sys.Interpreter), watch_(*this),
-      scale_(steps_), outputs_(*this), spindleSwitch_(*this),
-      board_(boardOver(sys, p, watch_, scale_, spindleSwitch_)),
+      scale_(steps_), outputs_(*this),
+      board_(boardOver(sys, p, watch_, scale_, outputs_)),
       commandsUsed_(board_ ? static_cast<CommandLayer&>(board_->commands()) : commands_),
       controllerUsed_(board_ ? static_cast<ControllerServices&>(board_->controller())
                              : controller_),

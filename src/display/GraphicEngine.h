@@ -184,18 +184,9 @@ private:
     private:
         StepConversion& steps_;
     };
-    class SpindleThroughMachine final : public SpindleSwitch {
-    public:
-        explicit SpindleThroughMachine(GraphicEngine& engine) : engine_(engine) {}
-        void SpindleCommand(int16_t direction) override {
-            engine_.machineServicesUsed_.SpindleCommand(direction);
-        }
-
-    private:
-        GraphicEngine& engine_;
-    };
-    // The outputs switched off by a panel stop: the board's when there is one.
-    class OutputsThroughMachine final : public MachineServices {
+    // The outputs switched off by a panel stop, and the spindle the board's commands switch: the
+    // board's when there is one.
+    class OutputsThroughMachine final : public MachineServices, public SpindleSwitch {
     public:
         explicit OutputsThroughMachine(GraphicEngine& engine) : engine_(engine) {}
         void AllOutputsOff() override { used().AllOutputsOff(); }
@@ -219,7 +210,6 @@ private:
     WatchThroughMotion watch_;
     ScaleThroughSteps scale_;
     OutputsThroughMachine outputs_;
-    SpindleThroughMachine spindleSwitch_;
     std::optional<ControllerBoard> board_;
     CommandLayer& commandsUsed_;
     ControllerServices& controllerUsed_;

@@ -145,9 +145,9 @@ void OutputButtons::switchSerialSpindle() {
         if (!((s.SerialSpindleControl == 1 && m.MachineMode != 0) || teco))
             return;
         if (sorvex)
-            p_.starts.svRunSpindle(m.SpindleState, p_.run.ProgramRunning == -1 ? 1 : 0);
+            p_.drives.svRunSpindle(m.SpindleState, p_.run.ProgramRunning == -1 ? 1 : 0);
         else if (teco)
-            p_.starts.Teco7300_StartSpindle(m.SpindleState, true);
+            p_.drives.Teco7300_StartSpindle(m.SpindleState, true);
         return;
     }
     m.SpindleState = 0;

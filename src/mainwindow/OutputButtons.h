@@ -30,15 +30,6 @@ public:
     virtual void askSpindleSpeed() = 0;
 };
 
-// Starting a serial spindle drive in a direction (1 forward, 2 reverse).
-class SpindleDriveStarts {
-public:
-    virtual ~SpindleDriveStarts() = default;
-    // Sorvex: wait 1 waits for the speed. TECO 7300CV: waits for a steady speed.
-    virtual void svRunSpindle(int16_t direction, int16_t wait) = 0;
-    virtual void Teco7300_StartSpindle(int16_t direction, bool wait) = 0;
-};
-
 // The output buttons' clicks: each switches its output by hand, the spindle button starts and
 // stops the spindle through its relay, pulse or serial drive. A flag shows the state last sent
 // to its output.
@@ -53,7 +44,6 @@ public:
         ControllerServices& controller;
         MachineServices& motion;
         SpindleDrives& drives;
-        SpindleDriveStarts& starts;
         MachineCommands& commands;
         StatusDisplay& status;
         OperatorPrompts& prompts;

@@ -600,17 +600,6 @@ private:
     std::unique_ptr<EncoderBoardSync> encoderSync_;
     std::unique_ptr<frmMainHelpParts> help_;
     // The mode switch, the panel tracking and the output buttons.
-    struct DriveStarts final : SpindleDriveStarts {
-        explicit DriveStarts(SerialSpindleDrives& drives) : drives(drives) {}
-        void svRunSpindle(int16_t direction, int16_t wait) override {
-            drives.sorvex().RunSpindle(direction, wait);
-        }
-        void Teco7300_StartSpindle(int16_t direction, bool wait) override {
-            drives.teco().StartSpindle(direction, wait);
-        }
-        SerialSpindleDrives& drives;
-    };
-    std::unique_ptr<DriveStarts> driveStarts_;
     std::unique_ptr<OperatingMode> mode_;
     std::unique_ptr<PanelTracking> tracking_;
     std::unique_ptr<OutputButtons> outputs_;

@@ -7,7 +7,6 @@
 #include "SystemState.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 

@@ -2,7 +2,6 @@
 // To Point and Set New Position.
 #include "mainwindow/forms/frmMain.h"
 #include "mainwindow/forms/frmMainJog.h"
-#include "mainwindow/forms/MainScreen.h"
 
 #include "display/GraphicEngine.h"
 #include "links/forms/frmSpindleMsg.h"
@@ -18,7 +17,6 @@
 #include <QToolButton>
 
 void frmMain::connectModeCommands() {
-    driveStarts_ = std::make_unique<DriveStarts>(*spindleDrives_);
     mode_ = std::make_unique<OperatingMode>(OperatingMode::Parts{
         state_.Machine, state_.Settings, state_.SpindleLink, state_.FileAccessed, paths_, *this,
         engine_->linkStartup(), engine_->stopper(), engine_->screen(), engine_->status()});
@@ -28,7 +26,7 @@ void frmMain::connectModeCommands() {
                              engine_->status(), pump_, LastCounterFields});
     outputs_ = std::make_unique<OutputButtons>(OutputButtons::Parts{
         state_.Machine, state_.Settings, state_.SpindleLink, state_.Run, state_.Program,
-        engine_->controller(), engine_->machineServices(), engine_->drives(), *driveStarts_,
+        engine_->controller(), engine_->machineServices(), engine_->drives(),
         *machineCommands_, engine_->status(), prompts_, *this});
 
     connect(optGraphicsMode, &QRadioButton::clicked, this, [this] { optGraphicsMode_Click(); });
