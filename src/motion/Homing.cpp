@@ -8,6 +8,7 @@
 #include "links/ControllerCommandLayer.h"
 #include "links/ControllerLink.h"
 #include "links/LinkStartup.h"
+#include "links/SerialSpindleDrives.h"
 #include "links/SpindleDrive.h"
 #include "motion/MoveSeams.h"
 #include "motion/OperationPorts.h"
@@ -481,15 +482,8 @@ void Homing::InitAsStartPosition() {
     const PartSetup& part = r_.part;
     if (m.ControllerOnline == 0)
         m.ControllerOnline = s_.startup.InitControllerCard(s.CardType, s.CardAddress, false);
-    if (!drive.SkipSpindleDriveCheck) {
-        if (s.SerialSpindleControl == 1 && !drive.SorvexOnline)
-            drive.SorvexOnline =
-                s_.startup.svInitComm(s.SpindleControlComPort, s.SerialSpindleBaudRate,
-                                      s.SerialSpindleCommSettings) == 1;
-        else if (s.Teco7300CVSpindle && !drive.Teco7300CVPresent)
-            drive.Teco7300CVPresent = s_.startup.Teco7300_InitComm(
-                s.SpindleControlComPort, s.SerialSpindleBaudRate, s.SerialSpindleCommSettings);
-    }
+    if (!drive.SkipSpindleDriveCheck)
+        ConnectSerialSpindleDrive(s, drive, s_.startup);
     if (m.ControllerOnline == 0 && r_.link.RX720InUse == 0)
         return;
     m.CoordOffsetX = m.CoordOffsetZ = 0;

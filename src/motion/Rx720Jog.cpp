@@ -6,6 +6,7 @@
 #include "links/ControllerCommandLayer.h"
 #include "links/ControllerLink.h"
 #include "motion/MachineMoves.h"
+#include "motion/ManualMotion.h"
 #include "motion/MoveSeams.h"
 #include "motion/MoveTexts.h"
 #include "motion/StepConversion.h"
@@ -16,8 +17,6 @@
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
-#include "settings/PartSetup.h"
-#include "settings/RunState.h"
 #include "settings/ToolTable.h"
 #include "settings/VbValue.h"
 
@@ -31,8 +30,6 @@ constexpr float kFreeFormLength = 1000.0f;
 constexpr float kMinimumFeed = 0.2f;
 constexpr float kLowestShownFeed = 5.0f;
 constexpr float kTurretWait = 20.0f;
-constexpr int kPollMs = 10;
-constexpr double kStartWait = 3.0;
 
 // Windows key codes the window treats itself.
 constexpr int kKeypadMinus = 109, kMinus = 189, kKeypadPlus = 107, kEquals = 187;
@@ -288,36 +285,8 @@ bool Rx720Jog::SendJogString(const JogPanel& panel, const QString& jogText) {
 // many unchanged polls plus one; with vWaitToStart those count only once the counters have
 // changed, or once 3 s have passed without a start. With neither it polls once.
 void Rx720Jog::RX720Jog_Count(bool cWait, bool vWaitToStart) {
-    MachineState& m = r_.machine;
-    const float feed = memory_.JogFeedRate;
-    const int limit = feed <= 0.5f ? 6 : feed <= 1.0f ? 4 : 2;
-    const double t0 = s_.clock.seconds();
-    bool moved = false;
-    int unchanged = 0;
-    bool changed = false;
-    bool waitedLong = false;
-    do {
-        s_.clock.sleepMs(kPollMs);
-        changed = false;
-        s_.commands.DriverSend(QStringLiteral("e"), false);
-        s_.commands.ProcessRX_Buf(true);
-        const std::array<int32_t, 7>& status = r_.link.StatusArray;
-        for (size_t i = 0; i < 4; ++i)
-            changed = changed || status[i] != lastCounters_[i];
-        if (changed) {
-            moved = true;
-            unchanged = 0;
-        }
-        std::copy_n(status.begin(), 4, lastCounters_.begin());
-        s_.counters.UpdatePositionCounters();
-        m.ProgramX = m.mxpos;
-        m.ProgramZ = m.mzpos;
-        if (!changed && (moved || !vWaitToStart))
-            ++unchanged;
-        waitedLong = s_.clock.seconds() - t0 > kStartWait;
-        if (waitedLong)
-            moved = true;
-    } while ((!waitedLong && !moved && vWaitToStart) || (cWait && (changed || unchanged <= limit)));
+    Rx720JogCount({r_.link, r_.machine, s_.commands, s_.replies, s_.counters, s_.clock},
+                  lastCounters_, memory_.JogFeedRate, cWait, vWaitToStart);
 }
 
 void Rx720Jog::MouseDown(JogPanel& panel, char axis, int direction) {
@@ -574,12 +543,7 @@ void Rx720Jog::WriteToolMetaCommands() {
     for (size_t i = 1; i < t.ToolUsed.size(); ++i) {
         if (!t.ToolUsed[i])
             continue;
-        WriteMetaCommand(QStringLiteral("{TOOL}:  #") + QString::number(i) + QStringLiteral(", ") +
-                             t.ToolName[i] + QStringLiteral(", RADIUS = ") +
-                             plainSingle(t.ToolNoseRadius[i]) + QStringLiteral(", X-OFFSET = ") +
-                             plainSingle(t.XToolOffset[i]) + QStringLiteral(", Z-OFFSET = ") +
-                             plainSingle(t.ZToolOffset[i]),
-                         text);
+        WriteMetaCommand(ToolMetaLine(t, int(i)), text);
     }
     s_.editor.setEditorText(text);
 }

@@ -9,13 +9,12 @@ struct ControllerLink;
 struct InterpreterState;
 struct MachineSettings;
 struct MachineState;
-struct PartSetup;
-struct RunState;
 struct ToolTable;
 class BoardCommands;
 class Clock;
 class ControllerCommandLayer;
 class EventPump;
+class LinkStartup;
 class OperatorPrompts;
 class PathPlotter;
 class PositionDisplay;
@@ -77,15 +76,14 @@ public:
     struct Records {
         MachineSettings& settings;
         MachineState& machine;
-        RunState& run;
         ControllerLink& link;
         ToolTable& tools;
-        const PartSetup& part;
         const InterpreterState& interp;
     };
     struct Services {
         ControllerCommandLayer& commands;
         BoardCommands& board;
+        LinkStartup& replies; // reads the pending counter reply
         StepConversion& steps;
         PositionDisplay& counters;
         PathPlotter& plotter;

@@ -44,8 +44,9 @@ struct JogRig : MachineRig {
         EXPECT_TRUE(jog.Load(panel));
         sim.clearLog();
     }
-    Rx720Jog jog{{sys.Settings, sys.Machine, sys.Run, link, sys.Tools, sys.Part, sys.Interpreter},
-                 {engine.board()->commands(), engine.board()->board(), engine.steps(),
+    Rx720Jog jog{{sys.Settings, sys.Machine, link, sys.Tools, sys.Interpreter},
+                 {engine.board()->commands(), engine.board()->board(), engine.board()->startup(),
+                  engine.steps(),
                   engine.status(), engine.screen(), prompts, statusBar, clock, pump, editor,
                   [this](float timeout, bool) { turretWaits.push_back(timeout); },
                   [this](const QString& tag) {
