@@ -18,7 +18,6 @@
 
 namespace {
 const QString kProc = QStringLiteral("CircularMove ( )");
-constexpr int32_t kBusClock = 2000000;
 } // namespace
 
 // The whole arc as one "a" command, repeated from where the machine stopped after an encoder
@@ -42,7 +41,7 @@ bool ArcMover::runNativeArc() {
     }
     if (rate > set.BoardMaxRate)
         rate = set.BoardMaxRate;
-    p_.motion.SplitStepRate(rate, m.VelocityWord, kBusClock);
+    p_.motion.SplitStepRate(rate, m.VelocityWord, kCardStepClock);
 
     const int32_t direction = (s.CurrentGCode == 2 ? -1 : 1) * set.XPolarity * set.ZPolarity;
     int32_t iSteps = p_.motion.XToSteps(s.IWord);

@@ -22,8 +22,6 @@
 
 namespace {
 const QString kSystemMessage = QStringLiteral("System Message");
-// The plug-in cards divide this clock by the step rate.
-constexpr int32_t kCardClock = 2000000;
 constexpr int16_t kStatusPanel = 2;
 
 QString numbers(std::initializer_list<long long> values) {
@@ -54,17 +52,12 @@ bool BoardCommands::rx720() const {
     return isRx720Card(r_.settings.CardType);
 }
 
-void BoardCommands::send(const QString& cmd, const QString& expected) {
-    s_.commands.DriverSend(cmd, true);
-    s_.commands.DriverGet(QString(), expected, true, true);
-}
-
 void BoardCommands::NewHvControl(int16_t outputNo, int16_t state) {
     if (r_.program.FileLoading)
         return;
     // The RX720's outputs are active low.
     const int32_t level = rx720() ? 1 - state : state;
-    send(QStringLiteral("c") + numbers({outputNo, level}), QStringLiteral("C"));
+    s_.commands.SendAndGet(QStringLiteral("c") + numbers({outputNo, level}), QStringLiteral("C"));
     if (outputNo < 0 || outputNo >= int16_t(r_.machine.OutputStates.size())) {
         s_.errors.ReportError(Err::SubscriptOutOfRange,
                               QStringLiteral("NewHvControl (%1, %2)").arg(outputNo).arg(state));
@@ -102,17 +95,18 @@ void BoardCommands::StartJog(int16_t scanCode) {
     SetDrivePower(15);
     int16_t fast = 0;
     int16_t slow = 0;
-    SplitStepRate(r_.settings, r_.settings.FastJogSpeed, fast, kCardClock);
-    SplitStepRate(r_.settings, r_.settings.SlowJogSpeed, slow, kCardClock);
-    send(rx720() ? QStringLiteral("j1") : QStringLiteral("j") + numbers({fast, slow, scanCode}),
-         QStringLiteral("J"));
+    SplitStepRate(r_.settings, r_.settings.FastJogSpeed, fast, kCardStepClock);
+    SplitStepRate(r_.settings, r_.settings.SlowJogSpeed, slow, kCardStepClock);
+    s_.commands.SendAndGet(rx720() ? QStringLiteral("j1")
+                                   : QStringLiteral("j") + numbers({fast, slow, scanCode}),
+                           QStringLiteral("J"));
     SetDrivePower(10);
 }
 
 void BoardCommands::StopJog() {
     if (!rx720() || r_.machine.MachineMode != 1 || r_.link.RX720InUse != 1)
         return;
-    send(QStringLiteral("J0"), QStringLiteral("J"));
+    s_.commands.SendAndGet(QStringLiteral("J0"), QStringLiteral("J"));
 }
 
 void BoardCommands::ZeroAxisCounter(const QString& axis) {
@@ -146,14 +140,15 @@ void BoardCommands::ZeroAxisCounter(const QString& axis) {
 void BoardCommands::SetDrivePower(int16_t level) {
     if (rx720())
         return;
-    send(QStringLiteral("u") + QString::number(level), QString());
+    s_.commands.SendAndGet(QStringLiteral("u") + QString::number(level), QString());
 }
 
 void BoardCommands::FBandBL() {
     const MachineSettings& st = r_.settings;
-    send(QStringLiteral("D") + numbers({int32_t(st.XBacklashDirection) * st.XPolarity,
+    s_.commands.SendAndGet(QStringLiteral("D") +
+                               numbers({int32_t(st.XBacklashDirection) * st.XPolarity,
                                         int32_t(st.ZBacklashDirection) * st.ZPolarity, 0, 0}),
-         QStringLiteral("D"));
+                           QStringLiteral("D"));
     // The backlash is a fixed amount of steps: it is rounded on its own, without the fraction
     // of a step that manual moves carry, and leaves that carry alone.
     if (st.MachineScale == 0) {
@@ -168,7 +163,8 @@ void BoardCommands::FBandBL() {
         const std::optional<int32_t> bx = steps(XStepProduct(st, st.XBacklash));
         const std::optional<int32_t> bz = steps(ZStepProduct(st, st.ZBacklash));
         if (bx && bz)
-            send(QStringLiteral("B") + numbers({*bx, *bz, 0, 0}), QStringLiteral("B"));
+            s_.commands.SendAndGet(QStringLiteral("B") + numbers({*bx, *bz, 0, 0}),
+                                   QStringLiteral("B"));
         else
             s_.errors.ReportError(Err::Overflow, QStringLiteral("FBandBL ( )"));
     }
@@ -194,8 +190,7 @@ void BoardCommands::CheckShield() {
         return;
     MachineState& m = r_.machine;
     for (;;) {
-        s_.commands.DriverSend(QStringLiteral("s"), true);
-        s_.commands.DriverGet(QString(), QString(), true, true);
+        s_.commands.SendAndGet(QStringLiteral("s"), QString());
         s_.commands.WaitForReply(QStringLiteral("S"));
         const int32_t shield = r_.link.StatusArray[3];
         if (shield == 0) {
@@ -232,10 +227,10 @@ void BoardCommands::SendSpeedLimits() {
     MachineSettings& st = r_.settings;
     if (r_.machine.MachineMode == 1 || r_.program.FileLoading)
         sendSpeedCommand(st.MaximumUnrampedSpeed, st.MaximumSpeed, st.AccelerationRate);
-    SplitStepRate(st, st.MaximumSpeed, r_.machine.MaxSpeedWord, kCardClock);
+    SplitStepRate(st, st.MaximumSpeed, r_.machine.MaxSpeedWord, kCardStepClock);
     int16_t jogDivisor = 0;
-    SplitStepRate(st, st.FastJogSpeed, jogDivisor, kCardClock);
-    SplitStepRate(st, st.SlowJogSpeed, jogDivisor, kCardClock);
+    SplitStepRate(st, st.FastJogSpeed, jogDivisor, kCardStepClock);
+    SplitStepRate(st, st.SlowJogSpeed, jogDivisor, kCardStepClock);
 }
 
 void BoardCommands::SendSpeedTriple(int32_t unramped, int32_t maxSpeed, int32_t accel) {

@@ -90,7 +90,6 @@ public:
 
 private:
     bool rx720() const;
-    void send(const QString& cmd, const QString& expected);
     void waitOutputDelay(float delay);
     void sendSpeedCommand(int32_t unramped, int32_t maxSpeed, int32_t accel);
 

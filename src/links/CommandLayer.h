@@ -13,4 +13,10 @@ public:
     // tag the read; showCommErrors allows the communication error box.
     virtual void DriverGet(const QString& caller, const QString& expected, bool logFlag,
                            bool showCommErrors) = 0;
+
+    // A command and its reply, read logged and with the communication error box allowed.
+    void SendAndGet(const QString& cmd, const QString& expected, bool allowEvents = true) {
+        DriverSend(cmd, allowEvents);
+        DriverGet(QString(), expected, true, true);
+    }
 };

@@ -58,11 +58,6 @@ BoardLinkStartup::BoardLinkStartup(ControllerLink& link, MachineSettings& settin
       rx720_(rx720), prompts_(prompts), clock_(clock), events_(events),
       notOnTheBoard_(notOnTheBoard) {}
 
-void BoardLinkStartup::send(const QString& cmd, const QString& expected) {
-    commands_.DriverSend(cmd, true);
-    commands_.DriverGet(QString(), expected, true, true);
-}
-
 int16_t BoardLinkStartup::InitControllerCard(const QString& cardType, int16_t cardAddress, bool) {
     if (link_.RX720InUse != 0)
         return machine_.ControllerOnline;
@@ -95,7 +90,7 @@ int16_t BoardLinkStartup::InitControllerCard(const QString& cardType, int16_t ca
     const int16_t family = type == QLatin1String("BRINDLE")   ? 1
                            : type == QLatin1String("STROBEL") ? 2
                                                               : 3;
-    send(QStringLiteral("z") + QString::number(family), QStringLiteral("Z"));
+    commands_.SendAndGet(QStringLiteral("z") + QString::number(family), QStringLiteral("Z"));
     return family;
 }
 
@@ -109,7 +104,7 @@ void BoardLinkStartup::ConnectController() {
     OpenControllerPort();
     if (link_.RX720InUse == 0)
         return;
-    send(QStringLiteral("Q"), QStringLiteral("Q"));
+    commands_.SendAndGet(QStringLiteral("Q"), QStringLiteral("Q"));
 
     commands_.DriverSend(QStringLiteral("?"), true);
     Pause(clock_, events_, 0.2f, true);
@@ -124,12 +119,12 @@ void BoardLinkStartup::ConnectController() {
     const double free = roundHalfEven(ParseDecimal(link_.CommandResponse) - 50);
     link_.FreeContourBuffer = free < 1000 ? 1000 : static_cast<int32_t>(std::min(free, 2.0e9));
 
-    send(QStringLiteral("j0"), QStringLiteral("J"));
-    send(QStringLiteral("i1"), QStringLiteral("I"));
-    send(JogDivisorCommand(), QStringLiteral("G"));
-    send(QStringLiteral("p1,2,2"), QStringLiteral("P"));
-    send(settings_.FeedholdMode == 1 ? QStringLiteral(";1") : QStringLiteral(";0"),
-         QStringLiteral(";"));
+    commands_.SendAndGet(QStringLiteral("j0"), QStringLiteral("J"));
+    commands_.SendAndGet(QStringLiteral("i1"), QStringLiteral("I"));
+    commands_.SendAndGet(JogDivisorCommand(), QStringLiteral("G"));
+    commands_.SendAndGet(QStringLiteral("p1,2,2"), QStringLiteral("P"));
+    commands_.SendAndGet(settings_.FeedholdMode == 1 ? QStringLiteral(";1") : QStringLiteral(";0"),
+                         QStringLiteral(";"));
 }
 
 double BoardLinkStartup::RoundJogResolution(double resolution) const {

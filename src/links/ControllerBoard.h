@@ -78,7 +78,6 @@ public:
     double RoundJogResolution(double resolution) const;
 
 private:
-    void send(const QString& cmd, const QString& expected);
 
     ControllerLink& link_;
     MachineSettings& settings_;

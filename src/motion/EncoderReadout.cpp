@@ -1,5 +1,6 @@
 #include "motion/EncoderReadout.h"
 
+#include "links/BoardCommands.h"
 #include "links/ControllerCommandLayer.h"
 #include "motion/StepConversion.h"
 #include "platform/EncoderBoard.h"
@@ -11,7 +12,7 @@
 bool EncoderReadout::Load(QString& caption) {
     const MachineSettings& s = r_.settings;
     RetCode = 0;
-    if (!s_.board.supported() || s.CanvellAddress == 0 || isRx720Card(s.CardType)) {
+    if (!EncoderBoardPresent(s, s_.board)) {
         s_.prompts.messageBox(QStringLiteral("Encoder setup not valid! Check Machine Parameters! "),
                               MsgButtons::OkOnly, MsgIcon::Critical);
         return false;

@@ -84,8 +84,7 @@ bool Homing::waitForLimit(bool xAxis) {
     return false;
 }
 
-bool Homing::homeAxis(bool xAxis, int16_t dir, int16_t& failed) {
-    (void)failed; // the moves take no pass flag of their own
+bool Homing::homeAxis(bool xAxis, int16_t dir) {
     MachineState& m = r_.machine;
     const MachineSettings& s = r_.settings;
     s_.board.SetDrivePower(15);
@@ -131,10 +130,10 @@ void Homing::HomeToLimits(int16_t xLimitDir, int16_t zLimitDir, int16_t& failed)
         return;
     }
     encoderCheckingOff();
-    if (xLimitDir != 0 && !homeAxis(true, xLimitDir, failed))
+    if (xLimitDir != 0 && !homeAxis(true, xLimitDir))
         return;
     encoderCheckingOff();
-    if (zLimitDir != 0 && r_.run.ProgramRunning == -1 && !homeAxis(false, zLimitDir, failed))
+    if (zLimitDir != 0 && r_.run.ProgramRunning == -1 && !homeAxis(false, zLimitDir))
         return;
     m.TargetX = m.mxpos;
     m.TargetZ = m.mzpos;

@@ -92,7 +92,7 @@ public:
 private:
     bool rx720() const;
     void encoderCheckingOff();
-    bool homeAxis(bool xAxis, int16_t dir, int16_t& failed);
+    bool homeAxis(bool xAxis, int16_t dir);
     bool waitForLimit(bool xAxis);
     void readBackPosition();
     void loadCounters(float x, float z);

@@ -26,7 +26,6 @@
 #include <limits>
 
 namespace {
-constexpr int32_t kStepClock = 2000000;
 constexpr int16_t kStatusPanel = 2;
 
 int32_t roundedRate(double value) {
@@ -83,7 +82,7 @@ void MachineMoves::SendMoveVelocity(float feed, float dx, float dz) {
         return;
     int32_t rate =
         std::min(FeedStepRate(r_.settings, feed, sx, sz, dx, dz), r_.settings.MaximumSpeed);
-    SplitStepRate(r_.settings, rate, m.VelocityWord, kStepClock);
+    SplitStepRate(r_.settings, rate, m.VelocityWord, kCardStepClock);
     if (r_.settings.ExternalSyncActive == 1)
         m.VelocityWord = -1;
     sendVelocity(rate);
@@ -112,7 +111,7 @@ void MachineMoves::MachineMove(bool force) {
     }
 
     int32_t rate = stepRate(force, dx, dz);
-    SplitStepRate(set, rate, m.VelocityWord, kStepClock);
+    SplitStepRate(set, rate, m.VelocityWord, kCardStepClock);
     const int16_t word = m.VelocityWord;
     bool fromHere = false;
 

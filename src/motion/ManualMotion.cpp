@@ -10,7 +10,6 @@
 #include "settings/MachineState.h"
 
 namespace {
-constexpr int32_t kStepClock = 2000000;
 constexpr double kStartWait = 3.0;
 } // namespace
 
@@ -52,7 +51,7 @@ void Rx720JogCount(const CounterPolling& p, std::array<int32_t, 5>& lastCounters
 void SendRapidVelocity(const MachineSettings& settings, MachineState& machine,
                        CommandLayer& commands) {
     int32_t rate = settings.MaximumSpeed;
-    SplitStepRate(settings, rate, machine.VelocityWord, kStepClock);
+    SplitStepRate(settings, rate, machine.VelocityWord, kCardStepClock);
     if (settings.ExternalSyncActive == 1)
         machine.VelocityWord = -1;
     commands.DriverSend(VelocityCommand(settings, machine.VelocityWord, settings.MaximumSpeed),

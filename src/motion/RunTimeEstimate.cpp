@@ -56,7 +56,7 @@ float RunTimeBook::EstimateMoveTime() {
         rate = std::min(rate, s.MaximumUnrampedSpeed);
     if (run_.MoveMode != 1)
         rate = std::min(rate, s.MaximumSpeed);
-    SplitStepRate(s, rate, m.VelocityWord, 2000000);
+    SplitStepRate(s, rate, m.VelocityWord, kCardStepClock);
 
     if (rate <= 1)
         return 0.0f;

@@ -25,7 +25,6 @@
 #include <QRegularExpression>
 
 namespace {
-constexpr int32_t kStepClock = 2000000;
 constexpr float kFreeFormLength = 1000.0f;
 constexpr float kMinimumFeed = 0.2f;
 constexpr float kLowestShownFeed = 5.0f;
@@ -66,13 +65,8 @@ bool Rx720Jog::rx720Open() const {
     return r_.link.RX720InUse != 0;
 }
 
-void Rx720Jog::send(const QString& cmd, const QString& reply, bool allowEvents) {
-    s_.commands.DriverSend(cmd, allowEvents);
-    s_.commands.DriverGet(QString(), reply, true, true);
-}
-
 void Rx720Jog::stopJog() {
-    send(QStringLiteral("Q"), QStringLiteral("Q"), false);
+    s_.commands.SendAndGet(QStringLiteral("Q"), QStringLiteral("Q"), false);
 }
 
 // ---- opening and closing
@@ -117,8 +111,8 @@ bool Rx720Jog::Load(JogPanel& panel) {
 }
 
 void Rx720Jog::Exit() {
-    send(QStringLiteral("Q"), QStringLiteral("Q"), true);
-    send(QStringLiteral("j0"), QStringLiteral("J"), true);
+    s_.commands.SendAndGet(QStringLiteral("Q"), QStringLiteral("Q"), true);
+    s_.commands.SendAndGet(QStringLiteral("j0"), QStringLiteral("J"), true);
     SetStatusPanel(s_.status, 2, QStringLiteral("STATUS: Idle"));
     if (offsetsChanged_)
         WriteToolMetaCommands();
@@ -172,7 +166,7 @@ void Rx720Jog::Unload(const JogPanel& panel) {
     }
     memory_.JogDistanceChoice = static_cast<int16_t>(panel.distanceChoice());
     if (m.MachineMode != 0) {
-        send(QStringLiteral("m0,0,0,0"), QStringLiteral("M"), false);
+        s_.commands.SendAndGet(QStringLiteral("m0,0,0,0"), QStringLiteral("M"), false);
         s_.commands.WaitForReply(QStringLiteral("M"));
         s_.commands.ReadCounters();
         s_.counters.UpdatePositionCounters();
@@ -189,10 +183,11 @@ void Rx720Jog::Unload(const JogPanel& panel) {
 void Rx720Jog::SendRapidSpeed(bool allowEvents) {
     MachineState& m = r_.machine;
     int32_t rate = r_.settings.MaximumSpeed;
-    SplitStepRate(r_.settings, rate, m.VelocityWord, kStepClock);
+    SplitStepRate(r_.settings, rate, m.VelocityWord, kCardStepClock);
     if (r_.settings.ExternalSyncActive == 1)
         m.VelocityWord = -1;
-    send(VelocityCommand(r_.settings, m.VelocityWord, rate), QStringLiteral("V"), allowEvents);
+    s_.commands.SendAndGet(VelocityCommand(r_.settings, m.VelocityWord, rate), QStringLiteral("V"),
+                           allowEvents);
 }
 
 void Rx720Jog::SetJogFeed(const JogPanel& panel, char axis) {
@@ -208,10 +203,10 @@ void Rx720Jog::SetJogFeed(const JogPanel& panel, char axis) {
     int32_t rate = std::min(
         FeedStepRate(set, m.FeedSpeed, z ? 0 : 1, z ? 1 : 0, z ? 0.0f : 1.0f, z ? 1.0f : 0.0f),
         set.MaximumSpeed);
-    SplitStepRate(set, rate, m.VelocityWord, kStepClock);
+    SplitStepRate(set, rate, m.VelocityWord, kCardStepClock);
     if (set.ExternalSyncActive == 1)
         m.VelocityWord = -1;
-    send(VelocityCommand(set, m.VelocityWord, rate), QStringLiteral("V"), true);
+    s_.commands.SendAndGet(VelocityCommand(set, m.VelocityWord, rate), QStringLiteral("V"), true);
 }
 
 bool Rx720Jog::CheckJogFeed(JogPanel& panel) {
@@ -276,7 +271,7 @@ bool Rx720Jog::SendJogString(const JogPanel& panel, const QString& jogText) {
                                   QStringLiteral(",0,0,0")
                             : QStringLiteral("m0,") + QString::number(s_.steps.ZToSteps(value)) +
                                   QStringLiteral(",0,0");
-    send(cmd, QStringLiteral("M"), false);
+    s_.commands.SendAndGet(cmd, QStringLiteral("M"), false);
     return true;
 }
 
@@ -453,15 +448,15 @@ void Rx720Jog::turretMove(int32_t steps) {
     s_.board.NewHvControl(8, 1);
     s_.board.SendSpeedTriple(s.Axis3TurretUnrampedSpeed, s.Axis3TurretSpeed, s.Axis3TurretAccel);
     const bool speedKnown = s.Axis3TurretSpeed >= 1 && s.Axis3TurretSpeed <= 99999;
-    send(QStringLiteral("v") +
-             (speedKnown ? QString::number(s.Axis3TurretSpeed) : QStringLiteral("500")),
-         QStringLiteral("V"), true);
+    s_.commands.SendAndGet(QStringLiteral("v") + (speedKnown ? QString::number(s.Axis3TurretSpeed)
+                                                             : QStringLiteral("500")),
+                           QStringLiteral("V"), true);
     lockMove(steps);
 }
 
 void Rx720Jog::lockMove(int32_t steps) {
-    send(QStringLiteral("m0,0,") + QString::number(steps) + QStringLiteral(",0"),
-         QStringLiteral("M"), true);
+    s_.commands.SendAndGet(QStringLiteral("m0,0,") + QString::number(steps) + QStringLiteral(",0"),
+                           QStringLiteral("M"), true);
     if (s_.waitForTurretToStop)
         s_.waitForTurretToStop(kTurretWait, true);
 }

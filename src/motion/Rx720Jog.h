@@ -158,7 +158,6 @@ public:
 
 private:
     bool rx720Open() const;
-    void send(const QString& cmd, const QString& reply, bool allowEvents);
     void stopJog();
     void zeroAxis(const QString& axis);
     void turretMove(int32_t steps);

@@ -127,6 +127,8 @@ bool isRx720Card(const QString& cardType);
 int32_t boardMaxRateFor(const QString& cardType);
 // The factor from units ("I" or "M", any case) to inches.
 float unitsScaleFor(const QString& units);
+// The plug-in cards' step clock, which their 16-bit velocity divisor divides.
+constexpr int32_t kCardStepClock = 2000000;
 // The controller's lowest step rate: plug-in cards divide a 2 MHz clock by a 16-bit divisor, so
 // the rate is at least clock \ 32767 + 1 and the divisor is stored; the RX720 takes any rate of
 // at least 1 and leaves the divisor alone.

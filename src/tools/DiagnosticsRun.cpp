@@ -22,7 +22,6 @@
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
-constexpr int32_t kStepClock = 2000000;
 constexpr int16_t kDivisionByZero = 11;
 constexpr int16_t kOverflow = 6;
 constexpr int16_t kFileAccess = 75;
@@ -418,7 +417,7 @@ void DiagnosticsRun::HomeAndTimeMove(const Axis& a, int16_t pass, int32_t safeSp
     if (timed) {
         if (pass == 1) {
             int32_t adjusted = testSpeed;
-            SplitStepRate(set, adjusted, m.MaxSpeedWord, kStepClock);
+            SplitStepRate(set, adjusted, m.MaxSpeedWord, kCardStepClock);
             set.MaximumUnrampedSpeed = adjusted;
             set.MaximumSpeed = adjusted;
             d.DiagSpeedProfile = QStringLiteral("f") + whole(set.MaximumUnrampedSpeed) +
@@ -426,7 +425,7 @@ void DiagnosticsRun::HomeAndTimeMove(const Axis& a, int16_t pass, int32_t safeSp
                                  whole(a.acceleration);
             sendProfile(d.DiagSpeedProfile, QStringLiteral("F"));
         } else if (pass == 2) {
-            SplitStepRate(set, d.DiagTestSpeed, m.MaxSpeedWord, kStepClock);
+            SplitStepRate(set, d.DiagTestSpeed, m.MaxSpeedWord, kCardStepClock);
             if (safeSpeed < set.MaximumUnrampedSpeed && safeSpeed >= 700)
                 set.MaximumUnrampedSpeed = safeSpeed;
             set.MaximumSpeed = testSpeed;

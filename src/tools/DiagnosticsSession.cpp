@@ -11,7 +11,6 @@
 #include "settings/VbValue.h"
 
 namespace {
-constexpr int32_t kStepClock = 2000000;
 constexpr int32_t kRx720Cap = 150000;
 constexpr int32_t kCardCap = 32000;
 
@@ -251,7 +250,7 @@ void DiagnosticsSession::Yes() {
         s.MaximumSpeed = ramped;
     d.AcceptedUnrampedSpeed = d.DiagOpenUnrampedSpeed = s.MaximumUnrampedSpeed;
     d.AcceptedMaximumSpeed = d.DiagOpenMaximumSpeed = s.MaximumSpeed;
-    SplitStepRate(s, s.MaximumSpeed, m.MaxSpeedWord, kStepClock);
+    SplitStepRate(s, s.MaximumSpeed, m.MaxSpeedWord, kCardStepClock);
     m.TargetX = m.mxpos + m.CoordOffsetX;
     m.TargetZ = m.mzpos + m.CoordOffsetZ;
     s_.machine.MovePenTo();

@@ -12,8 +12,7 @@ void BoardTurretLink::SendSpeedTriple(int32_t unramped, int32_t maxSpeed, int32_
 }
 
 void BoardTurretLink::command(const QString& cmd, const QString& expected) {
-    s_.commands.DriverSend(cmd, true);
-    s_.commands.DriverGet(QString(), expected, true, true);
+    s_.commands.SendAndGet(cmd, expected);
 }
 
 void BoardTurretLink::WaitForToolTurretToStop(float timeout) {
