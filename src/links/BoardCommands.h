@@ -79,7 +79,6 @@ public:
     void FBandBL();
     void EncoderMaybe();
     void SetEncoderWindow(int16_t autoFix);
-    void ClearEncError() {}
     // Waits while the shield of a plug-in card machine reports open, with the spindle stopped.
     void CheckShield();
     // "f" in Machine mode or while a file loads, then the plug-in card divisors.

@@ -1,6 +1,7 @@
 #include "tools/DiagnosticsRun.h"
 
 #include "display/GraphicEngine.h"
+#include "interpreter/RunnerParts.h"
 #include "links/ControllerLink.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
@@ -18,18 +19,20 @@
 #include "settings/VbValue.h"
 
 #include <cmath>
-#include <QFile>
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
-constexpr int16_t kDivisionByZero = 11;
-constexpr int16_t kOverflow = 6;
-constexpr int16_t kFileAccess = 75;
 // The stop replies that tell the board has settled after a move.
 constexpr int kStopQueryLimit = 50;
 
 QString whole(int64_t n) {
     return QString::number(n);
+}
+
+// The board's speed profile command: unramped speed, top speed, acceleration.
+QString speedProfile(int32_t unramped, int32_t top, int32_t acceleration) {
+    return QStringLiteral("f") + whole(unramped) + QLatin1Char(',') + whole(top) +
+           QLatin1Char(',') + whole(acceleration);
 }
 
 float sign(int16_t v) {
@@ -38,7 +41,7 @@ float sign(int16_t v) {
 
 QString cell(const QString& text) {
     if (text.size() > 7)
-        throw DiagnosticsFailure{kOverflow, QStringLiteral("Overflow")};
+        throw DiagnosticsFailure{Err::Overflow};
     return text.rightJustified(7, QLatin1Char(' '));
 }
 } // namespace
@@ -115,10 +118,7 @@ bool DiagnosticsLog::WriteDiagLog(const QString& text) {
 }
 
 QStringList DiagnosticsLog::lines() const {
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString text = fromCp1252(file.readAll());
+    QString text = readCp1252File(path_).value_or(QString());
     if (text.endsWith(kCrLf))
         text.chop(2);
     if (text.isEmpty())
@@ -135,7 +135,7 @@ QString DiagSignedBlank(double value) {
 double DiagUnitsPerMinute(int32_t stepRate, int16_t stepsInRev, float screwPitch) {
     const float perInch = static_cast<float>(stepsInRev) * screwPitch;
     if (perInch == 0)
-        throw DiagnosticsFailure{kDivisionByZero, QStringLiteral("Division by zero")};
+        throw DiagnosticsFailure{Err::DivisionByZero};
     return roundDecimalsHalfEven(
         static_cast<double>(static_cast<float>(stepRate) * 60.0f / perInch), 1);
 }
@@ -170,17 +170,13 @@ QString DiagResultsTable(const MachineSettings& s, const DiagnosticsState& d) {
 
 // ---- the run
 
-float DiagnosticsRun::timer() const {
-    return static_cast<float>(s_.clock.now().time().msecsSinceStartOfDay()) / 1000.0f;
-}
-
 QString DiagnosticsRun::stamp() const {
     return s_.clock.now().toString(QStringLiteral("MM/dd/yyyy HH:mm:ss"));
 }
 
 void DiagnosticsRun::log(const QString& text) {
     if (!s_.log.WriteDiagLog(text))
-        throw DiagnosticsFailure{kFileAccess, QStringLiteral("Path/File access error")};
+        throw DiagnosticsFailure{Err::PathFileAccessError};
 }
 
 bool DiagnosticsRun::attempt(const std::function<void()>& statement) {
@@ -193,14 +189,14 @@ bool DiagnosticsRun::attempt(const std::function<void()>& statement) {
             if (gaveUp_)
                 return false;
             s_.errors.ReportError(failure.number, QStringLiteral("Diagnostics.RunDiags ( )"),
-                                  failure.description);
+                                  failure.description());
             if (++reports < kAttempts)
                 continue;
             gaveUp_ = true;
             r_.run.ProgramRunning = 0;
             s_.prompts.messageBox(
                 QStringLiteral("The diagnostics are stopped: a step failed ") + whole(kAttempts) +
-                    QStringLiteral(" times (") + failure.description + QStringLiteral(")."),
+                    QStringLiteral(" times (") + failure.description() + QStringLiteral(")."),
                 MsgButtons::OkOnly, MsgIcon::Critical, QStringLiteral("Diagnostics"));
             return false;
         }
@@ -251,7 +247,7 @@ void DiagnosticsRun::RunDiags(Axis a) {
     if (a.speedIncrement > 32767)
         a.speedIncrement = 32767;
     attempt([&] { log(QStringLiteral(" Starting Diagnostics at ") + stamp()); });
-    const float runStart = timer();
+    const float runStart = runner::secondsOfDay(s_.clock);
     const int32_t savedStart = a.startSpeed;
     int32_t lastUnrampedPass = 0, lastRampedPass = 0;
 
@@ -269,8 +265,6 @@ void DiagnosticsRun::RunDiags(Axis a) {
     const float away = -sign(a.limitDirection);
     if (a.aborted != 1 && run.ProgramRunning != 0) {
         d.PeakStepRate = 0;
-        d.DiagPreviousPeakRate = 0;
-        d.SpeedSampleCount = 0;
         bool ended = false;
         for (int16_t pass = 1; pass <= 2 && !ended; ++pass) {
             d.DiagPreviousSeconds = 1000000;
@@ -304,9 +298,8 @@ void DiagnosticsRun::RunDiags(Axis a) {
                         QStringLiteral(" limit switch.") + kCrLf + QStringLiteral(" Speed: ") +
                         strInt(set.MaximumSpeed) + QStringLiteral(" steps/sec"));
                 });
-                d.DiagSpeedProfile = QStringLiteral("f") + whole(set.MaximumUnrampedSpeed) +
-                                     QLatin1Char(',') + whole(set.MaximumSpeed) + QLatin1Char(',') +
-                                     whole(a.acceleration);
+                d.DiagSpeedProfile =
+                    speedProfile(set.MaximumUnrampedSpeed, set.MaximumSpeed, a.acceleration);
                 attempt([&] { log(QStringLiteral(" Speed Profile: ") + d.DiagSpeedProfile); });
                 setTarget(a, GetAxisPosition(a.name, false) + d.DiagTestDistance * away);
                 s_.machine.MachineMove();
@@ -367,7 +360,7 @@ void DiagnosticsRun::RunDiags(Axis a) {
     if (a.allowedError < 0)
         a.allowedError = -a.allowedError;
 
-    float elapsed = timer() - runStart;
+    float elapsed = runner::secondsOfDay(s_.clock) - runStart;
     if (elapsed < 0)
         elapsed += 86400;
     const auto seconds = static_cast<int32_t>(roundHalfEven(double(elapsed)));
@@ -410,7 +403,7 @@ void DiagnosticsRun::HomeAndTimeMove(const Axis& a, int16_t pass, int32_t safeSp
     const float inch = 1.0f / (set.UnitsScale * set.MachineScale);
 
     r_.interp.CurrentGCode = 0;
-    d.DiagMoveStart = timer();
+    d.DiagMoveStart = runner::secondsOfDay(s_.clock);
     const bool timed =
         d.DiagTestDistance > 0 && (d.DiagTestSpeed > a.startSpeed || testSpeed > safeSpeed);
     int32_t samples = 0;
@@ -420,18 +413,16 @@ void DiagnosticsRun::HomeAndTimeMove(const Axis& a, int16_t pass, int32_t safeSp
             SplitStepRate(set, adjusted, m.MaxSpeedWord, kCardStepClock);
             set.MaximumUnrampedSpeed = adjusted;
             set.MaximumSpeed = adjusted;
-            d.DiagSpeedProfile = QStringLiteral("f") + whole(set.MaximumUnrampedSpeed) +
-                                 QLatin1Char(',') + whole(d.DiagTestSpeed) + QLatin1Char(',') +
-                                 whole(a.acceleration);
+            d.DiagSpeedProfile =
+                speedProfile(set.MaximumUnrampedSpeed, d.DiagTestSpeed, a.acceleration);
             sendProfile(d.DiagSpeedProfile, QStringLiteral("F"));
         } else if (pass == 2) {
             SplitStepRate(set, d.DiagTestSpeed, m.MaxSpeedWord, kCardStepClock);
             if (safeSpeed < set.MaximumUnrampedSpeed && safeSpeed >= 700)
                 set.MaximumUnrampedSpeed = safeSpeed;
             set.MaximumSpeed = testSpeed;
-            d.DiagSpeedProfile = QStringLiteral("f") + whole(set.MaximumUnrampedSpeed) +
-                                 QLatin1Char(',') + whole(d.DiagTestSpeed) + QLatin1Char(',') +
-                                 whole(a.acceleration);
+            d.DiagSpeedProfile =
+                speedProfile(set.MaximumUnrampedSpeed, d.DiagTestSpeed, a.acceleration);
             sendProfile(d.DiagSpeedProfile, QStringLiteral("F"));
             sendProfile(d.DiagSpeedProfile, QStringLiteral("F"));
             if (!rx720) {
@@ -468,7 +459,7 @@ void DiagnosticsRun::HomeAndTimeMove(const Axis& a, int16_t pass, int32_t safeSp
     setTarget(a, 100.0f * inch * toward);
     s_.machine.MachineMove();
 
-    d.DiagMoveEnd = timer();
+    d.DiagMoveEnd = runner::secondsOfDay(s_.clock);
     d.DiagMoveSeconds = d.DiagMoveEnd - d.DiagMoveStart;
     if (d.DiagMoveSeconds < 0)
         d.DiagMoveSeconds += 86400;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/ErrorNumbers.h"
+
 #include <cstdint>
 #include <functional>
 #include <QString>
@@ -37,7 +39,6 @@ public:
     virtual void ResetAfterStop() = 0;
     virtual void UpdatePositionCounters() = 0;
     virtual void MovePenTo() = 0;
-    virtual void ClearEncError() = 0;
 };
 
 // The same over the run engine's board links and move execution.
@@ -57,7 +58,6 @@ public:
     void ResetAfterStop() override;
     void UpdatePositionCounters() override;
     void MovePenTo() override;
-    void ClearEncError() override {}
 
 private:
     GraphicEngine& engine_;
@@ -95,10 +95,10 @@ private:
     DiagnosticsMessages& messages_;
 };
 
-// A failure of one statement of the tests: the error number and its description.
+// A failure of one statement of the tests: the error number, with its standard description.
 struct DiagnosticsFailure {
     int16_t number;
-    QString description;
+    QString description() const { return errorDescription(number); }
 };
 
 // The number texts of the log.
@@ -162,7 +162,6 @@ private:
     void progressCheck(const Axis& a, bool timedMove, int32_t testSpeed, int32_t samples);
     void axisResultsEntry(const Axis& a);
     float GetAxisPosition(const QString& axis, bool readFirst);
-    float timer() const;
     QString stamp() const;
     void log(const QString& text);
     void sendProfile(const QString& profile, const QString& reply);

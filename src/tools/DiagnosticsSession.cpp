@@ -25,7 +25,7 @@ double number(const QString& box) {
 int32_t wholeOf(double value) {
     const std::optional<int32_t> v = toInt32(value);
     if (!v)
-        throw DiagnosticsFailure{6, QStringLiteral("Overflow")};
+        throw DiagnosticsFailure{Err::Overflow};
     return *v;
 }
 } // namespace
@@ -147,7 +147,7 @@ void DiagnosticsSession::Begin(DiagnosticsBoxes& b, DiagnosticsWindowView& view)
     r_.diag.DiagAborted = 0;
     try {
         if (!s_.log.clear())
-            throw DiagnosticsFailure{75, QStringLiteral("Path/File access error")};
+            throw DiagnosticsFailure{Err::PathFileAccessError};
         r_.machine.EncoderMask = 0;
         machine.SetEncoderWindow(s.EncoderAutoCorrect);
         readBoxes(b);
@@ -163,18 +163,14 @@ void DiagnosticsSession::Begin(DiagnosticsBoxes& b, DiagnosticsWindowView& view)
         runAxis(true, xCopy, toleranceCopy);
         runAxis(false, zCopy, toleranceCopy);
         machine.UpdatePositionCounters();
-        run.DiagSessionActive = 0;
-        run.ProgramRunning = 0;
-        run.MoveMode = 0;
-        machine.EncoderMaybe();
     } catch (const DiagnosticsFailure& failure) {
         s_.errors.ReportError(failure.number, QStringLiteral("frmDiags.cmdBegin_Click ( )"),
-                              failure.description);
-        run.DiagSessionActive = 0;
-        run.ProgramRunning = 0;
-        run.MoveMode = 0;
-        machine.EncoderMaybe();
+                              failure.description());
     }
+    run.DiagSessionActive = 0;
+    run.ProgramRunning = 0;
+    run.MoveMode = 0;
+    machine.EncoderMaybe();
     if (hasResults())
         view.showResults();
     view.setBusy(false);
@@ -256,7 +252,6 @@ void DiagnosticsSession::Yes() {
     s_.machine.MovePenTo();
     s_.machine.SetDrivePower(10);
     r_.run.DiagSessionActive = 0;
-    s_.machine.ClearEncError();
 }
 
 void DiagnosticsSession::No() {
@@ -265,5 +260,4 @@ void DiagnosticsSession::No() {
     s.MaximumSpeed = r_.diag.AcceptedMaximumSpeed;
     s_.machine.SetDrivePower(10);
     r_.run.DiagSessionActive = 0;
-    s_.machine.ClearEncError();
 }

@@ -68,7 +68,6 @@ public:
     void ResetAfterStop() override { calls << QStringLiteral("ResetAfterStop"); }
     void UpdatePositionCounters() override {}
     void MovePenTo() override { calls << QStringLiteral("MovePenTo"); }
-    void ClearEncError() override {}
 
 private:
     SystemState& sys_;
