@@ -76,7 +76,6 @@ public:
     void take(SetupFile& setupFile);
     // Puts every kept value back, the current setup file's name included.
     void restore();
-    bool taken() const { return taken_; }
 
     static constexpr const char* kFileName = "tmpvalue.txt";
 

@@ -78,7 +78,5 @@ void ParameterDialogLauncher::show(Dialog dialog) {
                     s_.paths, ports_, s_.password, [&engine] { engine.units().ConvertAll(); },
                     actions_},
                    &window_);
-    open_ = &form;
     form.exec();
-    open_ = nullptr;
 }

@@ -57,9 +57,6 @@ public:
                             DialogLaunchers& next, machParam::PageActions actions = {});
     void show(Dialog dialog) override;
 
-    // The dialog while it is open.
-    machParam* window() const { return open_; }
-
 private:
     SystemState& state_;
     frmMain& window_;
@@ -69,5 +66,4 @@ private:
     MainWindowParameterView view_;
     EngineParameterLinks links_;
     ComPorts ports_;
-    machParam* open_ = nullptr;
 };

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 #include <QDialog>
-#include <QPointer>
 
 class OperatorPrompts;
 class QLabel;

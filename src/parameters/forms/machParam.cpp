@@ -775,7 +775,7 @@ void machParam::tabRule(int index) {
 void machParam::roundJogBox(QLineEdit* box) {
     if (!named<QRadioButton>("optUnitsInch")->isChecked())
         return;
-    box->setText(ParameterText::decimal(RoundJogResolution(r_.settings, vbVal(box->text()))));
+    box->setText(ParameterText::jogResolutionText(r_.settings, vbVal(box->text()), false));
 }
 
 void machParam::connectRules() {
@@ -888,10 +888,8 @@ void machParam::fillLists() {
     };
     fill("lstBAUDRate", {QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400"),
                          QStringLiteral("57600"), QStringLiteral("115200")});
-    fill("cmbSpindleBaud", {QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("19200"),
-                            QStringLiteral("38400")});
-    fill("cmbSpindleSettings",
-         {QStringLiteral("N,8,1"), QStringLiteral("E,7,1"), QStringLiteral("O,7,1")});
+    fill("cmbSpindleBaud", SpindleDriveDetection::baudRates());
+    fill("cmbSpindleSettings", SpindleDriveDetection::lineSettings());
     QStringList outputs = {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
                            QStringLiteral("5"), QStringLiteral("6")};
     if (isRx720Card(s.CardType))
@@ -920,7 +918,7 @@ void machParam::openingSequence() {
     }
     for (const char* name : {"txtjogres1", "txtjogres2", "txtjogres3", "txtjogres4"}) {
         QLineEdit* b = namedBox(name);
-        b->setText(ParameterText::decimal(RoundJogResolution(r_.settings, vbVal(b->text()))));
+        b->setText(ParameterText::jogResolutionText(r_.settings, vbVal(b->text()), false));
     }
     opening_.spindleSignature = storedSpindleSignature(r_.settings);
 }
