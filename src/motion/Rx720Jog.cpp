@@ -10,6 +10,7 @@
 #include "motion/MoveSeams.h"
 #include "motion/MoveTexts.h"
 #include "motion/StepConversion.h"
+#include "motion/ToolChange.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/OperatorPrompts.h"
@@ -433,24 +434,13 @@ bool Rx720Jog::advanceShown() const {
     return s.Axis3Type == 1 && r_.machine.MachineMode == 1 && s.StepsPerToolStation != 0;
 }
 
-namespace {
-// The move back into the lock: a tenth more than the lock distance, against the station
-// direction.
-int32_t reverseLockSteps(const MachineSettings& s) {
-    const double lock =
-        std::fabs(double(s.StepsReverseLock) * 1.1) * signOf(s.StepsPerToolStation) * -1;
-    return static_cast<int32_t>(std::nearbyint(lock));
-}
-} // namespace
+namespace {} // namespace
 
 void Rx720Jog::turretMove(int32_t steps) {
     const MachineSettings& s = r_.settings;
     s_.board.NewHvControl(8, 1);
     s_.board.SendSpeedTriple(s.Axis3TurretUnrampedSpeed, s.Axis3TurretSpeed, s.Axis3TurretAccel);
-    const bool speedKnown = s.Axis3TurretSpeed >= 1 && s.Axis3TurretSpeed <= 99999;
-    s_.commands.SendAndGet(QStringLiteral("v") + (speedKnown ? QString::number(s.Axis3TurretSpeed)
-                                                             : QStringLiteral("500")),
-                           QStringLiteral("V"), true);
+    s_.commands.SendAndGet(TurretSpeedCommand(s), QStringLiteral("V"), true);
     lockMove(steps);
 }
 
@@ -465,7 +455,8 @@ void Rx720Jog::RevLock() {
     const MachineSettings& s = r_.settings;
     if (s.StepsReverseLock == 0 || s.Axis3Type != 1)
         return;
-    const int32_t lock = reverseLockSteps(s);
+    const int32_t lock =
+        TurretLockBack(s.StepsPerToolStation, s.StepsReverseLock, kTurretButtonLockBack);
     if (lock == 0)
         return;
     turretMove(lock);
@@ -484,7 +475,8 @@ void Rx720Jog::AdvanceTool() {
         if (steps != 0) {
             turretMove(steps);
             if (outermost && s.StepsReverseLock != 0) {
-                const int32_t lock = reverseLockSteps(s);
+                const int32_t lock = TurretLockBack(s.StepsPerToolStation, s.StepsReverseLock,
+                                                    kTurretButtonLockBack);
                 if (lock != 0)
                     lockMove(lock);
             }

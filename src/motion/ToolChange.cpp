@@ -88,10 +88,15 @@ int32_t TurretSteps(int16_t from, int16_t to, int16_t stations, bool oneWay,
     return static_cast<int32_t>(steps);
 }
 
-int32_t TurretLockBack(int32_t forwardSteps, int32_t reverseLock) {
-    const double back =
-        std::fabs(double(reverseLock) * ToolChanger::kLockBackFactor) * sign(forwardSteps) * -1;
+int32_t TurretLockBack(int32_t forwardSteps, int32_t reverseLock, double factor) {
+    const double back = std::fabs(double(reverseLock) * factor) * sign(forwardSteps) * -1;
     return static_cast<int32_t>(roundHalfEven(back));
+}
+
+QString TurretSpeedCommand(const MachineSettings& settings) {
+    const int32_t speed = settings.Axis3TurretSpeed;
+    return speed >= 1 && speed <= 99999 ? QStringLiteral("v") + QString::number(speed)
+                                        : QStringLiteral("v500");
 }
 
 void ToolChanger::power(int16_t level) {
@@ -277,10 +282,7 @@ void ToolChanger::stepperTurret(int16_t station) {
     s_.board.NewHvControl(8, 1);
     s_.board.SendSpeedTriple(set.Axis3TurretUnrampedSpeed, set.Axis3TurretSpeed,
                              set.Axis3TurretAccel);
-    const bool speedOk = set.Axis3TurretSpeed >= 1 && set.Axis3TurretSpeed <= 99999;
-    c.DriverSend(speedOk ? QStringLiteral("v") + QString::number(set.Axis3TurretSpeed)
-                         : QStringLiteral("v500"),
-                 true);
+    c.DriverSend(TurretSpeedCommand(set), true);
     if (!r_.link.Contour.SkipReply)
         c.DriverGet(QString(), QStringLiteral("V"), true, true);
     s_.board.SetDrivePower(15);

@@ -38,8 +38,17 @@ int32_t TurretPulses(int16_t from, int16_t to, int16_t stations, bool oneWay);
 // Axis-3 steps of the stepper turret from one station to another, overshoot included.
 int32_t TurretSteps(int16_t from, int16_t to, int16_t stations, bool oneWay,
                     int32_t stepsPerStation, int32_t reverseLock);
-// The move back into the lock after the overshoot.
-int32_t TurretLockBack(int32_t forwardSteps, int32_t reverseLock);
+// How much further than the lock distance the stepper turret runs back into its lock: a quarter
+// after a tool change, a tenth after the turret buttons of the jog window and the tool chest.
+inline constexpr double kToolChangeLockBack = 1.25;
+inline constexpr double kTurretButtonLockBack = 1.1;
+// The move back into the lock after the overshoot: the lock distance times the factor, against
+// the direction of the forward steps, halves to even.
+int32_t TurretLockBack(int32_t forwardSteps, int32_t reverseLock,
+                       double factor = kToolChangeLockBack);
+// The turret axis's velocity command: "v" and its speed, or "v500" when the speed is not 1 to
+// 99999.
+QString TurretSpeedCommand(const MachineSettings& settings);
 
 // The M06 tool change: the new tool from the line or the operator, a hand change with the tool
 // picture or a turret indexed (electric with lock pulses, or a stepper on axis 3), the offset
@@ -79,8 +88,6 @@ public:
 
     // The longest wait for the electric turret's in-position input.
     static constexpr double kInPositionTimeout = 10.0;
-    // The stepper turret runs back into its lock a quarter further than it overshot.
-    static constexpr double kLockBackFactor = 1.25;
 
 private:
     enum class Turret { Reached, Refused, Accepted };

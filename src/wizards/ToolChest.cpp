@@ -2,6 +2,7 @@
 
 #include "interpreter/InterpreterPorts.h"
 #include "interpreter/MetaCommands.h"
+#include "motion/ToolChange.h"
 #include "platform/OperatorPrompts.h"
 #include "platform/StatusSink.h"
 #include "settings/Helpers.h"
@@ -129,18 +130,14 @@ bool TurretCommands::available() const {
 
 // Back into the lock: a tenth further than the lock distance, against the station direction.
 int32_t TurretCommands::lockSteps() const {
-    const double lock = std::fabs(static_cast<double>(settings_.StepsReverseLock) * 1.1) *
-                        sign(settings_.StepsPerToolStation) * -1;
-    return static_cast<int32_t>(roundHalfEven(lock));
+    return TurretLockBack(settings_.StepsPerToolStation, settings_.StepsReverseLock,
+                          kTurretButtonLockBack);
 }
 
 void TurretCommands::speed() {
     link_.SendSpeedTriple(settings_.Axis3TurretUnrampedSpeed, settings_.Axis3TurretSpeed,
                           settings_.Axis3TurretAccel);
-    const int32_t v = settings_.Axis3TurretSpeed;
-    link_.command(v <= 0 || v > 99999 ? QStringLiteral("v500")
-                                      : QStringLiteral("v") + QString::number(v),
-                  QStringLiteral("V"));
+    link_.command(TurretSpeedCommand(settings_), QStringLiteral("V"));
 }
 
 void TurretCommands::move(int32_t steps) {
