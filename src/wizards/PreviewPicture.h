@@ -30,7 +30,6 @@ public:
 
     // The inner size of the picture box in twips.
     QSizeF innerSize() const { return inner_; }
-    void setInnerSize(QSizeF inner) { inner_ = inner; }
 
     void clear() {
         lines_.clear();

@@ -2,6 +2,7 @@
 
 #include "interpreter/ArcGeometry.h"
 #include "platform/OperatorPrompts.h"
+#include "settings/TextCodec.h"
 #include "settings/VbValue.h"
 #include "wizards/PreviewPicture.h"
 
@@ -14,7 +15,6 @@ namespace roughing {
 namespace {
 
 constexpr double kPi = 3.14159265358979;
-const QString kCrLf = QStringLiteral("\r\n");
 
 float round4(double v) {
     return static_cast<float>(roundDecimalsHalfEven(v, 4));
@@ -251,13 +251,7 @@ Result GenerateRoughingGCode(const Request& r, PreviewPicture& preview, Operator
     if (retract < C)
         retract = C;
     const int d = r.external ? -1 : 1;
-    bool startIsP1;
-    if (r.startX == r.endX)
-        startIsP1 = false;
-    else if (r.external)
-        startIsP1 = r.startX > r.endX;
-    else
-        startIsP1 = r.startX < r.endX;
+    const bool startIsP1 = r.external ? r.startX > r.endX : r.startX < r.endX;
     const float X1 = startIsP1 ? r.startX : r.endX;
     const float Z1 = startIsP1 ? r.startZ : r.endZ;
     const float X2 = startIsP1 ? r.endX : r.startX;
@@ -372,7 +366,7 @@ Result GenerateRoughingGCode(const Request& r, PreviewPicture& preview, Operator
         move(QStringLiteral("G1 X") + num(XF), XF, static_cast<float>(at.y()), true, false);
         if (Zs != Z2)
             move(QStringLiteral("G1 Z") + num(Z2), XF, Z2, true, false);
-        const float zf = round4((d * C + X1 - r.startX) / slope + r.startZ);
+        const float zf = levelZ(X1);
         move(QStringLiteral("G1 X") + num(X1) + QStringLiteral(" Z") + num(zf), X1, zf, true,
              false);
         out << QString() << QStringLiteral("/ Perform final pass");
@@ -413,7 +407,7 @@ Result GenerateRoughingGCode(const Request& r, PreviewPicture& preview, Operator
             preview.arc(centre, radius, ea, sa, qRgb(0, 0, 0));
     }
     out << QString() << QStringLiteral("/ Return Tool to Start") << QStringLiteral("M25");
-    result.program = out.join(kCrLf) + kCrLf;
+    result.program = joinCrLf(out);
     return result;
 }
 

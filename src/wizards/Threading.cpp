@@ -1,6 +1,7 @@
 #include "wizards/Threading.h"
 
 #include "interpreter/DecoderMath.h"
+#include "settings/TextCodec.h"
 #include "settings/VbValue.h"
 #include "wizards/PreviewPicture.h"
 
@@ -188,7 +189,7 @@ QString GenerateThreadingSubProgram(const Input& in, const Plan& p) {
     out << QStringLiteral("G00 X(KV_Depth_Per_Pass) Z(KV_Width_Per_Pass)");
     out << QStringLiteral("G28 (KV_Loop_Counter) = [(KV_Loop_Counter) + 1]") << QString();
     out << QStringLiteral("M17  /Return");
-    return out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    return joinCrLf(out);
 }
 
 void drawPreview(PreviewPicture& picture, float length, float diameter, float lead, bool external) {

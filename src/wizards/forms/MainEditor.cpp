@@ -1,5 +1,7 @@
 #include "wizards/forms/MainEditor.h"
 
+#include "wizards/forms/WizardWindow.h"
+
 #include <algorithm>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -29,12 +31,8 @@ MainEditor::MainEditor(QPlainTextEdit* editor)
     : editor_([box = QPointer<QPlainTextEdit>(editor)] { return box.data(); }) {}
 
 QString MainEditor::programText() const {
-    QPlainTextEdit* editor = editor_();
-    if (!editor)
-        return QString();
-    QString text = editor->toPlainText();
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return text;
+    const QPlainTextEdit* editor = editor_();
+    return editor ? wizardwindow::programText(editor) : QString();
 }
 
 int MainEditor::caretPosition() const {

@@ -1,7 +1,6 @@
 #include "wizards/forms/PreviewBox.h"
 
 #include <cmath>
-#include <QImage>
 #include <QPainter>
 
 namespace {
@@ -16,7 +15,8 @@ PreviewBox::PreviewBox(QSize pixels, QWidget* parent)
     setFixedSize(pixels);
 }
 
-void PreviewBox::paintInto(QPainter& painter) const {
+void PreviewBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
     painter.fillRect(QRect(QPoint(0, 0), size()), Qt::white);
     const double k = 1.0 / kTwipsPerPixel;
     for (const auto& l : picture_.lines()) {
@@ -42,16 +42,4 @@ void PreviewBox::paintInto(QPainter& painter) const {
     }
     painter.setPen(Qt::black);
     painter.drawRect(QRect(QPoint(0, 0), size() - QSize(1, 1)));
-}
-
-void PreviewBox::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    paintInto(painter);
-}
-
-QImage PreviewBox::render() const {
-    QImage image(size(), QImage::Format_RGB32);
-    QPainter painter(&image);
-    paintInto(painter);
-    return image;
 }

@@ -11,13 +11,10 @@ public:
     PreviewBox(QSize pixels, QWidget* parent = nullptr);
     PreviewPicture& picture() { return picture_; }
     const PreviewPicture& picture() const { return picture_; }
-    // The picture as shown, for a look at it.
-    QImage render() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void paintInto(QPainter& painter) const;
     PreviewPicture picture_;
 };

@@ -6,6 +6,7 @@
 #include "settings/VbValue.h"
 #include "wizards/CuttingSpeed.h"
 #include "wizards/EntryText.h"
+#include "wizards/forms/ToolingWindow.h"
 #include "wizards/forms/WizardWindow.h"
 #include "wizards/WizardDatabase.h"
 
@@ -28,14 +29,6 @@ QLabel* framedLabel(const char* name) {
     label->setFrameShape(QFrame::Box);
     label->setAlignment(Qt::AlignCenter);
     label->setMinimumWidth(130);
-    return label;
-}
-
-QLabel* heading(const QString& text) {
-    auto* label = new QLabel(text);
-    QFont f = label->font();
-    f.setBold(true);
-    label->setFont(f);
     return label;
 }
 
@@ -105,7 +98,8 @@ frmCuttingSpeed::frmCuttingSpeed(const QString& units, float outsideDiameter,
     unitRow->addWidget(optInches);
     unitRow->addWidget(optMillimeters);
     grid->addLayout(unitRow, row++, 2);
-    grid->addWidget(heading(QStringLiteral("Cutting Speeds (sfm) :")), row++, 0, 1, 3);
+    grid->addWidget(toolingwindow::boldLabel(QStringLiteral("Cutting Speeds (sfm) :")), row++, 0, 1,
+                    3);
     lblRecommendedSpeed = framedLabel("lblRecommendedSpeed");
     txtCuttingSpeed = named(new QLineEdit(QStringLiteral("0")), "txtCuttingSpeed");
     auto* cmdComputeSpindleSpeeds =
@@ -115,7 +109,8 @@ frmCuttingSpeed::frmCuttingSpeed(const QString& units, float outsideDiameter,
     grid->addWidget(new QLabel(QStringLiteral("Actual Cutting Speed (fpm) :")), row, 0);
     grid->addWidget(txtCuttingSpeed, row, 1);
     grid->addWidget(cmdComputeSpindleSpeeds, row++, 2);
-    grid->addWidget(heading(QStringLiteral("Spindle Speeds (rpm) :")), row++, 0, 1, 3);
+    grid->addWidget(toolingwindow::boldLabel(QStringLiteral("Spindle Speeds (rpm) :")), row++, 0, 1,
+                    3);
     lblSpindleSpeed = framedLabel("lblSpindleSpeed");
     txtSpindleSpeed = named(new QLineEdit(QStringLiteral("0")), "txtSpindleSpeed");
     auto* cmdComputeCuttingSpeed2 =
@@ -125,8 +120,9 @@ frmCuttingSpeed::frmCuttingSpeed(const QString& units, float outsideDiameter,
     grid->addWidget(new QLabel(QStringLiteral("Actual Spindle Speed (RPM) :")), row, 0);
     grid->addWidget(txtSpindleSpeed, row, 1);
     grid->addWidget(cmdComputeCuttingSpeed2, row++, 2);
-    grid->addWidget(heading(QStringLiteral("Recommended Feed Rates (ipr and ipm):")), row++, 0, 1,
-                    3);
+    grid->addWidget(
+        toolingwindow::boldLabel(QStringLiteral("Recommended Feed Rates (ipr and ipm):")), row++, 0,
+        1, 3);
     lblFeedRate = framedLabel("lblFeedRate");
     lblFeedRateIPM = framedLabel("lblFeedRateIPM");
     grid->addWidget(

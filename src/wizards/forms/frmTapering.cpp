@@ -1,6 +1,5 @@
 #include "wizards/forms/frmTapering.h"
 
-#include "platform/forms/SelectAllText.h"
 #include "platform/OperatorPrompts.h"
 #include "settings/VbValue.h"
 #include "wizards/EntryText.h"
@@ -8,9 +7,7 @@
 #include "wizards/forms/WizardWindow.h"
 #include "wizards/ProgramEditor.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>

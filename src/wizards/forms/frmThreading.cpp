@@ -1,6 +1,5 @@
 #include "wizards/forms/frmThreading.h"
 
-#include "platform/forms/SelectAllText.h"
 #include "platform/OperatorPrompts.h"
 #include "settings/VbValue.h"
 #include "wizards/EntryText.h"
