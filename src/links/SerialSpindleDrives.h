@@ -54,6 +54,7 @@ public:
     int32_t svSetSpindleSpeed(int32_t rpm, int16_t wait) override {
         return sorvex_.SetSpindleSpeed(rpm, wait);
     }
+    void svSetSpindleSpeedNoWait(int32_t rpm) override { sorvex_.SetSpindleSpeedNoWait(rpm); }
     void svWriteParams12(int16_t accel, int16_t decel) override {
         sorvex_.WriteParams12(accel, decel);
     }

@@ -45,6 +45,9 @@ public:
     // Sorvex: sets the speed; with wait 1 (while a program runs) waits until the drive reports
     // it. 1 reached, -1 not attained in time, 0 no wait.
     virtual int32_t svSetSpindleSpeed(int32_t rpm, int16_t wait) = 0;
+    // Sorvex: sets the speed without waiting and without taking it as the last speed set, as
+    // constant surface speed does on every poll of a move.
+    virtual void svSetSpindleSpeedNoWait(int32_t rpm) = 0;
     // Sorvex: acceleration and deceleration times in whole seconds.
     virtual void svWriteParams12(int16_t accelSeconds, int16_t decelSeconds) = 0;
     // Sorvex: stops the spindle; with wait 1 until the drive reports it stopped.
@@ -78,6 +81,7 @@ public:
 class NoSpindleDrive : public SpindleDrives {
 public:
     int32_t svSetSpindleSpeed(int32_t, int16_t) override { return 0; }
+    void svSetSpindleSpeedNoWait(int32_t) override {}
     void svWriteParams12(int16_t, int16_t) override {}
     void svStopSpindle(int16_t) override {}
     void Teco7300_SetSpeed(int32_t, bool) override {}

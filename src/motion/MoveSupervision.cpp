@@ -248,7 +248,7 @@ void MoveSupervision::followSurfaceSpeed() {
         return;
     const int32_t whole = CssSpindleRpm(set, in.CssSValue, radius);
     if (set.SerialSpindleControl == 1 && r_.spindle.SorvexOnline) {
-        s_.drives.svSetSpindleSpeed(whole, 0);
+        s_.drives.svSetSpindleSpeedNoWait(whole);
     } else if (set.Teco7300CVSpindle && r_.spindle.Teco7300CVPresent) {
         s_.drives.Teco7300_SetSpeed(whole, false);
         s_.threading.Teco7300_ShowRPM();

@@ -10,6 +10,13 @@
 
 // Serial spindle drives that answer the start and stop commands from a script and record them.
 struct RecordingSpindleDrives final : NoSpindleDrive {
+    int32_t svSetSpindleSpeed(int32_t rpm, int16_t wait) override {
+        speeds << QStringLiteral("speed %1,%2").arg(rpm).arg(wait);
+        return 0;
+    }
+    void svSetSpindleSpeedNoWait(int32_t rpm) override {
+        speeds << QStringLiteral("noWait %1").arg(rpm);
+    }
     int16_t svRunSpindle(int16_t direction, int16_t wait) override {
         calls << QStringLiteral("sv %1,%2").arg(direction).arg(wait);
         return wait != 0 ? result : int16_t(0);
@@ -23,6 +30,7 @@ struct RecordingSpindleDrives final : NoSpindleDrive {
         calls << QStringLiteral("tecoStop %1").arg(wait ? 1 : 0);
     }
     QStringList calls;
+    QStringList speeds; // the Sorvex speed settings, apart from the starts and stops
     int16_t result = 1; // of a start that waits for the speed
 };
 

@@ -40,6 +40,32 @@ TEST(MachineRun, CountersFollowTheMove) {
     EXPECT_GT(seen.size(), 5) << seen.join(QLatin1Char(' ')).toStdString();
 }
 
+// Constant surface speed on a Sorvex drive: each poll of a move sets the speed for the X the
+// tool has reached, without the wait and the slow-down pause of a programmed speed.
+TEST(MachineRun, SurfaceSpeedFollowsXWithoutWaiting) {
+    MachineRig r;
+    r.sys.Settings.SerialSpindleControl = 1;
+    r.spindle.SorvexOnline = true;
+    r.autoRun({QStringLiteral("G00 X1 Z-0.25"), QStringLiteral("G96 S300"),
+               QStringLiteral("G01 X0.5 F30"), QStringLiteral("M02")});
+    const QStringList& speeds = r.drives.speeds;
+    ASSERT_FALSE(speeds.isEmpty());
+    // G96 itself sets the speed at X 1 and waits for it.
+    EXPECT_EQ(speeds.front(), QStringLiteral("speed 573,1"));
+    const QStringList during = speeds.mid(1);
+    ASSERT_GT(during.size(), 3) << speeds.join(' ').toStdString();
+    int previous = 0;
+    for (const QString& s : during) {
+        ASSERT_TRUE(s.startsWith(QStringLiteral("noWait "))) << s.toStdString();
+        const int rpm = s.mid(7).toInt();
+        EXPECT_GE(rpm, previous) << "the speed rises as the radius falls";
+        previous = rpm;
+    }
+    // Twice the speed at half the X: 300 feet a minute at X 0.5 take 1146 rpm.
+    EXPECT_EQ(during.front(), QStringLiteral("noWait 573"));
+    EXPECT_EQ(during.back(), QStringLiteral("noWait 1146"));
+}
+
 TEST(MachineRun, LimitHitMidMoveStopsTheProgram) {
     for (const bool inputOn : {false, true}) {
         MachineRig r;
