@@ -65,7 +65,6 @@ void SorvexDriveLink::send(const QByteArray& frame) {
         r_.drive.CommLogSpindle = 1;
         s_.window.showCommLog();
     }
-    reply_.clear();
     lastPacket_ = QString::fromLatin1(frame);
     // A value that does not fit its frame is not sent, and no reply is waited for.
     unsent_ = frame.isEmpty();
@@ -91,29 +90,24 @@ void SorvexDriveLink::giveUp() {
     r_.settings.SerialSpindleControl = 0;
 }
 
-QString SorvexDriveLink::finish(const QString& result) {
-    reply_.clear();
-    return result;
-}
-
 QString SorvexDriveLink::response(const QString& check) {
-    reply_.clear();
     if (unsent_)
         return QString();
     const double start = s_.clock.seconds();
+    QByteArray received;
     bool complete = false;
     while (!complete && s_.clock.seconds() - start <= kReplyTimeout) {
         if (s_.port.bytesWaiting() > 0) {
             const QByteArray bytes = s_.port.read();
-            const qsizetype room = kReplyCapacity - reply_.size();
-            reply_ += bytes.left(room);
-            complete = bytes.size() > room || sorvex::replyComplete(reply_);
+            const qsizetype room = kReplyCapacity - received.size();
+            received += bytes.left(room);
+            complete = bytes.size() > room || sorvex::replyComplete(received);
         }
         if (!complete)
             s_.clock.sleepMs(1);
     }
     const double waited = s_.clock.seconds() - start;
-    sorvex::Reply reply = sorvex::parseReply(reply_);
+    sorvex::Reply reply = sorvex::parseReply(received);
     // A reply cut short holds no trustworthy value, even when its echo arrived.
     if (!complete)
         reply.kind = sorvex::Reply::Kind::Failure;
@@ -123,7 +117,7 @@ QString SorvexDriveLink::response(const QString& check) {
             out = QStringLiteral("-1");
         if (r_.drive.CommLogSpindle)
             s_.commLog.Rxd(reply.text);
-        return finish(out);
+        return out;
     };
 
     if (reply.kind == sorvex::Reply::Kind::Data)
@@ -131,7 +125,7 @@ QString SorvexDriveLink::response(const QString& check) {
 
     if (reply.kind == sorvex::Reply::Kind::Error) {
         if (reply.errorCode == 0)
-            return finish(QString());
+            return QString();
         bool overCurrent = false;
         const QString text = sorvex::errorText(reply.errorCode, overCurrent);
         QString message = QStringLiteral("Spindle Communication Error. \n\n     Response = ") +
@@ -191,7 +185,6 @@ QString SorvexDriveLink::response(const QString& check) {
 
 int32_t SorvexDriveLink::InitComm(int32_t commPort, QString& baud, QString& parity) {
     r_.drive.Teco7300CVConnectionError = 0;
-    reply_.clear();
     if (r_.controller.OfflineChoice == 99)
         return 0;
     s_.port.close();

@@ -59,7 +59,6 @@ public:
 private:
     void send(const QByteArray& frame);
     QString response(const QString& check);
-    QString finish(const QString& result);
     bool ask(const QString& text);
     void giveUp();
     // Sends SMR 1 and reads the output frequency text.
@@ -69,7 +68,6 @@ private:
     Records r_;
     Services s_;
     QString lastPacket_;
-    QByteArray reply_;
     bool unsent_ = false;
     // The threading pass being slowed: where its Z started and how far it had to go.
     bool passKnown_ = false;

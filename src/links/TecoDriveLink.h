@@ -82,5 +82,4 @@ private:
 
     Records r_;
     Services s_;
-    bool open_ = false;
 };

@@ -27,12 +27,12 @@ frmMainJogParts& frmMain::jogParts() {
     ControllerBoard& board = *engine_->board();
     SystemState& s = state_;
     jog_ = std::make_unique<frmMainJogParts>(
-        *this, *this, s.Program,
+        *this, *this, *this, s.Program,
         Rx720Jog::Records{s.Settings, s.Machine, s.Link, s.Tools, s.Interpreter},
         [&](JogEditor& editor) {
             return Rx720Jog::Services{
-                board.commands(), board.board(), board.startup(), engine_->steps(), engine_->status(),
-                engine_->screen(), prompts_, *this, clock_, pump_, editor,
+                board.commands(), board.board(), board.startup(), engine_->steps(),
+                engine_->status(), engine_->screen(), prompts_, *this, clock_, pump_, editor,
                 [this](float timeout, bool allowEvents) {
                     if (ToolChanger* changer = engine_->toolChanger())
                         changer->WaitForToolTurretToStop(timeout, allowEvents);

@@ -2,33 +2,30 @@
 
 #include "mainwindow/ProgramView.h"
 #include "motion/KeyboardJog.h"
+#include "motion/MoveToPoint.h"
 #include "motion/Rx720Jog.h"
 #include "settings/ProgramText.h"
 
 #include <functional>
 #include <QAction>
-#include <QToolButton>
 #include <QWidget>
 
 // The main window's buttons as the jog window presses them.
 class JogButtons final : public JogMainWindow {
 public:
-    explicit JogButtons(QWidget& window) : w_(window) {}
-    void clickSpindle() override { click("cmdSpindleCtrl"); }
-    void clickCoolant() override { click("cmdCoolantCtrl"); }
+    JogButtons(QWidget& window, MainOutputButtons& outputs) : w_(window), outputs_(outputs) {}
+    void clickSpindle() override { outputs_.pressSpindleButton(); }
+    void clickCoolant() override { outputs_.pressCoolantButton(); }
     void initAsStartPosition() override { trigger("mnuCtrlInitStrtPos"); }
     void returnToolToStart() override { trigger("mnuCtrlRetToStrt"); }
 
 private:
-    void click(const char* name) {
-        if (auto* b = w_.findChild<QToolButton*>(QLatin1String(name)))
-            b->click();
-    }
     void trigger(const char* name) {
         if (auto* a = w_.findChild<QAction*>(QLatin1String(name)))
             a->trigger();
     }
     QWidget& w_;
+    MainOutputButtons& outputs_;
 };
 
 // The editor as the position log and the tool meta-commands write to it: a change the program
@@ -51,11 +48,11 @@ private:
 
 // What the jog windows keep for as long as the program runs.
 struct frmMainJogParts {
-    frmMainJogParts(QWidget& window, ProgramView& view, ProgramText& program,
-                    Rx720Jog::Records records,
+    frmMainJogParts(QWidget& window, MainOutputButtons& outputs, ProgramView& view,
+                    ProgramText& program, Rx720Jog::Records records,
                     const std::function<Rx720Jog::Services(JogEditor&)>& services,
                     KeyboardJog keyboardJog)
-        : buttons(window), editor(view, program), rx720(records, services(editor)),
+        : buttons(window, outputs), editor(view, program), rx720(records, services(editor)),
           keyboard(keyboardJog) {}
     JogButtons buttons;
     JogEditorOfWindow editor;
