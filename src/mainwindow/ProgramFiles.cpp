@@ -36,12 +36,6 @@ int16_t checkReadable(const QString& path) {
     return QFileInfo::exists(path) ? Err::PermissionDenied : Err::FileNotFound;
 }
 
-int16_t writeError(const QString& path) {
-    const QFileInfo target(path);
-    if (!QFileInfo(target.absolutePath()).isDir())
-        return Err::PathNotFound;
-    return Err::PermissionDenied;
-}
 } // namespace
 
 ProgramFiles::ProgramFiles(ProgramText& program, ToolTable& tools, MachineState& machine,
@@ -59,8 +53,7 @@ void ProgramFiles::ClearToolsUsed() {
 }
 
 QString ProgramFiles::defaultDialogFolder() const {
-    const QString cnc = AppPaths::findCaseInsensitive(paths_.dataFolder(), QStringLiteral("CNC"));
-    return QFileInfo(cnc).isDir() ? cnc : paths_.dataFolder();
+    return paths_.dataSubfolderOrData(QStringLiteral("CNC"));
 }
 
 QString ProgramFiles::captionForShortName() const {
@@ -212,7 +205,7 @@ ProgramFileCommands::SaveAsResult ProgramFiles::SaveAs() {
     fileAccessed_ = path;
     if (!writeCp1252File(path, text)) {
         // The program keeps its old name, so nothing claims a file that does not hold it.
-        errors_.ReportError(writeError(path), kSaveAsProc);
+        errors_.ReportError(folderOrPermissionError(path), kSaveAsProc);
         return Result::Failed;
     }
     program_.ProgramPath = path;

@@ -129,6 +129,11 @@ bool AppPaths::seed() const {
     return true;
 }
 
+QString AppPaths::dataSubfolderOrData(const QString& name) const {
+    const QString folder = findCaseInsensitive(dataFolder_, name);
+    return QFileInfo(folder).isDir() ? folder : dataFolder_;
+}
+
 QString AppPaths::findCaseInsensitive(const QString& folder, const QString& relative) {
     const QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString current = folder;

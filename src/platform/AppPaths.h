@@ -49,6 +49,9 @@ public:
     // `relative` below `folder`, matching every component without regard to case; when nothing
     // matches, the plain join of the two.
     static QString findCaseInsensitive(const QString& folder, const QString& relative);
+    // The folder of that name in the data folder (in any case), else the data folder itself:
+    // where the file dialogs start.
+    QString dataSubfolderOrData(const QString& name) const;
 
     // Name of the marker that records that seeding has been done.
     static constexpr const char* kSeedMarker = ".seeded";

@@ -1,5 +1,7 @@
 #include "settings/ErrorNumbers.h"
 
+#include <QFileInfo>
+
 QString errorDescription(int16_t number) {
     switch (number) {
     case Err::InvalidProcedureCall:
@@ -42,4 +44,9 @@ QString errorDescription(int16_t number) {
     default:
         return QStringLiteral("Application-defined or object-defined error");
     }
+}
+
+int16_t folderOrPermissionError(const QString& path) {
+    return QFileInfo(QFileInfo(path).absolutePath()).isDir() ? Err::PermissionDenied
+                                                             : Err::PathNotFound;
 }

@@ -47,11 +47,6 @@ void MainWindowDxfHost::refitToolPath() {
     screen_.ComputeLatheScreenScale(false);
 }
 
-QString DxfImport::dialogFolder(const QString& name) const {
-    const QString folder = AppPaths::findCaseInsensitive(s_.paths.dataFolder(), name);
-    return QFileInfo(folder).isDir() ? folder : s_.paths.dataFolder();
-}
-
 bool DxfImport::millimetreDrawing() const {
     const DxfUnits units = drawing_ ? drawing_->units : DxfUnits::Unknown;
     if (units != DxfUnits::Unknown)
@@ -62,7 +57,7 @@ bool DxfImport::millimetreDrawing() const {
 bool DxfImport::OpenDrawing() {
     FileDialogRequest request;
     request.save = false;
-    request.initialFolder = dialogFolder(QStringLiteral("DXF"));
+    request.initialFolder = s_.paths.dataSubfolderOrData(QStringLiteral("DXF"));
     request.filter = QStringLiteral("DXF File (*.DXF)|*.dxf|All (*.*)|*.*");
     request.title = QStringLiteral("Open DXF File");
     const std::optional<QString> chosen = s_.dialog.show(request);
@@ -98,7 +93,7 @@ std::optional<QString> DxfImport::ConvertToGcode(const QString& feedText) {
         return std::nullopt;
     FileDialogRequest request;
     request.save = true;
-    request.initialFolder = dialogFolder(QStringLiteral("CNC"));
+    request.initialFolder = s_.paths.dataSubfolderOrData(QStringLiteral("CNC"));
     request.fileName = dxfFileName_;
     request.filter = QStringLiteral("CNC Files (*.cnc)|*.cnc");
     request.title = QStringLiteral("Save CNC File");
@@ -120,8 +115,7 @@ std::optional<QString> DxfImport::ConvertToGcode(const QString& feedText) {
         convertDxfToGcode(*drawing_, {s_.part.ZStartPos, s_.part.XStartPos, *feed});
     s_.fileAccessed = path;
     if (!replaceFileContents(path, program.text)) {
-        const bool folderExists = QFileInfo(QFileInfo(path).absolutePath()).isDir();
-        s_.errors.ReportError(folderExists ? Err::PermissionDenied : Err::PathNotFound, proc);
+        s_.errors.ReportError(folderOrPermissionError(path), proc);
         return std::nullopt;
     }
 

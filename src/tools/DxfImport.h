@@ -102,8 +102,6 @@ public:
     static constexpr const char* kOpenProc = "frmDXF.cmdOpenDXF_Click ( )";
 
 private:
-    QString dialogFolder(const QString& name) const;
-
     Services s_;
     QString dxfFileName_;
     QString drawingTitle_;
