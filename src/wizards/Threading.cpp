@@ -40,6 +40,25 @@ float sharpEdgeOffset(const Input& in, const Plan& plan) {
     return roundTo(static_cast<double>(sideSign(in)) * 0.125 * plan.depthOfThread, 4);
 }
 
+// The fewest passes that split the depth into cuts no deeper than `deepest`, each as the
+// threading cycle divides its depth by its pass count and, with `perPassWord`, also as the
+// depth per pass written to 4 decimals; 0 when no count does.
+int16_t fewestPasses(float depth, float deepest, bool perPassWord) {
+    const auto fits = [&](int n) {
+        const float share = depth / static_cast<float>(n);
+        const float written = roundTo(static_cast<double>(share), 4);
+        return share <= deepest && (!perPassWord || (written <= deepest && written > 0));
+    };
+    const double first = std::floor(static_cast<double>(depth) / deepest);
+    for (int n = first >= 1 && first < 32767 ? static_cast<int>(first) : 1; n <= 32767; ++n) {
+        if (fits(n))
+            return static_cast<int16_t>(n);
+        if (perPassWord && roundTo(static_cast<double>(depth / static_cast<float>(n)), 4) == 0)
+            break;
+    }
+    return 0;
+}
+
 } // namespace
 
 Plan derive(const Input& in) {
@@ -71,6 +90,39 @@ Plan derive(const Input& in) {
         p.depthRewritten = true;
     }
 
+    // Without a depth per pass under the thread's depth, or without a count, the thread is cut
+    // in one pass of its depth: the plunge-angle passes would otherwise cut nothing (no depth),
+    // or the given depth as many times as the passes box still says.
+    const bool onePass = p.passesEntered == DepthPerPassGiven
+                             ? !(p.depthPerPass > 0 && p.depthPerPass < p.depthOfThread)
+                             : p.numberOfPasses <= 0;
+    if (onePass) {
+        p.numberOfPasses = 1;
+        p.passesRewritten = true;
+        p.depthRewritten = p.depthRewritten || p.passesEntered != DepthPerPassGiven;
+        p.depthPerPass = p.depthOfThread;
+    }
+
+    // The threading cycle refuses a pass deeper than the machine cuts: the program would stop at
+    // its first line. Such a plan becomes the fewest passes the machine takes.
+    const float deepest =
+        InchToUnits(in.maxDepthPerPass, in.millimetres ? QStringLiteral("M") : QStringLiteral("I"));
+    if (deepest > 0 && p.depthOfThread > 0) {
+        const float cyclePass = p.depthOfThread / static_cast<float>(p.numberOfPasses);
+        if (!(p.depthPerPass <= deepest && cyclePass <= deepest)) {
+            if (const int16_t n = fewestPasses(p.depthOfThread, deepest, true)) {
+                p.numberOfPasses = n;
+                p.depthPerPass =
+                    roundTo(static_cast<double>(p.depthOfThread / static_cast<float>(n)), 4);
+                p.passesRewritten = true;
+                p.depthRewritten = true;
+                p.passesLimited = true;
+            }
+        }
+        if (const int16_t n = fewestPasses(p.depthOfThread, deepest, false))
+            p.chasingPasses = n;
+    }
+
     p.starts = 1;
     if (in.multiStart && in.plungeMode) {
         if (const auto s = toInt16(in.multistartBox))
@@ -86,7 +138,7 @@ QString GenerateThreadingCommand(const Input& in, const Plan& p) {
     // line and has no pass count without one, so a straight thread after a tapered one would be
     // cut tapered and a one-pass thread would not run.
     QString passWord;
-    if (p.passesEntered != DepthPerPassGiven && p.numberOfPasses > 1)
+    if (p.passesLimited || (p.passesEntered != DepthPerPassGiven && p.numberOfPasses > 1))
         passWord = QStringLiteral(" Q") + QString::number(p.numberOfPasses);
     else if (p.passesEntered == DepthPerPassGiven && p.depthPerPass > 0 &&
              p.depthPerPass < p.depthOfThread)
@@ -112,7 +164,8 @@ QString GenerateThreadingCommand(const Input& in, const Plan& p) {
     if (in.chasingPass) {
         out << QString() << QStringLiteral("/ Thread Chasing Cleanup Pass")
             << QStringLiteral("G33 X") + num(sX * p.depthOfThread) + QStringLiteral(" Z") +
-                   num(in.length) + QStringLiteral(" Q1 K") + num(in.lead) + taper;
+                   num(in.length) + QStringLiteral(" Q") + QString::number(p.chasingPasses) +
+                   QStringLiteral(" K") + num(in.lead) + taper;
     }
     out << QString() << QStringLiteral("M17  /Return");
     return out.join(QStringLiteral("\r\n"));
@@ -158,7 +211,8 @@ QString GenerateThreadingSubProgram(const Input& in, const Plan& p) {
     if (in.chasingPass) {
         out << QStringLiteral("/ Thread Chasing Cleanup Pass")
             << QStringLiteral("G33 X") + num(sX * p.depthOfThread) +
-                   QStringLiteral(" Z(KV_Length_Of_Thread) K(KV_Lead_Of_Thread) Q1") + straight
+                   QStringLiteral(" Z(KV_Length_Of_Thread) K(KV_Lead_Of_Thread) Q") +
+                   QString::number(p.chasingPasses) + straight
             << QString();
     }
     out << QStringLiteral("M17") << QString();

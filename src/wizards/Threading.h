@@ -30,6 +30,9 @@ struct Input {
     bool sharpEdgePass = false;
     bool chasingPass = false;
     bool plungeMode = false;
+    // The machine's deepest cut in one pass, in inches as the settings keep it: the threading
+    // cycle refuses a deeper pass. 0 or less: no limit known.
+    float maxDepthPerPass = 0;
 };
 
 struct Plan {
@@ -41,6 +44,8 @@ struct Plan {
     float minorDiameter = 0;
     bool passesRewritten = false; // the Number of Passes box shows the plan's count
     bool depthRewritten = false;  // the Depth Per Pass box shows the plan's depth
+    bool passesLimited = false;   // the machine's deepest cut set the number of passes
+    int16_t chasingPasses = 1;    // passes of the chasing line: more when the depth is too deep
 };
 
 // Thread depth, pass plan, starts and minor diameter, in the dialog's order.

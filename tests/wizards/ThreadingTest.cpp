@@ -49,8 +49,12 @@ TEST(ThreadingPlan, DepthFactorsAndPassPlans) {
     const Case cases[] = {
         {"Custom", false, 0.1f, 0.0065f, 0, 0, 0.0595f, 10, 0.0065f}, // 9.15 -> 9 falls short
         {"Custom", false, 0.1f, 0.005f, 0, 0, 0.0595f, 12, 0.005f},   // 11.9 -> 12 covers it
-        {"Custom", false, 0.1f, 0, 0, 0, 0.0595f, 1, 0},              // no quotient: one pass
-        {"Custom", false, 0.1f, 0.1f, 7, 0, 0.0595f, 7, 0.1f},        // deeper than the thread
+        // No depth per pass, or one at least as deep as the thread: one pass of the thread's
+        // depth, whatever the passes box still says.
+        {"Custom", false, 0.1f, 0, 0, 0, 0.0595f, 1, 0.0595f},
+        {"Custom", false, 0.1f, 0.1f, 7, 0, 0.0595f, 1, 0.0595f},
+        {"Custom", false, 0.1f, 0.0595f, 7, 0, 0.0595f, 1, 0.0595f},
+        {"Custom", false, 0.1f, 0, 0, 1, 0.0595f, 1, 0.0595f}, // no count and no depth
         {"Custom", true, 0.1f, 0.003f, 0, 0, 0.0541f, 19, 0.003f},
         {"NPT 1/2-14", false, 0.1f, 0.003f, 0, 0, 0.08f, 27, 0.003f},
         {"NPT 1/2-14", true, 0.1f, 0.003f, 0, 0, 0.08f, 27, 0.003f},
@@ -73,6 +77,69 @@ TEST(ThreadingPlan, DepthFactorsAndPassPlans) {
         EXPECT_FLOAT_EQ(p.depthOfThread, c.depth);
         EXPECT_EQ(p.numberOfPasses, c.planPasses);
         EXPECT_FLOAT_EQ(p.depthPerPass, c.planDepthPerPass);
+    }
+}
+
+// The threading cycle refuses a pass deeper than the machine's deepest cut, so the plan never
+// asks for one: not in its passes, not in the chasing line.
+TEST(ThreadingPlan, NoPassDeeperThanTheMachineCuts) {
+    struct Case {
+        const char* why;
+        bool millimetres;
+        float lead;
+        float deepest; // inches
+        int16_t entered;
+        float depthPerPass;
+        int16_t passes;
+        int16_t planPasses;
+        float planDepthPerPass;
+        const char* line;
+        const char* chasing;
+    };
+    const Case cases[] = {
+        {"one pass given", false, 0.1f, 0.03f, 1, 0, 1, 2, 0.0298f, "G33 X-0.0595 Z1 Q2 K0.1 A0",
+         "G33 X-0.0595 Z1 Q2 K0.1 A0"},
+        {"depth over the deepest cut", false, 0.1f, 0.03f, 0, 0.04f, 0, 2, 0.0298f,
+         "G33 X-0.0595 Z1 Q2 K0.1 A0", "G33 X-0.0595 Z1 Q2 K0.1 A0"},
+        {"whole depth", false, 0.1f, 0.02f, 0, 0.0595f, 0, 3, 0.0198f, "G33 X-0.0595 Z1 Q3 K0.1 A0",
+         "G33 X-0.0595 Z1 Q3 K0.1 A0"},
+        {"passes within the cut", false, 0.1f, 0.03f, 0, 0.01f, 0, 6, 0.01f,
+         "G33 X-0.0595 Z1 I0.01 K0.1 A0", "G33 X-0.0595 Z1 Q2 K0.1 A0"},
+        {"count within the cut", false, 0.1f, 0.03f, 1, 0, 6, 6, 0.0099f,
+         "G33 X-0.0595 Z1 Q6 K0.1 A0", "G33 X-0.0595 Z1 Q2 K0.1 A0"},
+        // 0.0504 x 0.59539 is 0.03 to 4 places: the cycle takes a pass as deep as its limit.
+        {"depth at the deepest cut", false, 0.0504f, 0.03f, 1, 0, 1, 1, 0.03f,
+         "G33 X-0.03 Z1 Q1 K0.0504 A0", "G33 X-0.03 Z1 Q1 K0.0504 A0"},
+        {"no deepest cut known", false, 0.1f, 0, 1, 0, 1, 1, 0.0595f, "G33 X-0.0595 Z1 Q1 K0.1 A0",
+         "G33 X-0.0595 Z1 Q1 K0.1 A0"},
+        // 0.03 inch is 0.762 mm; 1.75 x 0.59539 is 1.0419.
+        {"millimetres", true, 1.75f, 0.03f, 1, 0, 1, 2, 0.521f, "G33 X-1.0419 Z1 Q2 K1.75 A0",
+         "G33 X-1.0419 Z1 Q2 K1.75 A0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Input in = example();
+        in.chasingPass = true;
+        in.millimetres = c.millimetres;
+        in.lead = c.lead;
+        in.maxDepthPerPass = c.deepest;
+        in.passesEntered = c.entered;
+        in.depthPerPass = c.depthPerPass;
+        in.numberOfPasses = c.passes;
+        const Plan p = derive(in);
+        EXPECT_EQ(p.numberOfPasses, c.planPasses);
+        EXPECT_FLOAT_EQ(p.depthPerPass, c.planDepthPerPass);
+        const QStringList l = split(GenerateThreadingCommand(in, p));
+        EXPECT_EQ(l[4], QString::fromLatin1(c.line));
+        EXPECT_EQ(l[7], QString::fromLatin1(c.chasing));
+        // The plunge-angle passes and its chasing line likewise.
+        in.plungeMode = true;
+        const QString sub = GenerateThreadingSubProgram(in, p);
+        EXPECT_TRUE(
+            sub.contains(QStringLiteral("G25 #SingleThreadPass L%1\r\n").arg(c.planPasses)));
+        const QString chasingPasses = QString::fromLatin1(c.chasing).section(' ', 3, 3);
+        EXPECT_TRUE(sub.contains(QStringLiteral("K(KV_Lead_Of_Thread) ") + chasingPasses +
+                                 QStringLiteral(" A0\r\n")));
     }
 }
 

@@ -142,8 +142,8 @@ TEST(WizardProgramsRun, AStraightThreadAfterATaperedOneIsCutStraight) {
     EXPECT_FLOAT_EQ(rig.sys.Interpreter.ThreadTaper, 0);
 }
 
-// A chasing pass cuts the whole depth in one pass, so it runs where the machine's deepest cut
-// allows that: a fine thread here.
+// A fine thread, shallower than the machine's deepest cut: the one pass and the chasing pass
+// each cut the whole depth at once.
 TEST(WizardProgramsRun, AOnePassThreadAndAChasingPassRun) {
     threading::Input in = halfInchUnc();
     in.threadName = QStringLiteral("1/4-28 UNF");
@@ -155,6 +155,136 @@ TEST(WizardProgramsRun, AOnePassThreadAndAChasingPassRun) {
     EngineRig rig;
     rig.autoRun(threadCall(threading::generate(in, threading::derive(in))));
     expectCleanRun(rig);
+}
+
+} // namespace
+
+namespace {
+
+// A thread of the table: a coarse one deeper than the shipped machine's deepest cut (0.03 inch)
+// and a fine one within it, in each unit.
+struct TableThread {
+    const char* name;
+    bool millimetres;
+    const char* perUnit;
+    float lead;
+    float diameter;
+    float length;
+};
+
+// How the operator gave the passes: the count, or the depth per pass as a share of the thread's
+// depth; `leftOver` is what the passes box still shows from an earlier Compute.
+struct TablePasses {
+    const char* name;
+    int16_t entered;
+    int16_t passes;
+    float shareOfDepth;
+    int16_t leftOver;
+};
+
+struct ThreadRun {
+    QStringList boxes;
+    float depthReached = 0; // the deepest thread pass, below the surface
+};
+
+// The subroutine called from a part program in its units, with the tool standing where the cycle
+// expects it: 0.05 inch off the surface the thread is cut into.
+ThreadRun runThreadProgram(const QString& seeded, const threading::Input& in, float depth,
+                           const QString& sub) {
+    const float c = in.millimetres ? 1.27f : 0.05f;
+    const float side = in.internal ? 1.0f : -1.0f;
+    const float surface = in.internal ? in.diameter / 2 - depth : in.diameter / 2;
+    const float startX = surface - side * c;
+    const QString start = QStringLiteral("G0 X") + QString::number(startX) +
+                          (in.millimetres ? QStringLiteral(" Z2.5") : QStringLiteral(" Z0.1"));
+    EngineRig rig(seeded);
+    float deepest = startX;
+    // Every move is drawn after a yield, the thread passes with their pass X set.
+    rig.pump.onYield = [&] {
+        const float x = rig.sys.Interpreter.ThreadPassX;
+        if (rig.sys.Run.ThreadingMove != 0 && side * (x - deepest) > 0)
+            deepest = x;
+    };
+    rig.autoRun(QStringList{in.millimetres ? "G71" : "G70", "G90", "S300", start,
+                            "G25 #THREADINGSUB", "G90", start, "M25", "M2", sub});
+    ThreadRun run;
+    run.boxes = rig.boxTexts();
+    if (rig.sys.Run.ProgramRunning != 0)
+        run.boxes << QStringLiteral("(still running)");
+    run.depthReached = side * (deepest - startX) - c;
+    return run;
+}
+
+// Whatever the operator enters, the threading wizard's program runs to its end in Graphic mode
+// and cuts the thread to its depth, no deeper than one pass beyond it.
+TEST(WizardProgramsRun, EveryThreadingProgramRunsToItsEnd) {
+    const TableThread threads[] = {
+        {"10 TPI", false, "10", 0.1f, 0.75f, -0.75f},
+        {"28 TPI", false, "28", 0.035714f, 0.25f, -0.5f},
+        {"M12 x 1.75", true, "0.5714", 1.75f, 12, -20},
+        {"M6 x 0.5", true, "2", 0.5f, 6, -10},
+    };
+    const TablePasses passes[] = {
+        {"one pass", threading::NumberOfPassesGiven, 1, 0, 0},
+        {"six passes", threading::NumberOfPassesGiven, 6, 0, 0},
+        {"a ninth of the depth", threading::DepthPerPassGiven, 0, 1.0f / 9, 0},
+        {"nine tenths of the depth", threading::DepthPerPassGiven, 0, 0.9f, 0},
+        {"the whole depth", threading::DepthPerPassGiven, 0, 1, 0},
+        {"twice the depth", threading::DepthPerPassGiven, 0, 2, 0},
+        {"twice the depth, 6 left in the passes box", threading::DepthPerPassGiven, 0, 2, 6},
+        {"no depth", threading::DepthPerPassGiven, 0, 0, 0},
+    };
+    EngineRig seed;
+    const float deepestCut = seed.sys.Settings.MaxDepthPerPass;
+    ASSERT_FLOAT_EQ(deepestCut, 0.03f);
+
+    const auto check = [&](const TableThread& t, bool internal, const TablePasses& p, bool plunge,
+                           float taper, bool extras) {
+        threading::Input in;
+        in.threadName = QStringLiteral("Custom");
+        in.threadsPerUnitText = QString::fromLatin1(t.perUnit);
+        in.millimetres = t.millimetres;
+        in.internal = internal;
+        in.diameter = t.diameter;
+        in.length = t.length;
+        in.lead = t.lead;
+        in.taperAngle = taper;
+        in.plungeMode = plunge;
+        in.sharpEdgePass = extras;
+        in.chasingPass = extras;
+        in.multiStart = extras;
+        in.multistartBox = 3;
+        in.maxDepthPerPass = deepestCut;
+        const float depth = threading::derive(in).depthOfThread;
+        in.passesEntered = p.entered;
+        in.numberOfPasses = p.passes != 0 ? p.passes : p.leftOver;
+        // As the box would hold it.
+        in.depthPerPass = std::round(depth * p.shareOfDepth * 10000) / 10000;
+        const threading::Plan plan = threading::derive(in);
+        const QString sub = threading::generate(in, plan);
+        SCOPED_TRACE(QStringLiteral("%1 %2, %3, %4, taper %5%6:\n%7")
+                         .arg(QString::fromLatin1(t.name), internal ? "internal" : "external",
+                              QString::fromLatin1(p.name), plunge ? "plunge angle" : "canned cycle")
+                         .arg(taper)
+                         .arg(extras ? ", sharp edge, chasing, 3 starts" : "")
+                         .arg(sub)
+                         .toStdString());
+        const ThreadRun run = runThreadProgram(seed.folder, in, depth, sub);
+        if (run.boxes.size() != 1 || !run.boxes[0].startsWith(QStringLiteral("End of Program."))) {
+            ADD_FAILURE() << run.boxes.join(QStringLiteral(" | ")).toStdString();
+            return;
+        }
+        const float tolerance = t.millimetres ? 0.005f : 0.0005f;
+        EXPECT_GT(run.depthReached, depth - tolerance);
+        EXPECT_LT(run.depthReached, depth + plan.depthPerPass + tolerance);
+    };
+    for (const TableThread& t : threads)
+        for (bool internal : {false, true})
+            for (const TablePasses& p : passes)
+                for (bool plunge : {false, true})
+                    for (float taper : {0.0f, 1.78f})
+                        for (bool extras : {false, true})
+                            check(t, internal, p, plunge, taper, extras);
 }
 
 } // namespace
