@@ -179,13 +179,16 @@ TEST(frmTapering, MillimetreUnitsWriteMillimetreFeeds) {
 }
 
 struct ThreadingRig {
-    QString units = QStringLiteral("I");
+    MachineSettings settings;
     int16_t passesEntered = 0;
     EditorRig editor;
     ScriptedPrompts prompts;
     std::unique_ptr<frmThreading> w;
-    explicit ThreadingRig(const QString& u = QStringLiteral("I")) : units(u) {
-        w = std::make_unique<frmThreading>(units, kThreads, passesEntered, editor.editor, prompts);
+    explicit ThreadingRig(const QString& u = QStringLiteral("I"), float deepestCut = 0) {
+        settings.Units = u;
+        settings.MaxDepthPerPass = deepestCut;
+        w = std::make_unique<frmThreading>(settings, kThreads, passesEntered, editor.editor,
+                                           prompts);
     }
     QComboBox* list() { return child<QComboBox>(*w, "cmbThreads"); }
 };
@@ -305,6 +308,26 @@ TEST(frmThreading, PassesTypedSwitchThePlan) {
     EXPECT_TRUE(child<QLineEdit>(*rig.w, "txtDiveAngle")->isEnabled());
     rig.w->cmdCompute_Click();
     EXPECT_TRUE(rig.w->programText().contains(QStringLiteral("G25 #SingleThreadPass L5\r\n")));
+}
+
+// On a machine that cuts 0.03 inch at most, a 10 TPI thread asked for in one pass: the boxes
+// show the passes the program takes.
+TEST(frmThreading, PassesWithinTheMachinesDeepestCut) {
+    ThreadingRig rig(QStringLiteral("I"), 0.03f);
+    setText(*rig.w, "txtDiameter", QStringLiteral("0.75"));
+    setText(*rig.w, "txtLengthOfThread", QStringLiteral("1"));
+    setText(*rig.w, "txtLeadOfThread", QStringLiteral("0.1"));
+    setText(*rig.w, "txtThreadsPerInch", QStringLiteral("10"));
+    child<QCheckBox>(*rig.w, "chkThreadChasing")->setChecked(true);
+    QLineEdit* passes = child<QLineEdit>(*rig.w, "txtNumberOfPasses");
+    passes->clear();
+    QTest::keyClicks(passes, QStringLiteral("1"));
+    rig.w->cmdCompute_Click();
+    EXPECT_TRUE(rig.prompts.boxes.empty());
+    EXPECT_EQ(passes->text(), QStringLiteral("2"));
+    EXPECT_EQ(child<QLineEdit>(*rig.w, "txtDepthPerPass")->text(), QStringLiteral("0.0298"));
+    EXPECT_TRUE(rig.w->programText().contains(QStringLiteral("G33 X-0.0595 Z1 Q2 K0.1 A0\r\n")));
+    EXPECT_FALSE(rig.w->programText().contains(QStringLiteral(" Q1 ")));
 }
 
 struct CuttingRig {

@@ -26,7 +26,7 @@ void WizardDialogLaunchers::show(Dialog dialog) {
         tapering_->exec();
         return;
     case Dialog::Threading: {
-        frmThreading window(settings_.Units, paths_.filePath(QStringLiteral("threads.db")),
+        frmThreading window(settings_, paths_.filePath(QStringLiteral("threads.db")),
                             passesEntered_, editor_, prompts_, owner_);
         window.exec();
         return;

@@ -1,6 +1,7 @@
 #include "wizards/forms/frmThreading.h"
 
 #include "platform/OperatorPrompts.h"
+#include "settings/MachineSettings.h"
 #include "settings/VbValue.h"
 #include "wizards/EntryText.h"
 #include "wizards/forms/PreviewBox.h"
@@ -39,9 +40,10 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 } // namespace
 
-frmThreading::frmThreading(const QString& units, QString threadsDatabase, int16_t& passesEntered,
-                           ProgramEditor& editor, OperatorPrompts& prompts, QWidget* parent)
-    : QDialog(parent), units_(units), databasePath_(std::move(threadsDatabase)),
+frmThreading::frmThreading(const MachineSettings& settings, QString threadsDatabase,
+                           int16_t& passesEntered, ProgramEditor& editor, OperatorPrompts& prompts,
+                           QWidget* parent)
+    : QDialog(parent), settings_(settings), databasePath_(std::move(threadsDatabase)),
       passesEntered_(passesEntered), editor_(editor), prompts_(prompts) {
     setObjectName(QStringLiteral("frmThreading"));
     setWindowTitle(QStringLiteral("Threading"));
@@ -141,7 +143,7 @@ frmThreading::frmThreading(const QString& units, QString threadsDatabase, int16_
 
     // With millimetre machine units the dialog opens on millimetres; the operator may still
     // choose inches and the inch threads.
-    if (units_.compare(QLatin1String("M"), Qt::CaseInsensitive) == 0)
+    if (settings_.Units.compare(QLatin1String("M"), Qt::CaseInsensitive) == 0)
         optMillimeters->setChecked(true);
     LoadThreadList();
     lblThreadsPerUnit->setText(optMillimeters->isChecked() ? QStringLiteral("Threads Per MM")
@@ -336,6 +338,7 @@ void frmThreading::cmdCompute_Click() {
     in.sharpEdgePass = chkSharpEdgePass->isChecked();
     in.chasingPass = chkThreadChasing->isChecked();
     in.plungeMode = chkInc29Degree->isChecked();
+    in.maxDepthPerPass = settings_.MaxDepthPerPass;
 
     const threading::Plan plan = threading::derive(in);
     passesEntered_ = plan.passesEntered;

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+struct MachineSettings;
 class OperatorPrompts;
 class PreviewBox;
 class ProgramEditor;
@@ -19,9 +20,10 @@ class QRadioButton;
 class frmThreading final : public QDialog {
     Q_OBJECT
 public:
-    // `units`: the machine settings' units; `threadsDatabase`: the path of the thread database;
-    // `passesEntered`: which pass value the operator gave last, kept while the program runs.
-    frmThreading(const QString& units, QString threadsDatabase, int16_t& passesEntered,
+    // `settings`: the machine's units and its deepest cut in one pass; `threadsDatabase`: the path
+    // of the thread database; `passesEntered`: which pass value the operator gave last, kept
+    // while the program runs.
+    frmThreading(const MachineSettings& settings, QString threadsDatabase, int16_t& passesEntered,
                  ProgramEditor& editor, OperatorPrompts& prompts, QWidget* parent = nullptr);
 
     void cmdCompute_Click();
@@ -40,7 +42,7 @@ private:
     void leadToThreadsPerUnit();
     void threadsPerUnitToLead();
 
-    const QString& units_;
+    const MachineSettings& settings_;
     QString databasePath_;
     int16_t& passesEntered_;
     ProgramEditor& editor_;
