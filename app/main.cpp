@@ -1,4 +1,4 @@
-#include "display/GraphicEngine.h"
+#include "engine/RunEngine.h"
 #include "links/CardTransport.h"
 #include "links/forms/CommLog.h"
 #include "links/forms/frmRX720CommError.h"
@@ -175,7 +175,7 @@ int main(int argc, char* argv[]) {
     // then Material Size, Tool Start Position and Tool Chest.
     MainEditor programEditor([&window] { return window.completedEditor(); });
     UnavailableDialogLaunchers otherDialogs(prompts);
-    GraphicEngine& engine = window.engine();
+    RunEngine& engine = window.engine();
     LatheToolingScreen toolingScreen(engine.screen(),
                                      window.findChild<QWidget*>(QStringLiteral("Picture1")));
     MCodeToolChange toolChange(state.Interpreter, engine.mCodes());

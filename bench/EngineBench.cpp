@@ -2,9 +2,9 @@
 // whole engine: runner, decoder, arcs, move execution, run-time estimate and the path drawn
 // into the persistent picture (offscreen). Reports the wall time, lines per second and how much
 // the resident memory grew.
-#include "display/GraphicEngine.h"
 #include "display/QImageCanvas.h"
 #include "display/ScreenHost.h"
+#include "engine/RunEngine.h"
 #include "links/ControllerLink.h"
 #include "links/SpindleDrive.h"
 #include "platform/AppPaths.h"
@@ -85,9 +85,9 @@ void BM_VerifyGeneratedProgram(benchmark::State& state) {
     QImageCanvas picture{QSize(900, 420)};
     NoPixelsCanvas noPixels;
     Canvas& canvas = pixels ? static_cast<Canvas&>(picture) : noPixels;
-    GraphicEngine engine{sys,
-                         {host, controls, dialogs, quiet, quiet, quiet, quiet, quiet, prompts, pump,
-                          clock, errors, paths, canvas, link, spindle}};
+    RunEngine engine{sys,
+                     {host, controls, dialogs, quiet, quiet, quiet, quiet, quiet, prompts, pump,
+                      clock, errors, paths, canvas, link, spindle}};
     NoUnitsLabel units;
     SetupFile setup(sys.Settings, sys.Tools, sys.Part, sys.Run, sys.Interpreter, sys.FileAccessed,
                     units, errors, paths);

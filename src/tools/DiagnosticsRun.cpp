@@ -1,6 +1,6 @@
 #include "tools/DiagnosticsRun.h"
 
-#include "display/GraphicEngine.h"
+#include "engine/RunEngine.h"
 #include "interpreter/RunnerParts.h"
 #include "links/ControllerLink.h"
 #include "platform/AppPaths.h"

@@ -10,7 +10,7 @@ class AppPaths;
 class Clock;
 class ErrorReporter;
 class EventPump;
-class GraphicEngine;
+class RunEngine;
 class OperatorPrompts;
 struct ControllerLink;
 struct DiagnosticsState;
@@ -44,7 +44,7 @@ public:
 // The same over the run engine's board links and move execution.
 class EngineDiagnosticsMachine final : public DiagnosticsMachine {
 public:
-    explicit EngineDiagnosticsMachine(GraphicEngine& engine) : engine_(engine) {}
+    explicit EngineDiagnosticsMachine(RunEngine& engine) : engine_(engine) {}
     void DriverSend(const QString& command, bool allowEvents) override;
     void DriverGet(const QString& expected) override;
     void MachineMove() override;
@@ -60,7 +60,7 @@ public:
     void MovePenTo() override;
 
 private:
-    GraphicEngine& engine_;
+    RunEngine& engine_;
 };
 
 // The diagnostics window's message box, which shows every log entry as it is written.

@@ -30,7 +30,7 @@ public:
 // out in the minus direction.
 struct DiagnosticsMachineRig : EngineRecords, EngineFakes, SimulatedBoardPorts {
     RecordingSpeedView speedView;
-    GraphicEngine engine{sys, withSpeedView(ports(clock, &controllerPorts))};
+    RunEngine engine{sys, withSpeedView(ports(clock, &controllerPorts))};
     EngineDiagnosticsMachine machine{engine};
     NoDiagnosticsMessages messages;
     DiagnosticsLog log{paths, messages};
@@ -40,7 +40,7 @@ struct DiagnosticsMachineRig : EngineRecords, EngineFakes, SimulatedBoardPorts {
         {machine, log, clock, pump, errors, prompts}};
     QuietView view;
 
-    GraphicEngine::Ports withSpeedView(GraphicEngine::Ports p) {
+    RunEngine::Ports withSpeedView(RunEngine::Ports p) {
         p.diagnosticsView = &speedView;
         return p;
     }

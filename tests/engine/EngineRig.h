@@ -1,7 +1,7 @@
 #pragma once
 
 #include "display/DisplayFixture.h"
-#include "display/GraphicEngine.h"
+#include "engine/RunEngine.h"
 #include "InterpreterRig.h"
 #include "links/ControllerLink.h"
 #include "links/ControllerPorts.h"
@@ -65,14 +65,14 @@ struct EngineFakes {
     EngineFakes(SystemState& sys, const QString& folder)
         : errors{sys.FileAccessed, prompts}, paths{folder, {QStringLiteral(CORVANE_DEFAULTS_DIR)}},
           host{sys.Program}, controls{sys.Run}, syntax{controls} {}
-    GraphicEngine::Ports ports(Clock& clock, const ControllerPorts* controller = nullptr) {
+    RunEngine::Ports ports(Clock& clock, const ControllerPorts* controller = nullptr) {
         return {host,      controls, dialogs, syntax,  runDisplay, screenHost, statusView,
                 statusBar, prompts,  pump,    clock,   errors,     paths,      canvas,
                 link,      spindle,  nullptr, nullptr, controller};
     }
     // The shipped inch set-up (a 1 inch bar, 3 long) read into the records, the operating mode
     // set, and the screen fitted to it.
-    void loadShippedSetup(SystemState& sys, GraphicEngine& engine, int16_t machineMode,
+    void loadShippedSetup(SystemState& sys, RunEngine& engine, int16_t machineMode,
                           int16_t graphicsMode) {
         RecordingUnitsLabel units;
         SetupFile setup(sys.Settings, sys.Tools, sys.Part, sys.Run, sys.Interpreter,
@@ -116,7 +116,7 @@ struct EngineFakes {
 // data folder and fakes for every window.
 struct EngineRig : EngineRecords, EngineFakes {
     FakeClock clock;
-    GraphicEngine engine{sys, ports(clock)};
+    RunEngine engine{sys, ports(clock)};
 
     EngineRig() : EngineRig(QString()) {}
     // Over a data folder already seeded by an earlier rig (empty: a new folder of its own), so

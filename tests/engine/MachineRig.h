@@ -60,8 +60,8 @@ struct SimulatedBoardPorts {
 // time run by the test clock.
 struct MachineRig : EngineRecords, EngineFakes, SimulatedBoardPorts {
     RecordingSpindleDrives drives;
-    GraphicEngine engine{sys, withDrives(ports(clock, &controllerPorts))};
-    GraphicEngine::Ports withDrives(GraphicEngine::Ports p) {
+    RunEngine engine{sys, withDrives(ports(clock, &controllerPorts))};
+    RunEngine::Ports withDrives(RunEngine::Ports p) {
         p.drives = &drives;
         return p;
     }

@@ -1,5 +1,5 @@
 #include "display/forms/LathePicture.h"
-#include "display/GraphicEngine.h"
+#include "engine/RunEngine.h"
 #include "mainwindow/forms/MainScreen.h"
 #include "ServedBoard.h"
 
@@ -131,7 +131,7 @@ TEST_P(frmMainExampleRun, RunsOnTheBoardInMachineAndBothMode) {
         r.runExample(name, graphics);
         sent[static_cast<size_t>(graphics)] = r.moveCommands();
         const auto c = r.counters();
-        GraphicEngine& engine = r.w.engine();
+        RunEngine& engine = r.w.engine();
         EXPECT_EQ(c[0], engine.steps().XToSteps(r.state.Machine.ProgramX));
         EXPECT_EQ(c[1], engine.steps().ZToSteps(r.state.Machine.ProgramZ));
         EXPECT_EQ(r.label("lblCounterX"), inches(c[0], 8000));

@@ -1,4 +1,4 @@
-#include "display/GraphicEngine.h"
+#include "engine/RunEngine.h"
 #include "links/forms/frmSpindleMsg.h"
 #include "mainwindow/forms/MainScreen.h"
 #include "motion/forms/frmMove2Point.h"

@@ -1,7 +1,7 @@
 #include "display/forms/frmKeyPause.h"
 #include "display/forms/frmRunLine.h"
 #include "display/forms/frmSyntaxError.h"
-#include "display/GraphicEngine.h"
+#include "engine/RunEngine.h"
 #include "mainwindow/forms/MainScreen.h"
 #include "MainWindowRig.h"
 #include "OnModal.h"

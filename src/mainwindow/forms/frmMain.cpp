@@ -5,7 +5,7 @@
 #include "mainwindow/forms/frmMainJog.h"
 #include "mainwindow/forms/MainScreen.h"
 
-#include "display/GraphicEngine.h"
+#include "engine/RunEngine.h"
 
 #include "platform/AppInfo.h"
 #include "platform/AppPaths.h"

@@ -60,7 +60,7 @@ class DefaultSetup;
 class EncoderBoard;
 class ErrorReporter;
 class FileDialog;
-class GraphicEngine;
+class RunEngine;
 class MainScreen;
 class OperatorPrompts;
 class frmFindReplace;
@@ -280,7 +280,7 @@ public:
 
     // ---- run control (frmMainRun.cpp) ----
     // The Graphic-mode engine that runs programs over this window's screen and records.
-    GraphicEngine& engine() { return *engine_; }
+    RunEngine& engine() { return *engine_; }
     // The Machine-mode check and Retract Last Move.
     MachineCommands& machineCommands() { return *machineCommands_; }
     // The serial spindle drive links, for the machine parameters dialog's drive detection.
@@ -583,7 +583,7 @@ private:
                 (*window)->speedView().ShowSpeedCaption(caption);
         }
     } diagnosticsView_{&diagnosticsWindow_};
-    std::unique_ptr<GraphicEngine> engine_;
+    std::unique_ptr<RunEngine> engine_;
     std::unique_ptr<MachineCommands> machineCommands_;
     std::unique_ptr<OperationWindow> operationWindow_;
     MachineDevices devices_;

@@ -2,7 +2,7 @@
 // box, File > Exit, the system's request to end and the error reporter.
 #include "mainwindow/forms/frmMain.h"
 
-#include "display/GraphicEngine.h"
+#include "engine/RunEngine.h"
 #include "settings/DefaultSetup.h"
 #include "settings/ErrorReporter.h"
 #include "SystemState.h"

@@ -2,7 +2,7 @@
 #include "mainwindow/forms/frmAbout.h"
 #include "mainwindow/forms/frmMain.h"
 
-#include "display/GraphicEngine.h"
+#include "engine/RunEngine.h"
 #include "mainwindow/AboutText.h"
 #include "platform/AppInfo.h"
 #include "platform/AppPaths.h"

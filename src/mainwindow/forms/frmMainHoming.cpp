@@ -1,7 +1,7 @@
 // The Control menu's start point, return to start, homing and limit sensor commands, and the
 // window's side of the spindle switching and the tool change.
 #include "display/forms/frmDialogYesNo.h"
-#include "display/GraphicEngine.h"
+#include "engine/RunEngine.h"
 #include "mainwindow/forms/frmMain.h"
 #include "settings/ToolTable.h"
 #include "SystemState.h"

@@ -3,7 +3,7 @@
 #include "mainwindow/forms/frmMainJog.h"
 #include "mainwindow/forms/frmMain.h"
 
-#include "display/GraphicEngine.h"
+#include "engine/RunEngine.h"
 #include "motion/EncoderReadout.h"
 #include "motion/forms/frmDRO.h"
 #include "motion/forms/frmJogTool2.h"

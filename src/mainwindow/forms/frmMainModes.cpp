@@ -3,7 +3,7 @@
 #include "mainwindow/forms/frmMain.h"
 #include "mainwindow/forms/frmMainJog.h"
 
-#include "display/GraphicEngine.h"
+#include "engine/RunEngine.h"
 #include "links/forms/frmSpindleMsg.h"
 #include "motion/forms/frmMove2Point.h"
 #include "motion/forms/frmNewToolPos.h"
@@ -26,8 +26,8 @@ void frmMain::connectModeCommands() {
                              engine_->status(), pump_, LastCounterFields});
     outputs_ = std::make_unique<OutputButtons>(OutputButtons::Parts{
         state_.Machine, state_.Settings, state_.SpindleLink, state_.Run, state_.Program,
-        engine_->controller(), engine_->machineServices(), engine_->drives(),
-        *machineCommands_, engine_->status(), prompts_, *this});
+        engine_->controller(), engine_->machineServices(), engine_->drives(), *machineCommands_,
+        engine_->status(), prompts_, *this});
 
     connect(optGraphicsMode, &QRadioButton::clicked, this, [this] { optGraphicsMode_Click(); });
     connect(optMachineMode, &QRadioButton::clicked, this, [this] { optMachineMode_Click(); });
@@ -97,7 +97,7 @@ void frmMain::cmdMoveTool_Click() {
         state_.Run.SpecialOperation = 0;
         return;
     }
-    GraphicEngine& e = *engine_;
+    RunEngine& e = *engine_;
     MoveToPoint move(
         {state_.Machine, state_.Run, state_.Settings, state_.Interpreter, state_.Link,
          MoveToPointMode},
@@ -126,7 +126,7 @@ void frmMain::mnuCtrlSetNewPos_Click() {
     mode_->ConnectSpindleDrive();
     if (m.ControllerOnline == 0 && state_.Link.RX720InUse == 0)
         return;
-    GraphicEngine& e = *engine_;
+    RunEngine& e = *engine_;
     NewToolPosition position{m,          e.commands(), e.machineServices(),
                              e.screen(), e.status(),   [this] { SyncCanvell(); }};
     frmNewToolPos window(position, this);

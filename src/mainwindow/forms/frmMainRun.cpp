@@ -10,8 +10,8 @@
 #include "display/forms/frmKeyPause.h"
 #include "display/forms/frmRunLine.h"
 #include "display/forms/frmSyntaxError.h"
-#include "display/GraphicEngine.h"
 #include "display/InteractiveCommand.h"
+#include "engine/RunEngine.h"
 #include "interpreter/DecoderMath.h"
 #include "platform/AppPaths.h"
 #include "platform/OperatorPrompts.h"
@@ -102,30 +102,30 @@ void frmMain::buildEngine() {
     controllerPorts_.emplace(ControllerPorts{devices_.port, devices_.card, devices_.offlineDialog,
                                              devices_.commLog, lock_, devices_.encoderBoard, *this,
                                              devices_.usbDevice, *this, *driveStartup_});
-    engine_ = std::make_unique<GraphicEngine>(state_, GraphicEngine::Ports{*this,
-                                                                           *this,
-                                                                           runDialogs_,
-                                                                           syntaxPrompt_,
-                                                                           *this,
-                                                                           *this,
-                                                                           *this,
-                                                                           *this,
-                                                                           prompts_,
-                                                                           pump_,
-                                                                           clock_,
-                                                                           errors_,
-                                                                           paths_,
-                                                                           mainScreen_->canvas(),
-                                                                           state_.Link,
-                                                                           state_.SpindleLink,
-                                                                           &mainScreen_->screen(),
-                                                                           &mainScreen_->status(),
-                                                                           &*controllerPorts_,
-                                                                           spindleDrives_.get(),
-                                                                           threadingSpindle_.get(),
-                                                                           mainScreen_.get(),
-                                                                           &diagnosticsView_,
-                                                                           operationWindow()});
+    engine_ = std::make_unique<RunEngine>(state_, RunEngine::Ports{*this,
+                                                                   *this,
+                                                                   runDialogs_,
+                                                                   syntaxPrompt_,
+                                                                   *this,
+                                                                   *this,
+                                                                   *this,
+                                                                   *this,
+                                                                   prompts_,
+                                                                   pump_,
+                                                                   clock_,
+                                                                   errors_,
+                                                                   paths_,
+                                                                   mainScreen_->canvas(),
+                                                                   state_.Link,
+                                                                   state_.SpindleLink,
+                                                                   &mainScreen_->screen(),
+                                                                   &mainScreen_->status(),
+                                                                   &*controllerPorts_,
+                                                                   spindleDrives_.get(),
+                                                                   threadingSpindle_.get(),
+                                                                   mainScreen_.get(),
+                                                                   &diagnosticsView_,
+                                                                   operationWindow()});
     ownRunDialogs_ = std::make_unique<MainRunDialogs>(
         this, PauseControl::Records{state_.Run, state_.Machine, state_.Link, state_.Settings},
         PauseControl::Services{

@@ -3,8 +3,8 @@
 #include "mainwindow/forms/MainScreen.h"
 
 #include "display/forms/LathePicture.h"
-#include "display/GraphicEngine.h"
 #include "display/Palette.h"
+#include "engine/RunEngine.h"
 #include "settings/ErrorReporter.h"
 #include "SystemState.h"
 

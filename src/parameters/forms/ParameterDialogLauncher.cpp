@@ -1,7 +1,7 @@
 #include "parameters/forms/ParameterDialogLauncher.h"
 
 #include "display/forms/LathePicture.h"
-#include "display/GraphicEngine.h"
+#include "engine/RunEngine.h"
 #include "mainwindow/forms/frmMain.h"
 #include "mainwindow/forms/MainScreen.h"
 #include "platform/OperatorPrompts.h"
@@ -71,7 +71,7 @@ void ParameterDialogLauncher::show(Dialog dialog) {
         next_.show(dialog);
         return;
     }
-    GraphicEngine& engine = window_.engine();
+    RunEngine& engine = window_.engine();
     machParam form({state_.Settings, state_.Tools, state_.Part, state_.Machine, state_.Run,
                     state_.Interpreter, state_.Link, state_.SpindleLink, state_.FileAccessed},
                    {s_.setupFile, s_.defaults, links_, view_, s_.prompts, s_.fileDialog, s_.errors,

@@ -2,7 +2,7 @@
 
 #include "SystemState.h"
 
-DiagnosticsWindowLauncherQt::DiagnosticsWindowLauncherQt(SystemState& state, GraphicEngine& engine,
+DiagnosticsWindowLauncherQt::DiagnosticsWindowLauncherQt(SystemState& state, RunEngine& engine,
                                                          frmDiags::Parts parts, QWidget* owner)
     : state_(state), machine_(engine), parts_(parts), owner_(owner) {}
 

@@ -13,7 +13,7 @@ class QWidget;
 // readout to move supervision while it is open.
 class DiagnosticsWindowLauncherQt final : public DiagnosticsWindowLauncher {
 public:
-    DiagnosticsWindowLauncherQt(SystemState& state, GraphicEngine& engine, frmDiags::Parts parts,
+    DiagnosticsWindowLauncherQt(SystemState& state, RunEngine& engine, frmDiags::Parts parts,
                                 QWidget* owner);
     void showDiagnostics() override;
     DiagnosticsSpeedView& speedView() override;

@@ -1,11 +1,11 @@
-#include "display/GraphicEngine.h"
+#include "engine/RunEngine.h"
 
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "SystemState.h"
 
 namespace {
-std::optional<ControllerBoard> boardOver(SystemState& sys, const GraphicEngine::Ports& p,
+std::optional<ControllerBoard> boardOver(SystemState& sys, const RunEngine::Ports& p,
                                          MoveWatcher& watch, StepScale& scale,
                                          SpindleSwitch& spindle) {
     if (!p.controllerPorts)
@@ -21,13 +21,12 @@ std::optional<ControllerBoard> boardOver(SystemState& sys, const GraphicEngine::
 }
 } // namespace
 
-GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
+RunEngine::RunEngine(SystemState& sys, Ports p)
     : sys_(sys), ports_(p), controller_(p.link), commands_(p.link),
       steps_(sys.Settings, sys.Machine, sys.Run, p.errors), motion_(sys.Settings, steps_),
       machineServices_(sys.Machine, sys.Tools, p.prompts, steps_),
       motionStartup_(sys.Machine, sys.Part), decoderValues_(sys.Interpreter), watch_(*this),
-      scale_(steps_), outputs_(*this),
-      board_(boardOver(sys, p, watch_, scale_, outputs_)),
+      scale_(steps_), outputs_(*this), board_(boardOver(sys, p, watch_, scale_, outputs_)),
       commandsUsed_(board_ ? static_cast<CommandLayer&>(board_->commands()) : commands_),
       controllerUsed_(board_ ? static_cast<ControllerServices&>(board_->controller())
                              : controller_),
@@ -148,7 +147,7 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
       runner_(parts_, {decoder_, mcodes_, tokenizer_, stopper_, flow_, store_, records_}),
       meta_(sys.Part, sys.Settings, sys.Tools, units_, vars_, p.prompts) {}
 
-void GraphicEngine::StartRunTimes() {
+void RunEngine::StartRunTimes() {
     RunState& run = sys_.Run;
     run.RunStartTime = runner::wholeSecondsOfDay(ports_.clock);
     run.RunSummaryPending = 1;
@@ -157,7 +156,7 @@ void GraphicEngine::StartRunTimes() {
     run.RunTimes.ResetRunTimes();
 }
 
-void GraphicEngine::ArmRun(bool singleStep) {
+void RunEngine::ArmRun(bool singleStep) {
     RunState& run = sys_.Run;
     const MachineState& m = sys_.Machine;
     if (m.GraphicsMode == 1)

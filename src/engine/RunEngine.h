@@ -61,12 +61,15 @@ class StatusSink;
 class StatusView;
 class SyntaxErrorPrompt;
 
-// Every service of a run with no controller on line, wired once over the shared records: the
+// The run engine of Graphic, Machine and Both mode, wired once over the shared records: the
 // interpreter's front end, the line decoder with its arcs and cycles, the runner with its M
 // codes, program flow, stopper and run records, move execution with step conversion and the
-// run-time book, and the lathe screen and status display that draw and show the run. The main
-// window and the tests build one over their own window-side ports.
-class GraphicEngine {
+// run-time book, the board's command layer and links, the spindle drives, homing and the tool
+// changer, and the lathe screen and status display that draw and show the run. It is the one
+// place that chooses between the board's services and the offline stand-ins, so the rooms it
+// wires never need to know which one they are talking to. The main window, the tests and the
+// benchmarks build one over their own window-side ports.
+class RunEngine {
 public:
     // What the engine needs of the window around it and of the platform.
     struct Ports {
@@ -105,9 +108,9 @@ public:
         // tag and message boxes.
         OperationWindow* operationWindow = nullptr;
     };
-    GraphicEngine(SystemState& sys, Ports ports);
-    GraphicEngine(const GraphicEngine&) = delete;
-    GraphicEngine& operator=(const GraphicEngine&) = delete;
+    RunEngine(SystemState& sys, Ports ports);
+    RunEngine(const RunEngine&) = delete;
+    RunEngine& operator=(const RunEngine&) = delete;
 
     // Run/Step preparation of the run record: the run's start time, the pending summary, the
     // operator wait, the estimate and the run-time table start afresh.
@@ -163,16 +166,18 @@ private:
 
     // The board links over the controller ports, and the services the run uses: the board's
     // when there is one, else the offline stand-ins above.
+    // The board's move watch: machine motion once the board exists, else the offline motion.
     class WatchThroughMotion final : public MoveWatcher {
     public:
-        explicit WatchThroughMotion(GraphicEngine& engine) : engine_(engine) {}
+        explicit WatchThroughMotion(RunEngine& engine) : engine_(engine) {}
         void WatchMove(bool waitTillToolStops) override {
             engine_.motionUsed_.WatchMove(waitTillToolStops);
         }
 
     private:
-        GraphicEngine& engine_;
+        RunEngine& engine_;
     };
+    // The board's step scale: always the engine's own step conversion, board or none.
     class ScaleThroughSteps final : public StepScale {
     public:
         explicit ScaleThroughSteps(StepConversion& steps) : steps_(steps) {}
@@ -184,11 +189,10 @@ private:
     private:
         StepConversion& steps_;
     };
-    // The outputs switched off by a panel stop, and the spindle the board's commands switch: the
-    // board's when there is one.
+    // Panel-stop outputs and spindle switch: the board's services once built, else offline.
     class OutputsThroughMachine final : public MachineServices, public SpindleSwitch {
     public:
-        explicit OutputsThroughMachine(GraphicEngine& engine) : engine_(engine) {}
+        explicit OutputsThroughMachine(RunEngine& engine) : engine_(engine) {}
         void AllOutputsOff() override { used().AllOutputsOff(); }
         void SpindleCommand(int16_t direction) override { used().SpindleCommand(direction); }
         void StartSpindle() override { used().StartSpindle(); }
@@ -205,7 +209,7 @@ private:
 
     private:
         MachineServices& used() { return engine_.machineServicesUsed_; }
-        GraphicEngine& engine_;
+        RunEngine& engine_;
     };
     WatchThroughMotion watch_;
     ScaleThroughSteps scale_;
@@ -227,6 +231,7 @@ private:
     // Machine moves and their supervision, when there is a board. The encoder window and the
     // shield wait are the board's short commands; the threading slow-down is the serial drives'
     // when the window gives them.
+    // Encoder window and shield wait: the board's short commands with a board, else nothing.
     class MoveBoardThroughBoard final : public MoveBoardServices {
     public:
         explicit MoveBoardThroughBoard(std::optional<ControllerBoard>& board) : board_(board) {}
@@ -242,6 +247,7 @@ private:
     private:
         std::optional<ControllerBoard>& board_;
     };
+    // The panel stop's buttons and clean-up: always the run window, board or none.
     class PanelStopThroughRun final : public PanelStopWindow {
     public:
         explicit PanelStopThroughRun(RunWindow& window) : window_(window) {}
@@ -266,6 +272,7 @@ private:
     MotionServices& motionUsed_;
     // The runner's machine services: with a board, outputs and spindle, tool change, homing
     // and moves go to the machine; without one they stay offline.
+    // The tool picture and pen for the tool change and homing: always the lathe screen.
     class DisplayThroughScreen final : public OperationDisplay {
     public:
         DisplayThroughScreen(LatheScreen& screen, ViewWindow& view)
