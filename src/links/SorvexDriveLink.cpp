@@ -24,6 +24,8 @@ namespace {
 constexpr int kReplyCapacity = 1025;
 constexpr int32_t kLargestPayload = 999999; // six characters
 constexpr double kReplyTimeout = 5.0;
+// Late replies a read goes past before it takes the line for out of step.
+constexpr int kLateRepliesReadPast = 4;
 constexpr double kSpeedWait = 60.0;
 // A reading of 0 ends a speed wait only after this long: the drive reports 0 before it ramps.
 constexpr double kZeroGrace = 0.25;
@@ -70,11 +72,20 @@ void SorvexDriveLink::send(const QByteArray& frame) {
     unsent_ = frame.isEmpty();
     if (unsent_)
         return;
+    discardInput();
     if (!s_.port.write(frame))
         s_.prompts.messageBox(s_.port.errorString(), MsgButtons::OkOnly, MsgIcon::Exclamation,
                               QStringLiteral("Sorvex Send_Out ( )"));
     if (r_.drive.CommLogSpindle)
         s_.commLog.Txd(lastPacket_);
+}
+
+void SorvexDriveLink::discardInput() {
+    // What waits now answered an earlier frame too late to count as its reply; left in, it
+    // would be read as the reply to the next frame and every reply after would lag one behind.
+    // Bounded, as a line that chatters without end must not hold the send up.
+    for (int reads = 0; reads < kReplyCapacity && s_.port.bytesWaiting() > 0; ++reads)
+        s_.port.read();
 }
 
 bool SorvexDriveLink::ask(const QString& text) {
@@ -93,24 +104,48 @@ void SorvexDriveLink::giveUp() {
 QString SorvexDriveLink::response(const QString& check) {
     if (unsent_)
         return QString();
+    // A reply belongs to the frame just sent when it echoes that frame's command.
+    const QString expected = lastPacket_.mid(6, 3);
     const double start = s_.clock.seconds();
     QByteArray received;
+    QByteArray heard; // every byte of this read, as the operator and the log see it
     bool complete = false;
-    while (!complete && s_.clock.seconds() - start <= kReplyTimeout) {
-        if (s_.port.bytesWaiting() > 0) {
-            const QByteArray bytes = s_.port.read();
-            const qsizetype room = kReplyCapacity - received.size();
-            received += bytes.left(room);
-            complete = bytes.size() > room || sorvex::replyComplete(received);
+    bool full = false;
+    int lateReplies = 0;
+    for (;;) {
+        while (!complete && s_.clock.seconds() - start <= kReplyTimeout) {
+            if (s_.port.bytesWaiting() > 0) {
+                const QByteArray bytes = s_.port.read();
+                const qsizetype room = kReplyCapacity - received.size();
+                received += bytes.left(room);
+                heard += bytes.left(room);
+                full = bytes.size() > room;
+                complete = full || sorvex::replyComplete(received);
+            }
+            if (!complete)
+                s_.clock.sleepMs(1);
         }
-        if (!complete)
-            s_.clock.sleepMs(1);
+        if (!complete || full)
+            break;
+        // A reply to an earlier frame that came after its own read gave up: that frame has had
+        // its question already, so it is read past, a few at most, within the same time.
+        const qsizetype end = received.indexOf('\r', 5);
+        const sorvex::Reply first = sorvex::parseReply(received.left(end + 1));
+        if (first.kind != sorvex::Reply::Kind::Data || first.command == expected ||
+            lateReplies == kLateRepliesReadPast)
+            break;
+        ++lateReplies;
+        received.remove(0, end + 1);
+        complete = sorvex::replyComplete(received);
     }
     const double waited = s_.clock.seconds() - start;
-    sorvex::Reply reply = sorvex::parseReply(received);
-    // A reply cut short holds no trustworthy value, even when its echo arrived.
-    if (!complete)
+    const qsizetype end = full ? -1 : received.indexOf('\r', 5);
+    sorvex::Reply reply = sorvex::parseReply(end < 0 ? received : received.left(end + 1));
+    // A reply cut short holds no trustworthy value, even when its echo arrived; one that
+    // answers another frame holds none for this one.
+    if (!complete || (reply.kind == sorvex::Reply::Kind::Data && reply.command != expected))
         reply.kind = sorvex::Reply::Kind::Failure;
+    reply.text = sorvex::parseReply(heard).text;
     const auto logged = [&](const QString& result) {
         QString out = result;
         if (!check.isEmpty() && check.toUpper() != reply.command)

@@ -58,6 +58,7 @@ public:
 
 private:
     void send(const QByteArray& frame);
+    void discardInput();
     QString response(const QString& check);
     bool ask(const QString& text);
     void giveUp();
