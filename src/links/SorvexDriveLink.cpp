@@ -69,7 +69,9 @@ void SorvexDriveLink::send(const QByteArray& frame) {
     }
     lastPacket_ = QString::fromLatin1(frame);
     // A value that does not fit its frame is not sent, and no reply is waited for.
-    unsent_ = frame.isEmpty();
+    // Once the operator has given the drive up, nothing goes to it until it is opened again:
+    // every frame to a drive that no longer answers would only bring another question.
+    unsent_ = frame.isEmpty() || givenUp_;
     if (unsent_)
         return;
     discardInput();
@@ -91,8 +93,10 @@ void SorvexDriveLink::discardInput() {
 bool SorvexDriveLink::ask(const QString& text) {
     const bool yes = s_.prompts.messageBox(text, MsgButtons::YesNo, MsgIcon::Critical,
                                            kQuestionTitle) == AnswerYes;
-    if (!yes)
+    if (!yes) {
         giveUp();
+        givenUp_ = true;
+    }
     return yes;
 }
 
@@ -220,6 +224,7 @@ QString SorvexDriveLink::response(const QString& check) {
 
 int32_t SorvexDriveLink::InitComm(int32_t commPort, QString& baud, QString& parity) {
     r_.drive.Teco7300CVConnectionError = 0;
+    givenUp_ = false;
     if (r_.controller.OfflineChoice == 99)
         return 0;
     s_.port.close();
@@ -310,10 +315,12 @@ int32_t SorvexDriveLink::SetSpindleSpeed(int32_t rpm, int16_t wait) {
     if (wait == 1) {
         result = -1;
         const double start = s_.clock.seconds();
-        while (s_.clock.seconds() - start < kSpeedWait && r_.run.ProgramRunning != 0) {
+        while (s_.clock.seconds() - start < kSpeedWait && r_.run.ProgramRunning != 0 && !givenUp_) {
             const double passStart = s_.clock.seconds();
             const QString reading = readOutputFrequency();
             s_.events.yield();
+            if (givenUp_)
+                break;
             if (number(reading) > 0) {
                 s_.window.setOutputsCaption(QStringLiteral("Spindle Speed: %1 RPM -> %2 RPM")
                                                 .arg(gearRpmOf(number(reading)))
@@ -327,6 +334,9 @@ int32_t SorvexDriveLink::SetSpindleSpeed(int32_t rpm, int16_t wait) {
             }
         }
         s_.window.setOutputsCaption(kOutputs);
+        // A drive given up has no speed to wait for; -1 would be taken for a time-out.
+        if (givenUp_)
+            result = 0;
     }
     if (rpm < r_.drive.svLastRpm)
         s_.clock.sleepMs(700);
@@ -348,6 +358,9 @@ int32_t SorvexDriveLink::SetSpindleSpeedNoWait(int32_t rpm) {
 }
 
 bool SorvexDriveLink::PollSpindleSpeed() {
+    // A drive given up is read no more, and an empty reading must not pass for the speed.
+    if (givenUp_)
+        return false;
     const QString reading = readOutputFrequency();
     if (number(reading) > 0)
         s_.window.setOutputsCaption(QStringLiteral("Spindle Speed: %1 RPM -> %2 RPM")
@@ -381,10 +394,12 @@ int16_t SorvexDriveLink::RunSpindle(int16_t direction, int16_t wait) {
     int16_t result = -1;
     const double target = roundHalfEven(r_.drive.svLastHz * 100.0);
     const double start = s_.clock.seconds();
-    while (s_.clock.seconds() - start < kSpeedWait && r_.run.ProgramRunning != 0) {
+    while (s_.clock.seconds() - start < kSpeedWait && r_.run.ProgramRunning != 0 && !givenUp_) {
         const double passStart = s_.clock.seconds();
         const QString reading = readOutputFrequency();
         s_.events.yield();
+        if (givenUp_)
+            break;
         if (hundredths(reading) == target) {
             result = 1;
             break;
@@ -397,7 +412,7 @@ int16_t SorvexDriveLink::RunSpindle(int16_t direction, int16_t wait) {
             break;
     }
     s_.window.setOutputsCaption(saved);
-    return result;
+    return givenUp_ ? int16_t(0) : result;
 }
 
 int32_t SorvexDriveLink::StopSpindle(int16_t wait) {
@@ -409,9 +424,11 @@ int32_t SorvexDriveLink::StopSpindle(int16_t wait) {
     int32_t result = drive_line::roundedWhole(number(response(QString())));
     if (wait == 1) {
         const double start = s_.clock.seconds();
-        while (s_.clock.seconds() - start < kSpeedWait) {
+        while (s_.clock.seconds() - start < kSpeedWait && !givenUp_) {
             const double passStart = s_.clock.seconds();
             const int32_t value = drive_line::roundedWhole(number(readOutputFrequency()));
+            if (givenUp_)
+                break;
             if (value > 0)
                 s_.window.setOutputsCaption(
                     QStringLiteral("Spindle Stopping: %1 RPM -> 0 RPM").arg(gearRpmOf(value)));

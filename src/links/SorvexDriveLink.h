@@ -70,6 +70,8 @@ private:
     Services s_;
     QString lastPacket_;
     bool unsent_ = false;
+    // The operator answered No to a question: the drive is off line until it is opened again.
+    bool givenUp_ = false;
     // The threading pass being slowed: where its Z started and how far it had to go.
     bool passKnown_ = false;
     double passStartZ_ = 0;

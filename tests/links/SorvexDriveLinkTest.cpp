@@ -490,4 +490,50 @@ TEST(SorvexDriveLink, AnotherFramesReplyAloneAsksTheOperator) {
     EXPECT_EQ(rig.prompts.boxes.size(), 1u);
 }
 
+// After the operator gives the drive up, the wait that was running ends at once: no further
+// speed readings go to the drive and no further question comes, and the result is no
+// time-out (which the spindle switching would report). Nothing more goes to the drive until
+// it is opened again.
+TEST(SorvexDriveLink, AWaitEndsWhenTheOperatorGivesTheDriveUp) {
+    struct Case {
+        const char* name;
+        std::function<int32_t(SorvexDriveLink&)> wait;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"speed", [](SorvexDriveLink& l) { return l.SetSpindleSpeed(600, 1); }, 0},
+        {"run", [](SorvexDriveLink& l) { return int32_t(l.RunSpindle(1, 1)); }, 0},
+        {"stop", [](SorvexDriveLink& l) { return l.StopSpindle(1); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SorvexRig rig;
+        ASSERT_EQ(rig.init(), 1);
+        rig.run.ProgramRunning = -1;
+        rig.link.SetSpindleSpeed(390, 0);
+        rig.sim.clearFrames();
+        rig.sim.injectFault(SorvexSimulator::Fault::Silent, 0, -1, "SMR");
+        rig.prompts.answer(AnswerNo);
+        EXPECT_EQ(c.wait(rig.link), c.result);
+        EXPECT_EQ(rig.prompts.boxes.size(), 1u);
+        EXPECT_EQ(rig.sim.frames().filter(QStringLiteral("SMR")).size(), 1);
+        EXPECT_FALSE(rig.drive.SorvexOnline);
+        EXPECT_EQ(rig.settings.SerialSpindleControl, 0);
+
+        rig.sim.clearFrames();
+        rig.link.SetSpindleSpeed(600, 1);
+        rig.link.RunSpindle(1, 1);
+        rig.link.WriteParams12(2, 2);
+        EXPECT_TRUE(rig.sim.frames().isEmpty());
+        EXPECT_EQ(rig.prompts.boxes.size(), 1u);
+
+        // Opened again, it is spoken to again.
+        rig.settings.SerialSpindleControl = 1;
+        rig.sim.injectFault(SorvexSimulator::Fault::None);
+        EXPECT_EQ(rig.init(), 1);
+        EXPECT_EQ(rig.link.SetSpindleSpeed(390, 0), 0);
+        EXPECT_EQ(rig.sim.frames().size(), 1);
+    }
+}
+
 } // namespace
