@@ -24,6 +24,8 @@ namespace {
 constexpr int kReplyCapacity = 1025;
 constexpr int32_t kLargestPayload = 999999; // six characters
 constexpr double kReplyTimeout = 5.0;
+// Late replies a read goes past before it takes the line for out of step.
+constexpr int kLateRepliesReadPast = 4;
 constexpr double kSpeedWait = 60.0;
 // A reading of 0 ends a speed wait only after this long: the drive reports 0 before it ramps.
 constexpr double kZeroGrace = 0.25;
@@ -67,9 +69,12 @@ void SorvexDriveLink::send(const QByteArray& frame) {
     }
     lastPacket_ = QString::fromLatin1(frame);
     // A value that does not fit its frame is not sent, and no reply is waited for.
-    unsent_ = frame.isEmpty();
+    // Once the operator has given the drive up, nothing goes to it until it is opened again:
+    // every frame to a drive that no longer answers would only bring another question.
+    unsent_ = frame.isEmpty() || givenUp_;
     if (unsent_)
         return;
+    discardInput();
     if (!s_.port.write(frame))
         s_.prompts.messageBox(s_.port.errorString(), MsgButtons::OkOnly, MsgIcon::Exclamation,
                               QStringLiteral("Sorvex Send_Out ( )"));
@@ -77,11 +82,21 @@ void SorvexDriveLink::send(const QByteArray& frame) {
         s_.commLog.Txd(lastPacket_);
 }
 
+void SorvexDriveLink::discardInput() {
+    // What waits now answered an earlier frame too late to count as its reply; left in, it
+    // would be read as the reply to the next frame and every reply after would lag one behind.
+    // Bounded, as a line that chatters without end must not hold the send up.
+    for (int reads = 0; reads < kReplyCapacity && s_.port.bytesWaiting() > 0; ++reads)
+        s_.port.read();
+}
+
 bool SorvexDriveLink::ask(const QString& text) {
     const bool yes = s_.prompts.messageBox(text, MsgButtons::YesNo, MsgIcon::Critical,
                                            kQuestionTitle) == AnswerYes;
-    if (!yes)
+    if (!yes) {
         giveUp();
+        givenUp_ = true;
+    }
     return yes;
 }
 
@@ -93,24 +108,48 @@ void SorvexDriveLink::giveUp() {
 QString SorvexDriveLink::response(const QString& check) {
     if (unsent_)
         return QString();
+    // A reply belongs to the frame just sent when it echoes that frame's command.
+    const QString expected = lastPacket_.mid(6, 3);
     const double start = s_.clock.seconds();
     QByteArray received;
+    QByteArray heard; // every byte of this read, as the operator and the log see it
     bool complete = false;
-    while (!complete && s_.clock.seconds() - start <= kReplyTimeout) {
-        if (s_.port.bytesWaiting() > 0) {
-            const QByteArray bytes = s_.port.read();
-            const qsizetype room = kReplyCapacity - received.size();
-            received += bytes.left(room);
-            complete = bytes.size() > room || sorvex::replyComplete(received);
+    bool full = false;
+    int lateReplies = 0;
+    for (;;) {
+        while (!complete && s_.clock.seconds() - start <= kReplyTimeout) {
+            if (s_.port.bytesWaiting() > 0) {
+                const QByteArray bytes = s_.port.read();
+                const qsizetype room = kReplyCapacity - received.size();
+                received += bytes.left(room);
+                heard += bytes.left(room);
+                full = bytes.size() > room;
+                complete = full || sorvex::replyComplete(received);
+            }
+            if (!complete)
+                s_.clock.sleepMs(1);
         }
-        if (!complete)
-            s_.clock.sleepMs(1);
+        if (!complete || full)
+            break;
+        // A reply to an earlier frame that came after its own read gave up: that frame has had
+        // its question already, so it is read past, a few at most, within the same time.
+        const qsizetype end = received.indexOf('\r', 5);
+        const sorvex::Reply first = sorvex::parseReply(received.left(end + 1));
+        if (first.kind != sorvex::Reply::Kind::Data || first.command == expected ||
+            lateReplies == kLateRepliesReadPast)
+            break;
+        ++lateReplies;
+        received.remove(0, end + 1);
+        complete = sorvex::replyComplete(received);
     }
     const double waited = s_.clock.seconds() - start;
-    sorvex::Reply reply = sorvex::parseReply(received);
-    // A reply cut short holds no trustworthy value, even when its echo arrived.
-    if (!complete)
+    const qsizetype end = full ? -1 : received.indexOf('\r', 5);
+    sorvex::Reply reply = sorvex::parseReply(end < 0 ? received : received.left(end + 1));
+    // A reply cut short holds no trustworthy value, even when its echo arrived; one that
+    // answers another frame holds none for this one.
+    if (!complete || (reply.kind == sorvex::Reply::Kind::Data && reply.command != expected))
         reply.kind = sorvex::Reply::Kind::Failure;
+    reply.text = sorvex::parseReply(heard).text;
     const auto logged = [&](const QString& result) {
         QString out = result;
         if (!check.isEmpty() && check.toUpper() != reply.command)
@@ -185,6 +224,7 @@ QString SorvexDriveLink::response(const QString& check) {
 
 int32_t SorvexDriveLink::InitComm(int32_t commPort, QString& baud, QString& parity) {
     r_.drive.Teco7300CVConnectionError = 0;
+    givenUp_ = false;
     if (r_.controller.OfflineChoice == 99)
         return 0;
     s_.port.close();
@@ -275,10 +315,12 @@ int32_t SorvexDriveLink::SetSpindleSpeed(int32_t rpm, int16_t wait) {
     if (wait == 1) {
         result = -1;
         const double start = s_.clock.seconds();
-        while (s_.clock.seconds() - start < kSpeedWait && r_.run.ProgramRunning != 0) {
+        while (s_.clock.seconds() - start < kSpeedWait && r_.run.ProgramRunning != 0 && !givenUp_) {
             const double passStart = s_.clock.seconds();
             const QString reading = readOutputFrequency();
             s_.events.yield();
+            if (givenUp_)
+                break;
             if (number(reading) > 0) {
                 s_.window.setOutputsCaption(QStringLiteral("Spindle Speed: %1 RPM -> %2 RPM")
                                                 .arg(gearRpmOf(number(reading)))
@@ -292,6 +334,9 @@ int32_t SorvexDriveLink::SetSpindleSpeed(int32_t rpm, int16_t wait) {
             }
         }
         s_.window.setOutputsCaption(kOutputs);
+        // A drive given up has no speed to wait for; -1 would be taken for a time-out.
+        if (givenUp_)
+            result = 0;
     }
     if (rpm < r_.drive.svLastRpm)
         s_.clock.sleepMs(700);
@@ -313,6 +358,9 @@ int32_t SorvexDriveLink::SetSpindleSpeedNoWait(int32_t rpm) {
 }
 
 bool SorvexDriveLink::PollSpindleSpeed() {
+    // A drive given up is read no more, and an empty reading must not pass for the speed.
+    if (givenUp_)
+        return false;
     const QString reading = readOutputFrequency();
     if (number(reading) > 0)
         s_.window.setOutputsCaption(QStringLiteral("Spindle Speed: %1 RPM -> %2 RPM")
@@ -346,10 +394,12 @@ int16_t SorvexDriveLink::RunSpindle(int16_t direction, int16_t wait) {
     int16_t result = -1;
     const double target = roundHalfEven(r_.drive.svLastHz * 100.0);
     const double start = s_.clock.seconds();
-    while (s_.clock.seconds() - start < kSpeedWait && r_.run.ProgramRunning != 0) {
+    while (s_.clock.seconds() - start < kSpeedWait && r_.run.ProgramRunning != 0 && !givenUp_) {
         const double passStart = s_.clock.seconds();
         const QString reading = readOutputFrequency();
         s_.events.yield();
+        if (givenUp_)
+            break;
         if (hundredths(reading) == target) {
             result = 1;
             break;
@@ -362,7 +412,7 @@ int16_t SorvexDriveLink::RunSpindle(int16_t direction, int16_t wait) {
             break;
     }
     s_.window.setOutputsCaption(saved);
-    return result;
+    return givenUp_ ? int16_t(0) : result;
 }
 
 int32_t SorvexDriveLink::StopSpindle(int16_t wait) {
@@ -374,9 +424,11 @@ int32_t SorvexDriveLink::StopSpindle(int16_t wait) {
     int32_t result = drive_line::roundedWhole(number(response(QString())));
     if (wait == 1) {
         const double start = s_.clock.seconds();
-        while (s_.clock.seconds() - start < kSpeedWait) {
+        while (s_.clock.seconds() - start < kSpeedWait && !givenUp_) {
             const double passStart = s_.clock.seconds();
             const int32_t value = drive_line::roundedWhole(number(readOutputFrequency()));
+            if (givenUp_)
+                break;
             if (value > 0)
                 s_.window.setOutputsCaption(
                     QStringLiteral("Spindle Stopping: %1 RPM -> 0 RPM").arg(gearRpmOf(value)));

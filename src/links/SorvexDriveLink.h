@@ -58,6 +58,7 @@ public:
 
 private:
     void send(const QByteArray& frame);
+    void discardInput();
     QString response(const QString& check);
     bool ask(const QString& text);
     void giveUp();
@@ -69,6 +70,8 @@ private:
     Services s_;
     QString lastPacket_;
     bool unsent_ = false;
+    // The operator answered No to a question: the drive is off line until it is opened again.
+    bool givenUp_ = false;
     // The threading pass being slowed: where its Z started and how far it had to go.
     bool passKnown_ = false;
     double passStartZ_ = 0;

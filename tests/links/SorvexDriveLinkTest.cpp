@@ -6,15 +6,58 @@
 #include "motion/DriveThreadingSpindle.h"
 #include "SorvexSimulator.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
 
 class RecordingCommLog final : public CommLogSink {
 public:
-    void Txd(const QString& t) override { sent << t; }
-    void Rxd(const QString& t) override { received << t; }
+    void Txd(const QString& t) override {
+        sent << t;
+        awaiting << t;
+    }
+    // Pairs the reply with its frame (the recovery's frames nest inside the read that asked):
+    // the last reply heard must echo the frame's command and its digits.
+    void Rxd(const QString& t) override {
+        received << t;
+        if (awaiting.isEmpty())
+            return;
+        const QString frame = awaiting.takeLast();
+        const QString command = frame.mid(6, 3);
+        const int echoed = command == QLatin1String("SMR")   ? 4
+                           : command == QLatin1String("CLC") ? 5
+                                                             : 6;
+        const QString reply = t.mid(t.lastIndexOf(QLatin1String("::01")));
+        if (t.isEmpty())
+            unanswered << frame.trimmed();
+        else if (reply.mid(6, echoed) != frame.mid(6, echoed))
+            outOfStep << frame.trimmed() + QStringLiteral(" took ") + t.trimmed();
+    }
     QStringList sent, received;
+    QStringList awaiting, unanswered, outOfStep;
+};
+
+// The operator at the machine: answers from the script, and may take a while over each
+// question while the drive goes on talking.
+class OperatorAtTheMachine final : public OperatorPrompts {
+public:
+    OperatorAtTheMachine(ScriptedPrompts& script, Clock& clock) : script_(script), clock_(clock) {}
+    MsgAnswer messageBox(const QString& text, MsgButtons buttons, MsgIcon icon,
+                         const QString& title, int defaultButton) override {
+        if (readingMs > 0)
+            clock_.sleepMs(readingMs);
+        return script_.messageBox(text, buttons, icon, title, defaultButton);
+    }
+    std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                    const QString& defaultText) override {
+        return script_.inputBox(prompt, title, defaultText);
+    }
+    int readingMs = 0;
+
+private:
+    ScriptedPrompts& script_;
+    Clock& clock_;
 };
 
 struct SorvexRig : DriveRecords {
@@ -22,8 +65,9 @@ struct SorvexRig : DriveRecords {
     SorvexLine line{sim};
     SorvexClock clock{sim};
     RecordingCommLog log;
+    OperatorAtTheMachine desk{prompts, clock};
     SorvexDriveLink link{{drive, settings, run, controller},
-                         {line, clock, pump, prompts, window, log}};
+                         {line, clock, pump, desk, window, log}};
 
     SorvexRig() { settings.SerialSpindleControl = 1; }
     int32_t init(QString baud = QStringLiteral("9600"), QString parity = QStringLiteral("E")) {
@@ -363,6 +407,133 @@ TEST(SorvexDriveLink, SupervisionSlowsTheDriveThroughItsThreadingSpindle) {
     EXPECT_EQ(rig.drive.svLastRpm, 600);
     spindle.SlowSpindleForThreading(-0.35f, -1.0f, 200);
     EXPECT_EQ(rig.drive.svLastRpm, 200);
+}
+
+// A reply that comes after its read gave up must not be taken for the reply to a later frame,
+// whether it arrives while the operator reads the question (it waits in the input when the next
+// frame goes) or after the recovery frame has gone (it comes before that frame's own reply), and
+// whether the drive answers at once or takes longer over each frame than the pauses after
+// sending last. Afterwards every frame gets its own reply: the drive runs, reaches its speeds
+// and stops, and the operator sees no further question.
+TEST(SorvexDriveLink, ALateReplyNeverPutsTheRepliesAfterItOutOfStep) {
+    struct Case {
+        const char* lateCommand;
+        bool whileOpening;
+        int operatorReadsMs;
+        double answerTime;
+    };
+    const Case cases[] = {
+        {"FVR", true, 0, 0},      {"FVR", true, 2000, 0},    {"FVR", true, 0, 0.4},
+        {"FVR", true, 2000, 0.4}, {"SMR", false, 0, 0},      {"SMR", false, 2000, 0},
+        {"SMR", false, 0, 0.4},   {"SMR", false, 2000, 0.4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.lateCommand << " late, operator answers after " << c.operatorReadsMs
+                     << " ms, drive answers in " << c.answerTime << " s");
+        SorvexRig rig;
+        rig.drive.CommLogSpindle = 1;
+        rig.desk.readingMs = c.operatorReadsMs;
+        rig.run.ProgramRunning = -1;
+        rig.sim.setRamp(2);
+        rig.sim.setAnswerTime(c.answerTime);
+        if (c.whileOpening) {
+            rig.sim.delayNextReply(c.lateCommand, 5.3);
+            ASSERT_EQ(rig.init(), 1);
+            // The lost maximum counts as unread, as the question said.
+            EXPECT_EQ(rig.drive.svMaxHz, -1);
+            EXPECT_EQ(rig.sim.parameter(52), 2 * 780 + 1);
+        } else {
+            ASSERT_EQ(rig.init(), 1);
+            rig.link.SetSpindleSpeed(390, 0);
+            ASSERT_EQ(rig.link.RunSpindle(1, 0), 0);
+            rig.sim.delayNextReply(c.lateCommand, 5.3);
+            // The recovery's stop leaves the drive below speed: not reached, and said so.
+            EXPECT_EQ(rig.link.SetSpindleSpeed(600, 1), -1);
+        }
+        ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+        EXPECT_TRUE(rig.prompts.boxes[0].text.contains(QStringLiteral("     Check = ") +
+                                                       QString::fromLatin1(c.lateCommand) +
+                                                       QLatin1Char('\n')))
+            << rig.prompts.boxes[0].text.toStdString();
+
+        rig.link.WriteParams12(3, 5);
+        EXPECT_EQ(rig.link.StopSpindle(0), 11); // the echo of its own CLC 11
+        EXPECT_EQ(rig.link.ReadMaxFrequency(), 60);
+        rig.link.SetSpindleSpeed(390, 0);
+        EXPECT_EQ(rig.link.RunSpindle(1, 1), 1);
+        EXPECT_EQ(rig.link.SetSpindleSpeed(780, 1), 1);
+        EXPECT_TRUE(rig.link.PollSpindleSpeed());
+        EXPECT_EQ(rig.link.StopSpindle(1), 1);
+        EXPECT_FALSE(rig.sim.running());
+        EXPECT_EQ(rig.sim.parameter(1), 30);
+        EXPECT_EQ(rig.sim.parameter(2), 50);
+        EXPECT_EQ(rig.prompts.boxes.size(), 1u);
+        EXPECT_TRUE(rig.drive.SorvexOnline);
+        EXPECT_EQ(rig.log.unanswered.size(), 1) << rig.log.unanswered.join(u'|').toStdString();
+        EXPECT_TRUE(rig.log.outOfStep.isEmpty()) << rig.log.outOfStep.join(u'\n').toStdString();
+    }
+}
+
+// A reply to another frame with no reply of its own behind it is no reply: the operator is
+// asked, as for a lost one, and the value reads as -1.
+TEST(SorvexDriveLink, AnotherFramesReplyAloneAsksTheOperator) {
+    SorvexRig rig;
+    ASSERT_EQ(rig.init(), 1);
+    rig.sim.injectFault(SorvexSimulator::Fault::OtherCommand, 0, 1, "FVR");
+    rig.prompts.answer(AnswerYes);
+    EXPECT_EQ(rig.link.ReadMaxFrequency(), -1);
+    ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+    EXPECT_TRUE(rig.prompts.boxes[0].text.contains(QStringLiteral("     Check = FVR\n")));
+    EXPECT_TRUE(rig.prompts.boxes[0].text.contains(QStringLiteral("     Response = ::01?1CLC11")));
+    EXPECT_EQ(rig.link.StopSpindle(0), 11);
+    EXPECT_EQ(rig.prompts.boxes.size(), 1u);
+}
+
+// After the operator gives the drive up, the wait that was running ends at once: no further
+// speed readings go to the drive and no further question comes, and the result is no
+// time-out (which the spindle switching would report). Nothing more goes to the drive until
+// it is opened again.
+TEST(SorvexDriveLink, AWaitEndsWhenTheOperatorGivesTheDriveUp) {
+    struct Case {
+        const char* name;
+        std::function<int32_t(SorvexDriveLink&)> wait;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"speed", [](SorvexDriveLink& l) { return l.SetSpindleSpeed(600, 1); }, 0},
+        {"run", [](SorvexDriveLink& l) { return int32_t(l.RunSpindle(1, 1)); }, 0},
+        {"stop", [](SorvexDriveLink& l) { return l.StopSpindle(1); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SorvexRig rig;
+        ASSERT_EQ(rig.init(), 1);
+        rig.run.ProgramRunning = -1;
+        rig.link.SetSpindleSpeed(390, 0);
+        rig.sim.clearFrames();
+        rig.sim.injectFault(SorvexSimulator::Fault::Silent, 0, -1, "SMR");
+        rig.prompts.answer(AnswerNo);
+        EXPECT_EQ(c.wait(rig.link), c.result);
+        EXPECT_EQ(rig.prompts.boxes.size(), 1u);
+        EXPECT_EQ(rig.sim.frames().filter(QStringLiteral("SMR")).size(), 1);
+        EXPECT_FALSE(rig.drive.SorvexOnline);
+        EXPECT_EQ(rig.settings.SerialSpindleControl, 0);
+
+        rig.sim.clearFrames();
+        rig.link.SetSpindleSpeed(600, 1);
+        rig.link.RunSpindle(1, 1);
+        rig.link.WriteParams12(2, 2);
+        EXPECT_TRUE(rig.sim.frames().isEmpty());
+        EXPECT_EQ(rig.prompts.boxes.size(), 1u);
+
+        // Opened again, it is spoken to again.
+        rig.settings.SerialSpindleControl = 1;
+        rig.sim.injectFault(SorvexSimulator::Fault::None);
+        EXPECT_EQ(rig.init(), 1);
+        EXPECT_EQ(rig.link.SetSpindleSpeed(390, 0), 0);
+        EXPECT_EQ(rig.sim.frames().size(), 1);
+    }
 }
 
 } // namespace

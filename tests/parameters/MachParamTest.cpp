@@ -405,7 +405,7 @@ TEST(MachParamActions, GetSettingsSelectsWhatTheDetectionFound) {
         r.settings.SpindleControlComPort = 3;
         r.detectionLinks.answersAt = {QStringLiteral("19200 E,7,1")};
         machParam& d = r.openWithActions();
-        EXPECT_FALSE(r.enabled("cmdGetSpindleCommSettings")); // "None" chosen
+        EXPECT_TRUE(r.enabled("cmdGetSpindleCommSettings")); // live at opening, "None" on
         r.click(c.option);
         EXPECT_TRUE(r.enabled("cmdGetSpindleCommSettings"));
         EXPECT_FALSE(r.enabled("cmdWriteVFDSettings"));
@@ -428,6 +428,59 @@ TEST(MachParamActions, GetSettingsSelectsWhatTheDetectionFound) {
                       QStringLiteral("Teco7300_WriteDefaults VK Lathe 1236.CV7"));
             EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         }
+    }
+}
+
+// The page opens as the drive configured leaves it: with "None", "Get Settings" is live while the
+// line fields wait for a drive, and pressing it tries nothing and says so; a drive configured
+// opens its fields. Choosing "None" afterwards switches "Get Settings" off.
+TEST(MachParamActions, TheSerialSpindlePageOpensAsTheConfiguredDriveLeavesIt) {
+    enum class Configured { None, Sorvex, TecoAnswered, TecoSilent };
+    const struct {
+        const char* name;
+        Configured drive;
+        bool lineFields, writeDefaults;
+    } cases[] = {{"none", Configured::None, false, false},
+                 {"Sorvex", Configured::Sorvex, true, false},
+                 {"TECO answered", Configured::TecoAnswered, true, true},
+                 {"TECO silent", Configured::TecoSilent, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ActionRig r;
+        r.settings.SpindleControlComPort = 3;
+        r.settings.SerialSpindleControl = c.drive == Configured::Sorvex ? 1 : 0;
+        r.settings.Teco7300CVSpindle =
+            c.drive == Configured::TecoAnswered || c.drive == Configured::TecoSilent;
+        r.spindle.Teco7300CVPresent = c.drive == Configured::TecoAnswered;
+        r.detectionLinks.answersAt = {QStringLiteral("9600 N,8,1")};
+        machParam& d = r.openWithActions();
+        d.tabs()->setCurrentIndex(9);
+        ASSERT_EQ(d.tabs()->tabText(9), QStringLiteral("Serial Spindle"));
+        EXPECT_TRUE(r.enabled("cmdGetSpindleCommSettings"));
+        EXPECT_EQ(r.enabled("cmdWriteVFDSettings"), c.writeDefaults);
+        for (const char* field : {"CmbCOMPort", "cmbSpindleBaud", "cmbSpindleSettings", "txtGear",
+                                  "txtThrStr", "txtAcc", "lblGearMsg"})
+            EXPECT_EQ(r.enabled(field), c.lineFields) << field;
+        if (c.drive != Configured::None)
+            continue;
+
+        r.click("cmdGetSpindleCommSettings");
+        EXPECT_TRUE(r.detectionLinks.tries.isEmpty());
+        ASSERT_EQ(r.prompts.boxes.size(), 1u);
+        EXPECT_EQ(r.prompts.boxes[0].text,
+                  QStringLiteral("The detection could not determine the Serial Spindle settings."));
+        EXPECT_EQ(r.prompts.boxes[0].title, QStringLiteral("Detection Not Successful"));
+        EXPECT_EQ(r.prompts.boxes[0].icon, MsgIcon::Information);
+        EXPECT_EQ(r.settings.SerialSpindleControl, 0);
+        EXPECT_FALSE(r.settings.Teco7300CVSpindle);
+        EXPECT_TRUE(d.isEnabled());
+        EXPECT_FALSE(r.w("lblWait")->isVisibleTo(&d));
+
+        r.click("optSV150");
+        EXPECT_TRUE(r.enabled("CmbCOMPort"));
+        r.click("optNoSerialSpindle");
+        EXPECT_FALSE(r.enabled("cmdGetSpindleCommSettings"));
+        EXPECT_FALSE(r.enabled("CmbCOMPort"));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "SorvexSimulator.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
@@ -35,13 +36,16 @@ int SorvexSimulator::parameter(int p) const {
     return it == params_.end() ? 0 : it->second;
 }
 
-void SorvexSimulator::injectFault(Fault fault, int errorCode, int times) {
+void SorvexSimulator::injectFault(Fault fault, int errorCode, int times,
+                                  const QByteArray& command) {
     fault_ = fault;
     errorCode_ = errorCode;
     faultTimes_ = times;
+    faultCommand_ = command;
 }
 
-void SorvexSimulator::service() {
+void SorvexSimulator::service(double now) {
+    now_ = std::max(now_, now);
     inbox_.append(pty_.readCrossed(expectedFromHost_));
     expectedFromHost_ = 0;
     for (;;) {
@@ -51,6 +55,15 @@ void SorvexSimulator::service() {
         const QByteArray frame = inbox_.left(end);
         inbox_.remove(0, end + 1);
         handle(frame);
+    }
+    sendDueReplies();
+}
+
+void SorvexSimulator::sendDueReplies() {
+    while (!outbox_.empty() && outbox_.front().due <= now_) {
+        // The answer must be readable at the host's end before the host looks for it.
+        pty_.sendReadable(outbox_.front().bytes);
+        outbox_.pop_front();
     }
 }
 
@@ -70,8 +83,10 @@ bool SorvexSimulator::hostLineHeard() const {
 void SorvexSimulator::reply(const QByteArray& body) {
     if (!hostLineHeard())
         return;
+    const QByteArray command = body.mid(4, 3);
     Fault fault = Fault::None;
-    if (fault_ != Fault::None && faultTimes_ != 0) {
+    if (fault_ != Fault::None && faultTimes_ != 0 &&
+        (faultCommand_.isEmpty() || faultCommand_ == command)) {
         fault = fault_;
         if (faultTimes_ > 0 && --faultTimes_ == 0)
             fault_ = Fault::None;
@@ -90,6 +105,11 @@ void SorvexSimulator::reply(const QByteArray& body) {
         out = "::" + b + checkOf(b) + "\r";
         break;
     }
+    case Fault::OtherCommand: {
+        const QByteArray b = "01?1CLC11";
+        out = "::" + b + checkOf(b) + "\r";
+        break;
+    }
     default:
         out = "::" + body + checkOf(body) + "\r";
         break;
@@ -100,8 +120,16 @@ void SorvexSimulator::reply(const QByteArray& body) {
         out.prepend("\x11\x7f#noise");
     if (fault == Fault::TripleColon)
         out.prepend(":");
-    // The answer must be readable at the host's end before the host looks for it.
-    pty_.sendReadable(out);
+    double due = now_ + answerSeconds_;
+    if (!delayCommand_.isEmpty() && delayCommand_ == command) {
+        due += delaySeconds_;
+        delayCommand_.clear();
+    }
+    // Behind a reply still to leave, this one follows once that one's bytes have crossed the
+    // line (ten bits a byte at 9600 baud), so a host can read the two apart.
+    if (!outbox_.empty())
+        due = std::max(due, outbox_.back().due + outbox_.back().bytes.size() * 10.0 / 9600.0);
+    outbox_.push_back({due, out});
 }
 
 void SorvexSimulator::handle(const QByteArray& frame) {

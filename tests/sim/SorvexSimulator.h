@@ -12,10 +12,16 @@
 //   SMR 1       the output frequency in Hz with two decimals, right-aligned in six
 // The output frequency follows the command at once while the drive runs (or after a number of
 // readings when a ramp is set), and is 0 when stopped.
+//
+// Replies leave in the order of their frames, each once the test clock has reached its time:
+// the drive's answer time after the frame (none at first), later for a reply made late, and
+// every reply after a late one waits behind it, as a drive that answers one frame at a time
+// does.
 
 #include "platform/Clock.h"
 #include "PseudoTerminal.h"
 
+#include <deque>
 #include <map>
 #include <QByteArray>
 #include <QString>
@@ -25,12 +31,13 @@ class SorvexSimulator {
 public:
     enum class Fault {
         None,
-        Silent,      // answers nothing
-        Error,       // an error reply with the code given
-        HalfFrame,   // the reply without its carriage return
-        Garbage,     // noise before the reply
-        TripleColon, // the reply begins with ":::"
-        WrongEcho,   // the reply echoes another command
+        Silent,       // answers nothing
+        Error,        // an error reply with the code given
+        HalfFrame,    // the reply without its carriage return
+        Garbage,      // noise before the reply
+        TripleColon,  // the reply begins with ":::"
+        WrongEcho,    // the reply echoes no command the drive knows
+        OtherCommand, // the reply is one to another frame (CLC 11)
     };
 
     SorvexSimulator();
@@ -39,11 +46,23 @@ public:
     SorvexSimulator& operator=(const SorvexSimulator&) = delete;
 
     QString devicePath() const { return pty_.path(); }
-    void service();
+    // Reads and answers what the host wrote, and sends the replies whose time has come; `now`
+    // is the test clock's time in seconds (the overload without it keeps the last time given).
+    void service(double now);
+    void service() { service(now_); }
     void hostWrote(qsizetype n) { expectedFromHost_ += n; }
 
-    // times < 0: every frame from now on.
-    void injectFault(Fault fault, int errorCode = 0, int times = -1);
+    // times < 0: every frame from now on. With a command ("SMR"), only the replies to frames
+    // of that command have the fault.
+    void injectFault(Fault fault, int errorCode = 0, int times = -1,
+                     const QByteArray& command = {});
+    // How long the drive takes over each frame before its reply leaves (0 at first).
+    void setAnswerTime(double seconds) { answerSeconds_ = seconds; }
+    // The next reply to a frame of this command leaves this many seconds late.
+    void delayNextReply(const QByteArray& command, double seconds) {
+        delayCommand_ = command;
+        delaySeconds_ = seconds;
+    }
     void setParameter(int parameter, int value) { params_[parameter] = value; }
     int parameter(int parameter) const;
     // Readings of SMR 1 before the output reaches the command.
@@ -64,7 +83,13 @@ public:
 private:
     void handle(const QByteArray& frame);
     void reply(const QByteArray& body);
+    void sendDueReplies();
     bool hostLineHeard() const;
+
+    struct Outgoing {
+        double due;
+        QByteArray bytes;
+    };
 
     PseudoTerminal pty_;
     QByteArray inbox_;
@@ -72,6 +97,12 @@ private:
     Fault fault_ = Fault::None;
     int errorCode_ = 0;
     int faultTimes_ = 0;
+    QByteArray faultCommand_;
+    QByteArray delayCommand_;
+    double delaySeconds_ = 0;
+    double answerSeconds_ = 0;
+    double now_ = 0;
+    std::deque<Outgoing> outbox_;
     QStringList frames_;
     std::map<int, int> params_;
     bool running_ = false;
@@ -89,7 +120,7 @@ public:
     double seconds() const override { return now_; }
     void sleepMs(int ms) override {
         now_ += ms / 1000.0;
-        drive_.service();
+        drive_.service(now_);
     }
     QDateTime now() const override { return {}; }
 

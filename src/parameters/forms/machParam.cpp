@@ -109,6 +109,15 @@ constexpr JogKeyControls kJogKeys[4] = {{"txtJKXminus", "AssignXM", "imgXM", "X 
                                         {"txtJKZminus", "AssignZM", "imgZM", "Z -", true, false},
                                         {"txtJKZplus", "AssignZP", "imgZP", "Z +", true, true}};
 constexpr int kJogKeysTab = 5;
+// The serial spindle page's fields that wait for a drive to be chosen.
+constexpr const char* kSpindleLineFields[] = {"LblSpindleCom",  "CmbCOMPort",
+                                              "LblThrStr",      "txtThrStr",
+                                              "lblacc",         "txtAcc",
+                                              "lblrpm",         "lblsec",
+                                              "txtGear",        "lblgear",
+                                              "lblGearMsg",     "lblrpm2",
+                                              "cmbSpindleBaud", "cmbSpindleSettings",
+                                              "lblSpindleBaud", "lblSpindleCommSettings"};
 } // namespace
 
 machParam::machParam(Records records, Services services, QWidget* parent)
@@ -558,7 +567,14 @@ QWidget* machParam::buildSerialSpindlePage() {
     wait->setFont(bold);
     wait->hide();
     g->addWidget(wait, 8, 3);
-    return pageOf(frame(QStringLiteral("Serial Spindle Control"), g));
+    QWidget* page = pageOf(frame(QStringLiteral("Serial Spindle Control"), g));
+    // As designed, before any choice runs the drive rule: the fields wait for a drive while
+    // "Get Settings" is live (a search with "None" on finds nothing and says so).
+    for (const char* name : kSpindleLineFields)
+        page->findChild<QWidget*>(QLatin1String(name))->setEnabled(false);
+    get->setEnabled(bool(s_.actions.getSpindleSettings));
+    write->setEnabled(false);
+    return page;
 }
 
 QWidget* machParam::buildOutputsPage() {
@@ -683,11 +699,8 @@ void machParam::closedLoopRule(bool changedIsChecked, bool otherChecked) {
 void machParam::driveRule() {
     const SerialSpindleEnables on =
         SpindleDriveDetection::enablesFor(spindleChoice(), r_.settings, r_.spindle);
-    setEnabledByName({"LblSpindleCom", "CmbCOMPort", "LblThrStr", "txtThrStr", "lblacc", "txtAcc",
-                      "lblrpm", "lblsec", "txtGear", "lblgear", "lblGearMsg", "lblrpm2",
-                      "cmbSpindleBaud", "cmbSpindleSettings", "lblSpindleBaud",
-                      "lblSpindleCommSettings"},
-                     on.lineFields);
+    for (const char* name : kSpindleLineFields)
+        named<QWidget>(name)->setEnabled(on.lineFields);
     named<QWidget>("cmdGetSpindleCommSettings")
         ->setEnabled(on.getSettings && bool(s_.actions.getSpindleSettings));
     named<QWidget>("cmdWriteVFDSettings")
@@ -1018,7 +1031,8 @@ void machParam::applyPage(const ParameterPage& p) {
     select("drive", p.drive == Drive::Teco     ? "opt7300CV"
                     : p.drive == Drive::Sorvex ? "optSV150"
                                                : "optNoSerialSpindle");
-    driveRule();
+    // Like the operator's click, the drive rule runs only when the choice changes: a page that
+    // opens (or loads) on the choice it shows keeps its enables.
     showInList(named<QComboBox>("cmbSpindleBaud"), p.spindleBaud);
     showInList(named<QComboBox>("cmbSpindleSettings"), p.spindleSettings);
     setText("txtThrStr", p.threadingStartRpm);
