@@ -309,14 +309,16 @@ TEST(DxfImport, DrawingsOfARealWriterConvertAsDrawn) {
             continue;
         }
         EXPECT_TRUE(out.error.isEmpty()) << out.error.toStdString();
-        if (!c.lines.isEmpty())
+        if (!c.lines.isEmpty()) {
             EXPECT_TRUE(out.program.contains(programText(c.lines))) << out.program.toStdString();
+        }
         if (c.partDiameter > 0) {
             EXPECT_NEAR(out.partDiameter, c.partDiameter, 1e-4);
             EXPECT_NEAR(out.partLength, c.partLength, 1e-4);
         }
-        if (c.warning)
+        if (c.warning) {
             EXPECT_TRUE(out.warning.contains(QLatin1String(c.warning)))
                 << out.warning.toStdString();
+        }
     }
 }
