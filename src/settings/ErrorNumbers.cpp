@@ -32,6 +32,8 @@ QString errorDescription(int16_t number) {
         return QStringLiteral("Path/File access error");
     case Err::PathNotFound:
         return QStringLiteral("Path not found");
+    case Err::ObjectDoesNotSupport:
+        return QStringLiteral("Object doesn't support this property or method");
     case Err::InvalidPicture:
         return QStringLiteral("Invalid picture");
     case Err::PrinterError:

@@ -20,6 +20,7 @@ inline constexpr int16_t InputPastEndOfFile = 62;
 inline constexpr int16_t PermissionDenied = 70;
 inline constexpr int16_t PathFileAccessError = 75;
 inline constexpr int16_t PathNotFound = 76;
+inline constexpr int16_t ObjectDoesNotSupport = 438;
 inline constexpr int16_t InvalidPicture = 481;
 inline constexpr int16_t PrinterError = 482;
 inline constexpr int16_t PrinterInformation = 484;

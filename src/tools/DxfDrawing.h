@@ -6,7 +6,9 @@
 
 // A DXF drawing as the import uses it: the entities of the drawing (its ENTITIES section) in
 // the file's order, and the block definitions that INSERT entities place. Coordinates are the
-// drawing's own, unscaled; angles are degrees, counterclockwise from the drawing's x axis.
+// drawing's own, unscaled (an arc, circle or polyline that the file gives in the coordinates of
+// its mirrored plane, extrusion (0, 0, -1), is turned into them); angles are degrees,
+// counterclockwise from the drawing's x axis.
 
 struct DxfPoint {
     double x = 0;
@@ -43,6 +45,16 @@ struct DxfEntity {
     double scaleX = 1;
     double scaleY = 1;
     double rotation = 0;
+    // Where the file gives the entity: its handle (group 5, empty when it has none) and the line
+    // of its type name, counted from 1.
+    std::string handle;
+    int line = 0;
+    // The values the conversion reads that the file leaves out, named for the operator ("the
+    // radius (group 40)"), separated by ", "; empty when the entity is whole.
+    std::string missing;
+    // The entity lies in a plane tilted against the drawing's (its extrusion direction is not
+    // (0, 0, 1) or (0, 0, -1)): its coordinates are not the drawing's x and y.
+    bool outOfPlane = false;
 };
 
 struct DxfBlock {
@@ -57,4 +69,6 @@ struct DxfDrawing {
     std::vector<DxfEntity> entities;
     std::map<std::string, DxfBlock> blocks;
     DxfUnits units = DxfUnits::Unknown;
+    // The units $INSUNITS itself names, when they are inches or millimetres.
+    DxfUnits insUnits = DxfUnits::Unknown;
 };

@@ -111,8 +111,23 @@ std::optional<QString> DxfImport::ConvertToGcode(const QString& feedText) {
         s_.errors.ReportError(Err::Overflow, proc);
         return std::nullopt;
     }
-    const DxfProgram program =
-        convertDxfToGcode(*drawing_, {s_.part.ZStartPos, s_.part.XStartPos, *feed});
+    DxfCutSettings cut{s_.part.ZStartPos, s_.part.XStartPos, *feed};
+    // The tool start is in the machine's units; after the program's own G70 or G71 its G92
+    // line is read in the drawing's.
+    const bool machineMillimetres =
+        s_.settings.Units.compare(QLatin1String("M"), Qt::CaseInsensitive) == 0;
+    if (drawing_->insUnits == DxfUnits::Millimetre && !machineMillimetres) {
+        cut.zStart = static_cast<float>(cut.zStart * 25.4);
+        cut.xStart = static_cast<float>(cut.xStart * 25.4);
+    } else if (drawing_->insUnits == DxfUnits::Inch && machineMillimetres) {
+        cut.zStart = static_cast<float>(cut.zStart / 25.4);
+        cut.xStart = static_cast<float>(cut.xStart / 25.4);
+    }
+    const DxfProgram program = convertDxfToGcode(*drawing_, cut);
+    if (!program.failure.isEmpty()) {
+        s_.errors.ReportError(Err::ObjectDoesNotSupport, proc, program.failure);
+        return std::nullopt;
+    }
     s_.fileAccessed = path;
     if (!replaceFileContents(path, program.text)) {
         s_.errors.ReportError(folderOrPermissionError(path), proc);

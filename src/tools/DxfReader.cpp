@@ -3,8 +3,12 @@
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <sstream>
 #include <string_view>
 
@@ -139,11 +143,17 @@ public:
     size_t index = 0;
     int insUnits = -1;
     int measurement = -1;
+    // The target polyline lies in the mirrored plane: its vertices arrive after it.
+    bool mirrorVertices = false;
 
-    void clearTarget() { list = nullptr; }
+    void clearTarget() {
+        list = nullptr;
+        mirrorVertices = false;
+    }
     void setTarget(std::vector<DxfEntity>& l) {
         list = &l;
         index = l.size() - 1;
+        mirrorVertices = false;
     }
     DxfEntity* target(DxfEntity::Kind kind) {
         if (!list || index >= list->size())
@@ -170,21 +180,43 @@ public:
             e->radius = d.radius;
             e->startAngle = d.angle1;
             e->endAngle = d.angle2;
+            const Plane p = plane();
+            e->outOfPlane = p == Plane::Tilted;
+            if (p == Plane::Mirrored) {
+                // Seen from the drawing's side the arc runs the other way round: its end angle
+                // becomes the start of the counterclockwise sweep.
+                e->p0.x = -d.cx;
+                e->startAngle = mirroredAngle(d.angle2);
+                e->endAngle = mirroredAngle(d.angle1);
+            }
         }
     }
     void addCircle(const DL_CircleData& d) override {
         if (DxfEntity* e = target(DxfEntity::Kind::Circle)) {
             e->p0 = {d.cx, d.cy};
             e->radius = d.radius;
+            const Plane p = plane();
+            e->outOfPlane = p == Plane::Tilted;
+            if (p == Plane::Mirrored)
+                e->p0.x = -d.cx;
         }
     }
     void addPolyline(const DL_PolylineData& d) override {
-        if (DxfEntity* e = target(DxfEntity::Kind::Polyline))
+        if (DxfEntity* e = target(DxfEntity::Kind::Polyline)) {
             e->flags = d.flags;
+            const Plane p = plane();
+            e->outOfPlane = p == Plane::Tilted;
+            mirrorVertices = p == Plane::Mirrored;
+        }
     }
     void addVertex(const DL_VertexData& d) override {
-        if (DxfEntity* e = target(DxfEntity::Kind::Polyline))
-            e->vertices.push_back({d.x, d.y, d.bulge});
+        if (DxfEntity* e = target(DxfEntity::Kind::Polyline)) {
+            // Mirroring turns each bulge's arc the other way round too.
+            if (mirrorVertices)
+                e->vertices.push_back({-d.x, d.y, -d.bulge});
+            else
+                e->vertices.push_back({d.x, d.y, d.bulge});
+        }
     }
     void addText(const DL_TextData& d) override {
         if (DxfEntity* e = target(DxfEntity::Kind::Text)) {
@@ -202,6 +234,29 @@ public:
             e->scaleY = d.sy;
             e->rotation = d.angle;
         }
+    }
+
+private:
+    // Arcs, circles and polylines are given in the coordinates of their own plane, which the
+    // extrusion direction (groups 210, 220, 230) names. For (0, 0, 1) those are the drawing's;
+    // for (0, 0, -1), the plane of a mirrored part, the arbitrary axis rule makes the plane's x
+    // axis the drawing's -x, its y axis the drawing's y. Any other plane is tilted against the
+    // drawing's and has no place on a lathe's X-Z plane.
+    enum class Plane { Drawing, Mirrored, Tilted };
+    Plane plane() {
+        const double* n = getExtrusion()->getDirection();
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (!(length > 0) || !std::isfinite(length))
+            return Plane::Tilted;
+        // Writers put exact zeros here; a trace of rounding is still the drawing's own plane.
+        constexpr double kFlat = 1e-9;
+        if (std::fabs(n[0]) > kFlat * length || std::fabs(n[1]) > kFlat * length)
+            return Plane::Tilted;
+        return n[2] > 0 ? Plane::Drawing : Plane::Mirrored;
+    }
+    static double mirroredAngle(double degrees) {
+        const double a = std::fmod(180.0 - degrees, 360.0);
+        return a < 0 ? a + 360.0 : a;
     }
 };
 
@@ -230,15 +285,57 @@ bool isSubEntity(const std::string& type) {
 // A name dxflib knows nothing of: it closes the previous entity and reads nothing more.
 const std::string kNeutral = "CORVANE_SKIPPED";
 
+// dxflib sizes a light polyline's vertex array from its count; a drawing's polyline has far
+// fewer vertices than this.
+constexpr int kMostVertices = 1'000'000;
+
+struct RequiredValue {
+    int code;
+    const char* name;
+};
+
+// The values the conversion reads of a line and of an arc.
+constexpr RequiredValue kLineValues[] = {{10, "the start point's x"},
+                                         {20, "the start point's y"},
+                                         {11, "the end point's x"},
+                                         {21, "the end point's y"}};
+constexpr RequiredValue kArcValues[] = {{10, "the centre's x"},
+                                        {20, "the centre's y"},
+                                        {40, "the radius"},
+                                        {50, "the start angle"},
+                                        {51, "the end angle"}};
+
+void noteMissing(std::string& missing, const std::string& what, int code) {
+    if (!missing.empty())
+        missing += ", ";
+    missing += what + " (group " + std::to_string(code) + ")";
+}
+
 class Walker {
 public:
-    explicit Walker(const std::vector<Group>& groups) : groups_(groups) {
+    explicit Walker(const std::vector<Group>& groups)
+        : groups_(groups), dxf_(std::make_unique<DL_Dxf>()) {
         // Sets up dxflib's reading state before groups are handed to it one by one.
         std::istringstream none;
-        dxf_.in(none, &collector_);
+        dxf_->in(none, &collector_);
     }
+    Walker(const Walker&) = delete;
+    Walker& operator=(const Walker&) = delete;
 
     std::optional<QString> run(DxfDrawing& drawing) {
+        try {
+            return walk(drawing);
+        } catch (...) {
+            // dxflib frees an array before it allocates the next one and keeps the freed
+            // pointer when that allocation fails; its destructor would free it a second time.
+            // Its state is left behind instead.
+            (void)dxf_.release();
+            throw;
+        }
+    }
+
+private:
+    std::optional<QString> walk(DxfDrawing& drawing) {
         size_t i = 0;
         while (i < groups_.size()) {
             const Group& g = groups_[i];
@@ -257,15 +354,22 @@ public:
             size_t end = i + 2;
             while (end < groups_.size() &&
                    !(groups_[end].code == 0 &&
-                     (groups_[end].value == "ENDSEC" || groups_[end].value == "EOF")))
+                     (groups_[end].value == "ENDSEC" || groups_[end].value == "EOF" ||
+                      groups_[end].value == "SECTION")))
                 ++end;
-            if (end >= groups_.size() || groups_[end].value != "ENDSEC")
+            if (end >= groups_.size() || groups_[end].value == "EOF")
                 return QStringLiteral("The file ends inside its ") + QString::fromStdString(name) +
                        QStringLiteral(" section.");
+            // A section never holds another: one whose end is misspelt would otherwise take
+            // in the next one whole.
+            if (groups_[end].value == "SECTION")
+                return atLine(groups_[end].line) + QStringLiteral("the ") +
+                       QString::fromStdString(name) +
+                       QStringLiteral(" section is not closed before the next one begins.");
+            // Only these sections reach dxflib, and each only through its own guard; the
+            // others (TABLES, OBJECTS, ...) hold nothing the import uses.
             if (name == "HEADER") {
-                for (size_t k = i + 2; k < end; ++k)
-                    feed(groups_[k].code, groups_[k].value);
-                feed(0, "ENDSEC");
+                header(i + 2, end);
             } else if (name == "ENTITIES" || name == "BLOCKS") {
                 if (std::optional<QString> problem =
                         entities(i + 2, end, name == "BLOCKS", drawing))
@@ -274,9 +378,11 @@ public:
             i = end + 1;
         }
         if (collector_.insUnits == 1)
-            drawing.units = DxfUnits::Inch;
+            drawing.insUnits = DxfUnits::Inch;
         else if (collector_.insUnits == 4)
-            drawing.units = DxfUnits::Millimetre;
+            drawing.insUnits = DxfUnits::Millimetre;
+        if (drawing.insUnits != DxfUnits::Unknown)
+            drawing.units = drawing.insUnits;
         else if (collector_.measurement == 1)
             drawing.units = DxfUnits::Millimetre;
         else if (collector_.measurement == 0)
@@ -286,13 +392,31 @@ public:
         return std::nullopt;
     }
 
-private:
     // One group at a time through dxflib's own reading, which keeps the group that its
     // entity handlers look at; long texts are cut to what its line reader takes.
     void feed(int code, const std::string& value) {
         std::istringstream group(std::to_string(code) + '\n' + value.substr(0, kLongestValue) +
                                  '\n');
-        dxf_.readDxfGroups(group, &collector_);
+        dxf_->readDxfGroups(group, &collector_);
+    }
+
+    // Only the header's variables reach dxflib: a group 9 with the values after it. Whatever
+    // else a damaged header holds, an entity above all (whose counts dxflib sizes arrays
+    // from), is passed over, and so is a value that is no number where one belongs.
+    void header(size_t begin, size_t end) {
+        bool inVariable = false;
+        for (size_t k = begin; k < end; ++k) {
+            const Group& g = groups_[k];
+            if (g.code == 9) {
+                inVariable = true;
+                feed(g.code, g.value);
+            } else if (g.code == 0) {
+                inVariable = false;
+            } else if (inVariable && g.code < 1000 && checkValue(g).isEmpty()) {
+                feed(g.code, g.value);
+            }
+        }
+        feed(0, "ENDSEC");
     }
 
     std::optional<QString> entities(size_t begin, size_t end, bool blocks, DxfDrawing& drawing) {
@@ -338,25 +462,34 @@ private:
         return std::nullopt;
     }
 
+    // The types whose groups reach dxflib. Of dxflib's handlers, those of SPLINE (groups 72,
+    // 73, 74) and LEADER (76) size arrays from a count in the file and so are never reached; a
+    // HATCH's loops grow one group at a time but are not read either. The one handler that is
+    // reached and sizes an array, LWPOLYLINE's (90), is told the count the file really gives.
     std::optional<QString> entity(size_t begin, size_t end, std::vector<DxfEntity>* list) {
         const std::string& type = groups_[begin].value;
         const DxfEntity::Kind kind = kindOf(type);
         bool read = kind != DxfEntity::Kind::Other;
         if (type == "SEQEND")
             read = true;
+        DxfEntity* owner = nullptr;
         if (type == "VERTEX") {
             // Vertices belong to the old-style polyline before them, and only to that.
-            const DxfEntity* owner = collector_.target(DxfEntity::Kind::Polyline);
+            owner = collector_.target(DxfEntity::Kind::Polyline);
             read = owner && owner->type == "POLYLINE";
         }
         feed(0, read ? type : kNeutral);
+        DxfEntity* record = nullptr;
         if (!isSubEntity(type)) {
             if (list) {
                 DxfEntity e;
                 e.type = type;
                 e.kind = kind;
+                e.line = groups_[begin].line;
                 list->push_back(std::move(e));
                 collector_.setTarget(*list);
+                record = &list->back();
+                vertexNumber_ = 0;
             } else {
                 collector_.clearTarget();
             }
@@ -371,22 +504,75 @@ private:
             if (QString problem = checkValue(g); !problem.isEmpty())
                 return problem;
             data.push_back(&g);
+            if (g.code == 5 && record)
+                record->handle = g.value;
         }
+        if (record && kind == DxfEntity::Kind::Line)
+            noteMissingValues(*record, data, kLineValues);
+        else if (record && kind == DxfEntity::Kind::Arc)
+            noteMissingValues(*record, data, kArcValues);
+        else if (type == "VERTEX" && owner)
+            noteMissingCoordinates(*owner, data);
         if (type == "LWPOLYLINE")
-            feedLightPolyline(data);
-        else {
-            for (const Group* g : data)
-                feed(g->code, g->value);
-        }
+            return feedLightPolyline(data, record, groups_[begin].line);
+        for (const Group* g : data)
+            feed(g->code, g->value);
         return std::nullopt;
+    }
+
+    template <size_t N>
+    static void noteMissingValues(DxfEntity& e, const std::vector<const Group*>& data,
+                                  const RequiredValue (&required)[N]) {
+        for (const RequiredValue& r : required) {
+            if (std::none_of(data.begin(), data.end(),
+                             [&](const Group* g) { return g->code == r.code; }))
+                noteMissing(e.missing, r.name, r.code);
+        }
+    }
+
+    // An old-style polyline's vertex without its x or y; a vertex that only names a mesh's
+    // face (flag 128 without 64) has no point to lack, and dxflib leaves it out.
+    void noteMissingCoordinates(DxfEntity& owner, const std::vector<const Group*>& data) {
+        int flags = 0;
+        bool x = false, y = false;
+        for (const Group* g : data) {
+            x = x || g->code == 10;
+            y = y || g->code == 20;
+            if (g->code == 70)
+                flags = static_cast<int>(std::strtol(g->value.c_str(), nullptr, 10));
+        }
+        if ((flags & 128) && !(flags & 64))
+            return;
+        ++vertexNumber_;
+        const std::string vertex = "vertex " + std::to_string(vertexNumber_) + "'s ";
+        if (!x)
+            noteMissing(owner.missing, vertex + "x", 10);
+        if (!y)
+            noteMissing(owner.missing, vertex + "y", 20);
     }
 
     // dxflib trusts the vertex count (group 90) and writes a bulge given before the first
     // vertex in front of its array; it is told the true count and gets no such bulge.
-    void feedLightPolyline(const std::vector<const Group*>& data) {
+    std::optional<QString> feedLightPolyline(const std::vector<const Group*>& data,
+                                             DxfEntity* record, int line) {
         int vertices = 0;
-        for (const Group* g : data)
-            vertices += g->code == 10 ? 1 : 0;
+        bool open = false; // a vertex whose y has not come yet
+        for (const Group* g : data) {
+            if (g->code == 10) {
+                if (open && record)
+                    noteMissing(record->missing, "vertex " + std::to_string(vertices) + "'s y", 20);
+                ++vertices;
+                open = true;
+            } else if (g->code == 20) {
+                open = false;
+            }
+            if (vertices > kMostVertices)
+                return atLine(line) + QStringLiteral("a polyline of more than ") +
+                       QString::number(kMostVertices) +
+                       QStringLiteral(" vertices is no drawing of a part.");
+        }
+        if (open && record)
+            noteMissing(record->missing, "vertex " + std::to_string(vertices) + "'s y", 20);
         feed(90, std::to_string(vertices));
         bool seenVertex = false;
         for (const Group* g : data) {
@@ -397,16 +583,36 @@ private:
                 continue;
             feed(g->code, g->value);
         }
+        return std::nullopt;
     }
 
     const std::vector<Group>& groups_;
-    DL_Dxf dxf_;
+    std::unique_ptr<DL_Dxf> dxf_;
     Collector collector_;
+    int vertexNumber_ = 0; // vertices of the current old-style polyline so far
 };
 
-} // namespace
+// Reading runs out of memory only on a file far beyond any drawing; whatever the reader or
+// dxflib throws becomes the reason the file cannot be opened.
+template <typename Read> DxfReadResult guarded(Read read) {
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        DxfReadResult result;
+        result.problem = QStringLiteral("There is not enough memory to read the file.");
+        return result;
+    } catch (const std::exception& e) {
+        DxfReadResult result;
+        result.problem = QStringLiteral("The file cannot be read: ") + QString::fromUtf8(e.what());
+        return result;
+    } catch (...) {
+        DxfReadResult result;
+        result.problem = QStringLiteral("The file cannot be read.");
+        return result;
+    }
+}
 
-DxfReadResult readDxf(const QByteArray& bytes) {
+DxfReadResult readBytes(const QByteArray& bytes) {
     DxfReadResult result;
     if (bytes.trimmed().isEmpty()) {
         result.problem = QStringLiteral("The file is empty.");
@@ -435,12 +641,20 @@ DxfReadResult readDxf(const QByteArray& bytes) {
     return result;
 }
 
+} // namespace
+
+DxfReadResult readDxf(const QByteArray& bytes) {
+    return guarded([&] { return readBytes(bytes); });
+}
+
 DxfReadResult readDxfFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        DxfReadResult result;
-        result.problem = QStringLiteral("The file cannot be read.");
-        return result;
-    }
-    return readDxf(file.readAll());
+    return guarded([&] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            DxfReadResult result;
+            result.problem = QStringLiteral("The file cannot be read.");
+            return result;
+        }
+        return readBytes(file.readAll());
+    });
 }

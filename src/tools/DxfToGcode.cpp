@@ -28,6 +28,21 @@ double mapped(double v) {
     return v + 0.0;
 }
 
+// The counterclockwise sweep of a drawing's arc from its start angle to its end angle, in
+// (0, 360]: equal angles are a whole circle.
+double ccwSweep(double startAngle, double endAngle) {
+    const double sweep = std::fmod(endAngle - startAngle, 360.0);
+    return sweep <= 0 ? sweep + 360.0 : sweep;
+}
+
+QString entityName(const DxfEntity& e) {
+    QString where = QStringLiteral("line ") + QString::number(e.line);
+    if (!e.handle.empty())
+        where = QStringLiteral("handle ") + QString::fromStdString(e.handle) +
+                QStringLiteral(", ") + where;
+    return QString::fromStdString(e.type) + QStringLiteral(" (") + where + QLatin1Char(')');
+}
+
 class Converter {
 public:
     Converter(const DxfCutSettings& settings) : settings_(settings) {
@@ -37,11 +52,31 @@ public:
 
     DxfProgram run(const DxfDrawing& drawing) {
         write(QStringLiteral("G90   /-- Absolute Programming Mode"));
+        // Coordinates go out in the drawing's units; saying which keeps the part its drawn size
+        // and the F word, given in the same units, right on a machine set up in the other.
+        if (drawing.insUnits == DxfUnits::Inch)
+            write(QStringLiteral("G70   /-- Inch Units"));
+        else if (drawing.insUnits == DxfUnits::Millimetre)
+            write(QStringLiteral("G71   /-- Millimetre Units"));
         write(QStringLiteral("G75   /-- Multiple Quadrant Arc Mode"));
         write(QStringLiteral("M3"));
         write(QStringLiteral("G92 Z") + formatNumber(settings_.zStart, u"##0.####") +
               QStringLiteral(" X") + formatNumber(settings_.xStart, u"##0.####"));
         for (const DxfEntity& e : drawing.entities) {
+            const bool converted = e.kind == DxfEntity::Kind::Polyline ||
+                                   e.kind == DxfEntity::Kind::Line ||
+                                   e.kind == DxfEntity::Kind::Arc;
+            if (converted && !e.missing.empty()) {
+                // Cutting it with made-up values would cut the part wrong.
+                out_.failure = entityName(e) + QStringLiteral(" lacks ") +
+                               QString::fromStdString(e.missing) + QLatin1Char('.');
+                return std::move(out_);
+            }
+            if (converted && e.outOfPlane) {
+                noteLine(QString::fromStdString(e.type) +
+                         QStringLiteral(" in a plane tilted against the drawing's"));
+                continue;
+            }
             switch (e.kind) {
             case DxfEntity::Kind::Polyline:
                 polyline(e);
@@ -56,11 +91,6 @@ public:
                 note(QString::fromStdString(e.type));
                 break;
             }
-            // Only the last point of each entity counts.
-            out_.pathXMax = std::max(out_.pathXMax, toSingle(lastx_));
-            out_.pathZMax = std::max(out_.pathZMax, toSingle(lastz_));
-            out_.pathXMin = std::min(out_.pathXMin, toSingle(lastx_));
-            out_.pathZMin = std::min(out_.pathZMin, toSingle(lastz_));
         }
         write(QStringLiteral("M5   /-- Stop Spindle"));
         write(QStringLiteral("M25  /-- Return Tool to Start"));
@@ -79,6 +109,41 @@ private:
             out_.unconverted += text + QStringLiteral("\r\n");
     }
 
+    // A note listed once as a whole line: "POLYLINE ..." is found inside "LWPOLYLINE ...".
+    void noteLine(const QString& text) {
+        if (!(QStringLiteral("\r\n") + out_.unconverted)
+                 .contains(QStringLiteral("\r\n") + text + QStringLiteral("\r\n")))
+            out_.unconverted += text + QStringLiteral("\r\n");
+    }
+
+    // Widens the covered range by a point of the drawing (x, y).
+    void extend(double x, double y) {
+        const float z = toSingle(x);
+        const float lathe = toSingle(mapped(-y));
+        out_.pathZMax = std::max(out_.pathZMax, z);
+        out_.pathZMin = std::min(out_.pathZMin, z);
+        out_.pathXMax = std::max(out_.pathXMax, lathe);
+        out_.pathXMin = std::min(out_.pathXMin, lathe);
+    }
+
+    // An arc of the drawing reaches farthest along its axes at 0, 90, 180 and 270 degrees,
+    // where those lie within its sweep; its ends are cut to and counted there.
+    void extendByArc(DxfPoint centre, double radius, double startAngle, double sweep) {
+        if (sweep < 0) {
+            startAngle += sweep;
+            sweep = -sweep;
+        }
+        const double r = std::fabs(radius);
+        const DxfPoint extremes[] = {{r, 0}, {0, r}, {-r, 0}, {0, -r}};
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            double from = std::fmod(90.0 * quarter - startAngle, 360.0);
+            if (from < 0)
+                from += 360.0;
+            if (from <= sweep)
+                extend(centre.x + extremes[quarter].x, centre.y + extremes[quarter].y);
+        }
+    }
+
     static QString linear(double v) { return formatNumber(v, u"##0.0####"); }
     static QString circular(double v) { return formatNumber(v, u"##0.#####"); }
 
@@ -86,6 +151,7 @@ private:
         write(QStringLiteral("G0 Z") + linear(codez) + QStringLiteral(" X") + linear(codex));
         lastx_ = codex;
         lastz_ = codez;
+        extend(codez, -codex);
     }
 
     void DXFGcut(double codez, double codex) {
@@ -101,6 +167,7 @@ private:
         write(gcodeLine);
         lastz_ = codez;
         lastx_ = codex;
+        extend(codez, -codex);
     }
 
     void polyline(const DxfEntity& e) {
@@ -114,19 +181,33 @@ private:
         bool chords = false;
         for (size_t i = 0; i < n; ++i) {
             // A vertex's bulge bends the segment that starts there.
-            if (e.vertices[i].bulge != 0 && (i + 1 < n || closed))
+            if (e.vertices[i].bulge != 0 && (i + 1 < n || closed)) {
                 chords = true;
+                extendByBulge(e.vertices[i], e.vertices[(i + 1) % n]);
+            }
             if (i > 0)
                 DXFGcut(e.vertices[i].x, mapped(-e.vertices[i].y));
         }
         if (closed)
             DXFGcut(zStart, xStart);
-        const QString chordNote = QString::fromStdString(e.type) +
-                                  QStringLiteral(" arc segments (cut as straight lines)");
-        // A whole line of its own: "POLYLINE ..." is found inside "LWPOLYLINE ...".
-        if (chords && !(QStringLiteral("\r\n") + out_.unconverted)
-                           .contains(QStringLiteral("\r\n") + chordNote + QStringLiteral("\r\n")))
-            out_.unconverted += chordNote + QStringLiteral("\r\n");
+        if (chords)
+            noteLine(QString::fromStdString(e.type) +
+                     QStringLiteral(" arc segments (cut as straight lines)"));
+    }
+
+    // The bulge's arc is cut as its chord, but the part still has the arc's shape.
+    void extendByBulge(const DxfVertex& a, const DxfVertex& b) {
+        const double chord = std::hypot(b.x - a.x, b.y - a.y);
+        if (chord == 0 || !std::isfinite(chord))
+            return;
+        // The bulge is the tangent of a quarter of the included angle, counterclockwise when
+        // positive; the centre lies off the chord's middle by the signed radius's cosine part.
+        const double included = 4.0 * std::atan(a.bulge);
+        const double radius = chord / (2.0 * std::sin(included / 2.0));
+        const double toCentre = std::atan2(b.y - a.y, b.x - a.x) + (M_PI / 2.0 - included / 2.0);
+        const DxfPoint centre{a.x + radius * std::cos(toCentre), a.y + radius * std::sin(toCentre)};
+        const double start = std::atan2(a.y - centre.y, a.x - centre.x) * 180.0 / M_PI;
+        extendByArc(centre, radius, start, included * 180.0 / M_PI);
     }
 
     void line(const DxfEntity& e) {
@@ -166,11 +247,28 @@ private:
         const QString direction = fromEnd ? QStringLiteral("G3 ") : QStringLiteral("G2 ");
         const double i = cx - sx;
         const double kOffset = cz - sz;
+        const double sweep = ccwSweep(e.startAngle, e.endAngle);
+        extendByArc(e.p0, e.radius, e.startAngle, sweep);
         write(QStringLiteral("G0 Z") + circular(sz) + QStringLiteral(" X") + circular(sx));
-        write(direction + QStringLiteral("Z") + circular(ez) + QStringLiteral(" X") + circular(ex) +
+        lastz_ = sz;
+        lastx_ = sx;
+        extend(sz, -sx);
+        const QString endZ = circular(ez), endX = circular(ex);
+        // The interpreter cuts a whole circle between end points that read the same ("-0." and
+        // "0." too). That is what an arc of nearly a whole turn means; a sliver of an arc is
+        // the straight move it nearly is.
+        const auto printed = [](double v) { return circular(v).toDouble(); };
+        const bool endsCoincide = printed(ez) == printed(sz) && printed(ex) == printed(sx);
+        const bool nearlyWhole = sweep > 180.0 && printed(e.radius) != 0;
+        if (endsCoincide && !nearlyWhole) {
+            DXFGcut(ez, ex);
+            return;
+        }
+        write(direction + QStringLiteral("Z") + endZ + QStringLiteral(" X") + endX +
               QStringLiteral(" I") + circular(i) + QStringLiteral(" K") + circular(kOffset));
         lastz_ = ez;
         lastx_ = ex;
+        extend(ez, -ex);
     }
 
     const DxfCutSettings& settings_;

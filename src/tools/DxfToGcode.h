@@ -15,14 +15,20 @@ struct DxfCutSettings {
     int16_t feedWord = 0;
 };
 
-// A converted drawing: the part program, what could not be converted, and the range of the
-// tool path's end points (0 always inside it).
+// A converted drawing: the part program, what could not be converted, and the range the
+// converted entities cover in Z and X (0 always inside it).
 struct DxfProgram {
     // Header, one positioning or cutting line per point, trailer; every line ends in CR LF.
     QByteArray text;
     // Each entity type that was not converted, once, in order of first appearance, and a note
-    // for each polyline type whose arc segments were cut as straight lines; each ends in CR LF.
+    // for each polyline type whose arc segments were cut as straight lines and for each type
+    // left out because it lies in a tilted plane; each ends in CR LF.
     QString unconverted;
+    // Why the conversion stopped (an entity that lacks a value it reads, named with its handle
+    // or line); the text then ends where it stopped and is no program. Empty when it ran through.
+    QString failure;
+    // The whole drawn shape counts, not only the points cut to: an arc's, and a bulge's, points
+    // farthest along each axis within its sweep too.
     float pathXMax = 0;
     float pathXMin = 0;
     float pathZMax = 0;
@@ -32,7 +38,8 @@ struct DxfProgram {
 // The lines, arcs and polylines of the drawing as a part program. The drawing's x becomes Z and
 // its negated y becomes X; each line and arc is cut from its end nearer to the tool, an arc
 // along the sweep the drawing gives it; polylines are cut vertex by vertex, back to the first
-// one when closed (bit 0 of the flags).
+// one when closed (bit 0 of the flags). A drawing whose $INSUNITS says inches or millimetres
+// gets G70 or G71 after the G90 line; the tool start is then to be given in those units.
 DxfProgram convertDxfToGcode(const DxfDrawing& drawing, const DxfCutSettings& settings);
 
 // The F word's number for a feed-rate text in inches per minute (its leading number): tenths of

@@ -2,6 +2,7 @@
 #include "tools/DxfReader.h"
 #include "tools/DxfToGcode.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <QByteArray>
 #include <QList>
@@ -19,6 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
     }
     const DxfProgram program = convertDxfToGcode(*read.drawing, {4.0f, 1.0f, 100});
+    // An entity that lacks a value stops the conversion, and only such an entity does.
+    if (!program.failure.isEmpty()) {
+        const bool lacking =
+            std::any_of(read.drawing->entities.begin(), read.drawing->entities.end(),
+                        [](const DxfEntity& e) { return !e.missing.empty(); });
+        if (!lacking || program.text.contains("M2   /-- End of Program"))
+            std::abort();
+        return 0;
+    }
     // Every line ends in CR LF and none is broken inside; the trailer is last.
     if (!program.text.endsWith("M2   /-- End of Program\r\n"))
         std::abort();

@@ -15,10 +15,16 @@ inline QByteArray programText(const QStringList& lines) {
     return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
 }
 
-inline QStringList withHeaderAndTrailer(const QString& g92, const QStringList& body) {
-    QStringList lines{QStringLiteral("G90   /-- Absolute Programming Mode"),
-                      QStringLiteral("G75   /-- Multiple Quadrant Arc Mode"), QStringLiteral("M3"),
-                      g92};
+// The units line the fixtures' inch drawings ($INSUNITS 1) get after G90.
+inline const QString kInchUnitsLine = QStringLiteral("G70   /-- Inch Units");
+
+// A program's lines around its body; the units line, when given, follows G90.
+inline QStringList withHeaderAndTrailer(const QString& g92, const QStringList& body,
+                                        const QString& unitsLine = QString()) {
+    QStringList lines{QStringLiteral("G90   /-- Absolute Programming Mode")};
+    if (!unitsLine.isEmpty())
+        lines << unitsLine;
+    lines << QStringLiteral("G75   /-- Multiple Quadrant Arc Mode") << QStringLiteral("M3") << g92;
     lines += body;
     lines += QStringList{QStringLiteral("M5   /-- Stop Spindle"),
                          QStringLiteral("M25  /-- Return Tool to Start"),

@@ -67,7 +67,8 @@ TEST(DxfImport, ConvertingWritesTheProgramUnderTheChosenName) {
     EXPECT_EQ(r.filter, QStringLiteral("CNC Files (*.cnc)|*.cnc"));
     EXPECT_EQ(r.initialFolder, rig.home.file(QStringLiteral("cnc")));
     EXPECT_EQ(fileBytes(*written),
-              programText(withHeaderAndTrailer("G92 Z4. X1.", {"G0 Z3.0 X0.5", "G1 Z1.0 F 100"})));
+              programText(withHeaderAndTrailer("G92 Z4. X1.", {"G0 Z3.0 X0.5", "G1 Z1.0 F 100"},
+                                               kInchUnitsLine)));
     EXPECT_TRUE(rig.prompts.boxes.empty());
     // Nothing is loaded or refitted until the after-conversion dialog says so.
     EXPECT_TRUE(rig.host.loaded.isEmpty());
@@ -133,7 +134,8 @@ TEST(DxfImport, MillimetreDrawingsGetTheirFeedInMillimetresPerMinute) {
     };
     const Case cases[] = {
         {"millimetres.dxf", "I", "G1 Z-25.0 F 254"},
-        {"worked_example.dxf", "M", "G1 Z1.0 F 100"},
+        // The tool start, Z 4 and X 1 mm, is near Z 0 in inches: the line is cut from Z 1.
+        {"worked_example.dxf", "M", "G1 Z3.0 F 100"},
         // A drawing that does not say: the machine's units.
         {"no_units.dxf", "m", "G1 Z-1.0 F 254"},
         {"no_units.dxf", "I", "G1 Z-1.0 F 100"},
@@ -193,3 +195,130 @@ TEST(DxfImport, APathWithoutRangeOnlyRefits) {
 }
 
 } // namespace
+
+namespace {
+
+// The program's lines (CR LF each) or, when it was not written, the error shown, and what
+// "Re-size part material to fit" made of the part.
+struct Outcome {
+    QByteArray program;
+    QString error;
+    float partDiameter = 0;
+    float partLength = 0;
+    QString warning;
+};
+
+Outcome importAndFinish(const char* fixture, const char* machineUnits) {
+    ImportRig rig;
+    rig.settings.Units = QLatin1String(machineUnits);
+    Outcome out;
+    if (!rig.open(rig.drawing(fixture, QStringLiteral("part.dxf")))) {
+        ADD_FAILURE() << fixture << " does not open";
+        return out;
+    }
+    const QString target = rig.cncFile(QStringLiteral("part.cnc"));
+    rig.dialog.answer(target);
+    const std::optional<QString> written = rig.import.ConvertToGcode(QStringLiteral("10"));
+    for (const auto& box : rig.prompts.boxes) {
+        if (box.title == QLatin1String("DXF Conversion Error"))
+            out.warning = box.text;
+        else
+            out.error += box.text;
+    }
+    if (!written) {
+        EXPECT_FALSE(QFileInfo::exists(target)) << fixture;
+        return out;
+    }
+    out.program = fileBytes(*written);
+    rig.import.FinishImport(*written, true, false);
+    out.partDiameter = rig.part.PartXDmr;
+    out.partLength = rig.part.PartDimZ;
+    return out;
+}
+
+} // namespace
+
+// Drawings of a real writer that the conversion once got wrong: mirrored entities, entities that
+// lack a value, an arc too small to print, the drawing's units, and arcs and bulges reaching
+// beyond their end points.
+TEST(DxfImport, DrawingsOfARealWriterConvertAsDrawn) {
+    struct Case {
+        const char* fixture;
+        const char* machineUnits;
+        // Lines the program holds one after the other, or the error that stopped it.
+        QStringList lines;
+        const char* error = nullptr;
+        float partDiameter = 0; // 0: not looked at
+        float partLength = 0;
+        const char* warning = nullptr;
+    };
+    const QString g90 = QStringLiteral("G90   /-- Absolute Programming Mode");
+    const QString g75 = QStringLiteral("G75   /-- Multiple Quadrant Arc Mode");
+    const Case cases[] = {
+        // The mirrored arc's centre is (-1, 0.5) and it runs from 90 to 180 degrees; the
+        // mirrored bulge's chord runs from Z -4 to Z -5; the upright arc is left out.
+        {"mirrored.dxf",
+         "I",
+         {"G92 Z4. X1.", "G0 Z-1. X-1.", "G2 Z-1.5 X-0.5 I0.5 K0.", "G0 Z-4.0 X0.0",
+          "G1 Z-5.0 F 100", "G0 Z-1.0 X0.0", "G1 Z0.0", "M5   /-- Stop Spindle"},
+         nullptr,
+         0,
+         0,
+         "\r\n\r\nCIRCLE\r\nLWPOLYLINE arc segments (cut as straight lines)\r\nARC in a plane "
+         "tilted against the drawing's\r\n\r\n"},
+        {"line_without_end.dxf", "I", {}, "LINE (handle 30, line "},
+        {"line_without_end.dxf",
+         "I",
+         {},
+         ") lacks the end point's x (group 11), the end "
+         "point's y (group 21)."},
+        {"arc_without_radius.dxf", "I", {}, ") lacks the radius (group 40)."},
+        {"polyline_without_y.dxf", "I", {}, "LWPOLYLINE (handle 30, line "},
+        {"polyline_without_y.dxf", "I", {}, ") lacks vertex 3's y (group 20)."},
+        // The tiny arc's ends both print as Z 0, X -0.25: a straight cut, not a whole circle;
+        // the arc from 0 to 360 degrees stays one.
+        {"tiny_arc.dxf",
+         "I",
+         {"G92 Z4. X1.", "G0 Z0. X-0.25", "G1 Z0.0 X-0.25 F 100", "G0 Z2.25 X0.",
+          "G2 Z2.25 X0. I0. K-0.25", "M5   /-- Stop Spindle"}},
+        // The drawing's units said after G90, the tool start given in them.
+        {"millimetres.dxf",
+         "I",
+         {g90, "G71   /-- Millimetre Units", g75, "M3", "G92 Z101.6 X25.4", "G0 Z0.0 X0.0",
+          "G1 Z-25.0 F 254"}},
+        {"millimetres.dxf", "M", {g90, "G71   /-- Millimetre Units", g75, "M3", "G92 Z4. X1."}},
+        {"worked_example.dxf", "I", {g90, "G70   /-- Inch Units", g75, "M3", "G92 Z4. X1."}},
+        {"worked_example.dxf",
+         "M",
+         {g90, "G70   /-- Inch Units", g75, "M3", "G92 Z0.1575 X0.0394"}},
+        {"no_units.dxf", "M", {g90, g75, "M3", "G92 Z4. X1.", "G0 Z0.0 X0.0", "G1 Z-1.0 F 254"}},
+        // The ball reaches 1.1 from the axis at 270 degrees, between its ends; its far end is
+        // at Z 3 + 1.1 cos 340.
+        {"ball_shaft.dxf", "I", {}, nullptr, 2.2f * 1.1f, 1.1f * 4.03366f},
+        {"bulged_shaft.dxf", "I", {}, nullptr, 2.2f * 0.9f, 1.1f * 6.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " on a machine in " + c.machineUnits);
+        const Outcome out = importAndFinish(c.fixture, c.machineUnits);
+        if (c.error) {
+            EXPECT_TRUE(out.program.isEmpty());
+            EXPECT_TRUE(out.error.contains(QLatin1String("Error #438")) &&
+                        out.error.contains(QLatin1String("frmDXF.cmdGenCode_Click ( )")) &&
+                        out.error.contains(QLatin1String(c.error)))
+                << out.error.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(out.error.isEmpty()) << out.error.toStdString();
+        if (!c.lines.isEmpty()) {
+            EXPECT_TRUE(out.program.contains(programText(c.lines))) << out.program.toStdString();
+        }
+        if (c.partDiameter > 0) {
+            EXPECT_NEAR(out.partDiameter, c.partDiameter, 1e-4);
+            EXPECT_NEAR(out.partLength, c.partLength, 1e-4);
+        }
+        if (c.warning) {
+            EXPECT_TRUE(out.warning.contains(QLatin1String(c.warning)))
+                << out.warning.toStdString();
+        }
+    }
+}

@@ -1,9 +1,13 @@
 #include "tools/DxfReader.h"
 #include "DxfFixtures.h"
+#include "TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <sys/resource.h>
 
 namespace {
 
@@ -150,6 +154,161 @@ TEST(DxfReader, DamagedBinaryOrEmptyFilesSayWhy) {
     }
     EXPECT_EQ(readDxfFile(QStringLiteral("/nonexistent/part.dxf")).problem,
               QStringLiteral("The file cannot be read."));
+}
+
+// The most memory the process has held so far, in kilobytes.
+long peakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Reading takes a few megabytes for these small files; dxflib sizing an array from a count in
+// the file took gigabytes.
+constexpr long kMostKilobytesForASmallFile = 64 * 1024;
+
+// Files that made the reader use gigabytes, throw out of it or corrupt its heap: each is a
+// drawing or a reason now, read in little memory.
+TEST(DxfReader, HostileFilesGiveADrawingOrAReasonInLittleMemory) {
+    struct Case {
+        const char* file;
+        const char* problem; // the start of the reason; empty for a drawing
+    };
+    const char* unclosedHeader = "Line 15: the HEADER section is not closed before the next one";
+    const Case cases[] = {
+        {"double-free.dxf", "Line 119: the HEADER section is not closed"},
+        {"fuzzer-crash-2.dxf", "Line 37: \"EOF\" stands outside any section."},
+        {"fuzzer-crash-3.dxf", "Line 48: \"3333333333333333IMAGED3333"},
+        {"fuzzer-oom-1.dxf", "Line 32: \"3333333333333333333333"},
+        {"fuzzer-oom-4.dxf", unclosedHeader},
+        {"fuzzer-oom-5.dxf", unclosedHeader},
+        {"fuzzer-oom-6.dxf", unclosedHeader},
+        {"fuzzer-oom-7.dxf", unclosedHeader},
+        // A polyline of 200,000,000 vertices in the header is no header variable.
+        {"header-lwpolyline-huge-count.dxf", ""},
+        {"negative-count.dxf", unclosedHeader},
+    };
+    for (const Case& c : cases) {
+        const long before = peakKilobytes();
+        const DxfReadResult r =
+            readDxfFile(QStringLiteral(CORVANE_DXF_HOSTILE "/") + QLatin1String(c.file));
+        EXPECT_LT(peakKilobytes() - before, kMostKilobytesForASmallFile) << c.file;
+        EXPECT_EQ(r.drawing.has_value(), *c.problem == 0) << c.file;
+        EXPECT_TRUE(*c.problem == 0 ? r.problem.isEmpty()
+                                    : r.problem.startsWith(QLatin1String(c.problem)))
+            << c.file << ": " << r.problem.toStdString();
+    }
+    const DxfReadResult line = readDxfFile(QStringLiteral(CORVANE_DXF_HOSTILE) +
+                                           QStringLiteral("/header-lwpolyline-huge-count.dxf"));
+    ASSERT_TRUE(line.drawing);
+    ASSERT_EQ(line.drawing->entities.size(), 1u);
+    EXPECT_EQ(line.drawing->entities[0].p1.y, 1);
+}
+
+// Counts dxflib would size an array from, in every section: an entity's groups reach dxflib
+// only from ENTITIES and BLOCKS and only for the types the import uses, and a light polyline's
+// count is the number of its vertices.
+TEST(DxfReader, NoSectionHandsDxflibACountToAllocateFrom) {
+    const QByteArray lwpolyline =
+        groups({"0", "LWPOLYLINE", "90", "200000000", "10", "1", "20", "2"});
+    const QByteArray negative = groups({"0", "LWPOLYLINE", "90", "-7", "42", "1", "10", "1"});
+    const QByteArray spline = groups({"0", "SPLINE", "72", "2000000000", "73", "700000000", "74",
+                                      "700000000", "40", "1", "10", "1", "11", "1"});
+    const QByteArray leader = groups({"0", "LEADER", "76", "700000000", "10", "1"});
+    const QByteArray hatch = groups(
+        {"0", "HATCH", "91", "100000000", "92", "2", "93", "100000000", "72", "1", "10", "1"});
+    const QByteArray line = groups({"0", "LINE", "10", "0", "20", "0", "11", "1", "21", "1"});
+    const QByteArray entities =
+        groups({"0", "SECTION", "2", "ENTITIES"}) + line + groups({"0", "ENDSEC"});
+    const auto section = [](const char* name, const QByteArray& body) {
+        return groups({"0", "SECTION", "2", name}) + body + groups({"0", "ENDSEC"});
+    };
+    const auto block = [](const QByteArray& body) {
+        return groups({"0", "BLOCK", "2", "B", "10", "0", "20", "0"}) + body +
+               groups({"0", "ENDBLK"});
+    };
+    const QByteArray all = lwpolyline + negative + spline + leader + hatch;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        size_t entities; // of the drawing; 0: no drawing
+    };
+    const Case cases[] = {
+        {"header", section("HEADER", groups({"9", "$INSUNITS", "70", "4"}) + all) + entities, 1},
+        {"tables", section("TABLES", groups({"0", "TABLE", "2", "LAYER"}) + all) + entities, 1},
+        {"blocks", section("BLOCKS", block(all)) + entities, 1},
+        {"objects", section("OBJECTS", all) + entities, 1},
+        {"entities", section("ENTITIES", all + line), 6},
+        // A section whose end is misspelt would take in the next one.
+        {"unclosed header", groups({"0", "SECTION", "2", "HEADER"}) + all + entities, 0},
+        {"unclosed entities", groups({"0", "SECTION", "2", "ENTITIES"}) + all + line, 0},
+    };
+    for (const Case& c : cases) {
+        const long before = peakKilobytes();
+        const DxfReadResult r = readDxf(c.bytes + "0\r\nEOF\r\n");
+        EXPECT_LT(peakKilobytes() - before, kMostKilobytesForASmallFile) << c.name;
+        ASSERT_EQ(r.drawing.has_value(), c.entities > 0)
+            << c.name << ": " << r.problem.toStdString();
+        if (r.drawing) {
+            EXPECT_EQ(r.drawing->entities.size(), c.entities) << c.name;
+            EXPECT_EQ(r.drawing->entities.back().p1.x, 1) << c.name;
+        } else {
+            EXPECT_FALSE(r.problem.isEmpty()) << c.name;
+        }
+    }
+}
+
+// Whatever the reading throws, running out of memory above all, ends in the file's problem: the
+// command-line reader, allowed only a few megabytes more than it starts with, reads a polyline
+// of 200,000 vertices.
+TEST(DxfReader, RunningOutOfMemoryIsAReasonNotACrash) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray bytes = groups({"0", "SECTION", "2", "ENTITIES", "0", "LWPOLYLINE"});
+    for (int i = 0; i < 200000; ++i)
+        bytes += "10\n" + QByteArray::number(i) + "\n20\n1\n";
+    bytes += groups({"0", "ENDSEC", "0", "EOF"});
+    const QString path = dir.filePath(QStringLiteral("big.dxf"));
+    ASSERT_TRUE(writeFileBytes(path, bytes));
+
+    QProcess reader;
+    reader.start(QStringLiteral(CORVANE_DXF_READ_TOOL),
+                 {QStringLiteral("--address-space-mb"), QStringLiteral("8"), path});
+    ASSERT_TRUE(reader.waitForFinished(-1));
+    EXPECT_EQ(reader.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    EXPECT_EQ(reader.readAllStandardOutput(),
+              QByteArray("problem: There is not enough memory to read the file.\n"));
+
+    // With room enough, the same file is a drawing.
+    reader.start(QStringLiteral(CORVANE_DXF_READ_TOOL), {path});
+    ASSERT_TRUE(reader.waitForFinished(-1));
+    EXPECT_TRUE(reader.readAllStandardOutput().startsWith("drawing: 1 entities"));
+}
+
+// A mirrored part's arc, circle and polyline are stored in their own plane, facing away
+// (extrusion 0, 0, -1); the drawing's x is that plane's -x, and arcs run the other way round.
+TEST(DxfReader, MirroredEntitiesComeInTheDrawingsCoordinates) {
+    const DxfReadResult r = readDxfFile(dxfFixture("mirrored.dxf"));
+    ASSERT_TRUE(r.drawing) << r.problem.toStdString();
+    const auto& e = r.drawing->entities;
+    ASSERT_EQ(types(e), (std::vector<std::string>{"ARC", "CIRCLE", "LWPOLYLINE", "ARC", "LINE"}));
+    EXPECT_EQ(e[0].p0.x, -1);
+    EXPECT_EQ(e[0].p0.y, 0.5);
+    EXPECT_EQ(e[0].startAngle, 90);
+    EXPECT_EQ(e[0].endAngle, 180);
+    EXPECT_EQ(e[1].p0.x, -3);
+    ASSERT_EQ(e[2].vertices.size(), 2u);
+    EXPECT_EQ(e[2].vertices[0].x, -4);
+    EXPECT_EQ(e[2].vertices[0].bulge, -1);
+    EXPECT_EQ(e[2].vertices[1].x, -5);
+    for (size_t i = 0; i < e.size(); ++i)
+        EXPECT_EQ(e[i].outOfPlane, i == 3) << i;
+    // The drawing's own plane stays as it is.
+    const DxfReadResult plain = readDxfFile(dxfFixture("all_entities.dxf"));
+    ASSERT_TRUE(plain.drawing);
+    EXPECT_EQ(plain.drawing->entities[2].p0.x, 1);
+    EXPECT_EQ(plain.drawing->entities[2].startAngle, 0);
 }
 
 } // namespace

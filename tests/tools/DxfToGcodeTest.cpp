@@ -55,7 +55,10 @@ DxfEntity other(const char* type) {
 QStringList body(const DxfProgram& p) {
     QStringList lines = QString::fromLatin1(p.text).split(QStringLiteral("\r\n"));
     lines.removeLast(); // after the last CR LF
-    return lines.mid(4, lines.size() - 7);
+    qsizetype g92 = 0;
+    while (g92 < lines.size() && !lines[g92].startsWith(QLatin1String("G92 ")))
+        ++g92;
+    return lines.mid(g92 + 1, lines.size() - g92 - 4);
 }
 
 QStringList bodyOf(std::vector<DxfEntity> entities, DxfCutSettings s = kToolAt4And1) {
@@ -65,12 +68,19 @@ QStringList bodyOf(std::vector<DxfEntity> entities, DxfCutSettings s = kToolAt4A
 }
 
 TEST(DxfToGcode, TheWorkedExampleComesOutByteForByte) {
-    const DxfProgram p = convertDxfToGcode(read("worked_example.dxf"), kToolAt4And1);
+    DxfDrawing drawing = read("worked_example.dxf");
+    // The drawing says it is in inches, so the program says so after G90.
+    DxfProgram p = convertDxfToGcode(drawing, kToolAt4And1);
+    EXPECT_EQ(p.text, programText(withHeaderAndTrailer(
+                          "G92 Z4. X1.", {"G0 Z3.0 X0.5", "G1 Z1.0 F 100"}, kInchUnitsLine)));
+    EXPECT_TRUE(p.unconverted.isEmpty());
+    // A drawing that does not say: no units line.
+    drawing.insUnits = DxfUnits::Unknown;
+    p = convertDxfToGcode(drawing, kToolAt4And1);
     EXPECT_EQ(p.text, programText({"G90   /-- Absolute Programming Mode",
                                    "G75   /-- Multiple Quadrant Arc Mode", "M3", "G92 Z4. X1.",
                                    "G0 Z3.0 X0.5", "G1 Z1.0 F 100", "M5   /-- Stop Spindle",
                                    "M25  /-- Return Tool to Start", "M2   /-- End of Program"}));
-    EXPECT_TRUE(p.unconverted.isEmpty());
 }
 
 // Lines, an arc, open and closed light polylines, one with a bulge, 2D polylines with flags 1
@@ -93,10 +103,12 @@ TEST(DxfToGcode, EveryKindOfEntityFromARealWriter) {
                            "G0 Z7.0 X0.0", "G1 Z8.0", "G1 X-1.0",
                            // 2D polylines, flags 1 and 129: both closed
                            "G0 Z0.0 X-2.0", "G1 Z1.0", "G1 X-3.0", "G1 Z0.0 X-2.0", "G0 Z2.0 X-2.0",
-                           "G1 Z3.0", "G1 X-3.0", "G1 Z2.0 X-2.0"})));
+                           "G1 Z3.0", "G1 X-3.0", "G1 Z2.0 X-2.0"},
+                          kInchUnitsLine)));
     EXPECT_EQ(p.unconverted, QStringLiteral("LWPOLYLINE arc segments (cut as straight lines)\r\n"
                                             "CIRCLE\r\nTEXT\r\nINSERT\r\n"));
-    // Only each entity's last point counts, and 0 is always inside.
+    // Every point of the converted entities counts, and 0 is always inside: the arc reaches
+    // X -4, the bulge's half circle X 0.5, short of the polyline's X 1.
     EXPECT_EQ(p.pathZMax, 8.0f);
     EXPECT_EQ(p.pathZMin, 0.0f);
     EXPECT_EQ(p.pathXMax, 1.0f);

@@ -174,7 +174,8 @@ TEST(frmDXF, ImportConvertAutoLoadAndRunInGraphicMode) {
     EXPECT_EQ(r.state.Program.ShortFileName, QStringLiteral("shaft.cnc"));
     EXPECT_EQ(r.label("lblGcodeFile"), QStringLiteral("shaft.cnc"));
     EXPECT_EQ(r.w.editorText().toLatin1(), r.read(cnc));
-    EXPECT_EQ(r.state.Program.ProgramLineCount, 9);
+    // The worked example's nine lines and the inch drawing's G70 line; the run below reads it.
+    EXPECT_EQ(r.state.Program.ProgramLineCount, 10);
     EXPECT_TRUE(r.state.Program.ProgramSaved);
 
     r.action("mnuRunAutoRun")->trigger();

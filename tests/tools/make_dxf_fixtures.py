@@ -21,6 +21,28 @@ def save(doc, folder, name):
     doc.saveas(os.path.join(folder, name))
 
 
+def without_groups(folder, name, handle, codes, last_only=False):
+    """Takes the groups of the given codes out of the entity with that handle, as a writer that
+    leaves values out would have written it; with last_only, only the last such group."""
+    path = os.path.join(folder, name)
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    pairs = [(lines[i].strip(), lines[i + 1]) for i in range(0, len(lines) - 1, 2)]
+    # The entity that holds the handle runs from its group 0 to the next.
+    start = next(i for i, (c, v) in enumerate(pairs) if c == "5" and v.strip() == handle)
+    while pairs[start][0] != "0":
+        start -= 1
+    end = start + 1
+    while pairs[end][0] != "0":
+        end += 1
+    drop = [i for i in range(start, end) if pairs[i][0] in codes]
+    if last_only:
+        drop = drop[-1:]
+    kept = [p for i, p in enumerate(pairs) if i not in drop]
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("".join(c + "\n" + v + "\n" for c, v in kept))
+
+
 def main(folder):
     os.makedirs(folder, exist_ok=True)
 
@@ -76,6 +98,63 @@ def main(folder):
     del doc.header["$MEASUREMENT"]
     doc.modelspace().add_line((0, 0), (-1, 0))
     save(doc, folder, "no_units.dxf")
+
+    # Entities of a mirrored part, stored in their own plane facing away from the viewer
+    # (extrusion 0, 0, -1): in the drawing the arc's centre is (-1, 0.5) and it runs from 90 to
+    # 180 degrees, the circle's centre is (-3, 0), the polyline runs from (-4, 0) to (-5, 0)
+    # with a clockwise half circle through (-4.5, -0.5). An arc in a plane standing upright on
+    # the drawing's (extrusion 1, 0, 0) has no place on the lathe's plane.
+    doc = new()
+    msp = doc.modelspace()
+    mirrored = {"extrusion": (0, 0, -1)}
+    msp.add_arc(center=(1, 0.5), radius=0.5, start_angle=0, end_angle=90, dxfattribs=mirrored)
+    msp.add_circle((3, 0), 0.5, dxfattribs=mirrored)
+    msp.add_lwpolyline([(4, 0, 0, 0, 1), (5, 0)], format="xyseb", dxfattribs=mirrored)
+    msp.add_arc(center=(0, 0), radius=1, start_angle=0, end_angle=90,
+                dxfattribs={"extrusion": (1, 0, 0)})
+    msp.add_line((0, 0), (-1, 0))
+    save(doc, folder, "mirrored.dxf")
+
+    # Entities that lack a value the conversion reads, each in a drawing of its own after a
+    # whole line.
+    for name, add, codes, last_only in [
+        ("line_without_end.dxf", lambda m: m.add_line((0, 0), (1, 0)), {"11", "21"}, False),
+        ("arc_without_radius.dxf",
+         lambda m: m.add_arc(center=(0, 0), radius=1, start_angle=0, end_angle=90), {"40"},
+         False),
+        ("polyline_without_y.dxf", lambda m: m.add_lwpolyline([(0, 0), (1, 0), (1, 1)]),
+         {"20"}, True),
+    ]:
+        doc = new()
+        msp = doc.modelspace()
+        msp.add_line((0, 2), (1, 2))
+        handle = add(msp).dxf.handle
+        save(doc, folder, name)
+        without_groups(folder, name, handle, codes, last_only)
+
+    # An arc of a thousandth of a degree, whose ends print as one point, and a whole circle
+    # drawn as an arc.
+    doc = new()
+    msp = doc.modelspace()
+    msp.add_arc(center=(0, 0), radius=0.25, start_angle=90, end_angle=90.001)
+    msp.add_arc(center=(2, 0), radius=0.25, start_angle=0, end_angle=360)
+    save(doc, folder, "tiny_arc.dxf")
+
+    # A shaft with a ball: the ball's arc reaches 1.1 from the axis at 270 degrees, well
+    # beyond its ends and the shaft's 0.5.
+    doc = new()
+    msp = doc.modelspace()
+    msp.add_line((0, -0.5), (2, -0.5))
+    msp.add_arc(center=(3, 0), radius=1.1, start_angle=200, end_angle=340)
+    save(doc, folder, "ball_shaft.dxf")
+
+    # The same shape from a polyline: a counterclockwise half circle from (5, -0.4) to
+    # (6, -0.4) reaches 0.9 from the axis.
+    doc = new()
+    msp = doc.modelspace()
+    msp.add_line((0, -0.4), (5, -0.4))
+    msp.add_lwpolyline([(5, -0.4, 0, 0, 1), (6, -0.4)], format="xyseb")
+    save(doc, folder, "bulged_shaft.dxf")
 
 
 if __name__ == "__main__":

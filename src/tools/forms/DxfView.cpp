@@ -51,6 +51,10 @@ private:
     }
 
     void entity(const DxfEntity& e, const QTransform& t, int depth) {
+        // Its coordinates are those of another plane; drawn as the drawing's they would show
+        // a shape that is not there.
+        if (e.outOfPlane)
+            return;
         std::vector<QPointF> pts;
         switch (e.kind) {
         case DxfEntity::Kind::Line:
