@@ -26,8 +26,7 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
       steps_(sys.Settings, sys.Machine, sys.Run, p.errors), motion_(sys.Settings, steps_),
       machineServices_(sys.Machine, sys.Tools, p.prompts, steps_),
       motionStartup_(sys.Machine, sys.Part), decoderValues_(sys.Interpreter), watch_(*this),
-      scale_(steps_), outputs_(*this),
-      board_(boardOver(sys, p, watch_, scale_, outputs_)),
+      scale_(steps_), outputs_(*this), board_(boardOver(sys, p, watch_, scale_, outputs_)),
       commandsUsed_(board_ ? static_cast<CommandLayer&>(board_->commands()) : commands_),
       controllerUsed_(board_ ? static_cast<ControllerServices&>(board_->controller())
                              : controller_),
@@ -64,7 +63,7 @@ GraphicEngine::GraphicEngine(SystemState& sys, Ports p)
               return std::nullopt;
           return std::make_optional<MachineMoves>(
               MachineMoves::Records{sys.Machine, sys.Run, sys.Settings, sys.Interpreter, sys.Part,
-                                    p.link, p.spindle, sys.Messages},
+                                    p.link, p.spindle, sys.Messages, p.paths, sys.FileAccessed},
               MachineMoves::Services{board_->commands(), board_->controller(), steps_,
                                      *supervision_, moveBoard_, drivesUsed_, p.dialogs, moves_,
                                      status_, stopper_, p.prompts, p.statusBar});
