@@ -436,8 +436,9 @@ TEST(MachineRun, PlugInCardStatusStopShowsTheDiagnosticsLogDuringATest) {
         r.sys.Interpreter.CurrentGCode = 0;
         r.sys.Machine.TargetZ = -0.25f;
         const QString path = r.paths.filePath(QStringLiteral("diag.log"));
-        if (c.logOnDisk)
+        if (c.logOnDisk) {
             ASSERT_TRUE(replaceFileContents(path, log.toLatin1()));
+        }
         r.card.moveReplies = {QStringLiteral("M0,51")};
         // Open at the first look, then closed; feed hold keeps the shield's own message away.
         r.card.shield = {1, 0};
@@ -461,8 +462,9 @@ TEST(MachineRun, PlugInCardStatusStopShowsTheDiagnosticsLogDuringATest) {
         EXPECT_EQ(r.card.lines.count(move), 2);
         EXPECT_EQ(r.card.lines.count(QStringLiteral("s")), 2);
         EXPECT_EQ(r.sys.Run.StopCode, 0);
-        if (c.diagnostics)
+        if (c.diagnostics) {
             EXPECT_EQ(r.sys.FileAccessed, path);
+        }
     }
 }
 
