@@ -63,7 +63,7 @@ RunEngine::RunEngine(SystemState& sys, Ports p)
               return std::nullopt;
           return std::make_optional<MachineMoves>(
               MachineMoves::Records{sys.Machine, sys.Run, sys.Settings, sys.Interpreter, sys.Part,
-                                    p.link, p.spindle, sys.Messages},
+                                    p.link, p.spindle, sys.Messages, p.paths, sys.FileAccessed},
               MachineMoves::Services{board_->commands(), board_->controller(), steps_,
                                      *supervision_, moveBoard_, drivesUsed_, p.dialogs, moves_,
                                      status_, stopper_, p.prompts, p.statusBar});

@@ -203,9 +203,11 @@ ProgramFileCommands::SaveAsResult ProgramFiles::SaveAs() {
     if (ConfirmOverwrite(prompts_, path) == 2)
         return Result::Cancelled;
     fileAccessed_ = path;
-    if (!writeCp1252File(path, text)) {
+    WriteFailure why = WriteFailure::Other;
+    if (!writeCp1252File(path, text, &why)) {
         // The program keeps its old name, so nothing claims a file that does not hold it.
-        errors_.ReportError(folderOrPermissionError(path), kSaveAsProc);
+        const FileError error = programWriteError(path, why);
+        errors_.ReportError(error.number, kSaveAsProc, error.description);
         return Result::Failed;
     }
     program_.ProgramPath = path;

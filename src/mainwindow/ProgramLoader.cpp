@@ -28,17 +28,6 @@ int16_t readErrorNumber(const QString& path) {
     return QFileInfo::exists(path) ? Err::PathFileAccessError : Err::FileNotFound;
 }
 
-int16_t writeErrorNumber(const QString& path) {
-    if (path.isEmpty())
-        return Err::PathFileAccessError;
-    const QFileInfo target(path);
-    const QFileInfo folder(target.absolutePath());
-    if (!folder.isDir())
-        return Err::PathNotFound;
-    if (!folder.isWritable() || (target.exists() && !target.isWritable()))
-        return Err::PermissionDenied;
-    return Err::PathFileAccessError;
-}
 } // namespace
 
 bool isNoUserFileTitle(const QString& title) {
@@ -188,9 +177,12 @@ void ProgramLoader::NewProgram(int16_t& lineEdited, int32_t& capacity) {
 
 bool ProgramLoader::Save2(int16_t reload) {
     const QString& path = program_.ProgramPath;
-    const bool written = !path.isEmpty() && writeCp1252File(path, view_.editorText());
-    if (!written)
-        errors_.ReportError(writeErrorNumber(path), QStringLiteral("Save2 ( )"));
+    WriteFailure why = WriteFailure::Other;
+    const bool written = !path.isEmpty() && writeCp1252File(path, view_.editorText(), &why);
+    if (!written) {
+        const FileError error = programWriteError(path, why);
+        errors_.ReportError(error.number, QStringLiteral("Save2 ( )"), error.description);
+    }
     ExtractFilename(path);
     program_.ProgramTitle = program_.ShortFileName;
     // After a failed write the file still holds the old program; reading it back would put

@@ -12,7 +12,10 @@
 #include "motion/RunTimeEstimate.h"
 #include "motion/StepConversion.h"
 #include "platform/AppInfo.h"
+#include "platform/AppPaths.h"
 #include "platform/OperatorPrompts.h"
+#include "settings/DiagnosticsState.h"
+#include "settings/ErrorNumbers.h"
 #include "settings/Helpers.h"
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
@@ -20,6 +23,8 @@
 #include "settings/MessageTexts.h"
 #include "settings/PartSetup.h"
 #include "settings/RunState.h"
+#include "settings/SetupItems.h"
+#include "settings/TextCodec.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -279,6 +284,8 @@ MachineMoves::Reaction MachineMoves::react() {
         if (rx720)
             return Reaction::Finished;
         s_.board.CheckShield();
+        if (run.DiagSessionActive != 0)
+            showDiagnosticsLog();
         return Reaction::SendAgain;
     case 129:
     case 185:
@@ -296,6 +303,23 @@ MachineMoves::Reaction MachineMoves::react() {
     default:
         return Reaction::Finished;
     }
+}
+
+// The card stopped the test on its own: the log tells the operator how far the test got, one
+// item (as sequential input reads them) a box.
+void MachineMoves::showDiagnosticsLog() {
+    const QString path = r_.paths.filePath(QString::fromLatin1(kDiagnosticsLogFile));
+    r_.fileAccessed = path;
+    const std::optional<QString> text = readCp1252File(path);
+    if (!text) {
+        s_.prompts.messageBox(QStringLiteral("Error: ") + errorDescription(Err::FileNotFound),
+                              MsgButtons::OkOnly, MsgIcon::Critical,
+                              QStringLiteral("Machine Move"));
+        return;
+    }
+    for (const QString& item : splitSetupItems(*text))
+        s_.prompts.messageBox(item, MsgButtons::OkOnly, MsgIcon::None,
+                              QString::fromLatin1(kAppTitle));
 }
 
 void MachineMoves::retractAfterThreadingAbort() {

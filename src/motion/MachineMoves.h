@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class AppPaths;
 struct ControllerLink;
 struct InterpreterState;
 struct MachineSettings;
@@ -39,6 +40,8 @@ public:
         ControllerLink& link;
         SpindleDriveLink& spindle;
         const MessageTexts& messages;
+        const AppPaths& paths;
+        QString& fileAccessed;
     };
     struct Services {
         ControllerCommandLayer& commands;
@@ -73,6 +76,7 @@ private:
     void sendPlainMove();
     void readStopCode();
     Reaction react();
+    void showDiagnosticsLog();
     void retractAfterThreadingAbort();
     void endStep();
 

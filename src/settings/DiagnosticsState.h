@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <QString>
 
+// The axis speed tests' log in the data folder: the tests write it, and a plug-in card's status
+// stop during a test shows it to the operator.
+inline constexpr const char* kDiagnosticsLogFile = "diag.log";
+
 // What the axis speed tests have found; the start-up adopts the configured speeds.
 struct DiagnosticsState {
     int32_t AcceptedUnrampedSpeed = 0; // steps per second

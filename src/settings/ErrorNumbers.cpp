@@ -52,3 +52,26 @@ int16_t folderOrPermissionError(const QString& path) {
     return QFileInfo(QFileInfo(path).absolutePath()).isDir() ? Err::PermissionDenied
                                                              : Err::PathNotFound;
 }
+
+FileError programWriteError(const QString& path, WriteFailure why) {
+    switch (why) {
+    case WriteFailure::NoSpace:
+        return {Err::DiskFull, errorDescription(Err::DiskFull)};
+    case WriteFailure::TooLarge:
+        // The disk may have room: the file is past the size the system lets this program write.
+        return {Err::DiskFull, QStringLiteral("File too large")};
+    case WriteFailure::None:
+    case WriteFailure::Other:
+        break;
+    }
+    int16_t number = Err::PathFileAccessError;
+    if (!path.isEmpty()) {
+        const QFileInfo target(path);
+        const QFileInfo folder(target.absolutePath());
+        if (!folder.isDir())
+            number = Err::PathNotFound;
+        else if (!folder.isWritable() || (target.exists() && !target.isWritable()))
+            number = Err::PermissionDenied;
+    }
+    return {number, errorDescription(number)};
+}

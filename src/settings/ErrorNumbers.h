@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileWrite.h"
+
 #include <cstdint>
 #include <QString>
 
@@ -32,6 +34,16 @@ QString errorDescription(int16_t number);
 // The error of a file that could not be written: its folder is missing, or it may not be
 // written.
 int16_t folderOrPermissionError(const QString& path);
+
+// An error number with the description the operator reads.
+struct FileError {
+    int16_t number;
+    QString description;
+};
+// The error of a program file that could not be written: a full disk or a file larger than the
+// system allows, as the writer found; else no file name, its folder missing, a folder or file
+// that may not be written, or any other access error.
+FileError programWriteError(const QString& path, WriteFailure why);
 
 // The description that a cancelled file dialog reports; the error reporter stays silent for it.
 inline constexpr const char* kCancelSelectedText = "Cancel was selected.";

@@ -104,6 +104,6 @@ std::optional<QString> readCp1252File(const QString& path) {
     return fromCp1252(file.readAll());
 }
 
-bool writeCp1252File(const QString& path, const QString& text) {
-    return replaceFileContents(path, toCp1252(text));
+bool writeCp1252File(const QString& path, const QString& text, WriteFailure* why) {
+    return replaceFileContents(path, toCp1252(text), why);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileWrite.h"
+
 #include <cstdint>
 #include <optional>
 #include <QByteArray>
@@ -29,5 +31,5 @@ QString joinCrLf(const QStringList& lines);
 // The whole file decoded from Windows-1252; std::nullopt when it cannot be opened.
 std::optional<QString> readCp1252File(const QString& path);
 // Replaces the file as a whole: a failed write, a full disk included, leaves the old file
-// untouched and gives false.
-bool writeCp1252File(const QString& path, const QString& text);
+// untouched and gives false, with the reason in `why` when given.
+bool writeCp1252File(const QString& path, const QString& text, WriteFailure* why = nullptr);

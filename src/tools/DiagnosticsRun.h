@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/DiagnosticsState.h"
 #include "settings/ErrorNumbers.h"
 
 #include <cstdint>
@@ -13,7 +14,6 @@ class EventPump;
 class RunEngine;
 class OperatorPrompts;
 struct ControllerLink;
-struct DiagnosticsState;
 struct InterpreterState;
 struct MachineSettings;
 struct MachineState;
@@ -79,7 +79,7 @@ public:
 // "diag.log" in the data folder and the message box: each entry goes to both.
 class DiagnosticsLog {
 public:
-    static constexpr const char* kFileName = "diag.log";
+    static constexpr const char* kFileName = kDiagnosticsLogFile;
     DiagnosticsLog(const AppPaths& paths, DiagnosticsMessages& messages);
     QString path() const { return path_; }
     // Replaces the last log by an empty one; false when it cannot be written.

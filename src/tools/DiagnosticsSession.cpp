@@ -68,7 +68,7 @@ DiagnosticsBoxes DiagnosticsSession::Load() {
 }
 
 // Reads the boxes into the settings; a start speed too low for the board is raised.
-void DiagnosticsSession::readBoxes(DiagnosticsBoxes& b) {
+void DiagnosticsSession::readBoxes(DiagnosticsBoxes& b, DiagnosticsWindowView& view) {
     MachineSettings& s = r_.settings;
     double start = number(b.startSpeed);
     const int32_t change = wholeOf(number(b.speedChange));
@@ -83,6 +83,8 @@ void DiagnosticsSession::readBoxes(DiagnosticsBoxes& b) {
         if (start < 700) {
             start = 700;
             b.startSpeed = QStringLiteral("700");
+            // The box behind the message already shows what the message says.
+            view.showStartSpeed(b.startSpeed);
             s_.prompts.messageBox(QString::fromLatin1(kStartSpeedMessage), MsgButtons::OkOnly,
                                   MsgIcon::Information, QStringLiteral("Diagnostics"));
         }
@@ -150,7 +152,7 @@ void DiagnosticsSession::Begin(DiagnosticsBoxes& b, DiagnosticsWindowView& view)
             throw DiagnosticsFailure{Err::PathFileAccessError};
         r_.machine.EncoderMask = 0;
         machine.SetEncoderWindow(s.EncoderAutoCorrect);
-        readBoxes(b);
+        readBoxes(b, view);
         float xCopy = s.XDistUnramped == 0 ? 0.1f : s.XDistUnramped;
         float zCopy = s.ZDistUnramped == 0 ? 0.1f : s.ZDistUnramped;
         float toleranceCopy = s.Tolerance;

@@ -29,6 +29,8 @@ public:
     virtual void resetMessages() = 0;
     // The results window, modally.
     virtual void showResults() = 0;
+    // The start speed box's text, when Begin changes it.
+    virtual void showStartSpeed(const QString& text) = 0;
 };
 
 // The texts of the results window.
@@ -70,7 +72,7 @@ public:
         "Minimum Start Speed set to 700 Steps/Second.";
 
 private:
-    void readBoxes(DiagnosticsBoxes& boxes);
+    void readBoxes(DiagnosticsBoxes& boxes, DiagnosticsWindowView& view);
     void runAxis(bool x, float& unrampedCopy, float& toleranceCopy);
 
     DiagnosticsRun::Records r_;

@@ -20,6 +20,19 @@ PageBuilder::PageBuilder(QSizeF printable, LineHeight lineHeight, Flow flow)
     document_.pages.emplace_back();
 }
 
+double PageBuilder::fittingSize(const QString& text) const {
+    const double room = document_.printable.width();
+    const double width = textWidth_ ? textWidth_(font_, text) : 0.0;
+    if (width <= room || width <= 0.0)
+        return font_.points;
+    // Widths grow with the size, but not quite in proportion once the font system rounds its
+    // advances; the guess from the proportion is checked and stepped down until it fits.
+    double size = std::floor(font_.points * room / width * 10.0) / 10.0;
+    while (size > 0.1 && textWidth_(PageFont{font_.family, size}, text) > room)
+        size -= 0.1;
+    return std::max(size, 0.1);
+}
+
 void PageBuilder::addTextLine(const QString& text) {
     addLine(text, flow_ == Flow::BreakWhenFull);
 }

@@ -53,12 +53,20 @@ public:
     enum class Flow { BreakWhenFull, KeepOnPage };
     // The height in points that one line of the font takes.
     using LineHeight = std::function<double(const PageFont&)>;
+    // The width in points that a text takes in the font.
+    using TextWidth = std::function<double(const PageFont&, const QString&)>;
 
     PageBuilder(QSizeF printable, LineHeight lineHeight, Flow flow);
 
     void setFont(const PageFont& font) { font_ = font; }
     void setFontSize(double points) { font_.points = points; }
     const PageFont& font() const { return font_; }
+
+    // How texts are measured for fittingSize; without a measure every text fits.
+    void setTextWidth(TextWidth textWidth) { textWidth_ = std::move(textWidth); }
+    // The current font size, or a smaller one (in tenths of a point, as large as the measure
+    // allows) at which the text fits the printable width.
+    double fittingSize(const QString& text) const;
 
     void addTextLine(const QString& text);
     // The picture's top-left corner at `place`; it does not move the current line.
@@ -82,6 +90,7 @@ private:
     void addLine(const QString& text, bool breakWhenFull);
 
     LineHeight lineHeight_;
+    TextWidth textWidth_;
     Flow flow_;
     PageFont font_;
     double y_ = 0.0;

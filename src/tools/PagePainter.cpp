@@ -26,17 +26,30 @@ QFont printFont(const PageFont& font, double points) {
     return f;
 }
 
+namespace {
+// A small image at a printer's resolution stands in for the device: the metrics then scale
+// with the point size rather than with the screen's pixel grid.
+QImage measuringDevice() {
+    QImage device(1, 1, QImage::Format_Mono);
+    const int dotsPerMeter = qRound(kMeasureDpi / 0.0254);
+    device.setDotsPerMeterX(dotsPerMeter);
+    device.setDotsPerMeterY(dotsPerMeter);
+    return device;
+}
+} // namespace
+
+double fontTextWidth(const PageFont& font, const QString& text) {
+    QImage device = measuringDevice();
+    const QFontMetricsF metrics(printFont(font, font.points), &device);
+    return metrics.horizontalAdvance(text) * 72.0 / kMeasureDpi;
+}
+
 double fontLineHeight(const PageFont& font) {
     static std::map<std::pair<QString, double>, double> cache;
     const auto key = std::make_pair(font.family, font.points);
     if (const auto it = cache.find(key); it != cache.end())
         return it->second;
-    // A small image at a printer's resolution stands in for the device: the metrics then scale
-    // with the point size rather than with the screen's pixel grid.
-    QImage device(1, 1, QImage::Format_Mono);
-    const int dotsPerMeter = qRound(kMeasureDpi / 0.0254);
-    device.setDotsPerMeterX(dotsPerMeter);
-    device.setDotsPerMeterY(dotsPerMeter);
+    QImage device = measuringDevice();
     const QFontMetricsF metrics(printFont(font, font.points), &device);
     const double points = metrics.height() * 72.0 / kMeasureDpi;
     cache.emplace(key, points);

@@ -70,6 +70,7 @@ PrintCommands::After PrintCommands::cmdPrint(PrintLayout layout, const QString& 
     const PrintContent content = gatherContent(layout, fontSizeText, procedure);
     PageBuilder pages(printer->pageLayout().paintRectPoints().size(), lineHeight_,
                       PageBuilder::Flow::BreakWhenFull);
+    pages.setTextWidth(fontTextWidth);
     layoutPrint(layout, content, pages, p_.pump);
     if (!paintDocument(pages.document(), *printer))
         p_.errors.ReportError(Err::PrinterError, procedure);
@@ -91,6 +92,7 @@ PrintCommands::After PrintCommands::cmdPrnPreview(PrintLayout layout, const QStr
         gatherContent(layout, fontSizeText, QString::fromLatin1(kPreviewProcedure));
     PageBuilder pages(p_.output.previewPage().paintRectPoints().size(), lineHeight_,
                       PageBuilder::Flow::KeepOnPage);
+    pages.setTextWidth(fontTextWidth);
     layoutPreview(layout, content, pages, p_.pump);
     p_.output.showPreview(pages.take());
     return After::Hide;

@@ -40,12 +40,21 @@ PageFont listingFont(double points) {
     return PageFont{QString::fromLatin1(kListingFontFamily), points};
 }
 
+// The separator whole: on paper narrower than its 95 asterisks at the current size, it is
+// printed smaller rather than cut at the edge.
+void addStars(PageBuilder& pages) {
+    const double size = pages.font().points;
+    pages.setFontSize(pages.fittingSize(kStars));
+    pages.addTextLine(kStars);
+    pages.setFontSize(size);
+}
+
 // `count` blank lines with the separator after the `starsAfter`-th of them.
 void blankBlock(PageBuilder& pages, const QString& blank, int count, int starsAfter) {
     for (int i = 1; i <= count; ++i) {
         pages.addTextLine(blank);
         if (i == starsAfter)
-            pages.addTextLine(kStars);
+            addStars(pages);
     }
 }
 
@@ -132,13 +141,15 @@ void layoutPrint(PrintLayout layout, const PrintContent& c, PageBuilder& pages, 
         for (int i = 0; i < 3; ++i)
             pages.addTextLine(kBlankPrinted);
         pages.setFontSize(10);
-        pages.addTextLine(kStars);
+        addStars(pages);
         return;
     case PrintLayout::CodeAndGraphic:
         pages.setFont(listingFont(kPrinterStartFontSize));
-        addPicture(pages, c.picture, 34 * pages.lineHeight());
+        // The title heads the page and the picture takes the room of the blank lines below it,
+        // down to the separator: painted at the top, it lay under the title.
         pages.addTextLine(kTitlePrefix + c.title);
         pages.addTextLine(kBlankPrinted);
+        addPicture(pages, c.picture, 32 * pages.lineHeight());
         blankBlock(pages, kBlankPrinted, 35, 32);
         pages.setFontSize(c.fontSize);
         listing(pages, c, pump);
@@ -162,7 +173,7 @@ void layoutPreview(PrintLayout layout, const PrintContent& c, PageBuilder& pages
         pages.addTextLine(kBlankPreview);
         pages.addTextLine(kBlankPreview);
         pages.setFontSize(10);
-        pages.addTextLine(kStars);
+        addStars(pages);
         return;
     case PrintLayout::CodeAndGraphic: {
         const PageFont start{QString::fromLatin1(kPreviewStartFontFamily), kPreviewStartFontSize};
@@ -178,7 +189,7 @@ void layoutPreview(PrintLayout layout, const PrintContent& c, PageBuilder& pages
         pages.addTextLine(kBlankPreview);
         pages.addTextLine(kBlankPreview);
         pages.setFontSize(10);
-        pages.addTextLine(kStars);
+        addStars(pages);
         pages.setFontSize(14);
         pages.addTextLine(kBlankPreview);
         pages.addTextLine(kBlankPreview);

@@ -9,6 +9,7 @@ class QuietView final : public DiagnosticsWindowView {
 public:
     void setBusy(bool) override {}
     void resetMessages() override {}
+    void showStartSpeed(const QString&) override {}
     void showResults() override {
         if (onResults)
             onResults();

@@ -1,4 +1,6 @@
 #include "MachineRig.h"
+#include "platform/AppInfo.h"
+#include "platform/FileWrite.h"
 #include "settings/TextCodec.h"
 
 #include <gtest/gtest.h>
@@ -399,6 +401,71 @@ TEST(MachineRun, PlugInCardMoveAndItsBoundedResends) {
     ASSERT_FALSE(r.prompts.boxes.empty());
     EXPECT_EQ(r.prompts.boxes.back().title, QStringLiteral("Machine Move"));
     EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+}
+
+// A plug-in card's status stop waits for the shield and sends the move again; while the axis
+// diagnostics run, the operator first reads the diagnostics log item by item, each item (split
+// at commas and line ends, as sequential input reads them) in a box of its own.
+TEST(MachineRun, PlugInCardStatusStopShowsTheDiagnosticsLogDuringATest) {
+    const QString log = QStringLiteral("X axis: homing\r\n Speed Profile: f700,700,10000\r\n");
+    const QStringList items = {QStringLiteral("X axis: homing"),
+                               QStringLiteral("Speed Profile: f700"), QStringLiteral("700"),
+                               QStringLiteral("10000")};
+    const struct {
+        const char* what;
+        bool diagnostics;
+        bool logOnDisk;
+        QStringList boxes;
+        QString title;
+    } cases[] = {
+        {"a program run", false, true, {}, {}},
+        {"the axis diagnostics", true, true, items, QString::fromLatin1(kAppTitle)},
+        {"the axis diagnostics without a log",
+         true,
+         false,
+         {QStringLiteral("Error: File not found")},
+         QStringLiteral("Machine Move")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MachineRig r;
+        r.sys.Settings.CardType = QStringLiteral("strobel plus");
+        r.link.RX720InUse = 0;
+        r.sys.Run.ProgramRunning = -1;
+        r.sys.Run.DiagSessionActive = c.diagnostics ? -1 : 0;
+        r.sys.Interpreter.CurrentGCode = 0;
+        r.sys.Machine.TargetZ = -0.25f;
+        const QString path = r.paths.filePath(QStringLiteral("diag.log"));
+        if (c.logOnDisk) {
+            ASSERT_TRUE(replaceFileContents(path, log.toLatin1()));
+        }
+        r.card.moveReplies = {QStringLiteral("M0,51")};
+        // Open at the first look, then closed; feed hold keeps the shield's own message away.
+        r.card.shield = {1, 0};
+        r.sys.Settings.FeedholdMode = 1;
+        const QString move =
+            c.diagnostics ? QStringLiteral("m0,-1600,0,1") : QStringLiteral("m0,-1600,0,0");
+        // Each box comes once the shield is closed and before the move goes again.
+        r.prompts.onBox = [&](const ScriptedPrompts::Box&) {
+            EXPECT_EQ(r.card.lines.count(QStringLiteral("s")), 2);
+            EXPECT_EQ(r.card.lines.count(move), 1);
+        };
+        r.engine.machineMoves()->MachineMove(false);
+
+        QStringList shown;
+        for (const auto& box : r.prompts.boxes) {
+            shown << box.text;
+            EXPECT_EQ(box.title, c.title) << box.text.toStdString();
+            EXPECT_EQ(box.buttons, MsgButtons::OkOnly);
+        }
+        EXPECT_EQ(shown, c.boxes);
+        EXPECT_EQ(r.card.lines.count(move), 2);
+        EXPECT_EQ(r.card.lines.count(QStringLiteral("s")), 2);
+        EXPECT_EQ(r.sys.Run.StopCode, 0);
+        if (c.diagnostics) {
+            EXPECT_EQ(r.sys.FileAccessed, path);
+        }
+    }
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // A long program's editor document is built beside the window's work: the program must be whole
 // for whatever reads, edits or saves it from the moment File > Open returns.
+#include "mainwindow/forms/EditorDocumentBuilder.h"
 #include "MainWindowRig.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <QTest>
 #include <QTextBlock>
@@ -120,4 +122,64 @@ TEST(LongProgram, TheCaretGivenDuringTheBuildIsKept) {
     ASSERT_TRUE(documentBuilt(rig));
     EXPECT_EQ(rig.w.editorSelectionStart(), position);
     EXPECT_EQ(rig.editor()->textCursor().block().text(), "M30");
+}
+
+namespace {
+// Swallows the queued calls that reach the object it watches, as if they were still on their
+// way, and says when the first one came.
+class HeldBack final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::MetaCall)
+            return false;
+        arrived = true;
+        return true;
+    }
+    bool arrived = false;
+};
+
+void waitFor(const bool& flag) {
+    while (!flag)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+} // namespace
+
+// However the window's end falls against a build's end, every document the builder makes dies
+// with it or goes to the one who took it; none is left unowned.
+TEST(LongProgram, TheBuilderLeavesNoDocumentBehind) {
+    enum class End { Delivered, NotDelivered, AbandonedNotDelivered };
+    const struct {
+        const char* what;
+        End end;
+    } cases[] = {
+        {"the hand-over ran, nothing taken", End::Delivered},
+        {"the build ended, its hand-over not yet run", End::NotDelivered},
+        {"given up for a newer build after it ended, its end not yet seen",
+         End::AbandonedNotDelivered},
+    };
+    const QString text = QString::fromLatin1(longProgram("M30"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<int> alive{0};
+        bool ready = false;
+        auto builder = std::make_unique<EditorDocumentBuilder>([&] { ready = true; });
+        builder->watchDocuments([&](QTextDocument* document) {
+            ++alive;
+            QObject::connect(document, &QObject::destroyed, [&] { --alive; });
+        });
+        HeldBack held;
+        if (c.end != End::Delivered)
+            builder->installEventFilter(&held);
+        builder->start(text, {});
+        if (c.end == End::Delivered) {
+            waitFor(ready);
+        } else {
+            waitFor(held.arrived);
+            if (c.end == End::AbandonedNotDelivered)
+                builder->start(QStringLiteral("M30\r\n"), {});
+        }
+        EXPECT_GE(alive.load(), 1);
+        builder.reset();
+        EXPECT_EQ(alive, 0);
+    }
 }

@@ -336,6 +336,7 @@ TEST(SaveAsCommand, EmptyEditorOverwriteNoAndFailedWriteKeepTheProgram) {
         EXPECT_EQ(rig.files.SaveAs(), ProgramFileCommands::SaveAsResult::Failed);
         ASSERT_EQ(rig.prompts.boxes.size(), 1u);
         EXPECT_TRUE(rig.prompts.boxes[0].text.contains("frmMain.mnuFileSaveAs_Click ( )"));
+        EXPECT_TRUE(rig.prompts.boxes[0].text.contains("Error #76 :  Path not found"));
         EXPECT_EQ(p.ProgramPath, rig.home.file("part1.cnc"));
         EXPECT_EQ(p.ProgramTitle, "PART1.CNC");
         EXPECT_EQ(rig.view.caption, "PART1.CNC");
@@ -502,6 +503,9 @@ TEST(SaveCommand, SaveThatDoesNotFitIsReportedAndKeepsTheOldFileAndTheUnsavedMar
         rig.files.Save();
         ASSERT_EQ(rig.prompts.boxes.size(), 1u);
         EXPECT_TRUE(rig.prompts.boxes[0].text.startsWith("Save2 ( )"));
+        // The cause as the system gave it, not a guess from the folder.
+        EXPECT_TRUE(rig.prompts.boxes[0].text.contains("Error #61 :  File too large"))
+            << rig.prompts.boxes[0].text.toStdString();
         EXPECT_FALSE(p.ProgramSaved);
         // So the next command that would drop the text still asks.
         rig.prompts.answer(AnswerCancel);
@@ -522,6 +526,9 @@ TEST(SaveAsCommand, SaveAsThatDoesNotFitIsReportedAndKeepsTheOldName) {
         EXPECT_EQ(rig.files.SaveAs(), ProgramFileCommands::SaveAsResult::Failed);
         ASSERT_EQ(rig.prompts.boxes.size(), 1u);
         EXPECT_TRUE(rig.prompts.boxes[0].text.contains("frmMain.mnuFileSaveAs_Click ( )"));
+        // Not "Permission denied": the folder may be written, the file did not fit.
+        EXPECT_TRUE(rig.prompts.boxes[0].text.contains("Error #61 :  File too large"))
+            << rig.prompts.boxes[0].text.toStdString();
         EXPECT_EQ(p.ProgramPath, rig.home.file("part1.cnc"));
         EXPECT_FALSE(p.ProgramSaved);
     }));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 // The names in the folder, so that a temporary file left behind shows.
@@ -54,4 +55,31 @@ TEST(FileWrite, WritesThatCannotStartAreFailures) {
     EXPECT_EQ(fileBytes(path), "one\r\ntwo\r\n");
     EXPECT_TRUE(replaceFileContents(path, QByteArray()));
     EXPECT_EQ(fileBytes(path), "");
+}
+
+// A failed write says why as the system did, so that the operator reads "disk full" or "file
+// too large" rather than a guess from the folder.
+TEST(FileWrite, AFailedWriteSaysWhy) {
+    TempHome home;
+    const QString log = home.file("SHAFT.TIM");
+    ASSERT_TRUE(writeFileBytes(log, QByteArray(3000, 'l')));
+    EXPECT_TRUE(underFileSizeLimit(4096, [&] {
+        WriteFailure why = WriteFailure::Other;
+        EXPECT_FALSE(replaceFileContents(home.file("setup.kvs"), QByteArray(10000, 'n'), &why));
+        EXPECT_EQ(why, WriteFailure::TooLarge);
+        why = WriteFailure::Other;
+        EXPECT_FALSE(appendFileContents(log, QByteArray(2000, 'a'), &why));
+        EXPECT_EQ(why, WriteFailure::TooLarge);
+        EXPECT_TRUE(replaceFileContents(home.file("small.txt"), QByteArray(100, 's'), &why));
+        EXPECT_EQ(why, WriteFailure::None);
+    }));
+
+    WriteFailure why = WriteFailure::None;
+    EXPECT_FALSE(replaceFileContents(home.file("no/such/file.txt"), "x", &why));
+    EXPECT_EQ(why, WriteFailure::Other);
+    // The system's own always-full device stands for a disk without room.
+    if (QFileInfo(QStringLiteral("/dev/full")).isWritable()) {
+        EXPECT_FALSE(appendFileContents(QStringLiteral("/dev/full"), "x", &why));
+        EXPECT_EQ(why, WriteFailure::NoSpace);
+    }
 }

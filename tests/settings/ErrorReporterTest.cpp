@@ -1,5 +1,6 @@
 #include "settings/ErrorReporter.h"
 #include "settings/ErrorNumbers.h"
+#include "TempHome.h"
 #include "TestDoubles.h"
 
 #include <gtest/gtest.h>
@@ -89,4 +90,33 @@ TEST(ReportError, FileNotFoundWithNoFileRecorded) {
     r.reporter.ReportError(53, "frmMain.Form_Load ( )");
     ASSERT_EQ(r.prompts.boxes.size(), 1u);
     EXPECT_EQ(r.prompts.boxes[0].text, "File not found: ");
+}
+
+// A program file that could not be written is reported by what the writer found, else by what
+// its path shows.
+TEST(ProgramWriteError, TheWritersCauseFirstThenThePath) {
+    TempHome home;
+    const QString inHome = home.file("part.cnc");
+    const struct {
+        const char* what;
+        QString path;
+        WriteFailure why;
+        int16_t number;
+        const char* description;
+    } cases[] = {
+        {"no room", inHome, WriteFailure::NoSpace, Err::DiskFull, "Disk full"},
+        {"past the size limit", inHome, WriteFailure::TooLarge, Err::DiskFull, "File too large"},
+        {"no folder", home.file("none/part.cnc"), WriteFailure::Other, Err::PathNotFound,
+         "Path not found"},
+        {"no name", QString(), WriteFailure::Other, Err::PathFileAccessError,
+         "Path/File access error"},
+        {"a writable folder", inHome, WriteFailure::Other, Err::PathFileAccessError,
+         "Path/File access error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FileError e = programWriteError(c.path, c.why);
+        EXPECT_EQ(e.number, c.number);
+        EXPECT_EQ(e.description, QLatin1String(c.description));
+    }
 }

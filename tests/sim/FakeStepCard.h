@@ -7,7 +7,8 @@
 //   s           "S0,<status word>,<shield>": the shield input 0 closed, 1 open; each "s" takes
 //               the next value of the shield script, the last one stays
 //   l<x>,<z>,.. loads the two counters, "L"
-//   m           moveReply when set (a stop status such as "M0,51"), else "M"
+//   m           the next of moveReplies while any are left, else moveReply when set (a stop
+//               status such as "M0,51"), else "M"
 //   any other   its first letter in upper case
 #include "links/CardTransport.h"
 
@@ -39,6 +40,9 @@ public:
             pending = head;
         } else if (head == QLatin1String("?")) {
             pending = QStringLiteral("?0,31");
+        } else if (head == QLatin1String("M") && !moveReplies.empty()) {
+            pending = moveReplies.front();
+            moveReplies.pop_front();
         } else if (head == QLatin1String("M") && !moveReply.isEmpty()) {
             pending = moveReply;
         } else {
@@ -59,6 +63,7 @@ public:
     // The shield input as the next "s" commands read it.
     std::deque<int> shield{0};
     QString moveReply;
+    std::deque<QString> moveReplies;
     QStringList lines;
     QString pending;
 };

@@ -57,6 +57,8 @@ public:
 
     std::deque<MsgAnswer> answers;
     std::deque<std::optional<QString>> inputAnswers;
+    // Runs while each box is up, for a look at what the operator sees behind it.
+    std::function<void(const Box&)> onBox;
     std::vector<Box> boxes;
     std::vector<Input> inputs;
     int beeps = 0;

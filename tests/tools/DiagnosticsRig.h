@@ -83,7 +83,9 @@ public:
         if (onResults)
             onResults();
     }
+    void showStartSpeed(const QString& text) override { startSpeeds << text; }
     QList<bool> busyChanges;
+    QStringList startSpeeds;
     int resets = 0;
     int results = 0;
     std::function<void()> onResults;

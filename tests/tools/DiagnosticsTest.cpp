@@ -338,6 +338,7 @@ TEST(DiagnosticsWindowWork, MinimumStartSpeed) {
     b.startSpeed = QStringLiteral("500");
     rx.session.Begin(b, rx.view);
     EXPECT_EQ(b.startSpeed, QStringLiteral("700"));
+    EXPECT_EQ(rx.view.startSpeeds, QStringList{QStringLiteral("700")});
     EXPECT_EQ(rx.sys.Settings.DiagStartSpeed, 700);
     ASSERT_GE(rx.prompts.boxes.size(), 1u);
     EXPECT_EQ(rx.prompts.boxes[0].text,
@@ -358,6 +359,7 @@ TEST(DiagnosticsWindowWork, MinimumStartSpeed) {
         card.session.Begin(c, card.view);
         EXPECT_EQ(card.sys.Settings.DiagStartSpeed, kept);
         EXPECT_EQ(c.startSpeed, QLatin1String(typed));
+        EXPECT_TRUE(card.view.startSpeeds.isEmpty());
     }
 }
 

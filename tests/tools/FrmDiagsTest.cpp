@@ -95,6 +95,23 @@ TEST(FrmDiags, OpensWithTheSetUpsDefaults) {
     EXPECT_TRUE(withLog.child<QLineEdit>("txtDiagXDis")->isEnabled());
 }
 
+// A start speed too low for the RX720 already reads 700 in its box while the operator is told
+// so, not only once the test is over.
+TEST(FrmDiags, TheRaisedStartSpeedShowsWithItsMessage) {
+    DiagsWindowRig m;
+    m.r.sys.Settings.XLimitDir = 0; // nothing moves
+    m.open();
+    m.child<QLineEdit>("txtDiagStartSpd")->setText(QStringLiteral("500"));
+    QStringList behindTheMessage;
+    m.r.prompts.onBox = [&](const ScriptedPrompts::Box& box) {
+        if (box.text == QLatin1String(DiagnosticsSession::kStartSpeedMessage))
+            behindTheMessage << m.text("txtDiagStartSpd");
+    };
+    m.child<QPushButton>("cmdBegin")->click();
+    EXPECT_EQ(behindTheMessage, QStringList{QStringLiteral("700")});
+    EXPECT_EQ(m.text("txtDiagStartSpd"), QStringLiteral("700"));
+}
+
 // Begin runs the test: every entry shows in the message window as it is written, a key pauses
 // the test, the results window follows, and Show Last brings the text back.
 TEST(FrmDiags, BeginShowsTheLogAndAKeyPausesTheTest) {

@@ -153,6 +153,8 @@ TEST_F(FrmPrintDialogTest, CodeAndGraphicPrintsThePictureAboveTheListing) {
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("CNC PROGRAM: PART.CNC")));
     EXPECT_TRUE(pages[0].contains(QString(60, QLatin1Char('*'))));
+    // The separator whole, not cut at the paper's edge.
+    EXPECT_TRUE(pages[0].contains(QString(95, QLatin1Char('*')))) << pages[0].toStdString();
     EXPECT_TRUE(pages[0].contains(QStringLiteral("N20 G01 X20.5, Z-\"2\"")));
     EXPECT_LT(pages[0].indexOf(QLatin1Char('*')), pages[0].indexOf(QStringLiteral("N1 G01")));
 
@@ -162,15 +164,30 @@ TEST_F(FrmPrintDialogTest, CodeAndGraphicPrintsThePictureAboveTheListing) {
     ASSERT_FALSE(page.isNull());
     keepCopy(pdf(), QStringLiteral("code-and-graphic.pdf"));
     const auto isGreen = [](QRgb c) { return qGreen(c) > 100 && qRed(c) < 60 && qBlue(c) < 60; };
-    int greenLeft = page.width(), greenRight = -1, greenBottom = -1;
+    int greenLeft = page.width(), greenRight = -1, greenTop = page.height(), greenBottom = -1;
     for (int y = 0; y < page.height(); ++y)
         for (int x = 0; x < page.width(); ++x)
             if (isGreen(page.pixel(x, y))) {
                 greenLeft = std::min(greenLeft, x);
                 greenRight = std::max(greenRight, x);
+                greenTop = std::min(greenTop, y);
                 greenBottom = std::max(greenBottom, y);
             }
     ASSERT_GE(greenRight, 0) << "no picture on page 1";
+    // The title is printed above the picture, and no text over it.
+    const auto isInk = [](QRgb c) { return qRed(c) < 110 && qGreen(c) < 110 && qBlue(c) < 110; };
+    int inkAbove = 0, inkOver = 0;
+    for (int y = 0; y <= greenBottom; ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            if (!isInk(page.pixel(x, y)))
+                continue;
+            if (y < greenTop)
+                ++inkAbove;
+            else if (x >= greenLeft && x <= greenRight)
+                ++inkOver;
+        }
+    EXPECT_GT(inkAbove, 0) << "no title above the picture";
+    EXPECT_EQ(inkOver, 0) << "text printed over the picture";
     // 10 mm margins on A4 at 50 dpi: the printable area starts 20 pixels in and is 374 wide.
     EXPECT_NEAR(greenLeft, 20 + 374 / 4, 3);
     // 400 pixels at half scale, 13.23 twips each: 3.67 inches, 184 pixels at 50 dpi.

@@ -2,6 +2,7 @@
 #include "TestDoubles.h"
 #include "tools/PrintLayouts.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,4 +89,32 @@ TEST(PageBuilder, ALineTallerThanThePageGetsAPageOfItsOwn) {
     CountingEventPump pump;
     pages.addTextLines(numberedLines(3), pump);
     EXPECT_EQ(linesPerPage(pages.document()), (std::vector<int>{1, 1, 1}));
+}
+
+// A text too wide for the paper at the current size gets a size, in tenths of a point, at which
+// it fits, also when widths do not grow in proportion to the size; without a measure every text
+// fits.
+TEST(PageBuilder, FittingSizeIsTheLargestThatFitsTheWidth) {
+    // Advances rounded up to whole points, as a font system may round them.
+    const PageBuilder::TextWidth rounded = [](const PageFont& font, const QString& text) {
+        return std::ceil(0.6 * font.points) * static_cast<double>(text.size());
+    };
+    const QString stars(95, QLatin1Char('*'));
+    const struct {
+        double size;
+        QString text;
+        double expected;
+    } cases[] = {
+        {10, QStringLiteral("N1 G01 X1.5"), 10}, // fits as it is
+        {12, stars, 8.3}, // 95 x 8 = 760 at 12 points; 95 x 6 = 570 at 8.4, 95 x 5 at 8.3
+        {5, stars, 5},    // 95 x 3 = 285
+    };
+    for (const auto& c : cases) {
+        PageBuilder pages(kPrintable, fixedHeight, PageBuilder::Flow::BreakWhenFull);
+        pages.setFontSize(c.size);
+        EXPECT_DOUBLE_EQ(pages.fittingSize(c.text), c.size) << "no measure";
+        pages.setTextWidth(rounded);
+        EXPECT_NEAR(pages.fittingSize(c.text), c.expected, 1e-9) << c.size;
+        EXPECT_DOUBLE_EQ(pages.font().points, c.size); // the font itself is left alone
+    }
 }

@@ -208,6 +208,70 @@ TEST(PrintLayouts, PrintedCodeAndGraphicPutsTheListingUnderThePicture) {
     EXPECT_EQ(listed, 100);
 }
 
+namespace {
+// A monospaced font: every character 0.6 of the size wide.
+double fixedWidth(const PageFont& font, const QString& text) {
+    return 0.6 * font.points * static_cast<double>(text.size());
+}
+
+QString withoutTrailingBlanks(QString text) {
+    while (!text.isEmpty() && text.back() == QLatin1Char(' '))
+        text.chop(1);
+    return text;
+}
+} // namespace
+
+// Every page with the picture, printed or previewed: no text runs into the picture or past the
+// paper's right edge, and the asterisk line is there whole.
+TEST(PrintLayouts, PicturePagesKeepTheirTextsClearOfThePictureAndOnThePaper) {
+    const struct {
+        const char* what;
+        PrintLayout layout;
+        bool preview;
+    } cases[] = {
+        {"printed graphic", PrintLayout::Graphic, false},
+        {"printed code and graphic", PrintLayout::CodeAndGraphic, false},
+        {"previewed graphic", PrintLayout::Graphic, true},
+        {"previewed code and graphic", PrintLayout::CodeAndGraphic, true},
+    };
+    PrintContent c = content(20, 10);
+    c.title = QStringLiteral("A-LONGER-PROGRAM-NAME.CNC");
+    // Big enough to be shrunk into all the room it has.
+    c.picture = QImage(1200, 1200, QImage::Format_RGB32);
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.what);
+        PageBuilder pages(kPrintable, fixedHeight,
+                          cs.preview ? PageBuilder::Flow::KeepOnPage
+                                     : PageBuilder::Flow::BreakWhenFull);
+        pages.setTextWidth(fixedWidth);
+        CountingEventPump pump;
+        if (cs.preview)
+            layoutPreview(cs.layout, c, pages, pump);
+        else
+            layoutPrint(cs.layout, c, pages, pump);
+        const PrintedPage& page = pages.document().pages.front();
+        ASSERT_EQ(page.pictures.size(), 1u);
+        const QRectF picture = page.pictures[0].place;
+        EXPECT_GT(picture.height(), 100.0);
+        int stars = 0;
+        for (const PageText& line : page.lines) {
+            const QString text = withoutTrailingBlanks(line.text);
+            if (text.isEmpty())
+                continue;
+            stars += text == kStars ? 1 : 0;
+            const QRectF box(0.0, line.top, fixedWidth(line.font, text), line.height);
+            EXPECT_LE(box.right(), kPrintable.width() + 1e-9) << text.toStdString();
+            EXPECT_FALSE(box.intersects(picture)) << text.toStdString();
+        }
+        EXPECT_GE(stars, 1);
+        // The title heads the page above the picture.
+        if (!cs.preview && cs.layout == PrintLayout::CodeAndGraphic) {
+            EXPECT_EQ(page.lines[0].text, QStringLiteral("CNC PROGRAM: A-LONGER-PROGRAM-NAME.CNC"));
+            EXPECT_LE(page.lines[0].top + page.lines[0].height, picture.top());
+        }
+    }
+}
+
 // A picture at half scale that would run off the paper is shrunk evenly into the room left.
 TEST(PrintLayouts, PicturePlaceKeepsInsideTheRoom) {
     QImage wide(1200, 300, QImage::Format_RGB32);

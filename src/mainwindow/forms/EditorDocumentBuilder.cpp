@@ -6,10 +6,12 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QThread>
+#include <utility>
 
 struct EditorDocumentBuilder::Job {
     QString crlf;
     Style style;
+    std::function<void(QTextDocument*)> watch;
     // Set by the worker once the document has moved to the asking thread.
     QTextDocument* document = nullptr;
     std::atomic<bool> abandoned{false};
@@ -25,6 +27,12 @@ EditorDocumentBuilder::~EditorDocumentBuilder() {
     for (QThread* t : threads_) {
         t->wait();
         delete t;
+    }
+    // Every worker has ended, so what a job holds is final; the queued ends that would have
+    // handed these documents on die with this object.
+    for (const std::shared_ptr<Job>& job : std::as_const(unseen_)) {
+        if (!job->done)
+            delete job->document;
     }
 }
 
@@ -43,9 +51,12 @@ void EditorDocumentBuilder::start(const QString& crlf, const Style& style) {
     auto job = std::make_shared<Job>();
     job->crlf = crlf;
     job->style = style;
+    job->watch = watch_;
     QThread* asking = thread();
     QThread* t = startThread([job, asking] {
         auto* doc = new QTextDocument;
+        if (job->watch)
+            job->watch(doc);
         doc->setUndoRedoEnabled(false);
         doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
         doc->setDefaultFont(job->style.font);
@@ -72,10 +83,12 @@ void EditorDocumentBuilder::start(const QString& crlf, const Style& style) {
     connect(t, &QThread::finished, this, [this, job] { finished(job); });
     current_ = job;
     currentThread_ = t;
+    unseen_.append(job);
     t->start();
 }
 
 void EditorDocumentBuilder::finished(const std::shared_ptr<Job>& job) {
+    unseen_.removeOne(job);
     if (job->done)
         return;
     job->done = true;

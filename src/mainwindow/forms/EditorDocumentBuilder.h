@@ -44,6 +44,9 @@ public:
     void abandon();
     // Deletes a document on a worker thread; it must have no parent.
     void dispose(QTextDocument* document);
+    // Shown every document as soon as it is made, on the thread that makes it, from the next
+    // start() on: the documents can then be followed to their end.
+    void watchDocuments(std::function<void(QTextDocument*)> watch) { watch_ = std::move(watch); }
 
 private:
     struct Job;
@@ -51,7 +54,11 @@ private:
     QThread* startThread(std::function<void()> work);
 
     std::function<void()> ready_;
+    std::function<void(QTextDocument*)> watch_;
     std::shared_ptr<Job> current_;
+    // Every job whose end this thread has not yet seen, the abandoned ones too: a document that
+    // has come over but whose hand-over never runs is still the builder's to delete.
+    QList<std::shared_ptr<Job>> unseen_;
     QThread* currentThread_ = nullptr;
     QList<QThread*> threads_;
 };

@@ -228,8 +228,6 @@ QString frmDiags::messageText() const {
 void frmDiags::cmdBegin_Click() {
     DiagnosticsBoxes b = readBoxes();
     session_.Begin(b, *this);
-    // Only the start speed may have been raised for the board.
-    txtDiagStartSpd->setText(b.startSpeed);
 }
 
 void frmDiags::cmdGetLastLogFile_Click() {
@@ -281,6 +279,10 @@ void frmDiags::setBusy(bool busy) {
 
 void frmDiags::resetMessages() {
     txtDiagMsgs->setPlainText(kHeading + QLatin1Char('\n'));
+}
+
+void frmDiags::showStartSpeed(const QString& text) {
+    txtDiagStartSpd->setText(text);
 }
 
 void frmDiags::showResults() {

@@ -58,6 +58,7 @@ public:
     void setBusy(bool busy) override;
     void resetMessages() override;
     void showResults() override;
+    void showStartSpeed(const QString& text) override;
     // DiagnosticsSpeedView
     bool diagnosticsVisible() const override { return isVisible(); }
     void ShowSpeedCaption(const QString& caption) override;
