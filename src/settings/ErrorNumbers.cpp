@@ -48,11 +48,6 @@ QString errorDescription(int16_t number) {
     }
 }
 
-int16_t folderOrPermissionError(const QString& path) {
-    return QFileInfo(QFileInfo(path).absolutePath()).isDir() ? Err::PermissionDenied
-                                                             : Err::PathNotFound;
-}
-
 FileError programWriteError(const QString& path, WriteFailure why) {
     switch (why) {
     case WriteFailure::NoSpace:

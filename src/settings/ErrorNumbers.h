@@ -31,9 +31,6 @@ inline constexpr int16_t CancelSelected = 32755;
 
 // The standard description of an error number ("Overflow", "File not found", ...).
 QString errorDescription(int16_t number);
-// The error of a file that could not be written: its folder is missing, or it may not be
-// written.
-int16_t folderOrPermissionError(const QString& path);
 
 // An error number with the description the operator reads.
 struct FileError {

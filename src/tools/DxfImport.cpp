@@ -129,8 +129,10 @@ std::optional<QString> DxfImport::ConvertToGcode(const QString& feedText) {
         return std::nullopt;
     }
     s_.fileAccessed = path;
-    if (!replaceFileContents(path, program.text)) {
-        s_.errors.ReportError(folderOrPermissionError(path), proc);
+    WriteFailure why = WriteFailure::Other;
+    if (!replaceFileContents(path, program.text, &why)) {
+        const FileError error = programWriteError(path, why);
+        s_.errors.ReportError(error.number, proc, error.description);
         return std::nullopt;
     }
 

@@ -1,4 +1,5 @@
 #include "DxfFixtures.h"
+#include "FileSizeLimit.h"
 #include "ImportRig.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,22 @@ TEST(DxfImport, NothingIsWrittenWithoutFeedRateOrFileOrWithAnOverflow) {
     EXPECT_FALSE(rig.import.ConvertToGcode(QStringLiteral("10")));
     EXPECT_TRUE(rig.prompts.boxes.back().text.contains(QLatin1String("Error # 76")) ||
                 rig.prompts.boxes.back().text.contains(QLatin1String("76")));
+}
+
+TEST(DxfImport, AProgramThatDoesNotFitOnTheDiskSaysSo) {
+    ImportRig rig;
+    ASSERT_TRUE(rig.open(rig.drawing("worked_example.dxf", QStringLiteral("shaft.dxf"))));
+    const QString target = rig.cncFile(QStringLiteral("shaft.cnc"));
+    rig.dialog.answer(target);
+    EXPECT_TRUE(underFileSizeLimit(64, [&] {
+        EXPECT_FALSE(rig.import.ConvertToGcode(QStringLiteral("10")));
+        ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+        // The folder may be written: the program did not fit.
+        EXPECT_TRUE(
+            rig.prompts.boxes[0].text.contains(QLatin1String("Error #61 :  File too large")))
+            << rig.prompts.boxes[0].text.toStdString();
+    }));
+    EXPECT_FALSE(QFileInfo::exists(target));
 }
 
 TEST(DxfImport, UnconvertedEntitiesAreWarnedAbout) {
