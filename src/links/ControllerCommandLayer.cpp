@@ -24,6 +24,7 @@ namespace {
 
 constexpr int16_t kStatusPanel = 2;
 constexpr int kMaxBlockCommands = 990;
+constexpr int kMaxReplyWaits = 11;
 
 QString trimBlanks(const QString& text) {
     qsizetype from = 0, to = text.size();
@@ -451,8 +452,10 @@ bool ControllerCommandLayer::ReadInput(int16_t inputNo) {
 void ControllerCommandLayer::WaitForReply(const QString& expected) {
     if ((r_.machine.MachineMode & r_.link.RX720InUse) == 0)
         return;
-    while (!r_.link.CommandResponse.isEmpty() &&
-           upperFirst(r_.link.CommandResponse) != upperFirst(expected))
+    // Bounded: a board that answers only other letters must not hold the caller for ever.
+    for (int reads = 0; reads < kMaxReplyWaits && !r_.link.CommandResponse.isEmpty() &&
+                        upperFirst(r_.link.CommandResponse) != upperFirst(expected);
+         ++reads)
         DriverGet(QString(), expected, true, true);
 }
 
