@@ -262,6 +262,27 @@ void MachineMoves::readStopCode() {
     if (link.CommandResponse.startsWith(QLatin1Char('S'), Qt::CaseInsensitive))
         run.StopCode = StopCodeOfStatusWord(
             static_cast<int32_t>(std::nearbyint(ParseDecimal(link.CommandResponse))));
+    // The status word has bits for four sensors only: a move that stopped short of its target
+    // without one of them set asks the board which sensor stopped it. Homing and the axis
+    // diagnostics run into the sensors on purpose.
+    const bool sensorsExpected = run.MoveMode == 2 || run.SpecialOperation == 5;
+    if (run.StopCode == 0 && !sensorsExpected && run.running() && shortOfTarget() &&
+        board.QueryStopReasonQuiet(QStringLiteral("/"))) {
+        const QString head = link.CommandResponse.left(2);
+        if (head.size() == 2 && head.at(0) == QLatin1Char('/') && head.at(1) >= QLatin1Char('1') &&
+            head.at(1) <= QLatin1Char('8'))
+            run.StopCode = link.StatusArray[2];
+    }
+}
+
+bool MachineMoves::shortOfTarget() const {
+    MachineState& m = r_.machine;
+    const std::array<int32_t, 7>& counters = r_.link.HVParam;
+    m.RoundingErrors.setInhibitCalcs(true);
+    const bool shortOf = counters[1] != s_.steps.XToSteps(m.TargetX - m.CoordOffsetX) ||
+                         counters[2] != s_.steps.ZToSteps(m.TargetZ - m.CoordOffsetZ);
+    m.RoundingErrors.setInhibitCalcs(false);
+    return shortOf;
 }
 
 MachineMoves::Reaction MachineMoves::react() {
@@ -276,6 +297,7 @@ MachineMoves::Reaction MachineMoves::react() {
         s_.prompts.messageBox(r_.messages.LimitClosureOnMessage +
                                   LimitSwitchName(r_.settings, code),
                               MsgButtons::OkOnly, MsgIcon::None, QStringLiteral("System Message"));
+        r_.link.LimitStop = code;
         s_.stopper.StopProgram();
         return Reaction::Finished;
     }

@@ -129,6 +129,8 @@ void BoardSimulator::reply(char letter, const QByteArray& text) {
     const Fault fault = faultOfThisCommand();
     const QByteArray earlier = lastReply_;
     lastReply_ = text;
+    if (!answers_.empty())
+        answers_.back() = {QString::fromLatin1(text), fault != Fault::None};
     if (fault == Fault::Silent)
         return;
     if (fault == Fault::OtherReply) {
@@ -233,6 +235,7 @@ void BoardSimulator::advance(double seconds) {
                 counters_[axis] = l.position + lost_[axis];
                 // The board's "/" numbers each odd-even pair of sensors the other way round.
                 stopReason_ = l.sensor % 2 == 1 ? l.sensor + 1 : l.sensor - 1;
+                trips_.push_back({log_.size(), now_});
                 if (l.sensor >= 1 && l.sensor <= 4)
                     limitBits_ = uint16_t(limitBits_ | (1u << (l.sensor - 1)));
                 queue_.clear();
@@ -260,6 +263,7 @@ void BoardSimulator::markStalls(Segment& s) const {
 
 void BoardSimulator::handle(const QByteArray& text) {
     log_.append(QString::fromLatin1(text));
+    answers_.push_back({});
     timed_.push_back({now_, log_.back()});
     ++handled_;
     periodic_ = everyFault_ != Fault::None && ++sinceEvery_ % every_ == 0;

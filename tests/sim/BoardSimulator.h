@@ -150,7 +150,24 @@ public:
     // Every byte the host wrote, as it arrived.
     const QByteArray& received() const { return received_; }
     const QStringList& commandLog() const { return log_; }
-    void clearLog() { log_.clear(); }
+    // What the board meant to answer each command of the log ("" when it answered nothing), and
+    // whether a fault spoilt or replaced that answer.
+    struct Answer {
+        QString reply;
+        bool faulted = false;
+    };
+    const std::vector<Answer>& answers() const { return answers_; }
+    // Where in the log each limit sensor stopped a move: the number of commands handled before.
+    struct Trip {
+        qsizetype commands; // handled before the trip
+        double at;          // the board's time
+    };
+    const std::vector<Trip>& limitTrips() const { return trips_; }
+    void clearLog() {
+        log_.clear();
+        answers_.clear();
+        trips_.clear();
+    }
     const std::array<int32_t, 4>& counters() const { return counters_; }
     const std::array<int, 9>& outputs() const { return outputs_; } // 1..8, 0 = on
     // The arguments of the last set-up command of a letter ('G' "120,600,..."); null when none
@@ -211,6 +228,8 @@ private:
     int silentIn_ = 0;
     qsizetype handled_ = 0;
     QByteArray lastReply_ = QByteArray("E0,0,0,0,0");
+    std::vector<Answer> answers_;
+    std::vector<Trip> trips_;
     QStringList log_;
 
     std::array<int32_t, 4> counters_{};
