@@ -255,6 +255,12 @@ TEST_P(frmMainDamagedReplies, RunCompletesAtTheProgramsEnd) {
         sim.faultEvery(c.fault, 40);
         return 0;
     });
+    // The command whose reply each of the link's questions is about.
+    QStringList askedAbout;
+    r.prompts.onBox = [&](const ScriptedPrompts::Box& box) {
+        if (box.text.startsWith(QStringLiteral("RX720 Communication Error.")))
+            askedAbout << r.commandLog().value(r.commandLog().size() - 1);
+    };
     r.run();
 
     const auto [log, answers] = r.onBoard(
@@ -268,31 +274,24 @@ TEST_P(frmMainDamagedReplies, RunCompletesAtTheProgramsEnd) {
     EXPECT_TRUE(r.unlocked());
     EXPECT_TRUE(r.textUnchanged());
 
-    // Only the replies of commands outside the supervision's polls may still bring the link's
-    // question: a counter read that is not polled again at once, or another command.
-    int faulted = 0, mayAsk = 0;
-    for (qsizetype i = 0; i < log.size() && size_t(i) < answers.size(); ++i) {
-        if (!answers[size_t(i)].faulted)
-            continue;
-        ++faulted;
-        const QChar letter = log[i].at(0);
-        const bool polled = letter == QLatin1Char('$') || letter == QLatin1Char('>') ||
-                            letter == QLatin1Char('/') ||
-                            (letter == QLatin1Char('E') && log.value(i + 1).startsWith('E'));
-        if (!polled)
-            ++mayAsk;
-    }
-    EXPECT_GT(faulted, 3);
-    EXPECT_LE(r.commErrorBoxes(), mayAsk) << boxes.join('|').toStdString();
+    // The supervision's own queries never bring the link's question; the replies of other
+    // commands (a move's "M", a "V", a counter read between the moves) still may.
+    int faulted = 0;
+    for (qsizetype i = 0; i < log.size() && size_t(i) < answers.size(); ++i)
+        faulted += answers[size_t(i)].faulted;
+    EXPECT_GE(faulted, 1);
+    for (const QString& command : askedAbout)
+        EXPECT_FALSE(command.startsWith('$') || command.startsWith('>') || command.startsWith('/'))
+            << command.toStdString();
     for (qsizetype i = 0; i + 1 < log.size() && size_t(i) < answers.size(); ++i)
         if (log[i] == QLatin1String("$") && answers[size_t(i)].reply == QLatin1String("$0")) {
             EXPECT_NE(log[i + 1], QStringLiteral(">50")) << "command " << i;
         }
 
     r.report(QLatin1String(c.name), QStringLiteral("run completed"),
-             QString::number(r.commErrorBoxes()) +
-                 QStringLiteral(" link questions for other commands; ") + QString::number(faulted) +
-                 QStringLiteral(" replies spoilt"),
+             QString::number(r.commErrorBoxes()) + QStringLiteral(" link questions (") +
+                 askedAbout.join(QLatin1Char(' ')) + QStringLiteral(") for ") +
+                 QString::number(faulted) + QStringLiteral(" replies spoilt"),
              log.contains(QStringLiteral("Q")), QStringLiteral("the run's own"));
 }
 

@@ -3,6 +3,8 @@
 MsgAnswer ScriptedPrompts::messageBox(const QString& text, MsgButtons buttons, MsgIcon icon,
                                       const QString& title, int defaultButton) {
     boxes.push_back({text, buttons, icon, title, defaultButton});
+    if (onBox)
+        onBox(boxes.back());
     if (!answers.empty()) {
         const MsgAnswer a = answers.front();
         answers.pop_front();

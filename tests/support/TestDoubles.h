@@ -58,6 +58,8 @@ public:
     std::deque<MsgAnswer> answers;
     std::deque<std::optional<QString>> inputAnswers;
     std::vector<Box> boxes;
+    // Called with each box as it shows, before it is answered.
+    std::function<void(const Box&)> onBox;
     std::vector<Input> inputs;
     int beeps = 0;
 };
