@@ -128,7 +128,7 @@ int main(int argc, char* argv[]) {
         new CommLog(state.Link, state.SpindleLink, paths.filePath(QStringLiteral("CommLog.txt")));
     frmMain window(state, paths, placement, reporter, prompts, fileDialog,
                    {controllerPort, card, offlineDialog, commLog->log(), encoderBoard, usbDevice,
-                    spindlePort, tecoLine});
+                    spindlePort, tecoLine, nullptr});
     prompts.setParent(&window);
     fileDialog.setParent(&window);
     commLog->setParent(&window, commLog->windowFlags());

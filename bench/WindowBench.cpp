@@ -121,7 +121,7 @@ void verifyInWindow(benchmark::State& state, const QString& program, int generat
               prompts,
               files,
               frmMain::MachineDevices{noPort, noCard, offline, noLog, encoderBoard, noUsb,
-                                      noSpindlePort, noTecoLine}};
+                                      noSpindlePort, noTecoLine, nullptr}};
     NoUnitsLabel units;
     SetupFile setup(sys.Settings, sys.Tools, sys.Part, sys.Run, sys.Interpreter, sys.FileAccessed,
                     units, errors, paths);

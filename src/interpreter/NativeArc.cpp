@@ -70,10 +70,15 @@ bool ArcMover::runNativeArc() {
                                     .arg(direction);
         p_.commands.DriverSend(command, true);
         p_.commands.DriverGet(QString(), QStringLiteral("A"), true, true);
+        if (link.LimitStop != 0 && !run.running())
+            return false;
         run.StopCode = link.StatusArray[2];
 
         if (link.RX720InUse != 0) {
             p_.motion.WatchMove(false);
+            // A limit sensor the supervision met is reported and the run stopped already.
+            if (link.LimitStop != 0)
+                return false;
             p_.commands.DriverSend(QStringLiteral("s"), true);
             p_.commands.DriverGet(QString(), QStringLiteral("S"), true, true);
             p_.controller.WaitForReply(QStringLiteral("S"));

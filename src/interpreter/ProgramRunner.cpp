@@ -36,6 +36,7 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     const bool savedFlag = program.ProgramSaved;
     const QString savedPath = program.ProgramPath;
     run.TerminatedAbnormally = false;
+    p_.link.LimitStop = 0;
 
     if (isRx720Card(p_.settings.CardType) && p_.link.RX720InUse == 0 && m.MachineMode == 1) {
         run.ProgramRunning = 0;
@@ -238,9 +239,10 @@ void ProgramRunner::bookLine(float lineStart, float waitAtStart) {
     }
 }
 
-QString ProgramRunner::MachineSummary(int32_t elapsed, float userWaitSeconds) {
-    QStringList lines{QStringLiteral("End of Program."), QString(),
-                      QStringLiteral("Elapsed Time:  ") + FormatRunTime(elapsed)};
+QString ProgramRunner::MachineSummary(int32_t elapsed, float userWaitSeconds, bool stopped) {
+    QStringList lines{stopped ? QStringLiteral("Program Stopped.")
+                              : QStringLiteral("End of Program."),
+                      QString(), QStringLiteral("Elapsed Time:  ") + FormatRunTime(elapsed)};
     if (userWaitSeconds > 0 && userWaitSeconds < static_cast<float>(elapsed)) {
         const int32_t machining =
             toInt32(static_cast<double>(static_cast<float>(elapsed) - userWaitSeconds)).value_or(0);
@@ -284,7 +286,10 @@ void ProgramRunner::endOfRun(bool reachedEnd) {
         if (m.MachineMode != 0) {
             s_.records.LogProgramEnd();
             const int32_t elapsed = run.RunEndTime - run.RunStartTime;
-            QString summary = MachineSummary(elapsed, run.UserWaitSeconds);
+            // A limit sensor or a board that stopped answering ended the run: no end of program.
+            const bool stopped = p_.link.LimitStop != 0 ||
+                                 (isRx720Card(p_.settings.CardType) && p_.link.RX720InUse == 0);
+            QString summary = MachineSummary(elapsed, run.UserWaitSeconds, stopped);
             // The log's failure is told once the machine has stopped, never in the middle of a cut.
             if (s_.records.recordLost())
                 summary += QStringLiteral("\r\rThe run log ") + run.TimingFileName +

@@ -49,7 +49,9 @@ public:
     // a line that does not exist or has no line break after it.
     static std::optional<std::pair<int32_t, int32_t>> EditorLineRange(const QString& text,
                                                                       int32_t lineNumber);
-    static QString MachineSummary(int32_t elapsed, float userWaitSeconds);
+    // `stopped`: a fault stopped the run before its end (a limit sensor, a board that stopped
+    // answering), which the first line says in place of "End of Program.".
+    static QString MachineSummary(int32_t elapsed, float userWaitSeconds, bool stopped = false);
     static QString EstimateSummary(float estimatedSeconds);
 
 private:

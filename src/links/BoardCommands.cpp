@@ -201,6 +201,8 @@ void BoardCommands::CheckShield() {
             }
             return;
         }
+        // The operator closes the shield meanwhile: the window stays live.
+        s_.events.yield();
         if (shield != 1)
             continue;
         if (m.SpindleState == 1 || m.SpindleState == 2) {

@@ -24,6 +24,7 @@ namespace {
 
 constexpr int16_t kStatusPanel = 2;
 constexpr int kMaxBlockCommands = 990;
+constexpr int kMaxReplyWaits = 11;
 
 QString trimBlanks(const QString& text) {
     qsizetype from = 0, to = text.size();
@@ -43,6 +44,13 @@ bool letterMatches(const QString& reply, const QString& expected) {
     const QString got = upperFirst(reply);
     const QString want = upperFirst(expected);
     return got == want || (want == QLatin1String("/") && got == QLatin1String("["));
+}
+
+// The commands that make or run motion on the board.
+bool motionCommand(const QString& letter) {
+    return letter == QLatin1String("V") || letter == QLatin1String("M") ||
+           letter == QLatin1String("T") || letter == QLatin1String("A") ||
+           letter == QLatin1String("(") || letter == QLatin1String(")");
 }
 
 } // namespace
@@ -120,6 +128,7 @@ void ControllerCommandLayer::DriverSend(const QString& cmd, bool allowEvents) {
     ControllerLink& link = r_.link;
     ContourBuffer& b = link.Contour;
     b.SkipReply = false;
+    dropped_ = false;
     if (!rx720()) {
         if (link.CommLogDriver == 1)
             s_.commLog.Txd(cmd);
@@ -209,6 +218,19 @@ void ControllerCommandLayer::DriverSend(const QString& cmd, bool allowEvents) {
     }
     if (close)
         closeBlock();
+    if (close && link.LimitStop != 0) {
+        // The block ran into a limit sensor, which supervision has reported: the rest of the
+        // block is abandoned and no motion follows; anything else still goes out.
+        ResetContourBuffer();
+        link.ContourBlockOpen = false;
+        if (motionCommand(letter)) {
+            b.SkipReply = true;
+            dropped_ = true;
+        } else {
+            sendRx(cmd);
+        }
+        return;
+    }
     if (open)
         openBlock();
     if (b.Active) {
@@ -227,6 +249,8 @@ void ControllerCommandLayer::DriverGet(const QString& /*caller*/, const QString&
                                        bool /*logFlag*/, bool showCommErrors) {
     ControllerLink& link = r_.link;
     link.CommandResponse.clear();
+    lastFailed_ = false;
+    lastError_.clear();
     if (!rx720()) {
         link.CommandResponse = s_.card.readLine().value_or(QString());
         if (link.CommLogDriver == 1)
@@ -234,7 +258,7 @@ void ControllerCommandLayer::DriverGet(const QString& /*caller*/, const QString&
         parseReply(false);
         return;
     }
-    if (link.RX720InUse == 0)
+    if (link.RX720InUse == 0 || dropped_)
         return;
 
     for (int retries = 0;; ++retries) {
@@ -242,6 +266,8 @@ void ControllerCommandLayer::DriverGet(const QString& /*caller*/, const QString&
         const int32_t status =
             s_.rx720.rxProcessChar(reply, link.ControllerPortInUse, packet::kBoardAddress, err);
         link.CommandResponse = trimBlanks(TrimAtNull(reply));
+        lastFailed_ = status == RxFailed;
+        lastError_ = lastFailed_ ? err : QString();
         if (status == RxFailed) {
             if (!showCommErrors)
                 return;
@@ -272,6 +298,16 @@ void ControllerCommandLayer::DriverGet(const QString& /*caller*/, const QString&
         break;
     }
     parseReply(expected.compare(QLatin1String("E"), Qt::CaseInsensitive) == 0);
+}
+
+bool ControllerCommandLayer::GetQuiet(const QString& expected) {
+    DriverGet(QString(), expected, true, false);
+    if (lastFailed_) {
+        // What came before the link gave up (an acknowledge, say) is no reply.
+        r_.link.CommandResponse.clear();
+        return false;
+    }
+    return !r_.link.CommandResponse.isEmpty() && letterMatches(r_.link.CommandResponse, expected);
 }
 
 void ControllerCommandLayer::parseReply(bool keepUnwritten) {
@@ -360,6 +396,20 @@ void ControllerCommandLayer::QueryStopReason(const QString& query) {
             (query.left(1) == QLatin1String("/") && first == QLatin1String("[")))
             break;
     }
+    takeStopReason();
+}
+
+bool ControllerCommandLayer::QueryStopReasonQuiet(const QString& query) {
+    if (r_.link.RX720InUse == 0)
+        return false;
+    DriverSend(query, true);
+    if (!GetQuiet(query))
+        return false;
+    takeStopReason();
+    return true;
+}
+
+void ControllerCommandLayer::takeStopReason() {
     const QString head = r_.link.CommandResponse.left(3).remove(QLatin1Char(' '));
     struct Code {
         const char* reply;
@@ -402,8 +452,10 @@ bool ControllerCommandLayer::ReadInput(int16_t inputNo) {
 void ControllerCommandLayer::WaitForReply(const QString& expected) {
     if ((r_.machine.MachineMode & r_.link.RX720InUse) == 0)
         return;
-    while (!r_.link.CommandResponse.isEmpty() &&
-           upperFirst(r_.link.CommandResponse) != upperFirst(expected))
+    // Bounded: a board that answers only other letters must not hold the caller for ever.
+    for (int reads = 0; reads < kMaxReplyWaits && !r_.link.CommandResponse.isEmpty() &&
+                        upperFirst(r_.link.CommandResponse) != upperFirst(expected);
+         ++reads)
         DriverGet(QString(), expected, true, true);
 }
 
@@ -427,11 +479,24 @@ void ControllerCommandLayer::WaitForCounterReply() {
 }
 
 int16_t ControllerCommandLayer::QueryControllerFlag(int16_t which) {
+    return readFlags(which, false);
+}
+
+int16_t ControllerCommandLayer::QueryControllerFlagQuiet(int16_t which) {
+    return readFlags(which, true);
+}
+
+int16_t ControllerCommandLayer::readFlags(int16_t which, bool quiet) {
     auto readFlag = [&](const QString& cmd, bool wait) {
         DriverSend(cmd, false);
-        DriverGet(QString(), QStringLiteral(">"), true, true);
-        if (wait)
-            WaitForReply(QStringLiteral(">"));
+        if (quiet) {
+            if (!GetQuiet(QStringLiteral(">")))
+                return int16_t(0);
+        } else {
+            DriverGet(QString(), QStringLiteral(">"), true, true);
+            if (wait)
+                WaitForReply(QStringLiteral(">"));
+        }
         return int16_t(ReplyNumber(r_.link.CommandResponse.mid(1)) & 1);
     };
     switch (which) {

@@ -68,6 +68,19 @@ public:
     void DriverGet(const QString& caller, const QString& expected, bool logFlag,
                    bool showCommErrors) override;
 
+    // One reply read without the communication error box, for move supervision's own polls and
+    // queries: true when a reply beginning with the expected letter came. After a failed read
+    // (the link gave up on it) lastReadFailed() holds and lastReadError() gives the link's text.
+    bool GetQuiet(const QString& expected);
+    bool lastReadFailed() const { return lastFailed_; }
+    const QString& lastReadError() const { return lastError_; }
+    // A controller flag as QueryControllerFlag reads it, without the error box: 0 when the read
+    // failed.
+    int16_t QueryControllerFlagQuiet(int16_t which);
+    // The stop reason as QueryStopReason reads it, without the error box; false when no reply
+    // to it came.
+    bool QueryStopReasonQuiet(const QString& query);
+
     void ResetContourBuffer();
     void ParseCounterReply(const QString& reply, std::array<int32_t, 7>& counters);
     void ReadCounters();
@@ -86,9 +99,15 @@ private:
     void closeBlock();
     void openBlock();
     void parseReply(bool keepUnwritten);
+    void takeStopReason();
+    int16_t readFlags(int16_t which, bool quiet);
 
     Records r_;
     Services s_;
+    bool lastFailed_ = false;
+    QString lastError_;
+    // The command just given was not sent because a limit stop ended the motion: it has no reply.
+    bool dropped_ = false;
 };
 
 // Loads the X and Z counters with step counts ("L", axes 3 and 4 to 0), reads the reply and

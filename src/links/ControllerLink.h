@@ -29,6 +29,11 @@ struct ControllerLink {
     int32_t FreeContourBuffer = 0;
     bool ContourBlockOpen = false;
     int16_t BufferingDots = 0;
+    // The stop code (1..8) of a limit sensor that move supervision found tripped and has
+    // already reported with the run stopped; 0 when none. While it is set no further motion
+    // command of the stopped operation goes out, and the next machine move of a running
+    // operation clears it.
+    int32_t LimitStop = 0;
     QString ControllerVersion;
     int16_t CommLogController = 0;
     int16_t CommLogDriver = 0;

@@ -65,6 +65,10 @@ void Homing::loadCounters(float x, float z) {
 bool Homing::waitForLimit(bool xAxis) {
     ControllerLink& link = r_.link;
     for (int i = 0; i < kLimitQueries; ++i) {
+        if (link.RX720InUse == 0) {
+            r_.run.ProgramRunning = 0;
+            return false;
+        }
         s_.commands.QueryStopReason(QStringLiteral("/"));
         const QString head = link.CommandResponse.left(2);
         if (head.size() == 2 && head.at(0) == QLatin1Char('/') && head.at(1) >= QLatin1Char('1') &&
@@ -251,7 +255,7 @@ void Homing::HomeMachine() {
 
 void Homing::resynchronise() {
     MachineState& m = r_.machine;
-    for (int i = 0; i < kCounterReads; ++i) {
+    for (int i = 0; i < kCounterReads && r_.link.RX720InUse != 0; ++i) {
         s_.commands.chkRX_Count(QString());
         const int32_t x = s_.steps.XToSteps(m.mxpos);
         const int32_t z = s_.steps.ZToSteps(m.mzpos);

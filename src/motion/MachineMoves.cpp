@@ -99,6 +99,12 @@ void MachineMoves::MachineMove(bool force) {
     const MachineSettings& set = r_.settings;
     ControllerLink& link = r_.link;
     const bool rx720 = isRx720Card(set.CardType);
+    if (link.LimitStop != 0) {
+        // The operation a limit sensor stopped moves no further; a new one starts afresh.
+        if (!run.running())
+            return;
+        link.LimitStop = 0;
+    }
 
     float dx = m.TargetX - m.CoordOffsetX - m.mxpos;
     float dz = m.TargetZ - m.CoordOffsetZ - m.mzpos;
@@ -142,6 +148,11 @@ void MachineMoves::MachineMove(bool force) {
         if (set.ExternalSyncActive == 1)
             m.VelocityWord = -1;
         sendVelocity(rate);
+        if (link.LimitStop != 0) {
+            // The speed ran the open contour block into a limit sensor, already reported.
+            run.StopCode = 0;
+            return;
+        }
         s_.controller.SetDrivePower(15);
         if (m.ContourActive == -1 && link.ContourBlockOpen && run.SpecialOperation == 0) {
             link.BufferingDots =
@@ -161,6 +172,11 @@ void MachineMoves::MachineMove(bool force) {
         }
         if (!rx720)
             s_.commands.ReadCounters();
+        if (link.LimitStop != 0) {
+            run.StopCode = 0;
+            endStep();
+            return;
+        }
 
         const Reaction reaction = react();
         if (reaction == Reaction::EndNow)
@@ -232,6 +248,8 @@ void MachineMoves::readStopCode() {
     RunState& run = r_.run;
     ControllerLink& link = r_.link;
     ControllerCommandLayer& board = s_.commands;
+    if (link.LimitStop != 0)
+        return; // supervision has read the stop and reported it
     if (!isRx720Card(r_.settings.CardType) || run.StopCode == 51) {
         run.StopCode = link.StatusArray[2];
         return;
@@ -249,6 +267,27 @@ void MachineMoves::readStopCode() {
     if (link.CommandResponse.startsWith(QLatin1Char('S'), Qt::CaseInsensitive))
         run.StopCode = StopCodeOfStatusWord(
             static_cast<int32_t>(std::nearbyint(ParseDecimal(link.CommandResponse))));
+    // The status word has bits for four sensors only: a move that stopped short of its target
+    // without one of them set asks the board which sensor stopped it. Homing and the axis
+    // diagnostics run into the sensors on purpose.
+    const bool sensorsExpected = run.MoveMode == 2 || run.SpecialOperation == 5;
+    if (run.StopCode == 0 && !sensorsExpected && run.running() && shortOfTarget() &&
+        board.QueryStopReasonQuiet(QStringLiteral("/"))) {
+        const QString head = link.CommandResponse.left(2);
+        if (head.size() == 2 && head.at(0) == QLatin1Char('/') && head.at(1) >= QLatin1Char('1') &&
+            head.at(1) <= QLatin1Char('8'))
+            run.StopCode = link.StatusArray[2];
+    }
+}
+
+bool MachineMoves::shortOfTarget() const {
+    MachineState& m = r_.machine;
+    const std::array<int32_t, 7>& counters = r_.link.HVParam;
+    m.RoundingErrors.setInhibitCalcs(true);
+    const bool shortOf = counters[1] != s_.steps.XToSteps(m.TargetX - m.CoordOffsetX) ||
+                         counters[2] != s_.steps.ZToSteps(m.TargetZ - m.CoordOffsetZ);
+    m.RoundingErrors.setInhibitCalcs(false);
+    return shortOf;
 }
 
 MachineMoves::Reaction MachineMoves::react() {
@@ -259,13 +298,12 @@ MachineMoves::Reaction MachineMoves::react() {
     if (code >= 1 && code <= 8) {
         if (run.MoveMode == 2 || run.SpecialOperation == 5)
             return Reaction::Finished;
-        const QString names =
-            rx720 ? LimitSwitchName(r_.settings, code) : LimitSwitchList(r_.settings, m, 0, false);
-        if (rx720 || !names.isEmpty()) {
-            s_.prompts.messageBox(r_.messages.LimitClosureOnMessage + names, MsgButtons::OkOnly,
-                                  MsgIcon::None, QStringLiteral("System Message"));
-            s_.stopper.StopProgram();
-        }
+        // A plug-in card's stop code names its sensor as the board's status bit does.
+        s_.prompts.messageBox(r_.messages.LimitClosureOnMessage +
+                                  LimitSwitchName(r_.settings, code),
+                              MsgButtons::OkOnly, MsgIcon::None, QStringLiteral("System Message"));
+        r_.link.LimitStop = code;
+        s_.stopper.StopProgram();
         return Reaction::Finished;
     }
     switch (code) {

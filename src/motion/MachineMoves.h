@@ -75,6 +75,8 @@ private:
     bool sendThreadingPass();
     void sendPlainMove();
     void readStopCode();
+    // The counters of the move's last poll are not at its target.
+    bool shortOfTarget() const;
     Reaction react();
     void showDiagnosticsLog();
     void retractAfterThreadingAbort();

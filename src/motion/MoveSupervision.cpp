@@ -26,9 +26,6 @@
 namespace {
 constexpr int16_t kStatusPanel = 2;
 
-bool beginsWith(const QString& text, char letter) {
-    return text.startsWith(QLatin1Char(letter), Qt::CaseInsensitive);
-}
 } // namespace
 
 int32_t StopCodeOfStatusWord(int32_t word) {
@@ -65,6 +62,73 @@ bool MoveSupervision::serialDriveSelected() const {
     return r_.settings.SerialSpindleControl == 1 || r_.settings.Teco7300CVSpindle;
 }
 
+MoveSupervision::Poll MoveSupervision::poll(const QString& command) {
+    ControllerCommandLayer& board = s_.commands;
+    board.DriverSend(command, false);
+    if (r_.link.RX720InUse == 0)
+        return Poll::Closed;
+    if (board.GetQuiet(QStringLiteral("E")))
+        return Poll::Counters;
+    if (r_.link.RX720InUse == 0)
+        return Poll::Closed;
+    return board.lastReadFailed() ? Poll::Failed : Poll::Foreign;
+}
+
+bool MoveSupervision::readCounters(int32_t attempts) {
+    if ((r_.machine.MachineMode & r_.link.RX720InUse) == 0)
+        return false;
+    for (int32_t i = 0; i < attempts; ++i) {
+        const Poll p = poll(QStringLiteral("e"));
+        if (p == Poll::Closed)
+            return false;
+        if (p == Poll::Counters) {
+            s_.commands.ParseCounterReply(r_.link.CommandResponse, r_.link.StatusArray);
+            return true;
+        }
+    }
+    return false;
+}
+
+void MoveSupervision::boardLost(int32_t failures) {
+    s_.prompts.messageBox(
+        QStringLiteral("Error: the controller did not answer ") + QString::number(failures) +
+            QStringLiteral(" position polls in a row (\"") + s_.commands.lastReadError() +
+            QStringLiteral("\"). The run is stopped.\n\nCheck power and cables, "
+                           "then connect the controller again."),
+        MsgButtons::OkOnly, MsgIcon::Critical, QStringLiteral("Watch Move"));
+    r_.run.ProgramRunning = 0;
+    // As after No in the link's own error box: nothing more waits for a board that is gone.
+    r_.link.RX720InUse = 0;
+}
+
+void MoveSupervision::stopAtLimit(int32_t code, const QString& names) {
+    ControllerLink& link = r_.link;
+    link.LimitStop = code;
+    s_.commands.ResetContourBuffer();
+    link.ContourBlockOpen = false;
+    s_.prompts.messageBox(r_.messages.LimitClosureOnMessage + names, MsgButtons::OkOnly,
+                          MsgIcon::None, QStringLiteral("System Message"));
+    s_.stopper.StopProgram();
+}
+
+// "/" named a tripped sensor. The status word names it where it can; sensors beyond its bits
+// are known by the "/" answer alone. Homing and the axis diagnostics look for the sensors and
+// read the stop themselves.
+void MoveSupervision::limitAnswered() {
+    const RunState& run = r_.run;
+    if (run.MoveMode == 2 || run.SpecialOperation == 5)
+        return;
+    int32_t code = r_.link.StatusArray[2];
+    s_.commands.DriverSend(QStringLiteral("s"), false);
+    if (s_.commands.GetQuiet(QStringLiteral("S"))) {
+        const int32_t named = StopCodeOfStatusWord(
+            static_cast<int32_t>(std::nearbyint(ParseDecimal(r_.link.CommandResponse))));
+        if (named != 0)
+            code = named;
+    }
+    stopAtLimit(code, LimitSwitchName(r_.settings, code));
+}
+
 void MoveSupervision::WatchMove(bool waitTillToolStops) {
     MachineState& m = r_.machine;
     RunState& run = r_.run;
@@ -81,9 +145,12 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
     constexpr int32_t tolerance = 0;
     int32_t previousXError = 1000, previousZError = 1000;
     int32_t noChange = 0, unchangedReplies = 0, foreignReplies = 0;
+    // A damaged, missing or misdirected reply is a failed read: the board is asked again, and
+    // only polls that keep failing end the run.
+    int32_t failedReads = 0;
     QString previous;
     if (run.MoveMode == 0) {
-        board.ReadCounters();
+        readCounters(stallLimit + 1);
         previous = link.CommandResponse.mid(1).trimmed();
     }
     ThreadingPoll threading;
@@ -95,13 +162,19 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
         s_.pump.yield();
         if (set.ExtraCommDelay > 0 && set.ExtraCommDelay <= 1)
             Pause(s_.clock, s_.pump, set.ExtraCommDelay, false);
-        board.DriverSend(r_.diagnostics.DiagnosticsRunning == -1 ? QStringLiteral("e1")
-                                                                 : QStringLiteral("e"),
-                         false);
-        if (link.RX720InUse == 0)
+        const Poll polled = poll(r_.diagnostics.DiagnosticsRunning == -1 ? QStringLiteral("e1")
+                                                                         : QStringLiteral("e"));
+        if (polled == Poll::Closed)
             return;
-        board.DriverGet(QString(), QStringLiteral("E"), true, true);
-        if (!beginsWith(link.CommandResponse, 'E')) {
+        if (polled == Poll::Failed) {
+            if (++failedReads > stallLimit) {
+                boardLost(failedReads);
+                return;
+            }
+            continue;
+        }
+        failedReads = 0;
+        if (polled == Poll::Foreign) {
             // A board that never answers with its counters would keep the run here for ever.
             if (++foreignReplies > kForeignReplyLimit) {
                 s_.prompts.messageBox(
@@ -147,26 +220,27 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
             ++unchangedReplies;
             if (run.MoveMode == 3)
                 xClose = zClose = true;
+            // A "$" reply that did not come says nothing: neither standstill nor a held motion.
+            bool motionAnswered = false;
             if (link.RX720InUse != 0 && rx720) {
                 board.DriverSend(QStringLiteral("$"), false);
                 Pause(s_.clock, s_.pump, 0.15f, true);
-                board.DriverGet(QString(), QStringLiteral("$"), true, true);
-                board.WaitForReply(QStringLiteral("$"));
+                motionAnswered = board.GetQuiet(QStringLiteral("$"));
             }
-            if (link.CommandResponse == QLatin1String("$0")) {
+            if (motionAnswered && link.CommandResponse == QLatin1String("$0")) {
                 xClose = zClose = true;
-                if (set.TrackExternalControls && board.QueryControllerFlag(4) == 1) {
+                if (set.TrackExternalControls && board.QueryControllerFlagQuiet(4) == 1) {
                     stopFromPanel();
                     return;
                 }
-            } else if (beginsWith(link.CommandResponse, '$')) {
-                if (board.QueryControllerFlag(2) == 1)
+            } else if (motionAnswered) {
+                if (board.QueryControllerFlagQuiet(2) == 1)
                     serveHeldMotion();
             }
         }
 
         if ((xClose && zClose && !waitTillToolStops) || noChange > stallLimit) {
-            endOfMove(waitTillToolStops);
+            endOfMove(waitTillToolStops, stallLimit + 1);
             return;
         }
         previousXError = xError;
@@ -174,12 +248,13 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
         if (link.CommandResponse == previous)
             ++unchangedReplies;
 
-        if (unchangedReplies > 4) {
-            board.QueryStopReason(QStringLiteral("/"));
+        if (unchangedReplies > 4 && board.QueryStopReasonQuiet(QStringLiteral("/"))) {
             const QString head = link.CommandResponse.left(2);
             if (head.size() == 2 && head.at(0) == QLatin1Char('/') &&
-                head.at(1) >= QLatin1Char('1') && head.at(1) <= QLatin1Char('8'))
+                head.at(1) >= QLatin1Char('1') && head.at(1) <= QLatin1Char('8')) {
+                limitAnswered();
                 return;
+            }
             if (head == QLatin1String("/0")) {
                 if ((xClose && zClose) || diag.DiagnosticsRunning == -1)
                     return;
@@ -200,7 +275,7 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
 void MoveSupervision::serveHeldMotion() {
     RunState& run = r_.run;
     ControllerCommandLayer& board = s_.commands;
-    if (board.QueryControllerFlag(0) == 1) {
+    if (board.QueryControllerFlagQuiet(0) == 1) {
         run.PauseSource = 1;
         s_.dialogs.ShowKeyPause();
         run.PauseSource = 0;
@@ -209,7 +284,7 @@ void MoveSupervision::serveHeldMotion() {
     run.PauseSource = 2;
     if (r_.settings.FeedholdMode == 1) {
         // A stop pressed meanwhile ends the wait as well as the released hold.
-        while (run.running() && r_.link.RX720InUse != 0 && board.QueryControllerFlag(2) == 1)
+        while (run.running() && r_.link.RX720InUse != 0 && board.QueryControllerFlagQuiet(2) == 1)
             s_.pump.yield();
     } else {
         s_.dialogs.ShowKeyPause();
@@ -294,21 +369,23 @@ void MoveSupervision::slowForThreadEnd(ThreadingPoll& t) {
     t.previousZ = z;
 }
 
-void MoveSupervision::endOfMove(bool waitTillToolStops) {
+void MoveSupervision::endOfMove(bool waitTillToolStops, int32_t attempts) {
     MachineState& m = r_.machine;
     RunState& run = r_.run;
     ControllerLink& link = r_.link;
     ControllerCommandLayer& board = s_.commands;
-    board.ReadCounters();
+    if (!readCounters(attempts)) {
+        if (link.RX720InUse != 0 && run.running())
+            boardLost(attempts);
+        return;
+    }
     board.ParseCounterReply(link.CommandResponse, link.HVParam);
     showCounters(link.HVParam[1], link.HVParam[2]);
 
     if (!(m.ContourActive == -1 && run.SpecialOperation == 0))
         return;
     board.DriverSend(QStringLiteral("s"), false);
-    board.DriverGet(QString(), QStringLiteral("S"), true, true);
-    board.WaitForReply(QStringLiteral("S"));
-    if (link.CommandResponse.isEmpty())
+    if (!board.GetQuiet(QStringLiteral("S")))
         return;
     const auto word =
         static_cast<int32_t>(std::nearbyint(ParseDecimal(link.CommandResponse.mid(1))));
@@ -323,9 +400,7 @@ void MoveSupervision::endOfMove(bool waitTillToolStops) {
     } else {
         names = LimitSwitchName(r_.settings, run.StopCode);
     }
-    s_.prompts.messageBox(r_.messages.LimitClosureOnMessage + names, MsgButtons::OkOnly,
-                          MsgIcon::None, QStringLiteral("System Message"));
-    s_.stopper.StopProgram();
+    stopAtLimit(StopCodeOfStatusWord(word), names);
 }
 
 bool MoveSupervision::WaitForMoveToStart(float timeout, bool allowEvents) {

@@ -73,8 +73,21 @@ public:
     static constexpr int kForeignReplyLimit = 50;
 
 private:
+    enum class Poll { Counters, Foreign, Failed, Closed };
+    // One counter poll: the command sent and its reply read without the error box.
+    Poll poll(const QString& command);
+    // The counters read as ReadCounters reads them, a failed or foreign reply asked again, at
+    // most `attempts` times; false when none came.
+    bool readCounters(int32_t attempts);
+    // The polls failed too often in a row: told once, the run stopped and the link taken as
+    // lost, so that nothing else waits for the board.
+    void boardLost(int32_t failures);
+    // A limit sensor (stop code 1..8) stopped the motion: the open block is abandoned, the
+    // sensor named and the run stopped; LimitStop keeps the callers from moving on.
+    void stopAtLimit(int32_t code, const QString& names);
+    void limitAnswered();
     void showCounters(int32_t xSteps, int32_t zSteps);
-    void endOfMove(bool waitTillToolStops);
+    void endOfMove(bool waitTillToolStops, int32_t attempts);
     void stopFromPanel();
     void serveHeldMotion();
     void followSurfaceSpeed();

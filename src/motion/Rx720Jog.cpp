@@ -305,9 +305,12 @@ void Rx720Jog::MouseDown(JogPanel& panel, char axis, int direction) {
     mouseHeld_ = true;
     if (choice == 0) {
         SendJogString(panel, text);
-        // Until the button is let go or the window loses the focus.
-        while (mouseHeld_)
+        // Until the button is let go or the window loses the focus, or the link closes: a closed
+        // link answers at once and lets no event through, so the let-go would never be seen.
+        while (mouseHeld_ && r_.link.RX720InUse != 0) {
             RX720Jog_Count(false, false);
+            s_.events.yield();
+        }
         stopJog();
         RX720Jog_Count(false, false);
         RX720Jog_Count(true, false);
@@ -409,7 +412,7 @@ bool Rx720Jog::KeyDown(JogPanel& panel, int keyCode, int shift, int16_t scanCode
         do {
             RX720Jog_Count(false, false);
             s_.events.yield();
-        } while (heldStill());
+        } while (heldStill() && r_.link.RX720InUse != 0);
         if (choice == 0) {
             stopJog();
             RX720Jog_Count(false, false);

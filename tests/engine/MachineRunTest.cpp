@@ -183,8 +183,8 @@ TEST(MachineRun, ExternalPanelStopEndsTheRun) {
     EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
 }
 
-// A board that stops answering mid-run: the link's message, and No ends the run with the window
-// unlocked.
+// A board that stops answering mid-run: the polls keep failing, the run stops once with the
+// link's message (no question), the link counts as lost and the window is unlocked.
 TEST(MachineRun, SilentBoardEndsTheRunWithTheLinksMessage) {
     MachineRig r;
     bool silenced = false;
@@ -195,11 +195,14 @@ TEST(MachineRun, SilentBoardEndsTheRunWithTheLinksMessage) {
         }
     };
     r.prompts.answer(AnswerYes); // machine the untested program
-    r.prompts.answer(AnswerNo);  // do not continue the communications
     r.autoRun({QStringLiteral("G00 Z-0.25"), QStringLiteral("G00 X0.5"), QStringLiteral("M02")});
     ASSERT_TRUE(silenced);
-    ASSERT_GE(r.boxTexts().size(), 2);
-    EXPECT_TRUE(r.boxTexts()[1].startsWith(QStringLiteral("RX720 Communication Error.")));
+    ASSERT_GE(r.boxTexts().size(), 2) << r.boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(r.prompts.boxes[1].title, QStringLiteral("Watch Move"));
+    EXPECT_TRUE(r.boxTexts()[1].startsWith(QStringLiteral("Error: the controller did not answer")));
+    EXPECT_TRUE(r.boxTexts()[1].contains(QStringLiteral("Exceeded 5 Second Timeout.")));
+    for (const QString& t : r.boxTexts())
+        EXPECT_FALSE(t.startsWith(QStringLiteral("RX720 Communication Error."))) << t.toStdString();
     EXPECT_EQ(r.link.RX720InUse, 0);
     EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
     EXPECT_EQ(r.lock.locks, r.lock.unlocks);

@@ -46,7 +46,57 @@ TEST(BoardSimulator, LimitSensorStopsTheMoveAndNamesItself) {
     s.clock.advance(2.0);
     EXPECT_FALSE(s.board.moving());
     EXPECT_EQ(s.board.counters()[1], -150);
-    EXPECT_EQ(s.ask(QStringLiteral("/")), QStringLiteral("/3"));
+    // Sensor 3 (Z, M2-) is the status word's bit 4; the board's "/" numbers the pair the other
+    // way round.
+    EXPECT_EQ(s.ask(QStringLiteral("/")), QStringLiteral("/4"));
+    EXPECT_EQ(s.ask(QStringLiteral("s")), QStringLiteral("S4"));
+}
+
+// Faults on every nth command: the link sees each as a board would send it, the commands in
+// between are answered as usual.
+TEST(BoardSimulator, FaultsOnEveryNthCommand) {
+    using Fault = BoardSimulator::Fault;
+    struct Case {
+        Fault fault;
+        int32_t status; // of the third command
+        const char* reply;
+    };
+    const Case cases[] = {
+        {Fault::BadAckCheck, RxFailed, nullptr},
+        {Fault::BadCheck, RxFailed, nullptr},
+        {Fault::BadBothCheck, RxFailed, nullptr},
+        {Fault::WrongLetter, RxFailed, nullptr},
+        {Fault::StrayPacket, RxReceivedAfterDiscard, "$0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.fault));
+        Sim s;
+        s.board.faultEvery(c.fault, 3);
+        for (int round = 0; round < 2; ++round) {
+            QString reply, err;
+            EXPECT_EQ(s.command(QStringLiteral("e"), reply, err), RxReceived);
+            EXPECT_EQ(s.command(QStringLiteral("q"), reply, err), RxReceived);
+            EXPECT_EQ(s.command(QStringLiteral("$"), reply, err), c.status) << err.toStdString();
+            if (c.reply) {
+                EXPECT_EQ(reply, QLatin1String(c.reply));
+            }
+            s.link.ReceiveBuffer.clear();
+        }
+        s.board.faultEvery(Fault::None, 0);
+        EXPECT_EQ(s.ask(QStringLiteral("$")), QStringLiteral("$0"));
+    }
+}
+
+TEST(BoardSimulator, FallsSilentFromTheNthCommand) {
+    Sim s;
+    s.board.silenceFrom(2);
+    EXPECT_EQ(s.ask(QStringLiteral("$")), QStringLiteral("$0"));
+    QString reply, err;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(s.command(QStringLiteral("$"), reply, err), RxFailed);
+    EXPECT_EQ(s.board.commandCount(), 3 + 1); // the line was opened with a probe
+    s.board.silenceFrom(0);
+    EXPECT_EQ(s.ask(QStringLiteral("$")), QStringLiteral("$0"));
 }
 
 TEST(BoardSimulator, OutputsCountersStatusAndBufferAnswers) {

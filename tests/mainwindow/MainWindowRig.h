@@ -21,7 +21,8 @@
 struct MainWindowRig {
     // The shipped icons and tool picture, which the lathe screen shows once the window stands.
     // A rig that sets up records first starts the window itself.
-    explicit MainWindowRig(bool start = true) {
+    // `clock`: the window's clock, when it is not the system's.
+    explicit MainWindowRig(bool start = true, Clock* clock = nullptr) : windowClock(clock) {
         const QDir defaults(QStringLiteral(CORVANE_DEFAULTS_DIR));
         for (const QString& name : defaults.entryList({"*.ico", "*.gif"}, QDir::Files))
             QFile::copy(defaults.filePath(name), home.file(name));
@@ -42,6 +43,7 @@ struct MainWindowRig {
         state.Part.ToolOrigin = QStringLiteral("BOTTOM");
     }
 
+    Clock* windowClock = nullptr;
     TempHome home;
     SystemState state;
     AppPaths paths{home.path(), {}};
@@ -51,8 +53,12 @@ struct MainWindowRig {
     ScriptedFileDialog dialog;
     NoBoardDevices devices{state.Settings, state.Link};
     FakeEncoderBoard& encoderBoard = devices.encoderBoard;
-    frmMain w{
-        state, paths, placement, errors, prompts, dialog, devices.as<frmMain::MachineDevices>()};
+    frmMain::MachineDevices machineDevices() {
+        frmMain::MachineDevices d = devices.as<frmMain::MachineDevices>();
+        d.clock = windowClock;
+        return d;
+    }
+    frmMain w{state, paths, placement, errors, prompts, dialog, machineDevices()};
 
     QAction* action(const char* name) { return w.findChild<QAction*>(QLatin1String(name)); }
     QWidget* widget(const char* name) { return w.findChild<QWidget*>(QLatin1String(name)); }

@@ -57,7 +57,7 @@ private:
 // The main window with the shipped inch set-up, its RX720 on COM1 where the simulator answers.
 // The board comes first so that it outlives the window that talks to it.
 struct ServedBoardWindow : ServedBoard, MainWindowRig {
-    ServedBoardWindow() : MainWindowRig(false) {
+    explicit ServedBoardWindow(Clock* clock = nullptr) : MainWindowRig(false, clock) {
         loadShippedSetup();
         state.Settings.RX720ComPort = 1;
         devices.serialDevices[1] = devicePath();

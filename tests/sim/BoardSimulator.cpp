@@ -118,8 +118,19 @@ void BoardSimulator::send(const QByteArray& bytes) {
     pty_.sendReadable(bytes);
 }
 
+BoardSimulator::Fault BoardSimulator::faultOfThisCommand() {
+    const Fault once = faultNow() ? fault_ : Fault::None;
+    if (once != Fault::None)
+        return once;
+    return periodic_ ? everyFault_ : Fault::None;
+}
+
 void BoardSimulator::reply(char letter, const QByteArray& text) {
-    const Fault fault = faultNow() ? fault_ : Fault::None;
+    const Fault fault = faultOfThisCommand();
+    const QByteArray earlier = lastReply_;
+    lastReply_ = text;
+    if (!answers_.empty())
+        answers_.back() = {QString::fromLatin1(text), fault != Fault::None};
     if (fault == Fault::Silent)
         return;
     if (fault == Fault::OtherReply) {
@@ -135,13 +146,20 @@ void BoardSimulator::reply(char letter, const QByteArray& text) {
     if (fault == Fault::ParamError)
         answer = QByteArray(1, letter) + char(14);
     QByteArray replyBytes = packet(answer);
-    if (fault == Fault::BadCheck)
-        replyBytes[replyBytes.size() - 1] = char((replyBytes.back() + 1) % 128);
+    auto spoil = [](QByteArray& bytes) {
+        bytes[bytes.size() - 1] = char((bytes.back() + 1) % 128);
+    };
+    if (fault == Fault::BadCheck || fault == Fault::BadBothCheck)
+        spoil(replyBytes);
     if (fault == Fault::HalfPacket)
         replyBytes.truncate(replyBytes.size() / 2);
     if (fault == Fault::Garbage)
         replyBytes = QByteArray("\x81\x13\x37garbage\x7f", 11);
     QByteArray out = fault == Fault::NoAck ? QByteArray() : packet(ack);
+    if (fault == Fault::BadAckCheck || fault == Fault::BadBothCheck)
+        spoil(out);
+    if (fault == Fault::StrayPacket)
+        out.prepend(packet(earlier));
     if (pendingRate_ != 0) {
         // The acknowledge goes at the old rate; the board then listens and answers at the new.
         send(out);
@@ -215,7 +233,9 @@ void BoardSimulator::advance(double seconds) {
                 (from < l.position && at >= l.position) || (from > l.position && at <= l.position);
             if (reached) {
                 counters_[axis] = l.position + lost_[axis];
-                stopReason_ = l.sensor;
+                // The board's "/" numbers each odd-even pair of sensors the other way round.
+                stopReason_ = l.sensor % 2 == 1 ? l.sensor + 1 : l.sensor - 1;
+                trips_.push_back({log_.size(), now_});
                 if (l.sensor >= 1 && l.sensor <= 4)
                     limitBits_ = uint16_t(limitBits_ | (1u << (l.sensor - 1)));
                 queue_.clear();
@@ -243,7 +263,14 @@ void BoardSimulator::markStalls(Segment& s) const {
 
 void BoardSimulator::handle(const QByteArray& text) {
     log_.append(QString::fromLatin1(text));
+    answers_.push_back({});
     timed_.push_back({now_, log_.back()});
+    ++handled_;
+    periodic_ = everyFault_ != Fault::None && ++sinceEvery_ % every_ == 0;
+    if (silentIn_ > 1)
+        --silentIn_;
+    else if (silentIn_ == 1)
+        return;
     if (fault_ == Fault::Silent && faultNow())
         return;
     const char c = text.isEmpty() ? 0 : text.at(0);

@@ -13,7 +13,8 @@
 //   Q stop          ? version        % free buffer     E, E1 counters  L load counters
 //   V rate          M move (takes simulated time at the last rate; queued)    T threading move
 //   A arc (moves to the end offsets)  F speed limits    $ motion status ($0 idle, $1 moving)
-//   / stop reason ("/0", "/1".."/8" limit sensors, "[0" when set so)  { feed hold  } resume
+//   / stop reason ("/0", "/1".."/8" limit sensors in the board's numbering, which swaps each
+//      odd-even pair of the status word's, "[0" when set so)   { feed hold  } resume
 //   >n flag n       (30 open contour block  ) run block   C n,s output (0 = on)  S status word
 //      (inputs in bits 8..15, and the bit of a limit sensor 1..4 that stopped the last move)
 // A threading move (T) waits for the spindle index while holdIndex is set; a feed hold set by
@@ -26,7 +27,8 @@
 // line at the wrong speed.
 //
 // Control for tests: setInput/setStatusBits, setLimit (a sensor at a counter position),
-// setFlag, setStopReplyBracket, injectFault, commandLog(), counters(), outputs(), advance().
+// setFlag, setStopReplyBracket, injectFault, faultEvery, silenceFrom, commandLog(), counters(),
+// outputs(), advance().
 
 #include "platform/Clock.h"
 #include "PseudoTerminal.h"
@@ -44,14 +46,17 @@ class BoardSimulator {
 public:
     enum class Fault {
         None,
-        Silent,      // reads the command, answers nothing
-        BadCheck,    // the reply's check byte is wrong
-        WrongLetter, // the reply begins with another letter than the acknowledge
-        ParamError,  // the reply reports rejected parameters (code 14)
-        HalfPacket,  // only the first half of the reply packet
-        Garbage,     // bytes without a packet in place of the reply
-        NoAck,       // the reply alone, without an acknowledge
-        OtherReply,  // a whole, well-formed answer of another command ("#")
+        Silent,       // reads the command, answers nothing
+        BadCheck,     // the reply's check byte is wrong
+        WrongLetter,  // the reply begins with another letter than the acknowledge
+        ParamError,   // the reply reports rejected parameters (code 14)
+        HalfPacket,   // only the first half of the reply packet
+        Garbage,      // bytes without a packet in place of the reply
+        NoAck,        // the reply alone, without an acknowledge
+        OtherReply,   // a whole, well-formed answer of another command ("#")
+        BadAckCheck,  // the acknowledge's check byte is wrong
+        BadBothCheck, // both check bytes are wrong
+        StrayPacket,  // an earlier command's reply first, then the right acknowledge and reply
     };
 
     explicit BoardSimulator(int boardRate = 9600);
@@ -77,13 +82,26 @@ public:
     // is done once written, not once it waits at the host's end.
     void serveHostApart() { pty_.hostReadsApart(); }
     void injectFault(Fault fault, int times = -1) { fault_ = fault, faultTimes_ = times; }
+    // The fault on every nth command from now on (the nth, the 2nth, ...), beside any fault
+    // injectFault set; Fault::None ends it.
+    void faultEvery(Fault fault, int n) {
+        everyFault_ = n > 0 ? fault : Fault::None, every_ = n, sinceEvery_ = 0;
+    }
+    // Reads every command from the nth from now on (1 = the next) and answers none of them;
+    // 0 answers again.
+    void silenceFrom(int n) { silentIn_ = n; }
+    bool silent() const { return silentIn_ == 1; }
+    // Commands handled so far.
+    qsizetype commandCount() const { return handled_; }
     // Only this line rate is ever answered; a rate switch is acknowledged but not carried out.
     void answerOnlyAt(int rate) { fixedRate_ = rate, boardRate_ = rate; }
     int boardRate() const { return boardRate_; }
     void setInput(int inputNo, bool on); // inputs 1..8, bits 8..15 of the status word
     void setStatusBits(uint16_t bits) { statusLow_ = bits; }
-    // A limit sensor (1..8) at a counter position of an axis (0 X, 1 Z); a move that reaches it
-    // stops there and the stop reason becomes that sensor.
+    // A limit sensor (1..8, numbered as the stop codes: 1 X M1-, 2 X M1+, 3 Z M2-, 4 Z M2+) at a
+    // counter position of an axis (0 X, 1 Z); a move that reaches it stops there, the status
+    // word's bit of a sensor 1..4 is set (5..8 have none) and "/" names it in the board's own
+    // numbering.
     void setLimit(int sensor, int axis, int32_t position);
     void setFlag(int flag, int32_t value) { flags_[flag] = value; }
     void holdIndex(bool on) { indexHeld_ = on; }
@@ -132,7 +150,24 @@ public:
     // Every byte the host wrote, as it arrived.
     const QByteArray& received() const { return received_; }
     const QStringList& commandLog() const { return log_; }
-    void clearLog() { log_.clear(); }
+    // What the board meant to answer each command of the log ("" when it answered nothing), and
+    // whether a fault spoilt or replaced that answer.
+    struct Answer {
+        QString reply;
+        bool faulted = false;
+    };
+    const std::vector<Answer>& answers() const { return answers_; }
+    // Where in the log each limit sensor stopped a move: the number of commands handled before.
+    struct Trip {
+        qsizetype commands; // handled before the trip
+        double at;          // the board's time
+    };
+    const std::vector<Trip>& limitTrips() const { return trips_; }
+    void clearLog() {
+        log_.clear();
+        answers_.clear();
+        trips_.clear();
+    }
     const std::array<int32_t, 4>& counters() const { return counters_; }
     const std::array<int, 9>& outputs() const { return outputs_; } // 1..8, 0 = on
     // The arguments of the last set-up command of a letter ('G' "120,600,..."); null when none
@@ -171,6 +206,7 @@ private:
     void queueMove(const std::array<int32_t, 4>& delta, bool waitsIndex = false);
     void stopAll();
     bool faultNow();
+    Fault faultOfThisCommand();
 
     PseudoTerminal pty_;
     QByteArray inbox_;
@@ -185,6 +221,15 @@ private:
 
     Fault fault_ = Fault::None;
     int faultTimes_ = 0;
+    Fault everyFault_ = Fault::None;
+    int every_ = 0;
+    int sinceEvery_ = 0;
+    bool periodic_ = false;
+    int silentIn_ = 0;
+    qsizetype handled_ = 0;
+    QByteArray lastReply_ = QByteArray("E0,0,0,0,0");
+    std::vector<Answer> answers_;
+    std::vector<Trip> trips_;
     QStringList log_;
 
     std::array<int32_t, 4> counters_{};

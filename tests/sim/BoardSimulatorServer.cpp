@@ -1,19 +1,64 @@
 // The board simulator as a program of its own, for tests that start the real program as a
 // separate process (and for trying the program by hand without a board): it opens the
 // pseudo-terminal, prints the device path the program is to open as its first line, and then
-// answers in real time until its standard input closes or it is told to end. Every command it
-// handles follows as a line of its own.
+// answers in real time until it is told to end (SIGTERM, SIGINT) or, when its standard input
+// is a pipe, until the other end of that pipe closes. Every command it handles follows as a
+// line of its own, for as long as someone reads them.
 //
 //   corvane_board_sim_server [--rate=9600]
 #include "BoardSimulator.h"
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// Only a pipe or a socket tells that whoever started the board has gone when it closes: a
+// terminal, /dev/null or a file on standard input is not watched (a board started in the
+// background of a shell, or with nohup, reads end-of-file at once).
+bool watchedInput() {
+    struct stat st {};
+    return ::fstat(STDIN_FILENO, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
+// A line to whoever reads the board's output; once nobody does (the reader closed its end, or
+// standard output is closed), the board goes on answering without telling.
+class Output {
+public:
+    void line(const QByteArray& text) {
+        if (gone_)
+            return;
+        const QByteArray bytes = text + '\n';
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n =
+                ::write(STDOUT_FILENO, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n > 0) {
+                done += n;
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else {
+                gone_ = true;
+                return;
+            }
+        }
+    }
+
+private:
+    bool gone_ = false;
+};
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    // A reader that has gone must not take the board with it: writes to its pipe fail instead.
+    std::signal(SIGPIPE, SIG_IGN);
     int rate = 9600;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--rate=", 7) == 0)
@@ -21,23 +66,27 @@ int main(int argc, char* argv[]) {
     }
     BoardSimulator board(rate);
     board.serveHostApart();
-    std::printf("%s\n", board.devicePath().toLocal8Bit().constData());
-    std::fflush(stdout);
+    Output out;
+    out.line(board.devicePath().toLocal8Bit());
+    const bool watchInput = watchedInput();
 
     const auto start = std::chrono::steady_clock::now();
     double last = 0;
     qsizetype told = 0;
     for (;;) {
-        pollfd in{STDIN_FILENO, POLLIN, 0};
-        if (::poll(&in, 1, 2) > 0) {
-            char c;
-            if (::read(STDIN_FILENO, &c, 1) <= 0)
-                return 0; // the test that started it has gone
+        if (watchInput) {
+            pollfd in{STDIN_FILENO, POLLIN, 0};
+            if (::poll(&in, 1, 2) > 0) {
+                char c;
+                if (::read(STDIN_FILENO, &c, 1) == 0)
+                    return 0; // the test that started it has gone
+            }
+        } else {
+            ::poll(nullptr, 0, 2);
         }
         board.service();
         for (; told < board.commandLog().size(); ++told)
-            std::printf("%s\n", board.commandLog()[told].toLocal8Bit().constData());
-        std::fflush(stdout);
+            out.line(board.commandLog()[told].toLocal8Bit());
         const double now =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         board.advance(now - last);

@@ -57,8 +57,11 @@ struct NoBoardDevices {
     // No serial spindle drive is selected, so these are never opened.
     TermiosSerialPort spindlePort{[](int) { return QString(); }};
     LibModbusLine tecoLine;
+    // The window's clock; null for the system's own.
+    Clock* clock = nullptr;
     // The main window's devices record made of these.
     template <class Devices> Devices as() {
-        return Devices{port, card, dialog, commLog, encoderBoard, usb, spindlePort, tecoLine};
+        return Devices{port, card,        dialog,   commLog, encoderBoard,
+                       usb,  spindlePort, tecoLine, clock};
     }
 };

@@ -60,6 +60,8 @@ public:
     // Runs while each box is up, for a look at what the operator sees behind it.
     std::function<void(const Box&)> onBox;
     std::vector<Box> boxes;
+    // Called with each box as it shows, before it is answered.
+    std::function<void(const Box&)> onBox;
     std::vector<Input> inputs;
     int beeps = 0;
 };

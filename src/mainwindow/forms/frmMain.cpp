@@ -82,7 +82,8 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
               paths.filePath(QString::fromLatin1(RecentFilesList::kFileName))),
       files_(state.Program, state.Tools, state.Machine, state.Run, state.FileAccessed, paths, *this,
              *this, loader_, recent_, prompts, fileDialog, unavailable_, errors),
-      findReplace_(state.Program, editorSearch_, prompts, *this), devices_(devices) {
+      findReplace_(state.Program, editorSearch_, prompts, *this),
+      clock_(devices.clock ? *devices.clock : steadyClock_), devices_(devices) {
     meta_.target = &noMetaCommands_;
     documentBuilder_ = std::make_unique<EditorDocumentBuilder>([this] { takeBuiltDocument(); });
     setObjectName(QStringLiteral("frmMain"));

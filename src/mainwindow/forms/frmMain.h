@@ -121,6 +121,8 @@ public:
         // Modbus line, both on the spindle port number of the settings.
         SerialPort& spindlePort;
         ModbusLine& tecoLine;
+        // The clock of every wait and time-out; null for the system's own.
+        Clock* clock;
     };
     frmMain(SystemState& state, const AppPaths& paths, QSettings& placementStore,
             ErrorReporter& errors, OperatorPrompts& prompts, FileDialog& fileDialog,
@@ -546,7 +548,8 @@ private:
     // The run engine and what it needs that the window owns.
     HeldKeys heldKeys_;
     std::function<void()> showCommLog_;
-    SteadyClock clock_;
+    SteadyClock steadyClock_;
+    Clock& clock_;
     struct RunDialogsForward final : RunDialogs {
         RunDialogs* target = nullptr;
         RunDialogs* own = nullptr;

@@ -1,0 +1,447 @@
+// Board faults met from the real main window, with the simulator behind COM1: limit sensors
+// tripped inside a contour block and by a straight rapid, damaged and misdirected replies, a
+// board that falls silent in the middle of a move and a link that closes during a jog. Each
+// scenario prints one line, "FAULT|scenario|fault to stop|message|Q sent|commands after the
+// fault|window unlocked|program text unchanged", and records the same as test properties.
+//
+// The window's clock runs as fast as the served board, so the link's time limits pass in board
+// time (the board runs ten times faster than the wall clock) and the times below are board time.
+#include "motion/forms/rx720Jog.h"
+#include "OnModal.h"
+#include "ServedBoard.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <thread>
+
+namespace {
+
+using Fault = BoardSimulator::Fault;
+
+class BoardTimeClock final : public Clock {
+public:
+    double seconds() const override {
+        return 1000.0 +
+               ServedBoard::kSpeedUp *
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+    void sleepMs(int ms) override {
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(int64_t(ms * 1000 / ServedBoard::kSpeedUp)));
+    }
+    QDateTime now() const override {
+        return QDateTime(QDate(2026, 1, 5), QTime(8, 0, 0))
+            .addMSecs(qRound64((seconds() - 1000.0) * 1000));
+    }
+
+private:
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// Ends the test program when a scenario hangs, so that a hang reads as a failure with its name
+// rather than as a time-out of the whole suite.
+class Watchdog {
+public:
+    explicit Watchdog(const char* what, int seconds = 120) : what_(what) {
+        thread_ = std::thread([this, seconds] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!done_.wait_for(lock, std::chrono::seconds(seconds), [this] { return over_; })) {
+                std::fprintf(stderr, "HUNG: %s\n", what_);
+                std::fflush(stderr);
+                std::_Exit(3);
+            }
+        });
+    }
+    ~Watchdog() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            over_ = true;
+        }
+        done_.notify_one();
+        thread_.join();
+    }
+
+private:
+    const char* what_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool over_ = false;
+    std::thread thread_;
+};
+
+struct BoardClockHolder {
+    BoardTimeClock boardClock;
+};
+
+bool motionCommand(const QString& c) {
+    static const QString letters = QStringLiteral("VMTA()");
+    return !c.isEmpty() && letters.contains(c.at(0));
+}
+
+// Runs of one command shown once with their count: "E x12".
+QString squeezed(const QStringList& commands) {
+    QStringList out;
+    for (qsizetype i = 0; i < commands.size();) {
+        qsizetype n = 1;
+        while (i + n < commands.size() && commands[i + n] == commands[i])
+            ++n;
+        out << (n > 1 ? commands[i] + QStringLiteral(" x") + QString::number(n) : commands[i]);
+        i += n;
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+struct FaultWindow : BoardClockHolder, ServedBoardWindow {
+    FaultWindow() : ServedBoardWindow(&boardClock) {
+        w.findChild<QRadioButton*>(QStringLiteral("optMachineMode"))->setChecked(true);
+        state.Machine.MachineMode = 1;
+        state.Machine.GraphicsMode = 0;
+    }
+    void load(const QString& text) {
+        const QString path = write(QStringLiteral("PROGRAM.CNC"), text.toLatin1());
+        state.Program.ProgramPath = path;
+        ASSERT_EQ(w.load2(0), 0);
+        w.ShowProgramName();
+        programText = editor()->toPlainText();
+    }
+    void loadExample(const char* name) {
+        QFile f(QStringLiteral(CORVANE_EXAMPLES_DIR "/") + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        load(QString::fromLatin1(f.readAll()));
+    }
+    void run() {
+        clearLog();
+        action("mnuRunAutoRun")->trigger();
+    }
+    bool unlocked() {
+        return state.Run.ProgramRunning == 0 && action("mnuRunAutoRun")->isEnabled();
+    }
+    bool textUnchanged() { return editor()->toPlainText() == programText; }
+    QStringList boxTexts() {
+        QStringList out;
+        for (const auto& b : prompts.boxes)
+            out << b.text;
+        return out;
+    }
+    int commErrorBoxes() {
+        int n = 0;
+        for (const auto& b : prompts.boxes)
+            n += b.text.startsWith(QStringLiteral("RX720 Communication Error."));
+        return n;
+    }
+    // The closing note's line for this scenario.
+    void report(const QString& scenario, const QString& time, const QString& message, bool q,
+                const QString& after) {
+        const QString line =
+            QStringLiteral("FAULT|") + scenario + QLatin1Char('|') + time + QLatin1Char('|') +
+            message + QLatin1Char('|') + (q ? QStringLiteral("yes") : QStringLiteral("no")) +
+            QLatin1Char('|') + after + QLatin1Char('|') +
+            (unlocked() ? QStringLiteral("yes") : QStringLiteral("no")) + QLatin1Char('|') +
+            (textUnchanged() ? QStringLiteral("yes") : QStringLiteral("no"));
+        std::printf("%s\n", line.toLocal8Bit().constData());
+        std::fflush(stdout);
+        ::testing::Test::RecordProperty("fault", line.toStdString());
+    }
+    QString programText;
+};
+
+// ---- limit sensors
+
+struct LimitCase {
+    const char* name;
+    const char* example; // an example program, or
+    const char* program; // the program's text
+    int sensor;          // stop code numbering: 3 Z (M2-), 7 beyond the status word
+    int axis;
+    int32_t position;
+    const char* message;
+};
+
+class frmMainLimitTrip : public ::testing::TestWithParam<LimitCase> {};
+
+// A tripped sensor ends the move as a limit stop: no motion command follows it, the sensor is
+// named, the run is stopped and its summary says so, and the window is left unlocked with the
+// program as it was.
+TEST_P(frmMainLimitTrip, StopsWithTheSensorNamedAndNoMotionAfterIt) {
+    const LimitCase c = GetParam();
+    Watchdog watchdog(c.name);
+    FaultWindow r;
+    if (c.example)
+        r.loadExample(c.example);
+    else
+        r.load(QString::fromLatin1(c.program));
+    r.onBoard([&c](BoardSimulator& sim) {
+        sim.setLimit(c.sensor, c.axis, c.position);
+        return 0;
+    });
+    r.run();
+
+    const auto [trips, log, timed] = r.onBoard([](BoardSimulator& sim) {
+        return std::make_tuple(sim.limitTrips(), sim.commandLog(), sim.timedLog());
+    });
+    ASSERT_FALSE(trips.empty()) << "the sensor was never reached";
+    const QStringList after = log.mid(trips.front().commands);
+    for (const QString& command : after)
+        EXPECT_FALSE(motionCommand(command)) << command.toStdString() << " after the limit stop";
+    EXPECT_EQ(r.counters()[size_t(c.axis)], c.position);
+    const QStringList boxes = r.boxTexts();
+    EXPECT_TRUE(boxes.contains(QLatin1String(c.message))) << boxes.join('|').toStdString();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.back().startsWith(QStringLiteral("Program Stopped.")))
+        << boxes.back().toStdString();
+    EXPECT_TRUE(r.unlocked());
+    EXPECT_TRUE(r.textUnchanged());
+
+    // The stop: the outputs switched off after the trip.
+    double stopAt = -1;
+    for (const auto& t : timed)
+        if (t.at >= trips.front().at && t.command == QLatin1String("C1,1")) {
+            stopAt = t.at;
+            break;
+        }
+    r.report(QLatin1String(c.name),
+             stopAt < 0 ? QStringLiteral("-")
+                        : QString::number(stopAt - trips.front().at, 'f', 2) +
+                              QStringLiteral(" s board time to the outputs off"),
+             QLatin1String(c.message), after.contains(QStringLiteral("Q")), squeezed(after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sensors, frmMainLimitTrip,
+    ::testing::Values(
+        // The Z sensor where the first G01 Z pass of the taper, inside its contour block, runs.
+        LimitCase{"TaperContourBlock", "taper.cnc", nullptr, 3, 1, -3000,
+                  "Unexpected limit switch closure on: Z- (M2-)"},
+        LimitCase{"StraightRapid", nullptr, "G00 Z-0.5\r\nG00 X0.6\r\nM02\r\n", 3, 1, 0,
+                  "Unexpected limit switch closure on: Z- (M2-)"},
+        // A sensor the status word has no bit for: the "/" answer alone names the stop.
+        LimitCase{"StraightRapidSensorBeyondStatusWord", nullptr,
+                  "G00 Z-0.5\r\nG00 X0.6\r\nM02\r\n", 7, 1, 0,
+                  "Unexpected limit switch closure on: "}),
+    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+
+// ---- damaged and misdirected replies
+
+struct ReplyCase {
+    const char* name;
+    Fault fault;
+};
+
+class frmMainDamagedReplies : public ::testing::TestWithParam<ReplyCase> {};
+
+// A rapid, a contour block of two feed moves and two rapids, ending away from the start point.
+const char* const kShortProgram = "G00 X0.4\r\nG01 Z-0.2 F20\r\nG01 X0.45 Z-0.3\r\nG00 X0.48\r\n"
+                                  "G00 Z-0.1\r\nM02\r\n";
+
+// Every 40th reply spoilt: move supervision polls again without asking the operator, the run
+// completes at the program's end, and a "$0" is never followed by the held-motion query.
+TEST_P(frmMainDamagedReplies, RunCompletesAtTheProgramsEnd) {
+    const ReplyCase c = GetParam();
+    Watchdog watchdog(c.name, 300);
+    FaultWindow r;
+    r.load(QString::fromLatin1(kShortProgram));
+    r.onBoard([&c](BoardSimulator& sim) {
+        sim.faultEvery(c.fault, 40);
+        return 0;
+    });
+    // The command whose reply each of the link's questions is about.
+    QStringList askedAbout;
+    r.prompts.onBox = [&](const ScriptedPrompts::Box& box) {
+        if (box.text.startsWith(QStringLiteral("RX720 Communication Error.")))
+            askedAbout << r.commandLog().value(r.commandLog().size() - 1);
+    };
+    r.run();
+
+    const auto [log, answers] = r.onBoard(
+        [](BoardSimulator& sim) { return std::make_pair(sim.commandLog(), sim.answers()); });
+    EXPECT_EQ(r.counters()[0], 3840);
+    EXPECT_EQ(r.counters()[1], -640);
+    const QStringList boxes = r.boxTexts();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.back().startsWith(QStringLiteral("End of Program.")))
+        << boxes.join('|').toStdString();
+    EXPECT_TRUE(r.unlocked());
+    EXPECT_TRUE(r.textUnchanged());
+
+    // The supervision's own queries never bring the link's question; the replies of other
+    // commands (a move's "M", a "V", a counter read between the moves) still may.
+    int faulted = 0;
+    for (qsizetype i = 0; i < log.size() && size_t(i) < answers.size(); ++i)
+        faulted += answers[size_t(i)].faulted;
+    EXPECT_GE(faulted, 1);
+    for (const QString& command : askedAbout)
+        EXPECT_FALSE(command.startsWith('$') || command.startsWith('>') || command.startsWith('/'))
+            << command.toStdString();
+    for (qsizetype i = 0; i + 1 < log.size() && size_t(i) < answers.size(); ++i)
+        if (log[i] == QLatin1String("$") && answers[size_t(i)].reply == QLatin1String("$0")) {
+            EXPECT_NE(log[i + 1], QStringLiteral(">50")) << "command " << i;
+        }
+
+    r.report(QLatin1String(c.name), QStringLiteral("run completed"),
+             QString::number(r.commErrorBoxes()) + QStringLiteral(" link questions (") +
+                 askedAbout.join(QLatin1Char(' ')) + QStringLiteral(") for ") +
+                 QString::number(faulted) + QStringLiteral(" replies spoilt"),
+             log.contains(QStringLiteral("Q")), QStringLiteral("the run's own"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFortieth, frmMainDamagedReplies,
+                         ::testing::Values(ReplyCase{"AcknowledgeCheckByte", Fault::BadAckCheck},
+                                           ReplyCase{"ReplyCheckByte", Fault::BadCheck},
+                                           ReplyCase{"BothCheckBytes", Fault::BadBothCheck},
+                                           ReplyCase{"ReplacedLetter", Fault::WrongLetter},
+                                           ReplyCase{"StrayEarlierPacket", Fault::StrayPacket}),
+                         [](const ::testing::TestParamInfo<ReplyCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- a board that falls silent
+
+// The board stops answering in the middle of a rapid: the polls fail, the run stops once with
+// the link's message, nothing more waits for the board and the window is unlocked.
+TEST(frmMainBoardFault, SilentFromTheMiddleOfAMove) {
+    Watchdog watchdog("SilentFromTheMiddleOfAMove", 300);
+    FaultWindow r;
+    r.load(QStringLiteral("G00 Z-0.5\r\nG00 X0.6\r\nM02\r\n"));
+    double silencedAt = -1;
+    qsizetype silencedAfter = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (silencedAt < 0 && r.counters()[1] <= 0) {
+            silencedAfter = r.onBoard([](BoardSimulator& sim) {
+                sim.silenceFrom(1);
+                return sim.commandLog().size();
+            });
+            silencedAt = r.boardClock.seconds();
+        }
+    });
+    watch.start(2);
+    r.run();
+    const double stoppedAt = r.boardClock.seconds();
+    watch.stop();
+    ASSERT_GE(silencedAt, 0) << "the move never got half way";
+
+    const QStringList after = r.commandLog().mid(silencedAfter);
+    for (const QString& command : after)
+        EXPECT_FALSE(motionCommand(command)) << command.toStdString();
+    QString lost;
+    for (const auto& b : r.prompts.boxes)
+        if (b.title == QLatin1String("Watch Move"))
+            lost = b.text;
+    EXPECT_TRUE(lost.startsWith(QStringLiteral("Error: the controller did not answer 11")))
+        << r.boxTexts().join('|').toStdString();
+    EXPECT_TRUE(lost.contains(QStringLiteral("Exceeded 5 Second Timeout.")));
+    EXPECT_EQ(r.commErrorBoxes(), 0);
+    EXPECT_EQ(r.state.Link.RX720InUse, 0);
+    EXPECT_TRUE(r.boxTexts().back().startsWith(QStringLiteral("Program Stopped.")));
+    EXPECT_TRUE(r.unlocked());
+    EXPECT_TRUE(r.textUnchanged());
+    r.report(QStringLiteral("SilentFromTheMiddleOfAMove"),
+             QString::number(stoppedAt - silencedAt, 'f', 1) +
+                 QStringLiteral(" s board time to the end of the run"),
+             lost.section(QLatin1Char('.'), 0, 0), after.contains(QStringLiteral("Q")),
+             squeezed(after));
+}
+
+// ---- the link closed during a jog
+
+struct JogCase {
+    const char* name;
+    bool byKey;
+};
+
+class frmMainJogLinkClosed : public ::testing::TestWithParam<JogCase> {};
+
+QWidget* focused(QWidget* window) {
+    QApplication::setActiveWindow(window);
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus : window;
+}
+
+// The link closes while a free-form jog is held (the link's question answered No, or a board
+// lost from USB, do so): the jog ends at once, though the arrow or key is still held, and the
+// window takes events and closes as usual.
+TEST_P(frmMainJogLinkClosed, JogEndsAndTheWindowStaysLive) {
+    const JogCase c = GetParam();
+    Watchdog watchdog(c.name, 60);
+    FaultWindow r;
+    r.clearLog();
+    const int32_t x0 = r.counters()[0];
+    bool shown = false, endedWhileHeld = false, released = false;
+    double closedAt = -1, endedAt = -1;
+    qsizetype closedAfter = 0;
+    onModal<rx720Jog>([&](rx720Jog* jog) {
+        shown = true;
+        jog->optFreeForm->setChecked(true);
+        QTimer poke;
+        QObject::connect(&poke, &QTimer::timeout, jog, [&] {
+            if (closedAt < 0 && r.counters()[0] > x0 + 400) {
+                closedAfter = r.commandLog().size();
+                r.state.Link.RX720InUse = 0;
+                closedAt = r.boardClock.seconds();
+                return;
+            }
+            if (closedAt < 0)
+                return;
+            if (c.byKey) {
+                // The key is still held: its repeats keep coming.
+                QTest::keyPress(focused(jog), Qt::Key_2, Qt::KeypadModifier, 0);
+            }
+            // Let go only well after the link closed, so a jog that waits for it is seen.
+            if (r.boardClock.seconds() - closedAt > 20 && !released) {
+                released = true;
+                if (c.byKey)
+                    QTest::keyRelease(focused(jog), Qt::Key_2, Qt::KeypadModifier);
+                else
+                    QTest::mouseRelease(jog->Xplus, Qt::LeftButton);
+            }
+        });
+        poke.start(20);
+        if (c.byKey)
+            QTest::keyPress(focused(jog), Qt::Key_2, Qt::KeypadModifier);
+        else
+            QTest::mousePress(jog->Xplus, Qt::LeftButton);
+        endedAt = r.boardClock.seconds();
+        endedWhileHeld = !released;
+        poke.stop();
+        if (!released) {
+            if (c.byKey)
+                QTest::keyRelease(focused(jog), Qt::Key_2, Qt::KeypadModifier);
+            else
+                QTest::mouseRelease(jog->Xplus, Qt::LeftButton);
+        }
+        jog->cmdExit->click();
+    });
+    r.action("mnuCtrlJog")->trigger();
+    ASSERT_TRUE(shown);
+    ASSERT_GE(closedAt, 0) << "the jog never moved";
+    EXPECT_TRUE(endedWhileHeld) << "the jog waited for the let-go on a closed link";
+    const QStringList after = r.commandLog().mid(closedAfter);
+    EXPECT_TRUE(after.isEmpty()) << after.join(' ').toStdString();
+    EXPECT_EQ(r.state.Run.SpecialOperation, 0);
+    EXPECT_TRUE(r.unlocked());
+    r.report(QLatin1String(c.name),
+             QString::number(endedAt - closedAt, 'f', 2) +
+                 QStringLiteral(" s board time to the jog's end"),
+             QStringLiteral("none"), after.contains(QStringLiteral("Q")),
+             after.isEmpty() ? QStringLiteral("none") : squeezed(after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Jogs, frmMainJogLinkClosed,
+                         ::testing::Values(JogCase{"MouseFreeForm", false},
+                                           JogCase{"KeyFreeForm", true}),
+                         [](const ::testing::TestParamInfo<JogCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
