@@ -57,10 +57,9 @@ public:
 
     std::deque<MsgAnswer> answers;
     std::deque<std::optional<QString>> inputAnswers;
-    // Runs while each box is up, for a look at what the operator sees behind it.
-    std::function<void(const Box&)> onBox;
     std::vector<Box> boxes;
-    // Called with each box as it shows, before it is answered.
+    // Runs while each box is up, before it is answered: a look at what the operator sees
+    // behind it.
     std::function<void(const Box&)> onBox;
     std::vector<Input> inputs;
     int beeps = 0;
