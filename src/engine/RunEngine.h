@@ -166,6 +166,7 @@ private:
 
     // The board links over the controller ports, and the services the run uses: the board's
     // when there is one, else the offline stand-ins above.
+
     // The board's move watch: machine motion once the board exists, else the offline motion.
     class WatchThroughMotion final : public MoveWatcher {
     public:
@@ -231,6 +232,7 @@ private:
     // Machine moves and their supervision, when there is a board. The encoder window and the
     // shield wait are the board's short commands; the threading slow-down is the serial drives'
     // when the window gives them.
+
     // Encoder window and shield wait: the board's short commands with a board, else nothing.
     class MoveBoardThroughBoard final : public MoveBoardServices {
     public:
@@ -272,6 +274,7 @@ private:
     MotionServices& motionUsed_;
     // The runner's machine services: with a board, outputs and spindle, tool change, homing
     // and moves go to the machine; without one they stay offline.
+
     // The tool picture and pen for the tool change and homing: always the lathe screen.
     class DisplayThroughScreen final : public OperationDisplay {
     public:

@@ -5,7 +5,10 @@
 // is a pipe, until the other end of that pipe closes. Every command it handles follows as a
 // line of its own, for as long as someone reads them.
 //
-//   corvane_board_sim_server [--rate=9600]
+//   corvane_board_sim_server [--rate=9600] [--limit=SENSOR,AXIS,POSITION ...]
+//
+// --limit places a limit sensor (stop code 1..8) on an axis (0 X, 1 Z) at a counter position,
+// so a limit trip can be tried by hand; it may be given more than once.
 #include "BoardSimulator.h"
 
 #include <cerrno>
@@ -16,6 +19,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -60,11 +64,26 @@ int main(int argc, char* argv[]) {
     // A reader that has gone must not take the board with it: writes to its pipe fail instead.
     std::signal(SIGPIPE, SIG_IGN);
     int rate = 9600;
+    struct Limit {
+        int sensor, axis, position;
+    };
+    std::vector<Limit> limits;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--rate=", 7) == 0)
+        if (std::strncmp(argv[i], "--rate=", 7) == 0) {
             rate = std::atoi(argv[i] + 7);
+        } else if (std::strncmp(argv[i], "--limit=", 8) == 0) {
+            Limit l{};
+            if (std::sscanf(argv[i] + 8, "%d,%d,%d", &l.sensor, &l.axis, &l.position) != 3 ||
+                l.sensor < 1 || l.sensor > 8 || l.axis < 0 || l.axis > 1) {
+                std::fprintf(stderr, "--limit=SENSOR,AXIS,POSITION: sensor 1..8, axis 0 or 1\n");
+                return 2;
+            }
+            limits.push_back(l);
+        }
     }
     BoardSimulator board(rate);
+    for (const Limit& l : limits)
+        board.setLimit(l.sensor, l.axis, l.position);
     board.serveHostApart();
     Output out;
     out.line(board.devicePath().toLocal8Bit());
