@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -267,10 +268,17 @@ TEST_P(frmMainDamagedReplies, RunCompletesAtTheProgramsEnd) {
         [](BoardSimulator& sim) { return std::make_pair(sim.commandLog(), sim.answers()); });
     EXPECT_EQ(r.counters()[0], 3840);
     EXPECT_EQ(r.counters()[1], -640);
+    // The run ends at its summary. Which command a spoilt reply falls on depends on how many
+    // polls the moves took, so the link's question may come after the summary too (about the
+    // run's closing "Q" or an output), but nothing else does.
     const QStringList boxes = r.boxTexts();
-    ASSERT_FALSE(boxes.isEmpty());
-    EXPECT_TRUE(boxes.back().startsWith(QStringLiteral("End of Program.")))
+    EXPECT_EQ(boxes.filter(QRegularExpression(QStringLiteral("^End of Program\\."))).size(), 1)
         << boxes.join('|').toStdString();
+    for (const QString& box : boxes)
+        EXPECT_TRUE(box.startsWith(QStringLiteral("Untested part program")) ||
+                    box.startsWith(QStringLiteral("End of Program.")) ||
+                    box.startsWith(QStringLiteral("RX720 Communication Error.")))
+            << box.toStdString();
     EXPECT_TRUE(r.unlocked());
     EXPECT_TRUE(r.textUnchanged());
 
