@@ -286,11 +286,14 @@ TEST(frmMainModes, PanelTrackingFollowsTheBoardsOwnMoves) {
         sim.panelMove({4000, -1600, 0, 0});
         return 0;
     });
-    // The move is under way when the next tick comes.
-    QTest::qWait(50);
+    // The tick comes once the counters have left the start, wherever the move has got to by then.
+    ASSERT_TRUE(r.waitOnBoard([&](BoardSimulator& sim) { return sim.counters() != start; }));
     r.clearLog();
+    // Another tick comes while this one runs: when this one takes the window to Machine mode.
     int nestedCommands = -1;
-    QTimer::singleShot(20, [&] {
+    QObject::connect(option(r, "optMachineMode"), &QRadioButton::toggled, &r.w, [&](bool on) {
+        if (!on || nestedCommands >= 0)
+            return;
         const qsizetype before = r.commandLog().size();
         r.w.Timer1_Timer();
         nestedCommands = int(r.commandLog().size() - before);
