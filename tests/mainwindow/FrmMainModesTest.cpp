@@ -286,11 +286,14 @@ TEST(frmMainModes, PanelTrackingFollowsTheBoardsOwnMoves) {
         sim.panelMove({4000, -1600, 0, 0});
         return 0;
     });
-    // The move is under way when the next tick comes.
-    QTest::qWait(50);
+    // The tick comes once the counters have left the start, wherever the move has got to by then.
+    ASSERT_TRUE(r.waitOnBoard([&](BoardSimulator& sim) { return sim.counters() != start; }));
     r.clearLog();
+    // Another tick comes while this one runs: when this one takes the window to Machine mode.
     int nestedCommands = -1;
-    QTimer::singleShot(20, [&] {
+    QObject::connect(option(r, "optMachineMode"), &QRadioButton::toggled, &r.w, [&](bool on) {
+        if (!on || nestedCommands >= 0)
+            return;
         const qsizetype before = r.commandLog().size();
         r.w.Timer1_Timer();
         nestedCommands = int(r.commandLog().size() - before);
@@ -415,12 +418,26 @@ TEST(frmMainModes, MoveToPointPausedByAKeyAndCancelledDuringTheMove) {
     QString xAfterKey;
     onModal<frmMove2Point>([&](frmMove2Point* w) {
         w->txtXdist->setText(QStringLiteral("5"));
-        QTimer::singleShot(50, w, [&, w] {
-            QTest::keyClick(w->txtXdist, Qt::Key_7);
-            xAfterKey = w->txtXdist->text();
+        // Once the board moves: the key, and Cancel at the next turn of the event loop.
+        auto* during = new QTimer(w);
+        QObject::connect(during, &QTimer::timeout, w, [&, w, during] {
+            if (xAfterKey.isNull()) {
+                if (r.onBoard([](BoardSimulator& sim) { return sim.moving(); })) {
+                    QTest::keyClick(w->txtXdist, Qt::Key_7);
+                    xAfterKey = w->txtXdist->text();
+                }
+                return;
+            }
+            during->stop();
+            w->cmdCancel->click();
         });
-        QTimer::singleShot(100, w, [w] { w->cmdCancel->click(); });
+        during->start(0);
         w->cmdAccept->click();
+        // A move that ran its course unseen still leaves the window closed; the checks fail then.
+        if (during->isActive()) {
+            during->stop();
+            w->cmdCancel->click();
+        }
     });
     r.action("cmdMoveTool")->trigger();
     EXPECT_EQ(dialogs.pauses, 1);
@@ -449,8 +466,8 @@ TEST(frmMainModes, SetNewToolPositionLoadsTheCounters) {
     });
     r.action("mnuCtrlSetNewPos")->trigger();
     // No reply is read, so the board may take the command a moment later.
-    for (int i = 0; i < 200 && actions(r.commandLog()).isEmpty(); ++i)
-        QTest::qWait(5);
+    ASSERT_TRUE(
+        r.waitOnBoard([](BoardSimulator& sim) { return !actions(sim.commandLog()).isEmpty(); }));
     EXPECT_EQ(shownX, atStart);
     EXPECT_EQ(actions(r.commandLog()), (QStringList{"L10000,-3200,0,0"}));
     EXPECT_EQ(r.counters()[0], 10000);

@@ -52,6 +52,16 @@ struct RunWindow : MainWindowRig {
         ASSERT_EQ(w.load2(0), 0);
         w.ShowProgramName();
     }
+    // The running-line view is painted at screen rate: waits until its fourth line, the running
+    // one, is the given line.
+    bool runningLineShown(const QString& line) {
+        return QTest::qWaitFor(
+            [&] {
+                const QStringList shown = w.runLineView()->toPlainText().split(QLatin1Char('\n'));
+                return shown.value(3).trimmed() == line;
+            },
+            60000);
+    }
     QString loadLines(const QStringList& lines) {
         const QString path = write(QStringLiteral("PART.CNC"),
                                    (lines.join(QStringLiteral("\r\n")) + "\r\n").toLatin1());
@@ -115,8 +125,7 @@ TEST(frmMainRun, RunningLinesShowInTheirOwnViewWhileTheEditorKeepsTheProgram) {
     QString shown, editorDuringRun;
     bool viewVisible = false;
     r.dialogs.onStop = [&] {
-        QApplication::processEvents();
-        QTest::qWait(60); // the view is painted at screen rate
+        EXPECT_TRUE(r.runningLineShown(QStringLiteral("M00 / CHECK")));
         shown = r.w.runLineView()->toPlainText();
         viewVisible = r.w.runLineView()->isVisible();
         editorDuringRun = r.w.editorText();
@@ -155,7 +164,7 @@ TEST(frmMainRun, ALongProgramRunsWhileItsEditorDocumentIsBuilt) {
     const QString program = r.w.editorText();
     QString shown, editorDuringRun;
     r.dialogs.onStop = [&] {
-        QTest::qWait(60); // the view is painted at screen rate
+        EXPECT_TRUE(r.runningLineShown(QStringLiteral("M00 / CHECK")));
         shown = r.w.runLineView()->toPlainText();
         editorDuringRun = r.w.editorText();
     };

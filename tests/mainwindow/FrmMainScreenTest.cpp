@@ -138,8 +138,7 @@ TEST(frmMainScreen, DuringARunTheCountersFollowAtScreenRate) {
     s.state.Run.CurrentLine = 7;
     s.screen().status().UpdateStatusLabels();
     EXPECT_EQ(s.label("lblCounterX"), "0.5000");
-    QTest::qWait(100);
-    EXPECT_EQ(s.label("lblCounterX"), "0.2500");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.label("lblCounterX") == "0.2500"; }, 60000));
     EXPECT_EQ(s.label("lblLineStat"), "7");
 
     s.state.Machine.PlotX = 0.125f;
@@ -158,8 +157,7 @@ TEST(frmMainScreen, LeavingTheEditModeGuardsThePictureForAMoment) {
     s.w.mnuCncDisp_Click();
     s.w.mnuCncDisp_Click();
     EXPECT_TRUE(s.screen().views().editZoomGuardActive());
-    QTest::qWait(400);
-    EXPECT_FALSE(s.screen().views().editZoomGuardActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !s.screen().views().editZoomGuardActive(); }, 60000));
 }
 
 } // namespace

@@ -31,6 +31,17 @@ public:
         const std::lock_guard<std::mutex> hold(mutex_);
         return f(sim_);
     }
+    // Waits until the board shows what the test waits for, without running window events (so no
+    // timer of the window acts meanwhile). The limit only ends a test that would otherwise hang.
+    template <class F> bool waitOnBoard(F seen) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!onBoard(seen)) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
 
 private:
     void serve() {
