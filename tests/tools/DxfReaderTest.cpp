@@ -262,6 +262,13 @@ TEST(DxfReader, NoSectionHandsDxflibACountToAllocateFrom) {
 // command-line reader, allowed only a few megabytes more than it starts with, reads a polyline
 // of 200,000 vertices.
 TEST(DxfReader, RunningOutOfMemoryIsAReasonNotACrash) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer ends a process whose allocation fails instead of throwing";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer ends a process whose allocation fails instead of throwing";
+#endif
+#endif
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QByteArray bytes = groups({"0", "SECTION", "2", "ENTITIES", "0", "LWPOLYLINE"});
