@@ -60,6 +60,11 @@ QString TrimAtNull(const QString& text) {
     return nul < 0 ? text : text.left(nul);
 }
 
+bool NamesLimitSensor(const QString& reply) {
+    return reply.size() >= 2 && reply.at(0) == QLatin1Char('/') &&
+           reply.at(1) >= QLatin1Char('1') && reply.at(1) <= QLatin1Char('8');
+}
+
 QString RemoveLetters(const QString& text) {
     QString out;
     out.reserve(text.size());

@@ -119,3 +119,5 @@ QString TrimAtNull(const QString& text);
 QString RemoveLetters(const QString& text);
 // The leading decimal number of a text as a whole number, halves to even (0 when none).
 int32_t ReplyNumber(const QString& text);
+// A stop-reason reply ("/1".."/8") that names a limit sensor.
+bool NamesLimitSensor(const QString& reply);

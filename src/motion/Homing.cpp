@@ -70,9 +70,7 @@ bool Homing::waitForLimit(bool xAxis) {
             return false;
         }
         s_.commands.QueryStopReason(QStringLiteral("/"));
-        const QString head = link.CommandResponse.left(2);
-        if (head.size() == 2 && head.at(0) == QLatin1Char('/') && head.at(1) >= QLatin1Char('1') &&
-            head.at(1) <= QLatin1Char('8')) {
+        if (NamesLimitSensor(link.CommandResponse)) {
             for (size_t e = 1; e <= 6; ++e)
                 link.StatusArray[e] = 0;
             return true;

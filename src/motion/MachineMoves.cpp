@@ -272,22 +272,14 @@ void MachineMoves::readStopCode() {
     // diagnostics run into the sensors on purpose.
     const bool sensorsExpected = run.MoveMode == 2 || run.SpecialOperation == 5;
     if (run.StopCode == 0 && !sensorsExpected && run.running() && shortOfTarget() &&
-        board.QueryStopReasonQuiet(QStringLiteral("/"))) {
-        const QString head = link.CommandResponse.left(2);
-        if (head.size() == 2 && head.at(0) == QLatin1Char('/') && head.at(1) >= QLatin1Char('1') &&
-            head.at(1) <= QLatin1Char('8'))
-            run.StopCode = link.StatusArray[2];
-    }
+        board.QueryStopReasonQuiet(QStringLiteral("/")) && NamesLimitSensor(link.CommandResponse))
+        run.StopCode = link.StatusArray[2];
 }
 
 bool MachineMoves::shortOfTarget() const {
-    MachineState& m = r_.machine;
     const std::array<int32_t, 7>& counters = r_.link.HVParam;
-    m.RoundingErrors.setInhibitCalcs(true);
-    const bool shortOf = counters[1] != s_.steps.XToSteps(m.TargetX - m.CoordOffsetX) ||
-                         counters[2] != s_.steps.ZToSteps(m.TargetZ - m.CoordOffsetZ);
-    m.RoundingErrors.setInhibitCalcs(false);
-    return shortOf;
+    const StepConversion::AxisSteps target = s_.steps.TargetSteps();
+    return counters[1] != target.x || counters[2] != target.z;
 }
 
 MachineMoves::Reaction MachineMoves::react() {

@@ -130,7 +130,6 @@ void MoveSupervision::limitAnswered() {
 }
 
 void MoveSupervision::WatchMove(bool waitTillToolStops) {
-    MachineState& m = r_.machine;
     RunState& run = r_.run;
     const MachineSettings& set = r_.settings;
     ControllerLink& link = r_.link;
@@ -192,10 +191,9 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
         link.CommandResponse = link.CommandResponse.mid(1).trimmed();
         board.ParseCounterReply(link.CommandResponse, hv);
 
-        m.RoundingErrors.setInhibitCalcs(true);
-        const int32_t xError = std::abs(hv[1] - s_.steps.XToSteps(m.TargetX - m.CoordOffsetX));
-        const int32_t zError = std::abs(hv[2] - s_.steps.ZToSteps(m.TargetZ - m.CoordOffsetZ));
-        m.RoundingErrors.setInhibitCalcs(false);
+        const StepConversion::AxisSteps target = s_.steps.TargetSteps();
+        const int32_t xError = std::abs(hv[1] - target.x);
+        const int32_t zError = std::abs(hv[2] - target.z);
 
         DiagnosticsState& diag = r_.diagnostics;
         if (hv[5] >= 1 && ++diag.SpeedSampleCount > 999999)
@@ -249,13 +247,11 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
             ++unchangedReplies;
 
         if (unchangedReplies > 4 && board.QueryStopReasonQuiet(QStringLiteral("/"))) {
-            const QString head = link.CommandResponse.left(2);
-            if (head.size() == 2 && head.at(0) == QLatin1Char('/') &&
-                head.at(1) >= QLatin1Char('1') && head.at(1) <= QLatin1Char('8')) {
+            if (NamesLimitSensor(link.CommandResponse)) {
                 limitAnswered();
                 return;
             }
-            if (head == QLatin1String("/0")) {
+            if (link.CommandResponse.left(2) == QLatin1String("/0")) {
                 if ((xClose && zClose) || diag.DiagnosticsRunning == -1)
                     return;
                 unchangedReplies = 0;

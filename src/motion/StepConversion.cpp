@@ -92,6 +92,15 @@ float StepConversion::ZStepsToUnits(int32_t steps) {
                      settings_.UnitsScale, settings_.MachineScale, errors_, "ZStepsToUnits ( )");
 }
 
+StepConversion::AxisSteps StepConversion::TargetSteps() {
+    MachineState& m = machine_;
+    m.RoundingErrors.setInhibitCalcs(true);
+    const AxisSteps target{XToSteps(m.TargetX - m.CoordOffsetX),
+                           ZToSteps(m.TargetZ - m.CoordOffsetZ)};
+    m.RoundingErrors.setInhibitCalcs(false);
+    return target;
+}
+
 namespace {
 float homePosition(float limitPos, const std::array<float, ToolTable::kSize>& offsets, int16_t tool,
                    ErrorReporter& errors, const char* procName) {

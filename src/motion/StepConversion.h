@@ -22,6 +22,13 @@ public:
     int32_t ZToSteps(float position);
     float XStepsToUnits(int32_t steps);
     float ZStepsToUnits(int32_t steps);
+    // The move's target (less the coordinate offsets) in counter steps, leaving the carried
+    // rounding as it is: for comparing with the board's counters.
+    struct AxisSteps {
+        int32_t x;
+        int32_t z;
+    };
+    AxisSteps TargetSteps();
 
 private:
     bool carryApplies() const;
