@@ -31,7 +31,7 @@ struct Layer : LinkOnSimulator {
     Layer()
         : watcher(clock, board),
           layer({link, settings, machine, run, interp},
-                {rx, card, pump, status, prompts, log, watcher, scale, lock}) {
+                {rx, card, pump, status, prompts, log, watcher, scale, lock, clock}) {
         settings.CardType = QStringLiteral("rx720");
         machine.MachineMode = 1;
         openAt(5);

@@ -271,6 +271,10 @@ void BoardSimulator::handle(const QByteArray& text) {
         --silentIn_;
     else if (silentIn_ == 1)
         return;
+    if (!silenceAfter_.isEmpty() && text.startsWith(silenceAfter_)) {
+        silenceAfter_.clear();
+        silentIn_ = 1;
+    }
     if (fault_ == Fault::Silent && faultNow())
         return;
     const char c = text.isEmpty() ? 0 : text.at(0);

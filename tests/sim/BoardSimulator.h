@@ -27,7 +27,8 @@
 // line at the wrong speed.
 //
 // Control for tests: setInput/setStatusBits, setLimit (a sensor at a counter position),
-// setFlag, setStopReplyBracket, injectFault, faultEvery, silenceFrom, commandLog(), counters(),
+// setFlag, setStopReplyBracket, injectFault, faultEvery, silenceFrom, silenceAfter, commandLog(),
+// counters(),
 // outputs(), advance().
 
 #include "platform/Clock.h"
@@ -90,6 +91,8 @@ public:
     // Reads every command from the nth from now on (1 = the next) and answers none of them;
     // 0 answers again.
     void silenceFrom(int n) { silentIn_ = n; }
+    // Answers the next command that begins with prefix, and none after it.
+    void silenceAfter(const QString& prefix) { silenceAfter_ = prefix.toLatin1(); }
     bool silent() const { return silentIn_ == 1; }
     // Commands handled so far.
     qsizetype commandCount() const { return handled_; }
@@ -226,6 +229,7 @@ private:
     int sinceEvery_ = 0;
     bool periodic_ = false;
     int silentIn_ = 0;
+    QByteArray silenceAfter_;
     qsizetype handled_ = 0;
     QByteArray lastReply_ = QByteArray("E0,0,0,0,0");
     std::vector<Answer> answers_;
