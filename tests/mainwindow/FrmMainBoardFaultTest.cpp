@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -410,7 +411,7 @@ TEST(frmMainBoardFault, NoToTheEncoderQuestionStopsTheRun) {
         << boxes.back().toStdString();
     EXPECT_TRUE(boxes.filter(QRegularExpression(QStringLiteral("^End of Program\\."))).isEmpty());
     const QStringList log = r.commandLog();
-    const qsizetype pass = log.indexOf(QRegularExpression(QStringLiteral("^T")));
+    const qsizetype pass = log.indexOf(QRegularExpression(QStringLiteral("^T.*")));
     ASSERT_GE(pass, 0);
     const QStringList after = log.mid(pass + 1);
     for (const QString& command : after)
@@ -443,8 +444,10 @@ void checkTheSilence(FaultWindow& r, const QString& name, qsizetype firstUnanswe
     const auto [log, timed] = r.onBoard(
         [](BoardSimulator& sim) { return std::make_pair(sim.commandLog(), sim.timedLog()); });
     ASSERT_GT(firstUnanswered, 0);
-    ASSERT_LE(size_t(firstUnanswered), timed.size());
-    const double lastAnswer = timed[size_t(firstUnanswered - 1)].at;
+    ASSERT_LE(firstUnanswered, log.size());
+    // The timed log keeps the commands from before the log was last cleared as well.
+    const size_t offset = timed.size() - size_t(log.size());
+    const double lastAnswer = timed[offset + size_t(firstUnanswered - 1)].at;
     const QStringList after = log.mid(firstUnanswered);
     for (const QString& command : after)
         EXPECT_FALSE(motionCommand(command)) << command.toStdString();
@@ -465,7 +468,16 @@ void checkTheSilence(FaultWindow& r, const QString& name, qsizetype firstUnanswe
     EXPECT_TRUE(r.textUnchanged());
     r.report(name,
              QString::number(toldAt - lastAnswer, 'f', 1) +
-                 QStringLiteral(" s board time from the last answer to the message"),
+                 QStringLiteral(" s board time from the last answer to the message (") +
+                 (firstUnanswered < log.size()
+                      ? QStringLiteral("first unanswered command ") +
+                            log.value(firstUnanswered) + QStringLiteral(" after ") +
+                            QString::number(timed[offset + size_t(firstUnanswered)].at -
+                                                lastAnswer,
+                                            'f', 1) +
+                            QStringLiteral(" s")
+                      : QStringLiteral("no command after it")) +
+                 QLatin1Char(')'),
              kLostBox + QStringLiteral(" seconds"), after.contains(QStringLiteral("Q")),
              after.isEmpty() ? QStringLiteral("none") : squeezed(after));
 }
@@ -533,7 +545,7 @@ TEST_P(frmMainSilentBoard, ToldWithin15SecondsOfTheLastAnswer) {
         escape.join();
     if (c.afterTheFirstMove) {
         const QStringList log = r.commandLog();
-        const qsizetype move = log.indexOf(QRegularExpression(QStringLiteral("^M")));
+        const qsizetype move = log.indexOf(QRegularExpression(QStringLiteral("^M.*")));
         ASSERT_GE(move, 0);
         silencedAfter = move + 1;
         EXPECT_TRUE(log.value(silencedAfter).startsWith(QLatin1Char('E')))

@@ -122,6 +122,8 @@ BoardSimulator::Fault BoardSimulator::faultOfThisCommand() {
     const Fault once = faultNow() ? fault_ : Fault::None;
     if (once != Fault::None)
         return once;
+    if (onceNow_)
+        return onceFault_;
     return periodic_ ? everyFault_ : Fault::None;
 }
 

@@ -88,6 +88,8 @@ public:
     void faultEvery(Fault fault, int n) {
         everyFault_ = n > 0 ? fault : Fault::None, every_ = n, sinceEvery_ = 0;
     }
+    // The fault on the nth command from now (1 = the next) and on no other.
+    void faultOnce(Fault fault, int n) { onceFault_ = fault, onceIn_ = n; }
     // Reads every command from the nth from now on (1 = the next) and answers none of them;
     // 0 answers again.
     void silenceFrom(int n) { silentIn_ = n; }
@@ -228,6 +230,9 @@ private:
     int every_ = 0;
     int sinceEvery_ = 0;
     bool periodic_ = false;
+    Fault onceFault_ = Fault::None;
+    int onceIn_ = 0;
+    bool onceNow_ = false;
     int silentIn_ = 0;
     QByteArray silenceAfter_;
     qsizetype handled_ = 0;
