@@ -2,14 +2,13 @@
 // check byte) and a board that falls silent from there. Whatever read the fault meets (a move's
 // entry read, a poll, a query, the wait for a threading pass to start), no box comes up while the
 // run goes on; a spoilt reply costs the run nothing, and a silent board is told once, within 15 s
-// of its last answer, with no motion command after it.
+// of its last answer, and nothing is sent after that.
 #include "MachineRig.h"
-#include "settings/TextCodec.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <QDir>
+#include <set>
 #include <QRegularExpression>
 
 namespace {
@@ -18,16 +17,15 @@ using Fault = BoardSimulator::Fault;
 
 const QString kLostBox = QStringLiteral("Error: the controller has not answered for more than 10");
 
-QStringList example(const char* name) {
-    const auto text =
-        readCp1252File(QDir(QStringLiteral(CORVANE_EXAMPLES_DIR)).filePath(QLatin1String(name)));
-    return text ? text->split(QStringLiteral("\r\n")) : QStringList();
-}
-
-bool motionCommand(const QString& c) {
-    static const QString letters = QStringLiteral("VMTA()");
-    return !c.isEmpty() && letters.contains(c.at(0));
-}
+// thread.cnc cut short: two passes of a tenth of an inch make every kind of read the example
+// makes (a pass's start wait, its polls and queries, the moves around it, the return to the
+// start), in a run short enough to repeat for each of them.
+const QStringList kThreading{
+    QStringLiteral("G70"),         QStringLiteral("G90"),
+    QStringLiteral("S300"),        QStringLiteral("G00 X0.1975 Z0.1"),
+    QStringLiteral("G33 X-0.02 Z-0.1 K0.05 Q2"), QStringLiteral("G80"),
+    QStringLiteral("G00 X0.3 Z0.1"), QStringLiteral("M25"),
+    QStringLiteral("M02")};
 
 // The kind of read a command's reply is, from the command and the one before it.
 QString readKind(const QStringList& log, qsizetype i) {
@@ -57,6 +55,18 @@ Clean cleanRun(const QStringList& program) {
     return {r.sim.commandLog(), r.sim.counters()};
 }
 
+// The reads to try: each command's reply that follows another kind of command than those tried
+// so far (a poll after a move, after a pass, after a query, a query after a poll, ...); one poll
+// in a series is read like the next.
+std::vector<qsizetype> readsToTry(const QStringList& log) {
+    std::vector<qsizetype> out;
+    std::set<QString> seen;
+    for (qsizetype i = 0; i < log.size(); ++i)
+        if (seen.insert(log[i].left(1) + QLatin1Char('|') + log.value(i - 1).left(1)).second)
+            out.push_back(i);
+    return out;
+}
+
 // The boxes shown before the run's summary, other than the untested-program question.
 QStringList boxesDuringTheRun(const QStringList& boxes) {
     QStringList out;
@@ -71,13 +81,12 @@ QStringList boxesDuringTheRun(const QStringList& boxes) {
 }
 
 TEST(BoardFaultSweep, ASpoiltReplyOnAnyReadOfAThreadingRunCostsNothing) {
-    const QStringList program = example("thread.cnc");
-    ASSERT_FALSE(program.isEmpty());
+    const QStringList& program = kThreading;
     const Clean clean = cleanRun(program);
     const qsizetype passes = clean.log.filter(QRegularExpression(QStringLiteral("^T"))).size();
-    ASSERT_EQ(passes, 5);
+    ASSERT_EQ(passes, 2);
     std::map<QString, int> met;
-    for (qsizetype i = 0; i < clean.log.size(); ++i) {
+    for (const qsizetype i : readsToTry(clean.log)) {
         SCOPED_TRACE("command " + std::to_string(i) + " " + clean.log[i].toStdString());
         MachineRig r;
         r.sim.faultOnce(Fault::BadCheck, int(i + 1));
@@ -97,18 +106,27 @@ TEST(BoardFaultSweep, ASpoiltReplyOnAnyReadOfAThreadingRunCostsNothing) {
     for (const auto& [kind, n] : met)
         kinds += kind + QLatin1Char(' ') + QString::number(n) + QStringLiteral("; ");
     RecordProperty("reads", kinds.toStdString());
-    std::printf("SWEEP|spoilt reply|%s\n", kinds.toLocal8Bit().constData());
+    std::printf("SWEEP|spoilt reply|%lld commands in the clean run|%s\n",
+                static_cast<long long>(clean.log.size()), kinds.toLocal8Bit().constData());
     EXPECT_GT(met[QStringLiteral("thread-pass start")], 0);
     EXPECT_GT(met[QStringLiteral("move entry")], 0);
     EXPECT_GT(met[QStringLiteral("query")], 0);
 }
 
 TEST(BoardFaultSweep, ABoardSilentFromAnyReadOfAThreadingRunIsToldOnce) {
-    const QStringList program = example("thread.cnc");
+    const QStringList& program = kThreading;
     const Clean clean = cleanRun(program);
     double latest = 0;
     std::map<QString, int> met;
-    for (qsizetype i = 1; i + 1 < clean.log.size(); ++i) {
+    // The run is over once M02 has switched the outputs off: the speed limits sent again and the
+    // closing commands after it are read as outside a run, with the link's own question.
+    const qsizetype lastPoll = clean.log.lastIndexOf(QStringLiteral("E"));
+    const qsizetype runOver = clean.log.indexOf(QRegularExpression(QStringLiteral("^F.*")), lastPoll);
+    ASSERT_GT(runOver, lastPoll);
+    for (const qsizetype i : readsToTry(clean.log)) {
+        // Silent from the first command there is no last answer.
+        if (i == 0 || i >= runOver)
+            continue;
         SCOPED_TRACE("command " + std::to_string(i) + " " + clean.log[i].toStdString());
         MachineRig r;
         double toldAt = -1;
@@ -134,8 +152,12 @@ TEST(BoardFaultSweep, ABoardSilentFromAnyReadOfAThreadingRunIsToldOnce) {
         ASSERT_GE(toldAt, 0);
         EXPECT_LE(toldAt - lastAnswer, 15.0);
         latest = std::max(latest, toldAt - lastAnswer);
-        for (const QString& c : log.mid(i))
-            EXPECT_FALSE(motionCommand(c)) << c.toStdString();
+        // Until the board counts as lost the run goes on as after an answered question; once
+        // it is told, nothing more is sent.
+        qsizetype afterTheMessage = 0;
+        for (const auto& t : timed)
+            afterTheMessage += t.at > toldAt;
+        EXPECT_EQ(afterTheMessage, 0);
         EXPECT_EQ(r.link.RX720InUse, 0);
         EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
         EXPECT_EQ(r.lock.locks, r.lock.unlocks);
