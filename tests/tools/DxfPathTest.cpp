@@ -305,7 +305,10 @@ TEST(DxfPath, DrawingsThatOnceWentWrongCutWhatTheyShow) {
                 << im.problem.toStdString();
             continue;
         }
-        ASSERT_TRUE(im.problem.isEmpty()) << im.problem.toStdString();
+        if (!im.problem.isEmpty()) {
+            ADD_FAILURE() << im.problem.toStdString();
+            continue;
+        }
         if (c.error) {
             EXPECT_TRUE(im.program.isEmpty());
             const QString where = QLatin1String(c.error) +
@@ -315,7 +318,10 @@ TEST(DxfPath, DrawingsThatOnceWentWrongCutWhatTheyShow) {
                 << im.error.toStdString() << "\nwanted: " << where.toStdString();
             continue;
         }
-        ASSERT_TRUE(im.error.isEmpty()) << im.error.toStdString();
+        if (!im.error.isEmpty()) {
+            ADD_FAILURE() << im.error.toStdString();
+            continue;
+        }
         if (!c.lines.isEmpty()) {
             EXPECT_TRUE(im.program.contains(programText(c.lines))) << im.program.toStdString();
         }
@@ -348,8 +354,10 @@ TEST(DxfPath, DrawingsOfOtherProgramsCutWhatTheyShow) {
                 << im.problem.toStdString();
             continue;
         }
-        ASSERT_TRUE(im.problem.isEmpty()) << im.problem.toStdString();
-        ASSERT_TRUE(im.error.isEmpty()) << im.error.toStdString();
+        if (!im.problem.isEmpty() || !im.error.isEmpty()) {
+            ADD_FAILURE() << im.problem.toStdString() << im.error.toStdString();
+            continue;
+        }
         expectListed(im.warning, g);
         const EngineRun run = runInEngine(im.program, "I");
         expectCleanRun(run);
