@@ -147,14 +147,17 @@ void expectPathOnGeometry(const EngineRun& run, const Geometry& g) {
         // nowhere: the tool only has to be there.
         double extent = 0;
         for (const QPointF& p : c.points)
-            extent = std::max(extent, std::hypot(p.x() - c.points[0].x(), p.y() - c.points[0].y()));
+            extent = std::max(extent, std::hypot(p.x() - c.points[0].x(),
+                                                 p.y() - c.points[0].y()));
         const bool point = extent <= roomAt(c.points[0]);
         for (const QPointF& p : c.points) {
             double best = INFINITY;
             for (const Cut& cut : cuts)
                 best = std::min(best, toSegment(p, cut.from, cut.to));
-            for (size_t i = 0; point && i < run.visits.size(); ++i)
-                best = std::min(best, std::hypot(p.x() - run.visits[i].x(), p.y() - run.visits[i].y()));
+            for (size_t i = 0; point && i < run.visits.size(); ++i) {
+                const QPointF d = p - run.visits[i];
+                best = std::min(best, std::hypot(d.x(), d.y()));
+            }
             if (best > roomAt(p) + chordRoom + c.slack && ++missed <= 5)
                 ADD_FAILURE() << "Z " << p.x() << " X " << p.y() << " of the drawing is not cut ("
                               << best << " away)";
