@@ -101,3 +101,92 @@ TEST_F(TecoOverModbusServer, AnExceptionReplyIsShown) {
 }
 
 } // namespace
+
+namespace {
+
+// A read the drive answers once, later than the link waits: the late answer reaches the link
+// while it asks for the next register, which holds another value.
+struct LateRead {
+    int reg;
+    const char* name;
+};
+
+// What the link read on opening and then from the running drive.
+struct Readings {
+    bool opened = false;
+    int32_t hzLimit = 0, baseHz = 0;
+    float accel = 0, decel = 0;
+    bool runningFirst = false, runningAgain = false;
+    int32_t rpmFirst = 0, rpmAgain = 0;
+    int ramp26 = 0, ramp27 = 0; // what restoring the saved ramps (0, 0) wrote
+};
+
+} // namespace
+
+// For every register the link reads, the drive answers one read late: that read fails (and the
+// limit read is retried), and no later read takes the late answer for its own.
+TEST(TecoLateAnswer, NoReadTakesAnEarlierRegistersLateAnswer) {
+    const QString missing = missingServerParts();
+    if (!missing.isEmpty())
+        GTEST_SKIP() << "No Modbus RTU server to test against: missing " << missing.toStdString();
+    const LateRead rows[] = {
+        {24, "frequency limit"}, {5, "base frequency"},     {26, "acceleration time"},
+        {27, "deceleration time"}, {288, "status"},        {292, "output frequency"},
+    };
+    constexpr float kUnread = 3.0f; // the saved ramp times before the drive is read
+    for (const LateRead& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Values that tell each register apart: a 50 Hz base, 5 s and 8 s ramps, 120 Hz limit.
+        TecoServer server({QStringLiteral("24=12000"), QStringLiteral("5=500"),
+                           QStringLiteral("26=50"), QStringLiteral("27=80"),
+                           QStringLiteral("late=%1").arg(row.reg)});
+        ASSERT_TRUE(server.ready()) << "the Modbus server did not start";
+        DriveRecords rig;
+        rig.settings.Teco7300CVSpindle = true;
+        rig.drive.TecoAccelTime = kUnread;
+        rig.drive.TecoDecelTime = kUnread;
+        LibModbusLine line;
+        FakeClock clock;
+        const QString device = server.device();
+        TecoDriveLink link({rig.drive, rig.settings, rig.machine, rig.controller},
+                           {line, clock, rig.pump, rig.prompts, rig.window, rig.paths,
+                            [device](int) { return device; }});
+        QString baud = QStringLiteral("9600"), settings = QStringLiteral("N");
+        Readings got;
+        got.opened = link.InitComm(3, baud, settings);
+        rig.drive.Teco7300CVPresent = got.opened;
+        got.hzLimit = rig.drive.TecoHzLimit;
+        got.baseHz = rig.drive.TecoBaseHz;
+        got.accel = rig.drive.TecoAccelTime;
+        got.decel = rig.drive.TecoDecelTime;
+        // 700 rpm is an even frequency command at either base (4490 at 50 Hz, 5388 at 60 Hz):
+        // read as the status word it would say stopped.
+        link.SetSpeed(700, false);
+        link.StartSpindle(1, false);
+        got.runningFirst = link.IsRunning();
+        got.rpmFirst = link.GetRPM();
+        got.runningAgain = link.IsRunning();
+        got.rpmAgain = link.GetRPM();
+        link.SetAccelDecel(0, 0);
+        const auto regs = server.registers();
+        got.ramp26 = regs.count(26) ? regs.at(26) : 0;
+        got.ramp27 = regs.count(27) ? regs.at(27) : 0;
+
+        // The late read fails and falls back as any unanswered read does; every other read
+        // has its own register's value.
+        EXPECT_TRUE(got.opened) << rig.boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(got.hzLimit, 120);
+        EXPECT_EQ(got.baseHz, row.reg == 5 ? 60 : 50);
+        EXPECT_FLOAT_EQ(got.accel, row.reg == 26 ? kUnread : 5.0f);
+        EXPECT_FLOAT_EQ(got.decel, row.reg == 27 ? kUnread : 8.0f);
+        EXPECT_EQ(got.runningFirst, row.reg != 288);
+        EXPECT_EQ(got.rpmFirst, row.reg == 292 ? 0 : 700);
+        EXPECT_TRUE(got.runningAgain);
+        EXPECT_EQ(got.rpmAgain, 700);
+        EXPECT_EQ(got.ramp26, row.reg == 26 ? 30 : 50);
+        EXPECT_EQ(got.ramp27, row.reg == 27 ? 30 : 80);
+        EXPECT_TRUE(rig.prompts.boxes.empty())
+            << rig.boxTexts().join(QLatin1Char('|')).toStdString();
+        link.CloseComm();
+    }
+}
