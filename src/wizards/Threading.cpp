@@ -66,9 +66,8 @@ int16_t fewestPasses(float depth, float deepest, bool perPassWord) {
     const auto fits = [&](int n) {
         const float share = depth / static_cast<float>(n);
         const float written = roundTo(static_cast<double>(share), 4);
-        return share <= deepest &&
-               (!perPassWord || (written <= deepest && written > 0 &&
-                                 shareReaching(depth, n) <= deepest));
+        return share <= deepest && (!perPassWord || (written <= deepest && written > 0 &&
+                                                     shareReaching(depth, n) <= deepest));
     };
     const double first = std::floor(static_cast<double>(depth) / deepest);
     for (int n = first >= 1 && first < 32767 ? static_cast<int>(first) : 1; n <= 32767; ++n) {
@@ -115,8 +114,8 @@ Plan derive(const Input& in) {
         p.depthPerPass = roundTo(static_cast<double>(p.depthOfThread / p.numberOfPasses), 4);
         p.depthRewritten = true;
     }
-    p.passDepth = p.depthRewritten ? shareReaching(p.depthOfThread, p.numberOfPasses)
-                                   : p.depthPerPass;
+    p.passDepth =
+        p.depthRewritten ? shareReaching(p.depthOfThread, p.numberOfPasses) : p.depthPerPass;
 
     // Without a depth per pass under the thread's depth, or without a count, the thread is cut
     // in one pass of its depth: the plunge-angle passes would otherwise cut nothing (no depth),
@@ -166,8 +165,7 @@ QString refusal(const Input& in, const Plan& p) {
     const auto x = [](double v) { return plainSingle(static_cast<float>(v)); };
     if (!(p.minorDiameter > 0))
         return QStringLiteral("The Minor Diameter of thread must be greater than 0 (it would be ") +
-               x(p.minorDiameter) +
-               QStringLiteral("): the thread is too deep for its diameter.");
+               x(p.minorDiameter) + QStringLiteral("): the thread is too deep for its diameter.");
     const double sX = sideSign(in);
     const double c = cycleClearance(in);
     const double depth = p.depthOfThread;
@@ -199,9 +197,11 @@ QString refusal(const Input& in, const Plan& p) {
         if (!in.plungeMode)
             e -= in.millimetres ? static_cast<double>(InchToUnits(0.05f, QStringLiteral("M")))
                                 : 0.05;
-        if (!(start + e > 0))
+        const double lowest =
+            in.plungeMode ? start + e : std::min(start + e, start + e + taperValue(in));
+        if (!(lowest > 0))
             return QStringLiteral("The Break Sharp Edges Pass would take the tool to X ") +
-                   x(start + e) + QStringLiteral(", on or past the centre line.");
+                   x(lowest) + QStringLiteral(", on or past the centre line.");
     }
     return QString();
 }
@@ -231,9 +231,18 @@ QString GenerateThreadingCommand(const Input& in, const Plan& p) {
     if (in.sharpEdgePass) {
         const float e = sharpEdgeOffset(in, p) -
                         (in.millimetres ? InchToUnits(0.05f, QStringLiteral("M")) : 0.05f);
+        // On a tapered thread the pass and its return follow the taper, as the thread's own
+        // passes do: straight along Z they would run into the thread at one end.
+        const float a = taperValue(in);
+        const QString along =
+            a != 0 ? QStringLiteral("X") + num(a) + QStringLiteral(" ") : QString();
+        const QString back =
+            a != 0 ? QStringLiteral("X") + num(-a) + QStringLiteral(" ") : QString();
         out << QString() << QStringLiteral("/ Sharp Edge Breaker Pass")
-            << QStringLiteral("G1 X") + num(e) << QStringLiteral("G1 Z") + num(in.length)
-            << QStringLiteral("G0 X") + num(-e) << QStringLiteral("G0 Z") + num(-in.length);
+            << QStringLiteral("G1 X") + num(e)
+            << QStringLiteral("G1 ") + along + QStringLiteral("Z") + num(in.length)
+            << QStringLiteral("G0 X") + num(-e)
+            << QStringLiteral("G0 ") + back + QStringLiteral("Z") + num(-in.length);
     }
     if (in.chasingPass) {
         out << QString() << QStringLiteral("/ Thread Chasing Cleanup Pass")

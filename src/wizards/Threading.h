@@ -38,7 +38,7 @@ struct Input {
 struct Plan {
     float depthOfThread = 0;
     int16_t numberOfPasses = 0;
-    float depthPerPass = 0;   // as the Depth Per Pass box shows it
+    float depthPerPass = 0; // as the Depth Per Pass box shows it
     // The infeed of each plunge-angle pass as the program writes it: the depth per pass given,
     // or, when the plan split the depth into its passes, the share that reaches the whole depth
     // in those passes (the box's four decimals would fall short of it).

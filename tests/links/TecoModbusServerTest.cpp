@@ -130,8 +130,8 @@ TEST(TecoLateAnswer, NoReadTakesAnEarlierRegistersLateAnswer) {
     if (!missing.isEmpty())
         GTEST_SKIP() << "No Modbus RTU server to test against: missing " << missing.toStdString();
     const LateRead rows[] = {
-        {24, "frequency limit"}, {5, "base frequency"},     {26, "acceleration time"},
-        {27, "deceleration time"}, {288, "status"},        {292, "output frequency"},
+        {24, "frequency limit"},   {5, "base frequency"}, {26, "acceleration time"},
+        {27, "deceleration time"}, {288, "status"},       {292, "output frequency"},
     };
     constexpr float kUnread = 3.0f; // the saved ramp times before the drive is read
     for (const LateRead& row : rows) {
