@@ -216,7 +216,9 @@ struct Counts {
 
 class ThreadChecker {
 public:
-    ThreadChecker(const Thread& th, const QString& program, const ScriptedPrompts& prompts)
+    // deepestCut: the machine's deepest cut in one pass, in the thread's units.
+    ThreadChecker(const Thread& th, const QString& program, const ScriptedPrompts& prompts,
+                  double deepestCut)
         : th_(th), e_(th.entry), program_(program), prompts_(prompts) {
         scale_ = e_.millimetres ? 25.4 : 1;
         c_ = e_.millimetres ? 1.27 : 0.05;
@@ -235,6 +237,16 @@ public:
             beyond_ = given;
         else if (e_.passesGiven && e_.passes.toInt() > 0)
             beyond_ = th.depth / e_.passes.toInt();
+        // The plunge-angle passes of a depth per pass the machine cuts: as many as reach the
+        // depth, the last of them up to a pass beyond it.
+        if (e_.plunge && !e_.passesGiven && given > 0 && given < th.depth &&
+            (deepestCut <= 0 || given <= deepestCut)) {
+            const float depth = float(th.depth), pass = float(given);
+            float n = std::nearbyint(depth / pass);
+            if (n * pass < depth)
+                n += 1;
+            overshoot_ = double(n) * given - th.depth;
+        }
         zStart_ = th.length < 0 ? 0.1 * scale_ : -0.1 * scale_;
     }
 
@@ -246,7 +258,7 @@ public:
     // Whether the thread's path must reach the centre line (1), cannot (0) or lies too near it
     // to tell (-1).
     int impossible() const {
-        const double cut = th_.depth + (e_.plunge ? beyond_ : 0);
+        const double cut = th_.depth + overshoot_;
         const double deepest = surface_ + sX_ * cut;
         double lowest = std::min({minor_, start_, deepest});
         if (!e_.plunge)
@@ -374,6 +386,7 @@ private:
     const ScriptedPrompts& prompts_;
     double scale_, c_, sX_, major_, minor_, surface_, start_, taper_;
     double beyond_ = 0;
+    double overshoot_ = 0;
     double zStart_;
 };
 
@@ -439,7 +452,8 @@ TEST(ThreadingProperty, EveryTypedThreadIsCutToItsDepthOrRefused) {
         counts.internal += entry.internal;
         counts.millimetres += entry.millimetres;
         counts.table += !entry.tableThread.isEmpty();
-        ThreadChecker check(th, program, prompts);
+        ThreadChecker check(th, program, prompts,
+                            double(settings.MaxDepthPerPass) * (entry.millimetres ? 25.4 : 1));
         const int impossible = check.impossible();
         if (impossible == 1 || (impossible == -1 && program.isEmpty())) {
             ++counts.refused;
