@@ -591,6 +591,10 @@ struct Rig {
         EngineRig rig(seed.folder);
         if (e.millimetres)
             rig.sys.Settings.Units = QStringLiteral("M");
+        // The shipped machine draws arcs as 72 chords a circle, which cut inside a convex arc by
+        // up to 0.001 inch an inch of radius: a setting of the machine, not of the program. Fine
+        // chords let the checker see the program's own arcs.
+        rig.sys.Settings.ChordsPerCircle = 3600;
         MachineState& m = rig.sys.Machine;
         rig.sys.Part.XStartPos = static_cast<float>(e.toolStartX);
         rig.sys.Part.ZStartPos = static_cast<float>(e.toolStartZ);

@@ -444,6 +444,25 @@ TEST(RoughingProgram, ProfilesOnOrBelowTheCentreLineAreRefused) {
     }
 }
 
+// A retract below 0.1 inch with seven significant digits (0.3624 - 0.2928) was written as
+// "6.959999E-02", which the interpreter took for X 6.959999.
+TEST(RoughingProgram, NumbersAreWrittenWithoutAnExponent) {
+    ScriptedPrompts prompts;
+    Request r = taper();
+    r.external = false;
+    r.startX = 0.8038f;
+    r.startZ = -0.0542f;
+    r.endX = 0.0653f;
+    r.endZ = 0;
+    r.depthPerPass = 0.2971f;
+    r.clearance = 0.2928f;
+    r.geometry = ComputeTaperLengthAngle(r.startX, r.startZ, r.endX, r.endZ);
+    const QString text = generate(r, prompts);
+    EXPECT_TRUE(text.contains(QStringLiteral("G1 X0.3624  F50\r\nG1 Z-0.0433\r\nG0 X0.06959999\r\n")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1Char('E'))) << text.toStdString();
+}
+
 TEST(RoughingPreview, AxesProfileMovesAndArc) {
     ScriptedPrompts prompts;
     PreviewPicture preview(QSizeF(3300, 2300));
