@@ -512,7 +512,8 @@ Result GenerateRoughingGCode(const Request& r, PreviewPicture& preview, Operator
         } else if (stockX == X1) {
             out << QStringLiteral("G1 X") + num(r.startX) << QStringLiteral("G1 Z") + num(r.startZ);
         } else {
-            out << QStringLiteral("G1 X") + num(stockX - d * retract)
+            const float clear = r.external ? stockX + retract : inBore(stockX, retract);
+            out << QStringLiteral("G1 X") + num(clear)
                 << QStringLiteral("G1 Z") + num(r.startZ) << QStringLiteral("G1 X") + num(r.startX);
         }
         const QString direction = GetArcDirection(r.startZ, r.startX, r.endZ, r.endX,

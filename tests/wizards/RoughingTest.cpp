@@ -367,6 +367,15 @@ TEST(RoughingProgram, TheArcStartIsReachedFromOutsideThePart) {
     EXPECT_TRUE(larger.contains(QStringLiteral("/ Perform first finishing pass\r\nG1 X0.4222\r\n"
                                                "G1 Z0\r\nG1 X0.4\r\nG3 X0.2 Z-0.5 R0.6\r\n")))
         << larger.toStdString();
+    // Inside, under an arc that dips to X 0.147 between its ends, with a clearance (0.187)
+    // deeper than that: the way round stays in the bore, short of the centre line.
+    Request dip =
+        arcRequest(false, true, 0.5401f, -1.311f, 0.6536f, -0.1975f, 0.5732f, 0.6393f, 0.187f, prompts);
+    dip.bidirectional = true;
+    const QString inside = generate(dip, prompts);
+    EXPECT_TRUE(inside.contains(QStringLiteral("/ Perform first finishing pass\r\nG1 X0.0735\r\n"
+                                               "G1 Z-1.311\r\nG1 X0.5401\r\n")))
+        << inside.toStdString();
     EXPECT_TRUE(prompts.boxes.empty());
 }
 
