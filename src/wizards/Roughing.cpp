@@ -363,7 +363,7 @@ Result GenerateRoughingGCode(const Request& r, PreviewPicture& preview, Operator
         }
     }
     // An inside tool travels in the bore, clear of its narrowest part.
-    const auto inBore = [&](float narrowest, float retract) {
+    const auto inBore = [](float narrowest, float retract) {
         return narrowest - std::min(retract, narrowest / 2);
     };
     const float zMouth = std::max(r.startZ, r.endZ);

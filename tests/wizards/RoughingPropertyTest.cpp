@@ -300,7 +300,10 @@ double typed(const QString& t) {
 struct Meaning {
     Expect expect = Expect::Runs;
     Profile profile;
-    bool ambiguous = false; // on a knife edge of a rule (a float's width): not drawn
+    // Not drawn: on a knife edge of a rule (a float's width), or an arc that turns back along Z,
+    // which roughing along Z cannot follow.
+    bool ambiguous = false;
+    bool turnsBack = false;
 };
 
 Meaning meaningOf(const Entries& e) {
@@ -364,7 +367,7 @@ Meaning meaningOf(const Entries& e) {
         return m;
     }
     if (!pr.alongZ())
-        m.ambiguous = true;
+        m.ambiguous = m.turnsBack = true;
     return m;
 }
 
@@ -372,12 +375,13 @@ Entries drawOnce(Random& rnd);
 
 // A random case: mostly inputs the wizard can make, some it must refuse. Arcs that turn back
 // along Z and values on a rule's knife edge are drawn again.
-Entries drawCase(Random& rnd, int& redrawn) {
+Entries drawCase(Random& rnd, int& turningBack, int& knifeEdges) {
     for (int attempt = 0;; ++attempt) {
         Entries e = drawOnce(rnd);
-        if (!meaningOf(e).ambiguous || attempt == 50)
+        const Meaning m = meaningOf(e);
+        if (!m.ambiguous || attempt == 50)
             return e;
-        ++redrawn;
+        ++(m.turnsBack ? turningBack : knifeEdges);
     }
 }
 
@@ -742,12 +746,13 @@ TEST(RoughingProperty, RandomProgramsStayOutOfThePartAndImpossibleOnesAreRefused
     Random rnd(43);
     Tally tally;
     const int n = caseCount();
-    int redrawn = 0;
+    int turningBack = 0, knifeEdges = 0;
     for (int i = 0; i < n; ++i) {
-        const Entries e = drawCase(rnd, redrawn);
+        const Entries e = drawCase(rnd, turningBack, knifeEdges);
         checkCase(rig, e, tally);
     }
-    std::cout << n << " cases (" << redrawn << " draws set aside):";
+    std::cout << n << " cases; drawn again: " << turningBack << " arcs turning back along Z, "
+              << knifeEdges << " on a rule's knife edge:";
     for (const auto& [what, count] : tally.counts)
         std::cout << "\n  " << what << ": " << count;
     for (const auto& [what, count] : tally.faults)
