@@ -5,7 +5,8 @@
 // - no move goes into the finished part by more than 0.0005 inch (0.0127 mm);
 // - the moves from the tool start to the first cut never cross the stock, and the moves from
 //   the last cut back to the tool start never cross the finished part;
-// - no move goes below the centre line, and the run ends with the one "End of Program." box;
+// - no move goes below the centre line, no line fails the syntax check, and the run ends with
+//   the one "End of Program." box;
 // - an input that cannot be made (entries out of range, a radius too small, a face or a
 //   cylinder, a profile at or below the centre line) gives a message and no program.
 //
@@ -611,8 +612,11 @@ struct Rig {
                 return;
             moves.push_back({at, rig.sys.Run.CurrentLine, rig.sys.Interpreter.CurrentGCode});
         };
+        rig.controls.checkSyntax = true; // every line as the Run menu's Check Syntax reads it
         rig.autoRun(program);
         boxes = rig.boxTexts();
+        for (const QString& shown : rig.syntax.shown)
+            boxes << QStringLiteral("Syntax: ") + shown;
         if (rig.sys.Run.ProgramRunning != 0)
             boxes << QStringLiteral("(still running)");
         return moves;
@@ -686,6 +690,30 @@ void checkCase(Rig& rig, const Entries& e, Tally& tally) {
     if (std::fabs(last.to.x - e.toolStartX) > 1e-4 || std::fabs(last.to.z - e.toolStartZ) > 1e-4)
         tally.fault("run did not end at the tool start", e,
                     QStringLiteral("X %1 Z %2").arg(last.to.x).arg(last.to.z), program);
+
+    // The moves seen are the program's: every end point it writes is reached, in its order.
+    {
+        const QStringList programLines = program.split(QStringLiteral("\r\n"));
+        P at = moves.front().to;
+        size_t seen = 0;
+        for (const QString& line : programLines) {
+            if (!line.startsWith(QLatin1Char('G')) || line.startsWith(QLatin1String("G9")) ||
+                line.startsWith(QLatin1String("G7")))
+                continue;
+            for (const QString& word : line.section(QLatin1Char('/'), 0, 0).split(QLatin1Char(' '))) {
+                if (word.startsWith(QLatin1Char('X')))
+                    at.x = word.mid(1).toDouble();
+                else if (word.startsWith(QLatin1Char('Z')))
+                    at.z = word.mid(1).toDouble();
+            }
+            while (seen < moves.size() && distance(moves[seen].to, at) > 1e-5 * std::max(1.0, std::fabs(at.x) + std::fabs(at.z)))
+                ++seen;
+            if (seen == moves.size()) {
+                tally.fault("a programmed move is missing from the run", e, line, program);
+                return;
+            }
+        }
+    }
 
     const Profile& pr = meant.profile;
     const double s = e.millimetres ? 25.4 : 1;
