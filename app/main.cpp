@@ -50,6 +50,7 @@
 #include <QPlainTextEdit>
 #include <QSettings>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -68,6 +69,9 @@ private:
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Under a file-size limit (ulimit -f) a write past it would end the program by a signal,
+    // losing the operator's edit; ignored, the write fails and the save reports "File too large".
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QString::fromLatin1(kSettingsOrganisation));
     QApplication::setApplicationName(QString::fromLatin1(kSettingsApplication));

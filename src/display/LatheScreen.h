@@ -67,6 +67,7 @@ public:
     void MovePenTo() override;
     void DrawThreadPass(int16_t tool, float k, int16_t endMarks, float z1, float z2,
                         float depthPerPass) override;
+    float unitsPerPixelZ() const override;
     void DrawArrowHead(float x1, float y1, float x2, float y2, int colour);
 
     void ShowToolPicture();

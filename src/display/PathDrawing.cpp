@@ -111,6 +111,10 @@ void LatheScreen::MovePenTo() {
     m.PlotZ = static_cast<float>(currentZ_);
 }
 
+float LatheScreen::unitsPerPixelZ() const {
+    return p_.view.UnitsPerPixelZ;
+}
+
 void LatheScreen::DrawArrowHead(float x1, float y1, float x2, float y2, int colour) {
     if (x1 == x2 && y1 == y2)
         return;

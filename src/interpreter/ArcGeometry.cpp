@@ -94,4 +94,19 @@ ArcAngles ComputeArcAngles(float& startZ, float startX, float& endZ, float endX,
     return out;
 }
 
+ArcAngles G75ArcAngles(float& startZ, float startX, float& endZ, float endX, Point centre,
+                       float kWord, int16_t gCode) {
+    ArcAngles a = ComputeArcAngles(startZ, startX, endZ, endX, centre);
+    const float half = gCode == 2 ? kPi : -kPi;
+    if (kWord > 0)
+        a.startAngle += half;
+    if (centre.z - endZ > 0)
+        a.endAngle += half;
+    if (gCode == 3 && a.endAngle <= a.startAngle)
+        a.endAngle += kTwoPi;
+    else if (gCode == 2 && a.endAngle >= a.startAngle)
+        a.endAngle -= kTwoPi;
+    return a;
+}
+
 } // namespace arc

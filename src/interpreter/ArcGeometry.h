@@ -39,4 +39,11 @@ struct ArcAngles {
 // is replaced by 0.0000001 in the caller's variable, which no display or step count can see.
 ArcAngles ComputeArcAngles(float& startZ, float startX, float& endZ, float endX, Point centre);
 
+// The angles a G02 (gCode 2, clockwise: the end below the start) or G03 arc of G75 mode runs
+// between, about the centre that lies kWord along Z from its start. Angles that coincide are a
+// whole turn apart, so that an arc whose end points read alike is a whole circle. Start and end
+// Z are replaced as ComputeArcAngles replaces them.
+ArcAngles G75ArcAngles(float& startZ, float startX, float& endZ, float endX, Point centre,
+                       float kWord, int16_t gCode);
+
 } // namespace arc

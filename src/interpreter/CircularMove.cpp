@@ -209,20 +209,11 @@ void ArcMover::CircularMove() {
         cx = m.MoveStartX + s.IWord;
         if (checkG75Distances(cz, cx) != Go::On)
             return;
-        const arc::ArcAngles angles =
-            arc::ComputeArcAngles(m.MoveStartZ, m.MoveStartX, m.ProgramZ, m.ProgramX, {cz, cx});
+        const arc::ArcAngles angles = arc::G75ArcAngles(
+            m.MoveStartZ, m.MoveStartX, m.ProgramZ, m.ProgramX, {cz, cx}, s.KWord, s.CurrentGCode);
         radius = angles.radius;
         start = angles.startAngle;
         end = angles.endAngle;
-        const float half = s.CurrentGCode == 2 ? arc::kPi : -arc::kPi;
-        if (s.KWord > 0)
-            start += half;
-        if (cz - m.ProgramZ > 0)
-            end += half;
-        if (s.CurrentGCode == 3 && end <= start)
-            end += kTwoPi;
-        else if (s.CurrentGCode == 2 && end >= start)
-            end -= kTwoPi;
     }
 
     if (!runChords(cz, cx, radius, start, end, g74))

@@ -2,12 +2,68 @@
 
 #include <modbus.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+uint8_t at(const QByteArray& b, int i) {
+    return static_cast<uint8_t>(b.at(i));
+}
+
+// The length, without the CRC, of the answer to a request, or 0 when the function's answer
+// carries its own length (functions this line does not know).
+int answerLength(const QByteArray& request) {
+    switch (at(request, 1)) {
+    case 0x01:
+    case 0x02: {
+        const int count = request.size() >= 6 ? at(request, 4) << 8 | at(request, 5) : 0;
+        return 3 + (count + 7) / 8;
+    }
+    case 0x03:
+    case 0x04: {
+        const int count = request.size() >= 6 ? at(request, 4) << 8 | at(request, 5) : 0;
+        return 3 + 2 * count;
+    }
+    case 0x05:
+    case 0x06:
+    case 0x0F:
+    case 0x10:
+        return 6;
+    default:
+        return 0;
+    }
+}
+
+// Whether a frame (without its CRC) answers the request: the same slave, and the request's
+// function with its answer's length, or that function's exception.
+bool answers(const QByteArray& request, const QByteArray& frame) {
+    if (frame.size() < 3 || request.size() < 2 || at(frame, 0) != at(request, 0))
+        return false;
+    const uint8_t function = at(request, 1);
+    if (at(frame, 1) == (function | 0x80))
+        return frame.size() == 3;
+    if (at(frame, 1) != function)
+        return false;
+    const int length = answerLength(request);
+    return length == 0 || frame.size() == length;
+}
+
+} // namespace
 
 LibModbusLine::LibModbusLine(int quietGapMs) : quietGapMs_(quietGapMs) {}
 
@@ -50,6 +106,7 @@ bool LibModbusLine::open(const QString& device, int baud, char parity, int dataB
 }
 
 void LibModbusLine::close() {
+    unsettled_ = false;
     if (ctx_ == nullptr)
         return;
     ::flock(modbus_get_socket(ctx_), LOCK_UN);
@@ -70,6 +127,29 @@ void LibModbusLine::discardInput() {
         ::tcflush(modbus_get_socket(ctx_), TCIFLUSH);
 }
 
+void LibModbusLine::settle() {
+    unsettled_ = false;
+    const int fd = modbus_get_socket(ctx_);
+    const int64_t begin = nowMs();
+    int64_t lastByte = unsettledSinceMs_;
+    // A line that never falls quiet (noise) holds the next request back a few periods at most.
+    const int64_t latest = begin + 5 * int64_t(settleMs_);
+    for (;;) {
+        char buf[256];
+        ssize_t got = 0;
+        while ((got = ::read(fd, buf, sizeof buf)) > 0)
+            lastByte = nowMs();
+        const int64_t now = nowMs();
+        const int64_t wait = std::min(lastByte + settleMs_, latest) - now;
+        if (wait <= 0)
+            break;
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, int(wait)) < 0 && errno != EINTR)
+            break;
+    }
+    discardInput();
+}
+
 ModbusLine::Exchange LibModbusLine::exchange(const QByteArray& request, int timeoutMs) {
     Exchange out;
     if (ctx_ == nullptr) {
@@ -77,24 +157,43 @@ ModbusLine::Exchange LibModbusLine::exchange(const QByteArray& request, int time
         out.outcome = Outcome::SendFailed;
         return out;
     }
-    modbus_set_response_timeout(ctx_, uint32_t(timeoutMs / 1000),
-                                uint32_t(timeoutMs % 1000) * 1000u);
+    if (unsettled_)
+        settle();
     const auto* raw = reinterpret_cast<const uint8_t*>(request.constData());
     if (modbus_send_raw_request(ctx_, raw, int(request.size())) == -1) {
         fail(QStringLiteral("write"), errno);
         out.outcome = Outcome::SendFailed;
         return out;
     }
-    uint8_t reply[MODBUS_RTU_MAX_ADU_LENGTH];
-    const int n = modbus_receive_confirmation(ctx_, reply);
-    if (n <= 2) {
-        // A bad CRC leaves the rest of the frame on the line; it must not open the next reply.
-        if (n == -1)
-            errno_ = errno;
+    const int64_t deadline = nowMs() + timeoutMs;
+    const auto giveUp = [&] {
+        // A bad CRC leaves the rest of the frame on the line, and a late answer may still come:
+        // neither must open the next reply.
         discardInput();
+        unsettled_ = true;
+        settleMs_ = timeoutMs;
+        unsettledSinceMs_ = nowMs();
+        return out;
+    };
+    for (;;) {
+        const int64_t left = deadline - nowMs();
+        if (left <= 0)
+            return giveUp();
+        modbus_set_response_timeout(ctx_, uint32_t(left / 1000), uint32_t(left % 1000) * 1000u);
+        uint8_t reply[MODBUS_RTU_MAX_ADU_LENGTH];
+        const int n = modbus_receive_confirmation(ctx_, reply);
+        if (n == -1) {
+            errno_ = errno;
+            return giveUp();
+        }
+        // 0: a whole frame from another slave, which libmodbus passes over.
+        if (n <= 2)
+            continue;
+        const QByteArray frame(reinterpret_cast<const char*>(reply), n - 2);
+        if (!answers(request, frame))
+            continue;
+        out.outcome = Outcome::Reply;
+        out.bytes = frame;
         return out;
     }
-    out.outcome = Outcome::Reply;
-    out.bytes = QByteArray(reinterpret_cast<const char*>(reply), n - 2);
-    return out;
 }

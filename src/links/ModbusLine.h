@@ -1,15 +1,18 @@
 #pragma once
 
+#include <cstdint>
 #include <QByteArray>
 #include <QString>
 
 // One Modbus RTU line to a single slave: a request goes out with its CRC, and the reply comes
 // back whole (its expected length, or what arrived before a quiet gap) with the CRC checked.
+// Only a frame from the request's slave, with its function (or that function's exception) and
+// the length that function's answer has, is taken as the reply; other frames are passed over.
 class ModbusLine {
 public:
     enum class Outcome {
-        Reply,      // a whole frame with a good CRC; bytes holds it without the CRC
-        NoReply,    // nothing, a part of a frame, or a frame with a bad CRC before the time-out
+        Reply,      // the answer to the request; bytes holds it without the CRC
+        NoReply,    // no answer to the request before the time-out, a part of a frame or a bad CRC
         SendFailed, // the request could not be written
     };
     struct Exchange {
@@ -26,7 +29,9 @@ public:
     virtual void setRts(bool on) = 0;
     // Drops whatever waits in the input, so an old reply is not taken for the next one.
     virtual void discardInput() = 0;
-    // request: slave address, function code and data; the CRC is appended here.
+    // request: slave address, function code and data; the CRC is appended here. After an
+    // exchange that got no answer, the next one first empties the line until it has been quiet
+    // for that exchange's time-out: a late answer must not pass for the next request's.
     virtual Exchange exchange(const QByteArray& request, int timeoutMs) = 0;
     virtual QString errorString() const = 0;
     // The system error number of the last failure (errno), 0 when none.
@@ -55,9 +60,16 @@ public:
 
 private:
     void fail(const QString& what, int err);
+    // Reads and drops whatever comes until nothing has come for settleMs_ since the last answer
+    // was given up (or since the last byte dropped), then empties the input.
+    void settle();
 
     _modbus* ctx_ = nullptr;
     int quietGapMs_;
+    // An exchange got no answer: a late one may still be on its way.
+    bool unsettled_ = false;
+    int settleMs_ = 0;
+    int64_t unsettledSinceMs_ = 0; // on a monotonic clock
     QString error_;
     int errno_ = 0;
 };

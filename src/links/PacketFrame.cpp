@@ -40,6 +40,10 @@ Scan scan(const QByteArray& held) {
     return s;
 }
 
+bool isAcknowledge(const QByteArray& text) {
+    return text.size() >= 2 && text.at(1) == kAcknowledge;
+}
+
 bool mayHoldPacket(const QByteArray& held) {
     const qsizetype open = held.indexOf(kStart);
     return open >= 0 && held.indexOf(kStart, open + 2) >= 0;

@@ -28,6 +28,9 @@ struct Scan {
 };
 Scan scan(const QByteArray& held);
 
+// An acknowledge: the reply's letter and the code 3.
+bool isAcknowledge(const QByteArray& text);
+
 // The held bytes hold an opening and a possible closing start byte: scanning can decide.
 bool mayHoldPacket(const QByteArray& held);
 

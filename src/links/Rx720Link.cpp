@@ -82,9 +82,15 @@ int32_t Rx720Link::rxProcessChar(QString& reply, int32_t port, int32_t /*address
 
     bool ackTaken = false;
     bool discarded = false;
+    // The letter of an acknowledge that came damaged: the reply that follows it is still ours.
+    QString damagedAckLetter;
     int badPackets = 0;
     int32_t status = 0;
     QByteArray& held = link_.ReceiveBuffer;
+    auto replySpoilt = [&] {
+        status = RxFailed;
+        link_.CmdCycle = false;
+    };
 
     for (;;) {
         if (held.isEmpty() && port_.bytesWaiting() == 0) {
@@ -113,35 +119,71 @@ int32_t Rx720Link::rxProcessChar(QString& reply, int32_t port, int32_t /*address
             break;
 
         const packet::Scan s = packet::scan(held);
-        if (!s.checkPresent || !s.checkOk) {
+        const bool ackShaped = packet::isAcknowledge(s.text);
+        if (!s.checkPresent) {
+            // Its check byte is still on the way.
             if (++badPackets > 50 && passed(l1)) {
                 badPackets = 0;
                 held.remove(0, s.end);
             }
+        } else if (!s.checkOk) {
+            // A check byte is below 128 and the start byte never appears in a text, so a wrong
+            // one that has arrived stays wrong: waiting would only freeze the window.
+            held.remove(0, s.end);
+            discarded = true;
+            if (ackShaped) {
+                ackTaken = false;
+                damagedAckLetter = QString::fromLatin1(s.text.left(1));
+            } else if (ackTaken || !damagedAckLetter.isEmpty()) {
+                replySpoilt(); // the awaited reply: the caller asks again
+                break;
+            }
         } else if (!ackTaken) {
-            if (s.text.size() >= 2 && s.text.at(1) == packet::kAcknowledge) {
+            if (ackShaped) {
                 if (link_.BaudChangePending) {
                     port_.setSettings(settingsForCode(link_.PendingBaudIndex + 5));
                     link_.BaudChangePending = false;
                 }
                 ackTaken = true;
+                damagedAckLetter.clear();
                 reply = QString::fromLatin1(s.text);
                 link_.LastReplyLetter = reply.left(1);
+                held.remove(0, s.end);
+            } else if (!damagedAckLetter.isEmpty()) {
+                // The packet after a damaged acknowledge is the reply it announced.
+                held.remove(0, s.end);
+                if (QString::fromLatin1(s.text.left(1)) != damagedAckLetter) {
+                    replySpoilt();
+                    break;
+                }
+                reply = QString::fromLatin1(s.text);
+                link_.LastReplyLetter = damagedAckLetter;
+                status = RxReceivedAfterDiscard;
+                link_.CmdCycle = false;
+                break;
             } else {
                 discarded = true;
                 link_.CmdCycle = false;
+                held.remove(0, s.end);
             }
-            held.remove(0, s.end);
         } else {
-            reply = QString::fromLatin1(s.text);
-            if (reply.left(1) == link_.LastReplyLetter) {
+            const QString text = QString::fromLatin1(s.text);
+            if (text.left(1) == link_.LastReplyLetter) {
+                reply = text;
                 held.remove(0, s.end);
                 status = discarded ? RxReceivedAfterDiscard : RxReceived;
                 link_.CmdCycle = false;
                 break;
             }
-            // Looked at again as a candidate acknowledge on the next pass, and thrown away.
             discarded = true;
+            if (!ackShaped) {
+                // The reply came with another letter: no other reply follows an acknowledge.
+                held.remove(0, s.end);
+                replySpoilt();
+                break;
+            }
+            // An acknowledge after an acknowledge: the first was left from an earlier command;
+            // this one is looked at again as the acknowledge on the next pass.
             ackTaken = false;
         }
         if (passed(l2)) {
@@ -151,7 +193,7 @@ int32_t Rx720Link::rxProcessChar(QString& reply, int32_t port, int32_t /*address
             link_.CmdCycle = false;
             break;
         }
-        if (!s.checkPresent || !s.checkOk)
+        if (!s.checkPresent)
             clock_.sleepMs(1);
     }
 

@@ -6,6 +6,7 @@
 #include "settings/RunState.h"
 #include "settings/VbValue.h"
 
+#include <algorithm>
 #include <cmath>
 
 bool MoveExecution::graphicOnly() const {
@@ -108,7 +109,18 @@ void MoveExecution::drawThreadingPass() {
     const float startOffset =
         t.TWord != 0 ? static_cast<float>(t.ThreadStart - 1) / static_cast<float>(t.TWord) : 0.0f;
 
-    for (int32_t i = 0; i <= n; ++i) {
+    // Crests closer together than a pixel land on the same pixels: a finer lead is drawn at
+    // every stride-th crest, so that a pass costs the same whatever its lead. The last crest,
+    // which carries the end marks, is always drawn.
+    int64_t stride = 1;
+    const float pixel = p_.plotter.unitsPerPixelZ();
+    if (t.KWord > 0.0f && pixel > t.KWord) {
+        const float wanted = std::ceil(pixel / t.KWord);
+        stride = wanted < static_cast<float>(n) ? static_cast<int64_t>(wanted)
+                                                : std::max<int64_t>(n, 1);
+    }
+
+    for (int64_t i = 0; i <= n; i = (i < n && n - i < stride) ? n : i + stride) {
         m.TargetZ = m.MoveStartZ + s * t.KWord * (static_cast<float>(i) + startOffset);
         m.TargetX =
             n != 0 ? t.ThreadPassX + t.ThreadTaper * static_cast<float>(i) / static_cast<float>(n)
@@ -123,6 +135,9 @@ void MoveExecution::drawThreadingPass() {
         if (t.CyclePass == t.CyclePassCount)
             p_.plotter.DrawThreadPass(m.CurrentTool, t.KWord, endFlag, m.MoveStartZ, t.CycleEndZ,
                                       t.CycleDepthPerPass);
+        // Stop, or the end of the program, ends the pass here; the drawing lets events run.
+        if (!p_.run.running())
+            break;
     }
 
     m.TargetX = savedX;

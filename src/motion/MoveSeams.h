@@ -18,6 +18,8 @@ public:
     // One segment of the last pass of a threading cycle.
     virtual void DrawThreadPass(int16_t tool, float k, int16_t endMarks, float z1, float z2,
                                 float depthPerPass) = 0;
+    // Program units per pixel across the screen (along Z); 0 when nothing is shown.
+    virtual float unitsPerPixelZ() const = 0;
 };
 
 // The X and Z counters of the main window.

@@ -323,8 +323,18 @@ void Rx720Jog::MouseDown(JogPanel& panel, char axis, int direction) {
         panel.setArrowsEnabled(true);
 }
 
-bool Rx720Jog::heldStill() const {
-    return keyHeld_ && s_.clock.seconds() - keySeenAt_ < kKeyRepeatTimeout;
+std::optional<Rx720Jog::JogKey> Rx720Jog::jogKeyOf(int16_t scanCode) const {
+    if (scanCode <= 0 || scanCode > 128)
+        return std::nullopt; // outside the table: matches nothing
+    const MachineSettings& set = r_.settings;
+    const JogKey keys[] = {{set.XPlus, 'X', '+'},
+                           {set.XMinus, 'X', '-'},
+                           {set.ZPlus, 'Z', '+'},
+                           {set.ZMinus, 'Z', '-'}};
+    for (const JogKey& k : keys)
+        if (k.scan == scanCode)
+            return k;
+    return std::nullopt;
 }
 
 void Rx720Jog::KeyUp(int16_t scanCode) {
@@ -347,7 +357,8 @@ void Rx720Jog::zeroAxis(const QString& axis) {
     s_.counters.UpdatePositionCounters();
 }
 
-bool Rx720Jog::KeyDown(JogPanel& panel, int keyCode, int shift, int16_t scanCode) {
+bool Rx720Jog::KeyDown(JogPanel& panel, int keyCode, int shift, int16_t scanCode,
+                       bool autoRepeat) {
     const bool ctrl = (shift & kShiftCtrl) != 0;
     if (keyCode == kKeypadMinus || keyCode == kMinus) {
         panel.selectFeed(true);
@@ -357,12 +368,12 @@ bool Rx720Jog::KeyDown(JogPanel& panel, int keyCode, int shift, int16_t scanCode
     }
     if (shift == kShiftAlt && keyCode >= kKey1 && keyCode <= kKey6)
         panel.selectDistance(keyCode - kKey1 + 1);
-    if (keyJogActive_ == 1) {
-        // The held key repeats: it is still down.
-        if (scanCode != 0 && scanCode == heldScan_)
-            keySeenAt_ = s_.clock.seconds();
+    if (keyJogActive_ == 1)
         return false;
-    }
+    // A held jog key's repeats never start a jog: not after a jog the focus, the link or a
+    // limit sensor ended while the key stayed down, nor when the system delivers them late.
+    if (autoRepeat && jogKeyOf(scanCode))
+        return true;
     if ((keyCode == kKeyX || keyCode == kKeyZ) && !ctrl) {
         zeroAxis(keyCode == kKeyX ? QStringLiteral("X") : QStringLiteral("Z"));
         return false;
@@ -378,41 +389,26 @@ bool Rx720Jog::KeyDown(JogPanel& panel, int keyCode, int shift, int16_t scanCode
         return false;
 
     keyJogActive_ = 1;
-    const MachineSettings& set = r_.settings;
     const int choice = panel.distanceChoice();
     const QString prefix = choice == 0 ? QString() : QStringLiteral("T");
-    struct JogKey {
-        int16_t scan;
-        char axis;
-        char sign;
-    } const keys[] = {{set.XPlus, 'X', '+'},
-                      {set.XMinus, 'X', '-'},
-                      {set.ZPlus, 'Z', '+'},
-                      {set.ZMinus, 'Z', '-'}};
-    const JogKey* match = nullptr;
-    if (scanCode > 0 && scanCode <= 128)
-        for (const JogKey& k : keys)
-            if (k.scan == scanCode) {
-                match = &k;
-                break;
-            }
+    const std::optional<JogKey> match = jogKeyOf(scanCode);
     if (!match) {
         stopJog();
         keyJogActive_ = 0;
         return false;
     }
-    if (panel.feedSelected())
-        SetJogFeed(panel, match->axis);
+    // Held from here: the feed's velocity command lets events through, the release among them.
     keyHeld_ = true;
     heldScan_ = scanCode;
-    keySeenAt_ = s_.clock.seconds();
+    if (panel.feedSelected())
+        SetJogFeed(panel, match->axis);
     const QString text = prefix + QLatin1Char(match->axis) + QLatin1Char(match->sign);
     // A measured distance that is no number moves nothing; the key still counts as a jog key.
     if (SendJogString(panel, text)) {
         do {
             RX720Jog_Count(false, false);
             s_.events.yield();
-        } while (heldStill() && r_.link.RX720InUse != 0);
+        } while (keyHeld_ && r_.link.RX720InUse != 0);
         if (choice == 0) {
             stopJog();
             RX720Jog_Count(false, false);

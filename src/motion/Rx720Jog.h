@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <QString>
 
 struct ControllerLink;
@@ -102,10 +103,6 @@ public:
 
     JogMemory& memory() { return memory_; }
 
-    // A free-form jog stops when no key repeat has come for this long: the key's release may
-    // never reach the window.
-    static constexpr double kKeyRepeatTimeout = 1.0;
-
     // ---- opening and closing
     // The window's load. False when the RX720 link is not open: the window closes at once.
     bool Load(JogPanel& panel);
@@ -125,8 +122,12 @@ public:
     void MouseUp() { mouseHeld_ = false; }
     // A key press with its Windows key code, the Shift mask (1 Shift, 2 Ctrl, 4 Alt) and the
     // scan code of the jog-key table (0 when the key cannot be a jog key). Repeats of a held
-    // key come here too. True when a jog key jogged.
-    bool KeyDown(JogPanel& panel, int keyCode, int shift, int16_t scanCode);
+    // key come here too, marked autoRepeat: only a real press starts a jog. True when a jog key
+    // jogged or its repeat was swallowed.
+    bool KeyDown(JogPanel& panel, int keyCode, int shift, int16_t scanCode,
+                 bool autoRepeat = false);
+    // The real release of a key (not one of the release-press pairs some systems make of a
+    // key's repeats): a key jog runs until it comes, the focus goes or the link closes.
     void KeyUp(int16_t scanCode);
     // The window lost the focus: whatever was held counts as released.
     void FocusLost();
@@ -162,7 +163,13 @@ private:
     void zeroAxis(const QString& axis);
     void turretMove(int32_t steps);
     void lockMove(int32_t lock);
-    bool heldStill() const;
+    struct JogKey {
+        int16_t scan;
+        char axis;
+        char sign;
+    };
+    // The jog key of a scan code, if it is one.
+    std::optional<JogKey> jogKeyOf(int16_t scanCode) const;
 
     Records r_;
     Services s_;
@@ -177,7 +184,6 @@ private:
     bool mouseHeld_ = false;
     bool keyHeld_ = false;
     int16_t heldScan_ = 0;
-    double keySeenAt_ = 0;
 };
 
 // Whether a text holds a number at its start (blanks and a sign allowed before it).

@@ -55,6 +55,9 @@ struct DxfEntity {
     // The entity lies in a plane tilted against the drawing's (its extrusion direction is not
     // (0, 0, 1) or (0, 0, -1)): its coordinates are not the drawing's x and y.
     bool outOfPlane = false;
+    // The entity belongs to a layout's sheet (paper space: title frames, borders, viewports),
+    // not to the drawing of the part.
+    bool paperSpace = false;
 };
 
 struct DxfBlock {
@@ -62,13 +65,12 @@ struct DxfBlock {
     std::vector<DxfEntity> entities;
 };
 
-// The length unit the drawing declares in its header ($INSUNITS, else $MEASUREMENT).
+// The length unit the drawing declares in its header: $INSUNITS when it names inches or
+// millimetres, else $MEASUREMENT.
 enum class DxfUnits { Unknown, Inch, Millimetre };
 
 struct DxfDrawing {
     std::vector<DxfEntity> entities;
     std::map<std::string, DxfBlock> blocks;
     DxfUnits units = DxfUnits::Unknown;
-    // The units $INSUNITS itself names, when they are inches or millimetres.
-    DxfUnits insUnits = DxfUnits::Unknown;
 };

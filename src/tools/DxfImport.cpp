@@ -47,11 +47,15 @@ void MainWindowDxfHost::refitToolPath() {
     screen_.ComputeLatheScreenScale(false);
 }
 
+bool DxfImport::machineMillimetres() const {
+    return s_.settings.Units.compare(QLatin1String("M"), Qt::CaseInsensitive) == 0;
+}
+
 bool DxfImport::millimetreDrawing() const {
     const DxfUnits units = drawing_ ? drawing_->units : DxfUnits::Unknown;
     if (units != DxfUnits::Unknown)
         return units == DxfUnits::Millimetre;
-    return s_.settings.Units.compare(QLatin1String("M"), Qt::CaseInsensitive) == 0;
+    return machineMillimetres();
 }
 
 bool DxfImport::OpenDrawing() {
@@ -114,14 +118,14 @@ std::optional<QString> DxfImport::ConvertToGcode(const QString& feedText) {
     DxfCutSettings cut{s_.part.ZStartPos, s_.part.XStartPos, *feed};
     // The tool start is in the machine's units; after the program's own G70 or G71 its G92
     // line is read in the drawing's.
-    const bool machineMillimetres =
-        s_.settings.Units.compare(QLatin1String("M"), Qt::CaseInsensitive) == 0;
-    if (drawing_->insUnits == DxfUnits::Millimetre && !machineMillimetres) {
-        cut.zStart = static_cast<float>(cut.zStart * 25.4);
-        cut.xStart = static_cast<float>(cut.xStart * 25.4);
-    } else if (drawing_->insUnits == DxfUnits::Inch && machineMillimetres) {
-        cut.zStart = static_cast<float>(cut.zStart / 25.4);
-        cut.xStart = static_cast<float>(cut.xStart / 25.4);
+    programPerMachineUnit_ = 1.0;
+    if (millimetreDrawing() && !machineMillimetres())
+        programPerMachineUnit_ = 25.4;
+    else if (!millimetreDrawing() && machineMillimetres())
+        programPerMachineUnit_ = 1.0 / 25.4;
+    if (programPerMachineUnit_ != 1.0) {
+        cut.zStart = static_cast<float>(cut.zStart * programPerMachineUnit_);
+        cut.xStart = static_cast<float>(cut.xStart * programPerMachineUnit_);
     }
     const DxfProgram program = convertDxfToGcode(*drawing_, cut);
     if (!program.failure.isEmpty()) {
@@ -156,11 +160,12 @@ void DxfImport::FinishImport(const QString& writtenPath, bool resizePart, bool a
     if (resizePart) {
         if (extentsFromPath_) {
             // A tenth more than the path needs: its length along Z, and twice its largest
-            // distance from the axis, since X is a radius.
+            // distance from the axis, since X is a radius. The path is in the program's units,
+            // the part set-up in the machine's.
             const float length = extents_.maxx - extents_.minx;
             const float radius = std::max(std::fabs(extents_.miny), std::fabs(extents_.maxy));
-            s_.part.PartDimZ = 1.1f * length;
-            s_.part.PartXDmr = 2.2f * radius;
+            s_.part.PartDimZ = static_cast<float>(1.1f * length / programPerMachineUnit_);
+            s_.part.PartXDmr = static_cast<float>(2.2f * radius / programPerMachineUnit_);
             if (s_.part.PartIDmr >= s_.part.PartXDmr)
                 s_.part.PartIDmr = 0;
         }

@@ -95,17 +95,23 @@ public:
     const QString& DrawingTitle() const { return drawingTitle_; }
     const std::optional<DxfDrawing>& drawing() const { return drawing_; }
     const DxfExtents& extents() const { return extents_; }
-    // True when the drawing's lengths are millimetres (its own header, else the machine's units).
+    // True when the drawing's lengths are millimetres (its own header, else the machine's units):
+    // the units the converted program runs in.
     bool millimetreDrawing() const;
 
     static constexpr const char* kConvertProc = "frmDXF.cmdGenCode_Click ( )";
     static constexpr const char* kOpenProc = "frmDXF.cmdOpenDXF_Click ( )";
 
 private:
+    bool machineMillimetres() const;
+
     Services s_;
     QString dxfFileName_;
     QString drawingTitle_;
     std::optional<DxfDrawing> drawing_;
     DxfExtents extents_;
     bool extentsFromPath_ = false;
+    // Program units per machine unit in the last conversion: 25.4 for a millimetre drawing on an
+    // inch machine, 1/25.4 the other way round.
+    double programPerMachineUnit_ = 1.0;
 };

@@ -104,12 +104,17 @@ QString checkValue(const Group& g) {
 }
 
 // The file's lines in pairs of group code and value.
-std::optional<QString> splitGroups(const QByteArray& bytes, std::vector<Group>& groups) {
+std::optional<QString> splitGroups(std::string_view all, std::vector<Group>& groups) {
     std::vector<std::string_view> lines;
-    const std::string_view all(bytes.constData(), static_cast<size_t>(bytes.size()));
+    // Lines end in LF or CR LF; a file written with CR alone (old Macintosh programs) has no LF
+    // at all. A CR before LF is trimmed off with the value.
+    const char lineEnd =
+        all.find('\n') == std::string_view::npos && all.find('\r') != std::string_view::npos
+            ? '\r'
+            : '\n';
     size_t start = 0;
     while (start < all.size()) {
-        size_t end = all.find('\n', start);
+        size_t end = all.find(lineEnd, start);
         if (end == std::string_view::npos)
             end = all.size();
         lines.push_back(all.substr(start, end - start));
@@ -378,11 +383,9 @@ private:
             i = end + 1;
         }
         if (collector_.insUnits == 1)
-            drawing.insUnits = DxfUnits::Inch;
+            drawing.units = DxfUnits::Inch;
         else if (collector_.insUnits == 4)
-            drawing.insUnits = DxfUnits::Millimetre;
-        if (drawing.insUnits != DxfUnits::Unknown)
-            drawing.units = drawing.insUnits;
+            drawing.units = DxfUnits::Millimetre;
         else if (collector_.measurement == 1)
             drawing.units = DxfUnits::Millimetre;
         else if (collector_.measurement == 0)
@@ -485,7 +488,9 @@ private:
                 DxfEntity e;
                 e.type = type;
                 e.kind = kind;
-                e.line = groups_[begin].line;
+                // The type name is the value under the group code 0.
+                e.line = groups_[begin].line + 1;
+                e.paperSpace = inPaperSpace(begin, end);
                 list->push_back(std::move(e));
                 collector_.setTarget(*list);
                 record = &list->back();
@@ -514,10 +519,24 @@ private:
         else if (type == "VERTEX" && owner)
             noteMissingCoordinates(*owner, data);
         if (type == "LWPOLYLINE")
-            return feedLightPolyline(data, record, groups_[begin].line);
+            return feedLightPolyline(data, record, groups_[begin].line + 1);
         for (const Group* g : data)
             feed(g->code, g->value);
         return std::nullopt;
+    }
+
+    // Group 67 = 1 puts an entity on a layout's sheet (title frames, borders, viewports) rather
+    // than among the drawing's own entities.
+    bool inPaperSpace(size_t begin, size_t end) const {
+        for (size_t k = begin + 1; k < end; ++k) {
+            if (groups_[k].code != 67)
+                continue;
+            const std::string_view text = withoutPlus(groups_[k].value);
+            int v = 0;
+            const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+            return r.ec == std::errc() && r.ptr == text.data() + text.size() && v == 1;
+        }
+        return false;
     }
 
     template <size_t N>
@@ -612,6 +631,24 @@ template <typename Read> DxfReadResult guarded(Read read) {
     }
 }
 
+// Text in UTF-16, with its byte-order mark or without: a DXF file's text is nearly all ASCII,
+// so every other byte is NUL.
+bool isUtf16(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return true;
+    const qsizetype pairs = std::min<qsizetype>(bytes.size() / 2, 256);
+    if (pairs < 4)
+        return false;
+    qsizetype nulFirst = 0, nulSecond = 0;
+    for (qsizetype i = 0; i < pairs; ++i) {
+        nulFirst += bytes[2 * i] == '\0' ? 1 : 0;
+        nulSecond += bytes[2 * i + 1] == '\0' ? 1 : 0;
+    }
+    const auto most = [pairs](qsizetype n) { return n * 10 >= pairs * 9; };
+    const auto few = [pairs](qsizetype n) { return n * 10 <= pairs; };
+    return (most(nulFirst) && few(nulSecond)) || (most(nulSecond) && few(nulFirst));
+}
+
 DxfReadResult readBytes(const QByteArray& bytes) {
     DxfReadResult result;
     if (bytes.trimmed().isEmpty()) {
@@ -623,12 +660,21 @@ DxfReadResult readBytes(const QByteArray& bytes) {
             "It is a binary DXF file. Save the drawing as an ASCII DXF file and open that.");
         return result;
     }
+    if (isUtf16(bytes)) {
+        result.problem = QStringLiteral(
+            "It is a UTF-16 text file. Save the drawing as an ASCII DXF file and open that.");
+        return result;
+    }
     if (bytes.contains('\0')) {
         result.problem = QStringLiteral("It is not a text file.");
         return result;
     }
+    std::string_view text(bytes.constData(), static_cast<size_t>(bytes.size()));
+    // A byte-order mark that some editors put before UTF-8 text.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
     std::vector<Group> groups;
-    if (std::optional<QString> problem = splitGroups(bytes, groups)) {
+    if (std::optional<QString> problem = splitGroups(text, groups)) {
         result.problem = *problem;
         return result;
     }

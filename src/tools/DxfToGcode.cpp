@@ -1,5 +1,6 @@
 #include "tools/DxfToGcode.h"
 
+#include "interpreter/ArcGeometry.h"
 #include "settings/VbValue.h"
 
 #include <cmath>
@@ -35,6 +36,24 @@ double ccwSweep(double startAngle, double endAngle) {
     return sweep <= 0 ? sweep + 360.0 : sweep;
 }
 
+// A number of the program as the interpreter holds it once read: in single precision.
+float asRead(const QString& text) {
+    return static_cast<float>(text.toDouble());
+}
+
+// The sweep in radians (negative for G2) that the interpreter cuts for an arc line of G75 mode
+// as written: every number read in single precision, the centre taken from the start point and
+// the offsets.
+float sweepAsRead(const QString& direction, const QString& startZ, const QString& startX,
+                  const QString& endZ, const QString& endX, const QString& i, const QString& k) {
+    float sz = asRead(startZ), ez = asRead(endZ);
+    const float sx = asRead(startX), ex = asRead(endX), kWord = asRead(k);
+    const arc::Point centre{sz + kWord, sx + asRead(i)};
+    const int16_t gCode = direction.startsWith(QLatin1String("G2")) ? 2 : 3;
+    const arc::ArcAngles a = arc::G75ArcAngles(sz, sx, ez, ex, centre, kWord, gCode);
+    return a.endAngle - a.startAngle;
+}
+
 QString entityName(const DxfEntity& e) {
     QString where = QStringLiteral("line ") + QString::number(e.line);
     if (!e.handle.empty())
@@ -54,15 +73,28 @@ public:
         write(QStringLiteral("G90   /-- Absolute Programming Mode"));
         // Coordinates go out in the drawing's units; saying which keeps the part its drawn size
         // and the F word, given in the same units, right on a machine set up in the other.
-        if (drawing.insUnits == DxfUnits::Inch)
+        if (drawing.units == DxfUnits::Inch)
             write(QStringLiteral("G70   /-- Inch Units"));
-        else if (drawing.insUnits == DxfUnits::Millimetre)
+        else if (drawing.units == DxfUnits::Millimetre)
             write(QStringLiteral("G71   /-- Millimetre Units"));
         write(QStringLiteral("G75   /-- Multiple Quadrant Arc Mode"));
         write(QStringLiteral("M3"));
         write(QStringLiteral("G92 Z") + formatNumber(settings_.zStart, u"##0.####") +
               QStringLiteral(" X") + formatNumber(settings_.xStart, u"##0.####"));
+        int paperSpace = 0;
         for (const DxfEntity& e : drawing.entities) {
+            // A layout's sheet is drawn to another scale and origin than the part.
+            if (e.paperSpace) {
+                ++paperSpace;
+                continue;
+            }
+            // A mesh's vertices are corners of faces, not a path along the part.
+            if (e.kind == DxfEntity::Kind::Polyline && (e.flags & (kPolygonMesh | kPolyfaceMesh))) {
+                noteLine(QString::fromStdString(e.type) +
+                         ((e.flags & kPolyfaceMesh) ? QStringLiteral(" polyface mesh")
+                                                    : QStringLiteral(" polygon mesh")));
+                continue;
+            }
             const bool converted = e.kind == DxfEntity::Kind::Polyline ||
                                    e.kind == DxfEntity::Kind::Line ||
                                    e.kind == DxfEntity::Kind::Arc;
@@ -92,6 +124,10 @@ public:
                 break;
             }
         }
+        if (paperSpace > 0)
+            noteLine(QString::number(paperSpace) +
+                     (paperSpace == 1 ? QStringLiteral(" entity") : QStringLiteral(" entities")) +
+                     QStringLiteral(" of a layout (paper space)"));
         write(QStringLiteral("M5   /-- Stop Spindle"));
         write(QStringLiteral("M25  /-- Return Tool to Start"));
         write(QStringLiteral("M2   /-- End of Program"));
@@ -99,6 +135,10 @@ public:
     }
 
 private:
+    // Polyline flags of the two kinds of mesh.
+    static constexpr int kPolygonMesh = 16;
+    static constexpr int kPolyfaceMesh = 64;
+
     void write(const QString& line) {
         out_.text += line.toLatin1();
         out_.text += "\r\n";
@@ -249,23 +289,30 @@ private:
         const double kOffset = cz - sz;
         const double sweep = ccwSweep(e.startAngle, e.endAngle);
         extendByArc(e.p0, e.radius, e.startAngle, sweep);
-        write(QStringLiteral("G0 Z") + circular(sz) + QStringLiteral(" X") + circular(sx));
+        const QString startZ = circular(sz), startX = circular(sx);
+        write(QStringLiteral("G0 Z") + startZ + QStringLiteral(" X") + startX);
         lastz_ = sz;
         lastx_ = sx;
         extend(sz, -sx);
-        const QString endZ = circular(ez), endX = circular(ex);
-        // The interpreter cuts a whole circle between end points that read the same ("-0." and
-        // "0." too). That is what an arc of nearly a whole turn means; a sliver of an arc is
-        // the straight move it nearly is.
-        const auto printed = [](double v) { return circular(v).toDouble(); };
-        const bool endsCoincide = printed(ez) == printed(sz) && printed(ex) == printed(sx);
-        const bool nearlyWhole = sweep > 180.0 && printed(e.radius) != 0;
-        if (endsCoincide && !nearlyWhole) {
-            DXFGcut(ez, ex);
-            return;
+        QString endZ = circular(ez), endX = circular(ex);
+        const QString iText = circular(i), kText = circular(kOffset);
+        // The interpreter cuts a whole circle between end points that read as one point in
+        // single precision, or whose angles do, and the other way round the circle when
+        // rounding puts the end angle on the far side of the start. Where the sweep it would
+        // cut is not the drawn one, a sliver of an arc is cut as the straight move it nearly
+        // is, an arc of nearly a whole turn as the whole circle it nearly is.
+        const double asCut =
+            std::fabs(sweepAsRead(direction, startZ, startX, endZ, endX, iText, kText));
+        if (std::fabs(asCut - sweep * M_PI / 180.0) > M_PI) {
+            if (sweep <= 180.0 || asRead(circular(e.radius)) == 0) {
+                DXFGcut(ez, ex);
+                return;
+            }
+            endZ = startZ;
+            endX = startX;
         }
         write(direction + QStringLiteral("Z") + endZ + QStringLiteral(" X") + endX +
-              QStringLiteral(" I") + circular(i) + QStringLiteral(" K") + circular(kOffset));
+              QStringLiteral(" I") + iText + QStringLiteral(" K") + kText);
         lastz_ = ez;
         lastx_ = ex;
         extend(ez, -ex);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <QStringList>
 
 namespace roughing {
@@ -20,8 +21,24 @@ float round4(double v) {
     return static_cast<float>(roundDecimalsHalfEven(v, 4));
 }
 
+// Program text: the general form, but never an exponent, which the interpreter does not read
+// (a retract at 0.06919999 would otherwise be written 6.919999E-02 and taken as X 6.919999).
+// Values below 0.1 keep their 7 significant digits written out in full.
 QString num(float v) {
-    return plainSingle(v);
+    const QString general = plainSingle(v);
+    if (!general.contains(QLatin1Char('E')))
+        return general;
+    const double value = static_cast<double>(v);
+    const QString scientific = QString::number(value, 'e', 6);
+    const int exponent = scientific.mid(scientific.indexOf(QLatin1Char('e')) + 1).toInt();
+    QString plain = QString::number(value, 'f', std::max(0, 6 - exponent));
+    if (plain.contains(QLatin1Char('.'))) {
+        while (plain.endsWith(QLatin1Char('0')))
+            plain.chop(1);
+        if (plain.endsWith(QLatin1Char('.')))
+            plain.chop(1);
+    }
+    return plain;
 }
 
 void arithmeticError(OperatorPrompts& prompts, const QString& procedure, const QString& what) {
@@ -75,6 +92,29 @@ void drawLine(PreviewPicture& p, const PreviewMapping& m, QPointF from, QPointF 
                            b.y() - std::sin(theta + side) * 100);
         p.line(b, wing, qRgb(0, 0, 0), false);
     }
+}
+
+// The profile's arc about its centre: from the start's direction through `sweep` degrees
+// (counterclockwise positive, Z to the right and X up), the way the finishing move takes.
+struct ArcSweep {
+    double centreZ = 0;
+    double centreX = 0;
+    double radius = 0;
+    double from = 0;
+    double sweep = 0;
+    // Whether the direction (degrees from +Z towards +X) lies strictly between the ends.
+    bool passes(double angle) const {
+        const double rel = std::fmod((sweep >= 0 ? angle - from : from - angle) + 720.0, 360.0);
+        return rel > 0 && rel < std::fabs(sweep);
+    }
+    float xAt(double angle) const {
+        return static_cast<float>(centreX + radius * std::sin(angle * kPi / 180.0));
+    }
+};
+
+double directionOf(double centreZ, double centreX, double z, double x) {
+    const double a = std::atan2(x - centreX, z - centreZ) * 180.0 / kPi;
+    return a < 0 ? a + 360.0 : a;
 }
 
 } // namespace
@@ -199,21 +239,29 @@ float NormalizeAngle(float angle, bool radians) {
     return angle;
 }
 
-float GetArcZIntercept(float centreZ, float centreX, float radius, int direction, float x,
+float GetArcZIntercept(float centreZ, float centreX, float radius, int /*direction*/, float x,
                        bool convex, float clearance, float z2, float z1) {
     if (radius <= 0)
         return 0;
     const double r = (static_cast<double>(x) - centreX) / radius;
     const double cosTheta = (r >= 1 || r <= -1) ? 0.0 : std::cos(std::asin(r));
-    const double t = convex ? -direction : direction;
+    // The clearance lies on the side away from the material whichever side of the part the arc
+    // is on: a convex arc turns about a centre in the material, so its clearance is outside its
+    // circle; a concave arc's centre is in the open, so its clearance is inside.
+    const double t = convex ? 1.0 : -1.0;
     const double offset = (radius + t * clearance) * cosTheta;
-    const double candidate = static_cast<float>(centreZ - t * offset);
-    const double lo = std::min(z1, z2);
-    const double hi = std::max(z1, z2);
-    const float c = static_cast<float>(candidate);
-    if (c >= lo && c <= hi)
-        return round4(c);
-    return round4(static_cast<float>(centreZ + t * offset));
+    const float first = static_cast<float>(centreZ - t * offset);
+    const float second = static_cast<float>(centreZ + t * offset);
+    const float lo = std::min(z1, z2);
+    const float hi = std::max(z1, z2);
+    if (first >= lo && first <= hi)
+        return round4(first);
+    if (second >= lo && second <= hi)
+        return round4(second);
+    // Close to the free end the offset arc passes beyond it: such a level meets no profile
+    // before that end and stops there, rather than run through the part to the arc's far side.
+    const float nearer = std::fabs(first - z2) <= std::fabs(second - z2) ? first : second;
+    return round4(std::clamp(nearer, lo, hi));
 }
 
 QString feedWord(float feed, bool millimetres) {
@@ -244,6 +292,52 @@ Result GenerateRoughingGCode(const Request& r, PreviewPicture& preview, Operator
     if (r.startX == r.endX)
         return refuse("X", "cylinder", "X (or diameter)");
 
+    std::optional<ArcSweep> arcSweep;
+    if (r.arc) {
+        ArcSweep a;
+        a.centreZ = r.geometry.centreZ;
+        a.centreX = r.geometry.centreX;
+        a.radius = r.arcRadius;
+        a.from = directionOf(a.centreZ, a.centreX, r.startZ, r.startX);
+        const double to = directionOf(a.centreZ, a.centreX, r.endZ, r.endX);
+        const double ccw = std::fmod(to - a.from + 720.0, 360.0);
+        const bool g3 = GetArcDirection(r.startZ, r.startX, r.endZ, r.endX, r.geometry.centreZ,
+                                        r.geometry.centreX) == QLatin1String("G3");
+        a.sweep = g3 ? ccw : ccw - 360.0;
+        arcSweep = a;
+    }
+    // The centre line: an outside profile may end on it, turned to the centre, but not cross it
+    // or touch it between its ends (that cuts the part through); an inside profile needs a bore
+    // all along its length.
+    {
+        const bool startLower = r.startX <= r.endX;
+        float lowX = startLower ? r.startX : r.endX;
+        float lowZ = startLower ? r.startZ : r.endZ;
+        const bool dips = arcSweep && arcSweep->passes(270);
+        if (dips) {
+            lowX = arcSweep->xAt(270);
+            lowZ = r.geometry.centreZ;
+        }
+        const bool crosses = r.external ? (std::min(r.startX, r.endX) < 0 || (dips && lowX <= 0))
+                                        : lowX <= 0;
+        if (crosses) {
+            const QString where = QStringLiteral("X ") + num(round4(lowX)) +
+                                  QStringLiteral(" at Z ") + num(round4(lowZ));
+            prompts.messageBox(
+                (r.external ? QStringLiteral("The profile reaches ") + where +
+                                  QStringLiteral(", on or below the centre line (X 0): the part "
+                                                 "would be cut through there.")
+                            : QStringLiteral("The inside profile reaches ") + where +
+                                  QStringLiteral(", on or below the centre line (X 0): there is "
+                                                 "no bore there for the tool.")) +
+                    (r.arc ? QStringLiteral("\r\nCheck the diameters, the arc radius and the type "
+                                            "of arc.")
+                           : QStringLiteral("\r\nCheck the diameters.")),
+                MsgButtons::OkOnly, MsgIcon::Exclamation, title());
+            return result;
+        }
+    }
+
     const float D = r.depthPerPass;
     const float C = r.clearance;
     const float slope = (r.endX - r.startX) / (r.endZ - r.startZ);
@@ -256,6 +350,23 @@ Result GenerateRoughingGCode(const Request& r, PreviewPicture& preview, Operator
     const float Z1 = startIsP1 ? r.startZ : r.endZ;
     const float X2 = startIsP1 ? r.endX : r.startX;
     const float Z2 = startIsP1 ? r.endZ : r.startZ;
+    // The roughing starts from the stock, which must clear the whole profile: an arc whose
+    // crest (external) or innermost point (internal) lies between its ends is roughed from
+    // there, and its levels meet the arc on the free end's side of that point.
+    float stockX = X1;
+    float stockZ = Z1;
+    if (arcSweep && arcSweep->passes(r.external ? 90 : 270)) {
+        const float extreme = round4(arcSweep->xAt(r.external ? 90 : 270));
+        if (r.external ? extreme > X1 : extreme < X1) {
+            stockX = extreme;
+            stockZ = r.geometry.centreZ;
+        }
+    }
+    // An inside tool travels in the bore, clear of its narrowest part.
+    const auto inBore = [](float narrowest, float retract) {
+        return narrowest - std::min(retract, narrowest / 2);
+    };
+    const float zMouth = std::max(r.startZ, r.endZ);
 
     const PreviewMapping map(r, preview.innerSize());
     const QRgb red = qRgb(255, 0, 0);
@@ -298,12 +409,16 @@ Result GenerateRoughingGCode(const Request& r, PreviewPicture& preview, Operator
                                 : QStringLiteral("Unidirectional Roughing."));
     out << QStringLiteral("G90    /Absolute Mode")
         << QStringLiteral("G75    /Multiple Quadrant Mode");
-    out << QStringLiteral("G0 X") + num(X1) + QStringLiteral(" Z") + num(Zs) +
+    // Into a bore whose cuts begin below its mouth, the tool first comes in line with the
+    // bore, then goes in.
+    if (!r.external && Zs < zMouth)
+        out << QStringLiteral("G0 X") + num(inBore(stockX, retract));
+    out << QStringLiteral("G0 X") + num(stockX) + QStringLiteral(" Z") + num(Zs) +
                QStringLiteral("  / Move to initial cutting position");
     out << QString();
 
     // The tool's place for the preview: X, Z.
-    QPointF at(X1, Zs);
+    QPointF at(stockX, Zs);
     const auto move = [&](const QString& text, float x, float z, bool feed, bool dottedAnyway) {
         out << text;
         const QPointF to(x, z);
@@ -316,7 +431,7 @@ Result GenerateRoughingGCode(const Request& r, PreviewPicture& preview, Operator
         if (!r.arc)
             return round4((d * C + x - r.startX) / slope + r.startZ);
         const float z = GetArcZIntercept(r.geometry.centreZ, r.geometry.centreX, r.arcRadius, d, x,
-                                         r.convex, C, Z2, Z1);
+                                         r.convex, C, Z2, stockZ);
         if (!std::isfinite(z)) {
             arithmeticError(prompts, QStringLiteral("GetArcZIntercept ( )"),
                             QStringLiteral("Overflow"));
@@ -327,8 +442,8 @@ Result GenerateRoughingGCode(const Request& r, PreviewPicture& preview, Operator
 
     QString feed = feedWord(r.feedRough, r.millimetres);
     float a = 0;
-    while (std::fabs(X2 - X1) - C > a + D) {
-        const float x = round4(X1 + d * (a + D));
+    while (std::fabs(X2 - stockX) - C > a + D) {
+        const float x = round4(stockX + d * (a + D));
         move(QStringLiteral("G1 X") + num(x) + feed, x, static_cast<float>(at.y()), true, false);
         feed.clear();
         const float z = levelZ(x);
@@ -340,7 +455,7 @@ Result GenerateRoughingGCode(const Request& r, PreviewPicture& preview, Operator
         if (!r.bidirectional) {
             move(QStringLiteral("G0 Z") + num(Zs), rx, Zs, false, false);
         } else {
-            float x2 = round4(X1 + d * (a + 2 * D));
+            float x2 = round4(stockX + d * (a + 2 * D));
             if (d == 1 && x2 > X2 - C)
                 x2 = X2 - C;
             if (d == -1 && x2 < X2 + C)
@@ -384,11 +499,23 @@ Result GenerateRoughingGCode(const Request& r, PreviewPicture& preview, Operator
             move(to(X1, Z1) + finish, X1, Z1, true, false);
         }
     } else {
-        // The approach to the arc's start is not drawn.
-        if (Zs > r.startZ)
+        // The approach to the arc's start is not drawn. A start at the free end is reached across
+        // that end; a start at the far end along the stock's edge, or beyond the crest when the
+        // arc rises above both its ends, and then down onto it.
+        if (!startIsP1) {
+            if (Zs > r.startZ)
+                out << QStringLiteral("G1 X") + num(r.startX)
+                    << QStringLiteral("G1 Z") + num(r.startZ);
+            else
+                out << QStringLiteral("G1 Z") + num(r.startZ)
+                    << QStringLiteral("G1 X") + num(r.startX);
+        } else if (stockX == X1) {
             out << QStringLiteral("G1 X") + num(r.startX) << QStringLiteral("G1 Z") + num(r.startZ);
-        else
-            out << QStringLiteral("G1 Z") + num(r.startZ) << QStringLiteral("G1 X") + num(r.startX);
+        } else {
+            const float clear = r.external ? stockX + retract : inBore(stockX, retract);
+            out << QStringLiteral("G1 X") + num(clear)
+                << QStringLiteral("G1 Z") + num(r.startZ) << QStringLiteral("G1 X") + num(r.startX);
+        }
         const QString direction = GetArcDirection(r.startZ, r.startX, r.endZ, r.endX,
                                                   r.geometry.centreZ, r.geometry.centreX);
         out << direction + QStringLiteral(" X") + num(r.endX) + QStringLiteral(" Z") + num(r.endZ) +
@@ -406,7 +533,20 @@ Result GenerateRoughingGCode(const Request& r, PreviewPicture& preview, Operator
         else
             preview.arc(centre, radius, ea, sa, qRgb(0, 0, 0));
     }
-    out << QString() << QStringLiteral("/ Return Tool to Start") << QStringLiteral("M25");
+    out << QString() << QStringLiteral("/ Return Tool to Start");
+    if (r.external) {
+        out << QStringLiteral("M25");
+    } else {
+        // Out of a bore: in, clear of its narrowest part between the tool and the mouth, out past
+        // the face, and only then to the start, Z first.
+        const bool endsAtP2 = !r.arc && r.bidirectional;
+        const float lastX = r.arc ? r.endX : endsAtP2 ? X2 : X1;
+        const float lastZ = r.arc ? r.endZ : endsAtP2 ? Z2 : Z1;
+        const float narrowest = lastZ == zMouth ? lastX : stockX;
+        out << QStringLiteral("G0 X") + num(inBore(narrowest, retract))
+            << QStringLiteral("G0 Z") + num(std::max(zMouth, Zs) + retract)
+            << QStringLiteral("M25 Z X");
+    }
     result.program = joinCrLf(out);
     return result;
 }

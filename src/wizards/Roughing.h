@@ -41,8 +41,11 @@ QString GetArcDirection(float startZ, float startX, float endZ, float endX, floa
                         float centreX);
 // The angle wrapped into -pi..pi, or -180..180 degrees.
 float NormalizeAngle(float angle, bool radians);
-// Z where the roughing level X meets the arc offset by the clearance; `direction` is -1 for
-// external work, +1 for internal.
+// Z where the roughing level X meets the arc offset by the clearance, between z2 (the free end,
+// where the cuts start) and z1. The clearance is taken on the open side of the arc: outside a
+// convex arc's circle, inside a concave one's, on either side of the part; `direction` (-1
+// external, +1 internal) does not change it. A level that meets the offset arc only beyond z2
+// stops at z2.
 float GetArcZIntercept(float centreZ, float centreX, float radius, int direction, float x,
                        bool convex, float clearance, float z2, float z1);
 
@@ -74,7 +77,12 @@ struct Result {
     bool extensionCleared = false; // the extension lay on the wrong side and was given up
 };
 
-// The whole roughing program, drawn into the preview as it is written.
+// The whole roughing program, drawn into the preview as it is written. A face, a cylinder and a
+// profile on or below the centre line (an outside one may end on it) are refused with a message
+// and give no program. An arc is roughed from its outermost (external) or innermost (internal)
+// point even when that lies between its ends. An internal program comes in line with the bore
+// before going in when its cuts start below the mouth, and leaves the bore in, clear of it, and
+// out past the face before "M25 Z X"; external programs end with "M25".
 Result GenerateRoughingGCode(const Request& request, PreviewPicture& preview,
                              OperatorPrompts& prompts);
 

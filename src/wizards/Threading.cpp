@@ -5,6 +5,7 @@
 #include "settings/VbValue.h"
 #include "wizards/PreviewPicture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <QStringList>
 
@@ -40,14 +41,33 @@ float sharpEdgeOffset(const Input& in, const Plan& plan) {
     return roundTo(static_cast<double>(sideSign(in)) * 0.125 * plan.depthOfThread, 4);
 }
 
+// The depth of each of n passes as the program writes it (seven significant digits and at most
+// seven decimals, so that its number text stays plain), rounded up in its last digit so that
+// the n passes together reach the whole depth.
+float shareReaching(float depth, int n) {
+    const double share = static_cast<double>(depth) / n;
+    if (!(share > 0) || !std::isfinite(share))
+        return depth / static_cast<float>(n);
+    const double unit = std::max(1e-7, std::pow(10.0, std::floor(std::log10(share)) - 6));
+    double digits = std::ceil(share / unit - 1e-6);
+    float written = static_cast<float>(digits * unit);
+    while (static_cast<double>(written) * n < static_cast<double>(depth) && digits < 1e8) {
+        digits += 1;
+        written = static_cast<float>(digits * unit);
+    }
+    return written;
+}
+
 // The fewest passes that split the depth into cuts no deeper than `deepest`, each as the
 // threading cycle divides its depth by its pass count and, with `perPassWord`, also as the
-// depth per pass written to 4 decimals; 0 when no count does.
+// depth per pass written to 4 decimals and as the plunge-angle passes write it; 0 when no count
+// does.
 int16_t fewestPasses(float depth, float deepest, bool perPassWord) {
     const auto fits = [&](int n) {
         const float share = depth / static_cast<float>(n);
         const float written = roundTo(static_cast<double>(share), 4);
-        return share <= deepest && (!perPassWord || (written <= deepest && written > 0));
+        return share <= deepest && (!perPassWord || (written <= deepest && written > 0 &&
+                                                     shareReaching(depth, n) <= deepest));
     };
     const double first = std::floor(static_cast<double>(depth) / deepest);
     for (int n = first >= 1 && first < 32767 ? static_cast<int>(first) : 1; n <= 32767; ++n) {
@@ -57,6 +77,11 @@ int16_t fewestPasses(float depth, float deepest, bool perPassWord) {
             break;
     }
     return 0;
+}
+
+// The clearance the threading cycle keeps from the surface at its start.
+double cycleClearance(const Input& in) {
+    return in.millimetres ? static_cast<double>(InchToUnits(0.05f, QStringLiteral("M"))) : 0.05;
 }
 
 } // namespace
@@ -89,6 +114,8 @@ Plan derive(const Input& in) {
         p.depthPerPass = roundTo(static_cast<double>(p.depthOfThread / p.numberOfPasses), 4);
         p.depthRewritten = true;
     }
+    p.passDepth =
+        p.depthRewritten ? shareReaching(p.depthOfThread, p.numberOfPasses) : p.depthPerPass;
 
     // Without a depth per pass under the thread's depth, or without a count, the thread is cut
     // in one pass of its depth: the plunge-angle passes would otherwise cut nothing (no depth),
@@ -101,6 +128,7 @@ Plan derive(const Input& in) {
         p.passesRewritten = true;
         p.depthRewritten = p.depthRewritten || p.passesEntered != DepthPerPassGiven;
         p.depthPerPass = p.depthOfThread;
+        p.passDepth = p.depthOfThread;
     }
 
     // The threading cycle refuses a pass deeper than the machine cuts: the program would stop at
@@ -109,11 +137,12 @@ Plan derive(const Input& in) {
         InchToUnits(in.maxDepthPerPass, in.millimetres ? QStringLiteral("M") : QStringLiteral("I"));
     if (deepest > 0 && p.depthOfThread > 0) {
         const float cyclePass = p.depthOfThread / static_cast<float>(p.numberOfPasses);
-        if (!(p.depthPerPass <= deepest && cyclePass <= deepest)) {
+        if (!(p.depthPerPass <= deepest && p.passDepth <= deepest && cyclePass <= deepest)) {
             if (const int16_t n = fewestPasses(p.depthOfThread, deepest, true)) {
                 p.numberOfPasses = n;
                 p.depthPerPass =
                     roundTo(static_cast<double>(p.depthOfThread / static_cast<float>(n)), 4);
+                p.passDepth = shareReaching(p.depthOfThread, n);
                 p.passesRewritten = true;
                 p.depthRewritten = true;
                 p.passesLimited = true;
@@ -130,6 +159,51 @@ Plan derive(const Input& in) {
     }
     p.minorDiameter = roundTo(static_cast<double>(in.diameter - 2 * p.depthOfThread), 4);
     return p;
+}
+
+QString refusal(const Input& in, const Plan& p) {
+    const auto x = [](double v) { return plainSingle(static_cast<float>(v)); };
+    if (!(p.minorDiameter > 0))
+        return QStringLiteral("The Minor Diameter of thread must be greater than 0 (it would be ") +
+               x(p.minorDiameter) + QStringLiteral("): the thread is too deep for its diameter.");
+    const double sX = sideSign(in);
+    const double c = cycleClearance(in);
+    const double depth = p.depthOfThread;
+    const double surface = in.internal ? p.minorDiameter / 2.0 : in.diameter / 2.0;
+    const double start = surface - sX * c;
+    if (!(start > 0))
+        return QStringLiteral("The bore is too small for the tool: ") +
+               (in.millimetres ? QStringLiteral("1.27 mm") : QStringLiteral("0.05 inch")) +
+               QStringLiteral(" clear of the Minor Diameter it would start at X ") + x(start) +
+               QStringLiteral(", on or past the centre line.");
+    // The plunge-angle passes may end up to one pass deeper than the thread.
+    double cut = depth;
+    if (in.plungeMode)
+        cut = std::max(cut, static_cast<double>(p.numberOfPasses) * p.passDepth);
+    const double deepest = surface + sX * cut;
+    if (!(deepest > 0))
+        return QStringLiteral("The last pass would take the tool to X ") + x(deepest) +
+               QStringLiteral(", on or past the centre line: it goes deeper than the thread.");
+    if (!in.plungeMode) {
+        const double a = taperValue(in);
+        const double end = std::min(start + a, deepest + a);
+        if (!(end > 0))
+            return QStringLiteral("The Taper Angle carries the thread across the centre line: at "
+                                  "the end of the thread the tool would reach X ") +
+                   x(end) + QStringLiteral(".");
+    }
+    if (in.sharpEdgePass) {
+        double e = sharpEdgeOffset(in, p);
+        if (!in.plungeMode)
+            e -= in.millimetres ? static_cast<double>(InchToUnits(0.05f, QStringLiteral("M")))
+                                : 0.05;
+        const double lowest =
+            in.plungeMode ? start + e : std::min(start + e, start + e + taperValue(in));
+        if (!(lowest > 0))
+            return QStringLiteral("The Break Sharp Edges Pass would take the tool to X ") +
+                   x(lowest) + QStringLiteral(", on or past the centre line.");
+    }
+    return QString();
 }
 
 QString GenerateThreadingCommand(const Input& in, const Plan& p) {
@@ -157,9 +231,18 @@ QString GenerateThreadingCommand(const Input& in, const Plan& p) {
     if (in.sharpEdgePass) {
         const float e = sharpEdgeOffset(in, p) -
                         (in.millimetres ? InchToUnits(0.05f, QStringLiteral("M")) : 0.05f);
+        // On a tapered thread the pass and its return follow the taper, as the thread's own
+        // passes do: straight along Z they would run into the thread at one end.
+        const float a = taperValue(in);
+        const QString along =
+            a != 0 ? QStringLiteral("X") + num(a) + QStringLiteral(" ") : QString();
+        const QString back =
+            a != 0 ? QStringLiteral("X") + num(-a) + QStringLiteral(" ") : QString();
         out << QString() << QStringLiteral("/ Sharp Edge Breaker Pass")
-            << QStringLiteral("G1 X") + num(e) << QStringLiteral("G1 Z") + num(in.length)
-            << QStringLiteral("G0 X") + num(-e) << QStringLiteral("G0 Z") + num(-in.length);
+            << QStringLiteral("G1 X") + num(e)
+            << QStringLiteral("G1 ") + along + QStringLiteral("Z") + num(in.length)
+            << QStringLiteral("G0 X") + num(-e)
+            << QStringLiteral("G0 ") + back + QStringLiteral("Z") + num(-in.length);
     }
     if (in.chasingPass) {
         out << QString() << QStringLiteral("/ Thread Chasing Cleanup Pass")
@@ -174,7 +257,7 @@ QString GenerateThreadingCommand(const Input& in, const Plan& p) {
 QString GenerateThreadingSubProgram(const Input& in, const Plan& p) {
     const float sX = sideSign(in);
     double w =
-        roundDecimalsHalfEven(std::fabs(static_cast<double>(p.depthPerPass)) *
+        roundDecimalsHalfEven(std::fabs(static_cast<double>(p.passDepth)) *
                                   std::tan(static_cast<double>(in.diveAngle) * 2 * kPi / 360),
                               6);
     w *= in.length > 0 ? 1 : (in.length < 0 ? -1 : 0);
@@ -187,7 +270,7 @@ QString GenerateThreadingSubProgram(const Input& in, const Plan& p) {
         << QString() << QStringLiteral("/ Setup Initial Parameters (adjustable as necessary)");
     out << QStringLiteral("G28 (KV_Length_Of_Thread) = ") + num(in.length) +
                QStringLiteral("  / Z Parameter");
-    out << QStringLiteral("G28 (KV_Depth_Per_Pass) = ") + num(sX * p.depthPerPass) +
+    out << QStringLiteral("G28 (KV_Depth_Per_Pass) = ") + num(sX * p.passDepth) +
                QStringLiteral("  / I Parameter");
     out << QStringLiteral("G28 (KV_Width_Per_Pass) = ") + num(width) +
                QStringLiteral("   / Z offset per pass");

@@ -38,7 +38,11 @@ struct Input {
 struct Plan {
     float depthOfThread = 0;
     int16_t numberOfPasses = 0;
-    float depthPerPass = 0;
+    float depthPerPass = 0; // as the Depth Per Pass box shows it
+    // The infeed of each plunge-angle pass as the program writes it: the depth per pass given,
+    // or, when the plan split the depth into its passes, the share that reaches the whole depth
+    // in those passes (the box's four decimals would fall short of it).
+    float passDepth = 0;
     int16_t passesEntered = DepthPerPassGiven;
     int16_t starts = 1;
     float minorDiameter = 0;
@@ -50,6 +54,13 @@ struct Plan {
 
 // Thread depth, pass plan, starts and minor diameter, in the dialog's order.
 Plan derive(const Input& input);
+
+// Why the thread cannot be cut, naming the cause, or empty when it can: the minor diameter, or
+// any point of the program's path, at or below the centre line (X 0). The path is the one the
+// program makes from its start, the threading cycle's clearance (0.05 inch) off the surface
+// the thread is cut into: the bar for an external thread, the bore (the minor diameter) for an
+// internal one.
+QString refusal(const Input& input, const Plan& plan);
 
 // The canned-cycle form: one G33 line for the whole thread.
 QString GenerateThreadingCommand(const Input& input, const Plan& plan);

@@ -127,6 +127,7 @@ struct PenRecorder final : PathPlotter {
     int32_t PlotMove() override { return 0; }
     void MovePenTo() override { pens.emplace_back(machine.TargetZ, machine.TargetX); }
     void DrawThreadPass(int16_t, float, int16_t, float, float, float) override {}
+    float unitsPerPixelZ() const override { return 0; }
     MachineState& machine;
     std::vector<std::pair<float, float>> pens;
 };

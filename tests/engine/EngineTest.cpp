@@ -167,6 +167,56 @@ TEST_F(Engine, StopPressedMidRunEndsTheRunUntested) {
     EXPECT_EQ(rig.sys.Program.ProgramPath, rig.home.file(QStringLiteral("PART.CNC")));
 }
 
+// A thread pass is drawn crest by crest, one per lead; a lead finer than a pixel has up to
+// billions of crests. Whatever the lead, the whole run takes a bounded number of event-loop
+// turns, and Stop pressed inside the pass ends the run within a few more. A run that goes on
+// past the bound is cut short by an exception from the pump, so that the test fails instead of
+// running for hours.
+TEST(EngineThreadPass, StopInsideAFineLeadPassEndsTheRunWithinAFewTurns) {
+    struct RunWentOn {};
+    constexpr int kRunBound = 2000;  // a whole run: about 100 pixels of thread, 9 passes
+    constexpr int kStopBound = 10;   // from Stop to the end of the run
+    for (const char* lead : {"0.05", "0.001", "0.000001", "0.00000001", "0.00000000025"}) {
+        SCOPED_TRACE(lead);
+        const QStringList program{"G70", "G90", "G00 X0.5 Z0.1", "G91",
+                                  QStringLiteral("G33 X-0.0248 Z-0.5 I0.003 K%1 A0").arg(lead),
+                                  "G90", "M02"};
+        for (const bool pressStop : {false, true}) {
+            EngineRig rig;
+            int inPass = 0;
+            int afterStop = -1;
+            rig.pump.onYield = [&] {
+                if (afterStop >= 0 && ++afterStop > kStopBound)
+                    throw RunWentOn{};
+                if (rig.pump.yields > kRunBound)
+                    throw RunWentOn{};
+                if (pressStop && afterStop < 0 && rig.sys.Run.ThreadingMove != 0 &&
+                    ++inPass == 3) {
+                    afterStop = 0;
+                    rig.engine.stopper().StopProgram();
+                }
+            };
+            bool ended = true;
+            try {
+                rig.autoRun(program);
+            } catch (const RunWentOn&) {
+                ended = false;
+            }
+            EXPECT_TRUE(ended) << (pressStop ? "after Stop: " : "whole run: ") << rig.pump.yields
+                               << " turns";
+            if (!ended)
+                continue;
+            EXPECT_EQ(rig.sys.Run.ProgramRunning, 0);
+            if (pressStop) {
+                EXPECT_GE(afterStop, 0);
+                EXPECT_EQ(rig.sys.Part.ProgramTested, 0);
+            } else {
+                EXPECT_EQ(rig.sys.Part.ProgramTested, 1);
+            }
+        }
+    }
+}
+
 TEST_F(Engine, StepModeOpensThePauseBoxBeforeEachLine) {
     rig.engine.StartRunTimes();
     rig.engine.ArmRun(true);

@@ -34,8 +34,8 @@ struct FakeEditor final : JogEditor {
 };
 
 // Key codes and jog-key scan codes of the shipped set-up: X+ keypad 2, X- keypad 8, Z- keypad 4,
-// Z+ keypad 6.
-constexpr int kKeypad2 = 98, kKeypad6 = 102;
+// Z+ keypad 6 (the tests press X+ by its key, Z+ by its scan code).
+constexpr int kKeypad2 = 98;
 constexpr int16_t kScanXPlus = 80, kScanZPlus = 77;
 
 // The RX720 jog window's work over the engine and the board simulator, the window open.
@@ -167,37 +167,56 @@ TEST(Rx720Jog, FreeFormMouseJogRunsUntilTheButtonIsLetGo) {
     }
 }
 
-TEST(Rx720Jog, FreeFormKeyJogStopsAtReleaseFocusLossOrMissingRepeats) {
-    enum class End { Release, FocusLost, Repeats, Silent };
-    for (const End end : {End::Release, End::FocusLost, End::Repeats, End::Silent}) {
+// A held key jogs once: its repeats, however late they come, neither end the jog nor start
+// another, also after the focus went or a limit sensor stopped the axis with the key still down.
+TEST(Rx720Jog, FreeFormKeyJogRunsUntilTheRealReleaseOrFocusLoss) {
+    enum class End { Release, FocusLost, LateRepeats, LimitSensor };
+    for (const End end : {End::Release, End::FocusLost, End::LateRepeats, End::LimitSensor}) {
         SCOPED_TRACE(int(end));
         JogRig r;
-        double lastRepeat = r.clock.seconds();
+        if (end == End::LimitSensor)
+            r.sim.setLimit(2, 0, 800); // X M1+
+        const double start = r.clock.seconds();
+        double lastRepeat = start;
+        int repeats = 0;
+        bool down = true;
+        // Repeats 1.5 s apart, as a busy system delivers them.
+        auto repeat = [&] {
+            if (r.clock.seconds() - lastRepeat > 1.5) {
+                lastRepeat = r.clock.seconds();
+                ++repeats;
+                EXPECT_FALSE(r.jog.KeyDown(r.panel, kKeypad2, 0, kScanXPlus, true));
+            }
+        };
         r.pump.onYield = [&] {
             const int32_t x = r.sim.counters()[0];
+            if (!down)
+                return;
             switch (end) {
             case End::Release:
                 if (x > 800)
-                    r.jog.KeyUp(kScanXPlus);
+                    r.jog.KeyUp(kScanXPlus), down = false;
                 break;
             case End::FocusLost:
                 if (x > 800)
-                    r.jog.FocusLost();
+                    r.jog.FocusLost(), down = false;
                 break;
-            case End::Repeats: // the key held for two seconds, repeating
-                if (x > 8000) {
-                    r.jog.KeyUp(kScanXPlus);
-                } else if (r.clock.seconds() - lastRepeat > 0.05) {
-                    lastRepeat = r.clock.seconds();
-                    EXPECT_FALSE(r.jog.KeyDown(r.panel, kKeypad2, 0, kScanXPlus));
-                }
+            case End::LateRepeats:
+                repeat();
+                if (x > 16000)
+                    r.jog.KeyUp(kScanXPlus), down = false;
                 break;
-            case End::Silent: // neither a repeat nor the release comes
+            case End::LimitSensor:
+                repeat();
+                if (repeats == 3)
+                    r.jog.KeyUp(kScanXPlus), down = false;
                 break;
             }
         };
         EXPECT_TRUE(r.jog.KeyDown(r.panel, kKeypad2, 0, kScanXPlus));
         EXPECT_FALSE(r.jog.keyJogActive());
+        // The key still down after the focus went: its repeats start nothing.
+        EXPECT_TRUE(r.jog.KeyDown(r.panel, kKeypad2, 0, kScanXPlus, true));
         // At Rapid the speed sent at opening stays; one jog however long the key is held.
         EXPECT_EQ(r.commandsBut(QStringLiteral("E")), (QStringList{"M8000000,0,0,0", "Q"}));
         const int32_t x = r.sim.counters()[0];
@@ -208,13 +227,14 @@ TEST(Rx720Jog, FreeFormKeyJogStopsAtReleaseFocusLossOrMissingRepeats) {
             EXPECT_GT(x, 800);
             EXPECT_LT(x, 1600);
             break;
-        case End::Repeats:
-            EXPECT_GT(x, 8000);
-            EXPECT_LT(x, 9000);
+        case End::LateRepeats: // four seconds at 4000 steps a second
+            EXPECT_GE(repeats, 2);
+            EXPECT_GT(x, 16000);
+            EXPECT_LT(x, 17000);
             break;
-        case End::Silent: // the dead-man's second at 4000 steps a second
-            EXPECT_GT(x, 3000);
-            EXPECT_LT(x, 5000);
+        case End::LimitSensor:
+            EXPECT_EQ(x, 800);
+            EXPECT_GT(r.clock.seconds() - start, 4.5);
             break;
         }
     }
@@ -288,9 +308,9 @@ TEST(Rx720Jog, MeasuredJogsMoveTheirDistance) {
         for (const int32_t expected : c.counts) {
             if (c.byKey) {
                 // Released at once: a measured jog is not cancelled.
-                r.pump.onYield = [&] { r.jog.KeyUp(c.axis == 'X' ? kScanXPlus : kScanZPlus); };
                 const int16_t scan =
                     c.axis == 'X' ? (c.direction > 0 ? 80 : 72) : (c.direction > 0 ? 77 : 75);
+                r.pump.onYield = [&] { r.jog.KeyUp(scan); };
                 EXPECT_TRUE(r.jog.KeyDown(r.panel, 0, 0, scan));
                 r.jog.KeyUp(scan);
             } else {

@@ -62,7 +62,7 @@ TEST(BoardSimulator, FaultsOnEveryNthCommand) {
         const char* reply;
     };
     const Case cases[] = {
-        {Fault::BadAckCheck, RxFailed, nullptr},
+        {Fault::BadAckCheck, RxReceivedAfterDiscard, "$0"},
         {Fault::BadCheck, RxFailed, nullptr},
         {Fault::BadBothCheck, RxFailed, nullptr},
         {Fault::WrongLetter, RxFailed, nullptr},

@@ -89,12 +89,16 @@ TEST(Rx720Link, ReplyInPiecesIsTakenOnALaterPassOfTheSameCall) {
 struct FaultCase {
     Fault fault;
     int32_t status;
-    const char* err;
-    double atMost; // seconds of the link's clock
+    const char* err;   // "" when the reply was taken
+    const char* reply; // what the read gives back
+    double atMost;     // seconds of the link's clock
 };
 
 class Rx720LinkFaults : public ::testing::TestWithParam<FaultCase> {};
 
+// A damaged or misdirected packet ends the read as soon as it has arrived whole: a wrong check
+// byte cannot become right and no second reply follows an acknowledge, so only a board that
+// sends nothing, or a packet that never closes, costs the time limit.
 TEST_P(Rx720LinkFaults, BoardFaultEndsTheReadInTimeAndTheNextCommandWorks) {
     const FaultCase c = GetParam();
     LinkOnSimulator s;
@@ -103,22 +107,34 @@ TEST_P(Rx720LinkFaults, BoardFaultEndsTheReadInTimeAndTheNextCommandWorks) {
     QString reply, err;
     const double start = s.clock.seconds();
     EXPECT_EQ(s.command(QStringLiteral("e"), reply, err), c.status);
-    EXPECT_EQ(err, QString::fromLatin1(c.err));
+    if (*c.err) {
+        EXPECT_EQ(err, QString::fromLatin1(c.err));
+    }
+    EXPECT_EQ(reply, QString::fromLatin1(c.reply));
     EXPECT_LE(s.clock.seconds() - start, c.atMost + 0.01);
     EXPECT_FALSE(s.link.CmdCycle);
+    EXPECT_TRUE(s.link.ReceiveBuffer.isEmpty() || c.status == RxFailed);
     s.link.ReceiveBuffer.clear();
     EXPECT_EQ(s.command(QStringLiteral("$"), reply, err), RxReceived);
     EXPECT_EQ(reply, QStringLiteral("$0"));
 }
 
+const char* const kAck = "E\x03";
+
 INSTANTIATE_TEST_SUITE_P(
     Faults, Rx720LinkFaults,
-    ::testing::Values(FaultCase{Fault::Silent, RxFailed, "Exceeded 5 Second Timeout.", 5},
-                      FaultCase{Fault::HalfPacket, RxFailed, "Exceeded Buffer Timeout.", 5},
-                      FaultCase{Fault::Garbage, RxFailed, "Exceeded Buffer Timeout.", 5},
-                      FaultCase{Fault::BadCheck, RxFailed, "Exceeded 5 Second Timeout.", 10},
-                      FaultCase{Fault::WrongLetter, RxFailed, "Exceeded 5 Second Timeout.", 5},
-                      FaultCase{Fault::NoAck, RxFailed, "Exceeded 5 Second Timeout.", 5}));
+    ::testing::Values(
+        FaultCase{Fault::Silent, RxFailed, "Exceeded 5 Second Timeout.", "", 5},
+        FaultCase{Fault::HalfPacket, RxFailed, "Exceeded Buffer Timeout.", kAck, 5},
+        FaultCase{Fault::Garbage, RxFailed, "Exceeded Buffer Timeout.", kAck, 5},
+        FaultCase{Fault::NoAck, RxFailed, "Exceeded 5 Second Timeout.", "", 5},
+        // The reply itself spoilt: failed at once, the caller asks again.
+        FaultCase{Fault::BadCheck, RxFailed, "e  CmdCycle: True", kAck, 0.05},
+        FaultCase{Fault::BadBothCheck, RxFailed, "e  CmdCycle: True", "", 0.05},
+        FaultCase{Fault::WrongLetter, RxFailed, "e  CmdCycle: True", kAck, 0.05},
+        // Only the acknowledge damaged, or an earlier reply in front: the reply is taken.
+        FaultCase{Fault::BadAckCheck, RxReceivedAfterDiscard, "", "E0,0,0,0,0", 0.05},
+        FaultCase{Fault::StrayPacket, RxReceivedAfterDiscard, "", "E0,0,0,0,0", 0.05}));
 
 TEST(Rx720Link, ProbingGivesUpAfterTwoSecondsAndNothingPendingFailsAtOnce) {
     LinkOnSimulator s;
@@ -215,11 +231,32 @@ TEST(Rx720Link, UnavailablePortCountsAsOffline) {
 }
 
 TEST(Rx720Link, StrayPacketBeforeTheAcknowledgeIsDroppedAndReported) {
+    QByteArray damaged = packet::frame("Z7");
+    damaged.back() = char((damaged.back() + 1) % 128);
+    // Whole or damaged, and a damaged acknowledge of an earlier command.
+    QByteArray damagedAck = packet::frame(QByteArray("Z\x03"));
+    damagedAck.back() = char((damagedAck.back() + 1) % 128);
+    for (const QByteArray& stray : {packet::frame("Z7"), damaged, damagedAck}) {
+        LinkOnSimulator s;
+        s.openAt(5);
+        s.board.sendRaw(stray);
+        QString reply, err;
+        const double start = s.clock.seconds();
+        EXPECT_EQ(s.command(QStringLiteral("e"), reply, err), RxReceivedAfterDiscard);
+        EXPECT_EQ(reply, QStringLiteral("E0,0,0,0,0"));
+        EXPECT_TRUE(s.link.ReceiveBuffer.isEmpty());
+        EXPECT_LE(s.clock.seconds() - start, 0.05);
+    }
+}
+
+// An acknowledge left over from an earlier command in front of this one's: the second
+// acknowledge is taken and the reply pairs with it.
+TEST(Rx720Link, LeftoverAcknowledgeGivesWayToTheNextOne) {
     LinkOnSimulator s;
     s.openAt(5);
-    s.board.sendRaw(packet::frame("Z7"));
+    s.board.sendRaw(packet::frame(QByteArray("V\x03")));
     QString reply, err;
     EXPECT_EQ(s.command(QStringLiteral("e"), reply, err), RxReceivedAfterDiscard);
     EXPECT_EQ(reply, QStringLiteral("E0,0,0,0,0"));
-    EXPECT_TRUE(s.link.ReceiveBuffer.isEmpty());
+    EXPECT_EQ(s.link.LastReplyLetter, QStringLiteral("E"));
 }

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -101,3 +103,116 @@ TEST_F(TecoOverModbusServer, AnExceptionReplyIsShown) {
 }
 
 } // namespace
+
+namespace {
+
+// A read the drive answers once, later than the link waits: the late answer reaches the link
+// while it asks for the next register, which holds another value.
+struct LateRead {
+    int reg;
+    const char* name;
+};
+
+// One value the link read: what the drive holds, and what an unanswered read gives instead.
+struct Reading {
+    const char* what;
+    double got, right, unanswered;
+};
+
+constexpr float kUnread = 3.0f; // the saved ramp times before the drive is read
+
+// Opens the link to a drive that answers the first read of `late` late, then runs and reads it.
+std::vector<Reading> readThrough(const LateRead& row, QString& trouble) {
+    // Values that tell each register apart: a 50 Hz base, 5 s and 8 s ramps, 120 Hz limit.
+    TecoServer server({QStringLiteral("24=12000"), QStringLiteral("5=500"), QStringLiteral("26=50"),
+                       QStringLiteral("27=80"), QStringLiteral("late=%1").arg(row.reg)});
+    if (!server.ready()) {
+        trouble = QStringLiteral("the Modbus server did not start");
+        return {};
+    }
+    DriveRecords rig;
+    rig.settings.Teco7300CVSpindle = true;
+    rig.drive.TecoAccelTime = kUnread;
+    rig.drive.TecoDecelTime = kUnread;
+    LibModbusLine line;
+    FakeClock clock;
+    const QString device = server.device();
+    TecoDriveLink link({rig.drive, rig.settings, rig.machine, rig.controller},
+                       {line, clock, rig.pump, rig.prompts, rig.window, rig.paths,
+                        [device](int) { return device; }});
+    QString baud = QStringLiteral("9600"), settings = QStringLiteral("N");
+    const bool opened = link.InitComm(3, baud, settings);
+    rig.drive.Teco7300CVPresent = opened;
+    if (!opened)
+        return {{"opened", 0, 1, 0}};
+    std::vector<Reading> out{
+        {"frequency limit", double(rig.drive.TecoHzLimit), 120, -1},
+        {"base frequency", double(rig.drive.TecoBaseHz), row.reg == 5 ? 60.0 : 50.0, 60},
+        {"acceleration time", rig.drive.TecoAccelTime, row.reg == 26 ? kUnread : 5.0, kUnread},
+        {"deceleration time", rig.drive.TecoDecelTime, row.reg == 27 ? kUnread : 8.0, kUnread},
+    };
+    // 700 rpm is an even frequency command at either base (4490 at 50 Hz, 5388 at 60 Hz):
+    // read as the status word it would say stopped.
+    link.SetSpeed(700, false);
+    link.StartSpindle(1, false);
+    out.push_back({"running", double(link.IsRunning()), row.reg == 288 ? 0.0 : 1.0, 0});
+    out.push_back({"rpm", double(link.GetRPM()), row.reg == 292 ? 0.0 : 700.0, 0});
+    out.push_back({"running again", double(link.IsRunning()), 1, 0});
+    out.push_back({"rpm again", double(link.GetRPM()), 700, 0});
+    // Restoring the saved ramps writes them back to the drive.
+    link.SetAccelDecel(0, 0);
+    const int ramp26 = int(std::lround(rig.drive.TecoAccelTime * 10));
+    const int ramp27 = int(std::lround(rig.drive.TecoDecelTime * 10));
+    // The server writes its registers out after it has answered.
+    std::map<int, int> regs = server.registers();
+    QDeadlineTimer written(20000);
+    while (!(regs[26] == ramp26 && regs[27] == ramp27) && !written.hasExpired()) {
+        QThread::msleep(20);
+        regs = server.registers();
+    }
+    out.push_back({"ramp 26 written", double(regs[26]), row.reg == 26 ? 30.0 : 50.0, 30});
+    out.push_back({"ramp 27 written", double(regs[27]), row.reg == 27 ? 30.0 : 80.0, 30});
+    if (!rig.prompts.boxes.empty())
+        trouble = rig.boxTexts().join(QLatin1Char('|'));
+    link.CloseComm();
+    return out;
+}
+
+} // namespace
+
+// For every register the link reads, the drive answers one read late: that read fails (and the
+// limit read is retried), and no later read takes the late answer for its own. A read of
+// another register that went unanswered (a busy machine can hold the server past the link's
+// wait) makes the row inconclusive, and it is run again.
+TEST(TecoLateAnswer, NoReadTakesAnEarlierRegistersLateAnswer) {
+    const QString missing = missingServerParts();
+    if (!missing.isEmpty())
+        GTEST_SKIP() << "No Modbus RTU server to test against: missing " << missing.toStdString();
+    const LateRead rows[] = {
+        {24, "frequency limit"},   {5, "base frequency"}, {26, "acceleration time"},
+        {27, "deceleration time"}, {288, "status"},       {292, "output frequency"},
+    };
+    for (const LateRead& row : rows) {
+        SCOPED_TRACE(row.name);
+        bool settled = false;
+        for (int attempt = 1; attempt <= 3 && !settled; ++attempt) {
+            QString trouble;
+            const std::vector<Reading> readings = readThrough(row, trouble);
+            ASSERT_FALSE(readings.empty()) << trouble.toStdString();
+            EXPECT_TRUE(trouble.isEmpty()) << trouble.toStdString();
+            settled = true;
+            bool fault = false;
+            for (const Reading& r : readings) {
+                if (r.got == r.right)
+                    continue;
+                // Anything but the register's value or an unanswered read is a fault.
+                EXPECT_EQ(r.got, r.unanswered) << r.what;
+                fault = fault || r.got != r.unanswered;
+                settled = false;
+            }
+            if (fault)
+                break;
+        }
+        EXPECT_TRUE(settled || HasFailure()) << "three runs with reads left unanswered";
+    }
+}

@@ -1,9 +1,10 @@
 // Board faults met from the real main window, with the simulator behind COM1: limit sensors
 // tripped inside a contour block and by a straight rapid, damaged and misdirected replies (also
 // through a threading run), a run ended by No to a question, a board that falls silent during a
-// run, a Move To Point move or homing, and a link that closes during a jog. Each
-// scenario prints one line, "FAULT|scenario|fault to stop|message|Q sent|commands after the
-// fault|window unlocked|program text unchanged", and records the same as test properties.
+// run, a Move To Point move or homing, a link that closes during a jog and a jog key held with
+// late repeats. Each scenario prints one line, "FAULT|scenario|fault to stop|message|Q
+// sent|commands after the fault|window unlocked|program text unchanged", and records the same as
+// test properties.
 //
 // The window's clock runs as fast as the served board, so the link's time limits pass in board
 // time (the board runs ten times faster than the wall clock) and the times below are board time.
@@ -646,6 +647,14 @@ QWidget* focused(QWidget* window) {
     return focus ? focus : window;
 }
 
+// One repeat of a held key as X delivers it: a release and a press, both marked as repeats.
+void autoRepeat(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, QString(), true);
+    QApplication::sendEvent(target, &release);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), true);
+    QApplication::sendEvent(target, &press);
+}
+
 // The link closes while a free-form jog is held (the link's question answered No, or a board
 // lost from USB, do so): the jog ends at once, though the arrow or key is still held, and the
 // window takes events and closes as usual.
@@ -671,10 +680,8 @@ TEST_P(frmMainJogLinkClosed, JogEndsAndTheWindowStaysLive) {
             }
             if (closedAt < 0)
                 return;
-            if (c.byKey) {
-                // The key is still held: its repeats keep coming.
-                QTest::keyPress(focused(jog), Qt::Key_2, Qt::KeypadModifier, 0);
-            }
+            if (c.byKey) // the key is still held: its repeats keep coming
+                autoRepeat(focused(jog), Qt::Key_2, Qt::KeypadModifier);
             // Let go only well after the link closed, so a jog that waits for it is seen.
             if (r.boardClock.seconds() - closedAt > 20 && !released) {
                 released = true;
@@ -719,6 +726,112 @@ INSTANTIATE_TEST_SUITE_P(Jogs, frmMainJogLinkClosed,
                          ::testing::Values(JogCase{"MouseFreeForm", false},
                                            JogCase{"KeyFreeForm", true}),
                          [](const ::testing::TestParamInfo<JogCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- a held jog key
+
+struct HeldKeyCase {
+    const char* name;
+    bool sensor; // the X+ sensor 800 steps out
+};
+
+class frmMainHeldJogKey : public ::testing::TestWithParam<HeldKeyCase> {};
+
+// The X+ jog key (keypad 2) held at Free Form and Rapid, its repeats coming as X delivers them
+// on a busy machine: each a release-press pair marked as a repeat, more than a second of the
+// window's clock apart. The press makes one jog; the repeats neither end it nor start another,
+// also once a sensor has stopped the axis; the real release ends it.
+TEST_P(frmMainHeldJogKey, OneJogPerPress) {
+    const HeldKeyCase c = GetParam();
+    Watchdog watchdog(c.name, 120);
+    FaultWindow r;
+    r.clearLog();
+    const int32_t x0 = r.counters()[0];
+    if (c.sensor)
+        r.onBoard([x0](BoardSimulator& sim) {
+            sim.setLimit(2, 0, x0 + 800); // X M1+
+            return 0;
+        });
+    bool shown = false;
+    int repeats = 0, repeatsAtTrip = -1;
+    double lastRepeat = 0, releasedAt = -1, endedAt = -1, tripAt = -1;
+    qsizetype tripAfter = -1;
+    QStringList atEnd;
+    onModal<rx720Jog>([&](rx720Jog* jog) {
+        shown = true;
+        jog->optFreeForm->setChecked(true);
+        jog->optMaxSpeed->setChecked(true);
+        QTimer poke;
+        QObject::connect(&poke, &QTimer::timeout, jog, [&] {
+            if (releasedAt >= 0)
+                return;
+            if (r.boardClock.seconds() - lastRepeat > 1.5) {
+                autoRepeat(focused(jog), Qt::Key_2, Qt::KeypadModifier);
+                lastRepeat = r.boardClock.seconds();
+                ++repeats;
+            }
+            if (c.sensor && repeatsAtTrip < 0) {
+                const auto trips = r.onBoard([](BoardSimulator& sim) { return sim.limitTrips(); });
+                if (!trips.empty()) {
+                    repeatsAtTrip = repeats;
+                    tripAt = r.boardClock.seconds(); // seen within a turn of the timer
+                    tripAfter = trips.front().commands;
+                }
+            }
+            // Repeats after the trip, or a held key's worth of them, then the real release.
+            if (c.sensor ? repeatsAtTrip >= 0 && repeats >= repeatsAtTrip + 3 : repeats >= 3) {
+                releasedAt = r.boardClock.seconds();
+                QTest::keyRelease(focused(jog), Qt::Key_2, Qt::KeypadModifier);
+            }
+        });
+        lastRepeat = r.boardClock.seconds();
+        poke.start(20);
+        QTest::keyPress(focused(jog), Qt::Key_2, Qt::KeypadModifier);
+        // A jog that ended early lets the repeats in again: serve them until the release.
+        while (releasedAt < 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        endedAt = r.boardClock.seconds();
+        poke.stop();
+        atEnd = r.commandLog();
+        jog->cmdExit->click();
+    });
+    r.action("mnuCtrlJog")->trigger();
+    ASSERT_TRUE(shown);
+    EXPECT_GE(repeats, 3);
+    EXPECT_EQ(atEnd.count(QStringLiteral("M8000000,0,0,0")), 1) << squeezed(atEnd).toStdString();
+    EXPECT_EQ(atEnd.filter(QRegularExpression(QStringLiteral("^M"))).size(), 1);
+    EXPECT_EQ(atEnd.last(), QStringLiteral("E")) << "the jog ends with its polls";
+    EXPECT_TRUE(atEnd.contains(QStringLiteral("Q")));
+    QStringList after = atEnd.mid(atEnd.indexOf(QStringLiteral("M8000000,0,0,0")));
+    if (c.sensor) {
+        ASSERT_GE(tripAfter, 0) << "the sensor was never reached";
+        EXPECT_EQ(r.counters()[0], x0 + 800);
+        after = atEnd.mid(tripAfter);
+        for (const QString& command : after)
+            EXPECT_FALSE(motionCommand(command)) << command.toStdString() << " after the trip";
+    } else {
+        EXPECT_GT(r.counters()[0], x0 + 800);
+    }
+    EXPECT_FALSE(r.onBoard([](BoardSimulator& sim) { return sim.moving(); }));
+    EXPECT_EQ(r.state.Run.SpecialOperation, 0);
+    EXPECT_TRUE(r.unlocked());
+    EXPECT_TRUE(r.textUnchanged());
+    r.report(QLatin1String(c.name),
+             (c.sensor ? QStringLiteral("stopped at the sensor; ") +
+                             QString::number(releasedAt - tripAt, 'f', 1) +
+                             QStringLiteral(" s board time later released, ")
+                       : QString()) +
+                 QString::number(repeats) + QStringLiteral(" late repeats, jog ended ") +
+                 QString::number(endedAt - releasedAt, 'f', 2) +
+                 QStringLiteral(" s board time after the release"),
+             QStringLiteral("none"), after.contains(QStringLiteral("Q")), squeezed(after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, frmMainHeldJogKey,
+                         ::testing::Values(HeldKeyCase{"HeldJogKey", false},
+                                           HeldKeyCase{"HeldJogKeyIntoSensor", true}),
+                         [](const ::testing::TestParamInfo<HeldKeyCase>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -5,6 +5,7 @@
 #include "TestDoubles.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -14,6 +15,9 @@ public:
     explicit RecordingPlotter(const MachineState& m) : machine(m) {}
     int32_t PlotMove() override {
         log.push_back("PlotMove " + target());
+        plotted.push_back(machine.TargetZ);
+        if (onPlot)
+            onPlot();
         return result;
     }
     void MovePenTo() override { log.push_back("MovePenTo " + target()); }
@@ -22,6 +26,7 @@ public:
         log.push_back("DrawThreadPass " + std::to_string(tool) + " " + std::to_string(endMarks) +
                       " " + num(z1) + " " + num(z2) + " " + num(depth));
     }
+    float unitsPerPixelZ() const override { return pixel; }
     static std::string num(float v) {
         char b[32];
         std::snprintf(b, sizeof b, "%g", static_cast<double>(v));
@@ -32,6 +37,9 @@ public:
     const MachineState& machine;
     std::vector<std::string> log;
     int32_t result = 0;
+    float pixel = 0;
+    std::vector<float> plotted; // the Z of every PlotMove
+    std::function<void()> onPlot;
 };
 
 struct MoveFixture : ::testing::Test {
@@ -165,6 +173,37 @@ TEST_F(MoveFixture, ThreadingPassIsDrawnAsCrestsAndTheTargetRestored) {
     EXPECT_EQ(plotter.log, expected);
     EXPECT_FLOAT_EQ(machine.TargetZ, -1);
     EXPECT_FLOAT_EQ(machine.TargetX, 0.4f);
+}
+
+// A lead finer than a pixel: crests a pixel apart at least, the last one at the pass's end with
+// its end marks; and a Stop during the pass ends it at the crest being drawn.
+TEST_F(MoveFixture, ThreadingPassFinerThanAPixelIsDrawnAPixelApartAndEndsWithTheRun) {
+    mode(0, 1);
+    run.ThreadingMove = -1;
+    machine.MoveStartZ = 0;
+    machine.TargetZ = -1;
+    decoder.thread.KWord = 0.00001f; // 100,001 crests over the pass
+    decoder.thread.CycleEndZ = -1;
+    decoder.thread.ThreadPassX = 0.45f;
+    decoder.thread.CyclePass = 1;
+    decoder.thread.CyclePassCount = 1;
+    plotter.pixel = 0.01f;
+    moves.LinearMove();
+    ASSERT_GE(plotter.plotted.size(), 2u);
+    EXPECT_LE(plotter.plotted.size(), 102u);
+    for (size_t i = 1; i + 1 < plotter.plotted.size(); ++i)
+        EXPECT_GE(plotter.plotted[i - 1] - plotter.plotted[i], 0.01f * 0.999f) << i;
+    EXPECT_FLOAT_EQ(plotter.plotted.back(), -1);
+    EXPECT_EQ(plotter.log.back(), "DrawThreadPass 4 1 0 -1 0");
+
+    plotter.plotted.clear();
+    plotter.onPlot = [&] {
+        if (plotter.plotted.size() == 3)
+            run.ProgramRunning = 0;
+    };
+    run.ProgramRunning = -1;
+    moves.LinearMove();
+    EXPECT_EQ(plotter.plotted.size(), 3u);
 }
 
 TEST_F(MoveFixture, ThreadingPassWithoutALeadIsDrawnAsOneMove) {

@@ -9,11 +9,16 @@ whole register table goes to the state file, one "register=value" line per regis
 "refuse=N" makes register N refuse every access (an exception reply, IllegalAddress), as a
 parameter the drive does not have.
 
-usage: teco_modbus_server.py DEVICE STATEFILE [REGISTER=VALUE | refuse=N ...]
+"late=N" makes the first read of register N answer late, "lateby=SECONDS" (1.3 unless given)
+after the request: later than the link waits for it, so the answer reaches a link that has given
+the read up. The server answers nothing else meanwhile.
+
+usage: teco_modbus_server.py DEVICE STATEFILE [REGISTER=VALUE | refuse=N | late=N | lateby=S ...]
 """
 import asyncio
 import os
 import sys
+import time
 
 from pymodbus.datastore import (ModbusSequentialDataBlock, ModbusServerContext,
                                 ModbusSlaveContext)
@@ -24,10 +29,12 @@ RUN, FREQUENCY, STATUS, OUTPUT = 257, 258, 288, 292
 
 
 class DriveRegisters(ModbusSequentialDataBlock):
-    def __init__(self, state_file, initial, refused):
+    def __init__(self, state_file, initial, refused, late, late_by):
         super().__init__(0, [0] * 512)
         self.state_file = state_file
         self.refused = refused
+        self.late = late
+        self.late_by = late_by
         for reg, value in initial.items():
             super().setValues(reg, [value])
         self.dump()
@@ -37,6 +44,16 @@ class DriveRegisters(ModbusSequentialDataBlock):
             return False
         return super().validate(address, count)
 
+    def getValues(self, address, count=1):
+        if address == self.late:
+            self.late = None
+            # Holds the whole server, as a drive busy with something else would.
+            time.sleep(self.late_by)
+        return super().getValues(address, count)
+
+    def value(self, reg):
+        return super().getValues(reg, 1)[0]
+
     def setValues(self, address, values):
         super().setValues(address, values)
         for offset, value in enumerate(values):
@@ -44,13 +61,13 @@ class DriveRegisters(ModbusSequentialDataBlock):
             if reg == RUN:
                 running = value in (9, 11)
                 super().setValues(STATUS, [1 if running else 0])
-                super().setValues(OUTPUT, [self.getValues(FREQUENCY, 1)[0] if running else 0])
-            elif reg == FREQUENCY and self.getValues(STATUS, 1)[0] & 1:
+                super().setValues(OUTPUT, [self.value(FREQUENCY) if running else 0])
+            elif reg == FREQUENCY and self.value(STATUS) & 1:
                 super().setValues(OUTPUT, [value])
         self.dump()
 
     def dump(self):
-        values = self.getValues(0, 512)
+        values = super().getValues(0, 512)
         text = "".join(f"{reg}={v}\n" for reg, v in enumerate(values) if v)
         tmp = self.state_file + ".tmp"
         with open(tmp, "w") as f:
@@ -60,14 +77,18 @@ class DriveRegisters(ModbusSequentialDataBlock):
 
 async def main():
     device, state_file = sys.argv[1], sys.argv[2]
-    initial, refused = {}, set()
+    initial, refused, late, late_by = {}, set(), None, 1.3
     for item in sys.argv[3:]:
         key, value = item.split("=")
         if key == "refuse":
             refused.add(int(value))
+        elif key == "late":
+            late = int(value)
+        elif key == "lateby":
+            late_by = float(value)
         else:
             initial[int(key)] = int(value)
-    block = DriveRegisters(state_file, initial, refused)
+    block = DriveRegisters(state_file, initial, refused, late, late_by)
     slave = ModbusSlaveContext(hr=block, zero_mode=True)
     context = ModbusServerContext(slaves=slave, single=True)
     server = ModbusSerialServer(context, ModbusRtuFramer, port=device, baudrate=9600,

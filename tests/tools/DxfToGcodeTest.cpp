@@ -75,7 +75,7 @@ TEST(DxfToGcode, TheWorkedExampleComesOutByteForByte) {
                           "G92 Z4. X1.", {"G0 Z3.0 X0.5", "G1 Z1.0 F 100"}, kInchUnitsLine)));
     EXPECT_TRUE(p.unconverted.isEmpty());
     // A drawing that does not say: no units line.
-    drawing.insUnits = DxfUnits::Unknown;
+    drawing.units = DxfUnits::Unknown;
     p = convertDxfToGcode(drawing, kToolAt4And1);
     EXPECT_EQ(p.text, programText({"G90   /-- Absolute Programming Mode",
                                    "G75   /-- Multiple Quadrant Arc Mode", "M3", "G92 Z4. X1.",

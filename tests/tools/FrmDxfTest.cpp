@@ -117,6 +117,19 @@ TEST(frmDXF, ShowsTheDrawingZoomsAndDrawsTheAxesInDarkRed) {
     EXPECT_DOUBLE_EQ(view->scale(), fitted / 1.5);
 }
 
+// The frame on Layout1's sheet is no part of the drawing the window shows and converts: the
+// view fits the part, 100 long and 10 deep.
+TEST(frmDXF, ShowsTheModelSpaceWithoutTheLayoutsSheet) {
+    FormRig r;
+    r.dialog.answer(dxfFixture("paper_space.dxf"));
+    ASSERT_TRUE(r.form.LoadDrawing());
+    const QRectF drawn = r.form.DXFReader1->outline().boundingRect();
+    EXPECT_NEAR(drawn.left(), 0.0, 1e-9);
+    EXPECT_NEAR(drawn.right(), 100.0, 1e-9);
+    EXPECT_NEAR(drawn.top(), -10.0, 1e-9);
+    EXPECT_NEAR(drawn.bottom(), 0.0, 1e-9);
+}
+
 TEST(frmDXF, ABlockThatInsertsItselfIsDrawnToALimitedDepth) {
     DxfEntity line;
     line.type = "LINE";

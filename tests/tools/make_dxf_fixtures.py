@@ -1,13 +1,17 @@
 #!/usr/bin/python3
-"""Writes the DXF drawings the import tests read, with ezdxf (a real DXF writer).
+"""Writes the DXF drawings the import tests read, with ezdxf (a real DXF writer), and beside
+each the geometry ezdxf gives it (dxf_geometry.py).
 
 Usage: make_dxf_fixtures.py <output folder>
 Each drawing is an R2000 file in inches unless its name says otherwise.
 """
+import glob
 import os
 import sys
 
 import ezdxf
+
+import dxf_geometry
 
 
 def new(units=1):
@@ -155,6 +159,92 @@ def main(folder):
     msp.add_line((0, -0.4), (5, -0.4))
     msp.add_lwpolyline([(5, -0.4, 0, 0, 1), (6, -0.4)], format="xyseb")
     save(doc, folder, "bulged_shaft.dxf")
+
+    faults(folder)
+    geometry(folder)
+
+
+def reencode(folder, source, name, convert):
+    """A copy of a drawing with its text turned into other bytes, as another writer would have
+    written it; its geometry is the source's."""
+    with open(os.path.join(folder, source), "rb") as f:
+        data = f.read()
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(convert(data))
+
+
+def faults(folder):
+    """Drawings that the import once got wrong, one or two a fault."""
+    # A part in model space and a 420 x 297 frame on the sheet of Layout1 (paper space).
+    doc = new(units=4)
+    msp = doc.modelspace()
+    msp.add_line((0, -10), (100, -10))
+    msp.add_line((100, -10), (100, 0))
+    layout = doc.layouts.get("Layout1")
+    layout.add_lwpolyline([(0, 0), (420, 0), (420, 297), (0, 297)], close=True)
+    layout.add_line((10, 10), (410, 10))
+    save(doc, folder, "paper_space.dxf")
+
+    # Arcs whose ends lie closer together than single precision tells apart at their size: a
+    # sliver of 0.000115 degrees of radius 5 at Z -500, one of radius 500 (its ends differ in
+    # single precision, its angles do not), and an arc of nearly a whole turn of radius 500.
+    doc = new(units=4)
+    msp = doc.modelspace()
+    msp.add_arc(center=(-500, 10), radius=5, start_angle=90, end_angle=90.000115)
+    msp.add_arc(center=(0, 0), radius=500, start_angle=90, end_angle=90.000115)
+    msp.add_arc(center=(0, 0), radius=500, start_angle=0, end_angle=359.9999)
+    save(doc, folder, "sliver_arcs.dxf")
+
+    # Drawings whose units only $MEASUREMENT gives: millimetres, then inches.
+    for name, measurement in (("measurement_mm.dxf", 1), ("measurement_inch.dxf", 0)):
+        doc = ezdxf.new("R2000")
+        del doc.header["$INSUNITS"]
+        doc.header["$MEASUREMENT"] = measurement
+        doc.modelspace().add_line((0, 0), (-25, 0))
+        save(doc, folder, name)
+
+    # A millimetre shaft 100 long, 10 from the axis.
+    doc = new(units=4)
+    msp = doc.modelspace()
+    msp.add_line((0, 0), (0, -10))
+    msp.add_line((0, -10), (100, -10))
+    msp.add_line((100, -10), (100, 0))
+    save(doc, folder, "millimetre_shaft.dxf")
+
+    # A polyface mesh and a 3 x 3 polygon mesh beside a line, as modelling programs export
+    # their bodies.
+    doc = new()
+    msp = doc.modelspace()
+    msp.add_line((0, 0), (2, 0))
+    face = msp.add_polyface()
+    face.append_face([(5, 5, 0), (6, 5, 0), (6, 6, 1), (5, 6, 1)])
+    mesh = msp.add_polymesh((3, 3))
+    for i in range(3):
+        for j in range(3):
+            mesh.set_mesh_vertex((i, j), (10 + i, 10 + j, i * j))
+    save(doc, folder, "meshes.dxf")
+
+    # The worked example as other writers store text: with a UTF-8 byte-order mark, with CR
+    # alone ending each line, and in UTF-16 with and without its byte-order mark.
+    reencode(folder, "worked_example.dxf", "utf8_bom.dxf", lambda d: b"\xef\xbb\xbf" + d)
+    reencode(folder, "worked_example.dxf", "cr_only.dxf",
+             lambda d: d.replace(b"\r\n", b"\n").replace(b"\n", b"\r"))
+    reencode(folder, "worked_example.dxf", "utf16_bom.dxf",
+             lambda d: d.decode("ascii").encode("utf-16"))
+    reencode(folder, "worked_example.dxf", "utf16_no_bom.dxf",
+             lambda d: d.decode("ascii").encode("utf-16-le"))
+
+
+def geometry(folder):
+    for path in glob.glob(os.path.join(folder, "*.dxf")):
+        name = os.path.basename(path)
+        if name.startswith(("utf16", "utf8", "cr_only")):
+            path = os.path.join(folder, "worked_example.dxf")
+        try:
+            doc = ezdxf.readfile(path)
+        except ezdxf.DXFStructureError:
+            continue  # the drawings that lack a value on purpose
+        dxf_geometry.write(doc, os.path.join(folder, os.path.splitext(name)[0] + ".geom"))
 
 
 if __name__ == "__main__":

@@ -310,6 +310,39 @@ TEST(frmThreading, PassesTypedSwitchThePlan) {
     EXPECT_TRUE(rig.w->programText().contains(QStringLiteral("G25 #SingleThreadPass L5\r\n")));
 }
 
+// A 0.232 inch thread of 5 per inch is deeper than its radius: the operator is told why and gets
+// no program, not even the one an earlier Compute left in the box. The plunge-angle form asked
+// for in 19 passes writes the depth per pass that the 19 passes reach the depth with.
+TEST(frmThreading, AThreadAcrossTheCentreLineIsRefused) {
+    ThreadingRig rig;
+    setText(*rig.w, "txtDiameter", QStringLiteral("0.75"));
+    setText(*rig.w, "txtLengthOfThread", QStringLiteral("-1"));
+    setText(*rig.w, "txtLeadOfThread", QStringLiteral("0.1"));
+    setText(*rig.w, "txtThreadsPerInch", QStringLiteral("10"));
+    child<QCheckBox>(*rig.w, "chkInc29Degree")->setChecked(true);
+    QLineEdit* passes = child<QLineEdit>(*rig.w, "txtNumberOfPasses");
+    passes->clear();
+    QTest::keyClicks(passes, QStringLiteral("19"));
+    rig.w->cmdCompute_Click();
+    EXPECT_TRUE(rig.prompts.boxes.empty());
+    EXPECT_EQ(child<QLineEdit>(*rig.w, "txtDepthPerPass")->text(), QStringLiteral("0.0031"));
+    EXPECT_TRUE(rig.w->programText().contains(
+        QStringLiteral("G28 (KV_Depth_Per_Pass) = -0.0031316  / I Parameter\r\n")));
+
+    setText(*rig.w, "txtDiameter", QStringLiteral("0.232"));
+    setText(*rig.w, "txtLeadOfThread", QStringLiteral("0.2"));
+    setText(*rig.w, "txtThreadsPerInch", QStringLiteral("5"));
+    rig.w->cmdCompute_Click();
+    ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+    EXPECT_EQ(rig.prompts.boxes[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(rig.prompts.boxes[0].text,
+              QStringLiteral("The Minor Diameter of thread must be greater than 0 (it would be "
+                             "-0.0062): the thread is too deep for its diameter.\r\n"));
+    EXPECT_EQ(child<QLabel>(*rig.w, "lblMinorDiameter")->text(), QStringLiteral("-0.0062"));
+    EXPECT_TRUE(rig.w->programText().isEmpty());
+    shoot(*rig.w, "frmThreadingRefused");
+}
+
 // On a machine that cuts 0.03 inch at most, a 10 TPI thread asked for in one pass: the boxes
 // show the passes the program takes.
 TEST(frmThreading, PassesWithinTheMachinesDeepestCut) {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <QStringList>
 
+#include <cmath>
+#include <vector>
+
 namespace {
 
 using namespace roughing;
@@ -285,6 +288,188 @@ TEST(RoughingProgram, AnExtensionOnTheWrongSideIsGivenUpOnce) {
                              "the cut.  For this roughing cut, the Z-Axis will back out to the "
                              "start of the cut."));
     EXPECT_EQ(result.program, generate(taper(), prompts));
+}
+
+// An arc from the cases: the geometry as the dialog computes it, then the program.
+Request arcRequest(bool external, bool convex, float sx, float sz, float ex, float ez, float radius,
+                   float depth, float clearance, ScriptedPrompts& prompts) {
+    Request r;
+    r.arc = true;
+    r.external = external;
+    r.convex = convex;
+    r.startX = sx;
+    r.startZ = sz;
+    r.endX = ex;
+    r.endZ = ez;
+    r.arcRadius = radius;
+    r.geometry = ComputeArcLengthAngle(sx, sz, ex, ez, radius, external, convex, prompts);
+    r.depthPerPass = depth;
+    r.clearance = clearance;
+    return r;
+}
+
+// The roughing levels of a program: each "G1 X" with the "G1 Z" that follows it.
+std::vector<std::pair<float, float>> levelEnds(const QString& program) {
+    std::vector<std::pair<float, float>> ends;
+    const QStringList l = program.split(QStringLiteral("\r\n"));
+    const int finishing = l.indexOf(QStringLiteral("/ Perform first finishing pass"));
+    for (int i = 0; i + 1 < finishing; ++i) {
+        if (l[i].startsWith(QLatin1String("G1 X")) && l[i + 1].startsWith(QLatin1String("G1 Z")))
+            ends.push_back({l[i].mid(4).section(QLatin1Char(' '), 0, 0).toFloat(),
+                            l[i + 1].mid(4).toFloat()});
+    }
+    return ends;
+}
+
+// Inside arcs: the levels stopped past the wall, the clearance taken on the material's side.
+// Each level must end on the bore's side of the arc, short of it.
+TEST(RoughingProgram, InsideArcLevelsStopShortOfTheWall) {
+    for (bool convex : {false, true}) {
+        SCOPED_TRACE(convex ? "convex" : "concave");
+        ScriptedPrompts prompts;
+        const Request r = arcRequest(false, convex, 0.4f, 0, 0.2f, -0.5f, 0.6f, 0.05f, 0.02f, prompts);
+        const QString program = generate(r, prompts);
+        const auto ends = levelEnds(program);
+        ASSERT_GE(ends.size(), 3u) << program.toStdString();
+        for (const auto& [x, z] : ends) {
+            const double fromCentre = std::hypot(x - r.geometry.centreX, z - r.geometry.centreZ);
+            // A concave inside arc turns about a centre in the bore, a convex one about a centre
+            // in the wall: the level's end lies inside the first's circle, outside the second's.
+            const double gap = convex ? fromCentre - r.arcRadius : r.arcRadius - fromCentre;
+            EXPECT_GT(gap, 0.001) << "X " << x << " Z " << z;
+        }
+    }
+    // The level: X 0.25 ended at Z -0.4635, 0.012 inch into the wall at X 0.2377.
+    ScriptedPrompts prompts;
+    const QString concave =
+        generate(arcRequest(false, false, 0.4f, 0, 0.2f, -0.5f, 0.6f, 0.05f, 0.02f, prompts), prompts);
+    EXPECT_TRUE(concave.contains(QStringLiteral("G1 X0.25\r\nG1 Z-0.4369\r\n")))
+        << concave.toStdString();
+}
+
+// An arc whose start is its far end: reached over the stock, not through the part; an arc
+// rising above both its ends is roughed from its crest.
+TEST(RoughingProgram, TheArcStartIsReachedFromOutsideThePart) {
+    ScriptedPrompts prompts;
+    // The crest (X 0.343) lies between the ends; the approach ran along X 0.32 under it.
+    const QString crest = generate(
+        arcRequest(true, true, 0.32f, -0.568f, 0.181f, 0, 0.588f, 0.0411f, 0.0043f, prompts),
+        prompts);
+    EXPECT_TRUE(crest.contains(QStringLiteral("G0 X0.343 Z0  / Move to initial cutting position")))
+        << crest.toStdString();
+    EXPECT_TRUE(crest.contains(QStringLiteral("/ Perform first finishing pass\r\nG1 X0.35122\r\n"
+                                              "G1 Z-0.568\r\nG1 X0.32\r\nG2 X0.181 Z0 R0.588\r\n")))
+        << crest.toStdString();
+    // The start at the larger X end, roughed from the other: the approach ran along Z at the
+    // last level's X (0.27) to the start at Z 0.
+    const QString larger = generate(
+        arcRequest(true, true, 0.4f, 0, 0.2f, -0.5f, 0.6f, 0.05f, 0.02f, prompts), prompts);
+    EXPECT_TRUE(larger.contains(QStringLiteral("/ Perform first finishing pass\r\nG1 X0.4222\r\n"
+                                               "G1 Z0\r\nG1 X0.4\r\nG3 X0.2 Z-0.5 R0.6\r\n")))
+        << larger.toStdString();
+    // Inside, under an arc that dips to X 0.147 between its ends, with a clearance (0.187)
+    // deeper than that: the way round stays in the bore, short of the centre line.
+    Request dip =
+        arcRequest(false, true, 0.5401f, -1.311f, 0.6536f, -0.1975f, 0.5732f, 0.6393f, 0.187f, prompts);
+    dip.bidirectional = true;
+    const QString inside = generate(dip, prompts);
+    EXPECT_TRUE(inside.contains(QStringLiteral("/ Perform first finishing pass\r\nG1 X0.0735\r\n"
+                                               "G1 Z-1.311\r\nG1 X0.5401\r\n")))
+        << inside.toStdString();
+    EXPECT_TRUE(prompts.boxes.empty());
+}
+
+// Inside work: in from the wall, out past the face, then the return with Z first; and into a
+// bore whose cuts start deep inside, in line with the bore first.
+TEST(RoughingProgram, InsideProgramsLeaveTheBoreBeforeTheReturn) {
+    struct Case {
+        const char* name;
+        float sx, ex;
+        bool bidirectional;
+        const char* approach;
+        const char* ending;
+    };
+    const Case cases[] = {
+        // Ends deep at X 0.2: the narrowest part between it and the mouth is itself.
+        {"wide mouth", 0.4f, 0.2f, false, "Mode\r\nG0 X0.2 Z0  / Move",
+         "/ Return Tool to Start\r\nG0 X0.19\r\nG0 Z0.01\r\nM25 Z X\r\n"},
+        // Ends at the mouth.
+        {"wide mouth, bidirectional", 0.4f, 0.2f, true, "Mode\r\nG0 X0.2 Z0  / Move",
+         "/ Return Tool to Start\r\nG0 X0.39\r\nG0 Z0.01\r\nM25 Z X\r\n"},
+        // Cut from the deep end outwards; ends deep at X 0.4 behind a mouth of 0.2.
+        {"narrow mouth", 0.2f, 0.4f, true, "\r\nG0 X0.19\r\nG0 X0.2 Z-0.5  / Move",
+         "/ Return Tool to Start\r\nG0 X0.19\r\nG0 Z0.01\r\nM25 Z X\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPrompts prompts;
+        Request r = taper();
+        r.external = false;
+        r.startX = c.sx;
+        r.endX = c.ex;
+        r.depthPerPass = 0.05f;
+        r.bidirectional = c.bidirectional;
+        r.geometry = ComputeTaperLengthAngle(r.startX, r.startZ, r.endX, r.endZ);
+        const QString text = generate(r, prompts);
+        EXPECT_TRUE(text.contains(QLatin1String(c.approach))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QLatin1String(c.ending))) << text.toStdString();
+    }
+}
+
+TEST(RoughingProgram, ProfilesOnOrBelowTheCentreLineAreRefused) {
+    struct Case {
+        const char* name;
+        Request request;
+        const char* message;
+    };
+    ScriptedPrompts geometry;
+    Request negative = taper();
+    negative.startX = -0.1f; // a negative diameter passes the dialog's checks
+    Request solid = taper();
+    solid.external = false;
+    solid.startX = 0;
+    const Case cases[] = {
+        {"outside concave arc dipping across the axis",
+         arcRequest(true, false, 0.147f, 0, 0.233f, -1.251f, 0.823f, 0.05f, 0.005f, geometry),
+         "The profile reaches X -0.1011 at Z -0.5889, on or below the centre line (X 0): the "
+         "part would be cut through there.\r\nCheck the diameters, the arc radius and the type "
+         "of arc."},
+        {"outside taper from a negative X", negative,
+         "The profile reaches X -0.1 at Z 0, on or below the centre line (X 0): the part would be "
+         "cut through there.\r\nCheck the diameters."},
+        {"inside taper from the axis", solid,
+         "The inside profile reaches X 0 at Z 0, on or below the centre line (X 0): there is no "
+         "bore there for the tool.\r\nCheck the diameters."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPrompts prompts;
+        PreviewPicture preview;
+        const Result result = GenerateRoughingGCode(c.request, preview, prompts);
+        EXPECT_TRUE(result.program.isEmpty());
+        ASSERT_EQ(prompts.boxes.size(), 1u);
+        EXPECT_EQ(prompts.boxes[0].text, QLatin1String(c.message));
+        EXPECT_EQ(prompts.boxes[0].title, QStringLiteral("Taper & Arc Roughing"));
+    }
+}
+
+// A retract below 0.1 inch with seven significant digits (0.3624 - 0.2928) was written as
+// "6.959999E-02", which the interpreter took for X 6.959999.
+TEST(RoughingProgram, NumbersAreWrittenWithoutAnExponent) {
+    ScriptedPrompts prompts;
+    Request r = taper();
+    r.external = false;
+    r.startX = 0.8038f;
+    r.startZ = -0.0542f;
+    r.endX = 0.0653f;
+    r.endZ = 0;
+    r.depthPerPass = 0.2971f;
+    r.clearance = 0.2928f;
+    r.geometry = ComputeTaperLengthAngle(r.startX, r.startZ, r.endX, r.endZ);
+    const QString text = generate(r, prompts);
+    EXPECT_TRUE(text.contains(QStringLiteral("G1 X0.3624  F50\r\nG1 Z-0.0433\r\nG0 X0.06959999\r\n")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1Char('E'))) << text.toStdString();
 }
 
 TEST(RoughingPreview, AxesProfileMovesAndArc) {

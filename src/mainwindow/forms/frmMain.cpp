@@ -110,6 +110,12 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
     // The toolbar is as wide as its buttons need, at least as wide as designed.
     layout_.Toolbar1.width =
         std::max(layout_.Toolbar1.width, static_cast<double>(Toolbar1->sizeHint().width()));
+    // The mode options were measured for a narrower face than this system's: each is as wide
+    // as its mark and caption need, at least as wide as designed; the next follows it.
+    for (auto [box, option] : {std::pair{&layout_.optGraphicsMode, optGraphicsMode},
+                               std::pair{&layout_.optMachineMode, optMachineMode},
+                               std::pair{&layout_.optMachandGraphMode, optMachandGraphMode}})
+        box->width = std::max(box->width, static_cast<double>(option->sizeHint().width()));
     applyLayout();
     // The rest of the window's start (placement, the first drawing, the first program) is the
     // start-up sequence's, which runs once the window is built.
@@ -566,6 +572,7 @@ void frmMain::applyLayout() {
     Label6->setGeometry(fromTwips(m.Label6, tx, ty));
     lblGcodeFile->setGeometry(fromTwips(m.lblGcodeFile, tx, ty));
     Label8->setGeometry(fromTwips(m.Label8, tx, ty));
+    fitFileCaptions();
     setPointSize(lblGcodeFile, m.fileBoxFont);
     setPointSize(Label8, m.label8Font);
     buttonblocker->setGeometry(fromTwips(m.buttonblocker, tx, ty));
@@ -586,6 +593,29 @@ void frmMain::applyLayout() {
     sbStatusBar->setGeometry(toRect(m.sbStatusBar));
     ProgressBar1->setGeometry(toRect(m.ProgressBar1));
     ProgressBar1->raise();
+}
+
+// The captions left of the file-name boxes were measured for a narrower face than this
+// system's. A caption too narrow for its text grows to the left, up to the frame's edge; what
+// it still lacks its box gives up at its left, keeping its right edge, so the caption stays
+// left of its box and shows whole.
+void frmMain::fitFileCaptions() {
+    const int frameLeft = Frame1->contentsRect().left() + 2;
+    for (auto [caption, box] : {std::pair{Label5, lblGcodeFile}, std::pair{Label6, Label8}}) {
+        const QFontMetrics fm = caption->fontMetrics();
+        const int needed = fm.horizontalAdvance(caption->text()) + 1;
+        QRect c = caption->geometry();
+        if (c.width() >= needed)
+            continue;
+        c.setLeft(std::max(frameLeft, c.right() + 1 - needed));
+        c.setWidth(std::max(c.width(), needed));
+        caption->setGeometry(c);
+        QRect b = box->geometry();
+        if (b.left() <= c.right()) {
+            b.setLeft(c.right() + 1);
+            box->setGeometry(b);
+        }
+    }
 }
 
 void frmMain::hscrlOutputs_Change(int position) {

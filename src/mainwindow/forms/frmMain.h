@@ -448,6 +448,7 @@ private:
     void syncZoomButtons();
     void showPendingTexts();
     void applyLayout();
+    void fitFileCaptions();
     void fitFileBox(QLabel* box, int threshold);
     void mnuFullScreenCount_Click();
     void mnuViewStatusBar_Click();

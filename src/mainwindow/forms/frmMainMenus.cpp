@@ -184,16 +184,28 @@ void frmMain::buildToolbar() {
     Toolbar1->setIconSize(QSize(16, 16));
     Toolbar1->setMovable(false);
     Toolbar1->setFloatable(false);
-    // Twenty-five places in the toolbar's design width: buttons stand close together.
+    // Twenty-five places in the toolbar's design width: buttons stand close together, each its
+    // icon and a one-pixel edge, so that the whole row ends left of the mode options, which
+    // stand above the counters, even in the narrowest window.
     Toolbar1->setContentsMargins(0, 0, 0, 0);
     Toolbar1->layout()->setSpacing(0);
-    Toolbar1->setStyleSheet(QStringLiteral("QToolButton { padding: 1px; margin: 0px; }"));
+    Toolbar1->layout()->setContentsMargins(0, 0, 0, 0);
+    Toolbar1->setStyleSheet(QStringLiteral(
+        "QToolButton { padding: 0px; margin: 0px; border: 1px solid transparent;"
+        " border-radius: 2px; }"
+        "QToolButton:hover { border-color: palette(mid); }"
+        "QToolButton:pressed, QToolButton:checked { border-color: palette(dark);"
+        " background: palette(midlight); }"
+        "QToolBar { spacing: 0px; padding: 0px; }"
+        "QToolBar::separator { width: 4px; margin: 0px 1px; background: palette(mid); }"));
     for (int i = 1; i <= 25; ++i) {
         const QString tip = QLatin1String(kTips[static_cast<size_t>(i)]);
         QAction* a =
             tip.isEmpty() ? Toolbar1->addSeparator() : Toolbar1->addAction(toolbarIcon(i), tip);
         a->setToolTip(tip);
         toolbarButtons_[static_cast<size_t>(i)] = a;
+        if (QWidget* button = tip.isEmpty() ? nullptr : Toolbar1->widgetForAction(a))
+            button->setFixedSize(Toolbar1->iconSize() + QSize(2, 2));
         if (!tip.isEmpty())
             connect(a, &QAction::triggered, this, [this, i] { Toolbar1_ButtonClick(i); });
     }

@@ -385,7 +385,8 @@ bool rx720Jog::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int keyCode = KeyScanCodes::virtualKey(key->key(), key->modifiers());
         const int16_t scan = KeyScanCodes::jogScanCode(key->key(), key->modifiers());
-        if (p_.jog.KeyDown(*this, keyCode, shiftMask(key->modifiers()), scan))
+        if (p_.jog.KeyDown(*this, keyCode, shiftMask(key->modifiers()), scan,
+                           key->isAutoRepeat()))
             return true; // a jog key jogged: it types nothing
         if (p_.jog.keyJogActive())
             return true;

@@ -4,9 +4,14 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
+
+// Every message box shown, written to the log when this category is switched on
+// (QT_LOGGING_RULES="corvane.prompts.info=true"), so that a box can be read from outside.
+Q_LOGGING_CATEGORY(lcPrompts, "corvane.prompts", QtWarningMsg)
 
 namespace {
 struct ButtonSpec {
@@ -63,6 +68,7 @@ MsgAnswer QtOperatorPrompts::messageBox(const QString& text, MsgButtons buttons,
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setText(shown);
+    qCInfo(lcPrompts).noquote() << box.windowTitle() << ":" << shown;
     const auto specs = buttonsFor(buttons);
     QMessageBox::StandardButtons set;
     for (const auto& s : specs)

@@ -51,9 +51,9 @@ private:
     }
 
     void entity(const DxfEntity& e, const QTransform& t, int depth) {
-        // Its coordinates are those of another plane; drawn as the drawing's they would show
-        // a shape that is not there.
-        if (e.outOfPlane)
+        // Its coordinates are those of another plane, or of a layout's sheet; drawn as the
+        // drawing's they would show a shape that is not there.
+        if (e.outOfPlane || e.paperSpace)
             return;
         std::vector<QPointF> pts;
         switch (e.kind) {

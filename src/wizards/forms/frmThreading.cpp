@@ -349,6 +349,15 @@ void frmThreading::cmdCompute_Click() {
         txtDepthPerPass->setText(plainSingle(plan.depthPerPass));
     lblMajorDiameter->setText(txtDiameter->text());
     lblMinorDiameter->setText(plainSingle(plan.minorDiameter));
+    // A thread whose path would reach the centre line gets no program, only the reason.
+    const QString refused = threading::refusal(in, plan);
+    if (!refused.isEmpty()) {
+        Picture1->picture().clear();
+        Picture1->update();
+        txtGCode->clear();
+        prompts_.messageBox(refused + kCrLf, MsgButtons::OkCancel, MsgIcon::Exclamation);
+        return;
+    }
     Picture1->picture().clear();
     threading::drawPreview(Picture1->picture(), in.length, in.diameter, in.lead,
                            optExternal->isChecked());

@@ -1,0 +1,177 @@
+// The real program under a file-size limit, as `ulimit -f 24` sets it: a write past the limit
+// fails with its error, which the program reports, instead of ending the program.
+#include "ProgramCopies.h"
+
+#include <gtest/gtest.h>
+#include <QStandardPaths>
+
+using namespace program_copies;
+
+namespace {
+
+constexpr rlim_t kLimit = 24 * 1024;
+
+// A first start copies the defaults into the data folder; the manual and the databases are
+// larger than the limit.
+TEST(FileSizeLimit, FirstStartUnderTheLimitCopiesWhatFitsAndRuns) {
+    ProgramCopies copies;
+    copies.limitFileSize(kLimit);
+    const QString file = copies.writeProgram();
+    QProcess& first = copies.startPrimary();
+    // Once a hand-over has been opened, the start-up is over.
+    EXPECT_TRUE(copies.handOver({file}));
+    EXPECT_TRUE(copies.running(first));
+    // What fits is copied; what does not is left out whole rather than cut short.
+    EXPECT_TRUE(copies.exists("data/default.gif"));
+    EXPECT_FALSE(copies.exists("data/kvorn_manual.pdf"));
+    EXPECT_TRUE(copies.endNormally(first));
+}
+
+// A tool of the X display the test drives; its standard output, trimmed, or nothing when it
+// failed. A tool that does not end in time is ended and fails the check.
+QString xTool(const QString& program, const QStringList& arguments, const QString& display) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(program, arguments);
+    if (!p.waitForFinished(kStartMs)) {
+        p.kill();
+        p.waitForFinished(kEndMs);
+        ADD_FAILURE() << program.toStdString() << " " << arguments.join(' ').toStdString()
+                      << " did not end";
+        return {};
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// The visible window whose title `matches`, once there is one; empty when none comes.
+QString waitForWindow(const std::function<bool(const QString&)>& matches,
+                      const QString& display) {
+    QString found;
+    waitUntil(
+        [&] {
+            const QString ids = xTool(QStringLiteral("xdotool"),
+                                      {"search", "--onlyvisible", "--name", "."}, display);
+            for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                if (matches(xTool(QStringLiteral("xdotool"), {"getwindowname", id}, display))) {
+                    found = id;
+                    return true;
+                }
+            }
+            return false;
+        },
+        kStartMs);
+    return found;
+}
+
+// An X server of the test's own, for as long as the test runs.
+class OwnDisplay {
+public:
+    OwnDisplay() {
+        // The server writes the number it chose to the descriptor given, here its output.
+        server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                               QStringLiteral("-screen"), QStringLiteral("0"),
+                                               QStringLiteral("1024x768x24"),
+                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!server_.waitForStarted(kStartMs))
+            return;
+        waitUntil([&] { return server_.waitForReadyRead(10) && server_.canReadLine(); }, kStartMs);
+        const QString number = QString::fromLatin1(server_.readLine()).trimmed();
+        if (!number.isEmpty())
+            name_ = QLatin1Char(':') + number;
+    }
+    ~OwnDisplay() {
+        server_.terminate();
+        if (!server_.waitForFinished(kEndMs))
+            server_.kill();
+    }
+    const QString& name() const { return name_; }
+
+private:
+    QProcess server_;
+    QString name_;
+};
+
+// The operator opens a program larger than the limit and saves it with Ctrl+S: the save fails,
+// the error box says why, and the program goes on with the text it had. Driven through a
+// display of its own, since keys reach the program only through a window system.
+TEST(FileSizeLimit, SavingPastTheLimitShowsFileTooLargeAndTheProgramGoesOn) {
+    for (const char* tool : {"Xvfb", "xdotool"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
+    }
+    const OwnDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    const auto xdotool = [&](const QStringList& arguments) {
+        return xTool(QStringLiteral("xdotool"), arguments, display.name());
+    };
+
+    ProgramCopies copies;
+    // A first start without the limit copies the defaults; the limit then holds from the start.
+    QProcess& seeding = copies.startPrimary();
+    ASSERT_TRUE(copies.endNormally(seeding));
+    copies.useDisplay(display.name());
+    copies.limitFileSize(kLimit);
+    copies.logMessageBoxes();
+    // About 36 KB of program, written here without the limit.
+    QByteArray text;
+    for (int i = 0; text.size() < 36 * 1024; ++i)
+        text += "G01 X0.5 Z-" + QByteArray::number(i % 1000) + "\r\n";
+    text += "M02\r\n";
+    copies.write("my parts/long part.cnc", text);
+    const QString program = copies.path("my parts/long part.cnc");
+
+    // A box's title, to which the window system adds the program's name after a dash.
+    const auto titled = [](const char* title) {
+        return [title](const QString& t) {
+            return t == QLatin1String(title) || t.startsWith(QLatin1String(title) + " \u2014");
+        };
+    };
+
+    QProcess& running = copies.startPrimary();
+    ASSERT_TRUE(copies.handOver({program}));
+    // Opening a program asks whether to restore the drawing: yes.
+    const QString question = waitForWindow(titled("Corvane Pro"), display.name());
+    ASSERT_FALSE(question.isEmpty()) << "no Restore Graphics question";
+    xdotool({"windowfocus", "--sync", question});
+    xdotool({"key", "Return"});
+
+    // The main window's title names the program and its version.
+    const QString mainWindow = waitForWindow(
+        [](const QString& t) { return t.startsWith(QLatin1String("Corvane Pro ")); },
+        display.name());
+    ASSERT_FALSE(mainWindow.isEmpty());
+    xdotool({"windowfocus", "--sync", mainWindow});
+    xdotool({"key", "ctrl+s"});
+
+    const QString box = waitForWindow(titled("System Message"), display.name());
+    ASSERT_FALSE(box.isEmpty()) << "no error box"
+                                << (copies.running(running) ? "" : "; the program ended");
+    EXPECT_TRUE(copies.running(running));
+    // The box's text, as the program logs every box it shows.
+    QByteArray log;
+    running.setReadChannel(QProcess::StandardError);
+    waitUntil(
+        [&] {
+            running.waitForReadyRead(10);
+            log += running.readAllStandardError();
+            return log.contains("File too large");
+        },
+        kStartMs);
+    EXPECT_TRUE(log.contains("System Message : Save2 ( )\n\nError #61 :  File too large"))
+        << log.toStdString();
+
+    // Yes, go on: the program runs on, and the file still holds the program as it was.
+    xdotool({"windowfocus", "--sync", box});
+    xdotool({"key", "Return"});
+    EXPECT_TRUE(copies.running(running));
+    QFile kept(program);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), text);
+    EXPECT_TRUE(copies.endNormally(running));
+}
+
+} // namespace

@@ -1,0 +1,438 @@
+// Drawings imported as the operator does it (open, convert with feed "10", re-size the part),
+// the program run through the whole Graphic-mode engine, and the path it cuts held against the
+// geometry ezdxf gives the same drawing in world coordinates (dxf_geometry.py): every point the
+// tool cuts to lies on a model-space entity the import converts, and every such entity is cut.
+#include "engine/EngineRig.h"
+#include "ImportRig.h"
+#include "tools/DxfToGcode.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <random>
+
+namespace {
+
+// One entity's path, in lathe coordinates (Z along the drawing's x, X its negated y).
+struct Chain {
+    double radius = 0; // of an arc; 0 for straight segments
+    std::vector<QPointF> points;
+    // How far the true path strays from the straight segments between the points.
+    double slack = 0;
+};
+
+struct Geometry {
+    std::vector<Chain> chains;
+    QStringList unconverted;
+    int paper = 0;
+};
+
+Geometry readGeometry(const QString& path) {
+    Geometry g;
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> words = line.trimmed().split(' ');
+        if (words[0] == "path") {
+            Chain c;
+            c.radius = words[1].toDouble();
+            // ezdxf puts an arc's points so that its chords stray a millionth of its radius.
+            c.slack = 1e-6 * c.radius;
+            for (qsizetype i = 2; i + 1 < words.size(); i += 2)
+                c.points.emplace_back(words[i].toDouble(), -words[i + 1].toDouble());
+            g.chains.push_back(std::move(c));
+        } else if (words[0] == "unconverted") {
+            g.unconverted << QString::fromLatin1(words[1]);
+        } else if (words[0] == "paper") {
+            g.paper = words[1].toInt();
+        }
+    }
+    return g;
+}
+
+double toSegment(QPointF p, QPointF a, QPointF b) {
+    const QPointF ab = b - a;
+    const double length2 = QPointF::dotProduct(ab, ab);
+    double t = length2 > 0 ? QPointF::dotProduct(p - a, ab) / length2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const QPointF d = p - (a + t * ab);
+    return std::hypot(d.x(), d.y());
+}
+
+double toChain(QPointF p, const Chain& c) {
+    if (c.points.size() == 1)
+        return std::hypot(p.x() - c.points[0].x(), p.y() - c.points[0].y());
+    double best = INFINITY;
+    for (size_t i = 1; i < c.points.size(); ++i)
+        best = std::min(best, toSegment(p, c.points[i - 1], c.points[i]));
+    return best;
+}
+
+struct Cut {
+    QPointF from, to;
+    int16_t gCode;
+};
+
+// What a program did in the engine: the boxes it showed and the moves that cut (G1, G2, G3;
+// an arc as its chords), in program coordinates.
+struct EngineRun {
+    QStringList boxes;
+    std::vector<Cut> cuts;
+    // Every point the tool went to.
+    std::vector<QPointF> visits;
+};
+
+EngineRun runInEngine(const QByteArray& program, const char* machineUnits) {
+    EngineRig rig;
+    rig.sys.Settings.Units = QLatin1String(machineUnits);
+    EngineRun run;
+    // Every move draws, and drawing yields first with the move's target set: the target is
+    // recorded with the G code that moves there.
+    QPointF last(NAN, NAN);
+    rig.pump.onYield = [&] {
+        const MachineState& m = rig.sys.Machine;
+        const QPointF at(m.TargetZ, m.TargetX);
+        if (at == last)
+            return;
+        const int16_t g = rig.sys.Interpreter.CurrentGCode;
+        if ((g == 1 || g == 2 || g == 3) && !std::isnan(last.x()))
+            run.cuts.push_back({last, at, g});
+        run.visits.push_back(at);
+        last = at;
+    };
+    rig.autoRun(QString::fromLatin1(program));
+    run.boxes = rig.boxTexts();
+    return run;
+}
+
+// Room for the program's five decimals and the interpreter's single precision at a point.
+double roomAt(QPointF p) {
+    return 2e-5 + 2e-6 * std::max(std::fabs(p.x()), std::fabs(p.y()));
+}
+
+// The cut path against the geometry: with room for the program's numbers, for how far the
+// chains stray from the true arcs, and for the chords the interpreter cuts an arc into (at
+// least 72 to a circle).
+void expectPathOnGeometry(const EngineRun& run, const Geometry& g) {
+    const std::vector<Cut>& cuts = run.cuts;
+    // How far the point lies outside the room every chain gives it; 0 or less is on the path.
+    const auto beyond = [&](QPointF p) {
+        double best = INFINITY;
+        for (const Chain& c : g.chains)
+            best = std::min(best, toChain(p, c) - c.slack - roomAt(p));
+        return best;
+    };
+    int off = 0;
+    for (const Cut& cut : cuts) {
+        // A straight cut lies on the geometry along its length, a chord at its ends.
+        std::vector<QPointF> points{cut.from, cut.to};
+        if (cut.gCode == 1)
+            points.push_back((cut.from + cut.to) / 2);
+        for (const QPointF& p : points) {
+            const double d = beyond(p);
+            if (d > 0 && ++off <= 5)
+                ADD_FAILURE() << "G" << cut.gCode << " cuts to Z " << p.x() << " X " << p.y()
+                              << ", " << d << " off the drawing";
+        }
+    }
+    EXPECT_EQ(off, 0) << "points cut off the drawing";
+    int missed = 0;
+    for (const Chain& c : g.chains) {
+        const double chordRoom = c.radius * (1 - std::cos(M_PI / 72));
+        // An entity shorter than single precision tells apart is cut by a move that goes
+        // nowhere: the tool only has to be there.
+        double extent = 0;
+        for (const QPointF& p : c.points)
+            extent = std::max(extent, std::hypot(p.x() - c.points[0].x(),
+                                                 p.y() - c.points[0].y()));
+        const bool point = extent <= roomAt(c.points[0]);
+        for (const QPointF& p : c.points) {
+            double best = INFINITY;
+            for (const Cut& cut : cuts)
+                best = std::min(best, toSegment(p, cut.from, cut.to));
+            for (size_t i = 0; point && i < run.visits.size(); ++i) {
+                const QPointF d = p - run.visits[i];
+                best = std::min(best, std::hypot(d.x(), d.y()));
+            }
+            if (best > roomAt(p) + chordRoom + c.slack && ++missed <= 5)
+                ADD_FAILURE() << "Z " << p.x() << " X " << p.y() << " of the drawing is not cut ("
+                              << best << " away)";
+        }
+    }
+    EXPECT_EQ(missed, 0) << "points of the drawing not cut";
+}
+
+void expectCleanRun(const EngineRun& run) {
+    ASSERT_EQ(run.boxes.size(), 1u) << run.boxes.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(run.boxes[0].startsWith(QStringLiteral("End of Program.")));
+}
+
+void expectListed(const QString& warning, const Geometry& g) {
+    for (const QString& type : g.unconverted) {
+        EXPECT_TRUE(warning.contains(QStringLiteral("\r\n") + type)) << type.toStdString();
+    }
+    if (g.paper > 0) {
+        EXPECT_TRUE(warning.contains(QString::number(g.paper) +
+                                     (g.paper == 1 ? QStringLiteral(" entity") : " entities") +
+                                     QStringLiteral(" of a layout (paper space)\r\n")))
+            << warning.toStdString();
+    }
+    if (g.unconverted.isEmpty() && g.paper == 0) {
+        EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
+    }
+}
+
+// What the import made of a drawing: why it refused the file, the error that stopped the
+// conversion, or the program with its warning and the part size "Re-size part material to fit"
+// set.
+struct Import {
+    QString problem;
+    QString error;
+    QByteArray program;
+    QString warning;
+    float partLength = 0;
+    float partDiameter = 0;
+};
+
+Import importDrawing(const QString& file, const char* machineUnits) {
+    ImportRig rig;
+    rig.settings.Units = QLatin1String(machineUnits);
+    Import out;
+    const QString copy = rig.home.file(QStringLiteral("DXF/") + QFileInfo(file).fileName());
+    EXPECT_TRUE(QFile::copy(file, copy));
+    if (!rig.open(copy)) {
+        for (const auto& box : rig.prompts.boxes)
+            out.problem += box.text;
+        return out;
+    }
+    rig.dialog.answer(rig.cncFile(QStringLiteral("part.cnc")));
+    const std::optional<QString> written = rig.import.ConvertToGcode(QStringLiteral("10"));
+    for (const auto& box : rig.prompts.boxes) {
+        if (box.title == QLatin1String("DXF Conversion Error"))
+            out.warning = box.text;
+        else
+            out.error += box.text;
+    }
+    if (!written)
+        return out;
+    QFile f(*written);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    out.program = f.readAll();
+    rig.import.FinishImport(*written, true, false);
+    out.partLength = rig.part.PartDimZ;
+    out.partDiameter = rig.part.PartXDmr;
+    return out;
+}
+
+// The line of a file that holds the type name of the entity with that handle, counted from 1.
+int typeNameLine(const QString& file, const QByteArray& handle) {
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    int typeLine = 0;
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+        if (lines[i].trimmed() == "0")
+            typeLine = static_cast<int>(i) + 2;
+        else if (lines[i].trimmed() == "5" && lines[i + 1].trimmed() == handle)
+            return typeLine;
+    }
+    return 0;
+}
+
+QString geometryOf(const QString& folder, const QString& drawing) {
+    return folder + QLatin1Char('/') + QFileInfo(drawing).completeBaseName() +
+           QStringLiteral(".geom");
+}
+
+} // namespace
+
+// One row a fault that real drawings showed; each converts (or is refused) as the row says, and
+// each program runs cleanly and cuts the drawing's model-space geometry, nothing else.
+TEST(DxfPath, DrawingsThatOnceWentWrongCutWhatTheyShow) {
+    struct Case {
+        const char* fault;
+        const char* fixture;
+        const char* machineUnits;
+        QStringList lines;             // follow one another in the program
+        const char* problem = nullptr; // the file is refused, saying this
+        const char* error = nullptr;   // the conversion stops, saying this
+        float partLength = 0;          // "Re-size part material to fit" (0: not looked at)
+        float partDiameter = 0;
+    };
+    const QString g90 = QStringLiteral("G90   /-- Absolute Programming Mode");
+    const QString g75 = QStringLiteral("G75   /-- Multiple Quadrant Arc Mode");
+    const Case cases[] = {
+        // The frame and the line on Layout1's sheet are left out and counted.
+        {"paper space", "paper_space.dxf", "I", {}},
+        // The slivers are cut straight, the arc of nearly a whole turn as the whole circle.
+        {"arcs too small for single precision", "sliver_arcs.dxf", "I", {}},
+        {"units from $MEASUREMENT",
+         "measurement_mm.dxf",
+         "I",
+         {g90, "G71   /-- Millimetre Units", g75, "M3", "G92 Z101.6 X25.4", "G0 Z0.0 X0.0",
+          "G1 Z-25.0 F 254"}},
+        {"units from $MEASUREMENT",
+         "measurement_inch.dxf",
+         "M",
+         {g90, "G70   /-- Inch Units", g75, "M3", "G92 Z0.1575 X0.0394", "G0 Z0.0 X0.0",
+          "G1 Z-25.0 F 100"}},
+        {"re-size in the machine's units",
+         "millimetre_shaft.dxf",
+         "I",
+         {},
+         nullptr,
+         nullptr,
+         1.1f * 100 / 25.4f,
+         2.2f * 10 / 25.4f},
+        {"meshes", "meshes.dxf", "I", {}},
+        {"error 438 gives the type name's line", "line_without_end.dxf", "I", {}, nullptr,
+         "LINE (handle 30, line "},
+        {"UTF-8 byte-order mark", "utf8_bom.dxf", "I", {"G0 Z3.0 X0.5", "G1 Z1.0 F 100"}},
+        {"CR line ends", "cr_only.dxf", "I", {"G0 Z3.0 X0.5", "G1 Z1.0 F 100"}},
+        {"UTF-16", "utf16_bom.dxf", "I", {}, "It is a UTF-16 text file."},
+        {"UTF-16", "utf16_no_bom.dxf", "I", {}, "It is a UTF-16 text file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fault) + ": " + c.fixture + " on a machine in " +
+                     c.machineUnits);
+        const QString file = dxfFixture(c.fixture);
+        const Import im = importDrawing(file, c.machineUnits);
+        if (c.problem) {
+            EXPECT_TRUE(im.problem.endsWith(QLatin1String(c.problem) +
+                                            QStringLiteral(" Save the drawing as an ASCII DXF "
+                                                           "file and open that.")))
+                << im.problem.toStdString();
+            continue;
+        }
+        if (!im.problem.isEmpty()) {
+            ADD_FAILURE() << im.problem.toStdString();
+            continue;
+        }
+        if (c.error) {
+            EXPECT_TRUE(im.program.isEmpty());
+            const QString where = QLatin1String(c.error) +
+                                  QString::number(typeNameLine(file, "30")) +
+                                  QStringLiteral(") lacks");
+            EXPECT_TRUE(im.error.contains(QLatin1String("Error #438")) && im.error.contains(where))
+                << im.error.toStdString() << "\nwanted: " << where.toStdString();
+            continue;
+        }
+        if (!im.error.isEmpty()) {
+            ADD_FAILURE() << im.error.toStdString();
+            continue;
+        }
+        if (!c.lines.isEmpty()) {
+            EXPECT_TRUE(im.program.contains(programText(c.lines))) << im.program.toStdString();
+        }
+        if (c.partLength > 0) {
+            EXPECT_NEAR(im.partLength, c.partLength, 1e-4);
+            EXPECT_NEAR(im.partDiameter, c.partDiameter, 1e-4);
+        }
+        const Geometry g = readGeometry(geometryOf(QStringLiteral(CORVANE_DXF_FIXTURES), file));
+        expectListed(im.warning, g);
+        const EngineRun run = runInEngine(im.program, c.machineUnits);
+        expectCleanRun(run);
+        expectPathOnGeometry(run, g);
+    }
+}
+
+// Drawings that other programs wrote: each converts what it can, lists the rest, runs, and cuts
+// its model-space geometry; a drawing with nothing in its ENTITIES section is refused.
+TEST(DxfPath, DrawingsOfOtherProgramsCutWhatTheyShow) {
+    const QDir real(QStringLiteral(CORVANE_DXF_REAL));
+    const QStringList files =
+        real.entryList({QStringLiteral("*.dxf"), QStringLiteral("*.DXF")}, QDir::Files);
+    ASSERT_GE(files.size(), 11);
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const Geometry g =
+            readGeometry(geometryOf(QStringLiteral(CORVANE_DXF_REAL_GEOMETRY), name));
+        const Import im = importDrawing(real.filePath(name), "I");
+        if (g.chains.empty() && g.unconverted.isEmpty() && g.paper == 0) {
+            EXPECT_TRUE(im.problem.endsWith(QLatin1String("The drawing holds no entities.")))
+                << im.problem.toStdString();
+            continue;
+        }
+        if (!im.problem.isEmpty() || !im.error.isEmpty()) {
+            ADD_FAILURE() << im.problem.toStdString() << im.error.toStdString();
+            continue;
+        }
+        expectListed(im.warning, g);
+        const EngineRun run = runInEngine(im.program, "I");
+        expectCleanRun(run);
+        expectPathOnGeometry(run, g);
+    }
+}
+
+namespace {
+
+// Arcs of every size, anywhere, from slivers of a millionth of a degree to nearly whole turns,
+// as a drawing without units holds them.
+std::vector<DxfEntity> randomArcs(std::mt19937& random, int count) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<DxfEntity> arcs;
+    for (int n = 0; n < count; ++n) {
+        DxfEntity e;
+        e.type = "ARC";
+        e.kind = DxfEntity::Kind::Arc;
+        const double reach = std::pow(10.0, 3 * unit(random)); // 1 to 1000
+        e.p0 = {(2 * unit(random) - 1) * reach, (2 * unit(random) - 1) * reach};
+        e.radius = std::pow(10.0, -2 + 5 * unit(random)); // 0.01 to 1000
+        e.startAngle = 360 * unit(random);
+        double sweep = 0;
+        switch (n % 3) {
+        case 0:
+            sweep = std::pow(10.0, -6 + 4 * unit(random)); // slivers
+            break;
+        case 1:
+            sweep = 360 - std::pow(10.0, -6 + 4 * unit(random)); // nearly whole turns
+            break;
+        default:
+            sweep = 360 * unit(random);
+            break;
+        }
+        e.endAngle = std::fmod(e.startAngle + sweep, 360.0);
+        arcs.push_back(e);
+    }
+    return arcs;
+}
+
+// The arc's points in lathe coordinates, a degree apart at most.
+Chain arcChain(const DxfEntity& e) {
+    Chain c;
+    c.radius = e.radius;
+    c.slack = e.radius * (1 - std::cos(M_PI / 360));
+    double sweep = std::fmod(e.endAngle - e.startAngle, 360.0);
+    if (sweep <= 0)
+        sweep += 360;
+    const int steps = std::max(1, static_cast<int>(std::ceil(sweep)));
+    for (int i = 0; i <= steps; ++i) {
+        const double a = (e.startAngle + sweep * i / steps) * M_PI / 180;
+        c.points.emplace_back(e.p0.x + e.radius * std::cos(a), -(e.p0.y + e.radius * std::sin(a)));
+    }
+    return c;
+}
+
+} // namespace
+
+// Each run converts a drawing of random arcs, runs it and holds the path against the arcs: no
+// arc is cut as the whole circle or the other way round, whatever single precision makes of it.
+TEST(DxfPath, RandomArcsAreCutAlongTheirDrawnSweep) {
+    std::mt19937 random(4404);
+    for (int drawingNumber = 0; drawingNumber < 8; ++drawingNumber) {
+        SCOPED_TRACE("drawing " + std::to_string(drawingNumber));
+        DxfDrawing drawing;
+        drawing.entities = randomArcs(random, 12);
+        const DxfProgram program = convertDxfToGcode(drawing, {4.0f, 1.0f, 100});
+        Geometry g;
+        for (const DxfEntity& e : drawing.entities)
+            g.chains.push_back(arcChain(e));
+        const EngineRun run = runInEngine(program.text, "I");
+        expectCleanRun(run);
+        expectPathOnGeometry(run, g);
+    }
+}

@@ -1,0 +1,506 @@
+// The threading wizard as an operator uses it, over random plausible entries: each thread is
+// typed into the real dialog, its program run through the Graphic-mode engine and the tool's
+// path checked against the thread it should cut. The seed is fixed; CORVANE_THREAD_CASES sets
+// how many threads are tried (a few hundred unless given).
+#include "engine/EngineRig.h"
+#include "settings/MachineSettings.h"
+#include "TestDoubles.h"
+#include "wizards/forms/frmThreading.h"
+#include "wizards/forms/MainEditor.h"
+
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+const QString kThreads = QStringLiteral(CORVANE_GENERATED_DB_DIR "/threads.db");
+
+// What the operator enters, as typed.
+struct Entry {
+    bool millimetres = false;
+    bool internal = false;
+    QString tableThread; // empty: a custom thread
+    QString diameter, lead, perUnit, length, taper;
+    bool passesGiven = false;
+    QString passes, depthPerPass;
+    bool plunge = false;
+    QString dive;
+    int starts = 1;
+    bool sharpEdge = false;
+    bool chasing = false;
+};
+
+QString fixed(double v, int decimals) {
+    QString t = QString::number(v, 'f', decimals);
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+    }
+    return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+}
+
+// The thread depth as the shop tables give it: the lead times the form's factor.
+double threadDepth(double lead, bool internal, const QString& name) {
+    const double f = name.startsWith(QLatin1String("NPT")) ? 0.8 : (internal ? 0.54127 : 0.59539);
+    return std::nearbyint(static_cast<double>(static_cast<float>(lead) * static_cast<float>(f)) *
+                          10000) /
+           10000;
+}
+
+class Typist {
+public:
+    explicit Typist(frmThreading& w) : w_(w) {}
+    template <typename T> T* get(const char* name) {
+        T* c = w_.findChild<T*>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    void type(const char* box, const QString& text) {
+        QLineEdit* e = get<QLineEdit>(box);
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, text);
+    }
+    void tick(const char* box, bool on) {
+        QAbstractButton* b = get<QAbstractButton>(box);
+        if (b->isChecked() != on)
+            b->click();
+    }
+
+private:
+    frmThreading& w_;
+};
+
+struct Thread {
+    Entry entry;
+    QString name; // the list's text at Compute
+    double diameter = 0, lead = 0, length = 0, taperAngle = 0;
+    double depth = 0;
+};
+
+// Reads back what the dialog holds after the entries (a table thread fills its own boxes).
+Thread enter(frmThreading& w, const Entry& e, std::mt19937& rng) {
+    Typist t(w);
+    if (e.millimetres)
+        t.get<QRadioButton>("optMillimeters")->click();
+    if (e.internal)
+        t.get<QRadioButton>("optInternal")->click();
+    QComboBox* list = t.get<QComboBox>("cmbThreads");
+    Thread th;
+    th.entry = e;
+    if (!e.tableThread.isEmpty()) {
+        list->setCurrentIndex(list->findText(e.tableThread));
+    } else {
+        t.type("txtDiameter", e.diameter);
+        t.type("txtLeadOfThread", e.lead);
+        t.type("txtThreadsPerInch", e.perUnit);
+    }
+    if (!e.tableThread.startsWith(QLatin1String("NPT"))) {
+        t.type("txtLengthOfThread", e.length);
+        t.type("txtTaperAngle", e.taper);
+    }
+    // The operator may have left a count (or a depth) from an earlier thread in the other box.
+    if (std::uniform_int_distribution<int>(0, 3)(rng) == 0)
+        t.type(e.passesGiven ? "txtDepthPerPass" : "txtNumberOfPasses",
+               e.passesGiven ? QStringLiteral("0.004") : QStringLiteral("7"));
+    t.type(e.passesGiven ? "txtNumberOfPasses" : "txtDepthPerPass",
+           e.passesGiven ? e.passes : e.depthPerPass);
+    t.tick("chkInc29Degree", e.plunge);
+    if (e.plunge) {
+        t.type("txtDiveAngle", e.dive);
+        if (e.starts > 1) {
+            t.tick("chkMultiStart", true);
+            t.type("txtMultistartThreads", QString::number(e.starts));
+        }
+    }
+    t.tick("chkSharpEdgePass", e.sharpEdge);
+    t.tick("chkThreadChasing", e.chasing);
+    th.name = list->currentText();
+    th.diameter = t.get<QLineEdit>("txtDiameter")->text().toDouble();
+    th.lead = t.get<QLineEdit>("txtLeadOfThread")->text().toDouble();
+    th.length = t.get<QLineEdit>("txtLengthOfThread")->text().toDouble();
+    th.taperAngle = t.get<QLineEdit>("txtTaperAngle")->text().toDouble();
+    th.depth = threadDepth(th.lead, e.internal, th.name);
+    return th;
+}
+
+Entry randomEntry(std::mt19937& rng, const QStringList& inchThreads,
+                  const QStringList& metricThreads) {
+    auto uniform = [&](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    };
+    auto chance = [&](double p) { return uniform(0, 1) < p; };
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    Entry e;
+    e.millimetres = chance(0.5);
+    e.internal = chance(0.5);
+    const QStringList& table = e.millimetres ? metricThreads : inchThreads;
+    double lead = 0;
+    if (chance(0.5) && !table.isEmpty()) {
+        e.tableThread = table[pick(0, int(table.size()) - 1)];
+    } else if (e.millimetres) {
+        e.diameter = fixed(std::exp(uniform(std::log(1.5), std::log(80.0))), 2);
+        lead = std::exp(uniform(std::log(0.2), std::log(6.0)));
+        lead = std::nearbyint(lead * 100) / 100;
+        e.lead = fixed(lead, 2);
+        e.perUnit = fixed(1 / lead, 4);
+    } else {
+        e.diameter = fixed(std::exp(uniform(std::log(0.06), std::log(3.0))), 4);
+        const int tpi = pick(4, 80);
+        lead = std::nearbyint(1e6 / tpi) / 1e6;
+        e.lead = fixed(lead, 6);
+        e.perUnit = QString::number(tpi);
+    }
+    const double scale = e.millimetres ? 25.4 : 1;
+    const double length = uniform(0.2, 2.0) * scale;
+    e.length = fixed(chance(0.5) ? -length : length, 4);
+    if (chance(0.65))
+        e.taper = QStringLiteral("0");
+    else if (chance(0.4))
+        e.taper = chance(0.5) ? QStringLiteral("1.78") : QStringLiteral("-1.78");
+    else if (chance(0.75))
+        e.taper = fixed(uniform(-5, 5), 2);
+    else
+        e.taper = fixed(uniform(-45, 45), 1);
+    e.passesGiven = chance(0.5);
+    if (e.passesGiven) {
+        e.passes = QString::number(pick(1, 20));
+    } else {
+        // A share of a typical depth, around the limits: nothing, tiny, a few passes' worth,
+        // the whole depth and more.
+        const double typical = 0.06 * scale;
+        const int kind = pick(0, 9);
+        double d = 0;
+        if (kind == 0)
+            d = 0;
+        else if (kind == 1)
+            d = uniform(0.0001, 0.001) * scale;
+        else if (kind <= 6)
+            d = typical / pick(1, 20) * uniform(0.8, 1.2);
+        else
+            d = typical * uniform(1, 3);
+        e.depthPerPass = fixed(d, 4);
+    }
+    e.plunge = chance(0.5);
+    e.dive = fixed(uniform(25, 35), 1);
+    e.starts = e.plunge && chance(0.3) ? pick(2, 4) : 1;
+    e.sharpEdge = chance(0.3);
+    e.chasing = chance(0.3);
+    return e;
+}
+
+// One point of the tool's path and how the move that ended there ran.
+struct PathPoint {
+    double z, x;
+    enum Kind { Rapid, Feed, Thread } kind;
+};
+
+struct Counts {
+    int cases = 0, refused = 0, run = 0, plunge = 0, canned = 0, internal = 0, millimetres = 0,
+        table = 0, tapered = 0, multiStart = 0, returnsThroughCrests = 0;
+};
+
+class ThreadChecker {
+public:
+    // deepestCut: the machine's deepest cut in one pass, in the thread's units.
+    ThreadChecker(const Thread& th, const QString& program, const ScriptedPrompts& prompts,
+                  double deepestCut)
+        : th_(th), e_(th.entry), program_(program), prompts_(prompts) {
+        scale_ = e_.millimetres ? 25.4 : 1;
+        c_ = e_.millimetres ? 1.27 : 0.05;
+        sX_ = e_.internal ? 1 : -1;
+        major_ = th.diameter / 2;
+        minor_ = major_ - th.depth;
+        surface_ = e_.internal ? minor_ : major_;
+        start_ = surface_ - sX_ * c_;
+        taper_ =
+            e_.plunge
+                ? 0
+                : std::nearbyint(th.length * std::tan(th.taperAngle * M_PI / 180) * 10000) / 10000;
+        // How far past the depth the last pass may go: up to one of the operator's passes.
+        const double given = e_.depthPerPass.toDouble();
+        if (!e_.passesGiven && given > 0 && given < th.depth)
+            beyond_ = given;
+        else if (e_.passesGiven && e_.passes.toInt() > 0)
+            beyond_ = th.depth / e_.passes.toInt();
+        // The plunge-angle passes of a depth per pass the machine cuts: as many as reach the
+        // depth, the last of them up to a pass beyond it.
+        if (e_.plunge && !e_.passesGiven && given > 0 && given < th.depth &&
+            (deepestCut <= 0 || given <= deepestCut)) {
+            const float depth = float(th.depth), pass = float(given);
+            float n = std::nearbyint(depth / pass);
+            if (n * pass < depth)
+                n += 1;
+            overshoot_ = double(n) * given - th.depth;
+        }
+        zStart_ = th.length < 0 ? 0.1 * scale_ : -0.1 * scale_;
+    }
+
+    bool returnsThroughCrests = false;
+
+    double startX() const { return start_; }
+    double startZ() const { return zStart_; }
+
+    // Whether the thread's path must reach the centre line (1), cannot (0) or lies too near it
+    // to tell (-1).
+    int impossible() const {
+        const double cut = th_.depth + overshoot_;
+        const double deepest = surface_ + sX_ * cut;
+        double lowest = std::min({minor_, start_, deepest});
+        if (!e_.plunge)
+            lowest = std::min({lowest, start_ + taper_, deepest + taper_});
+        if (e_.sharpEdge) {
+            const double e = sX_ * 0.125 * th_.depth - (e_.plunge ? 0 : c_);
+            lowest = std::min({lowest, start_ + e, start_ + e + taper_});
+        }
+        const double near = 1e-3 * scale_;
+        return lowest <= -near ? 1 : (lowest >= near ? 0 : -1);
+    }
+
+    void checkRefusal() const {
+        EXPECT_TRUE(program_.isEmpty()) << "a program for a thread across the centre line";
+        bool named = false;
+        for (const auto& b : prompts_.boxes)
+            named = named || (b.icon == MsgIcon::Exclamation &&
+                              (b.text.contains(QLatin1String("centre line")) ||
+                               b.text.contains(QLatin1String("Minor Diameter"))));
+        EXPECT_TRUE(named) << "no message names the cause";
+    }
+
+    // The path from the subroutine's start on, as the engine ran it.
+    void checkRun(const std::vector<PathPoint>& all, const QStringList& boxes, bool stillRunning) {
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("End of Program.")))
+            << boxes[0].toStdString();
+        EXPECT_FALSE(stillRunning);
+        // Each plunge-angle pass moves the start by adding to it in single precision.
+        const double reach = std::max({std::fabs(start_), std::fabs(zStart_), 1.0});
+        const double ulp = std::nextafter(float(reach), 1e30f) - float(reach);
+        const double tol = 5e-6 * scale_ + 4 * passCount() * ulp;
+        auto from = std::find_if(all.begin(), all.end(), [&](const PathPoint& p) {
+            return std::fabs(p.x - start_) < tol && std::fabs(p.z - zStart_) < tol;
+        });
+        ASSERT_NE(from, all.end()) << "the tool never stood at the thread's start";
+        const std::vector<PathPoint> path(from, all.end());
+        EXPECT_NEAR(path.back().x, start_, tol) << "the subroutine does not return to its start";
+        EXPECT_NEAR(path.back().z, zStart_, tol) << "the subroutine does not return to its start";
+
+        double reached = -1e9;
+        for (const PathPoint& p : path) {
+            EXPECT_GT(p.x, 0) << "the tool crosses the centre line at Z " << p.z;
+            if (p.kind == PathPoint::Thread)
+                reached = std::max(reached, sX_ * (p.x - surfaceAt(p.z)));
+        }
+        EXPECT_GT(reached, th_.depth - tol) << "the thread is cut shallow";
+        EXPECT_LT(reached, th_.depth + beyond_ + tol) << "the thread is cut too deep";
+
+        // Along the thread, no move goes deeper than the passes may, and no rapid runs through
+        // the bar (or the bore's wall) that is still there.
+        const double zFace = 0;
+        const double zEnd = zStart_ + th_.length;
+        const double lo = std::min(zFace, zEnd) + 1e-4 * scale_;
+        const double hi = std::max(zFace, zEnd) - 1e-4 * scale_;
+        for (size_t i = 1; i < path.size(); ++i) {
+            const PathPoint& a = path[i - 1];
+            const PathPoint& b = path[i];
+            for (const auto& [z, x] : clipped(a, b, lo, hi)) {
+                const double intoThread = sX_ * (x - surfaceAt(z)); // past the surface
+                EXPECT_LT(intoThread, th_.depth + beyond_ + tol)
+                    << "the path enters the finished thread at Z " << z << " X " << x;
+                // A rapid may leave the bottom of the cut it ends (the retract across).
+                const bool leaving = z == a.z && x == a.x;
+                if (b.kind != PathPoint::Rapid || leaving || intoThread < tol)
+                    continue;
+                // Known and left to the threading cycle: it returns along the thread at its
+                // start's X, and the plunge-angle passes move that start into the work. Counted,
+                // so that a change to either shows.
+                if (startCreepsPastSurface()) {
+                    returnsThroughCrests = true;
+                    continue;
+                }
+                ADD_FAILURE() << "a rapid runs through the material at Z " << z << " X " << x
+                              << " (surface at X " << surfaceAt(z) << ")";
+            }
+        }
+    }
+
+    // The plunge-angle passes called, or 1.
+    int passCount() const {
+        const auto m =
+            QRegularExpression(QStringLiteral("#SingleThreadPass L(\\d+)")).match(program_);
+        return m.hasMatch() ? std::max(1, m.captured(1).toInt()) : 1;
+    }
+    // The plunge-angle passes' starts creep toward the work by a pass each; past the surface,
+    // the threading cycle's return to its start runs through the crests cut so far.
+    bool startCreepsPastSurface() const {
+        const auto m =
+            QRegularExpression(QStringLiteral("KV_Depth_Per_Pass\\) = (\\S+)")).match(program_);
+        return e_.plunge && m.hasMatch() &&
+               passCount() * std::fabs(m.captured(1).toDouble()) > c_ + 1e-9;
+    }
+
+private:
+    // The surface the thread is cut into, following the taper the passes follow.
+    double surfaceAt(double z) const { return surface_ + taper_ * (z - zStart_) / th_.length; }
+    // The ends of the part of segment a-b that lies between lo and hi along Z.
+    static std::vector<std::pair<double, double>> clipped(const PathPoint& a, const PathPoint& b,
+                                                          double lo, double hi) {
+        std::vector<std::pair<double, double>> out;
+        const auto at = [&](double z) {
+            const double t = (z - a.z) / (b.z - a.z);
+            return std::make_pair(z, a.x + t * (b.x - a.x));
+        };
+        if (a.z == b.z) {
+            if (a.z > lo && a.z < hi) {
+                out.emplace_back(a.z, a.x);
+                out.emplace_back(b.z, b.x);
+            }
+            return out;
+        }
+        const double z0 = std::max(lo, std::min(a.z, b.z));
+        const double z1 = std::min(hi, std::max(a.z, b.z));
+        if (z0 > z1)
+            return out;
+        out.push_back(at(z0));
+        out.push_back(at(z1));
+        return out;
+    }
+
+    const Thread& th_;
+    const Entry& e_;
+    const QString& program_;
+    const ScriptedPrompts& prompts_;
+    double scale_, c_, sX_, major_, minor_, surface_, start_, taper_;
+    double beyond_ = 0;
+    double overshoot_ = 0;
+    double zStart_;
+};
+
+QString describe(const Thread& th) {
+    const Entry& e = th.entry;
+    return QStringLiteral("%1 %2 %3, diameter %4, lead %5, length %6, taper %7, %8, %9%10%11%12")
+        .arg(e.millimetres ? "mm" : "inch", e.internal ? "internal" : "external", th.name)
+        .arg(th.diameter)
+        .arg(th.lead)
+        .arg(th.length)
+        .arg(th.taperAngle)
+        .arg(e.passesGiven ? QStringLiteral("%1 passes").arg(e.passes)
+                           : QStringLiteral("depth per pass %1").arg(e.depthPerPass))
+        .arg(e.plunge ? QStringLiteral("plunge %1").arg(e.dive) : QStringLiteral("canned"))
+        .arg(e.starts > 1 ? QStringLiteral(", %1 starts").arg(e.starts) : QString())
+        .arg(e.sharpEdge ? ", sharp edge" : "")
+        .arg(e.chasing ? ", chasing" : "");
+}
+
+int caseCount() {
+    const QByteArray v = qgetenv("CORVANE_THREAD_CASES");
+    const int n = v.isEmpty() ? 0 : v.toInt();
+    return n > 0 ? n : 300;
+}
+
+TEST(ThreadingProperty, EveryTypedThreadIsCutToItsDepthOrRefused) {
+    EngineRig seed;
+    MachineSettings settings = seed.sys.Settings;
+    settings.Units = QStringLiteral("I");
+    QStringList inchThreads, metricThreads;
+    {
+        int16_t passesEntered = 0;
+        QPlainTextEdit box;
+        MainEditor editor(&box);
+        ScriptedPrompts prompts;
+        frmThreading w(settings, kThreads, passesEntered, editor, prompts);
+        auto* list = w.findChild<QComboBox*>(QStringLiteral("cmbThreads"));
+        for (int i = 1; i < list->count(); ++i)
+            inchThreads << list->itemText(i);
+        w.findChild<QRadioButton*>(QStringLiteral("optMillimeters"))->click();
+        for (int i = 1; i < list->count(); ++i)
+            metricThreads << list->itemText(i);
+    }
+    ASSERT_FALSE(inchThreads.isEmpty());
+    ASSERT_FALSE(metricThreads.isEmpty());
+
+    std::mt19937 rng(43);
+    Counts counts;
+    const int cases = caseCount();
+    for (int i = 0; i < cases; ++i) {
+        const Entry entry = randomEntry(rng, inchThreads, metricThreads);
+        int16_t passesEntered = 0;
+        QPlainTextEdit box;
+        MainEditor editor(&box);
+        ScriptedPrompts prompts;
+        frmThreading w(settings, kThreads, passesEntered, editor, prompts);
+        const Thread th = enter(w, entry, rng);
+        w.findChild<QPushButton*>(QStringLiteral("cmdCompute"))->click();
+        const QString program = w.programText();
+        SCOPED_TRACE(
+            QStringLiteral("case %1: %2\n%3").arg(i).arg(describe(th), program).toStdString());
+        ++counts.cases;
+        counts.internal += entry.internal;
+        counts.millimetres += entry.millimetres;
+        counts.table += !entry.tableThread.isEmpty();
+        ThreadChecker check(th, program, prompts,
+                            double(settings.MaxDepthPerPass) * (entry.millimetres ? 25.4 : 1));
+        const int impossible = check.impossible();
+        if (impossible == 1 || (impossible == -1 && program.isEmpty())) {
+            ++counts.refused;
+            check.checkRefusal();
+            continue;
+        }
+        for (const auto& b : prompts.boxes)
+            ASSERT_NE(b.icon, MsgIcon::Exclamation) << b.text.toStdString();
+        ASSERT_FALSE(program.isEmpty());
+        ++counts.run;
+        counts.plunge += entry.plunge;
+        counts.canned += !entry.plunge;
+        counts.tapered += !entry.plunge && th.taperAngle != 0;
+        counts.multiStart += entry.starts > 1;
+
+        EngineRig rig(seed.folder);
+        std::vector<PathPoint> path;
+        rig.pump.onYield = [&] {
+            const double x = rig.sys.Machine.TargetX;
+            const double z = rig.sys.Machine.TargetZ;
+            if (!path.empty() && path.back().x == x && path.back().z == z)
+                return;
+            const auto kind = rig.sys.Run.ThreadingMove == -1         ? PathPoint::Thread
+                              : rig.sys.Interpreter.CurrentGCode == 0 ? PathPoint::Rapid
+                                                                      : PathPoint::Feed;
+            // A pass is drawn as one crest per lead; the tool runs straight from its start to
+            // its end.
+            if (kind == PathPoint::Thread && !path.empty() && path.back().kind == PathPoint::Thread)
+                path.back() = {z, x, kind};
+            else
+                path.push_back({z, x, kind});
+        };
+        const QString at = QStringLiteral("G0 X") + QString::number(check.startX(), 'g', 9) +
+                           QStringLiteral(" Z") + QString::number(check.startZ(), 'g', 9);
+        rig.autoRun(QStringList{entry.millimetres ? "G71" : "G70", "G90", "S300", at,
+                                "G25 #THREADINGSUB", "G90", "M2", program});
+        check.checkRun(path, rig.boxTexts(), rig.sys.Run.ProgramRunning != 0);
+        counts.returnsThroughCrests += check.returnsThroughCrests;
+        if (HasFailure())
+            break;
+    }
+    std::printf("threading cases: %d (internal %d, millimetre %d, from the table %d); refused %d; "
+                "run %d (plunge angle %d, %d of them multi-start, %d returning through the "
+                "crests; canned cycle %d, %d tapered)\n",
+                counts.cases, counts.internal, counts.millimetres, counts.table, counts.refused,
+                counts.run, counts.plunge, counts.multiStart, counts.returnsThroughCrests,
+                counts.canned, counts.tapered);
+}
+
+} // namespace
