@@ -336,14 +336,14 @@ TEST_P(frmMainDamagedThread, EveryPassIsCutWithoutAQuestion) {
         sim.faultEvery(c.fault, 40);
         return 0;
     });
-    bool summaryShown = false;
-    QStringList duringTheRun;
+    // Once M02 has stopped the run its closing commands (outputs off, speed limits, "Q") are
+    // read as outside a run, where a spoilt reply brings the link's question; which command
+    // the 40th reply falls on depends on how many polls the moves took.
+    QStringList duringTheRun, afterIt;
     r.prompts.onBox = [&](const ScriptedPrompts::Box& box) {
-        if (box.text.startsWith(QStringLiteral("End of Program.")) ||
-            box.text.startsWith(QStringLiteral("Program Stopped.")))
-            summaryShown = true;
-        else if (!summaryShown && !box.text.startsWith(QStringLiteral("Untested part program")))
-            duringTheRun << box.text;
+        if (box.text.startsWith(QStringLiteral("Untested part program")))
+            return;
+        (r.state.Run.ProgramRunning != 0 ? duringTheRun : afterIt) << box.text;
     };
     const double startedAt = r.boardClock.seconds();
     r.run();
@@ -359,6 +359,10 @@ TEST_P(frmMainDamagedThread, EveryPassIsCutWithoutAQuestion) {
         << boxes.join('|').toStdString();
     EXPECT_TRUE(boxes.filter(QStringLiteral("Threading Encoder Signal")).isEmpty());
     EXPECT_TRUE(duringTheRun.isEmpty()) << duringTheRun.join('|').toStdString();
+    for (const QString& box : afterIt)
+        EXPECT_TRUE(box.startsWith(QStringLiteral("End of Program.")) ||
+                    box.startsWith(QStringLiteral("RX720 Communication Error.")))
+            << box.toStdString();
     EXPECT_TRUE(r.unlocked());
     EXPECT_TRUE(r.textUnchanged());
     int faulted = 0;
@@ -405,7 +409,8 @@ TEST(frmMainBoardFault, NoToTheEncoderQuestionStopsTheRun) {
     };
     r.run();
     const double endedAt = r.boardClock.seconds();
-    ASSERT_GE(askedAt, 0) << "the encoder question never came";
+    ASSERT_GE(askedAt, 0) << "the encoder question never came: "
+                          << r.boxTexts().join(QLatin1Char('|')).toStdString();
     const QStringList boxes = r.boxTexts();
     ASSERT_FALSE(boxes.isEmpty());
     EXPECT_TRUE(boxes.back().startsWith(QStringLiteral("Program Stopped.")))
