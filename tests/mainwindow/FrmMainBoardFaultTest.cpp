@@ -9,6 +9,7 @@
 // The window's clock runs as fast as the served board, so the link's time limits pass in board
 // time (the board runs ten times faster than the wall clock) and the times below are board time.
 #include "display/forms/frmKeyPause.h"
+#include "engine/RunEngine.h"
 #include "motion/forms/frmMove2Point.h"
 #include "motion/forms/rx720Jog.h"
 #include "OnModal.h"
@@ -111,6 +112,11 @@ QString squeezed(const QStringList& commands) {
 
 struct FaultWindow : BoardClockHolder, ServedBoardWindow {
     FaultWindow() : ServedBoardWindow(&boardClock) {
+        // On a machine busy enough that the start-up's 2 s probes (a fifth of a second here)
+        // passed unanswered, the board is connected again, as Control > Init would.
+        for (int i = 0; i < 3 && state.Link.RX720InUse == 0; ++i)
+            state.Machine.ControllerOnline = w.engine().linkStartup().InitControllerCard(
+                state.Settings.CardType, 0, true);
         w.findChild<QRadioButton*>(QStringLiteral("optMachineMode"))->setChecked(true);
         state.Machine.MachineMode = 1;
         state.Machine.GraphicsMode = 0;
