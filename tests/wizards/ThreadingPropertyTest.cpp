@@ -211,7 +211,7 @@ struct PathPoint {
 
 struct Counts {
     int cases = 0, refused = 0, run = 0, plunge = 0, canned = 0, internal = 0, millimetres = 0,
-        table = 0, tapered = 0, multiStart = 0;
+        table = 0, tapered = 0, multiStart = 0, movedOut = 0;
 };
 
 class ThreadChecker {
@@ -327,6 +327,15 @@ public:
                               << " (surface at X " << surfaceAt(z) << ")";
             }
         }
+    }
+
+    // Whether the plunge-angle passes' starts creep past the cycle's clearance, so that later
+    // passes are cut from a start moved back out.
+    bool startsCreepPastClearance() const {
+        const auto m =
+            QRegularExpression(QStringLiteral("KV_Depth_Per_Pass\\) = (\\S+)")).match(program_);
+        return e_.plunge && m.hasMatch() &&
+               (passCount() - 1) * std::fabs(m.captured(1).toDouble()) > c_;
     }
 
     // The plunge-angle passes called, or 1.
@@ -478,13 +487,16 @@ TEST(ThreadingProperty, EveryTypedThreadIsCutToItsDepthOrRefused) {
         for (const QString& shown : rig.syntax.shown)
             boxes << QStringLiteral("Syntax: ") + shown;
         check.checkRun(path, boxes, rig.sys.Run.ProgramRunning != 0);
+        counts.movedOut += check.startsCreepPastClearance();
         if (HasFailure())
             break;
     }
     std::printf("threading cases: %d (internal %d, millimetre %d, from the table %d); refused %d; "
-                "run %d (plunge angle %d, %d of them multi-start; canned cycle %d, %d tapered)\n",
+                "run %d (plunge angle %d, %d of them multi-start, %d with starts past the "
+                "cycle's clearance; canned cycle %d, %d tapered)\n",
                 counts.cases, counts.internal, counts.millimetres, counts.table, counts.refused,
-                counts.run, counts.plunge, counts.multiStart, counts.canned, counts.tapered);
+                counts.run, counts.plunge, counts.multiStart, counts.movedOut, counts.canned,
+                counts.tapered);
 }
 
 } // namespace
