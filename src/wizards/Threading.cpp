@@ -322,32 +322,36 @@ QString GenerateThreadingSubProgram(const Input& in, const Plan& p) {
     out << QStringLiteral("/ TPI Threading Command using ") + num(in.diveAngle) +
                QStringLiteral(" deg incremental passes.");
     out << QStringLiteral("#SingleThreadPass") << QString();
-    // The cycle returns along the thread at its start's X, and each pass moves that start a
-    // depth step into the work: once past the cycle's clearance, the return would run through
-    // the crests already cut. The pass then starts that much farther out (KV_Retract) and cuts
-    // that much deeper, so it ends where it always did, in as many equal cuts as the machine
-    // needs; the tool comes back in before the step to the next start.
-    const QString out_ = in.internal ? QStringLiteral("G00 X[-1 * (KV_Retract)]")
-                                     : QStringLiteral("G00 X(KV_Retract)");
-    const QString in_ = in.internal ? QStringLiteral("G00 X(KV_Retract)")
-                                    : QStringLiteral("G00 X[-1 * (KV_Retract)]");
+    // The cycle measures its cut from the surface 0.05 inch inside its start and returns along
+    // the thread at its start's X; each pass moves that start a depth step into the work, so
+    // once it comes within 0.01 inch of the surface the return would run through the crests
+    // already cut. Such a pass starts that much farther out (KV_Retract) and its line cuts that
+    // much deeper, so it ends where it always did. The cycle refuses a cut deeper than the
+    // machine's, so that depth is taken in as many equal cuts as it needs (equal, so that the
+    // last lands on the pass's depth); the shallower ones stay inside the groove the pass
+    // finishes. The starts' shifts run out there too, and the tool comes back in before the
+    // step to the next start, so the return by the counted steps still reaches the start.
+    const QString moveOut = in.internal ? QStringLiteral("G00 X[-1 * (KV_Retract)]")
+                                        : QStringLiteral("G00 X(KV_Retract)");
+    const QString moveBackIn = in.internal ? QStringLiteral("G00 X(KV_Retract)")
+                                           : QStringLiteral("G00 X[-1 * (KV_Retract)]");
     const float deepest = deepestCycleCut(in, p);
     out << QStringLiteral("/ Keep the return clear of the crests cut so far");
     out << QStringLiteral("G28 (KV_Retract) = [ABS[(KV_Depth_Per_Pass) * (KV_Loop_Counter)] - ") +
                num(static_cast<float>(cycleClearance(in) - crestClearance(in))) +
                QStringLiteral("]");
     out << QStringLiteral("G28 (KV_Retract) = [[(KV_Retract) + ABS[(KV_Retract)]] \\ 2]");
-    out << (in.internal ? QStringLiteral("G28 (KV_Pass_Depth) = [(KV_Depth_Per_Pass) + (KV_Retract)]")
-                        : QStringLiteral("G28 (KV_Pass_Depth) = [(KV_Depth_Per_Pass) - (KV_Retract)]"));
+    out << (in.internal
+                ? QStringLiteral("G28 (KV_Pass_Depth) = [(KV_Depth_Per_Pass) + (KV_Retract)]")
+                : QStringLiteral("G28 (KV_Pass_Depth) = [(KV_Depth_Per_Pass) - (KV_Retract)]"));
     if (deepest > 0)
         out << QStringLiteral("G28 (KV_Pass_Cuts) = [0 - INT[-1 * ABS[(KV_Pass_Depth)] \\ ") +
                    num(deepest) + QStringLiteral("]]");
-    out << out_;
-    const QString pass =
-        QStringLiteral("G33 X(KV_Pass_Depth) Z(KV_Length_Of_Thread) ") +
-        (deepest > 0 ? QStringLiteral("I[(KV_Pass_Depth) \\ (KV_Pass_Cuts)]")
-                     : QStringLiteral("I(KV_Pass_Depth)")) +
-        QStringLiteral(" K(KV_Lead_Of_Thread) Q1") + straight;
+    out << moveOut;
+    const QString pass = QStringLiteral("G33 X(KV_Pass_Depth) Z(KV_Length_Of_Thread) ") +
+                         (deepest > 0 ? QStringLiteral("I[(KV_Pass_Depth) \\ (KV_Pass_Cuts)]")
+                                      : QStringLiteral("I(KV_Pass_Depth)")) +
+                         QStringLiteral(" K(KV_Lead_Of_Thread) Q1") + straight;
     out << pass;
     if (p.starts > 1) {
         const bool forward = in.length > 0;
@@ -366,7 +370,7 @@ QString GenerateThreadingSubProgram(const Input& in, const Plan& p) {
             out << shift << pass;
         out << back << QString();
     }
-    out << in_;
+    out << moveBackIn;
     out << QStringLiteral("G00 X(KV_Depth_Per_Pass) Z(KV_Width_Per_Pass)");
     out << QStringLiteral("G28 (KV_Loop_Counter) = [(KV_Loop_Counter) + 1]") << QString();
     out << QStringLiteral("M17  /Return");

@@ -169,8 +169,8 @@ TEST(WizardProgramsRun, PlungePassesReturnClearOfTheCrests) {
         float deepestCut;
     };
     const Case cases[] = {
-        {false, 1, 1, 0.03f},   {true, 1, 1, 0.03f},   {false, 3, -1, 0.03f},
-        {true, 3, -1, 0.03f},   {false, 1, -1, 0.012f}, {true, 3, 1, 0.012f},
+        {false, 1, 1, 0.03f}, {true, 1, 1, 0.03f},    {false, 3, -1, 0.03f},
+        {true, 3, -1, 0.03f}, {false, 1, -1, 0.012f}, {true, 3, 1, 0.012f},
     };
     for (const Case& c : cases) {
         threading::Input in;
