@@ -338,6 +338,53 @@ Result GenerateRoughingGCode(const Request& r, PreviewPicture& preview, Operator
         }
     }
 
+    // A convex arc that bulges back along Z beyond one of its ends: the roughing levels run
+    // along Z from the end of the profile, and those beside the bulge would go through it. (A
+    // concave arc that turns back is an undercut: the levels stop short of it and the finishing
+    // arc cuts it.) Judged on the typed ends with the centre worked out again in double
+    // precision, so that an end that lies on the circle's extreme, as in a quarter dome, is not
+    // taken for one beyond it by a rounding of the centre.
+    if (arcSweep && r.convex) {
+        const double z1 = r.startZ, x1 = r.startX, z2 = r.endZ, x2 = r.endX;
+        const double chord = std::hypot(z2 - z1, x2 - x1);
+        const double h = std::sqrt(std::max(0.0, static_cast<double>(r.arcRadius) * r.arcRadius -
+                                                     chord * chord / 4));
+        const double nz = -(x2 - x1) / chord, nx = (z2 - z1) / chord;
+        const double mz = (z1 + z2) / 2, mx = (x1 + x2) / 2;
+        // The candidate on the same side of the chord as the centre the wizard chose.
+        const double sideOfChosen =
+            (arcSweep->centreZ - mz) * nz + (arcSweep->centreX - mx) * nx;
+        const double sign = sideOfChosen >= 0 ? 1.0 : -1.0;
+        ArcSweep exact = *arcSweep;
+        exact.centreZ = mz + sign * h * nz;
+        exact.centreX = mx + sign * h * nx;
+        exact.from = directionOf(exact.centreZ, exact.centreX, z1, x1);
+        const double to = directionOf(exact.centreZ, exact.centreX, z2, x2);
+        const double ccw = std::fmod(to - exact.from + 720.0, 360.0);
+        exact.sweep = arcSweep->sweep >= 0 ? ccw : ccw - 360.0;
+        // Past the extreme by more than a rounding of the arithmetic.
+        const auto beyond = [&](double angle) {
+            constexpr double margin = 1e-7; // degrees
+            return exact.passes(angle) && exact.passes(angle - margin) &&
+                   exact.passes(angle + margin);
+        };
+        for (const double angle : {0.0, 180.0}) {
+            if (!beyond(angle))
+                continue;
+            const double zExtreme =
+                exact.centreZ + (angle == 0 ? r.arcRadius : -static_cast<double>(r.arcRadius));
+            prompts.messageBox(
+                QStringLiteral("The arc reaches Z ") + num(round4(zExtreme)) +
+                    QStringLiteral(" at X ") + num(round4(exact.centreX)) +
+                    QStringLiteral(", beyond both its ends: it bulges back along Z there, and "
+                                   "the roughing cuts, which run along Z, would cut through "
+                                   "it.\r\nCheck the diameters, the arc radius and the type of "
+                                   "arc."),
+                MsgButtons::OkOnly, MsgIcon::Exclamation, title());
+            return result;
+        }
+    }
+
     const float D = r.depthPerPass;
     const float C = r.clearance;
     const float slope = (r.endX - r.startX) / (r.endZ - r.startZ);

@@ -84,6 +84,26 @@ double cycleClearance(const Input& in) {
     return in.millimetres ? static_cast<double>(InchToUnits(0.05f, QStringLiteral("M"))) : 0.05;
 }
 
+// How far inside the cycle's clearance a plunge-angle pass's start may come before it is moved
+// out: the return along the thread then runs this much clear of the crests.
+double crestClearance(const Input& in) {
+    return in.millimetres ? 0.254 : 0.01;
+}
+
+// The deepest cut a plunge-angle pass's cycle line may ask for, as its number text reads back:
+// the machine's limit to four decimals, never under the pass's own depth (which the plan keeps
+// within the limit); 0 when no limit is known.
+float deepestCycleCut(const Input& in, const Plan& p) {
+    if (!(in.maxDepthPerPass > 0))
+        return 0;
+    const float deepest =
+        InchToUnits(in.maxDepthPerPass, in.millimetres ? QStringLiteral("M") : QStringLiteral("I"));
+    float cut = static_cast<float>(std::floor(static_cast<double>(deepest) * 1e4 + 1e-3) / 1e4);
+    while (cut > 0 && num(cut).toFloat() > deepest)
+        cut -= 1e-4f;
+    return std::max(cut, std::fabs(p.passDepth));
+}
+
 } // namespace
 
 Plan derive(const Input& in) {
@@ -302,9 +322,36 @@ QString GenerateThreadingSubProgram(const Input& in, const Plan& p) {
     out << QStringLiteral("/ TPI Threading Command using ") + num(in.diveAngle) +
                QStringLiteral(" deg incremental passes.");
     out << QStringLiteral("#SingleThreadPass") << QString();
-    const QString pass = QStringLiteral("G33 X(KV_Depth_Per_Pass) Z(KV_Length_Of_Thread) "
-                                        "I(KV_Depth_Per_Pass) K(KV_Lead_Of_Thread) Q1") +
-                         straight;
+    // The cycle measures its cut from the surface 0.05 inch inside its start and returns along
+    // the thread at its start's X; each pass moves that start a depth step into the work, so
+    // once it comes within 0.01 inch of the surface the return would run through the crests
+    // already cut. Such a pass starts that much farther out (KV_Retract) and its line cuts that
+    // much deeper, so it ends where it always did. The cycle refuses a cut deeper than the
+    // machine's, so that depth is taken in as many equal cuts as it needs (equal, so that the
+    // last lands on the pass's depth); the shallower ones stay inside the groove the pass
+    // finishes. The starts' shifts run out there too, and the tool comes back in before the
+    // step to the next start, so the return by the counted steps still reaches the start.
+    const QString moveOut = in.internal ? QStringLiteral("G00 X[-1 * (KV_Retract)]")
+                                        : QStringLiteral("G00 X(KV_Retract)");
+    const QString moveBackIn = in.internal ? QStringLiteral("G00 X(KV_Retract)")
+                                           : QStringLiteral("G00 X[-1 * (KV_Retract)]");
+    const float deepest = deepestCycleCut(in, p);
+    out << QStringLiteral("/ Keep the return clear of the crests cut so far");
+    out << QStringLiteral("G28 (KV_Retract) = [ABS[(KV_Depth_Per_Pass) * (KV_Loop_Counter)] - ") +
+               num(static_cast<float>(cycleClearance(in) - crestClearance(in))) +
+               QStringLiteral("]");
+    out << QStringLiteral("G28 (KV_Retract) = [[(KV_Retract) + ABS[(KV_Retract)]] \\ 2]");
+    out << (in.internal
+                ? QStringLiteral("G28 (KV_Pass_Depth) = [(KV_Depth_Per_Pass) + (KV_Retract)]")
+                : QStringLiteral("G28 (KV_Pass_Depth) = [(KV_Depth_Per_Pass) - (KV_Retract)]"));
+    if (deepest > 0)
+        out << QStringLiteral("G28 (KV_Pass_Cuts) = [0 - INT[-1 * ABS[(KV_Pass_Depth)] \\ ") +
+                   num(deepest) + QStringLiteral("]]");
+    out << moveOut;
+    const QString pass = QStringLiteral("G33 X(KV_Pass_Depth) Z(KV_Length_Of_Thread) ") +
+                         (deepest > 0 ? QStringLiteral("I[(KV_Pass_Depth) \\ (KV_Pass_Cuts)]")
+                                      : QStringLiteral("I(KV_Pass_Depth)")) +
+                         QStringLiteral(" K(KV_Lead_Of_Thread) Q1") + straight;
     out << pass;
     if (p.starts > 1) {
         const bool forward = in.length > 0;
@@ -323,6 +370,7 @@ QString GenerateThreadingSubProgram(const Input& in, const Plan& p) {
             out << shift << pass;
         out << back << QString();
     }
+    out << moveBackIn;
     out << QStringLiteral("G00 X(KV_Depth_Per_Pass) Z(KV_Width_Per_Pass)");
     out << QStringLiteral("G28 (KV_Loop_Counter) = [(KV_Loop_Counter) + 1]") << QString();
     out << QStringLiteral("M17  /Return");

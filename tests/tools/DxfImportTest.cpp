@@ -235,13 +235,7 @@ Outcome importAndFinish(const char* fixture, const char* machineUnits) {
     }
     const QString target = rig.cncFile(QStringLiteral("part.cnc"));
     rig.dialog.answer(target);
-    const std::optional<QString> written = rig.import.ConvertToGcode(QStringLiteral("10"));
-    for (const auto& box : rig.prompts.boxes) {
-        if (box.title == QLatin1String("DXF Conversion Error"))
-            out.warning = box.text;
-        else
-            out.error += box.text;
-    }
+    const std::optional<QString> written = rig.convert(out.warning, out.error);
     if (!written) {
         EXPECT_FALSE(QFileInfo::exists(target)) << fixture;
         return out;

@@ -210,13 +210,7 @@ Import importDrawing(const QString& file, const char* machineUnits) {
         return out;
     }
     rig.dialog.answer(rig.cncFile(QStringLiteral("part.cnc")));
-    const std::optional<QString> written = rig.import.ConvertToGcode(QStringLiteral("10"));
-    for (const auto& box : rig.prompts.boxes) {
-        if (box.title == QLatin1String("DXF Conversion Error"))
-            out.warning = box.text;
-        else
-            out.error += box.text;
-    }
+    const std::optional<QString> written = rig.convert(out.warning, out.error);
     if (!written)
         return out;
     QFile f(*written);

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QStringList>
 
+#include <optional>
+
 class RecordingHost final : public DxfImportHost {
 public:
     bool loadConvertedProgram(const QString& path) override {
@@ -48,6 +50,18 @@ struct ImportRig {
         return import.OpenDrawing();
     }
     QString cncFile(const QString& name) { return home.file(QStringLiteral("cnc/") + name); }
+    // Converts at feed "10" into the answered file; the conversion's warning box goes to
+    // warning, every other box's text to error.
+    std::optional<QString> convert(QString& warning, QString& error) {
+        const std::optional<QString> written = import.ConvertToGcode(QStringLiteral("10"));
+        for (const auto& box : prompts.boxes) {
+            if (box.title == QLatin1String("DXF Conversion Error"))
+                warning = box.text;
+            else
+                error += box.text;
+        }
+        return written;
+    }
 
     TempHome home;
     AppPaths paths{home.path(), {}};

@@ -8,15 +8,17 @@
 // - no move goes below the centre line, no line fails the syntax check, and the run ends with
 //   the one "End of Program." box;
 // - an input that cannot be made (entries out of range, a radius too small, a face or a
-//   cylinder, a profile at or below the centre line) gives a message and no program.
+//   cylinder, a profile at or below the centre line, a convex arc that bulges back along Z
+//   beyond an end) gives a message and no program.
 //
 // The part the checker assumes: the finished shape is the profile over its Z range. Beyond its
 // larger Z lies the face (nothing there); beyond its smaller Z the part goes on at the profile's
 // end X when the cuts run towards that end, and nothing when the cuts start there (they plunge
 // there, so the program takes it as open). The stock is the profile's outermost X (external)
 // or innermost X (internal) over the same range: the wizard's first roughing level starts there.
-// Tool starts are where a machinist puts them: past the face, and for external work outside
-// the stock.
+// A concave arc that turns back along Z (an undercut) takes the piece between its chord and
+// itself out of the part under the chord. Tool starts are where a machinist puts them: past the
+// face and past the arc's own reach in Z, and for external work outside the stock.
 //
 // CORVANE_ROUGHING_CASES sets the number of cases (the default suits CI); the seed is fixed.
 #include "engine/EngineRig.h"
@@ -131,9 +133,31 @@ struct Profile {
             v = path.centre.x + (highest ? path.radius : -path.radius);
         return v;
     }
-    // No arc that turns back along Z: the wizard roughs along Z, so a profile must be one X for
-    // each Z.
+    // Whether the profile is one X for each Z: not an arc that turns back along Z.
     bool alongZ() const { return !arc || (!path.inside(0) && !path.inside(180)); }
+    // How far an arc that turns back along Z reaches beyond its farther end in Z (0 otherwise).
+    double overhang() const {
+        if (!arc)
+            return 0;
+        if (path.inside(0))
+            return path.centre.z + path.radius - zhi;
+        if (path.inside(180))
+            return zlo - (path.centre.z - path.radius);
+        return 0;
+    }
+    // Which side of the chord (the line through the ends) a point is on.
+    double chordSide(P p) const {
+        return (end.z - start.z) * (p.x - start.x) - (end.x - start.x) * (p.z - start.z);
+    }
+    // Whether a point lies between the arc and its chord.
+    bool inSegment(P p) const {
+        if (!arc || distance(p, path.centre) >= path.radius)
+            return false;
+        return chordSide(p) * chordSide(path.at(path.from + path.sweep / 2)) > 0;
+    }
+    double chordXAt(double z) const {
+        return start.x + (z - start.z) / (end.z - start.z) * (end.x - start.x);
+    }
 };
 
 // The two centres of an arc through two points, or none.
@@ -196,18 +220,33 @@ Ends endsOf(const Profile& pr) {
     return e;
 }
 
-// The finished part.
+// The finished part. An arc that turns back along Z is no function of Z: its part is the part
+// under its chord with the piece between chord and arc added (the centre on the material's side
+// of the chord: the arc bulges out of the part) or taken away (it dips into the part).
 Region finishedPart(const Profile& pr) {
     const Ends e = endsOf(pr);
     const double side = pr.external ? -1 : 1; // where the material lies, from the outline
     Region r;
     r.curve = &pr;
-    r.contains = [&pr, e, side](P p) {
-        if (p.z >= pr.zlo && p.z <= pr.zhi)
-            return side * (p.x - pr.xAt(p.z)) > 0;
-        return e.shoulder && p.z < pr.zlo && side * (p.x - e.shoulderX) > 0;
-    };
-    const P hi{pr.zhi, pr.xAt(pr.zhi)}, lo{pr.zlo, pr.xAt(pr.zlo)};
+    if (pr.alongZ()) {
+        r.contains = [&pr, e, side](P p) {
+            if (p.z >= pr.zlo && p.z <= pr.zhi)
+                return side * (p.x - pr.xAt(p.z)) > 0;
+            return e.shoulder && p.z < pr.zlo && side * (p.x - e.shoulderX) > 0;
+        };
+    } else {
+        const bool bulges =
+            side * (pr.path.centre.x - pr.chordXAt(pr.path.centre.z)) > 0;
+        r.contains = [&pr, e, side, bulges](P p) {
+            const bool underChord = p.z >= pr.zlo && p.z <= pr.zhi
+                                        ? side * (p.x - pr.chordXAt(p.z)) > 0
+                                        : e.shoulder && p.z < pr.zlo &&
+                                              side * (p.x - e.shoulderX) > 0;
+            return bulges ? underChord || pr.inSegment(p) : underChord && !pr.inSegment(p);
+        };
+    }
+    const P hi = pr.start.z == pr.zhi ? pr.start : pr.end;
+    const P lo = pr.start.z == pr.zhi ? pr.end : pr.start;
     r.segments.push_back({hi, {pr.zhi, side * kFar}});
     if (e.shoulder)
         r.segments.push_back({lo, {-kFar, lo.x}});
@@ -222,7 +261,11 @@ Region stockPart(const Profile& pr) {
     const double side = pr.external ? -1 : 1;
     const double top = pr.stockX();
     Region r;
-    r.contains = [&pr, e, side, top](P p) {
+    // An arc that bulges beyond its ends in Z is part of the stock there too.
+    const Region finished = finishedPart(pr);
+    r.contains = [&pr, e, side, top, finished](P p) {
+        if (!pr.alongZ() && finished.contains(p))
+            return true;
         if (p.z >= pr.zlo && p.z <= pr.zhi)
             return side * (p.x - top) > 0;
         return e.shoulder && p.z < pr.zlo && side * (p.x - e.shoulderX) > 0;
@@ -238,7 +281,14 @@ Region stockPart(const Profile& pr) {
     return r;
 }
 
-enum class Expect { Runs, EntryRefused, RadiusRefused, ShapeRefused, BelowCentreRefused };
+enum class Expect {
+    Runs,
+    EntryRefused,
+    RadiusRefused,
+    ShapeRefused,
+    BelowCentreRefused,
+    BulgeRefused
+};
 
 const char* expectName(Expect e) {
     switch (e) {
@@ -252,6 +302,8 @@ const char* expectName(Expect e) {
         return "face or cylinder refused";
     case Expect::BelowCentreRefused:
         return "centre line refused";
+    case Expect::BulgeRefused:
+        return "bulge back along Z refused";
     }
     return "";
 }
@@ -301,10 +353,10 @@ double typed(const QString& t) {
 struct Meaning {
     Expect expect = Expect::Runs;
     Profile profile;
-    // Not drawn: on a knife edge of a rule (a float's width), or an arc that turns back along Z,
-    // which roughing along Z cannot follow.
+    // Not drawn: on a knife edge of a rule (a float's width).
     bool ambiguous = false;
-    bool turnsBack = false;
+    bool turnsBack = false; // an arc that reaches beyond its ends in Z
+
 };
 
 Meaning meaningOf(const Entries& e) {
@@ -367,22 +419,30 @@ Meaning meaningOf(const Entries& e) {
         m.expect = Expect::BelowCentreRefused;
         return m;
     }
-    if (!pr.alongZ())
-        m.ambiguous = m.turnsBack = true;
+    // An arc that turns back along Z: a convex one bulges out beyond an end, where the roughing
+    // levels, which run along Z from that end, would go through it; a concave one is an undercut
+    // the levels stop short of, left to the finishing arc.
+    if (!pr.alongZ()) {
+        m.turnsBack = true;
+        if (pr.overhang() < 1e-5 * scale)
+            m.ambiguous = true;
+        else if (e.kind == 1)
+            m.expect = Expect::BulgeRefused;
+    }
     return m;
 }
 
 Entries drawOnce(Random& rnd);
 
-// A random case: mostly inputs the wizard can make, some it must refuse. Arcs that turn back
-// along Z and values on a rule's knife edge are drawn again.
-Entries drawCase(Random& rnd, int& turningBack, int& knifeEdges) {
+// A random case: mostly inputs the wizard can make, some it must refuse. Values on a rule's
+// knife edge are drawn again.
+Entries drawCase(Random& rnd, int& knifeEdges) {
     for (int attempt = 0;; ++attempt) {
         Entries e = drawOnce(rnd);
         const Meaning m = meaningOf(e);
         if (!m.ambiguous || attempt == 50)
             return e;
-        ++(m.turnsBack ? turningBack : knifeEdges);
+        ++knifeEdges;
     }
 }
 
@@ -460,7 +520,8 @@ Entries drawOnce(Random& rnd) {
     probe.clearance = QStringLiteral("0");
     const Meaning shape = meaningOf(probe);
     double span = s * 0.2;
-    if (shape.expect == Expect::Runs || shape.expect == Expect::BelowCentreRefused) {
+    if (shape.expect == Expect::Runs || shape.expect == Expect::BelowCentreRefused ||
+        shape.expect == Expect::BulgeRefused) {
         const Profile& pr = shape.profile;
         const bool startIsFree = e.external ? pr.start.x < pr.end.x : pr.start.x > pr.end.x;
         span = std::fabs(pr.stockX() - (startIsFree ? pr.start.x : pr.end.x));
@@ -517,6 +578,8 @@ Entries drawOnce(Random& rnd) {
     double faceZ = std::max(typed(e.startZ), typed(e.endZ));
     if (e.extend)
         faceZ = std::max(faceZ, typed(e.extendZ));
+    if (meant.expect == Expect::Runs && pr.arc && pr.path.inside(0))
+        faceZ = std::max(faceZ, pr.path.centre.z + pr.path.radius);
     e.toolStartZ = faceZ + s * rnd.range(0.02, 0.5);
     const double outside =
         meant.expect == Expect::Runs ? pr.extremeX(true) : std::max({xa, xb, 0.0});
@@ -669,6 +732,9 @@ void checkCase(Rig& rig, const Entries& e, Tally& tally) {
         else if (meant.expect == Expect::BelowCentreRefused &&
                  !boxes[0].text.contains(QLatin1String("centre line")))
             tally.fault("refusal does not name the centre line", e, boxes[0].text, program);
+        else if (meant.expect == Expect::BulgeRefused &&
+                 !boxes[0].text.contains(QLatin1String("bulges back along Z")))
+            tally.fault("refusal does not name the bulge", e, boxes[0].text, program);
         return;
     }
     if (program.isEmpty() || !boxes.empty()) {
@@ -759,8 +825,11 @@ void checkCase(Rig& rig, const Entries& e, Tally& tally) {
             faulted = true;
         }
     }
-    if (!faulted)
+    if (!faulted) {
         ++tally.counts["runs and passes the checker"];
+        if (meant.turnsBack)
+            ++tally.counts["runs and passes the checker: an undercut (concave arc turning back)"];
+    }
 }
 
 int caseCount() {
@@ -774,13 +843,12 @@ TEST(RoughingProperty, RandomProgramsStayOutOfThePartAndImpossibleOnesAreRefused
     Random rnd(43);
     Tally tally;
     const int n = caseCount();
-    int turningBack = 0, knifeEdges = 0;
+    int knifeEdges = 0;
     for (int i = 0; i < n; ++i) {
-        const Entries e = drawCase(rnd, turningBack, knifeEdges);
+        const Entries e = drawCase(rnd, knifeEdges);
         checkCase(rig, e, tally);
     }
-    std::cout << n << " cases; drawn again: " << turningBack << " arcs turning back along Z, "
-              << knifeEdges << " on a rule's knife edge:";
+    std::cout << n << " cases; drawn again: " << knifeEdges << " on a rule's knife edge:";
     for (const auto& [what, count] : tally.counts)
         std::cout << "\n  " << what << ": " << count;
     for (const auto& [what, count] : tally.faults)
@@ -790,7 +858,7 @@ TEST(RoughingProperty, RandomProgramsStayOutOfThePartAndImpossibleOnesAreRefused
     // The cases reach every kind: enough runs and each refusal.
     EXPECT_GT(tally.counts["runs and passes the checker"], n / 2);
     for (Expect x : {Expect::EntryRefused, Expect::RadiusRefused, Expect::ShapeRefused,
-                     Expect::BelowCentreRefused})
+                     Expect::BelowCentreRefused, Expect::BulgeRefused})
         EXPECT_GT(tally.counts[expectName(x)], 0) << expectName(x);
 }
 

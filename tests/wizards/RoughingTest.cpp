@@ -453,6 +453,50 @@ TEST(RoughingProgram, ProfilesOnOrBelowTheCentreLineAreRefused) {
     }
 }
 
+// Roughing levels run along Z from the profile's end: beside a convex arc that bulges back along
+// Z beyond an end they went through the bulge (0.054 inch deep in the first case). A concave arc
+// that turns back is an undercut the levels stop short of, and a quarter dome whose end lies on
+// the circle's extreme is no bulge.
+TEST(RoughingProgram, ConvexArcsThatBulgeBackAlongZAreRefused) {
+    struct Case {
+        const char* name;
+        Request request;
+        const char* message; // none: a program
+    };
+    ScriptedPrompts geometry;
+    const Case cases[] = {
+        {"outside, beyond the deeper end",
+         arcRequest(true, true, 0.115f, -0.2152f, 0.8677f, 0, 0.4231f, 0.0803f, 0.0703f, geometry),
+         "The arc reaches Z -0.3763 at X 0.4472, beyond both its ends: it bulges back along Z "
+         "there, and the roughing cuts, which run along Z, would cut through it.\r\nCheck the "
+         "diameters, the arc radius and the type of arc."},
+        {"inside, towards the mouth",
+         arcRequest(false, true, 1.1274f, -0.1492f, 1.0033f, -0.2434f, 0.0785f, 0.0093f, 0.0092f,
+                    geometry),
+         "The arc reaches Z -0.1255 at X 1.0712, beyond both its ends: it bulges back along Z "
+         "there, and the roughing cuts, which run along Z, would cut through it.\r\nCheck the "
+         "diameters, the arc radius and the type of arc."},
+        {"outside concave undercut",
+         arcRequest(true, false, 0.2f, 0, 0.5f, -0.3f, 0.25f, 0.05f, 0.005f, geometry), nullptr},
+        {"quarter dome", outsideConvexArc(geometry), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPrompts prompts;
+        PreviewPicture preview;
+        const Result result = GenerateRoughingGCode(c.request, preview, prompts);
+        if (!c.message) {
+            EXPECT_FALSE(result.program.isEmpty());
+            EXPECT_TRUE(prompts.boxes.empty());
+            continue;
+        }
+        EXPECT_TRUE(result.program.isEmpty());
+        ASSERT_EQ(prompts.boxes.size(), 1u);
+        EXPECT_EQ(prompts.boxes[0].text.toStdString(), c.message);
+        EXPECT_EQ(prompts.boxes[0].title, QStringLiteral("Taper & Arc Roughing"));
+    }
+}
+
 // A retract below 0.1 inch with seven significant digits (0.3624 - 0.2928) was written as
 // "6.959999E-02", which the interpreter took for X 6.959999.
 TEST(RoughingProgram, NumbersAreWrittenWithoutAnExponent) {

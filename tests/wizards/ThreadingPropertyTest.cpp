@@ -211,7 +211,7 @@ struct PathPoint {
 
 struct Counts {
     int cases = 0, refused = 0, run = 0, plunge = 0, canned = 0, internal = 0, millimetres = 0,
-        table = 0, tapered = 0, multiStart = 0, returnsThroughCrests = 0;
+        table = 0, tapered = 0, multiStart = 0, movedOut = 0;
 };
 
 class ThreadChecker {
@@ -249,8 +249,6 @@ public:
         }
         zStart_ = th.length < 0 ? 0.1 * scale_ : -0.1 * scale_;
     }
-
-    bool returnsThroughCrests = false;
 
     double startX() const { return start_; }
     double startZ() const { return zStart_; }
@@ -325,17 +323,19 @@ public:
                 const bool leaving = z == a.z && x == a.x;
                 if (b.kind != PathPoint::Rapid || leaving || intoThread < tol)
                     continue;
-                // Known and left to the threading cycle: it returns along the thread at its
-                // start's X, and the plunge-angle passes move that start into the work. Counted,
-                // so that a change to either shows.
-                if (startCreepsPastSurface()) {
-                    returnsThroughCrests = true;
-                    continue;
-                }
                 ADD_FAILURE() << "a rapid runs through the material at Z " << z << " X " << x
                               << " (surface at X " << surfaceAt(z) << ")";
             }
         }
+    }
+
+    // Whether the plunge-angle passes' starts creep past the cycle's clearance, so that later
+    // passes are cut from a start moved back out.
+    bool startsCreepPastClearance() const {
+        const auto m =
+            QRegularExpression(QStringLiteral("KV_Depth_Per_Pass\\) = (\\S+)")).match(program_);
+        return e_.plunge && m.hasMatch() &&
+               (passCount() - 1) * std::fabs(m.captured(1).toDouble()) > c_;
     }
 
     // The plunge-angle passes called, or 1.
@@ -343,14 +343,6 @@ public:
         const auto m =
             QRegularExpression(QStringLiteral("#SingleThreadPass L(\\d+)")).match(program_);
         return m.hasMatch() ? std::max(1, m.captured(1).toInt()) : 1;
-    }
-    // The plunge-angle passes' starts creep toward the work by a pass each; past the surface,
-    // the threading cycle's return to its start runs through the crests cut so far.
-    bool startCreepsPastSurface() const {
-        const auto m =
-            QRegularExpression(QStringLiteral("KV_Depth_Per_Pass\\) = (\\S+)")).match(program_);
-        return e_.plunge && m.hasMatch() &&
-               passCount() * std::fabs(m.captured(1).toDouble()) > c_ + 1e-9;
     }
 
 private:
@@ -488,19 +480,23 @@ TEST(ThreadingProperty, EveryTypedThreadIsCutToItsDepthOrRefused) {
         };
         const QString at = QStringLiteral("G0 X") + QString::number(check.startX(), 'g', 9) +
                            QStringLiteral(" Z") + QString::number(check.startZ(), 'g', 9);
+        rig.controls.checkSyntax = true; // every line as the Run menu's Check Syntax reads it
         rig.autoRun(QStringList{entry.millimetres ? "G71" : "G70", "G90", "S300", at,
                                 "G25 #THREADINGSUB", "G90", "M2", program});
-        check.checkRun(path, rig.boxTexts(), rig.sys.Run.ProgramRunning != 0);
-        counts.returnsThroughCrests += check.returnsThroughCrests;
+        QStringList boxes = rig.boxTexts();
+        for (const QString& shown : rig.syntax.shown)
+            boxes << QStringLiteral("Syntax: ") + shown;
+        check.checkRun(path, boxes, rig.sys.Run.ProgramRunning != 0);
+        counts.movedOut += check.startsCreepPastClearance();
         if (HasFailure())
             break;
     }
     std::printf("threading cases: %d (internal %d, millimetre %d, from the table %d); refused %d; "
-                "run %d (plunge angle %d, %d of them multi-start, %d returning through the "
-                "crests; canned cycle %d, %d tapered)\n",
+                "run %d (plunge angle %d, %d of them multi-start, %d with starts past the "
+                "cycle's clearance; canned cycle %d, %d tapered)\n",
                 counts.cases, counts.internal, counts.millimetres, counts.table, counts.refused,
-                counts.run, counts.plunge, counts.multiStart, counts.returnsThroughCrests,
-                counts.canned, counts.tapered);
+                counts.run, counts.plunge, counts.multiStart, counts.movedOut, counts.canned,
+                counts.tapered);
 }
 
 } // namespace

@@ -214,6 +214,7 @@ TEST(ThreadingCommand, SharpEdgeAndChasingPasses) {
 TEST(ThreadingSubProgram, PlungeAngleForm) {
     Input in = example();
     in.plungeMode = true;
+    in.maxDepthPerPass = 0.03f;
     const QString text = GenerateThreadingSubProgram(in, derive(in));
     EXPECT_TRUE(text.endsWith(QStringLiteral("M17  /Return\r\n")));
     const QStringList l = split(text);
@@ -240,8 +241,17 @@ TEST(ThreadingSubProgram, PlungeAngleForm) {
         "/ TPI Threading Command using 29 deg incremental passes.",
         "#SingleThreadPass",
         "",
-        "G33 X(KV_Depth_Per_Pass) Z(KV_Length_Of_Thread) I(KV_Depth_Per_Pass) "
+        // Once the start has come within 0.01 of the surface, out by as much and that much
+        // deeper, in cuts the machine takes, and back in.
+        "/ Keep the return clear of the crests cut so far",
+        "G28 (KV_Retract) = [ABS[(KV_Depth_Per_Pass) * (KV_Loop_Counter)] - 0.04]",
+        "G28 (KV_Retract) = [[(KV_Retract) + ABS[(KV_Retract)]] \\ 2]",
+        "G28 (KV_Pass_Depth) = [(KV_Depth_Per_Pass) - (KV_Retract)]",
+        "G28 (KV_Pass_Cuts) = [0 - INT[-1 * ABS[(KV_Pass_Depth)] \\ 0.03]]",
+        "G00 X(KV_Retract)",
+        "G33 X(KV_Pass_Depth) Z(KV_Length_Of_Thread) I[(KV_Pass_Depth) \\ (KV_Pass_Cuts)] "
         "K(KV_Lead_Of_Thread) Q1 A0",
+        "G00 X[-1 * (KV_Retract)]",
         "G00 X(KV_Depth_Per_Pass) Z(KV_Width_Per_Pass)",
         "G28 (KV_Loop_Counter) = [(KV_Loop_Counter) + 1]",
         "",
@@ -261,10 +271,25 @@ TEST(ThreadingSubProgram, MultiStartAndNegativeLength) {
     EXPECT_TRUE(text.contains(QStringLiteral("G28 (KV_Width_Per_Pass) = -0.001663")));
     EXPECT_EQ(text.count(QStringLiteral("G01 Z[(KV_Lead_Of_Thread) \\ (KV_Multi_Start_Threads)]")),
               2);
+    // Every start is cut from the start moved out, and the tool comes back in after the last.
     EXPECT_TRUE(text.contains(
         QStringLiteral("G01 Z[ [-1 * [(KV_Multi_Start_Threads) - 1] * (KV_Lead_Of_Thread)] \\ "
-                       "(KV_Multi_Start_Threads)]\r\n\r\nG00 X(KV_Depth_Per_Pass)")));
-    EXPECT_EQ(text.count(QStringLiteral("G33 X(KV_Depth_Per_Pass)")), 3);
+                       "(KV_Multi_Start_Threads)]\r\n\r\nG00 X[-1 * (KV_Retract)]\r\n"
+                       "G00 X(KV_Depth_Per_Pass)")));
+    EXPECT_EQ(text.count(QStringLiteral("G33 X(KV_Pass_Depth) ")), 3);
+    // Without a known limit each pass is one cut; an internal thread moves out toward the axis.
+    in.internal = true;
+    const QStringList l = split(GenerateThreadingSubProgram(in, derive(in)));
+    const qsizetype at = l.indexOf(QStringLiteral("#SingleThreadPass"));
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(l.mid(at + 5, 3),
+              (QStringList{"G28 (KV_Pass_Depth) = [(KV_Depth_Per_Pass) + (KV_Retract)]",
+                           "G00 X[-1 * (KV_Retract)]",
+                           "G33 X(KV_Pass_Depth) Z(KV_Length_Of_Thread) I(KV_Pass_Depth) "
+                           "K(KV_Lead_Of_Thread) Q1 A0"}));
+    const QString backIn = QStringLiteral("G00 X(KV_Retract)\r\nG00 X(KV_Depth_Per_Pass)");
+    EXPECT_FALSE(text.contains(backIn));
+    EXPECT_TRUE(l.join(QStringLiteral("\r\n")).contains(backIn));
 }
 
 TEST(ThreadingPreview, BlankAndCrests) {

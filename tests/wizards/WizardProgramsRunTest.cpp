@@ -157,6 +157,121 @@ TEST(WizardProgramsRun, AOnePassThreadAndAChasingPassRun) {
     expectCleanRun(rig);
 }
 
+// A coarse thread cut in plunge-angle passes, its passes deeper than the cycle's clearance: each
+// pass still cuts where the passes always did (the same depth, from the same Z, once per start),
+// in cuts no deeper than the machine takes, and every return along the thread runs clear of the
+// crests already cut.
+TEST(WizardProgramsRun, PlungePassesReturnClearOfTheCrests) {
+    struct Case {
+        bool internal;
+        int starts;
+        float length;
+        float deepestCut;
+    };
+    const Case cases[] = {
+        {false, 1, 1, 0.03f}, {true, 1, 1, 0.03f},    {false, 3, -1, 0.03f},
+        {true, 3, -1, 0.03f}, {false, 1, -1, 0.012f}, {true, 3, 1, 0.012f},
+    };
+    for (const Case& c : cases) {
+        threading::Input in;
+        in.threadName = QStringLiteral("Custom");
+        in.threadsPerUnitText = QStringLiteral("5");
+        in.internal = c.internal;
+        in.diameter = c.internal ? 1.25f : 1.0f;
+        in.length = c.length;
+        in.lead = 0.2f;
+        in.depthPerPass = 0.01f;
+        in.plungeMode = true;
+        in.multiStart = c.starts > 1;
+        in.multistartBox = static_cast<float>(c.starts);
+        in.maxDepthPerPass = c.deepestCut;
+        const threading::Plan plan = threading::derive(in);
+        const int n = plan.numberOfPasses;
+        ASSERT_EQ(n, c.internal ? 11 : 12);
+        const QString sub = threading::generate(in, plan);
+        SCOPED_TRACE(QStringLiteral("%1, %2 starts, length %3, deepest cut %4:\n%5")
+                         .arg(c.internal ? "internal" : "external")
+                         .arg(c.starts)
+                         .arg(c.length)
+                         .arg(c.deepestCut)
+                         .arg(sub)
+                         .toStdString());
+
+        const double side = c.internal ? 1 : -1;
+        const double surface =
+            c.internal ? in.diameter / 2.0 - plan.depthOfThread : in.diameter / 2.0;
+        const double startX = surface - side * 0.05;
+        const double startZ = c.length > 0 ? -0.1 : 0.1;
+        EngineRig rig;
+        rig.sys.Settings.MaxDepthPerPass = c.deepestCut;
+        struct Point {
+            double z, x;
+            bool rapid, thread;
+        };
+        std::vector<Point> path{{startZ, startX, true, false}};
+        std::vector<Point> passStarts; // where each thread pass began
+        rig.pump.onYield = [&] {
+            const double x = rig.sys.Machine.TargetX;
+            const double z = rig.sys.Machine.TargetZ;
+            const bool thread = rig.sys.Run.ThreadingMove != 0;
+            if (path.back().x == x && path.back().z == z)
+                return;
+            if (thread && !path.back().thread)
+                passStarts.push_back(path.back());
+            path.push_back({z, x, rig.sys.Interpreter.CurrentGCode == 0, thread});
+        };
+        const QString at = QStringLiteral("G0 X") + QString::number(startX, 'g', 9) +
+                           QStringLiteral(" Z") + QString::number(startZ, 'g', 9);
+        rig.autoRun(QStringList{"G70", "G90", "S300", at, "G25 #THREADINGSUB", "G90", "M2", sub});
+        expectCleanRun(rig);
+
+        // The passes as they were: pass k of start j from Z0 + k x the flank step, less j x the
+        // lead over the starts against the cutting direction, down to k + 1 depth steps.
+        const double w = std::round(0.01 * std::tan(29 * 3.1415926535898 / 180) * 1e6) / 1e6 *
+                         (c.length > 0 ? 1 : -1);
+        const double shift = (c.length > 0 ? -1 : 1) * 0.2 / c.starts;
+        const double tol = 2e-5;
+        size_t matched = 0;
+        for (int k = 0; k < n; ++k) {
+            for (int j = 0; j < c.starts; ++j) {
+                const double z = startZ + k * w + j * shift;
+                const double x = startX + side * 0.05 + side * 0.01 * (k + 1);
+                double deepest = startX;
+                for (const Point& p : passStarts) {
+                    if (std::fabs(p.z - z) < tol && side * (p.x - deepest) > 0)
+                        deepest = p.x;
+                }
+                EXPECT_NEAR(deepest, x, tol) << "pass " << k + 1 << ", start " << j + 1;
+                for (const Point& p : passStarts)
+                    matched += std::fabs(p.z - z) < tol;
+            }
+        }
+        EXPECT_EQ(matched, passStarts.size()) << "a thread pass from a Z no pass started at";
+
+        // No cut deeper than the machine takes: each pass's cuts step down from the level the
+        // cycle measures from, 0.05 inside its start.
+        for (size_t i = 1; i < passStarts.size(); ++i) {
+            const Point& a = passStarts[i - 1];
+            const Point& b = passStarts[i];
+            if (std::fabs(a.z - b.z) < tol) {
+                EXPECT_LE(side * (b.x - a.x), c.deepestCut + 1e-6) << "cut " << i + 1;
+            }
+        }
+
+        // Every rapid along the thread runs outside its surface.
+        const double lo = std::min(0.0, startZ + c.length);
+        const double hi = std::max(0.0, startZ + c.length);
+        for (size_t i = 1; i < path.size(); ++i) {
+            const Point& a = path[i - 1];
+            const Point& b = path[i];
+            if (!b.rapid || a.z == b.z || std::max(a.z, b.z) <= lo || std::min(a.z, b.z) >= hi)
+                continue;
+            EXPECT_LT(std::max(side * (a.x - surface), side * (b.x - surface)), -0.009)
+                << "a rapid from Z " << a.z << " X " << a.x << " to Z " << b.z << " X " << b.x;
+        }
+    }
+}
+
 } // namespace
 
 namespace {
