@@ -286,8 +286,10 @@ void ProgramRunner::endOfRun(bool reachedEnd) {
         if (m.MachineMode != 0) {
             s_.records.LogProgramEnd();
             const int32_t elapsed = run.RunEndTime - run.RunStartTime;
-            // A limit sensor or a board that stopped answering ended the run: no end of program.
-            const bool stopped = p_.link.LimitStop != 0 ||
+            // Only M02 (or the last line) ends the program; a run ended before it by the
+            // operator, a refused question, a limit sensor or a board that stopped answering
+            // is a stopped one.
+            const bool stopped = p_.interp.mcode != 2 || p_.link.LimitStop != 0 ||
                                  (isRx720Card(p_.settings.CardType) && p_.link.RX720InUse == 0);
             QString summary = MachineSummary(elapsed, run.UserWaitSeconds, stopped);
             // The log's failure is told once the machine has stopped, never in the middle of a cut.

@@ -178,7 +178,7 @@ ControllerBoard::ControllerBoard(Records r, Services s)
             s.usbReconnect, s.steps, commands_, startup_}),
       roads_(r.link, rx720_, usb_), commands_({r.link, r.settings, r.machine, r.run, r.interp},
                                               {roads_, s.card, s.events, s.status, s.prompts,
-                                               s.commLog, s.moves, s.steps, s.lock}),
+                                               s.commLog, s.moves, s.steps, s.lock, s.clock}),
       board_({r.link, r.settings, r.machine, r.run, r.program},
              {commands_, s.encoderBoard, s.window, s.spindle, s.status, s.prompts, s.errors,
               s.clock, s.events}),

@@ -5,6 +5,7 @@
 #include "links/CommLogSink.h"
 #include "links/ControllerLink.h"
 #include "links/PacketFrame.h"
+#include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/InterfaceLock.h"
 #include "platform/OperatorPrompts.h"
@@ -96,6 +97,81 @@ ControllerCommandLayer::ControllerCommandLayer(Records records, Services service
 
 bool ControllerCommandLayer::rx720() const {
     return isRx720Card(r_.settings.CardType);
+}
+
+bool ControllerCommandLayer::underWay() const {
+    const RunState& run = r_.run;
+    return run.ProgramRunning != 0 || run.SpecialOperation != 0 || run.InteractiveRunning != 0;
+}
+
+int32_t ControllerCommandLayer::readRx(QString& reply, QString& err, bool quiet) {
+    ControllerLink& link = r_.link;
+    // With no reply owed the packet link fails the read at once: the board was asked nothing.
+    const bool asked = link.CmdCycle || link.ControllerPortInUse == 0;
+    const double startedAt = s_.clock.seconds();
+    const int32_t status =
+        s_.rx720.rxProcessChar(reply, link.ControllerPortInUse, packet::kBoardAddress, err);
+    if (!asked)
+        return status;
+    // A rejected parameter is the board's answer too.
+    if (status != RxFailed || err.startsWith(QLatin1String("Parameter error")))
+        readAnswered();
+    else if (quiet)
+        readFailed(startedAt, err);
+    else
+        readAnswered(); // the operator is asked, and answers for the board
+    return status;
+}
+
+void ControllerCommandLayer::readAnswered() {
+    failingSince_ = -1;
+    failedReads_ = 0;
+}
+
+void ControllerCommandLayer::readFailed(double startedAt, const QString& err) {
+    if (failingSince_ < 0) {
+        failingSince_ = startedAt;
+        failedReads_ = 0;
+    }
+    ++failedReads_;
+    if (s_.clock.seconds() - failingSince_ > kLostAfterSeconds || failedReads_ >= kLostAfterReads)
+        boardLost(err);
+}
+
+void ControllerCommandLayer::boardLost(const QString& err) {
+    ControllerLink& link = r_.link;
+    readAnswered();
+    // Closed first, so that nothing the box lets through waits on the board again: the
+    // operation ends at its next look and the clean-up's commands are not sent.
+    link.RX720InUse = 0;
+    r_.run.ProgramRunning = 0;
+    ResetContourBuffer();
+    link.ContourBlockOpen = false;
+    s_.prompts.messageBox(
+        QStringLiteral("Error: the controller has not answered for more than ") +
+            QString::number(kLostAfterSeconds) + QStringLiteral(" seconds (\"") + err +
+            QStringLiteral("\"). The operation is stopped and the link to the controller is "
+                           "closed.\n\nCheck power and cables, then connect the controller "
+                           "again."),
+        MsgButtons::OkOnly, MsgIcon::Critical, QStringLiteral("System Message"));
+}
+
+void ControllerCommandLayer::ask(const QString& cmd, bool allowEvents, const QString& expected) {
+    for (;;) {
+        DriverSend(cmd, allowEvents);
+        DriverGet(QString(), expected, true, true);
+        if (!lastFailed_ || !underWay() || r_.link.RX720InUse == 0)
+            return;
+    }
+}
+
+void ControllerCommandLayer::Ask(const QString& cmd, bool allowEvents, const QString& expected) {
+    if (!rx720()) {
+        DriverSend(cmd, allowEvents);
+        DriverGet(QString(), expected, true, true);
+        return;
+    }
+    ask(cmd, allowEvents, expected);
 }
 
 void ControllerCommandLayer::ResetContourBuffer() {
@@ -266,16 +342,19 @@ void ControllerCommandLayer::DriverGet(const QString& /*caller*/, const QString&
     if (link.RX720InUse == 0 || dropped_)
         return;
 
+    const bool quiet = !showCommErrors || underWay();
     for (int retries = 0;; ++retries) {
         QString reply, err;
-        const int32_t status =
-            s_.rx720.rxProcessChar(reply, link.ControllerPortInUse, packet::kBoardAddress, err);
+        const int32_t status = readRx(reply, err, quiet);
         link.CommandResponse = trimBlanks(TrimAtNull(reply));
         lastFailed_ = status == RxFailed;
         lastError_ = lastFailed_ ? err : QString();
-        if (status == RxFailed) {
-            if (!showCommErrors)
-                return;
+        if (status == RxFailed && !showCommErrors)
+            return;
+        if (status == RxFailed && quiet) {
+            // As the box's answer would: the caller goes on as if the reply had come.
+            link.CommandResponse = expected;
+        } else if (status == RxFailed) {
             const QString text =
                 QStringLiteral("RX720 Communication Error. \n\n     Response = \"") +
                 link.CommandResponse + QStringLiteral("\"\n     Status = ") +
@@ -358,8 +437,7 @@ void ControllerCommandLayer::ReadCounters() {
     }
     if ((r_.machine.MachineMode & r_.link.RX720InUse) == 0)
         return;
-    DriverSend(QStringLiteral("e"), true);
-    DriverGet(QString(), QStringLiteral("E"), true, true);
+    ask(QStringLiteral("e"), true, QStringLiteral("E"));
     WaitForReply(QStringLiteral("E"));
     WaitForCounterReply();
     ParseCounterReply(r_.link.CommandResponse, r_.link.StatusArray);
@@ -378,12 +456,9 @@ void ControllerCommandLayer::chkRX_Count(const QString& /*mode*/) {
     SetStatusPanel(s_.status, kStatusPanel,
                    QStringLiteral("STATUS: Reading Counters... Please Wait!"));
     s_.lock.LockUserInterface();
-    DriverSend(QStringLiteral("e"), true);
-    for (int i = 0; i < 4; ++i) {
+    ask(QStringLiteral("e"), true, QStringLiteral("E"));
+    for (int i = 1; i < 4 && upperFirst(r_.link.CommandResponse) != QLatin1String("E"); ++i)
         DriverGet(QString(), QStringLiteral("E"), true, true);
-        if (upperFirst(r_.link.CommandResponse) == QLatin1String("E"))
-            break;
-    }
     r_.link.CommandResponse.remove(0, 1);
     ParseCounterReply(r_.link.CommandResponse, r_.link.HVParam);
     s_.lock.UnlockUserInterface();
@@ -393,14 +468,14 @@ void ControllerCommandLayer::chkRX_Count(const QString& /*mode*/) {
 void ControllerCommandLayer::QueryStopReason(const QString& query) {
     if (r_.link.RX720InUse == 0)
         return;
-    DriverSend(query, true);
-    for (int i = 0; i < 11; ++i) {
-        DriverGet(QString(), query, true, true);
+    auto answered = [&] {
         const QString first = r_.link.CommandResponse.left(1);
-        if (first == query.left(1) ||
-            (query.left(1) == QLatin1String("/") && first == QLatin1String("[")))
-            break;
-    }
+        return first == query.left(1) ||
+               (query.left(1) == QLatin1String("/") && first == QLatin1String("["));
+    };
+    ask(query, true, query);
+    for (int i = 1; i < 11 && !answered(); ++i)
+        DriverGet(QString(), query, true, true);
     takeStopReason();
 }
 
@@ -438,8 +513,7 @@ void ControllerCommandLayer::takeStopReason() {
 bool ControllerCommandLayer::ReadInput(int16_t inputNo) {
     if (inputNo < 1 || inputNo > 8)
         return false;
-    DriverSend(QStringLiteral("s"), true);
-    DriverGet(QString(), QStringLiteral("s"), true, true);
+    Ask(QStringLiteral("s"), true, QStringLiteral("s"));
     int64_t word = 0;
     const QString type = r_.settings.CardType.toUpper();
     if (type == QLatin1String("STROBEL PLUS"))
@@ -493,12 +567,12 @@ int16_t ControllerCommandLayer::QueryControllerFlagQuiet(int16_t which) {
 
 int16_t ControllerCommandLayer::readFlags(int16_t which, bool quiet) {
     auto readFlag = [&](const QString& cmd, bool wait) {
-        DriverSend(cmd, false);
         if (quiet) {
+            DriverSend(cmd, false);
             if (!GetQuiet(QStringLiteral(">")))
                 return int16_t(0);
         } else {
-            DriverGet(QString(), QStringLiteral(">"), true, true);
+            Ask(cmd, false, QStringLiteral(">"));
             if (wait)
                 WaitForReply(QStringLiteral(">"));
         }
@@ -530,7 +604,7 @@ void ControllerCommandLayer::ProcessRX_Buf(bool allowEvents) {
     if (r_.link.RX720InUse == 0)
         return;
     QString reply, err;
-    s_.rx720.rxProcessChar(reply, r_.link.ControllerPortInUse, packet::kBoardAddress, err);
+    readRx(reply, err, underWay());
     if (allowEvents)
         s_.events.yield();
     r_.link.CommandResponse = trimBlanks(TrimAtNull(reply));

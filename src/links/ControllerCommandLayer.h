@@ -13,6 +13,7 @@ struct RunState;
 struct InterpreterState;
 class BoardLink;
 class CardTransport;
+class Clock;
 class EventPump;
 class StatusSink;
 class OperatorPrompts;
@@ -61,10 +62,21 @@ public:
         MoveWatcher& moves;
         StepScale& steps;
         InterfaceLock& lock;
+        Clock& clock;
     };
     ControllerCommandLayer(Records records, Services services);
 
+    // The board counts as lost once the reads asked of it in a row have failed for longer than
+    // this (two of the link's 5 s time-outs), whichever reads they were; or after this many
+    // failed reads in a row, should the failures cost no time at all.
+    static constexpr double kLostAfterSeconds = 10.0;
+    static constexpr int kLostAfterReads = 500;
+
     void DriverSend(const QString& cmd, bool allowEvents) override;
+    // While a run or a manual operation (homing, turret, Move To Point, jog) is under way every
+    // read is quiet: a failed read shows no box; a reply the caller only takes note of counts as
+    // come, as the box's answer would have it, and the queries below ask the board again. Only
+    // the lost-board rule ends it: one message, the operation stopped and the link closed.
     void DriverGet(const QString& caller, const QString& expected, bool logFlag,
                    bool showCommErrors) override;
 
@@ -81,6 +93,10 @@ public:
     // to it came.
     bool QueryStopReasonQuiet(const QString& query);
 
+    // A query sent and its reply read; while an operation is under way a failed read is asked
+    // again until a reply comes or the board is lost.
+    void Ask(const QString& cmd, bool allowEvents, const QString& expected);
+
     void ResetContourBuffer();
     void ParseCounterReply(const QString& reply, std::array<int32_t, 7>& counters);
     void ReadCounters();
@@ -95,6 +111,15 @@ public:
 
 private:
     bool rx720() const;
+    bool underWay() const;
+    // One read of the serial or USB road, with the lost-board rule kept over it.
+    int32_t readRx(QString& reply, QString& err, bool quiet);
+    void readAnswered();
+    void readFailed(double startedAt, const QString& err);
+    void boardLost(const QString& err);
+    // Sends a query and reads its reply; while an operation is under way a failed read is asked
+    // again until a reply comes or the board is lost.
+    void ask(const QString& cmd, bool allowEvents, const QString& expected);
     void sendRx(const QString& cmd);
     void closeBlock();
     void openBlock();
@@ -108,6 +133,10 @@ private:
     QString lastError_;
     // The command just given was not sent because a limit stop ended the motion: it has no reply.
     bool dropped_ = false;
+    // When the first of the failed reads in a row began (the board's time); below 0 while the
+    // last read was answered.
+    double failingSince_ = -1;
+    int failedReads_ = 0;
 };
 
 // Loads the X and Z counters with step counts ("L", axes 3 and 4 to 0), reads the reply and

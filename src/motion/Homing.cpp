@@ -265,8 +265,10 @@ void Homing::resynchronise() {
         }
         s_.clock.sleepMs(10);
     }
-    // The board gave no counters to compare (it stopped answering): its counters are left as
-    // they are rather than loaded with a position nobody read.
+    // The board gave no counters to compare: its counters are left as they are rather than
+    // loaded with a position nobody read. A board lost meanwhile has been told of already.
+    if (r_.link.RX720InUse == 0)
+        return;
     s_.prompts.messageBox(QStringLiteral("The controller's position counters could not be read. "
                                          "Return to start stopped; the counters were not "
                                          "reloaded."),

@@ -207,6 +207,9 @@ bool MachineMoves::sendThreadingPass() {
         s_.drives.Teco7300_SetSpeed(m.CommandedRpm, false);
 
     while (!s_.supervision.WaitForMoveToStart(8, true)) {
+        // A lost board or a stop meanwhile ended the wait, not the encoder: the run is over.
+        if (r_.link.RX720InUse == 0 || !run.running())
+            return false;
         const MsgAnswer answer = s_.prompts.messageBox(
             QStringLiteral("Timeout occured waiting for Threading Encoder Signal.  Would you "
                            "like to continue waiting ? "),
@@ -259,8 +262,7 @@ void MachineMoves::readStopCode() {
         run.StopCode = 0;
         return;
     }
-    board.DriverSend(QStringLiteral("s"), true);
-    board.DriverGet(QString(), QStringLiteral("S"), true, true);
+    board.Ask(QStringLiteral("s"), true, QStringLiteral("S"));
     board.WaitForReply(QStringLiteral("S"));
     if (link.CommandResponse.startsWith(QLatin1Char('E'), Qt::CaseInsensitive))
         board.DriverGet(QString(), QStringLiteral("S"), true, true);

@@ -43,7 +43,8 @@ void Rx720JogCount(const CounterPolling& p, std::array<int32_t, 5>& lastCounters
             moved = true;
         const bool waitingToStart = !late && !moved && waitToStart;
         const bool waitingToEnd = waitToEnd && (changed || unchanged <= still);
-        if (!waitingToStart && !waitingToEnd)
+        // A closed link (a board lost, say) has nothing more to show.
+        if ((!waitingToStart && !waitingToEnd) || p.link.RX720InUse == 0)
             return;
     }
 }

@@ -74,10 +74,13 @@ MoveSupervision::Poll MoveSupervision::poll(const QString& command) {
     return board.lastReadFailed() ? Poll::Failed : Poll::Foreign;
 }
 
-bool MoveSupervision::readCounters(int32_t attempts) {
+bool MoveSupervision::readCounters(int32_t attempts, double* failedSeconds) {
     if ((r_.machine.MachineMode & r_.link.RX720InUse) == 0)
         return false;
-    for (int32_t i = 0; i < attempts; ++i) {
+    // A failed read is asked again: the lost-board rule of the command layer ends those. Only
+    // replies of another kind count against the attempts.
+    for (int32_t foreign = 0; foreign < attempts;) {
+        const double startedAt = s_.clock.seconds();
         const Poll p = poll(QStringLiteral("e"));
         if (p == Poll::Closed)
             return false;
@@ -85,20 +88,23 @@ bool MoveSupervision::readCounters(int32_t attempts) {
             s_.commands.ParseCounterReply(r_.link.CommandResponse, r_.link.StatusArray);
             return true;
         }
+        if (p == Poll::Failed) {
+            if (failedSeconds)
+                *failedSeconds += s_.clock.seconds() - startedAt;
+        } else {
+            ++foreign;
+        }
     }
     return false;
 }
 
-void MoveSupervision::boardLost(int32_t failures) {
-    s_.prompts.messageBox(
-        QStringLiteral("Error: the controller did not answer ") + QString::number(failures) +
-            QStringLiteral(" position polls in a row (\"") + s_.commands.lastReadError() +
-            QStringLiteral("\"). The run is stopped.\n\nCheck power and cables, "
-                           "then connect the controller again."),
-        MsgButtons::OkOnly, MsgIcon::Critical, QStringLiteral("Watch Move"));
+void MoveSupervision::noCounters(int32_t polls) {
+    s_.prompts.messageBox(QStringLiteral("Error: the controller sent no position counters in ") +
+                              QString::number(polls) + QStringLiteral(" polls (last reply \"") +
+                              r_.link.CommandResponse +
+                              QStringLiteral("\"). The run is stopped."),
+                          MsgButtons::OkOnly, MsgIcon::Critical, QStringLiteral("Watch Move"));
     r_.run.ProgramRunning = 0;
-    // As after No in the link's own error box: nothing more waits for a board that is gone.
-    r_.link.RX720InUse = 0;
 }
 
 void MoveSupervision::stopAtLimit(int32_t code, const QString& names) {
@@ -144,9 +150,6 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
     constexpr int32_t tolerance = 0;
     int32_t previousXError = 1000, previousZError = 1000;
     int32_t noChange = 0, unchangedReplies = 0, foreignReplies = 0;
-    // A damaged, missing or misdirected reply is a failed read: the board is asked again, and
-    // only polls that keep failing end the run.
-    int32_t failedReads = 0;
     QString previous;
     if (run.MoveMode == 0) {
         readCounters(stallLimit + 1);
@@ -165,24 +168,15 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
                                                                          : QStringLiteral("e"));
         if (polled == Poll::Closed)
             return;
-        if (polled == Poll::Failed) {
-            if (++failedReads > stallLimit) {
-                boardLost(failedReads);
-                return;
-            }
+        // A damaged, missing or misdirected reply is a failed read and the board is asked
+        // again; reads that keep failing lose the board (the command layer's rule), which
+        // closes the link.
+        if (polled == Poll::Failed)
             continue;
-        }
-        failedReads = 0;
         if (polled == Poll::Foreign) {
             // A board that never answers with its counters would keep the run here for ever.
             if (++foreignReplies > kForeignReplyLimit) {
-                s_.prompts.messageBox(
-                    QStringLiteral("Error: the controller sent no position counters in ") +
-                        QString::number(kForeignReplyLimit) +
-                        QStringLiteral(" polls (last reply \"") + link.CommandResponse +
-                        QStringLiteral("\"). The run is stopped."),
-                    MsgButtons::OkOnly, MsgIcon::Critical, QStringLiteral("Watch Move"));
-                run.ProgramRunning = 0;
+                noCounters(kForeignReplyLimit);
                 return;
             }
             continue;
@@ -372,7 +366,7 @@ void MoveSupervision::endOfMove(bool waitTillToolStops, int32_t attempts) {
     ControllerCommandLayer& board = s_.commands;
     if (!readCounters(attempts)) {
         if (link.RX720InUse != 0 && run.running())
-            boardLost(attempts);
+            noCounters(attempts);
         return;
     }
     board.ParseCounterReply(link.CommandResponse, link.HVParam);
@@ -403,16 +397,18 @@ bool MoveSupervision::WaitForMoveToStart(float timeout, bool allowEvents) {
     if (!isRx720Card(r_.settings.CardType))
         return true;
     const MachineState& m = r_.machine;
+    // The wait is for the machine: the time its counters could not be read is not counted.
+    double notCounted = 0;
     const double start = s_.clock.seconds();
-    s_.commands.ReadCounters();
+    if (!readCounters(kForeignReplyLimit, &notCounted))
+        return false;
     float x = m.mxpos, z = m.mzpos;
-    while (s_.clock.seconds() - start < timeout && x == m.mxpos && z == m.mzpos) {
+    while (s_.clock.seconds() - start - notCounted < timeout && x == m.mxpos && z == m.mzpos) {
         if (allowEvents)
             s_.pump.yield();
         x = m.mxpos, z = m.mzpos;
-        s_.commands.ReadCounters();
-        // A board that is gone answers at once with nothing: the time-out still has to pass.
-        if (r_.link.RX720InUse == 0)
+        // A board that is gone answers nothing more: its loss was told and the run stopped.
+        if (!r_.run.running() || !readCounters(kForeignReplyLimit, &notCounted))
             return false;
     }
     return !(x == m.mxpos && z == m.mzpos);
@@ -420,17 +416,30 @@ bool MoveSupervision::WaitForMoveToStart(float timeout, bool allowEvents) {
 
 bool MoveSupervision::WaitForMotorsToStop(float timeout, bool allowEvents) {
     const MachineState& m = r_.machine;
+    const bool rx720 = isRx720Card(r_.settings.CardType);
+    double notCounted = 0;
     const double start = s_.clock.seconds();
-    s_.commands.ReadCounters();
-    s_.counters.UpdatePositionCounters();
+    // The board's counters are read quietly, a failed read asked again; the plug-in cards'
+    // through the command layer as before.
+    auto read = [&] {
+        if (!rx720) {
+            s_.commands.ReadCounters();
+        } else if (!readCounters(kForeignReplyLimit, &notCounted)) {
+            return false;
+        }
+        s_.counters.UpdatePositionCounters();
+        return true;
+    };
+    if (!read())
+        return false;
     float x = m.mxpos, z = m.mzpos;
     s_.clock.sleepMs(10);
     for (;;) {
-        s_.commands.ReadCounters();
-        s_.counters.UpdatePositionCounters();
+        if (!read())
+            return false;
         if (x == m.mxpos && z == m.mzpos)
             return true;
-        if (s_.clock.seconds() - start >= timeout)
+        if (s_.clock.seconds() - start - notCounted >= timeout)
             return false;
         if (allowEvents)
             s_.pump.yield();

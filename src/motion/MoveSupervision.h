@@ -66,7 +66,8 @@ public:
     void WatchMove(bool waitTillToolStops) override;
     // True once the counters move within timeout seconds; always true for plug-in cards.
     bool WaitForMoveToStart(float timeout, bool allowEvents);
-    // True once two counter reads in a row agree, false after timeout seconds.
+    // True once two counter reads in a row agree, false after timeout seconds. Both read the
+    // counters quietly and leave out the time of failed reads; a lost board ends them (false).
     bool WaitForMotorsToStop(float timeout, bool allowEvents);
 
     // Replies in a row that are no counter reply before the board is given up as lost.
@@ -76,12 +77,12 @@ private:
     enum class Poll { Counters, Foreign, Failed, Closed };
     // One counter poll: the command sent and its reply read without the error box.
     Poll poll(const QString& command);
-    // The counters read as ReadCounters reads them, a failed or foreign reply asked again, at
-    // most `attempts` times; false when none came.
-    bool readCounters(int32_t attempts);
-    // The polls failed too often in a row: told once, the run stopped and the link taken as
-    // lost, so that nothing else waits for the board.
-    void boardLost(int32_t failures);
+    // The counters read as ReadCounters reads them, without the error box: a failed read is
+    // asked again until the board is lost, a reply of another kind at most `attempts` times;
+    // false when none came. The seconds the failed reads took are added to failedSeconds.
+    bool readCounters(int32_t attempts, double* failedSeconds = nullptr);
+    // The board answered, but never with its counters: told once and the run stopped.
+    void noCounters(int32_t polls);
     // A limit sensor (stop code 1..8) stopped the motion: the open block is abandoned, the
     // sensor named and the run stopped; LimitStop keeps the callers from moving on.
     void stopAtLimit(int32_t code, const QString& names);

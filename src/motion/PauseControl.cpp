@@ -44,6 +44,7 @@ PauseControl::Place PauseControl::boxPlace() const {
 }
 
 PauseControl::Kind PauseControl::Open() {
+    lostAtOpening_ = false;
     spindleAtOpening_ = r_.machine.SpindleState;
     openedAt_ = std::nearbyint(s_.clock.seconds());
     Kind kind = r_.run.SpecialOperation != 0 ? Kind::ManualMove : Kind::Program;
@@ -51,7 +52,8 @@ PauseControl::Kind PauseControl::Open() {
     if (contourBlockOpen() || !machineMode())
         return kind;
     s_.controller.SetDrivePower(10);
-    if (r_.link.RX720InUse != 0) {
+    const bool linkOpen = r_.link.RX720InUse != 0;
+    if (linkOpen) {
         if (r_.run.PauseSource == 0) {
             send("{");
         } else if (r_.run.PauseSource == 2) {
@@ -66,6 +68,9 @@ PauseControl::Kind PauseControl::Open() {
         }
     }
     s_.waitForMotorsToStop(5.f, true);
+    // The board was lost while the box opened: that was told and the operation stopped, so there
+    // is nothing left to hold or continue.
+    lostAtOpening_ = linkOpen && r_.link.RX720InUse == 0;
     return kind;
 }
 

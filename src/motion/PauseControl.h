@@ -45,6 +45,8 @@ public:
     // The box's load: the board held (or, for a shield pause, the spindle stopped) and the axes
     // waited for. The check boxes start from the run record.
     Kind Open();
+    // The board was lost (and the operation stopped) while the box opened: it is not shown.
+    bool lostAtOpening() const { return lostAtOpening_; }
     bool cannedCycleSingleStep() const;
     bool skipComments() const;
     // Where the last box stood when Continue or Step was pressed (twips); 0, 0 for none.
@@ -86,4 +88,5 @@ private:
     Services s_;
     int16_t spindleAtOpening_ = 0;
     double openedAt_ = 0;
+    bool lostAtOpening_ = false;
 };

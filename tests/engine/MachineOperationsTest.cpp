@@ -467,7 +467,7 @@ TEST(Homing, StoppedReturnToStartResynchronisesTheCounters) {
 
 // A board that stops answering after the stop: its counters cannot be read back, so they are
 // not loaded, the wait for them ends, and the operator is told.
-TEST(Homing, ResynchronisingWithASilentBoardGivesUpWithAReport) {
+TEST(Homing, ResynchronisingWithASilentBoardIsToldOnceAndLoadsNothing) {
     OperationsRig r;
     r.placeAt(6000, 3200);
     bool stopped = false, silenced = false;
@@ -484,17 +484,15 @@ TEST(Homing, ResynchronisingWithASilentBoardGivesUpWithAReport) {
             r.sim.injectFault(BoardSimulator::Fault::Silent);
         }
     };
-    r.prompts.answers = {AnswerNo}; // no more communications after the time-out
     r.homing().ReturnToolToStart();
     ASSERT_TRUE(silenced);
     EXPECT_TRUE(movesOf(r.sim).filter(QStringLiteral("L")).isEmpty())
         << movesOf(r.sim).join(' ').toStdString();
-    ASSERT_EQ(r.prompts.boxes.size(), 2u) << r.boxTexts().join('|').toStdString();
-    EXPECT_TRUE(r.prompts.boxes[0].text.startsWith(QStringLiteral("RX720 Communication Error.")));
-    EXPECT_EQ(r.prompts.boxes[1].text,
-              QStringLiteral("The controller's position counters could not be read. Return to "
-                             "start stopped; the counters were not reloaded."))
-        << r.boxTexts().join('|').toStdString();
+    // The reads of the operation fail quietly until the board counts as lost: one message.
+    ASSERT_EQ(r.prompts.boxes.size(), 1u) << r.boxTexts().join('|').toStdString();
+    EXPECT_TRUE(r.prompts.boxes[0].text.startsWith(
+        QStringLiteral("Error: the controller has not answered for more than 10 seconds")));
+    EXPECT_EQ(r.link.RX720InUse, 0);
     EXPECT_EQ(r.sys.Run.MoveMode, 0);
     EXPECT_EQ(r.sys.Run.SpecialOperation, 0);
 }

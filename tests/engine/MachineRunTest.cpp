@@ -183,8 +183,9 @@ TEST(MachineRun, ExternalPanelStopEndsTheRun) {
     EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
 }
 
-// A board that stops answering mid-run: the polls keep failing, the run stops once with the
-// link's message (no question), the link counts as lost and the window is unlocked.
+// A board that stops answering mid-run: the polls keep failing, and once they have failed for
+// more than 10 s the run stops with one message quoting the link (no question), the link counts
+// as lost and the window is unlocked.
 TEST(MachineRun, SilentBoardEndsTheRunWithTheLinksMessage) {
     MachineRig r;
     bool silenced = false;
@@ -198,9 +199,10 @@ TEST(MachineRun, SilentBoardEndsTheRunWithTheLinksMessage) {
     r.autoRun({QStringLiteral("G00 Z-0.25"), QStringLiteral("G00 X0.5"), QStringLiteral("M02")});
     ASSERT_TRUE(silenced);
     ASSERT_GE(r.boxTexts().size(), 2) << r.boxTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(r.prompts.boxes[1].title, QStringLiteral("Watch Move"));
-    EXPECT_TRUE(r.boxTexts()[1].startsWith(QStringLiteral("Error: the controller did not answer")));
+    EXPECT_TRUE(r.boxTexts()[1].startsWith(
+        QStringLiteral("Error: the controller has not answered for more than 10 seconds")));
     EXPECT_TRUE(r.boxTexts()[1].contains(QStringLiteral("Exceeded 5 Second Timeout.")));
+    EXPECT_TRUE(r.boxTexts().back().startsWith(QStringLiteral("Program Stopped.")));
     for (const QString& t : r.boxTexts())
         EXPECT_FALSE(t.startsWith(QStringLiteral("RX720 Communication Error."))) << t.toStdString();
     EXPECT_EQ(r.link.RX720InUse, 0);

@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     link.ControllerPortInUse = 1;
     Rx720Link rx(link, line, clock, pump, dialog, log);
     ControllerCommandLayer layer({link, settings, machine, run, interp},
-                                 {rx, card, pump, status, prompts, log, watch, scale, lock});
+                                 {rx, card, pump, status, prompts, log, watch, scale, lock, clock});
 
     layer.DriverSend(QStringLiteral("e"), true);
     layer.DriverGet(QString(), QStringLiteral("E"), true, true);

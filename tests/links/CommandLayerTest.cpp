@@ -31,7 +31,7 @@ struct Layer : LinkOnSimulator {
     Layer()
         : watcher(clock, board),
           layer({link, settings, machine, run, interp},
-                {rx, card, pump, status, prompts, log, watcher, scale, lock}) {
+                {rx, card, pump, status, prompts, log, watcher, scale, lock, clock}) {
         settings.CardType = QStringLiteral("rx720");
         machine.MachineMode = 1;
         openAt(5);
@@ -220,10 +220,10 @@ TEST(DriverGet, WrongLetterIsNotReadAgainWhenNothingIsPending) {
     EXPECT_EQ(s.link.StatusArray[6], 9); // an "E" read keeps what it does not write
 }
 
+// Outside a run or a manual operation the link's question is asked.
 TEST(DriverGet, FailedReadShowsTheErrorBoxAndNoClosesTheLink) {
     Layer s;
     s.board.injectFault(Fault::Silent, 1);
-    s.run.ProgramRunning = -1;
     s.prompts.answer(AnswerNo);
     s.layer.DriverSend(QStringLiteral("e"), true);
     s.layer.DriverGet(QString(), QStringLiteral("E"), true, true);
@@ -248,6 +248,55 @@ TEST(DriverGet, FailedReadShowsTheErrorBoxAndNoClosesTheLink) {
     s.layer.ReadCounters();
     EXPECT_TRUE(s.board.commandLog().isEmpty());
     EXPECT_TRUE(s.link.CommandResponse.isEmpty());
+}
+
+// While a run is under way no read asks: a failed query is asked again, a command's reply
+// counts as come, and only reads failing for more than 10 s in a row lose the board.
+TEST(DriverGet, DuringARunFailedReadsAreQuietAndOnlyTenSecondsOfThemLoseTheBoard) {
+    Layer s;
+    s.run.ProgramRunning = -1;
+    s.board.clearLog();
+    s.board.injectFault(Fault::Silent, 1);
+    s.layer.ReadCounters();
+    EXPECT_TRUE(s.prompts.boxes.empty());
+    EXPECT_EQ(s.board.commandLog(), list({"E", "E"})) << "the counters asked again";
+    EXPECT_EQ(s.link.CommandResponse.left(1), QStringLiteral("E"));
+    EXPECT_EQ(s.link.RX720InUse, 1);
+
+    // One failed read (5 s), an answer, another failed read: the count starts afresh.
+    s.board.injectFault(Fault::Silent, 1);
+    s.send(QStringLiteral("v100"), QStringLiteral("V"));
+    EXPECT_EQ(s.link.CommandResponse, QStringLiteral("V")) << "as if the reply had come";
+    s.layer.ReadCounters();
+    s.board.injectFault(Fault::Silent, 1);
+    s.send(QStringLiteral("v200"), QStringLiteral("V"));
+    EXPECT_TRUE(s.prompts.boxes.empty());
+    EXPECT_EQ(s.link.RX720InUse, 1);
+
+    // Silent for good after an answer: the second failed read in a row passes 10 s.
+    s.layer.ReadCounters();
+    s.board.injectFault(Fault::Silent);
+    const double from = s.clock.seconds();
+    s.send(QStringLiteral("v300"), QStringLiteral("V"));
+    EXPECT_TRUE(s.prompts.boxes.empty());
+    s.layer.ReadCounters();
+    const double lostAfter = s.clock.seconds() - from;
+    ASSERT_EQ(s.prompts.boxes.size(), 1u);
+    EXPECT_TRUE(s.prompts.boxes[0].text.startsWith(
+        QStringLiteral("Error: the controller has not answered for more than 10 seconds "
+                       "(\"Exceeded 5 Second Timeout.\")")))
+        << s.prompts.boxes[0].text.toStdString();
+    EXPECT_EQ(s.prompts.boxes[0].buttons, MsgButtons::OkOnly);
+    EXPECT_GT(lostAfter, 10.0);
+    EXPECT_LT(lostAfter, 11.0);
+    EXPECT_EQ(s.link.RX720InUse, 0);
+    EXPECT_EQ(s.run.ProgramRunning, 0);
+    // Closed: nothing more is sent or waited for.
+    s.board.clearLog();
+    s.layer.ReadCounters();
+    s.send(QStringLiteral("v400"), QStringLiteral("V"));
+    EXPECT_TRUE(s.board.commandLog().isEmpty());
+    EXPECT_EQ(s.prompts.boxes.size(), 1u);
 }
 
 TEST(DriverGet, ParameterErrorNamesTheCommandAndYesGoesOn) {

@@ -1,12 +1,16 @@
 // Board faults met from the real main window, with the simulator behind COM1: limit sensors
-// tripped inside a contour block and by a straight rapid, damaged and misdirected replies, a
-// board that falls silent in the middle of a move, a link that closes during a jog and a jog key
-// held with late repeats. Each scenario prints one line, "FAULT|scenario|fault to stop|message|Q
+// tripped inside a contour block and by a straight rapid, damaged and misdirected replies (also
+// through a threading run), a run ended by No to a question, a board that falls silent during a
+// run, a Move To Point move or homing, a link that closes during a jog and a jog key held with
+// late repeats. Each scenario prints one line, "FAULT|scenario|fault to stop|message|Q
 // sent|commands after the fault|window unlocked|program text unchanged", and records the same as
 // test properties.
 //
 // The window's clock runs as fast as the served board, so the link's time limits pass in board
 // time (the board runs ten times faster than the wall clock) and the times below are board time.
+#include "display/forms/frmKeyPause.h"
+#include "engine/RunEngine.h"
+#include "motion/forms/frmMove2Point.h"
 #include "motion/forms/rx720Jog.h"
 #include "OnModal.h"
 #include "ServedBoard.h"
@@ -19,6 +23,7 @@
 #include <cstdlib>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -107,6 +112,11 @@ QString squeezed(const QStringList& commands) {
 
 struct FaultWindow : BoardClockHolder, ServedBoardWindow {
     FaultWindow() : ServedBoardWindow(&boardClock) {
+        // On a machine busy enough that the start-up's 2 s probes (a fifth of a second here)
+        // passed unanswered, the board is connected again, as Control > Init would.
+        for (int i = 0; i < 3 && state.Link.RX720InUse == 0; ++i)
+            state.Machine.ControllerOnline = w.engine().linkStartup().InitControllerCard(
+                state.Settings.CardType, 0, true);
         w.findChild<QRadioButton*>(QStringLiteral("optMachineMode"))->setChecked(true);
         state.Machine.MachineMode = 1;
         state.Machine.GraphicsMode = 0;
@@ -315,52 +325,322 @@ INSTANTIATE_TEST_SUITE_P(EveryFortieth, frmMainDamagedReplies,
                              return std::string(info.param.name);
                          });
 
+// ---- thread.cnc with damaged replies
+
+class frmMainDamagedThread : public ::testing::TestWithParam<ReplyCase> {};
+
+// Every 40th reply of a threading run spoilt, whichever read it falls on (the pass's start wait,
+// a poll, a query, the wait for the motors): every pass is cut, the run ends at its summary with
+// the tool back at the start point, and no box comes up while it runs, the encoder question
+// least of all.
+TEST_P(frmMainDamagedThread, EveryPassIsCutWithoutAQuestion) {
+    const ReplyCase c = GetParam();
+    Watchdog watchdog(c.name, 300);
+    FaultWindow r;
+    r.loadExample("thread.cnc");
+    r.onBoard([&c](BoardSimulator& sim) {
+        sim.faultEvery(c.fault, 40);
+        return 0;
+    });
+    // Once M02 has stopped the run its closing commands (outputs off, speed limits, "Q") are
+    // read as outside a run, where a spoilt reply brings the link's question; which command
+    // the 40th reply falls on depends on how many polls the moves took.
+    QStringList duringTheRun, afterIt;
+    r.prompts.onBox = [&](const ScriptedPrompts::Box& box) {
+        if (box.text.startsWith(QStringLiteral("Untested part program")))
+            return;
+        (r.state.Run.ProgramRunning != 0 ? duringTheRun : afterIt) << box.text;
+    };
+    const double startedAt = r.boardClock.seconds();
+    r.run();
+    const double took = r.boardClock.seconds() - startedAt;
+
+    const auto [log, answers] = r.onBoard(
+        [](BoardSimulator& sim) { return std::make_pair(sim.commandLog(), sim.answers()); });
+    EXPECT_EQ(r.counters()[0], 4000);
+    EXPECT_EQ(r.counters()[1], 1600);
+    EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^T"))).size(), 5) << "passes cut";
+    const QStringList boxes = r.boxTexts();
+    EXPECT_EQ(boxes.filter(QRegularExpression(QStringLiteral("^End of Program\\."))).size(), 1)
+        << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes.filter(QStringLiteral("Threading Encoder Signal")).isEmpty());
+    EXPECT_TRUE(duringTheRun.isEmpty()) << duringTheRun.join('|').toStdString();
+    for (const QString& box : afterIt)
+        EXPECT_TRUE(box.startsWith(QStringLiteral("End of Program.")) ||
+                    box.startsWith(QStringLiteral("RX720 Communication Error.")))
+            << box.toStdString();
+    EXPECT_TRUE(r.unlocked());
+    EXPECT_TRUE(r.textUnchanged());
+    int faulted = 0;
+    for (const auto& a : answers)
+        faulted += a.faulted;
+    EXPECT_GE(faulted, 1);
+    r.report(QStringLiteral("Thread") + QLatin1String(c.name),
+             QStringLiteral("run completed in ") + QString::number(took, 'f', 1) +
+                 QStringLiteral(" s board time"),
+             QString::number(duringTheRun.size()) + QStringLiteral(" boxes during the run, ") +
+                 QString::number(r.commErrorBoxes()) + QStringLiteral(" link questions, for ") +
+                 QString::number(faulted) + QStringLiteral(" replies spoilt"),
+             log.contains(QStringLiteral("Q")), QStringLiteral("the run's own"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFortieth, frmMainDamagedThread,
+                         ::testing::Values(ReplyCase{"AcknowledgeCheckByte", Fault::BadAckCheck},
+                                           ReplyCase{"ReplyCheckByte", Fault::BadCheck},
+                                           ReplyCase{"BothCheckBytes", Fault::BadBothCheck},
+                                           ReplyCase{"ReplacedLetter", Fault::WrongLetter},
+                                           ReplyCase{"StrayEarlierPacket", Fault::StrayPacket}),
+                         [](const ::testing::TestParamInfo<ReplyCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- a run ended by the operator's No
+
+// The pass waits for a spindle index that never comes; No to the encoder question ends the run,
+// and its summary says it was stopped.
+TEST(frmMainBoardFault, NoToTheEncoderQuestionStopsTheRun) {
+    Watchdog watchdog("NoToTheEncoderQuestionStopsTheRun", 120);
+    FaultWindow r;
+    r.loadExample("thread.cnc");
+    r.onBoard([](BoardSimulator& sim) {
+        sim.holdIndex(true);
+        return 0;
+    });
+    double askedAt = -1;
+    r.prompts.onBox = [&](const ScriptedPrompts::Box& box) {
+        if (box.text.startsWith(QStringLiteral("Timeout occured waiting for Threading"))) {
+            askedAt = r.boardClock.seconds();
+            r.prompts.answers.push_front(AnswerNo);
+        }
+    };
+    r.run();
+    const double endedAt = r.boardClock.seconds();
+    ASSERT_GE(askedAt, 0) << "the encoder question never came: "
+                          << r.boxTexts().join(QLatin1Char('|')).toStdString();
+    const QStringList boxes = r.boxTexts();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.back().startsWith(QStringLiteral("Program Stopped.")))
+        << boxes.back().toStdString();
+    EXPECT_TRUE(boxes.filter(QRegularExpression(QStringLiteral("^End of Program\\."))).isEmpty());
+    const QStringList log = r.commandLog();
+    const qsizetype pass = log.indexOf(QRegularExpression(QStringLiteral("^T.*")));
+    ASSERT_GE(pass, 0);
+    const QStringList after = log.mid(pass + 1);
+    for (const QString& command : after)
+        EXPECT_FALSE(motionCommand(command)) << command.toStdString();
+    EXPECT_TRUE(r.unlocked());
+    EXPECT_TRUE(r.textUnchanged());
+    r.report(QStringLiteral("NoToTheEncoderQuestion"),
+             QString::number(endedAt - askedAt, 'f', 2) +
+                 QStringLiteral(" s board time from the No to the end of the run"),
+             QStringLiteral("Program Stopped."), after.contains(QStringLiteral("Q")),
+             squeezed(after));
+}
+
 // ---- a board that falls silent
 
-// The board stops answering in the middle of a rapid: the polls fail, the run stops once with
-// the link's message, nothing more waits for the board and the window is unlocked.
-TEST(frmMainBoardFault, SilentFromTheMiddleOfAMove) {
-    Watchdog watchdog("SilentFromTheMiddleOfAMove", 300);
+const QString kLostBox = QStringLiteral("Error: the controller has not answered for more than 10");
+
+// Notes, in the board's time, when the lost-board message came.
+void watchForTheLoss(FaultWindow& r, double& toldAt) {
+    r.prompts.onBox = [&r, &toldAt](const ScriptedPrompts::Box& box) {
+        if (box.text.startsWith(kLostBox) && toldAt < 0)
+            toldAt = r.onBoard([](BoardSimulator& sim) { return sim.now(); });
+    };
+}
+
+// What every silence ends in: one message within 15 s of the board's last answer, no box of the
+// link, no motion after the silence, the link closed and the window unlocked as it was.
+void checkTheSilence(FaultWindow& r, const QString& name, qsizetype firstUnanswered,
+                     double toldAt, bool aRun) {
+    const auto [log, timed] = r.onBoard(
+        [](BoardSimulator& sim) { return std::make_pair(sim.commandLog(), sim.timedLog()); });
+    ASSERT_GT(firstUnanswered, 0);
+    ASSERT_LE(firstUnanswered, log.size());
+    // The timed log keeps the commands from before the log was last cleared as well.
+    const size_t offset = timed.size() - size_t(log.size());
+    const double lastAnswer = timed[offset + size_t(firstUnanswered - 1)].at;
+    const QStringList after = log.mid(firstUnanswered);
+    for (const QString& command : after)
+        EXPECT_FALSE(motionCommand(command)) << command.toStdString();
+    const QStringList boxes = r.boxTexts();
+    EXPECT_EQ(boxes.filter(QRegularExpression(QStringLiteral("^") + kLostBox)).size(), 1)
+        << boxes.join('|').toStdString();
+    EXPECT_EQ(r.commErrorBoxes(), 0);
+    ASSERT_GE(toldAt, 0) << "the operator was never told";
+    EXPECT_LE(toldAt - lastAnswer, 15.0);
+    EXPECT_EQ(r.state.Link.RX720InUse, 0);
+    if (aRun) {
+        ASSERT_FALSE(boxes.isEmpty());
+        EXPECT_TRUE(boxes.back().startsWith(QStringLiteral("Program Stopped.")))
+            << boxes.back().toStdString();
+    }
+    EXPECT_EQ(r.state.Run.SpecialOperation, 0);
+    EXPECT_TRUE(r.unlocked());
+    EXPECT_TRUE(r.textUnchanged());
+    r.report(name,
+             QString::number(toldAt - lastAnswer, 'f', 1) +
+                 QStringLiteral(" s board time from the last answer to the message (") +
+                 (firstUnanswered < log.size()
+                      ? QStringLiteral("first unanswered command ") +
+                            log.value(firstUnanswered) + QStringLiteral(" after ") +
+                            QString::number(timed[offset + size_t(firstUnanswered)].at -
+                                                lastAnswer,
+                                            'f', 1) +
+                            QStringLiteral(" s")
+                      : QStringLiteral("no command after it")) +
+                 QLatin1Char(')'),
+             kLostBox + QStringLiteral(" seconds"), after.contains(QStringLiteral("Q")),
+             after.isEmpty() ? QStringLiteral("none") : squeezed(after));
+}
+
+struct SilentRunCase {
+    const char* name;
+    const char* example; // an example program, or
+    const char* program; // the program's text
+    // Silent from the counter read that follows the first move command, else from the
+    // middle of the first move.
+    bool afterTheFirstMove;
+    bool escape; // Esc pressed 3 s into the silence
+};
+
+class frmMainSilentBoard : public ::testing::TestWithParam<SilentRunCase> {};
+
+// The board stops answering during a run: the reads fail quietly, the operator is told once
+// within 15 s of the last answer, nothing more waits for the board, and the run's summary says
+// it was stopped. An Esc pressed meanwhile neither delays the message nor leaves a pause box up.
+TEST_P(frmMainSilentBoard, ToldWithin15SecondsOfTheLastAnswer) {
+    const SilentRunCase c = GetParam();
+    Watchdog watchdog(c.name, 300);
     FaultWindow r;
-    r.load(QStringLiteral("G00 Z-0.5\r\nG00 X0.6\r\nM02\r\n"));
+    if (c.example)
+        r.loadExample(c.example);
+    else
+        r.load(QString::fromLatin1(c.program));
+    double toldAt = -1;
+    watchForTheLoss(r, toldAt);
+    qsizetype silencedAfter = -1;
     double silencedAt = -1;
-    qsizetype silencedAfter = 0;
+    std::thread escape;
+    bool pauseBoxShown = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (silencedAt < 0 && r.counters()[1] <= 0) {
+        if (qobject_cast<frmKeyPause*>(QApplication::activeModalWidget())) {
+            pauseBoxShown = true;
+            qobject_cast<frmKeyPause*>(QApplication::activeModalWidget())->cmdStop->click();
+        }
+        if (c.afterTheFirstMove || silencedAt >= 0 || r.counters()[1] > 0)
+            return;
+        silencedAfter = r.onBoard([](BoardSimulator& sim) {
+            sim.silenceFrom(1);
+            return sim.commandLog().size();
+        });
+        silencedAt = r.boardClock.seconds();
+        if (c.escape)
+            escape = std::thread([&r, at = silencedAt] {
+                while (r.boardClock.seconds() < at + 3)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                QCoreApplication::postEvent(&r.w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
+                                                                Qt::NoModifier,
+                                                                QStringLiteral("\x1b")));
+            });
+    });
+    watch.start(2);
+    if (c.afterTheFirstMove)
+        r.onBoard([](BoardSimulator& sim) {
+            sim.silenceAfter(QStringLiteral("M"));
+            return 0;
+        });
+    r.run();
+    watch.stop();
+    if (escape.joinable())
+        escape.join();
+    if (c.afterTheFirstMove) {
+        const QStringList log = r.commandLog();
+        const qsizetype move = log.indexOf(QRegularExpression(QStringLiteral("^M.*")));
+        ASSERT_GE(move, 0);
+        silencedAfter = move + 1;
+        EXPECT_TRUE(log.value(silencedAfter).startsWith(QLatin1Char('E')))
+            << "the first unanswered command is " << log.value(silencedAfter).toStdString();
+    }
+    ASSERT_GE(silencedAfter, 0) << "the move never got half way";
+    EXPECT_FALSE(pauseBoxShown) << "a pause box stayed up after the board was lost";
+    checkTheSilence(r, QLatin1String(c.name), silencedAfter, toldAt, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, frmMainSilentBoard,
+    ::testing::Values(
+        SilentRunCase{"SilentFromAMovesFirstCounterRead", "facing-turning.cnc", nullptr, true,
+                      false},
+        SilentRunCase{"SilentFromTheMiddleOfAMove", nullptr, "G00 Z-0.5\r\nG00 X0.6\r\nM02\r\n",
+                      false, false},
+        SilentRunCase{"EscPressedDuringTheSilence", nullptr,
+                      "G00 Z-0.5\r\nG00 X0.6\r\nM02\r\n", false, true}),
+    [](const ::testing::TestParamInfo<SilentRunCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// The board goes silent while the Move To Point window moves the tool: told once, the move
+// ended, and the window answers Cancel at once.
+TEST(frmMainBoardFault, SilentWithTheMoveToPointWindowOpen) {
+    Watchdog watchdog("SilentWithTheMoveToPointWindowOpen", 120);
+    FaultWindow r;
+    r.clearLog();
+    double toldAt = -1;
+    watchForTheLoss(r, toldAt);
+    const int32_t x0 = r.counters()[0];
+    qsizetype silencedAfter = -1;
+    bool shown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (silencedAfter < 0 && r.counters()[0] > x0 + 4000)
             silencedAfter = r.onBoard([](BoardSimulator& sim) {
                 sim.silenceFrom(1);
                 return sim.commandLog().size();
             });
-            silencedAt = r.boardClock.seconds();
-        }
+    });
+    onModal<frmMove2Point>([&](frmMove2Point* w) {
+        shown = true;
+        w->txtXdist->setText(QStringLiteral("2"));
+        watch.start(2);
+        w->cmdAccept->click();
+        watch.stop();
+        w->cmdCancel->click();
+    });
+    r.action("cmdMoveTool")->trigger();
+    ASSERT_TRUE(shown);
+    ASSERT_GE(silencedAfter, 0) << "the move never got far enough";
+    checkTheSilence(r, QStringLiteral("SilentWithTheMoveToPointWindowOpen"), silencedAfter,
+                    toldAt, false);
+}
+
+// The board goes silent while homing drives X towards its sensor: told once, the homing
+// stopped and the window unlocked.
+TEST(frmMainBoardFault, SilentDuringHoming) {
+    Watchdog watchdog("SilentDuringHoming", 120);
+    FaultWindow r;
+    r.state.Settings.XLimitDir = 1;
+    r.state.Settings.ZLimitDir = 1;
+    r.clearLog();
+    double toldAt = -1;
+    watchForTheLoss(r, toldAt);
+    const int32_t x0 = r.counters()[0];
+    qsizetype silencedAfter = -1;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (silencedAfter < 0 && r.counters()[0] > x0 + 800)
+            silencedAfter = r.onBoard([](BoardSimulator& sim) {
+                sim.silenceFrom(1);
+                return sim.commandLog().size();
+            });
     });
     watch.start(2);
-    r.run();
-    const double stoppedAt = r.boardClock.seconds();
+    r.action("mnuCtrlHomeLmts")->trigger();
     watch.stop();
-    ASSERT_GE(silencedAt, 0) << "the move never got half way";
-
-    const QStringList after = r.commandLog().mid(silencedAfter);
-    for (const QString& command : after)
-        EXPECT_FALSE(motionCommand(command)) << command.toStdString();
-    QString lost;
-    for (const auto& b : r.prompts.boxes)
-        if (b.title == QLatin1String("Watch Move"))
-            lost = b.text;
-    EXPECT_TRUE(lost.startsWith(QStringLiteral("Error: the controller did not answer 11")))
-        << r.boxTexts().join('|').toStdString();
-    EXPECT_TRUE(lost.contains(QStringLiteral("Exceeded 5 Second Timeout.")));
-    EXPECT_EQ(r.commErrorBoxes(), 0);
-    EXPECT_EQ(r.state.Link.RX720InUse, 0);
-    EXPECT_TRUE(r.boxTexts().back().startsWith(QStringLiteral("Program Stopped.")));
-    EXPECT_TRUE(r.unlocked());
-    EXPECT_TRUE(r.textUnchanged());
-    r.report(QStringLiteral("SilentFromTheMiddleOfAMove"),
-             QString::number(stoppedAt - silencedAt, 'f', 1) +
-                 QStringLiteral(" s board time to the end of the run"),
-             lost.section(QLatin1Char('.'), 0, 0), after.contains(QStringLiteral("Q")),
-             squeezed(after));
+    ASSERT_GE(silencedAfter, 0) << "the homing move never got under way";
+    EXPECT_TRUE(r.action("mnuCtrlHomeLmts")->isEnabled());
+    checkTheSilence(r, QStringLiteral("SilentDuringHoming"), silencedAfter, toldAt, false);
 }
 
 // ---- the link closed during a jog

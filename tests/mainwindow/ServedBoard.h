@@ -49,10 +49,12 @@ private:
         while (!stop_) {
             {
                 const std::lock_guard<std::mutex> hold(mutex_);
-                sim_.service();
+                // The board's time is brought up to the clock's before it answers, so that what
+                // it logs carries the time it answered, however late this thread ran.
                 const auto now = std::chrono::steady_clock::now();
                 sim_.advance(kSpeedUp * std::chrono::duration<double>(now - last).count());
                 last = now;
+                sim_.service();
             }
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }

@@ -56,6 +56,7 @@ TEST(Rx720JogCount, PollsUntilTheCountersStandStill) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ControllerLink link;
+        link.RX720InUse = 1;
         MachineState machine;
         SentCommands commands;
         ScriptedCounters replies(link);
@@ -76,6 +77,7 @@ TEST(Rx720JogCount, PollsUntilTheCountersStandStill) {
 // polls.
 TEST(Rx720JogCount, GivesUpWaitingForTheStartAfterThreeSeconds) {
     ControllerLink link;
+    link.RX720InUse = 1;
     MachineState machine;
     SentCommands commands;
     ScriptedCounters replies(link);
@@ -86,6 +88,22 @@ TEST(Rx720JogCount, GivesUpWaitingForTheStartAfterThreeSeconds) {
     Rx720JogCount({link, machine, commands, replies, counters, clock}, last, 30, true, true);
     EXPECT_GT(clock.seconds() - t0, 3.0);
     EXPECT_LT(clock.seconds() - t0, 3.1);
+}
+
+// A link that closes (a board lost, say) ends the count at once, with the position shown.
+TEST(Rx720JogCount, AClosedLinkEndsTheCount) {
+    ControllerLink link;
+    MachineState machine;
+    SentCommands commands;
+    ScriptedCounters replies(link);
+    CountingCounters counters;
+    FakeClock clock;
+    std::array<int32_t, 5> last{};
+    const double t0 = clock.seconds();
+    Rx720JogCount({link, machine, commands, replies, counters, clock}, last, 0.5f, true, true);
+    EXPECT_EQ(replies.polls, 1u);
+    EXPECT_EQ(counters.updates, 1);
+    EXPECT_LT(clock.seconds() - t0, 1.0);
 }
 
 } // namespace

@@ -122,6 +122,8 @@ BoardSimulator::Fault BoardSimulator::faultOfThisCommand() {
     const Fault once = faultNow() ? fault_ : Fault::None;
     if (once != Fault::None)
         return once;
+    if (onceNow_)
+        return onceFault_;
     return periodic_ ? everyFault_ : Fault::None;
 }
 
@@ -271,6 +273,10 @@ void BoardSimulator::handle(const QByteArray& text) {
         --silentIn_;
     else if (silentIn_ == 1)
         return;
+    if (!silenceAfter_.isEmpty() && text.startsWith(silenceAfter_)) {
+        silenceAfter_.clear();
+        silentIn_ = 1;
+    }
     if (fault_ == Fault::Silent && faultNow())
         return;
     const char c = text.isEmpty() ? 0 : text.at(0);

@@ -27,7 +27,8 @@
 // line at the wrong speed.
 //
 // Control for tests: setInput/setStatusBits, setLimit (a sensor at a counter position),
-// setFlag, setStopReplyBracket, injectFault, faultEvery, silenceFrom, commandLog(), counters(),
+// setFlag, setStopReplyBracket, injectFault, faultEvery, silenceFrom, silenceAfter, commandLog(),
+// counters(),
 // outputs(), advance().
 
 #include "platform/Clock.h"
@@ -87,9 +88,13 @@ public:
     void faultEvery(Fault fault, int n) {
         everyFault_ = n > 0 ? fault : Fault::None, every_ = n, sinceEvery_ = 0;
     }
+    // The fault on the nth command from now (1 = the next) and on no other.
+    void faultOnce(Fault fault, int n) { onceFault_ = fault, onceIn_ = n; }
     // Reads every command from the nth from now on (1 = the next) and answers none of them;
     // 0 answers again.
     void silenceFrom(int n) { silentIn_ = n; }
+    // Answers the next command that begins with prefix, and none after it.
+    void silenceAfter(const QString& prefix) { silenceAfter_ = prefix.toLatin1(); }
     bool silent() const { return silentIn_ == 1; }
     // Commands handled so far.
     qsizetype commandCount() const { return handled_; }
@@ -225,7 +230,11 @@ private:
     int every_ = 0;
     int sinceEvery_ = 0;
     bool periodic_ = false;
+    Fault onceFault_ = Fault::None;
+    int onceIn_ = 0;
+    bool onceNow_ = false;
     int silentIn_ = 0;
+    QByteArray silenceAfter_;
     qsizetype handled_ = 0;
     QByteArray lastReply_ = QByteArray("E0,0,0,0,0");
     std::vector<Answer> answers_;

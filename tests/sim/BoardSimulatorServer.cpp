@@ -6,9 +6,12 @@
 // line of its own, for as long as someone reads them.
 //
 //   corvane_board_sim_server [--rate=9600] [--limit=SENSOR,AXIS,POSITION ...]
+//                            [--fault-every=KIND,N] [--silence-from=N]
 //
 // --limit places a limit sensor (stop code 1..8) on an axis (0 X, 1 Z) at a counter position,
-// so a limit trip can be tried by hand; it may be given more than once.
+// so a limit trip can be tried by hand; it may be given more than once. --fault-every spoils
+// every Nth reply (KIND: ack, reply or both for the check bytes, letter for a replaced letter,
+// stray for an earlier packet first); --silence-from answers nothing from the Nth command on.
 #include "BoardSimulator.h"
 
 #include <cerrno>
@@ -68,6 +71,8 @@ int main(int argc, char* argv[]) {
         int sensor, axis, position;
     };
     std::vector<Limit> limits;
+    BoardSimulator::Fault fault = BoardSimulator::Fault::None;
+    int faultEvery = 0, silenceFrom = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--rate=", 7) == 0) {
             rate = std::atoi(argv[i] + 7);
@@ -79,11 +84,37 @@ int main(int argc, char* argv[]) {
                 return 2;
             }
             limits.push_back(l);
+        } else if (std::strncmp(argv[i], "--fault-every=", 14) == 0) {
+            char kind[16] = {};
+            struct Kind {
+                const char* name;
+                BoardSimulator::Fault fault;
+            };
+            static constexpr Kind kKinds[] = {{"ack", BoardSimulator::Fault::BadAckCheck},
+                                              {"reply", BoardSimulator::Fault::BadCheck},
+                                              {"both", BoardSimulator::Fault::BadBothCheck},
+                                              {"letter", BoardSimulator::Fault::WrongLetter},
+                                              {"stray", BoardSimulator::Fault::StrayPacket}};
+            if (std::sscanf(argv[i] + 14, "%15[a-z],%d", kind, &faultEvery) == 2)
+                for (const Kind& k : kKinds)
+                    if (std::strcmp(kind, k.name) == 0)
+                        fault = k.fault;
+            if (fault == BoardSimulator::Fault::None || faultEvery < 1) {
+                std::fprintf(stderr, "--fault-every=KIND,N: KIND ack, reply, both, letter or "
+                                     "stray, N from 1\n");
+                return 2;
+            }
+        } else if (std::strncmp(argv[i], "--silence-from=", 15) == 0) {
+            silenceFrom = std::atoi(argv[i] + 15);
         }
     }
     BoardSimulator board(rate);
     for (const Limit& l : limits)
         board.setLimit(l.sensor, l.axis, l.position);
+    if (fault != BoardSimulator::Fault::None)
+        board.faultEvery(fault, faultEvery);
+    if (silenceFrom > 0)
+        board.silenceFrom(silenceFrom);
     board.serveHostApart();
     Output out;
     out.line(board.devicePath().toLocal8Bit());

@@ -52,7 +52,11 @@ public:
             return;
         pauseOpen_ = true;
         frmKeyPause box(pause_, owner_->pos(), owner_);
-        box.exec();
+        // A board lost while the box loaded has ended the operation: the box only unloads.
+        if (pause_.lostAtOpening())
+            box.done(QDialog::Accepted);
+        else
+            box.exec();
         pauseOpen_ = false;
     }
     void ShowKeyAbort() override {
