@@ -115,8 +115,8 @@ struct FaultWindow : BoardClockHolder, ServedBoardWindow {
         // On a machine busy enough that the start-up's 2 s probes (a fifth of a second here)
         // passed unanswered, the board is connected again, as Control > Init would.
         for (int i = 0; i < 3 && state.Link.RX720InUse == 0; ++i)
-            state.Machine.ControllerOnline = w.engine().linkStartup().InitControllerCard(
-                state.Settings.CardType, 0, true);
+            state.Machine.ControllerOnline =
+                w.engine().linkStartup().InitControllerCard(state.Settings.CardType, 0, true);
         w.findChild<QRadioButton*>(QStringLiteral("optMachineMode"))->setChecked(true);
         state.Machine.MachineMode = 1;
         state.Machine.GraphicsMode = 0;
@@ -315,15 +315,18 @@ TEST_P(frmMainDamagedReplies, RunCompletesAtTheProgramsEnd) {
              log.contains(QStringLiteral("Q")), QStringLiteral("the run's own"));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFortieth, frmMainDamagedReplies,
-                         ::testing::Values(ReplyCase{"AcknowledgeCheckByte", Fault::BadAckCheck},
-                                           ReplyCase{"ReplyCheckByte", Fault::BadCheck},
-                                           ReplyCase{"BothCheckBytes", Fault::BadBothCheck},
-                                           ReplyCase{"ReplacedLetter", Fault::WrongLetter},
-                                           ReplyCase{"StrayEarlierPacket", Fault::StrayPacket}),
-                         [](const ::testing::TestParamInfo<ReplyCase>& info) {
-                             return std::string(info.param.name);
-                         });
+// The five ways the board spoils a reply.
+const auto kDamageForms = ::testing::Values(ReplyCase{"AcknowledgeCheckByte", Fault::BadAckCheck},
+                                            ReplyCase{"ReplyCheckByte", Fault::BadCheck},
+                                            ReplyCase{"BothCheckBytes", Fault::BadBothCheck},
+                                            ReplyCase{"ReplacedLetter", Fault::WrongLetter},
+                                            ReplyCase{"StrayEarlierPacket", Fault::StrayPacket});
+
+std::string replyCaseName(const ::testing::TestParamInfo<ReplyCase>& info) {
+    return std::string(info.param.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFortieth, frmMainDamagedReplies, kDamageForms, replyCaseName);
 
 // ---- thread.cnc with damaged replies
 
@@ -384,15 +387,7 @@ TEST_P(frmMainDamagedThread, EveryPassIsCutWithoutAQuestion) {
              log.contains(QStringLiteral("Q")), QStringLiteral("the run's own"));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFortieth, frmMainDamagedThread,
-                         ::testing::Values(ReplyCase{"AcknowledgeCheckByte", Fault::BadAckCheck},
-                                           ReplyCase{"ReplyCheckByte", Fault::BadCheck},
-                                           ReplyCase{"BothCheckBytes", Fault::BadBothCheck},
-                                           ReplyCase{"ReplacedLetter", Fault::WrongLetter},
-                                           ReplyCase{"StrayEarlierPacket", Fault::StrayPacket}),
-                         [](const ::testing::TestParamInfo<ReplyCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryFortieth, frmMainDamagedThread, kDamageForms, replyCaseName);
 
 // ---- a run ended by the operator's No
 
@@ -451,8 +446,8 @@ void watchForTheLoss(FaultWindow& r, double& toldAt) {
 
 // What every silence ends in: one message within 15 s of the board's last answer, no box of the
 // link, no motion after the silence, the link closed and the window unlocked as it was.
-void checkTheSilence(FaultWindow& r, const QString& name, qsizetype firstUnanswered,
-                     double toldAt, bool aRun) {
+void checkTheSilence(FaultWindow& r, const QString& name, qsizetype firstUnanswered, double toldAt,
+                     bool aRun) {
     const auto [log, timed] = r.onBoard(
         [](BoardSimulator& sim) { return std::make_pair(sim.commandLog(), sim.timedLog()); });
     ASSERT_GT(firstUnanswered, 0);
@@ -482,10 +477,9 @@ void checkTheSilence(FaultWindow& r, const QString& name, qsizetype firstUnanswe
              QString::number(toldAt - lastAnswer, 'f', 1) +
                  QStringLiteral(" s board time from the last answer to the message (") +
                  (firstUnanswered < log.size()
-                      ? QStringLiteral("first unanswered command ") +
-                            log.value(firstUnanswered) + QStringLiteral(" after ") +
-                            QString::number(timed[offset + size_t(firstUnanswered)].at -
-                                                lastAnswer,
+                      ? QStringLiteral("first unanswered command ") + log.value(firstUnanswered) +
+                            QStringLiteral(" after ") +
+                            QString::number(timed[offset + size_t(firstUnanswered)].at - lastAnswer,
                                             'f', 1) +
                             QStringLiteral(" s")
                       : QStringLiteral("no command after it")) +
@@ -540,9 +534,9 @@ TEST_P(frmMainSilentBoard, ToldWithin15SecondsOfTheLastAnswer) {
             escape = std::thread([&r, at = silencedAt] {
                 while (r.boardClock.seconds() < at + 3)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                QCoreApplication::postEvent(&r.w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
-                                                                Qt::NoModifier,
-                                                                QStringLiteral("\x1b")));
+                QCoreApplication::postEvent(&r.w,
+                                            new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
+                                                          Qt::NoModifier, QStringLiteral("\x1b")));
             });
     });
     watch.start(2);
@@ -570,13 +564,12 @@ TEST_P(frmMainSilentBoard, ToldWithin15SecondsOfTheLastAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, frmMainSilentBoard,
-    ::testing::Values(
-        SilentRunCase{"SilentFromAMovesFirstCounterRead", "facing-turning.cnc", nullptr, true,
-                      false},
-        SilentRunCase{"SilentFromTheMiddleOfAMove", nullptr, "G00 Z-0.5\r\nG00 X0.6\r\nM02\r\n",
-                      false, false},
-        SilentRunCase{"EscPressedDuringTheSilence", nullptr,
-                      "G00 Z-0.5\r\nG00 X0.6\r\nM02\r\n", false, true}),
+    ::testing::Values(SilentRunCase{"SilentFromAMovesFirstCounterRead", "facing-turning.cnc",
+                                    nullptr, true, false},
+                      SilentRunCase{"SilentFromTheMiddleOfAMove", nullptr,
+                                    "G00 Z-0.5\r\nG00 X0.6\r\nM02\r\n", false, false},
+                      SilentRunCase{"EscPressedDuringTheSilence", nullptr,
+                                    "G00 Z-0.5\r\nG00 X0.6\r\nM02\r\n", false, true}),
     [](const ::testing::TestParamInfo<SilentRunCase>& info) {
         return std::string(info.param.name);
     });
@@ -611,8 +604,8 @@ TEST(frmMainBoardFault, SilentWithTheMoveToPointWindowOpen) {
     r.action("cmdMoveTool")->trigger();
     ASSERT_TRUE(shown);
     ASSERT_GE(silencedAfter, 0) << "the move never got far enough";
-    checkTheSilence(r, QStringLiteral("SilentWithTheMoveToPointWindowOpen"), silencedAfter,
-                    toldAt, false);
+    checkTheSilence(r, QStringLiteral("SilentWithTheMoveToPointWindowOpen"), silencedAfter, toldAt,
+                    false);
 }
 
 // The board goes silent while homing drives X towards its sensor: told once, the homing
