@@ -34,9 +34,9 @@ struct FakeEditor final : JogEditor {
 };
 
 // Key codes and jog-key scan codes of the shipped set-up: X+ keypad 2, X- keypad 8, Z- keypad 4,
-// Z+ keypad 6 (the tests press X+ by its key, Z+ by its scan code).
+// Z+ keypad 6 (scan codes 80, 72, 75 and 77).
 constexpr int kKeypad2 = 98;
-constexpr int16_t kScanXPlus = 80, kScanZPlus = 77;
+constexpr int16_t kScanXPlus = 80;
 
 // The RX720 jog window's work over the engine and the board simulator, the window open.
 struct JogRig : MachineRig {
