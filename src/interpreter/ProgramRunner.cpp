@@ -24,6 +24,7 @@
 #include "settings/VbValue.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 void ProgramRunner::StopProgram() {
     s_.stopper.StopProgram();
@@ -42,6 +43,8 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
         run.ProgramRunning = 0;
         return;
     }
+    run.RunUnderWay = true;
+    const auto runOver = qScopeGuard([&run] { run.RunUnderWay = false; });
     run.TimingFileName = TimingFileNameFor(program.ProgramPath);
     s_.records.setProgramName(program.ProgramPath);
     m.RoundingErrors.ClearAccumulatedErrors();

@@ -101,7 +101,8 @@ bool ControllerCommandLayer::rx720() const {
 
 bool ControllerCommandLayer::underWay() const {
     const RunState& run = r_.run;
-    return run.ProgramRunning != 0 || run.SpecialOperation != 0 || run.InteractiveRunning != 0;
+    return run.ProgramRunning != 0 || run.RunUnderWay || run.SpecialOperation != 0 ||
+           run.InteractiveRunning != 0;
 }
 
 int32_t ControllerCommandLayer::readRx(QString& reply, QString& err, bool quiet) {

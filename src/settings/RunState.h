@@ -34,6 +34,9 @@ struct RunState {
     int16_t CannedCycleSingleStep = 0; // pause between canned-cycle passes when single-stepping
     bool TerminatedAbnormally = false; // stopped from the pause window's Stop Program
     int16_t RunSummaryPending = 0;     // 1 when the run was started by Run or Step
+    // From the run's first command to its closing "Q": the stop's own commands after M02 still
+    // belong to the run, so the board's damaged answers to them are read as the run reads.
+    bool RunUnderWay = false;
     int32_t RunStartTime = 0;          // whole seconds since midnight
     int32_t RunEndTime = 0;            // plus 86400 when the run passed midnight
     QString TimingFileName;            // the run log; empty when none is written

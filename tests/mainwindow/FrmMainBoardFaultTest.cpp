@@ -280,29 +280,23 @@ TEST_P(frmMainDamagedReplies, RunCompletesAtTheProgramsEnd) {
         [](BoardSimulator& sim) { return std::make_pair(sim.commandLog(), sim.answers()); });
     EXPECT_EQ(r.counters()[0], 3840);
     EXPECT_EQ(r.counters()[1], -640);
-    // The run ends at its summary. Which command a spoilt reply falls on depends on how many
-    // polls the moves took, so the link's question may come after the summary too (about the
-    // run's closing "Q" or an output), but nothing else does.
+    // The run ends at its summary, and no read of the run, its closing commands included,
+    // brings the link's question.
     const QStringList boxes = r.boxTexts();
     EXPECT_EQ(boxes.filter(QRegularExpression(QStringLiteral("^End of Program\\."))).size(), 1)
         << boxes.join('|').toStdString();
     for (const QString& box : boxes)
         EXPECT_TRUE(box.startsWith(QStringLiteral("Untested part program")) ||
-                    box.startsWith(QStringLiteral("End of Program.")) ||
-                    box.startsWith(QStringLiteral("RX720 Communication Error.")))
+                    box.startsWith(QStringLiteral("End of Program.")))
             << box.toStdString();
     EXPECT_TRUE(r.unlocked());
     EXPECT_TRUE(r.textUnchanged());
 
-    // The supervision's own queries never bring the link's question; the replies of other
-    // commands (a move's "M", a "V", a counter read between the moves) still may.
     int faulted = 0;
     for (qsizetype i = 0; i < log.size() && size_t(i) < answers.size(); ++i)
         faulted += answers[size_t(i)].faulted;
     EXPECT_GE(faulted, 1);
-    for (const QString& command : askedAbout)
-        EXPECT_FALSE(command.startsWith('$') || command.startsWith('>') || command.startsWith('/'))
-            << command.toStdString();
+    EXPECT_TRUE(askedAbout.isEmpty()) << askedAbout.join(' ').toStdString();
     for (qsizetype i = 0; i + 1 < log.size() && size_t(i) < answers.size(); ++i)
         if (log[i] == QLatin1String("$") && answers[size_t(i)].reply == QLatin1String("$0")) {
             EXPECT_NE(log[i + 1], QStringLiteral(">50")) << "command " << i;
@@ -345,9 +339,8 @@ TEST_P(frmMainDamagedThread, EveryPassIsCutWithoutAQuestion) {
         sim.faultEvery(c.fault, 40);
         return 0;
     });
-    // Once M02 has stopped the run its closing commands (outputs off, speed limits, "Q") are
-    // read as outside a run, where a spoilt reply brings the link's question; which command
-    // the 40th reply falls on depends on how many polls the moves took.
+    // The closing commands after M02's stop (outputs off, speed limits, "Q") belong to the run
+    // too: a spoilt reply to one of them brings no question either.
     QStringList duringTheRun, afterIt;
     r.prompts.onBox = [&](const ScriptedPrompts::Box& box) {
         if (box.text.startsWith(QStringLiteral("Untested part program")))
@@ -369,9 +362,7 @@ TEST_P(frmMainDamagedThread, EveryPassIsCutWithoutAQuestion) {
     EXPECT_TRUE(boxes.filter(QStringLiteral("Threading Encoder Signal")).isEmpty());
     EXPECT_TRUE(duringTheRun.isEmpty()) << duringTheRun.join('|').toStdString();
     for (const QString& box : afterIt)
-        EXPECT_TRUE(box.startsWith(QStringLiteral("End of Program.")) ||
-                    box.startsWith(QStringLiteral("RX720 Communication Error.")))
-            << box.toStdString();
+        EXPECT_TRUE(box.startsWith(QStringLiteral("End of Program."))) << box.toStdString();
     EXPECT_TRUE(r.unlocked());
     EXPECT_TRUE(r.textUnchanged());
     int faulted = 0;
