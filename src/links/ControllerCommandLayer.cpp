@@ -157,22 +157,14 @@ void ControllerCommandLayer::boardLost(const QString& err) {
         MsgButtons::OkOnly, MsgIcon::Critical, QStringLiteral("System Message"));
 }
 
-void ControllerCommandLayer::ask(const QString& cmd, bool allowEvents, const QString& expected) {
+void ControllerCommandLayer::Ask(const QString& cmd, bool allowEvents, const QString& expected) {
     for (;;) {
         DriverSend(cmd, allowEvents);
         DriverGet(QString(), expected, true, true);
-        if (!lastFailed_ || !underWay() || r_.link.RX720InUse == 0)
+        // A plug-in card's driver has no read to repeat.
+        if (!rx720() || !lastFailed_ || !underWay() || r_.link.RX720InUse == 0)
             return;
     }
-}
-
-void ControllerCommandLayer::Ask(const QString& cmd, bool allowEvents, const QString& expected) {
-    if (!rx720()) {
-        DriverSend(cmd, allowEvents);
-        DriverGet(QString(), expected, true, true);
-        return;
-    }
-    ask(cmd, allowEvents, expected);
 }
 
 void ControllerCommandLayer::ResetContourBuffer() {
@@ -438,7 +430,7 @@ void ControllerCommandLayer::ReadCounters() {
     }
     if ((r_.machine.MachineMode & r_.link.RX720InUse) == 0)
         return;
-    ask(QStringLiteral("e"), true, QStringLiteral("E"));
+    Ask(QStringLiteral("e"), true, QStringLiteral("E"));
     WaitForReply(QStringLiteral("E"));
     WaitForCounterReply();
     ParseCounterReply(r_.link.CommandResponse, r_.link.StatusArray);
@@ -457,7 +449,7 @@ void ControllerCommandLayer::chkRX_Count(const QString& /*mode*/) {
     SetStatusPanel(s_.status, kStatusPanel,
                    QStringLiteral("STATUS: Reading Counters... Please Wait!"));
     s_.lock.LockUserInterface();
-    ask(QStringLiteral("e"), true, QStringLiteral("E"));
+    Ask(QStringLiteral("e"), true, QStringLiteral("E"));
     for (int i = 1; i < 4 && upperFirst(r_.link.CommandResponse) != QLatin1String("E"); ++i)
         DriverGet(QString(), QStringLiteral("E"), true, true);
     r_.link.CommandResponse.remove(0, 1);
@@ -474,7 +466,7 @@ void ControllerCommandLayer::QueryStopReason(const QString& query) {
         return first == query.left(1) ||
                (query.left(1) == QLatin1String("/") && first == QLatin1String("["));
     };
-    ask(query, true, query);
+    Ask(query, true, query);
     for (int i = 1; i < 11 && !answered(); ++i)
         DriverGet(QString(), query, true, true);
     takeStopReason();

@@ -117,9 +117,6 @@ private:
     void readAnswered();
     void readFailed(double startedAt, const QString& err);
     void boardLost(const QString& err);
-    // Sends a query and reads its reply; while an operation is under way a failed read is asked
-    // again until a reply comes or the board is lost.
-    void ask(const QString& cmd, bool allowEvents, const QString& expected);
     void sendRx(const QString& cmd);
     void closeBlock();
     void openBlock();
