@@ -79,6 +79,16 @@ int16_t fewestPasses(float depth, float deepest, bool perPassWord) {
     return 0;
 }
 
+// The plunge-angle passes' step along the thread (along the flank), signed as the length.
+float flankStep(const Input& in, const Plan& p) {
+    double w =
+        roundDecimalsHalfEven(std::fabs(static_cast<double>(p.passDepth)) *
+                                  std::tan(static_cast<double>(in.diveAngle) * 2 * kPi / 360),
+                              6);
+    w *= in.length > 0 ? 1 : (in.length < 0 ? -1 : 0);
+    return std::isfinite(w) ? static_cast<float>(w) : 0.0f;
+}
+
 // The clearance the threading cycle keeps from the surface at its start.
 double cycleClearance(const Input& in) {
     return in.millimetres ? static_cast<double>(InchToUnits(0.05f, QStringLiteral("M"))) : 0.05;
@@ -134,8 +144,13 @@ Plan derive(const Input& in) {
         p.depthPerPass = roundTo(static_cast<double>(p.depthOfThread / p.numberOfPasses), 4);
         p.depthRewritten = true;
     }
+    // The plunge-angle passes share the depth equally: the count covers the depth with the
+    // depth per pass given, so as many passes of it would cut up to a pass too deep. The share
+    // is never deeper than the depth per pass given.
     p.passDepth =
-        p.depthRewritten ? shareReaching(p.depthOfThread, p.numberOfPasses) : p.depthPerPass;
+        p.numberOfPasses > 0 ? shareReaching(p.depthOfThread, p.numberOfPasses) : p.depthPerPass;
+    if (!p.depthRewritten && p.passDepth > p.depthPerPass)
+        p.passDepth = p.depthPerPass;
 
     // Without a depth per pass under the thread's depth, or without a count, the thread is cut
     // in one pass of its depth: the plunge-angle passes would otherwise cut nothing (no depth),
@@ -196,7 +211,7 @@ QString refusal(const Input& in, const Plan& p) {
                (in.millimetres ? QStringLiteral("1.27 mm") : QStringLiteral("0.05 inch")) +
                QStringLiteral(" clear of the Minor Diameter it would start at X ") + x(start) +
                QStringLiteral(", on or past the centre line.");
-    // The plunge-angle passes may end up to one pass deeper than the thread.
+    // The plunge-angle passes share the depth in a last digit rounded up.
     double cut = depth;
     if (in.plungeMode)
         cut = std::max(cut, static_cast<double>(p.numberOfPasses) * p.passDepth);
@@ -204,9 +219,19 @@ QString refusal(const Input& in, const Plan& p) {
     if (!(deepest > 0))
         return QStringLiteral("The last pass would take the tool to X ") + x(deepest) +
                QStringLiteral(", on or past the centre line: it goes deeper than the thread.");
-    if (!in.plungeMode) {
-        const double a = taperValue(in);
-        const double end = std::min(start + a, deepest + a);
+    // The passes follow the taper over the thread's length; the plunge-angle passes begin up to
+    // a lead back for the further starts and step on along the flank, their last one ending
+    // that much beyond the thread's length.
+    const double a = taperValue(in);
+    if (a != 0) {
+        double back = 0, on = 1;
+        if (in.plungeMode) {
+            const double length = std::fabs(static_cast<double>(in.length));
+            back = static_cast<double>(in.lead) * (p.starts - 1) / p.starts / length;
+            on += std::max(0, p.numberOfPasses - 1) * std::fabs(flankStep(in, p)) / length;
+        }
+        const double end =
+            std::min({start - back * a, deepest - back * a, start + on * a, deepest + on * a});
         if (!(end > 0))
             return QStringLiteral("The Taper Angle carries the thread across the centre line: at "
                                   "the end of the thread the tool would reach X ") +
@@ -217,8 +242,7 @@ QString refusal(const Input& in, const Plan& p) {
         if (!in.plungeMode)
             e -= in.millimetres ? static_cast<double>(InchToUnits(0.05f, QStringLiteral("M")))
                                 : 0.05;
-        const double lowest =
-            in.plungeMode ? start + e : std::min(start + e, start + e + taperValue(in));
+        const double lowest = std::min(start + e, start + e + a);
         if (!(lowest > 0))
             return QStringLiteral("The Break Sharp Edges Pass would take the tool to X ") +
                    x(lowest) + QStringLiteral(", on or past the centre line.");
@@ -276,14 +300,17 @@ QString GenerateThreadingCommand(const Input& in, const Plan& p) {
 
 QString GenerateThreadingSubProgram(const Input& in, const Plan& p) {
     const float sX = sideSign(in);
-    double w =
-        roundDecimalsHalfEven(std::fabs(static_cast<double>(p.passDepth)) *
-                                  std::tan(static_cast<double>(in.diveAngle) * 2 * kPi / 360),
-                              6);
-    w *= in.length > 0 ? 1 : (in.length < 0 ? -1 : 0);
-    const float width = std::isfinite(w) ? static_cast<float>(w) : 0.0f;
-    // The passes run straight: an earlier tapered cycle's taper is not carried into them.
-    const QString straight = QStringLiteral(" A0");
+    const float width = flankStep(in, p);
+    // Every pass runs along the taper, a straight thread's with A0 so that an earlier tapered
+    // cycle's taper is not carried into it. On a taper each step along the thread (to the next
+    // pass, to the next start) also moves across by the taper's rise over that step, so that
+    // every pass starts as far off the surface there as a straight thread's would.
+    const float a = taperValue(in);
+    const bool tapered = a != 0;
+    const QString taperWord =
+        tapered ? QStringLiteral(" A(KV_Taper_Of_Thread)") : QStringLiteral(" A0");
+    const QString passStep = tapered ? QStringLiteral("[(KV_Depth_Per_Pass) + (KV_Taper_Per_Pass)]")
+                                     : QStringLiteral("(KV_Depth_Per_Pass)");
 
     QStringList out;
     out << QStringLiteral("#THREADINGSUB") << QStringLiteral("G91  /Use Relative Offsets")
@@ -296,6 +323,12 @@ QString GenerateThreadingSubProgram(const Input& in, const Plan& p) {
                QStringLiteral("   / Z offset per pass");
     out << QStringLiteral("G28 (KV_Lead_Of_Thread) = ") + num(in.lead) +
                QStringLiteral("   / K Parameter");
+    if (tapered) {
+        out << QStringLiteral("G28 (KV_Taper_Of_Thread) = ") + num(a) +
+                   QStringLiteral("   / A Parameter");
+        out << QStringLiteral("G28 (KV_Taper_Per_Pass) = [[(KV_Width_Per_Pass) * "
+                              "(KV_Taper_Of_Thread)] \\ (KV_Length_Of_Thread)]");
+    }
     if (p.starts > 1)
         out << QStringLiteral("G28 (KV_Multi_Start_Threads) = ") + QString::number(p.starts);
     out << QStringLiteral("G28 (KV_Loop_Counter) = 0") << QString();
@@ -303,19 +336,26 @@ QString GenerateThreadingSubProgram(const Input& in, const Plan& p) {
     out << QStringLiteral("G25 #SingleThreadPass L") + QString::number(p.numberOfPasses);
     out << QString()
         << QStringLiteral("/ Return to starting position before the incremental offsets. ");
-    out << QStringLiteral("G00 X[-1 * (KV_Depth_Per_Pass)* (KV_Loop_Counter)]");
+    out << (tapered
+                ? QStringLiteral("G00 X[-1 * ") + passStep + QStringLiteral("* (KV_Loop_Counter)]")
+                : QStringLiteral("G00 X[-1 * (KV_Depth_Per_Pass)* (KV_Loop_Counter)]"));
     out << QStringLiteral("G00 Z[-1 * (KV_Width_Per_Pass)* (KV_Loop_Counter)]") << QString();
     if (in.sharpEdgePass) {
         const float e = sharpEdgeOffset(in, p);
+        const QString along =
+            tapered ? QStringLiteral("X") + num(a) + QStringLiteral(" ") : QString();
+        const QString back =
+            tapered ? QStringLiteral("X") + num(-a) + QStringLiteral(" ") : QString();
         out << QStringLiteral("/ Sharp Edge Breaker Pass") << QStringLiteral("G1 X") + num(e)
-            << QStringLiteral("G1 Z") + num(in.length) << QStringLiteral("G0 X") + num(-e)
-            << QStringLiteral("G0 Z") + num(-in.length) << QString();
+            << QStringLiteral("G1 ") + along + QStringLiteral("Z") + num(in.length)
+            << QStringLiteral("G0 X") + num(-e)
+            << QStringLiteral("G0 ") + back + QStringLiteral("Z") + num(-in.length) << QString();
     }
     if (in.chasingPass) {
         out << QStringLiteral("/ Thread Chasing Cleanup Pass")
             << QStringLiteral("G33 X") + num(sX * p.depthOfThread) +
                    QStringLiteral(" Z(KV_Length_Of_Thread) K(KV_Lead_Of_Thread) Q") +
-                   QString::number(p.chasingPasses) + straight
+                   QString::number(p.chasingPasses) + taperWord
             << QString();
     }
     out << QStringLiteral("M17") << QString();
@@ -351,27 +391,35 @@ QString GenerateThreadingSubProgram(const Input& in, const Plan& p) {
     const QString pass = QStringLiteral("G33 X(KV_Pass_Depth) Z(KV_Length_Of_Thread) ") +
                          (deepest > 0 ? QStringLiteral("I[(KV_Pass_Depth) \\ (KV_Pass_Cuts)]")
                                       : QStringLiteral("I(KV_Pass_Depth)")) +
-                         QStringLiteral(" K(KV_Lead_Of_Thread) Q1") + straight;
+                         QStringLiteral(" K(KV_Lead_Of_Thread) Q1") + taperWord;
     out << pass;
     if (p.starts > 1) {
         const bool forward = in.length > 0;
-        const QString shift =
-            forward
-                ? QStringLiteral("G01 Z[ [-1 * (KV_Lead_Of_Thread)] \\ (KV_Multi_Start_Threads)]")
-                : QStringLiteral("G01 Z[(KV_Lead_Of_Thread) \\ (KV_Multi_Start_Threads)]");
-        const QString back =
-            forward
-                ? QStringLiteral("G01 Z[ [[(KV_Multi_Start_Threads) - 1] * (KV_Lead_Of_Thread)] "
-                                 "\\ (KV_Multi_Start_Threads)]")
-                : QStringLiteral("G01 Z[ [-1 * [(KV_Multi_Start_Threads) - 1] * "
-                                 "(KV_Lead_Of_Thread)] \\ (KV_Multi_Start_Threads)]");
+        const QString shiftZ =
+            forward ? QStringLiteral("[ [-1 * (KV_Lead_Of_Thread)] \\ (KV_Multi_Start_Threads)]")
+                    : QStringLiteral("[(KV_Lead_Of_Thread) \\ (KV_Multi_Start_Threads)]");
+        const QString backZ =
+            forward ? QStringLiteral("[ [[(KV_Multi_Start_Threads) - 1] * (KV_Lead_Of_Thread)] "
+                                     "\\ (KV_Multi_Start_Threads)]")
+                    : QStringLiteral("[ [-1 * [(KV_Multi_Start_Threads) - 1] * "
+                                     "(KV_Lead_Of_Thread)] \\ (KV_Multi_Start_Threads)]");
+        // On a taper the step to another start rises with it.
+        const auto stepTo = [&](const QString& z) {
+            return tapered ? QStringLiteral("G01 X[") + z +
+                                 QStringLiteral(" * (KV_Taper_Of_Thread) \\ "
+                                                "(KV_Length_Of_Thread)] Z") +
+                                 z
+                           : QStringLiteral("G01 Z") + z;
+        };
+        const QString shift = stepTo(shiftZ);
+        const QString back = stepTo(backZ);
         out << QString() << QStringLiteral("/ Multi-Start Threading ");
         for (int start = 2; start <= p.starts; ++start)
             out << shift << pass;
         out << back << QString();
     }
     out << moveBackIn;
-    out << QStringLiteral("G00 X(KV_Depth_Per_Pass) Z(KV_Width_Per_Pass)");
+    out << QStringLiteral("G00 X") + passStep + QStringLiteral(" Z(KV_Width_Per_Pass)");
     out << QStringLiteral("G28 (KV_Loop_Counter) = [(KV_Loop_Counter) + 1]") << QString();
     out << QStringLiteral("M17  /Return");
     return joinCrLf(out);

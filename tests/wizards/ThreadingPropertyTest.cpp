@@ -1,7 +1,8 @@
 // The threading wizard as an operator uses it, over random plausible entries: each thread is
 // typed into the real dialog, its program run through the Graphic-mode engine and the tool's
-// path checked against the thread it should cut. The seed is fixed; CORVANE_THREAD_CASES sets
-// how many threads are tried (a few hundred unless given).
+// path checked against the thread it should cut: to its depth and no more than 0.0002 inch
+// (0.005 mm) past it, along the taper entered. The seed is fixed; CORVANE_THREAD_CASES sets how
+// many threads are tried (a few hundred unless given) and CORVANE_THREAD_SEED draws others.
 #include "engine/EngineRig.h"
 #include "settings/MachineSettings.h"
 #include "TestDoubles.h"
@@ -212,13 +213,13 @@ struct PathPoint {
 struct Counts {
     int cases = 0, refused = 0, run = 0, plunge = 0, canned = 0, internal = 0, millimetres = 0,
         table = 0, tapered = 0, multiStart = 0, movedOut = 0;
+    // Plunge-angle threads given a depth per pass under the thread's depth, straight and tapered.
+    int plungeDepthStraight = 0, plungeDepthTapered = 0;
 };
 
 class ThreadChecker {
 public:
-    // deepestCut: the machine's deepest cut in one pass, in the thread's units.
-    ThreadChecker(const Thread& th, const QString& program, const ScriptedPrompts& prompts,
-                  double deepestCut)
+    ThreadChecker(const Thread& th, const QString& program, const ScriptedPrompts& prompts)
         : th_(th), e_(th.entry), program_(program), prompts_(prompts) {
         scale_ = e_.millimetres ? 25.4 : 1;
         c_ = e_.millimetres ? 1.27 : 0.05;
@@ -227,27 +228,19 @@ public:
         minor_ = major_ - th.depth;
         surface_ = e_.internal ? minor_ : major_;
         start_ = surface_ - sX_ * c_;
-        taper_ =
-            e_.plunge
-                ? 0
-                : std::nearbyint(th.length * std::tan(th.taperAngle * M_PI / 180) * 10000) / 10000;
-        // How far past the depth the last pass may go: up to one of the operator's passes.
-        const double given = e_.depthPerPass.toDouble();
-        if (!e_.passesGiven && given > 0 && given < th.depth)
-            beyond_ = given;
-        else if (e_.passesGiven && e_.passes.toInt() > 0)
-            beyond_ = th.depth / e_.passes.toInt();
-        // The plunge-angle passes of a depth per pass the machine cuts: as many as reach the
-        // depth, the last of them up to a pass beyond it.
-        if (e_.plunge && !e_.passesGiven && given > 0 && given < th.depth &&
-            (deepestCut <= 0 || given <= deepestCut)) {
-            const float depth = float(th.depth), pass = float(given);
-            float n = std::nearbyint(depth / pass);
-            if (n * pass < depth)
-                n += 1;
-            overshoot_ = double(n) * given - th.depth;
-        }
+        // Both forms cut the taper entered, along every pass.
+        taper_ = std::nearbyint(th.length * std::tan(th.taperAngle * M_PI / 180) * 10000) / 10000;
+        // How far past the depth the passes together may go, whatever the passes are.
+        beyond_ = e_.millimetres ? 0.005 : 0.0002;
         zStart_ = th.length < 0 ? 0.1 * scale_ : -0.1 * scale_;
+        // The plunge-angle passes step along the flank, about the depth times the tangent of the
+        // plunge angle in all; the starts of a multi-start thread lie up to a lead back from the
+        // first, against the cutting direction.
+        if (e_.plunge) {
+            flankReach_ =
+                th.depth * std::tan(e_.dive.toDouble() * M_PI / 180) / std::fabs(th.length);
+            startsBack_ = th.lead * (e_.starts - 1) / e_.starts / std::fabs(th.length);
+        }
     }
 
     double startX() const { return start_; }
@@ -256,17 +249,23 @@ public:
     // Whether the thread's path must reach the centre line (1), cannot (0) or lies too near it
     // to tell (-1).
     int impossible() const {
-        const double cut = th_.depth + overshoot_;
-        const double deepest = surface_ + sX_ * cut;
-        double lowest = std::min({minor_, start_, deepest});
-        if (!e_.plunge)
-            lowest = std::min({lowest, start_ + taper_, deepest + taper_});
-        if (e_.sharpEdge) {
-            const double e = sX_ * 0.125 * th_.depth - (e_.plunge ? 0 : c_);
-            lowest = std::min({lowest, start_ + e, start_ + e + taper_});
-        }
-        const double near = 1e-3 * scale_;
-        return lowest <= -near ? 1 : (lowest >= near ? 0 : -1);
+        // The passes run along the taper from as far back as the last start to as far on as the
+        // last pass's end; whether the flank steps take the last pass quite that far on is left
+        // open ("too near to tell" when it decides).
+        const auto verdict = [&](double flank) {
+            const double deepest = surface_ + sX_ * th_.depth;
+            double lowest = std::min({minor_, start_, deepest});
+            for (const double t : {-startsBack_, 1 + flank})
+                lowest = std::min({lowest, start_ + t * taper_, deepest + t * taper_});
+            if (e_.sharpEdge) {
+                const double e = sX_ * 0.125 * th_.depth - (e_.plunge ? 0 : c_);
+                lowest = std::min({lowest, start_ + e, start_ + e + taper_});
+            }
+            const double near = 1e-3 * scale_;
+            return lowest <= -near ? 1 : (lowest >= near ? 0 : -1);
+        };
+        const int without = verdict(0), with = verdict(flankReach_);
+        return without == with ? without : -1;
     }
 
     void checkRefusal() const {
@@ -378,8 +377,8 @@ private:
     const ScriptedPrompts& prompts_;
     double scale_, c_, sX_, major_, minor_, surface_, start_, taper_;
     double beyond_ = 0;
-    double overshoot_ = 0;
     double zStart_;
+    double flankReach_ = 0, startsBack_ = 0; // along the thread, in lengths of it
 };
 
 QString describe(const Thread& th) {
@@ -404,6 +403,13 @@ int caseCount() {
     return n > 0 ? n : 300;
 }
 
+// CORVANE_THREAD_SEED draws another set of threads (43 unless given).
+uint32_t seedNumber() {
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue("CORVANE_THREAD_SEED", &ok);
+    return ok ? static_cast<uint32_t>(v) : 43u;
+}
+
 TEST(ThreadingProperty, EveryTypedThreadIsCutToItsDepthOrRefused) {
     EngineRig seed;
     MachineSettings settings = seed.sys.Settings;
@@ -425,7 +431,7 @@ TEST(ThreadingProperty, EveryTypedThreadIsCutToItsDepthOrRefused) {
     ASSERT_FALSE(inchThreads.isEmpty());
     ASSERT_FALSE(metricThreads.isEmpty());
 
-    std::mt19937 rng(43);
+    std::mt19937 rng(seedNumber());
     Counts counts;
     const int cases = caseCount();
     for (int i = 0; i < cases; ++i) {
@@ -444,8 +450,7 @@ TEST(ThreadingProperty, EveryTypedThreadIsCutToItsDepthOrRefused) {
         counts.internal += entry.internal;
         counts.millimetres += entry.millimetres;
         counts.table += !entry.tableThread.isEmpty();
-        ThreadChecker check(th, program, prompts,
-                            double(settings.MaxDepthPerPass) * (entry.millimetres ? 25.4 : 1));
+        ThreadChecker check(th, program, prompts);
         const int impossible = check.impossible();
         if (impossible == 1 || (impossible == -1 && program.isEmpty())) {
             ++counts.refused;
@@ -458,7 +463,10 @@ TEST(ThreadingProperty, EveryTypedThreadIsCutToItsDepthOrRefused) {
         ++counts.run;
         counts.plunge += entry.plunge;
         counts.canned += !entry.plunge;
-        counts.tapered += !entry.plunge && th.taperAngle != 0;
+        counts.tapered += th.taperAngle != 0;
+        if (entry.plunge && !entry.passesGiven && entry.depthPerPass.toDouble() > 0 &&
+            entry.depthPerPass.toDouble() < th.depth)
+            ++(th.taperAngle != 0 ? counts.plungeDepthTapered : counts.plungeDepthStraight);
         counts.multiStart += entry.starts > 1;
 
         EngineRig rig(seed.folder);
@@ -493,10 +501,17 @@ TEST(ThreadingProperty, EveryTypedThreadIsCutToItsDepthOrRefused) {
     }
     std::printf("threading cases: %d (internal %d, millimetre %d, from the table %d); refused %d; "
                 "run %d (plunge angle %d, %d of them multi-start, %d with starts past the "
-                "cycle's clearance; canned cycle %d, %d tapered)\n",
+                "cycle's clearance, %d straight and %d tapered with a depth per pass; canned "
+                "cycle %d; %d tapered in all)\n",
                 counts.cases, counts.internal, counts.millimetres, counts.table, counts.refused,
-                counts.run, counts.plunge, counts.multiStart, counts.movedOut, counts.canned,
+                counts.run, counts.plunge, counts.multiStart, counts.movedOut,
+                counts.plungeDepthStraight, counts.plungeDepthTapered, counts.canned,
                 counts.tapered);
+    // The mix reaches the plunge-angle passes of a given depth, straight and tapered.
+    if (!HasFailure()) {
+        EXPECT_GT(counts.plungeDepthStraight, 0);
+        EXPECT_GT(counts.plungeDepthTapered, 0);
+    }
 }
 
 } // namespace

@@ -224,8 +224,10 @@ TEST(ThreadingSubProgram, PlungeAngleForm) {
         "",
         "/ Setup Initial Parameters (adjustable as necessary)",
         "G28 (KV_Length_Of_Thread) = 1  / Z Parameter",
-        "G28 (KV_Depth_Per_Pass) = -0.003  / I Parameter",
-        "G28 (KV_Width_Per_Pass) = 0.001663   / Z offset per pass",
+        // 20 passes of 0.003 would cut 0.06: they share the depth of 0.0595, rounded up in the
+        // last digit the single-precision sum needs.
+        "G28 (KV_Depth_Per_Pass) = -0.0029751  / I Parameter",
+        "G28 (KV_Width_Per_Pass) = 0.001649   / Z offset per pass",
         "G28 (KV_Lead_Of_Thread) = 0.1   / K Parameter",
         "G28 (KV_Loop_Counter) = 0",
         "",
@@ -257,7 +259,7 @@ TEST(ThreadingSubProgram, PlungeAngleForm) {
         "",
         "M17  /Return",
         ""};
-    EXPECT_EQ(l, expected);
+    EXPECT_EQ(l, expected) << text.toStdString();
 }
 
 TEST(ThreadingSubProgram, MultiStartAndNegativeLength) {
@@ -268,7 +270,7 @@ TEST(ThreadingSubProgram, MultiStartAndNegativeLength) {
     in.length = -1;
     const QString text = GenerateThreadingSubProgram(in, derive(in));
     EXPECT_TRUE(text.contains(QStringLiteral("G28 (KV_Multi_Start_Threads) = 3\r\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("G28 (KV_Width_Per_Pass) = -0.001663")));
+    EXPECT_TRUE(text.contains(QStringLiteral("G28 (KV_Width_Per_Pass) = -0.001649")));
     EXPECT_EQ(text.count(QStringLiteral("G01 Z[(KV_Lead_Of_Thread) \\ (KV_Multi_Start_Threads)]")),
               2);
     // Every start is cut from the start moved out, and the tool comes back in after the last.

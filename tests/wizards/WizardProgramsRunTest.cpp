@@ -226,8 +226,12 @@ TEST(WizardProgramsRun, PlungePassesReturnClearOfTheCrests) {
         expectCleanRun(rig);
 
         // The passes as they were: pass k of start j from Z0 + k x the flank step, less j x the
-        // lead over the starts against the cutting direction, down to k + 1 depth steps.
-        const double w = std::round(0.01 * std::tan(29 * 3.1415926535898 / 180) * 1e6) / 1e6 *
+        // lead over the starts against the cutting direction, down to k + 1 depth steps (the
+        // depth's equal share, within the 0.01 given).
+        const double step = plan.passDepth;
+        ASSERT_LE(step, 0.01);
+        ASSERT_GE(step * n, plan.depthOfThread);
+        const double w = std::round(step * std::tan(29 * 3.1415926535898 / 180) * 1e6) / 1e6 *
                          (c.length > 0 ? 1 : -1);
         const double shift = (c.length > 0 ? -1 : 1) * 0.2 / c.starts;
         const double tol = 2e-5;
@@ -235,7 +239,7 @@ TEST(WizardProgramsRun, PlungePassesReturnClearOfTheCrests) {
         for (int k = 0; k < n; ++k) {
             for (int j = 0; j < c.starts; ++j) {
                 const double z = startZ + k * w + j * shift;
-                const double x = startX + side * 0.05 + side * 0.01 * (k + 1);
+                const double x = startX + side * 0.05 + side * step * (k + 1);
                 double deepest = startX;
                 for (const Point& p : passStarts) {
                     if (std::fabs(p.z - z) < tol && side * (p.x - deepest) > 0)
@@ -310,15 +314,21 @@ ThreadRun runThreadProgram(const QString& seeded, const threading::Input& in, fl
     const float side = in.internal ? 1.0f : -1.0f;
     const float surface = in.internal ? in.diameter / 2 - depth : in.diameter / 2;
     const float startX = surface - side * c;
+    const double startZ = in.millimetres ? 2.5 : 0.1;
     const QString start = QStringLiteral("G0 X") + QString::number(startX) +
                           (in.millimetres ? QStringLiteral(" Z2.5") : QStringLiteral(" Z0.1"));
+    // The surface rises along the taper: a pass that starts farther along starts from there.
+    const double rise =
+        std::round(in.length * std::tan(in.taperAngle * 3.1415926535898 / 180) * 1e4) / 1e4;
+    const double slope = rise / in.length;
     EngineRig rig(seeded);
-    float deepest = startX;
+    double deepest = -1e9; // below the surface, less the cycle's clearance
     // Every move is drawn after a yield, the thread passes with their pass X set.
     rig.pump.onYield = [&] {
-        const float x = rig.sys.Interpreter.ThreadPassX;
-        if (rig.sys.Run.ThreadingMove != 0 && side * (x - deepest) > 0)
-            deepest = x;
+        if (rig.sys.Run.ThreadingMove == 0)
+            return;
+        const double surfaceStart = startX + slope * (rig.sys.Machine.MoveStartZ - startZ);
+        deepest = std::max(deepest, side * (rig.sys.Interpreter.ThreadPassX - surfaceStart));
     };
     rig.autoRun(QStringList{in.millimetres ? "G71" : "G70", "G90", "S300", start,
                             "G25 #THREADINGSUB", "G90", start, "M25", "M2", sub});
@@ -326,12 +336,12 @@ ThreadRun runThreadProgram(const QString& seeded, const threading::Input& in, fl
     run.boxes = rig.boxTexts();
     if (rig.sys.Run.ProgramRunning != 0)
         run.boxes << QStringLiteral("(still running)");
-    run.depthReached = side * (deepest - startX) - c;
+    run.depthReached = static_cast<float>(deepest - c);
     return run;
 }
 
 // Whatever the operator enters, the threading wizard's program runs to its end in Graphic mode
-// and cuts the thread to its depth, no deeper than one pass beyond it.
+// and cuts the thread to its depth, no more than 0.0002 inch (0.005 mm) beyond it.
 TEST(WizardProgramsRun, EveryThreadingProgramRunsToItsEnd) {
     const TableThread threads[] = {
         {"10 TPI", false, "10", 0.1f, 0.75f, -0.75f},
@@ -391,7 +401,7 @@ TEST(WizardProgramsRun, EveryThreadingProgramRunsToItsEnd) {
         }
         const float tolerance = t.millimetres ? 0.005f : 0.0005f;
         EXPECT_GT(run.depthReached, depth - tolerance);
-        EXPECT_LT(run.depthReached, depth + plan.depthPerPass + tolerance);
+        EXPECT_LT(run.depthReached, depth + (t.millimetres ? 0.005f : 0.0002f));
     };
     for (const TableThread& t : threads)
         for (bool internal : {false, true})
@@ -400,6 +410,56 @@ TEST(WizardProgramsRun, EveryThreadingProgramRunsToItsEnd) {
                     for (float taper : {0.0f, 1.78f})
                         for (bool extras : {false, true})
                             check(t, internal, p, plunge, taper, extras);
+}
+
+// A depth per pass that does not divide the thread's depth: the plunge-angle passes share the
+// depth equally, no deeper each than the depth per pass given, and together cut the thread's
+// depth and no more. As many passes of the depth per pass would cut up to twice the depth.
+TEST(WizardProgramsRun, PlungePassesOfAGivenDepthStopAtTheThreadsDepth) {
+    struct Case {
+        const char* name;
+        bool millimetres;
+        float diameter, lead, length, dive, depthPerPass;
+        float depth;
+        int passes;
+        const char* passDepthLine;
+        float tolerance; // past the depth, as the property test allows
+    };
+    const Case cases[] = {
+        // 3 x 0.0283 would be 0.0849 for a depth of 0.0595.
+        {"0.75 x 0.1", false, 0.75f, 0.1f, -1, 29, 0.0283f, 0.0595f, 3,
+         "G28 (KV_Depth_Per_Pass) = -0.0198334  / I Parameter", 0.0002f},
+        // 2 x 0.7423 would be 1.4846 mm for a depth of 0.7442 mm.
+        {"M8 x 1.25", true, 8, 1.25f, -12, 25.6f, 0.7423f, 0.7442f, 2,
+         "G28 (KV_Depth_Per_Pass) = -0.3721  / I Parameter", 0.005f},
+    };
+    EngineRig seed;
+    for (const Case& c : cases) {
+        threading::Input in;
+        in.threadName = QString::fromLatin1(c.name);
+        in.threadsPerUnitText = c.millimetres ? QStringLiteral("0.8") : QStringLiteral("10");
+        in.millimetres = c.millimetres;
+        in.diameter = c.diameter;
+        in.lead = c.lead;
+        in.length = c.length;
+        in.diveAngle = c.dive;
+        in.depthPerPass = c.depthPerPass;
+        in.plungeMode = true;
+        in.maxDepthPerPass = seed.sys.Settings.MaxDepthPerPass;
+        const threading::Plan plan = threading::derive(in);
+        const QString sub = threading::generate(in, plan);
+        SCOPED_TRACE(QStringLiteral("%1:\n%2").arg(QString::fromLatin1(c.name), sub).toStdString());
+        EXPECT_FLOAT_EQ(plan.depthOfThread, c.depth);
+        EXPECT_FLOAT_EQ(plan.depthPerPass, c.depthPerPass); // the box keeps what was typed
+        EXPECT_LE(plan.passDepth, c.depthPerPass);
+        EXPECT_TRUE(sub.contains(QString::fromLatin1(c.passDepthLine) + QStringLiteral("\r\n")));
+        EXPECT_TRUE(sub.contains(QStringLiteral("G25 #SingleThreadPass L%1\r\n").arg(c.passes)));
+        const ThreadRun run = runThreadProgram(seed.folder, in, plan.depthOfThread, sub);
+        ASSERT_EQ(run.boxes.size(), 1) << run.boxes.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(run.boxes[0].startsWith(QStringLiteral("End of Program.")));
+        EXPECT_GT(run.depthReached, c.depth - (c.millimetres ? 2.5e-4f : 1e-5f));
+        EXPECT_LT(run.depthReached, c.depth + c.tolerance);
+    }
 }
 
 } // namespace
