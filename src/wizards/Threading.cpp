@@ -23,6 +23,21 @@ QString num(float v) {
     return plainSingle(v == 0 ? 0.0f : v); // never "-0"
 }
 
+// A plunge-angle pass's depth: a share below 0.001 has more decimals in its seven significant
+// digits than a number text may carry (the interpreter reads no exponent), and shares are whole
+// multiples of 0.0000001, so seven decimals write it exactly.
+QString passDepthText(float v) {
+    const QString plain = num(v);
+    if (!plain.contains(QLatin1Char('E')))
+        return plain;
+    QString t = QString::number(static_cast<double>(v), 'f', 7);
+    while (t.endsWith(QLatin1Char('0')))
+        t.chop(1);
+    if (t.endsWith(QLatin1Char('.')))
+        t.chop(1);
+    return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+}
+
 float sideSign(const Input& in) {
     return in.internal ? 1.0f : -1.0f;
 }
@@ -317,7 +332,7 @@ QString GenerateThreadingSubProgram(const Input& in, const Plan& p) {
         << QString() << QStringLiteral("/ Setup Initial Parameters (adjustable as necessary)");
     out << QStringLiteral("G28 (KV_Length_Of_Thread) = ") + num(in.length) +
                QStringLiteral("  / Z Parameter");
-    out << QStringLiteral("G28 (KV_Depth_Per_Pass) = ") + num(sX * p.passDepth) +
+    out << QStringLiteral("G28 (KV_Depth_Per_Pass) = ") + passDepthText(sX * p.passDepth) +
                QStringLiteral("  / I Parameter");
     out << QStringLiteral("G28 (KV_Width_Per_Pass) = ") + num(width) +
                QStringLiteral("   / Z offset per pass");

@@ -294,6 +294,35 @@ TEST(ThreadingSubProgram, MultiStartAndNegativeLength) {
     EXPECT_TRUE(l.join(QStringLiteral("\r\n")).contains(backIn));
 }
 
+// A taper entered with the plunge-angle form: every pass, the chasing pass and the sharp-edge
+// pass run along it, and every step along the thread rises with it (the engine runs of
+// WizardProgramsRunTest and the property test judge where the tool goes).
+TEST(ThreadingSubProgram, TaperedPlungeAngleForm) {
+    Input in = example();
+    in.plungeMode = true;
+    in.taperAngle = 1.78f;
+    in.multiStart = true;
+    in.multistartBox = 2;
+    in.sharpEdgePass = true;
+    in.chasingPass = true;
+    const QString text = GenerateThreadingSubProgram(in, derive(in));
+    EXPECT_FALSE(text.contains(QStringLiteral(" A0"))) << text.toStdString();
+    const QStringList l = split(text);
+    for (const char* line :
+         {"G28 (KV_Taper_Of_Thread) = 0.0311   / A Parameter",
+          "G28 (KV_Taper_Per_Pass) = [[(KV_Width_Per_Pass) * (KV_Taper_Of_Thread)] \\ "
+          "(KV_Length_Of_Thread)]",
+          "G00 X[-1 * [(KV_Depth_Per_Pass) + (KV_Taper_Per_Pass)]* (KV_Loop_Counter)]",
+          "G1 X0.0311 Z1", "G0 X-0.0311 Z-1",
+          "G33 X-0.0595 Z(KV_Length_Of_Thread) K(KV_Lead_Of_Thread) Q1 A(KV_Taper_Of_Thread)",
+          "G01 X[[ [-1 * (KV_Lead_Of_Thread)] \\ (KV_Multi_Start_Threads)] * "
+          "(KV_Taper_Of_Thread) \\ (KV_Length_Of_Thread)] Z[ [-1 * (KV_Lead_Of_Thread)] \\ "
+          "(KV_Multi_Start_Threads)]",
+          "G00 X[(KV_Depth_Per_Pass) + (KV_Taper_Per_Pass)] Z(KV_Width_Per_Pass)"})
+        EXPECT_TRUE(l.contains(QString::fromLatin1(line))) << line << "\n" << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral(" Q1 A(KV_Taper_Of_Thread)")), 3); // chasing, two starts
+}
+
 TEST(ThreadingPreview, BlankAndCrests) {
     PreviewPicture p(QSizeF(2300, 1300));
     drawPreview(p, 1, 0.5f, 0.25f, true);
