@@ -196,13 +196,21 @@ std::optional<bool> ProgramRunner::runLines() {
             if (run.SingleStepMode == 1 && n < program.ProgramLineCount &&
                 !(comment && run.SkipComments == -1))
                 p_.dialogs.ShowKeyPause();
+            // Stop in the Syntax Error window ends the run before anything of the faulty line
+            // is done: no move, output or message of it; the loop ends at its next test.
+            bool stoppedAtCheck = false;
             if (w.checkSyntaxTicked() &&
-                !in.a2.startsWith(QLatin1String("M25"), Qt::CaseInsensitive))
+                !in.a2.startsWith(QLatin1String("M25"), Qt::CaseInsensitive)) {
+                const bool running = run.ProgramRunning == -1;
                 s_.tokenizer.CheckBlockSyntax(in.a2);
-            s_.decoder.DecodeNC();
-            if (run.CurrentLine == program.ProgramLineCount && p_.link.ContourBlockOpen) {
-                in.a2 = m02;
+                stoppedAtCheck = running && run.ProgramRunning != -1;
+            }
+            if (!stoppedAtCheck) {
                 s_.decoder.DecodeNC();
+                if (run.CurrentLine == program.ProgramLineCount && p_.link.ContourBlockOpen) {
+                    in.a2 = m02;
+                    s_.decoder.DecodeNC();
+                }
             }
             p_.pump.yield();
             p_.pump.yield();
