@@ -41,6 +41,10 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
 
     if (isRx720Card(p_.settings.CardType) && p_.link.RX720InUse == 0 && m.MachineMode == 1) {
         run.ProgramRunning = 0;
+        // Nothing goes to a board whose link is closed (never opened, or closed when the
+        // board stopped answering); the operator is told why nothing moves and what to do.
+        p_.prompts.messageBox(ControllerOfflineText(), MsgButtons::OkOnly, MsgIcon::Exclamation,
+                              QStringLiteral("Controller is OffLine"));
         return;
     }
     run.RunUnderWay = true;
@@ -262,6 +266,12 @@ QString ProgramRunner::MachineSummary(int32_t elapsed, float userWaitSeconds, bo
                      FormatRunTime(toInt32(static_cast<double>(userWaitSeconds)).value_or(0));
     }
     return lines.join(QLatin1String("\r\n"));
+}
+
+QString ProgramRunner::ControllerOfflineText() {
+    return QStringLiteral("The controller is off line: the program cannot run on the "
+                          "machine.\r\n\r\nTo connect the controller again, check its power "
+                          "and cable, then choose Options-Machine Parameters and click Accept.");
 }
 
 QString ProgramRunner::EstimateSummary(float estimatedSeconds) {
