@@ -41,6 +41,10 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
 
     if (isRx720Card(p_.settings.CardType) && p_.link.RX720InUse == 0 && m.MachineMode == 1) {
         run.ProgramRunning = 0;
+        // Nothing goes to a board whose link is closed (never opened, or closed when the
+        // board stopped answering); the operator is told why nothing moves and what to do.
+        p_.prompts.messageBox(ControllerOfflineText(), MsgButtons::OkOnly, MsgIcon::Exclamation,
+                              QStringLiteral("Controller is OffLine"));
         return;
     }
     run.RunUnderWay = true;
@@ -196,13 +200,21 @@ std::optional<bool> ProgramRunner::runLines() {
             if (run.SingleStepMode == 1 && n < program.ProgramLineCount &&
                 !(comment && run.SkipComments == -1))
                 p_.dialogs.ShowKeyPause();
+            // Stop in the Syntax Error window ends the run before anything of the faulty line
+            // is done: no move, output or message of it; the loop ends at its next test.
+            bool stoppedAtCheck = false;
             if (w.checkSyntaxTicked() &&
-                !in.a2.startsWith(QLatin1String("M25"), Qt::CaseInsensitive))
+                !in.a2.startsWith(QLatin1String("M25"), Qt::CaseInsensitive)) {
+                const bool running = run.ProgramRunning == -1;
                 s_.tokenizer.CheckBlockSyntax(in.a2);
-            s_.decoder.DecodeNC();
-            if (run.CurrentLine == program.ProgramLineCount && p_.link.ContourBlockOpen) {
-                in.a2 = m02;
+                stoppedAtCheck = running && run.ProgramRunning != -1;
+            }
+            if (!stoppedAtCheck) {
                 s_.decoder.DecodeNC();
+                if (run.CurrentLine == program.ProgramLineCount && p_.link.ContourBlockOpen) {
+                    in.a2 = m02;
+                    s_.decoder.DecodeNC();
+                }
             }
             p_.pump.yield();
             p_.pump.yield();
@@ -254,6 +266,12 @@ QString ProgramRunner::MachineSummary(int32_t elapsed, float userWaitSeconds, bo
                      FormatRunTime(toInt32(static_cast<double>(userWaitSeconds)).value_or(0));
     }
     return lines.join(QLatin1String("\r\n"));
+}
+
+QString ProgramRunner::ControllerOfflineText() {
+    return QStringLiteral("The controller is off line: the program cannot run on the "
+                          "machine.\r\n\r\nTo connect the controller again, check its power "
+                          "and cable, then choose Options-Machine Parameters and click Accept.");
 }
 
 QString ProgramRunner::EstimateSummary(float estimatedSeconds) {

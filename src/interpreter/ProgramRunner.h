@@ -53,6 +53,8 @@ public:
     // answering), which the first line says in place of "End of Program.".
     static QString MachineSummary(int32_t elapsed, float userWaitSeconds, bool stopped = false);
     static QString EstimateSummary(float estimatedSeconds);
+    // Why a run in Machine or Both mode does not start while the RX720 link is closed.
+    static QString ControllerOfflineText();
 
 private:
     bool startChecks();

@@ -52,10 +52,11 @@ void BoardControllerServices::CloseControllerPort() {
 
 BoardLinkStartup::BoardLinkStartup(ControllerLink& link, MachineSettings& settings,
                                    MachineState& machine, ControllerCommandLayer& commands,
-                                   BoardCommands& board, BoardLink& rx720, OperatorPrompts& prompts,
-                                   Clock& clock, EventPump& events, LinkStartup& notOnTheBoard)
+                                   BoardCommands& board, BoardLink& rx720, StepScale& steps,
+                                   OperatorPrompts& prompts, Clock& clock, EventPump& events,
+                                   LinkStartup& notOnTheBoard)
     : link_(link), settings_(settings), machine_(machine), commands_(commands), board_(board),
-      rx720_(rx720), prompts_(prompts), clock_(clock), events_(events),
+      rx720_(rx720), steps_(steps), prompts_(prompts), clock_(clock), events_(events),
       notOnTheBoard_(notOnTheBoard) {}
 
 int16_t BoardLinkStartup::InitControllerCard(const QString& cardType, int16_t cardAddress, bool) {
@@ -63,6 +64,8 @@ int16_t BoardLinkStartup::InitControllerCard(const QString& cardType, int16_t ca
         return machine_.ControllerOnline;
     if (isRx720Card(cardType)) {
         ConnectController();
+        if (link_.RX720InUse != 0 && link_.BoardLost)
+            CheckCountersOfLostBoard();
         return link_.RX720InUse != 0 ? 4 : 0;
     }
     if (cardAddress < 100) {
@@ -127,6 +130,42 @@ void BoardLinkStartup::ConnectController() {
                          QStringLiteral(";"));
 }
 
+bool BoardLinkStartup::CheckCountersOfLostBoard() {
+    static const QString kReconnected = QStringLiteral("RX720 Reconnected");
+    link_.BoardLost = false;
+    const float x = machine_.mxpos;
+    const float z = machine_.mzpos;
+    // Read in whichever mode the window is in: the position the program goes on from is the
+    // board's from here on, also when Machine mode is chosen later.
+    commands_.chkRX_Count(QString());
+    if (link_.RX720InUse == 0)
+        return false;
+    // A position set by the program rather than read (the start point loaded, say) comes back
+    // from the counters within a step of itself.
+    const auto near = [](float a, float b, float step) { return std::abs(a - b) < step / 2; };
+    const bool unchanged = near(machine_.mxpos, x, std::abs(steps_.XStepsToUnits(1))) &&
+                           near(machine_.mzpos, z, std::abs(steps_.ZStepsToUnits(1)));
+    if (unchanged) {
+        prompts_.messageBox(UsbLink::MessageA(), MsgButtons::OkOnly, MsgIcon::Information,
+                            kReconnected);
+    } else if (machine_.mxpos == 0 && machine_.mzpos == 0) {
+        if (prompts_.messageBox(UsbLink::MessageB(), MsgButtons::YesNo, MsgIcon::Question,
+                                kReconnected) != AnswerYes)
+            return false;
+        machine_.mxpos = x;
+        machine_.mzpos = z;
+        const int32_t xSteps = steps_.XToSteps(x);
+        LoadCounters(commands_, xSteps, steps_.ZToSteps(z), machine_);
+    } else if (prompts_.messageBox(UsbLink::MessageC(machine_.mxpos, machine_.mzpos),
+                                   MsgButtons::YesNo, MsgIcon::Question,
+                                   kReconnected) != AnswerYes) {
+        return false;
+    }
+    board_.FBandBL();
+    board_.SendSpeedLimits();
+    return true;
+}
+
 double BoardLinkStartup::RoundJogResolution(double resolution) const {
     return ::RoundJogResolution(settings_, resolution);
 }
@@ -183,5 +222,5 @@ ControllerBoard::ControllerBoard(Records r, Services s)
              {commands_, s.encoderBoard, s.window, s.spindle, s.status, s.prompts, s.errors,
               s.clock, s.events}),
       controller_(r.link, commands_, board_, roads_, s.commLog, s.prompts),
-      startup_(r.link, r.settings, r.machine, commands_, board_, roads_, s.prompts, s.clock,
-               s.events, s.startupNotOnTheBoard) {}
+      startup_(r.link, r.settings, r.machine, commands_, board_, roads_, s.steps, s.prompts,
+               s.clock, s.events, s.startupNotOnTheBoard) {}

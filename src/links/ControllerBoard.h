@@ -56,8 +56,10 @@ class BoardLinkStartup final : public LinkStartup {
 public:
     BoardLinkStartup(ControllerLink& link, MachineSettings& settings, MachineState& machine,
                      ControllerCommandLayer& commands, BoardCommands& board, BoardLink& rx720,
-                     OperatorPrompts& prompts, Clock& clock, EventPump& events,
+                     StepScale& steps, OperatorPrompts& prompts, Clock& clock, EventPump& events,
                      LinkStartup& notOnTheBoard);
+    // A board that was lost (BoardLost) has its counters held against the program's position
+    // once its link is open again; see CheckCountersOfLostBoard.
     int16_t InitControllerCard(const QString& cardType, int16_t cardAddress, bool unused) override;
     void FBandBL() override { board_.FBandBL(); }
     void SendSpeedLimits() override { board_.SendSpeedLimits(); }
@@ -76,15 +78,22 @@ public:
     // The "G" command of the jog step divisors; the resolutions are rounded in the settings.
     QString JogDivisorCommand();
     double RoundJogResolution(double resolution) const;
+    // The board is back after the lost-board rule closed its link: its counters are read and
+    // held against the last position the program knew, and the operator is told or asked as
+    // after a USB board came back ("RX720 Reconnected"). The counters are loaded only on the
+    // operator's Yes to a board that was switched off, and then with that last position; in
+    // every other case the program takes the board's counters. True unless the operator
+    // answered No; then no backlash or speed limits follow.
+    bool CheckCountersOfLostBoard();
 
 private:
-
     ControllerLink& link_;
     MachineSettings& settings_;
     MachineState& machine_;
     ControllerCommandLayer& commands_;
     BoardCommands& board_;
     BoardLink& rx720_;
+    StepScale& steps_;
     OperatorPrompts& prompts_;
     Clock& clock_;
     EventPump& events_;

@@ -145,6 +145,7 @@ void ControllerCommandLayer::boardLost(const QString& err) {
     // Closed first, so that nothing the box lets through waits on the board again: the
     // operation ends at its next look and the clean-up's commands are not sent.
     link.RX720InUse = 0;
+    link.BoardLost = true;
     r_.run.ProgramRunning = 0;
     ResetContourBuffer();
     link.ContourBlockOpen = false;
@@ -153,7 +154,9 @@ void ControllerCommandLayer::boardLost(const QString& err) {
             QString::number(kLostAfterSeconds) + QStringLiteral(" seconds (\"") + err +
             QStringLiteral("\"). The operation is stopped and the link to the controller is "
                            "closed.\n\nCheck power and cables, then connect the controller "
-                           "again."),
+                           "again: choose Options-Machine Parameters and click Accept. The "
+                           "counters the controller holds are then compared with the last "
+                           "position shown here."),
         MsgButtons::OkOnly, MsgIcon::Critical, QStringLiteral("System Message"));
 }
 

@@ -40,6 +40,10 @@ struct ControllerLink {
     // The USB link was set up again after the board had vanished: the pause box sends the
     // interrupted move again.
     bool UsbReconnected = false;
+    // The board stopped answering and its link was closed: the screen's position is the last
+    // one the program knew, so the next connection reads the board's counters and asks the
+    // operator which holds rather than loading the start point.
+    bool BoardLost = false;
     // Counters read by chkRX_Count and move supervision: 1 X, 2 Z, 5 the speed value.
     std::array<int32_t, 7> HVParam{};
 

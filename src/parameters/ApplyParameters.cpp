@@ -124,9 +124,14 @@ void ApplyParameters::Accept(ParameterPage& page, const OpeningValues& opening) 
     readControls(page);
 
     s_.window.UpdateStatusLabels();
+    // A board that was lost gets its counters held against the last position known (the
+    // connection itself asks the operator); only a board connected for the first time is
+    // given the start point.
+    const bool boardWasLost = r_.link.BoardLost;
     r_.machine.ControllerOnline = s_.links.InitControllerCard(s.CardType, s.CardAddress);
     if (newRx720Link && r_.link.RX720InUse == 1) {
-        s_.window.InitAsStartPosition();
+        if (!boardWasLost)
+            s_.window.InitAsStartPosition();
         s_.links.ReadCounters();
         s_.window.UpdatePositionCounters();
     }

@@ -101,13 +101,15 @@ TEST(RunProgram, NoProgramIsRefusedWithTheOperatorsPrompt) {
     EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
 }
 
-TEST(RunProgram, RX720WithoutItsLinkIsRefusedSilentlyInMachineMode) {
+// Refused at once, with the reason and the way back to the controller.
+TEST(RunProgram, RX720WithoutItsLinkIsRefusedInMachineModeWithTheReason) {
     RunnerRig r;
     r.sys.Settings.CardType = "rx720";
     r.sys.Machine.MachineMode = 1;
     r.run(lines({"G01 X1"}));
     EXPECT_TRUE(r.decoder.decoded.isEmpty());
-    EXPECT_TRUE(r.boxTexts().isEmpty());
+    EXPECT_TRUE(r.controller.sent.isEmpty());
+    EXPECT_EQ(r.boxTexts(), QStringList{ProgramRunner::ControllerOfflineText()});
     EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
 }
 
@@ -127,6 +129,17 @@ TEST(RunProgram, CheckSyntaxLooksAtEveryLineButM25) {
     r.ir.window.answers = {6, 6, 6};
     r.run(lines({"G01 X1.2.3", "M25 X1.2.3", "G01 X1"}));
     EXPECT_EQ(r.ir.window.shown.size(), 1u);
+}
+
+// Stop in the Syntax Error window: the faulty line is not decoded, and the run ends there.
+TEST(RunProgram, StopInTheSyntaxErrorWindowDecodesNothingOfTheLine) {
+    RunnerRig r;
+    r.window.checkSyntax = true;
+    r.ir.window.answers = {7};
+    r.run(lines({"G01 X1", "M03 7", "G01 X2"}));
+    EXPECT_EQ(r.ir.window.shown.size(), 1u);
+    EXPECT_EQ(r.decoder.decoded, QStringList{"G01 X1"});
+    EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
 }
 
 TEST(RunProgram, MachineRunLogsAndBooksEveryLineByTool) {

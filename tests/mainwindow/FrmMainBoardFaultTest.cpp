@@ -10,10 +10,17 @@
 // time (the board runs ten times faster than the wall clock) and the times below are board time.
 #include "display/forms/frmKeyPause.h"
 #include "engine/RunEngine.h"
+#include "mainwindow/DialogLaunchers.h"
 #include "motion/forms/frmMove2Point.h"
 #include "motion/forms/rx720Jog.h"
+#include "motion/StepConversion.h"
 #include "OnModal.h"
+#include "parameters/forms/machParam.h"
+#include "parameters/forms/ParameterDialogLauncher.h"
+#include "parameters/ParameterPassword.h"
 #include "ServedBoard.h"
+#include "settings/DefaultSetup.h"
+#include "settings/SetupFile.h"
 
 #include <gtest/gtest.h>
 
@@ -829,5 +836,247 @@ INSTANTIATE_TEST_SUITE_P(Keys, frmMainHeldJogKey,
                          [](const ::testing::TestParamInfo<HeldKeyCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// ---- after a lost board: runs refused with a reason, and connecting again
+
+// The program's first move runs and is read to its end (X0.3 Z-0.7, away from the start point
+// X0.5 Z0.25); the board falls silent right after taking the second move, which it runs to its
+// end (X0.6 Z-0.9) while the program, whose counter reads go unanswered, keeps the last
+// position it read. The lost-board message ends the run; then the board answers again.
+const char* const kLosingProgram = "G00 X0.3 Z-0.7\r\nG00 X0.6 Z-0.9\r\nG00 X0.7\r\nM02\r\n";
+
+void loseTheBoard(FaultWindow& r) {
+    r.load(QString::fromLatin1(kLosingProgram));
+    double toldAt = -1;
+    watchForTheLoss(r, toldAt);
+    r.onBoard([](BoardSimulator& sim) {
+        sim.silenceAfter(QStringLiteral("M2400,-1280,"));
+        return 0;
+    });
+    r.run();
+    ASSERT_GE(toldAt, 0) << "the board was never taken as lost: "
+                         << r.boxTexts().join('|').toStdString();
+    ASSERT_EQ(r.state.Link.RX720InUse, 0);
+    ASSERT_TRUE(r.unlocked());
+    ASSERT_TRUE(r.waitOnBoard([](BoardSimulator& sim) { return !sim.moving(); }));
+    r.onBoard([](BoardSimulator& sim) {
+        sim.silenceFrom(0);
+        return 0;
+    });
+    r.prompts.onBox = nullptr;
+    r.prompts.boxes.clear();
+    r.clearLog();
+}
+
+struct OfflineRunCase {
+    const char* name;
+    const char* mode; // the mode option the operator clicks after the loss, or none
+};
+
+class frmMainRunAfterALostBoard : public ::testing::TestWithParam<OfflineRunCase> {};
+
+// F5 after the lost-board message, in Machine and in Both mode: the run does not start, nothing
+// goes to the board, and one box says that the controller is off line and how to connect it
+// again.
+TEST_P(frmMainRunAfterALostBoard, SaysTheControllerIsOffLineAndHowToConnectIt) {
+    const OfflineRunCase c = GetParam();
+    Watchdog watchdog(c.name, 120);
+    FaultWindow r;
+    loseTheBoard(r);
+    if (HasFatalFailure())
+        return;
+    if (c.mode)
+        r.w.findChild<QRadioButton*>(QLatin1String(c.mode))->click();
+    ASSERT_EQ(r.state.Machine.MachineMode, 1);
+    r.prompts.boxes.clear();
+    r.run();
+    const QStringList boxes = r.boxTexts();
+    ASSERT_EQ(boxes.size(), 1u) << boxes.join('|').toStdString();
+    EXPECT_EQ(r.prompts.boxes[0].title, QStringLiteral("Controller is OffLine"));
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("The controller is off line")))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Options-Machine Parameters and click Accept")))
+        << boxes[0].toStdString();
+    const QStringList after = r.commandLog();
+    EXPECT_TRUE(after.isEmpty()) << after.join(' ').toStdString();
+    EXPECT_TRUE(r.unlocked());
+    EXPECT_TRUE(r.textUnchanged());
+    r.report(QLatin1String(c.name), QStringLiteral("run refused at once"), boxes[0],
+             after.contains(QStringLiteral("Q")),
+             after.isEmpty() ? QStringLiteral("none") : squeezed(after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, frmMainRunAfterALostBoard,
+    ::testing::Values(OfflineRunCase{"AutoRunInMachineModeAfterALostBoard", nullptr},
+                      OfflineRunCase{"AutoRunInBothModeAfterALostBoard", "optMachandGraphMode"}),
+    [](const ::testing::TestParamInfo<OfflineRunCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// The machine parameters dialog over the window, as Options > Machine Parameters opens it.
+struct ParametersMenu {
+    explicit ParametersMenu(FaultWindow& r)
+        : r(r), setupFile(r.state.Settings, r.state.Tools, r.state.Part, r.state.Run,
+                          r.state.Interpreter, r.state.FileAccessed, units, r.errors, r.paths),
+          defaults(r.state.Settings, r.state.FileAccessed, setupFile, r.errors, r.paths),
+          password(r.paths, r.boardClock), others(r.prompts),
+          launcher(r.state, r.w,
+                   {setupFile, defaults, r.prompts, r.dialog, r.errors, r.paths, password},
+                   others) {
+        r.w.setDialogLaunchers(launcher);
+    }
+    // Accept, the way back to a board: the controller is connected again. On a machine busy
+    // enough that the link's probes (a fifth of a second here) pass unanswered, the operator
+    // gives Accept again.
+    void accept() {
+        for (int i = 0; i < 3 && (i == 0 || r.state.Link.RX720InUse == 0); ++i) {
+            bool shown = false;
+            onModal<machParam>([&shown](machParam* dialog) {
+                shown = true;
+                dialog->findChild<QPushButton*>(QStringLiteral("cmdGlobalApply"))->click();
+            });
+            r.action("mnuOptMachParam")->trigger();
+            EXPECT_TRUE(shown);
+        }
+    }
+
+    FaultWindow& r;
+    RecordingUnitsLabel units;
+    SetupFile setupFile;
+    DefaultSetup defaults;
+    ParameterPassword password;
+    UnavailableDialogLaunchers others;
+    ParameterDialogLauncher launcher;
+};
+
+struct ReconnectCase {
+    const char* name;
+    bool switchedOff;    // the board was switched off and on while it was away
+    MsgAnswer answer;    // to the reconnect's question, when it asks one
+    const char* message; // the first line of the box that comes
+    bool countersLoaded; // the board gets the program's last position back
+};
+
+class frmMainReconnectAfterALostBoard : public ::testing::TestWithParam<ReconnectCase> {};
+
+// Accept connects the lost board again: its counters are read and held against the last
+// position the program knew, the operator is told or asked, and the start point is never
+// loaded into the counters. The counters on screen then show where the board is, or, on Yes
+// to a board that was switched off, the board gets the program's last position.
+TEST_P(frmMainReconnectAfterALostBoard, ComparesTheCountersAndNeverLoadsTheStartPoint) {
+    const ReconnectCase c = GetParam();
+    Watchdog watchdog(c.name, 120);
+    FaultWindow r;
+    ParametersMenu menu(r);
+    loseTheBoard(r);
+    if (HasFatalFailure())
+        return;
+    // The program never read where the second move got to.
+    const float lastX = r.state.Machine.mxpos;
+    const float lastZ = r.state.Machine.mzpos;
+    EXPECT_NEAR(lastX, 0.3f, 1e-5);
+    EXPECT_NEAR(lastZ, -0.7f, 1e-5);
+    EXPECT_EQ(r.counters(), (std::array<int32_t, 4>{4800, -5760, 0, 0}));
+    if (c.switchedOff)
+        r.onBoard([](BoardSimulator& sim) {
+            sim.switchOffAndOn();
+            return 0;
+        });
+    const std::array<int32_t, 4> held = r.counters();
+    StepConversion& steps = r.w.engine().steps();
+    const QString startLoad =
+        QStringLiteral("L") + QString::number(steps.XToSteps(r.state.Part.XStartPos)) +
+        QLatin1Char(',') + QString::number(steps.ZToSteps(r.state.Part.ZStartPos)) +
+        QStringLiteral(",0,0");
+    const QString lastLoad = QStringLiteral("L") + QString::number(steps.XToSteps(lastX)) +
+                             QLatin1Char(',') + QString::number(steps.ZToSteps(lastZ)) +
+                             QStringLiteral(",0,0");
+    r.prompts.onBox = [&r, &c](const ScriptedPrompts::Box& box) {
+        if (box.title == QLatin1String("RX720 Reconnected") && box.buttons == MsgButtons::YesNo)
+            r.prompts.answers.push_front(c.answer);
+    };
+    menu.accept();
+
+    EXPECT_EQ(r.state.Link.RX720InUse, 1);
+    const QStringList log = r.commandLog();
+    const QStringList boxes = r.boxTexts();
+    EXPECT_FALSE(log.contains(startLoad)) << squeezed(log).toStdString();
+    EXPECT_FALSE(boxes.contains(QStringLiteral("Position counters have been reset!")));
+    const QStringList reconnected = [&] {
+        QStringList out;
+        for (const auto& b : r.prompts.boxes)
+            if (b.title == QLatin1String("RX720 Reconnected"))
+                out << b.text;
+        return out;
+    }();
+    ASSERT_EQ(reconnected.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_TRUE(reconnected[0].startsWith(QLatin1String(c.message)))
+        << reconnected[0].toStdString();
+    const QStringList loads = log.filter(QRegularExpression(QStringLiteral("^L")));
+    const std::array<int32_t, 4> now = r.counters();
+    if (c.countersLoaded) {
+        EXPECT_EQ(loads, QStringList{lastLoad});
+        EXPECT_NEAR(r.state.Machine.mxpos, lastX, 1e-4);
+        EXPECT_NEAR(r.state.Machine.mzpos, lastZ, 1e-4);
+    } else {
+        EXPECT_TRUE(loads.isEmpty()) << loads.join(' ').toStdString();
+        EXPECT_EQ(now, held);
+        EXPECT_FLOAT_EQ(r.state.Machine.mxpos, steps.XStepsToUnits(held[0]));
+        EXPECT_FLOAT_EQ(r.state.Machine.mzpos, steps.ZStepsToUnits(held[1]));
+    }
+    // The counters on screen show the board's.
+    EXPECT_EQ(r.label("lblCounterX"), QString::number(now[0] / 8000.0, 'f', 4));
+    EXPECT_EQ(r.label("lblCounterZ"), QString::number(now[1] / 6400.0, 'f', 4));
+    EXPECT_FALSE(r.state.Link.BoardLost);
+    r.report(QLatin1String(c.name),
+             QStringLiteral("board at ") + QString::number(held[0]) + QLatin1Char(',') +
+                 QString::number(held[1]) + QStringLiteral(" steps; counters now ") +
+                 QString::number(now[0]) + QLatin1Char(',') + QString::number(now[1]),
+             reconnected[0].section(QLatin1Char('\r'), 0, 0), log.contains(QStringLiteral("Q")),
+             loads.isEmpty() ? QStringLiteral("no L") : loads.join(QLatin1Char(' ')));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, frmMainReconnectAfterALostBoard,
+    ::testing::Values(
+        // The board went on to the move's end: its counters are taken on Yes, and kept on No.
+        ReconnectCase{"BoardMovedOnYes", false, AnswerYes,
+                      "It appears that the Controller's USB cable was disconnected, then "
+                      "reconnected during a move.",
+                      false},
+        ReconnectCase{"BoardMovedOnNo", false, AnswerNo,
+                      "It appears that the Controller's USB cable was disconnected, then "
+                      "reconnected during a move.",
+                      false},
+        // Switched off and on: Yes gives it the program's last position, No leaves it at 0.
+        ReconnectCase{"BoardSwitchedOffYes", true, AnswerYes,
+                      "It appears that the Controller was turned OFF, then back ON.", true},
+        ReconnectCase{"BoardSwitchedOffNo", true, AnswerNo,
+                      "It appears that the Controller was turned OFF, then back ON.", false}),
+    [](const ::testing::TestParamInfo<ReconnectCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// A board that was never connected (off line at start-up) is still given the start point when
+// Accept connects it.
+TEST(frmMainBoardFault, AFirstConnectionStillLoadsTheStartPoint) {
+    Watchdog watchdog("AFirstConnectionStillLoadsTheStartPoint", 120);
+    FaultWindow r;
+    ParametersMenu menu(r);
+    r.w.engine().controller().CloseControllerPort();
+    r.state.Machine.ControllerOnline = 0;
+    r.clearLog();
+    menu.accept();
+    StepConversion& steps = r.w.engine().steps();
+    const QString startLoad =
+        QStringLiteral("L") + QString::number(steps.XToSteps(r.state.Part.XStartPos)) +
+        QLatin1Char(',') + QString::number(steps.ZToSteps(r.state.Part.ZStartPos)) +
+        QStringLiteral(",0,0");
+    EXPECT_EQ(r.state.Link.RX720InUse, 1);
+    EXPECT_TRUE(r.commandLog().contains(startLoad)) << squeezed(r.commandLog()).toStdString();
+    EXPECT_TRUE(r.boxTexts().contains(QStringLiteral("Position counters have been reset!")))
+        << r.boxTexts().join('|').toStdString();
+}
 
 } // namespace

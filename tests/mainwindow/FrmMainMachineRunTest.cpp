@@ -1,3 +1,4 @@
+#include "display/forms/frmSyntaxError.h"
 #include "display/forms/LathePicture.h"
 #include "engine/RunEngine.h"
 #include "mainwindow/forms/MainScreen.h"
@@ -8,7 +9,9 @@
 #include <algorithm>
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -272,5 +275,90 @@ TEST(frmMainMachineRun, HomeToLimitsAndReturnToStartFromTheWindow) {
     EXPECT_EQ(r.state.Run.ProgramRunning, 0);
     EXPECT_EQ(r.state.Run.SpecialOperation, 0);
 }
+
+// Stop Program in the Syntax Error window ends the run before anything of the faulty line is
+// done. In Machine mode the spindle line "M03 7" switches no output on; in Graphic mode the line
+// "G00 X0.5 7 O1 M00" brings neither the letter O caution nor the M00 stop window. The line
+// after it never runs.
+struct SyntaxStopCase {
+    const char* name;
+    bool machine;
+    const char* faultyLine;
+};
+
+class frmMainSyntaxStop : public ::testing::TestWithParam<SyntaxStopCase> {};
+
+TEST_P(frmMainSyntaxStop, NothingOfTheLineRunsAfterStop) {
+    const SyntaxStopCase c = GetParam();
+    BoardWindow r;
+    const QString program =
+        r.write(QStringLiteral("SYNTAX.CNC"),
+                QByteArray("G00 X0.4\r\n") + c.faultyLine + QByteArray("\r\nG00 Z-0.2\r\nM02\r\n"));
+    r.state.Program.ProgramPath = program;
+    ASSERT_EQ(r.w.load2(0), 0);
+    ASSERT_TRUE(r.action("mnuRunCheckSyntax")->isChecked());
+    if (c.machine) {
+        r.w.findChild<QRadioButton*>(QStringLiteral("optMachineMode"))->setChecked(true);
+        r.state.Machine.MachineMode = 1;
+        r.state.Machine.GraphicsMode = 0;
+    }
+    r.onBoard([](BoardSimulator& sim) {
+        sim.clearLog();
+        return 0;
+    });
+    // The Syntax Error window answered Stop; any other window the run opens is noted and closed.
+    int syntaxBoxes = 0;
+    qsizetype stoppedAfter = -1;
+    QStringList otherWindows;
+    QTimer watcher;
+    watcher.setInterval(5);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<frmSyntaxError*>(modal)) {
+            ++syntaxBoxes;
+            stoppedAfter = r.commandLog().size();
+            box->cmdStop->click();
+        } else if (modal) {
+            otherWindows << QLatin1String(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    watcher.start();
+    r.action("mnuRunAutoRun")->trigger();
+    watcher.stop();
+
+    EXPECT_EQ(syntaxBoxes, 1);
+    EXPECT_TRUE(otherWindows.isEmpty()) << otherWindows.join(' ').toStdString();
+    QStringList boxes;
+    for (const auto& b : r.prompts.boxes)
+        boxes << b.text;
+    EXPECT_TRUE(boxes.filter(QStringLiteral("letter O")).isEmpty())
+        << boxes.join('|').toStdString();
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    EXPECT_TRUE(r.action("mnuRunAutoRun")->isEnabled());
+    if (c.machine) {
+        ASSERT_GE(stoppedAfter, 0);
+        const QStringList after = r.commandLog().mid(stoppedAfter);
+        EXPECT_FALSE(after.contains(QStringLiteral("C1,0"))) << after.join(' ').toStdString();
+        EXPECT_TRUE(after.filter(QRegularExpression(QStringLiteral("^[VMTA()]"))).isEmpty())
+            << after.join(' ').toStdString();
+        EXPECT_EQ(r.onBoard([](BoardSimulator& sim) { return sim.outputs(); })[1], 1);
+        EXPECT_EQ(r.state.Machine.SpindleState, 0);
+        // The first move ran; the faulty line and the one after it did not.
+        EXPECT_EQ(r.label("lblCounterX"), QStringLiteral("0.4000"));
+        EXPECT_EQ(r.label("lblCounterZ"), QStringLiteral("0.2500"));
+    } else {
+        EXPECT_NEAR(r.state.Machine.PlotX, 0.4f, 1e-5);
+        EXPECT_NEAR(r.state.Machine.PlotZ, 0.25f, 1e-5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, frmMainSyntaxStop,
+                         ::testing::Values(SyntaxStopCase{"MachineSpindleLine", true, "M03 7"},
+                                           SyntaxStopCase{"GraphicLetterOAndM00", false,
+                                                          "G00 X0.5 7 O1 M00"}),
+                         [](const ::testing::TestParamInfo<SyntaxStopCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -27,9 +27,8 @@
 // line at the wrong speed.
 //
 // Control for tests: setInput/setStatusBits, setLimit (a sensor at a counter position),
-// setFlag, setStopReplyBracket, injectFault, faultEvery, silenceFrom, silenceAfter, commandLog(),
-// counters(),
-// outputs(), advance().
+// switchOffAndOn, setFlag, setStopReplyBracket, injectFault, faultEvery, silenceFrom, silenceAfter,
+// commandLog(), counters(), outputs(), advance().
 
 #include "platform/Clock.h"
 #include "PseudoTerminal.h"
@@ -112,6 +111,11 @@ public:
     void holdIndex(bool on) { indexHeld_ = on; }
     // The board's own stop (its control panel): the moves end where they are.
     void stopMotion() { stopAll(); }
+    // The board switched off and on again: its moves are gone and its counters read 0.
+    void switchOffAndOn() {
+        stopAll();
+        counters_ = {};
+    }
     void holdFeed(bool on) {
         hold_ = on;
         flags_[50] = on ? 1 : 0;
