@@ -73,4 +73,7 @@ struct DxfDrawing {
     std::vector<DxfEntity> entities;
     std::map<std::string, DxfBlock> blocks;
     DxfUnits units = DxfUnits::Unknown;
+    // Groups other than comments that the file holds ahead of its first section; they belong
+    // to no section and are passed over.
+    int groupsBeforeFirstSection = 0;
 };

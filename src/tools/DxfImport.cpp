@@ -159,12 +159,22 @@ std::optional<QString> DxfImport::ConvertToGcode(const QString& feedText) {
 void DxfImport::FinishImport(const QString& writtenPath, bool resizePart, bool autoLoad) {
     if (resizePart) {
         if (extentsFromPath_) {
-            // A tenth more than the path needs: its length along Z, and twice its largest
-            // distance from the axis, since X is a radius. The path is in the program's units,
-            // the part set-up in the machine's.
-            const float length = extents_.maxx - extents_.minx;
+            // The blank runs from Z 0 to its length, away from its Z origin: towards +Z with Z
+            // zero at its left end, towards -Z at its right end. Z zero goes to the end that
+            // puts the path on the blank; a path on both sides of it gets the side it reaches
+            // farther into (on a tie, the side set before). The blank is a tenth longer than that
+            // reach, and its diameter a tenth more than twice the path's largest distance from
+            // the axis, since X is a radius. The path is in the program's units, the part set-up
+            // in the machine's.
+            const float towardsPlus = std::max(0.0f, extents_.maxx);
+            const float towardsMinus = std::max(0.0f, -extents_.minx);
+            if (towardsPlus > towardsMinus)
+                s_.part.ZOrigin = 1;
+            else if (towardsMinus > towardsPlus || s_.part.ZOrigin != 1)
+                s_.part.ZOrigin = -1;
+            const float reach = std::max(towardsPlus, towardsMinus);
             const float radius = std::max(std::fabs(extents_.miny), std::fabs(extents_.maxy));
-            s_.part.PartDimZ = static_cast<float>(1.1f * length / programPerMachineUnit_);
+            s_.part.PartDimZ = static_cast<float>(1.1f * reach / programPerMachineUnit_);
             s_.part.PartXDmr = static_cast<float>(2.2f * radius / programPerMachineUnit_);
             if (s_.part.PartIDmr >= s_.part.PartXDmr)
                 s_.part.PartIDmr = 0;

@@ -86,7 +86,8 @@ public:
     std::optional<QString> ConvertToGcode(const QString& feedText);
 
     // The after-conversion dialog's OK: refits (and, when the path has a range in both axes,
-    // re-sizes the part material to it), then loads the written program.
+    // re-sizes the part material over it, its Z origin at the end that puts the path on the
+    // blank), then loads the written program.
     void FinishImport(const QString& writtenPath, bool resizePart, bool autoLoad);
 
     // The chosen drawing's name without folder and extension: the program's offered name.

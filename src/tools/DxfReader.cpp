@@ -16,8 +16,8 @@
 
 namespace {
 
-// Coordinates, radii and angles beyond this are no lathe drawing; refusing them keeps every
-// later computation (distances, single-precision extents, number text) finite.
+// Coordinates, radii, angles and scales beyond this are no lathe drawing; refusing them keeps
+// every later computation (distances, single-precision extents, number text) finite.
 constexpr double kLargestNumber = 1e9;
 // dxflib reads lines of at most 1024 characters.
 constexpr size_t kLongestValue = 1000;
@@ -66,29 +66,80 @@ std::string_view withoutPlus(std::string_view s) {
     return s;
 }
 
-// The value of a group that holds a real number, read without regard to the locale.
-std::optional<double> realValue(std::string_view value) {
+// How a group's text reads as a real number, without regard to the locale.
+struct RealText {
+    bool number = false;         // digits in a number's form, within a double's range or beyond it
+    std::optional<double> value; // the number, when a double holds it
+};
+
+RealText readReal(std::string_view value) {
     std::string text(withoutPlus(value));
     // Some writers put a decimal comma; dxflib reads it as a point too.
     for (char& c : text) {
         if (c == ',')
             c = '.';
     }
+    RealText out;
+    if (text.empty())
+        return out;
     double v = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text.empty() ||
-        !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    if (r.ptr != text.data() + text.size())
+        return out;
+    if (r.ec == std::errc::result_out_of_range) {
+        out.number = true;
+    } else if (r.ec == std::errc() && std::isfinite(v)) {
+        out.number = true;
+        out.value = v;
+    }
+    return out;
 }
 
-// Empty when the value suits its group code, else what is wrong with it.
-QString checkValue(const Group& g) {
+// The value of a group that holds a real number, when it is one a double holds.
+std::optional<double> realValue(std::string_view value) {
+    return readReal(value).value;
+}
+
+// The values that place or size what the import draws and cuts: each entity's points, an
+// arc's or circle's radius and angles, a text's height and angle, an insert's scales and
+// angle, a block's base point. Only these are held to kLargestNumber; the others (an
+// elevation, a thickness, a width, a polyline's own point) are read by nothing, and a bulge
+// beyond it is read as a straight segment.
+bool placesOrSizes(const std::string& type, int code) {
+    if (code == 10 || code == 20)
+        return type != "POLYLINE" && type != "SEQEND";
+    if (type == "LINE")
+        return code == 11 || code == 21;
+    if (type == "ARC")
+        return code == 40 || code == 50 || code == 51;
+    if (type == "CIRCLE")
+        return code == 40;
+    if (type == "TEXT")
+        return code == 40 || code == 50;
+    if (type == "INSERT")
+        return code == 41 || code == 42 || code == 50;
+    return false;
+}
+
+bool isBulge(const std::string& type, int code) {
+    return code == 42 && (type == "VERTEX" || type == "LWPOLYLINE");
+}
+
+// A bulge read as it is; one that is no double within kLargestNumber (an arc of nearly a whole
+// circle on its chord) is left out, so the segment is straight.
+bool bulgeInRange(const Group& g) {
+    const std::optional<double> v = realValue(g.value);
+    return v && std::fabs(*v) <= kLargestNumber;
+}
+
+// Empty when the value suits its group code, else what is wrong with it. A real number is
+// held to kLargestNumber only where bounded says so.
+QString checkValue(const Group& g, bool bounded = true) {
     if (isRealCode(g.code)) {
-        const std::optional<double> v = realValue(g.value);
-        if (!v)
+        const RealText v = readReal(g.value);
+        if (!v.number || (bounded && !v.value))
             return atLine(g.line + 1) + shownValue(g.value) + QStringLiteral(" is not a number.");
-        if (std::fabs(*v) > kLargestNumber)
+        if (bounded && std::fabs(*v.value) > kLargestNumber)
             return atLine(g.line + 1) + QStringLiteral("the number ") + shownValue(g.value) +
                    QStringLiteral(" is too large for a drawing.");
     } else if (isIntegerCode(g.code)) {
@@ -342,6 +393,17 @@ public:
 private:
     std::optional<QString> walk(DxfDrawing& drawing) {
         size_t i = 0;
+        // Some writers put groups of their own ahead of the first section (a version variable,
+        // say). They belong to no section and are passed over; the conversion names them. A
+        // file without any section is no drawing and is refused below at its first group.
+        const auto firstSection = std::find_if(groups_.begin(), groups_.end(), [](const Group& g) {
+            return g.code == 0 && g.value == "SECTION";
+        });
+        if (firstSection != groups_.end()) {
+            i = static_cast<size_t>(firstSection - groups_.begin());
+            drawing.groupsBeforeFirstSection = static_cast<int>(std::count_if(
+                groups_.begin(), firstSection, [](const Group& g) { return g.code != 999; }));
+        }
         while (i < groups_.size()) {
             const Group& g = groups_[i];
             if (g.code == 999) {
@@ -441,7 +503,8 @@ private:
                 DxfBlock block;
                 for (size_t k = i + 1; k < next; ++k) {
                     const Group& g = groups_[k];
-                    if (QString problem = checkValue(g); !problem.isEmpty())
+                    if (QString problem = checkValue(g, placesOrSizes(type, g.code));
+                        !problem.isEmpty())
                         return problem;
                     if (g.code == 2)
                         name = g.value;
@@ -506,8 +569,12 @@ private:
             const Group& g = groups_[k];
             if (g.code == 9 || g.code >= 1000)
                 continue;
-            if (QString problem = checkValue(g); !problem.isEmpty())
+            const bool bulge = isBulge(type, g.code);
+            if (QString problem = checkValue(g, !bulge && placesOrSizes(type, g.code));
+                !problem.isEmpty())
                 return problem;
+            if (bulge && !bulgeInRange(g))
+                continue;
             data.push_back(&g);
             if (g.code == 5 && record)
                 record->handle = g.value;

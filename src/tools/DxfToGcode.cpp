@@ -128,6 +128,10 @@ public:
             noteLine(QString::number(paperSpace) +
                      (paperSpace == 1 ? QStringLiteral(" entity") : QStringLiteral(" entities")) +
                      QStringLiteral(" of a layout (paper space)"));
+        if (const int before = drawing.groupsBeforeFirstSection; before > 0)
+            noteLine(QString::number(before) +
+                     (before == 1 ? QStringLiteral(" group") : QStringLiteral(" groups")) +
+                     QStringLiteral(" before the file's first section (passed over)"));
         write(QStringLiteral("M5   /-- Stop Spindle"));
         write(QStringLiteral("M25  /-- Return Tool to Start"));
         write(QStringLiteral("M2   /-- End of Program"));

@@ -22,7 +22,8 @@ struct DxfProgram {
     QByteArray text;
     // Each entity type that was not converted, once, in order of first appearance, and a note
     // for each polyline type whose arc segments were cut as straight lines and for each type
-    // left out because it lies in a tilted plane; each ends in CR LF.
+    // left out because it lies in a tilted plane, then the count of paper-space entities and of
+    // the groups passed over ahead of the file's first section; each ends in CR LF.
     QString unconverted;
     // Why the conversion stopped (an entity that lacks a value it reads, named with its handle
     // or line); the text then ends where it stopped and is no program. Empty when it ran through.

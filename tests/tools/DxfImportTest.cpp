@@ -8,6 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <utility>
+
 namespace {
 
 TEST(DxfImport, OpeningAsksForADrawingInTheDxfFolder) {
@@ -196,6 +201,82 @@ TEST(DxfImport, FinishingResizesTheMaterialRefitsAndLoadsAsTheBoxesSay) {
     EXPECT_FLOAT_EQ(rig.part.PartDimZ, 8.8f);
     EXPECT_FLOAT_EQ(rig.part.PartXDmr, 8.8f);
     EXPECT_EQ(rig.part.PartIDmr, 0.5f);
+}
+
+// A line and a circle (two arcs) drawn in one quadrant of the drawing, moved along its x by
+// shift; the extremes of what is drawn come back in lathe coordinates (Z = x, X = -y).
+struct QuadrantDrawing {
+    QByteArray bytes;
+    double zMin = 0, zMax = 0, xMin = 0, xMax = 0;
+};
+
+QuadrantDrawing quadrantDrawing(double signX, double signY, double shift) {
+    const auto n = [](double v) { return QByteArray::number(v); };
+    const double cx = shift + 10 * signX, cy = 3 * signY, r = 2;
+    QuadrantDrawing d;
+    d.bytes = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n" + n(shift + 2 * signX) + "\n20\n" +
+              n(signY) + "\n11\n" + n(cx) + "\n21\n" + n(signY) + "\n";
+    for (const auto& [from, to] : {std::pair{0, 180}, std::pair{180, 360}})
+        d.bytes += "0\nARC\n10\n" + n(cx) + "\n20\n" + n(cy) + "\n40\n" + n(r) + "\n50\n" +
+                   n(from) + "\n51\n" + n(to) + "\n";
+    d.bytes += "0\nENDSEC\n0\nEOF\n";
+    const double xs[] = {shift + 2 * signX, cx - r, cx + r};
+    const double ys[] = {signY, cy - r, cy + r};
+    d.zMin = *std::min_element(std::begin(xs), std::end(xs));
+    d.zMax = *std::max_element(std::begin(xs), std::end(xs));
+    d.xMin = -*std::max_element(std::begin(ys), std::end(ys));
+    d.xMax = -*std::min_element(std::begin(ys), std::end(ys));
+    return d;
+}
+
+// "Re-size part material to fit" puts the blank over the path wherever the drawing lies, with
+// the Z origin set before on either end: the blank runs from Z 0 to its length (towards +Z with
+// Z zero at its left end, towards -Z at its right end) and reaches its diameter's half on both
+// sides of the axis, and it is no more than a tenth larger than the path needs.
+TEST(DxfImport, TheResizedBlankCoversThePathInEveryQuadrant) {
+    struct Case {
+        const char* where;
+        double signX, signY, shift;
+    };
+    const Case cases[] = {
+        {"x and y positive", 1, 1, 0},   {"x negative, y positive", -1, 1, 0},
+        {"x and y negative", -1, -1, 0}, {"x positive, y negative", 1, -1, 0},
+        {"far along +x", 1, 1, 100},     {"far along -x", -1, -1, -100},
+    };
+    for (const Case& c : cases) {
+        for (const int16_t originBefore : {int16_t(1), int16_t(-1)}) {
+            SCOPED_TRACE(std::string(c.where) + ", Z origin before " +
+                         std::to_string(originBefore));
+            ImportRig rig;
+            rig.part.ZOrigin = originBefore;
+            rig.part.PartDimZ = 3;
+            rig.part.PartXDmr = 1;
+            const QuadrantDrawing d = quadrantDrawing(c.signX, c.signY, c.shift);
+            const QString file = rig.home.file(QStringLiteral("DXF/quadrant.dxf"));
+            ASSERT_TRUE(writeFileBytes(file, d.bytes));
+            ASSERT_TRUE(rig.open(file));
+            rig.dialog.answer(rig.cncFile(QStringLiteral("quadrant.cnc")));
+            const std::optional<QString> written = rig.import.ConvertToGcode(QStringLiteral("10"));
+            ASSERT_TRUE(written);
+            rig.import.FinishImport(*written, true, false);
+
+            const PartSetup& part = rig.part;
+            const double length = part.PartDimZ;
+            const double zFrom = part.ZOrigin == 1 ? 0 : (part.ZOrigin == -1 ? -length : NAN);
+            const double zTo = zFrom + length;
+            const double radius = part.PartXDmr / 2.0;
+            const double room = 1e-4; // single precision at 123
+            EXPECT_LE(zFrom, d.zMin + room) << "the blank runs from Z " << zFrom << " to " << zTo;
+            EXPECT_GE(zTo, d.zMax - room) << "the blank runs from Z " << zFrom << " to " << zTo;
+            const double farthest = std::max(std::fabs(d.xMin), std::fabs(d.xMax));
+            EXPECT_GE(radius, farthest - room);
+            // The blank reaches from Z 0, so the path's reach from Z 0 is what it must cover.
+            const double reach = std::max(std::fabs(d.zMin), std::fabs(d.zMax));
+            EXPECT_LE(length, 1.1 * reach + room);
+            EXPECT_LE(radius, 1.1 * farthest + room);
+            EXPECT_EQ(rig.host.refits, 1);
+        }
+    }
 }
 
 TEST(DxfImport, APathWithoutRangeOnlyRefits) {

@@ -171,7 +171,24 @@ void expectCleanRun(const EngineRun& run) {
     EXPECT_TRUE(run.boxes[0].startsWith(QStringLiteral("End of Program.")));
 }
 
-void expectListed(const QString& warning, const Geometry& g) {
+// The groups other than comments (999) that a file holds ahead of its first section.
+int groupsBeforeFirstSection(const QString& file) {
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    int count = 0;
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+        const QByteArray code = lines[i].trimmed();
+        if (code == "0" && lines[i + 1].trimmed() == "SECTION")
+            return count;
+        count += code == "999" ? 0 : 1;
+    }
+    return 0;
+}
+
+// The warning names each type ezdxf's geometry leaves out, the paper-space entities and the
+// groups ahead of the file's first section, and is empty when there are none.
+void expectListed(const QString& warning, const Geometry& g, int groupsBefore = 0) {
     for (const QString& type : g.unconverted) {
         EXPECT_TRUE(warning.contains(QStringLiteral("\r\n") + type)) << type.toStdString();
     }
@@ -181,7 +198,14 @@ void expectListed(const QString& warning, const Geometry& g) {
                                      QStringLiteral(" of a layout (paper space)\r\n")))
             << warning.toStdString();
     }
-    if (g.unconverted.isEmpty() && g.paper == 0) {
+    if (groupsBefore > 0) {
+        EXPECT_TRUE(warning.contains(
+            QStringLiteral("\r\n") + QString::number(groupsBefore) +
+            (groupsBefore == 1 ? QStringLiteral(" group") : QStringLiteral(" groups")) +
+            QStringLiteral(" before the file's first section (passed over)\r\n")))
+            << warning.toStdString();
+    }
+    if (g.unconverted.isEmpty() && g.paper == 0 && groupsBefore == 0) {
         EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
     }
 }
@@ -335,12 +359,17 @@ TEST(DxfPath, DrawingsThatOnceWentWrongCutWhatTheyShow) {
 }
 
 // Drawings that other programs wrote: each converts what it can, lists the rest, runs, and cuts
-// its model-space geometry; a drawing with nothing in its ENTITIES section is refused.
+// its model-space geometry; a drawing with nothing in its ENTITIES section is refused. Among
+// them a drawing with header groups ahead of its first section, and one whose unused block
+// holds a bulge of 1.6e16.
 TEST(DxfPath, DrawingsOfOtherProgramsCutWhatTheyShow) {
     const QDir real(QStringLiteral(CORVANE_DXF_REAL));
     const QStringList files =
         real.entryList({QStringLiteral("*.dxf"), QStringLiteral("*.DXF")}, QDir::Files);
-    ASSERT_GE(files.size(), 11);
+    ASSERT_GE(files.size(), 13);
+    for (const char* drawing : {"gerber_jr3099.DXF", "librecad_tool.dxf"}) {
+        EXPECT_TRUE(files.contains(QLatin1String(drawing))) << drawing;
+    }
     for (const QString& name : files) {
         SCOPED_TRACE(name.toStdString());
         const Geometry g =
@@ -355,7 +384,7 @@ TEST(DxfPath, DrawingsOfOtherProgramsCutWhatTheyShow) {
             ADD_FAILURE() << im.problem.toStdString() << im.error.toStdString();
             continue;
         }
-        expectListed(im.warning, g);
+        expectListed(im.warning, g, groupsBeforeFirstSection(real.filePath(name)));
         const EngineRun run = runInEngine(im.program, "I");
         expectCleanRun(run);
         expectPathOnGeometry(run, g);

@@ -108,6 +108,112 @@ TEST(DxfReader, AFileWithoutHeaderAndWithBareLineFeedsReads) {
     EXPECT_EQ(r.drawing->entities[0].p1.y, 4);
 }
 
+// Only the values that place or size what is drawn and cut are held to the drawing's bound; a
+// value nothing reads may be as large as a writer leaves it, and a bulge beyond the bound (an
+// arc of nearly a whole circle on its chord) is a straight segment.
+TEST(DxfReader, OnlyValuesThatPlaceOrSizeWhatIsCutAreBounded) {
+    const auto entities = [](const QByteArray& body) {
+        return groups({"0", "SECTION", "2", "ENTITIES"}) + body +
+               groups({"0", "LINE", "10", "0", "20", "0", "11", "1", "21", "1", "0", "ENDSEC", "0",
+                       "EOF"});
+    };
+    const auto bulges = [](const DxfDrawing& d) {
+        std::vector<double> out;
+        for (const DxfVertex& v : d.entities.front().vertices)
+            out.push_back(v.bulge);
+        return out;
+    };
+    const QByteArray unusedBlock =
+        groups({"0",  "SECTION",    "2",  "BLOCKS", "0",  "BLOCK",
+                "2",  "UNUSED",     "10", "0",      "20", "0",
+                "0",  "LWPOLYLINE", "90", "2",      "70", "1",
+                "10", "1",          "20", "1",      "42", "0.5",
+                "10", "1",          "20", "1",      "42", "1.633177872838384e+016",
+                "0",  "ENDBLK",     "0",  "ENDSEC"});
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* problem;             // the start of the reason; nullptr for a drawing
+        std::vector<double> bulges = {}; // of the first entity's vertices, for a drawing
+    };
+    const Case cases[] = {
+        {"a line's thickness and elevation",
+         entities(groups({"0", "LINE", "10", "0", "20", "0", "30", "-1e300", "11", "1", "21", "1",
+                          "39", "1e300"})),
+         nullptr},
+        {"a text's width factor",
+         entities(groups({"0", "TEXT", "10", "0", "20", "0", "40", "1", "41", "1e20", "1", "A"})),
+         nullptr},
+        {"a light polyline's widths, one beyond a double",
+         entities(groups({"0", "LWPOLYLINE", "43", "1e400", "10", "0", "20", "0", "40", "1e20",
+                          "10", "1", "20", "1"})),
+         nullptr,
+         {0, 0}},
+        {"light polyline bulges",
+         entities(groups(
+             {"0",  "LWPOLYLINE", "10", "0",      "20", "0",   "42", "1.633177872838384e+016",
+              "10", "1",          "20", "0",      "42", "0.5", "10", "2",
+              "20", "1",          "42", "-1e400", "10", "3",   "20", "1",
+              "42", "-2"})),
+         nullptr,
+         {0, 0.5, 0, -2}},
+        {"vertex bulges",
+         entities(
+             groups({"0",  "POLYLINE", "70", "0",      "0",  "VERTEX", "10", "0",     "20", "0",
+                     "42", "0.5",      "0",  "VERTEX", "10", "1",      "20", "0",     "42", "1e20",
+                     "0",  "VERTEX",   "10", "2",      "20", "0",      "0",  "SEQEND"})),
+         nullptr,
+         {0.5, 0, 0}},
+        {"a bulge in a block nothing inserts", unusedBlock + entities({}), nullptr},
+        {"a line's end", entities(groups({"0", "LINE", "11", "1e20"})),
+         "Line 8: the number \"1e20\" is too large"},
+        {"an insert's y scale", entities(groups({"0", "INSERT", "2", "B", "42", "1e20"})),
+         "Line 10: the number \"1e20\" is too large"},
+        {"a block's base point",
+         groups({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "B", "10", "1e20"}) +
+             groups({"0", "ENDBLK", "0", "ENDSEC"}) + entities({}),
+         "Line 10: the number \"1e20\" is too large"},
+        {"a bulge that is no number", entities(groups({"0", "LWPOLYLINE", "42", "one"})),
+         "Line 8: \"one\" is not a number."},
+    };
+    for (const Case& c : cases) {
+        const DxfReadResult r = readDxf(c.bytes);
+        if (c.problem) {
+            EXPECT_FALSE(r.drawing) << c.name;
+            EXPECT_TRUE(r.problem.startsWith(QLatin1String(c.problem)))
+                << c.name << ": " << r.problem.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(r.drawing) << c.name << ": " << r.problem.toStdString();
+        EXPECT_EQ(r.drawing->entities.back().p1.x, 1) << c.name;
+        if (!c.bulges.empty()) {
+            EXPECT_EQ(bulges(*r.drawing), c.bulges) << c.name;
+        }
+    }
+}
+
+// Groups a writer puts ahead of the first section are passed over and counted; anywhere else
+// a group outside a section is damage, and a file without any section is no drawing.
+TEST(DxfReader, GroupsBeforeTheFirstSectionArePassedOver) {
+    const QByteArray entities =
+        groups({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "10", "0", "20", "0", "11", "1", "21",
+                "1", "0", "ENDSEC", "0", "EOF"});
+    const DxfReadResult r = readDxf(
+        groups({"999", "Version 1.0, a writer.", "9", "$ACADVER", "1", "AC1009"}) + entities);
+    ASSERT_TRUE(r.drawing) << r.problem.toStdString();
+    EXPECT_EQ(r.drawing->groupsBeforeFirstSection, 2);
+    EXPECT_EQ(r.drawing->entities.back().p1.x, 1);
+    EXPECT_EQ(readDxf(entities).drawing->groupsBeforeFirstSection, 0);
+
+    const DxfReadResult between = readDxf(
+        groups({"0", "SECTION", "2", "HEADER", "0", "ENDSEC", "9", "$ACADVER", "1", "AC1009"}) +
+        entities);
+    EXPECT_FALSE(between.drawing);
+    EXPECT_TRUE(between.problem.startsWith(
+        QStringLiteral("Line 7: \"$ACADVER\" stands outside any section.")))
+        << between.problem.toStdString();
+}
+
 TEST(DxfReader, DamagedBinaryOrEmptyFilesSayWhy) {
     const QByteArray good = fixtureBytes("worked_example.dxf");
     struct Case {
