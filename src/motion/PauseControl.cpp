@@ -165,9 +165,11 @@ void PauseControl::AbortOk() {
     // Both boxes end the run alike; only "Stop Program" marks it as stopped by the operator.
     r_.run.DiagSessionActive = 0;
     r_.run.ProgramRunning = 0;
+    // The held board is stopped before its hold is released: released first, it would go on
+    // with the move until the stop reached it.
     if (rx720()) {
-        send("}");
         send("Q");
+        send("}");
     }
     endRun();
     s_.pump.yield();

@@ -132,7 +132,7 @@ TEST_F(PauseFixture, KeyPauseHoldsTheBoardAndEachButtonSendsItsPart) {
         {"cmdCont", {"power 15", "send }", "get }"}, 0, -1, false},
         {"cmdStep", {"power 15", "send }", "get }"}, 1, -1, false},
         {"cmdStop",
-         {"send }", "get }", "send Q", "get Q", "outputs off", "buttons", "counters", "cleanup -1"},
+         {"send Q", "get Q", "send }", "get }", "outputs off", "buttons", "counters", "cleanup -1"},
          0,
          0,
          true},
@@ -185,7 +185,7 @@ TEST_F(PauseFixture, AnOpenContourBlockIsNeitherHeldNorReleasedButStopStillStops
     trace.lines.clear();
     frmKeyPause box(control, QPoint());
     box.cmdStop->click();
-    EXPECT_EQ(trace.lines.mid(0, 4), (QStringList{"send }", "get }", "send Q", "get Q"}));
+    EXPECT_EQ(trace.lines.mid(0, 4), (QStringList{"send Q", "get Q", "send }", "get }"}));
 }
 
 TEST_F(PauseFixture, GraphicModeSendsNothing) {
@@ -324,7 +324,7 @@ TEST_F(PauseFixture, ThreadingAbortBoxEndsTheRun) {
     EXPECT_EQ(box.Label1->text(), QStringLiteral(" <THREADING ABORTED>"));
     EXPECT_EQ(box.cmdStop->text(), QStringLiteral("&OK"));
     box.cmdStop->click();
-    EXPECT_EQ(trace.lines, (QStringList{"send }", "get }", "send Q", "get Q", "outputs off",
+    EXPECT_EQ(trace.lines, (QStringList{"send Q", "get Q", "send }", "get }", "outputs off",
                                         "buttons", "counters", "cleanup -1"}));
     EXPECT_EQ(run.ProgramRunning, 0);
     EXPECT_EQ(run.MoveMode, 0);
