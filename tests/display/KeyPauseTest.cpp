@@ -294,7 +294,24 @@ TEST_F(ShieldPause, ReleasedAtThePanelItGoesOnWithTheSpindleRunningAgain) {
     EXPECT_FALSE(trace.lines.contains(QStringLiteral("send }")));
 }
 
-TEST_F(ShieldPause, WithoutPanelTrackingItWaitsForTheOperator) {
+// The board goes on by itself once its hold is released, panel tracked or not: the box does not
+// stay up saying "paused" while the machine moves. Only a tracked panel's stop is read.
+TEST_F(ShieldPause, WithoutPanelTrackingTheBoardsReleaseIsFollowedToo) {
+    frmKeyPause box(control, QPoint());
+    box.show();
+    QTest::qWait(250);
+    EXPECT_TRUE(box.isVisible()); // the board still holds
+    trace.lines.clear();
+    flags[2] = 0;
+    QTRY_VERIFY(!box.isVisible());
+    EXPECT_EQ(trace.lines, (QStringList{"flag 2", "spindle 2", "power 15"}));
+    EXPECT_EQ(run.ProgramRunning, -1);
+    EXPECT_EQ(run.PauseSource, 0);
+}
+
+// A pause the operator asked for is the program's own hold: only the operator ends it.
+TEST_F(PauseFixture, TheOperatorsPauseIsNotWatched) {
+    settings.TrackExternalControls = true;
     flags[2] = 0;
     frmKeyPause box(control, QPoint());
     box.show();
