@@ -22,8 +22,10 @@ void InteractiveCommand::Cancel() {
     p_.run.InteractiveRunning = 0;
     // Clearing the flag only ends the supervision of a typed move; the board would go on with
     // it on its own while the window reads "Idle".
-    if (executing_ && wasRunning && p_.ports.stopMotion)
+    if (executing_ && wasRunning && p_.ports.stopMotion) {
         p_.ports.stopMotion();
+        stopped_ = true;
+    }
 }
 
 QString InteractiveCommand::commandText(const QString& text) {
@@ -68,6 +70,13 @@ bool InteractiveCommand::Accept(const QString& text) {
         executing_ = true;
         p_.ports.decodeLine();
         executing_ = false;
+    }
+    // The stop came while the move's supervision was between two reads; what it showed on its
+    // way out may be older than the stop, so the counters are read once it is over.
+    if (stopped_) {
+        stopped_ = false;
+        if (p_.ports.showStoppedPosition)
+            p_.ports.showStoppedPosition();
     }
     // What the decoder left unreported is this command's failure; the window stays usable.
     if (in.PendingError != 0) {

@@ -19,9 +19,10 @@ struct InteractiveCommandPorts {
     std::function<void(const QString& command)> runInteractiveCommand;
     // The line decoder's DecodeNC on the line in a2.
     std::function<void()> decodeLine;
-    // The board stopped where it is, as the Stop button stops a run, and its counters read back
-    // onto the display.
+    // The board stopped where it is, as the Stop button stops a run.
     std::function<void()> stopMotion;
+    // The board's counters read back onto the display, once the stopped line has wound up.
+    std::function<void()> showStoppedPosition;
 };
 
 // The rules of the "Interactive Command" window: one typed G-code line at a time is added to
@@ -58,4 +59,6 @@ private:
     Parts p_;
     // A command is being executed (Accept has not returned).
     bool executing_ = false;
+    // Cancel stopped the board while the command executed.
+    bool stopped_ = false;
 };

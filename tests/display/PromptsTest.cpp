@@ -160,7 +160,8 @@ struct InteractiveTest : ::testing::Test {
     std::vector<QString> decoded;
     // What the operator does while the line executes (the window is live during a move).
     std::function<void()> duringTheLine;
-    int stops = 0;
+    int stops = 0, shown = 0;
+    size_t shownAfter = 0;
     InteractiveCommand command{InteractiveCommand::Parts{
         run, machine, interp, program, host, pen, display, errors,
         InteractiveCommandPorts{[this](const QString& c) { appended << c; },
@@ -170,7 +171,12 @@ struct InteractiveTest : ::testing::Test {
                                     if (duringTheLine)
                                         duringTheLine();
                                 },
-                                [this] { ++stops; }}}};
+                                [this] { ++stops; },
+                                [this] {
+                                    // Shown once the line is over, never while it executes.
+                                    EXPECT_EQ(decoded.size(), shownAfter + 1);
+                                    ++shown;
+                                }}}};
 };
 
 TEST_F(InteractiveTest, AcceptRunsTheLineAndStaysOpen) {
@@ -245,13 +251,16 @@ TEST_F(InteractiveTest, CancelDuringTheLineStopsTheMachine) {
     w.cmdAccept->click();
     w.cmdCancel->click();
     EXPECT_EQ(stops, 0);
+    EXPECT_EQ(shown, 0);
 
     frmInteractiveCmd again(command);
     again.show();
+    shownAfter = decoded.size();
     duringTheLine = [&again] { again.cmdCancel->click(); };
     again.txtInteractiveCmd->setText(QStringLiteral("G01 Z-2 F2"));
     again.cmdAccept->click();
     EXPECT_EQ(stops, 1);
+    EXPECT_EQ(shown, 1);
     EXPECT_EQ(run.InteractiveRunning, 0);
     EXPECT_FALSE(again.isVisible());
 }

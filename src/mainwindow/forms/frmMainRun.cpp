@@ -436,9 +436,8 @@ void frmMain::mnuRunInterCmd_Click() {
          mainScreen_->status(),
          errors_,
          {[this](const QString& text) { engine_->runner().RunInteractiveCommand(text); },
-          [this] { engine_->decoder().DecodeNC(); },
+          [this] { engine_->decoder().DecodeNC(); }, [this] { stopBoard(); },
           [this] {
-              stopBoard();
               if (state_.Machine.MachineMode == 1 && state_.Link.RX720InUse != 0)
                   engine_->controller().ReadCounters();
               mainScreen_->status().UpdatePositionCounters();
