@@ -18,7 +18,14 @@ void InteractiveCommand::Load() {
 }
 
 void InteractiveCommand::Cancel() {
+    const bool wasRunning = p_.run.InteractiveRunning != 0;
     p_.run.InteractiveRunning = 0;
+    // Clearing the flag only ends the supervision of a typed move; the board would go on with
+    // it on its own while the window reads "Idle".
+    if (executing_ && wasRunning && p_.ports.stopMotion) {
+        p_.ports.stopMotion();
+        stopped_ = true;
+    }
 }
 
 QString InteractiveCommand::commandText(const QString& text) {
@@ -59,8 +66,18 @@ bool InteractiveCommand::Accept(const QString& text) {
         program.ProgramLines[program.ProgramLineCount] = command;
     run.CurrentLine = program.ProgramLineCount;
     in.a2 = command;
-    if (p_.ports.decodeLine)
+    if (p_.ports.decodeLine) {
+        executing_ = true;
         p_.ports.decodeLine();
+        executing_ = false;
+    }
+    // The stop came while the move's supervision was between two reads; what it showed on its
+    // way out may be older than the stop, so the counters are read once it is over.
+    if (stopped_) {
+        stopped_ = false;
+        if (p_.ports.showStoppedPosition)
+            p_.ports.showStoppedPosition();
+    }
     // What the decoder left unreported is this command's failure; the window stays usable.
     if (in.PendingError != 0) {
         p_.errors.ReportError(in.PendingError, kAcceptProc);

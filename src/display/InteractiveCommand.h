@@ -19,6 +19,10 @@ struct InteractiveCommandPorts {
     std::function<void(const QString& command)> runInteractiveCommand;
     // The line decoder's DecodeNC on the line in a2.
     std::function<void()> decodeLine;
+    // The board stopped where it is, as the Stop button stops a run.
+    std::function<void()> stopMotion;
+    // The board's counters read back onto the display, once the stopped line has wound up.
+    std::function<void()> showStoppedPosition;
 };
 
 // The rules of the "Interactive Command" window: one typed G-code line at a time is added to
@@ -44,7 +48,8 @@ public:
     void Load();
     // Accept with the text box's text; false when the window is to close (an empty command).
     bool Accept(const QString& text);
-    // Cancel and the close box.
+    // Cancel and the close box. A command still executing (the window is live during its
+    // move) is stopped where it is.
     void Cancel();
 
     // The text cut or padded to 65 characters, trailing blanks removed.
@@ -52,4 +57,8 @@ public:
 
 private:
     Parts p_;
+    // A command is being executed (Accept has not returned).
+    bool executing_ = false;
+    // Cancel stopped the board while the command executed.
+    bool stopped_ = false;
 };

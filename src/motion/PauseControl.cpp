@@ -129,20 +129,22 @@ void PauseControl::Stop(bool programStop) {
 }
 
 PauseControl::Tick PauseControl::Timer() {
-    if (!r_.settings.TrackExternalControls || r_.run.PauseSource <= 0 || !rx720())
+    if (r_.run.PauseSource <= 0 || !rx720())
         return Tick::StayOpen;
     bool released = false;
+    // A hold the board raised ends at the board: once its input is released the board goes on
+    // by itself, and the box closes at once, whether the panel is tracked or not, so that it
+    // never says "paused" while the machine moves. The program cannot keep the board held.
     if (s_.queryControllerFlag(2) == 0) {
         r_.run.SingleStepMode = 0;
         s_.pump.yield();
         // A shield pause released at the panel goes on as Continue would, spindle included.
         restartShieldSpindle();
         s_.controller.SetDrivePower(15);
-        s_.clock.sleepMs(200);
         released = true;
     }
     // The abort flag is read even after a release: a stop at the panel wins.
-    if (s_.queryControllerFlag(3) == 1) {
+    if (r_.settings.TrackExternalControls && s_.queryControllerFlag(3) == 1) {
         s_.commands.DriverSend(QStringLiteral("Q"), false);
         s_.commands.DriverGet(QString(), QStringLiteral("Q"), false, true);
         r_.run.DiagSessionActive = 0;
@@ -165,9 +167,11 @@ void PauseControl::AbortOk() {
     // Both boxes end the run alike; only "Stop Program" marks it as stopped by the operator.
     r_.run.DiagSessionActive = 0;
     r_.run.ProgramRunning = 0;
+    // The held board is stopped before its hold is released: released first, it would go on
+    // with the move until the stop reached it.
     if (rx720()) {
-        send("}");
         send("Q");
+        send("}");
     }
     endRun();
     s_.pump.yield();

@@ -132,7 +132,7 @@ TEST_F(PauseFixture, KeyPauseHoldsTheBoardAndEachButtonSendsItsPart) {
         {"cmdCont", {"power 15", "send }", "get }"}, 0, -1, false},
         {"cmdStep", {"power 15", "send }", "get }"}, 1, -1, false},
         {"cmdStop",
-         {"send }", "get }", "send Q", "get Q", "outputs off", "buttons", "counters", "cleanup -1"},
+         {"send Q", "get Q", "send }", "get }", "outputs off", "buttons", "counters", "cleanup -1"},
          0,
          0,
          true},
@@ -185,7 +185,7 @@ TEST_F(PauseFixture, AnOpenContourBlockIsNeitherHeldNorReleasedButStopStillStops
     trace.lines.clear();
     frmKeyPause box(control, QPoint());
     box.cmdStop->click();
-    EXPECT_EQ(trace.lines.mid(0, 4), (QStringList{"send }", "get }", "send Q", "get Q"}));
+    EXPECT_EQ(trace.lines.mid(0, 4), (QStringList{"send Q", "get Q", "send }", "get }"}));
 }
 
 TEST_F(PauseFixture, GraphicModeSendsNothing) {
@@ -294,7 +294,24 @@ TEST_F(ShieldPause, ReleasedAtThePanelItGoesOnWithTheSpindleRunningAgain) {
     EXPECT_FALSE(trace.lines.contains(QStringLiteral("send }")));
 }
 
-TEST_F(ShieldPause, WithoutPanelTrackingItWaitsForTheOperator) {
+// The board goes on by itself once its hold is released, panel tracked or not: the box does not
+// stay up saying "paused" while the machine moves. Only a tracked panel's stop is read.
+TEST_F(ShieldPause, WithoutPanelTrackingTheBoardsReleaseIsFollowedToo) {
+    frmKeyPause box(control, QPoint());
+    box.show();
+    QTest::qWait(250);
+    EXPECT_TRUE(box.isVisible()); // the board still holds
+    trace.lines.clear();
+    flags[2] = 0;
+    QTRY_VERIFY(!box.isVisible());
+    EXPECT_EQ(trace.lines, (QStringList{"flag 2", "spindle 2", "power 15"}));
+    EXPECT_EQ(run.ProgramRunning, -1);
+    EXPECT_EQ(run.PauseSource, 0);
+}
+
+// A pause the operator asked for is the program's own hold: only the operator ends it.
+TEST_F(PauseFixture, TheOperatorsPauseIsNotWatched) {
+    settings.TrackExternalControls = true;
     flags[2] = 0;
     frmKeyPause box(control, QPoint());
     box.show();
@@ -324,7 +341,7 @@ TEST_F(PauseFixture, ThreadingAbortBoxEndsTheRun) {
     EXPECT_EQ(box.Label1->text(), QStringLiteral(" <THREADING ABORTED>"));
     EXPECT_EQ(box.cmdStop->text(), QStringLiteral("&OK"));
     box.cmdStop->click();
-    EXPECT_EQ(trace.lines, (QStringList{"send }", "get }", "send Q", "get Q", "outputs off",
+    EXPECT_EQ(trace.lines, (QStringList{"send Q", "get Q", "send }", "get }", "outputs off",
                                         "buttons", "counters", "cleanup -1"}));
     EXPECT_EQ(run.ProgramRunning, 0);
     EXPECT_EQ(run.MoveMode, 0);

@@ -158,12 +158,24 @@ struct InteractiveTest : ::testing::Test {
     ErrorReporter errors{fileAccessed, prompts};
     QStringList appended;
     std::vector<QString> decoded;
+    // What the operator does while the line executes (the window is live during a move).
+    std::function<void()> duringTheLine;
+    int stops = 0, shown = 0;
+    size_t shownAfter = 0;
     InteractiveCommand command{InteractiveCommand::Parts{
         run, machine, interp, program, host, pen, display, errors,
         InteractiveCommandPorts{[this](const QString& c) { appended << c; },
                                 [this] {
                                     decoded.push_back(interp.a2);
                                     EXPECT_EQ(run.InteractiveRunning, -1);
+                                    if (duringTheLine)
+                                        duringTheLine();
+                                },
+                                [this] { ++stops; },
+                                [this] {
+                                    // Shown once the line is over, never while it executes.
+                                    EXPECT_EQ(decoded.size(), shownAfter + 1);
+                                    ++shown;
                                 }}}};
 };
 
@@ -228,6 +240,29 @@ TEST_F(InteractiveTest, LongBlankAndMachineOnlyCommands) {
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(run.InteractiveRunning, 0);
     EXPECT_EQ(decoded.size(), 1u);
+}
+
+// Cancel while the typed line still executes stops the machine where it is; Cancel between
+// commands has nothing to stop.
+TEST_F(InteractiveTest, CancelDuringTheLineStopsTheMachine) {
+    frmInteractiveCmd w(command);
+    w.show();
+    w.txtInteractiveCmd->setText(QStringLiteral("G01 Z-2 F2"));
+    w.cmdAccept->click();
+    w.cmdCancel->click();
+    EXPECT_EQ(stops, 0);
+    EXPECT_EQ(shown, 0);
+
+    frmInteractiveCmd again(command);
+    again.show();
+    shownAfter = decoded.size();
+    duringTheLine = [&again] { again.cmdCancel->click(); };
+    again.txtInteractiveCmd->setText(QStringLiteral("G01 Z-2 F2"));
+    again.cmdAccept->click();
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(run.InteractiveRunning, 0);
+    EXPECT_FALSE(again.isVisible());
 }
 
 TEST_F(InteractiveTest, AFailureLeftByTheLineIsReportedAndTheWindowGoesOn) {

@@ -27,6 +27,9 @@ public:
     ServedBoard& operator=(const ServedBoard&) = delete;
 
     QString devicePath() const { return path_; }
+    // While held the board answers as before but its time stands still: nothing it runs moves
+    // on, so a test can see what the window does before the board goes on.
+    void holdTime(bool on) { timeHeld_ = on; }
     template <class F> auto onBoard(F f) {
         const std::lock_guard<std::mutex> hold(mutex_);
         return f(sim_);
@@ -52,7 +55,8 @@ private:
                 // The board's time is brought up to the clock's before it answers, so that what
                 // it logs carries the time it answered, however late this thread ran.
                 const auto now = std::chrono::steady_clock::now();
-                sim_.advance(kSpeedUp * std::chrono::duration<double>(now - last).count());
+                if (!timeHeld_)
+                    sim_.advance(kSpeedUp * std::chrono::duration<double>(now - last).count());
                 last = now;
                 sim_.service();
             }
@@ -64,6 +68,7 @@ private:
     const QString path_ = sim_.devicePath();
     std::mutex mutex_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> timeHeld_{false};
     std::thread server_;
 };
 

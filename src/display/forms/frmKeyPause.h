@@ -8,8 +8,9 @@ class QLabel;
 class QTimer;
 
 // The pause box: holds a running program or a manual move until the operator continues, steps
-// one line or stops. Its close box stops as "Stop Program" does; with the board's panel tracked
-// it closes by itself when the panel's pause is released or its stop pressed.
+// one line or stops. Its close box stops as "Stop Program" does. A pause the board held closes
+// by itself when the board goes on; with the board's panel tracked also when its stop is
+// pressed.
 class frmKeyPause final : public PromptDialog {
     Q_OBJECT
 public:

@@ -435,6 +435,8 @@ private:
     void placeProgressBar();
     void showUnits();
     void reloadEditorFromProgramPath();
+    // "Q" to the RX720 in Machine mode, twice, each with its reply: how Stop ends a run.
+    void stopBoard();
     void paintRunLines();
     void buildToolbar();
     void buildControls();

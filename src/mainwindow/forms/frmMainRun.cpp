@@ -436,7 +436,12 @@ void frmMain::mnuRunInterCmd_Click() {
          mainScreen_->status(),
          errors_,
          {[this](const QString& text) { engine_->runner().RunInteractiveCommand(text); },
-          [this] { engine_->decoder().DecodeNC(); }}});
+          [this] { engine_->decoder().DecodeNC(); }, [this] { stopBoard(); },
+          [this] {
+              if (state_.Machine.MachineMode == 1 && state_.Link.RX720InUse != 0)
+                  engine_->controller().ReadCounters();
+              mainScreen_->status().UpdatePositionCounters();
+          }}});
     frmInteractiveCmd dialog(command, this);
     dialog.exec();
     flushStatusView();
@@ -453,14 +458,18 @@ void frmMain::ToggleStartStop() {
         ChangeIcon(1);
         findChild<QAction*>(QStringLiteral("mnuViewStatusBar"))->setChecked(true);
         state_.Run.ProgramRunning = 0;
-        if (state_.Machine.MachineMode == 1 && state_.Link.RX720InUse != 0) {
-            // The RX720 gets its stop twice, each with its reply.
-            for (int i = 0; i < 2; ++i) {
-                engine_->commands().DriverSend(QStringLiteral("Q"), true);
-                engine_->commands().DriverGet(QString(), QStringLiteral("Q"), true, true);
-            }
-        }
+        stopBoard();
         reloadEditorFromProgramPath();
+    }
+}
+
+void frmMain::stopBoard() {
+    if (state_.Machine.MachineMode != 1 || state_.Link.RX720InUse == 0)
+        return;
+    // The RX720 gets its stop twice, each with its reply.
+    for (int i = 0; i < 2; ++i) {
+        engine_->commands().DriverSend(QStringLiteral("Q"), true);
+        engine_->commands().DriverGet(QString(), QStringLiteral("Q"), true, true);
     }
 }
 

@@ -1,0 +1,391 @@
+// The operator stops or pauses the machine from the real main window, with the simulator behind
+// COM1: Cancel in the Interactive Command window while a typed move runs, a pause the board holds
+// and then ends by itself, and Abort or Stop in the pause box during homing, a Move To Point move
+// and a run. Each scenario prints one line, "STOP|scenario|commands after the operator's action",
+// and records the same as a test property.
+#include "display/forms/frmInteractiveCmd.h"
+#include "display/forms/frmKeyPause.h"
+#include "engine/RunEngine.h"
+#include "motion/forms/frmMove2Point.h"
+#include "OnModal.h"
+#include "ServedBoard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Steps an inch of the shipped set-up.
+constexpr double kXStepsPerInch = 8000;
+constexpr double kZStepsPerInch = 6400;
+
+// Runs of one command shown once with their count: "E x12".
+QString squeezed(const QStringList& commands) {
+    QStringList out;
+    for (qsizetype i = 0; i < commands.size();) {
+        qsizetype n = 1;
+        while (i + n < commands.size() && commands[i + n] == commands[i])
+            ++n;
+        out << (n > 1 ? commands[i] + QStringLiteral(" x") + QString::number(n) : commands[i]);
+        i += n;
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+// Questions to the board, which change nothing on it.
+bool isQuery(const QString& command) {
+    static const QRegularExpression query(QStringLiteral("^(E1?|\\$|/|S|>\\d+)$"));
+    return query.match(command).hasMatch();
+}
+
+void report(const char* scenario, const QStringList& after) {
+    const QString line =
+        QStringLiteral("STOP|") + QLatin1String(scenario) + QLatin1Char('|') + squeezed(after);
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+    ::testing::Test::RecordProperty("stop", line.toStdString());
+}
+
+struct StopWindow : ServedBoardWindow {
+    StopWindow() {
+        // On a machine busy enough that the start-up's probes passed unanswered, the board is
+        // connected again, as Control > Init would.
+        for (int i = 0; i < 3 && state.Link.RX720InUse == 0; ++i)
+            state.Machine.ControllerOnline =
+                w.engine().linkStartup().InitControllerCard(state.Settings.CardType, 0, true);
+        w.findChild<QRadioButton*>(QStringLiteral("optMachineMode"))->setChecked(true);
+        state.Machine.MachineMode = 1;
+        state.Machine.GraphicsMode = 0;
+    }
+    void load(const char* text) {
+        const QString path = write(QStringLiteral("PROGRAM.CNC"), QByteArray(text));
+        state.Program.ProgramPath = path;
+        ASSERT_EQ(w.load2(0), 0);
+        w.ShowProgramName();
+    }
+    bool moving() {
+        return onBoard([](BoardSimulator& sim) { return sim.moving(); });
+    }
+    // The counters on screen stand where the board's counters do, within a step.
+    void expectDisplayAtTheCounters() {
+        const auto c = counters();
+        EXPECT_LE(std::fabs(label("lblCounterX").toDouble() * kXStepsPerInch - c[0]), 1.5)
+            << label("lblCounterX").toStdString() << " for " << c[0];
+        EXPECT_LE(std::fabs(label("lblCounterZ").toDouble() * kZStepsPerInch - c[1]), 1.5)
+            << label("lblCounterZ").toStdString() << " for " << c[1];
+    }
+    void pressKey(QWidget* target, Qt::Key key) {
+        QCoreApplication::postEvent(
+            target,
+            new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier,
+                          key == Qt::Key_Escape ? QStringLiteral("\x1b") : QStringLiteral("p")));
+    }
+};
+
+// ---- Cancel in the Interactive Command window
+
+enum class CancelBy { Button, Escape, CloseBox };
+
+struct CancelCase {
+    const char* name;
+    CancelBy by;
+};
+
+class frmMainInteractiveCancel : public ::testing::TestWithParam<CancelCase> {};
+
+// A typed feed move along Z, long enough to be under way for seconds: the counters on screen
+// follow it, and the window's Cancel (its button, Esc or its close box) stops the board at
+// once ("Q"), the display then showing where the tool stopped.
+TEST_P(frmMainInteractiveCancel, StopsTheTypedMoveWhereItIs) {
+    const CancelCase c = GetParam();
+    StopWindow r;
+    r.clearLog();
+    const int32_t z0 = r.counters()[1];
+    const QString shownAtStart = r.label("lblCounterZ");
+    bool shown = false, followed = false, closedAtOnce = false;
+    qsizetype cancelledAfter = -1;
+    onModal<frmInteractiveCmd>([&](frmInteractiveCmd* dialog) {
+        shown = true;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, dialog, [&] {
+            if (cancelledAfter >= 0)
+                return;
+            const int32_t moved = z0 - r.counters()[1];
+            if (r.label("lblCounterZ") != shownAtStart && moved > 0)
+                followed = true;
+            // Cancelled once the display has followed, or half an inch on without it.
+            if (moved < 320 || (!followed && moved < 3200))
+                return;
+            cancelledAfter = r.commandLog().size();
+            switch (c.by) {
+            case CancelBy::Button:
+                dialog->cmdCancel->click();
+                break;
+            case CancelBy::Escape:
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                break;
+            case CancelBy::CloseBox:
+                dialog->close();
+                break;
+            }
+        });
+        watch.start(2);
+        dialog->txtInteractiveCmd->setText(QStringLiteral("G01 Z-2 F2"));
+        dialog->cmdAccept->click();
+        watch.stop();
+        closedAtOnce = !dialog->isVisible();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    r.action("mnuRunInterCmd")->trigger();
+    ASSERT_TRUE(shown);
+    ASSERT_GE(cancelledAfter, 0) << "the typed move never got under way";
+    EXPECT_TRUE(followed) << "the counters on screen stood still during the typed move";
+    EXPECT_TRUE(closedAtOnce);
+
+    const QStringList after = r.commandLog().mid(cancelledAfter);
+    const qsizetype stop = after.indexOf(QStringLiteral("Q"));
+    ASSERT_GE(stop, 0) << squeezed(after).toStdString();
+    // Only the polls of the move that were under way come before it.
+    for (const QString& command : after.mid(0, stop))
+        EXPECT_TRUE(isQuery(command)) << squeezed(after).toStdString();
+    EXPECT_FALSE(r.moving()) << "the board goes on with the cancelled move";
+    const auto stoppedAt = r.counters();
+    EXPECT_GT(stoppedAt[1], -2 * kZStepsPerInch);
+    r.expectDisplayAtTheCounters();
+    EXPECT_EQ(r.state.Run.InteractiveRunning, 0);
+    EXPECT_EQ(r.w.panelText(2), QStringLiteral("STATUS: Idle"));
+    // Nothing moves afterwards.
+    EXPECT_FALSE(r.moving());
+    EXPECT_EQ(r.counters(), stoppedAt);
+    report(c.name, after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, frmMainInteractiveCancel,
+                         ::testing::Values(CancelCase{"InteractiveCancelButton", CancelBy::Button},
+                                           CancelCase{"InteractiveEscape", CancelBy::Escape},
+                                           CancelCase{"InteractiveCloseBox", CancelBy::CloseBox}),
+                         [](const ::testing::TestParamInfo<CancelCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- a pause the board holds and ends by itself
+
+struct HeldCase {
+    const char* name;
+    bool pauseInput; // the board reports its pause input (">52") beside the held motion
+    const char* title;
+};
+
+class frmMainBoardHeldPause : public ::testing::TestWithParam<HeldCase> {};
+
+// A feed move, then a rapid: where the clean run ends.
+const char* const kHeldProgram = "G01 Z-0.5 F10\r\nG00 X0.6\r\nM02\r\n";
+const std::array<int32_t, 2> kHeldProgramEnd{4800, -3200};
+
+// The board holds the motion (its feed-hold input) during a run and later goes on by itself;
+// "Track External Control Panel" is off, as shipped. The board's time stands still until the
+// hold is set as the first move arrives, and again from the release until the pause box has
+// closed, so that the box is seen to close before the board moves: no box says "paused" while
+// the counters change, and the run ends where the clean run ends.
+TEST_P(frmMainBoardHeldPause, TheBoxClosesWhenTheBoardGoesOn) {
+    const HeldCase c = GetParam();
+    StopWindow r;
+    ASSERT_FALSE(r.state.Settings.TrackExternalControls);
+    r.load(kHeldProgram);
+    r.clearLog();
+    bool held = false, boxShown = false, movedWhilePaused = false, answeredByTest = false;
+    qsizetype releasedAfter = -1;
+    QString title;
+    frmKeyPause* box = nullptr;
+    std::array<int32_t, 4> atBox{};
+    QElapsedTimer releasedFor;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!held)
+            held = r.onBoard([&c](BoardSimulator& sim) {
+                if (!sim.moving())
+                    return false;
+                sim.holdFeed(true);
+                if (c.pauseInput)
+                    sim.setFlag(52, 1);
+                return true;
+            });
+        if (held && !boxShown)
+            r.holdTime(false);
+        if (!box || !box->isVisible())
+            return;
+        if (r.counters() != atBox)
+            movedWhilePaused = true;
+        // A box that never follows the board: after a while the board goes on anyway, and once
+        // it has moved under the box the operator continues, so that the run can end.
+        if (releasedFor.isValid() && releasedFor.elapsed() > 3000)
+            r.holdTime(false);
+        if (movedWhilePaused && !answeredByTest) {
+            answeredByTest = true;
+            box->cmdCont->click();
+        }
+    });
+    onModal<frmKeyPause>([&](frmKeyPause* shownBox) {
+        box = shownBox;
+        boxShown = true;
+        title = shownBox->Label1->text();
+        atBox = r.counters();
+        EXPECT_TRUE(r.onBoard([](BoardSimulator& sim) { return sim.moving(); }));
+        QObject::connect(shownBox, &QDialog::finished, [&] {
+            r.holdTime(false);
+            box = nullptr;
+        });
+        // The board's input is released: from here the board would go on by itself.
+        r.holdTime(true);
+        releasedAfter = r.onBoard([](BoardSimulator& sim) {
+            sim.holdFeed(false);
+            sim.setFlag(52, 0);
+            return sim.commandLog().size();
+        });
+        releasedFor.start();
+    });
+    watch.start(2);
+    r.holdTime(true);
+    r.action("mnuRunAutoRun")->trigger();
+    watch.stop();
+    r.holdTime(false);
+
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(boxShown) << "the board's hold opened no pause box";
+    EXPECT_EQ(title, QLatin1String(c.title));
+    EXPECT_FALSE(movedWhilePaused) << "the pause box stayed up while the board moved";
+    EXPECT_FALSE(answeredByTest);
+    const auto end = r.counters();
+    EXPECT_EQ(end[0], kHeldProgramEnd[0]);
+    EXPECT_EQ(end[1], kHeldProgramEnd[1]);
+    r.expectDisplayAtTheCounters();
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    const QStringList log = r.commandLog();
+    EXPECT_FALSE(log.contains(QStringLiteral("}"))) << "the board went on by itself";
+    report(c.name, log.mid(releasedAfter));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holds, frmMainBoardHeldPause,
+    ::testing::Values(HeldCase{"FeedHoldInput", true, " <PROGRAM PAUSE>"},
+                      HeldCase{"HeldWithoutPauseInput", false, "      <Shield Pause>"}),
+    [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
+
+// ---- Abort and Stop in the pause box
+
+enum class Operation { Homing, MoveToPoint, Run };
+enum class Answer { Button, CloseBox };
+
+struct PauseStopCase {
+    const char* name;
+    Operation operation;
+    Answer answer;
+    const char* button; // the stop button's caption
+};
+
+class frmMainPauseStop : public ::testing::TestWithParam<PauseStopCase> {};
+
+// A key pauses homing, a Move To Point move or a run; the pause box holds the board ("{") and the
+// operator answers Abort or Stop Program (or closes the box). The board stops before its hold is
+// released: "Q" comes before "}", and the counters stay where the pause left them.
+TEST_P(frmMainPauseStop, TheBoardStopsBeforeItsHoldIsReleased) {
+    const PauseStopCase c = GetParam();
+    StopWindow r;
+    r.state.Settings.XLimitDir = 1;
+    r.state.Settings.ZLimitDir = 1;
+    if (c.operation == Operation::Run)
+        r.load("G01 Z-1.5 F5\r\nG00 X0.6\r\nM02\r\n");
+    r.clearLog();
+    const auto start = r.counters();
+    // How far the operation has gone before the key: steps on its axis.
+    auto underWay = [&] {
+        const auto now = r.counters();
+        return c.operation == Operation::Run ? start[1] - now[1] > 320 : now[0] - start[0] > 800;
+    };
+    bool keyed = false, boxShown = false;
+    QString caption;
+    std::array<int32_t, 4> atBox{};
+    qsizetype answeredAfter = -1;
+    QTimer watch;
+    QWidget* keyTarget = &r.w;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (keyed || !underWay())
+            return;
+        keyed = true;
+        r.pressKey(keyTarget, c.operation == Operation::Run ? Qt::Key_Escape : Qt::Key_P);
+    });
+    onModal<frmKeyPause>([&](frmKeyPause* box) {
+        boxShown = true;
+        caption = box->cmdStop->text();
+        atBox = r.counters();
+        answeredAfter = r.commandLog().size();
+        if (c.answer == Answer::Button)
+            box->cmdStop->click();
+        else
+            box->close();
+    });
+    watch.start(2);
+    switch (c.operation) {
+    case Operation::Homing:
+        r.action("mnuCtrlHomeLmts")->trigger();
+        break;
+    case Operation::MoveToPoint:
+        onModal<frmMove2Point>([&](frmMove2Point* w) {
+            // 2 inches at 10 a minute: 12 s on the board.
+            w->txtXdist->setText(QStringLiteral("2"));
+            w->optM2P_Feed->setChecked(true);
+            w->txtM2P_feedrate->setText(QStringLiteral("10"));
+            keyTarget = w->KeyCatch;
+            w->cmdAccept->click();
+            w->cmdCancel->click();
+        });
+        r.action("cmdMoveTool")->trigger();
+        break;
+    case Operation::Run:
+        r.action("mnuRunAutoRun")->trigger();
+        break;
+    }
+    watch.stop();
+
+    ASSERT_TRUE(keyed) << "the operation never got under way";
+    ASSERT_TRUE(boxShown);
+    EXPECT_EQ(caption, QLatin1String(c.button));
+    const QStringList log = r.commandLog();
+    const QStringList after = log.mid(answeredAfter);
+    EXPECT_TRUE(log.mid(0, answeredAfter).contains(QStringLiteral("{"))) << "the pause held";
+    const qsizetype stop = after.indexOf(QStringLiteral("Q"));
+    const qsizetype release = after.indexOf(QStringLiteral("}"));
+    ASSERT_GE(stop, 0) << squeezed(after).toStdString();
+    EXPECT_TRUE(release < 0 || stop < release) << squeezed(after).toStdString();
+    EXPECT_FALSE(r.moving());
+    EXPECT_EQ(r.counters(), atBox) << "the board moved after the operator stopped it";
+    r.expectDisplayAtTheCounters();
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    EXPECT_EQ(r.state.Run.SpecialOperation, 0);
+    report(c.name, after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, frmMainPauseStop,
+    ::testing::Values(
+        PauseStopCase{"HomingAbort", Operation::Homing, Answer::Button, "&Abort"},
+        PauseStopCase{"MoveToPointAbort", Operation::MoveToPoint, Answer::Button, "&Abort"},
+        PauseStopCase{"RunStopProgram", Operation::Run, Answer::Button, "Stop &Program"},
+        PauseStopCase{"RunPauseBoxClosed", Operation::Run, Answer::CloseBox, "Stop &Program"}),
+    [](const ::testing::TestParamInfo<PauseStopCase>& info) {
+        return std::string(info.param.name);
+    });
+
+} // namespace
