@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,12 +22,16 @@ using namespace program_copies;
 
 namespace {
 
-// One busy child process on every core for as long as it lives; each ended by its id.
+// One busy child process on every core the test may run on, for as long as it lives; each
+// ended by its id.
 class CpuLoad {
 public:
     CpuLoad() {
-        const long cores = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
-        for (long i = 0; i < cores; ++i) {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        const int cores =
+            ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+        for (int i = 0; i < std::max(1, cores); ++i) {
             const pid_t pid = ::fork();
             if (pid == 0) {
                 // Ends with the test, also when the test itself is killed.
