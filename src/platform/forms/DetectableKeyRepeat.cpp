@@ -32,8 +32,10 @@ xcb_connection_t* keyboardExtensionConnection() {
         return nullptr;
     // Qt has said so on this connection already; saying it again does no harm.
     const auto use = xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION);
+    xcb_generic_error_t* error = nullptr;
     std::unique_ptr<xcb_xkb_use_extension_reply_t, decltype(&std::free)> used(
-        xcb_xkb_use_extension_reply(c, use, nullptr), &std::free);
+        xcb_xkb_use_extension_reply(c, use, &error), &std::free);
+    std::free(error);
     return used && used->supported ? c : nullptr;
 }
 
