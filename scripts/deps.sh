@@ -18,6 +18,9 @@ CORVANE_PACKAGES=(
   # An X server of a test's own and keys typed into the program: the save under a file-size
   # limit is tried through the program's own windows.
   xvfb xdotool
+  # The held jog key: the X server's own key repeat, asked for without its releases, and tried
+  # through Xvfb with the repeat set (xset).
+  libxcb-xkb-dev x11-xserver-utils
 )
 
 corvane_install_deps() {

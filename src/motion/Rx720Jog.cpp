@@ -80,6 +80,8 @@ bool Rx720Jog::Load(JogPanel& panel) {
     spindleAtOpen_ = m.SpindleState;
     coolantAtOpen_ = m.CoolantOn;
     mouseHeld_ = keyHeld_ = false;
+    keysDown_.clear();
+    releasedScan_ = 0;
     s_.board.StopJog();
     loading_ = true;
     if (!rx720Open())
@@ -337,7 +339,11 @@ std::optional<Rx720Jog::JogKey> Rx720Jog::jogKeyOf(int16_t scanCode) const {
     return std::nullopt;
 }
 
-void Rx720Jog::KeyUp(int16_t scanCode) {
+void Rx720Jog::KeyUp(int16_t scanCode, uint64_t time) {
+    if (keysDown_.erase(scanCode) != 0) {
+        releasedScan_ = scanCode;
+        releasedAt_ = time;
+    }
     if (scanCode == heldScan_)
         keyHeld_ = false;
 }
@@ -357,9 +363,19 @@ void Rx720Jog::zeroAxis(const QString& axis) {
     s_.counters.UpdatePositionCounters();
 }
 
-bool Rx720Jog::KeyDown(JogPanel& panel, int keyCode, int shift, int16_t scanCode,
-                       bool autoRepeat) {
+bool Rx720Jog::KeyDown(JogPanel& panel, int keyCode, int shift, int16_t scanCode, bool autoRepeat,
+                       uint64_t time) {
     const bool ctrl = (shift & kShiftCtrl) != 0;
+    const bool jogKey = jogKeyOf(scanCode).has_value();
+    // A press of a jog key already down is its repeat (a server that sends no release before a
+    // repeat), and so is one stamped with the time of that key's release just before it.
+    bool repeat = autoRepeat;
+    if (jogKey) {
+        repeat = repeat || keysDown_.count(scanCode) != 0 ||
+                 (time != 0 && scanCode == releasedScan_ && time == releasedAt_);
+        keysDown_.insert(scanCode);
+        releasedScan_ = 0;
+    }
     if (keyCode == kKeypadMinus || keyCode == kMinus) {
         panel.selectFeed(true);
     } else if (keyCode == kKeypadPlus || keyCode == kEquals) {
@@ -372,7 +388,7 @@ bool Rx720Jog::KeyDown(JogPanel& panel, int keyCode, int shift, int16_t scanCode
         return false;
     // A held jog key's repeats never start a jog: not after a jog the focus, the link or a
     // limit sensor ended while the key stayed down, nor when the system delivers them late.
-    if (autoRepeat && jogKeyOf(scanCode))
+    if (repeat && jogKey)
         return true;
     if ((keyCode == kKeyX || keyCode == kKeyZ) && !ctrl) {
         zeroAxis(keyCode == kKeyX ? QStringLiteral("X") : QStringLiteral("Z"));

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <QString>
+#include <set>
 
 struct ControllerLink;
 struct InterpreterState;
@@ -120,15 +121,18 @@ public:
     // jog has ended; the button's release comes through MouseUp meanwhile.
     void MouseDown(JogPanel& panel, char axis, int direction);
     void MouseUp() { mouseHeld_ = false; }
-    // A key press with its Windows key code, the Shift mask (1 Shift, 2 Ctrl, 4 Alt) and the
-    // scan code of the jog-key table (0 when the key cannot be a jog key). Repeats of a held
-    // key come here too, marked autoRepeat: only a real press starts a jog. True when a jog key
-    // jogged or its repeat was swallowed.
-    bool KeyDown(JogPanel& panel, int keyCode, int shift, int16_t scanCode,
-                 bool autoRepeat = false);
-    // The real release of a key (not one of the release-press pairs some systems make of a
-    // key's repeats): a key jog runs until it comes, the focus goes or the link closes.
-    void KeyUp(int16_t scanCode);
+    // A key press with its Windows key code, the Shift mask (1 Shift, 2 Ctrl, 4 Alt), the scan
+    // code of the jog-key table (0 when the key cannot be a jog key) and the window system's
+    // time stamp of the event (0 when it has none). Repeats of a held key come here too: those
+    // marked autoRepeat, a press of a key already down, and a press with the time stamp of the
+    // same key's release just before it (the release-press pair some systems make of a repeat,
+    // whose halves a busy machine may deliver apart). Only a real press starts a jog. True when
+    // a jog key jogged or its repeat was swallowed.
+    bool KeyDown(JogPanel& panel, int keyCode, int shift, int16_t scanCode, bool autoRepeat = false,
+                 uint64_t time = 0);
+    // A key's release with its time stamp (not one marked as part of a repeat): a key jog runs
+    // until the real release comes, the focus goes or the link closes.
+    void KeyUp(int16_t scanCode, uint64_t time = 0);
     // The window lost the focus: whatever was held counts as released.
     void FocusLost();
     // Rapid selected (its option clicked, or the window opening).
@@ -184,6 +188,12 @@ private:
     bool mouseHeld_ = false;
     bool keyHeld_ = false;
     int16_t heldScan_ = 0;
+    // The jog keys down as the window saw them; a key held as the focus went stays down until
+    // its release comes, so its repeats start nothing.
+    std::set<int16_t> keysDown_;
+    // The last release of a jog key: a press with its time stamp is that key's repeat.
+    int16_t releasedScan_ = 0;
+    uint64_t releasedAt_ = 0;
 };
 
 // Whether a text holds a number at its start (blanks and a sign allowed before it).

@@ -1,5 +1,6 @@
 // The real program under a file-size limit, as `ulimit -f 24` sets it: a write past the limit
 // fails with its error, which the program reports, instead of ending the program.
+#include "OwnDisplay.h"
 #include "ProgramCopies.h"
 
 #include <gtest/gtest.h>
@@ -26,74 +27,6 @@ TEST(FileSizeLimit, FirstStartUnderTheLimitCopiesWhatFitsAndRuns) {
     EXPECT_FALSE(copies.exists("data/kvorn_manual.pdf"));
     EXPECT_TRUE(copies.endNormally(first));
 }
-
-// A tool of the X display the test drives; its standard output, trimmed, or nothing when it
-// failed. A tool that does not end in time is ended and fails the check.
-QString xTool(const QString& program, const QStringList& arguments, const QString& display) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    p.setProcessEnvironment(env);
-    p.start(program, arguments);
-    if (!p.waitForFinished(kStartMs)) {
-        p.kill();
-        p.waitForFinished(kEndMs);
-        ADD_FAILURE() << program.toStdString() << " " << arguments.join(' ').toStdString()
-                      << " did not end";
-        return {};
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return {};
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-// The visible window whose title `matches`, once there is one; empty when none comes.
-QString waitForWindow(const std::function<bool(const QString&)>& matches,
-                      const QString& display) {
-    QString found;
-    waitUntil(
-        [&] {
-            const QString ids = xTool(QStringLiteral("xdotool"),
-                                      {"search", "--onlyvisible", "--name", "."}, display);
-            for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-                if (matches(xTool(QStringLiteral("xdotool"), {"getwindowname", id}, display))) {
-                    found = id;
-                    return true;
-                }
-            }
-            return false;
-        },
-        kStartMs);
-    return found;
-}
-
-// An X server of the test's own, for as long as the test runs.
-class OwnDisplay {
-public:
-    OwnDisplay() {
-        // The server writes the number it chose to the descriptor given, here its output.
-        server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                               QStringLiteral("-screen"), QStringLiteral("0"),
-                                               QStringLiteral("1024x768x24"),
-                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!server_.waitForStarted(kStartMs))
-            return;
-        waitUntil([&] { return server_.waitForReadyRead(10) && server_.canReadLine(); }, kStartMs);
-        const QString number = QString::fromLatin1(server_.readLine()).trimmed();
-        if (!number.isEmpty())
-            name_ = QLatin1Char(':') + number;
-    }
-    ~OwnDisplay() {
-        server_.terminate();
-        if (!server_.waitForFinished(kEndMs))
-            server_.kill();
-    }
-    const QString& name() const { return name_; }
-
-private:
-    QProcess server_;
-    QString name_;
-};
 
 // The operator opens a program larger than the limit and saves it with Ctrl+S: the save fails,
 // the error box says why, and the program goes on with the text it had. Driven through a
@@ -140,9 +73,9 @@ TEST(FileSizeLimit, SavingPastTheLimitShowsFileTooLargeAndTheProgramGoesOn) {
     xdotool({"key", "Return"});
 
     // The main window's title names the program and its version.
-    const QString mainWindow = waitForWindow(
-        [](const QString& t) { return t.startsWith(QLatin1String("Corvane Pro ")); },
-        display.name());
+    const QString mainWindow =
+        waitForWindow([](const QString& t) { return t.startsWith(QLatin1String("Corvane Pro ")); },
+                      display.name());
     ASSERT_FALSE(mainWindow.isEmpty());
     xdotool({"windowfocus", "--sync", mainWindow});
     xdotool({"key", "ctrl+s"});

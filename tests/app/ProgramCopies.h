@@ -41,14 +41,15 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
 // Folders of one test and the copies of the program started over them.
 class ProgramCopies {
 public:
-    ProgramCopies() {
+    // The board simulator takes boardArguments beside its line rate (limit sensors, --timed).
+    explicit ProgramCopies(const QStringList& boardArguments = {}) {
         for (const char* folder : {"home", "run", "data", "my parts"})
             QDir(root_.path()).mkpath(QLatin1String(folder));
         // The runtime folder must be the user's alone, or Qt will not use it.
         QFile::setPermissions(path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         write("data/kvorn.tac", "KVORN 0.1.0\r\n");
         write("data/os.dat", "\"Linux\",\"No_Msg\"\r\n");
-        startBoard();
+        startBoard(boardArguments);
     }
     ~ProgramCopies() {
         board_.kill();
@@ -175,8 +176,9 @@ public:
 private:
     // The board on COM1 at the setup's rate: the port is mapped to the simulator's device and
     // the shipped setup, which names the USB, is changed to that port before the first start.
-    void startBoard() {
-        board_.start(QStringLiteral(CORVANE_BOARD_SIM), {QStringLiteral("--rate=115200")});
+    void startBoard(const QStringList& arguments) {
+        board_.start(QStringLiteral(CORVANE_BOARD_SIM),
+                     QStringList{QStringLiteral("--rate=115200")} + arguments);
         ASSERT_TRUE(board_.waitForStarted(kStartMs));
         ASSERT_TRUE(waitUntil([&] { return board_.waitForReadyRead(10) && board_.canReadLine(); },
                               kStartMs));

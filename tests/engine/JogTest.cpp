@@ -46,9 +46,8 @@ struct JogRig : MachineRig {
     }
     Rx720Jog jog{{sys.Settings, sys.Machine, link, sys.Tools, sys.Interpreter},
                  {engine.board()->commands(), engine.board()->board(), engine.board()->startup(),
-                  engine.steps(),
-                  engine.status(), engine.screen(), prompts, statusBar, clock, pump, editor,
-                  [this](float timeout, bool) { turretWaits.push_back(timeout); },
+                  engine.steps(), engine.status(), engine.screen(), prompts, statusBar, clock, pump,
+                  editor, [this](float timeout, bool) { turretWaits.push_back(timeout); },
                   [this](const QString& tag) {
                       captured << tag;
                       if (onCapture)
@@ -169,29 +168,37 @@ TEST(Rx720Jog, FreeFormMouseJogRunsUntilTheButtonIsLetGo) {
 
 // A held key jogs once: its repeats, however late they come, neither end the jog nor start
 // another, also after the focus went or a limit sensor stopped the axis with the key still down.
+// Repeats come marked as such, or (from a server asked to send no release before a repeat) as
+// presses of a key that is still down, carrying the server's time stamps.
 TEST(Rx720Jog, FreeFormKeyJogRunsUntilTheRealReleaseOrFocusLoss) {
-    enum class End { Release, FocusLost, LateRepeats, LimitSensor };
-    for (const End end : {End::Release, End::FocusLost, End::LateRepeats, End::LimitSensor}) {
+    enum class End { Release, FocusLost, LateRepeats, LimitSensor, PressesAlone };
+    for (const End end :
+         {End::Release, End::FocusLost, End::LateRepeats, End::LimitSensor, End::PressesAlone}) {
         SCOPED_TRACE(int(end));
         JogRig r;
-        if (end == End::LimitSensor)
+        if (end == End::LimitSensor || end == End::PressesAlone)
             r.sim.setLimit(2, 0, 800); // X M1+
         const double start = r.clock.seconds();
         double lastRepeat = start;
         int repeats = 0;
         bool down = true;
+        uint64_t stamp = 1000;
         // Repeats 1.5 s apart, as a busy system delivers them.
         auto repeat = [&] {
             if (r.clock.seconds() - lastRepeat > 1.5) {
                 lastRepeat = r.clock.seconds();
                 ++repeats;
-                EXPECT_FALSE(r.jog.KeyDown(r.panel, kKeypad2, 0, kScanXPlus, true));
+                stamp += 1500;
+                const bool marked = end != End::PressesAlone;
+                EXPECT_FALSE(r.jog.KeyDown(r.panel, kKeypad2, 0, kScanXPlus, marked, stamp));
             }
         };
         r.pump.onYield = [&] {
             const int32_t x = r.sim.counters()[0];
-            if (!down)
+            if (!down) {
+                r.jog.FocusLost(); // ends a jog a repeat would have started
                 return;
+            }
             switch (end) {
             case End::Release:
                 if (x > 800)
@@ -207,16 +214,20 @@ TEST(Rx720Jog, FreeFormKeyJogRunsUntilTheRealReleaseOrFocusLoss) {
                     r.jog.KeyUp(kScanXPlus), down = false;
                 break;
             case End::LimitSensor:
+            case End::PressesAlone:
                 repeat();
                 if (repeats == 3)
-                    r.jog.KeyUp(kScanXPlus), down = false;
+                    r.jog.KeyUp(kScanXPlus, stamp + 700), down = false;
                 break;
             }
         };
-        EXPECT_TRUE(r.jog.KeyDown(r.panel, kKeypad2, 0, kScanXPlus));
+        EXPECT_TRUE(r.jog.KeyDown(r.panel, kKeypad2, 0, kScanXPlus, false, stamp));
         EXPECT_FALSE(r.jog.keyJogActive());
-        // The key still down after the focus went: its repeats start nothing.
+        // The key still down after the focus went: its repeats start nothing, marked or not.
         EXPECT_TRUE(r.jog.KeyDown(r.panel, kKeypad2, 0, kScanXPlus, true));
+        if (end == End::FocusLost) {
+            EXPECT_TRUE(r.jog.KeyDown(r.panel, kKeypad2, 0, kScanXPlus, false, stamp + 2000));
+        }
         // At Rapid the speed sent at opening stays; one jog however long the key is held.
         EXPECT_EQ(r.commandsBut(QStringLiteral("E")), (QStringList{"M8000000,0,0,0", "Q"}));
         const int32_t x = r.sim.counters()[0];
@@ -233,11 +244,42 @@ TEST(Rx720Jog, FreeFormKeyJogRunsUntilTheRealReleaseOrFocusLoss) {
             EXPECT_LT(x, 17000);
             break;
         case End::LimitSensor:
+        case End::PressesAlone:
             EXPECT_EQ(x, 800);
             EXPECT_GT(r.clock.seconds() - start, 4.5);
             break;
         }
     }
+}
+
+// Some systems make each repeat of a held key a release and a press with one time stamp, and a
+// busy machine may hand the two over apart. The release alone ends the jog as a release does;
+// its press, and every repeat after it, starts nothing; the next real press jogs again.
+TEST(Rx720Jog, ARepeatsReleaseAndPressDeliveredApartStartNoJog) {
+    JogRig r;
+    r.sim.setLimit(2, 0, 800); // X M1+
+    // The repeat's release comes once the sensor has stopped the axis.
+    r.pump.onYield = [&] {
+        if (r.sim.counters()[0] == 800 && !r.sim.moving())
+            r.jog.KeyUp(kScanXPlus, 1700);
+    };
+    EXPECT_TRUE(r.jog.KeyDown(r.panel, kKeypad2, 0, kScanXPlus, false, 1000));
+    EXPECT_EQ(r.commandsBut(QStringLiteral("E")), (QStringList{"M8000000,0,0,0", "Q"}));
+    // A jog these started would run until the focus went.
+    r.pump.onYield = [&] { r.jog.FocusLost(); };
+    r.sim.clearLog();
+    // The repeat's press, on its own and late; then whole repeats, apart or as presses alone.
+    EXPECT_TRUE(r.jog.KeyDown(r.panel, kKeypad2, 0, kScanXPlus, false, 1700));
+    r.jog.KeyUp(kScanXPlus, 1740);
+    r.jog.RX720Jog_Count(false, false);
+    EXPECT_TRUE(r.jog.KeyDown(r.panel, kKeypad2, 0, kScanXPlus, false, 1740));
+    EXPECT_TRUE(r.jog.KeyDown(r.panel, kKeypad2, 0, kScanXPlus, false, 1780));
+    EXPECT_EQ(r.commandsBut(QStringLiteral("E")), QStringList{});
+    // The real release, then a new press: that one jogs.
+    r.jog.KeyUp(kScanXPlus, 1800);
+    r.pump.onYield = [&] { r.jog.KeyUp(kScanXPlus, 2100); };
+    EXPECT_TRUE(r.jog.KeyDown(r.panel, kKeypad2, 0, kScanXPlus, false, 2000));
+    EXPECT_EQ(r.commandsBut(QStringLiteral("E")), (QStringList{"M8000000,0,0,0", "Q"}));
 }
 
 TEST(Rx720Jog, KeysThatAreNoJogKeys) {

@@ -6,12 +6,15 @@
 // line of its own, for as long as someone reads them.
 //
 //   corvane_board_sim_server [--rate=9600] [--limit=SENSOR,AXIS,POSITION ...]
-//                            [--fault-every=KIND,N] [--silence-from=N]
+//                            [--fault-every=KIND,N] [--silence-from=N] [--timed]
 //
 // --limit places a limit sensor (stop code 1..8) on an axis (0 X, 1 Z) at a counter position,
 // so a limit trip can be tried by hand; it may be given more than once. --fault-every spoils
 // every Nth reply (KIND: ack, reply or both for the check bytes, letter for a replaced letter,
 // stray for an earlier packet first); --silence-from answers nothing from the Nth command on.
+// --timed starts every line with the time it was written, in seconds of the system's monotonic
+// clock (the one a test's steady clock reads), and adds a line "!limit" when a limit sensor
+// stops a move, so a test can tell when the board heard a command against its own events.
 #include "BoardSimulator.h"
 
 #include <cerrno>
@@ -73,6 +76,7 @@ int main(int argc, char* argv[]) {
     std::vector<Limit> limits;
     BoardSimulator::Fault fault = BoardSimulator::Fault::None;
     int faultEvery = 0, silenceFrom = 0;
+    bool timed = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--rate=", 7) == 0) {
             rate = std::atoi(argv[i] + 7);
@@ -106,6 +110,8 @@ int main(int argc, char* argv[]) {
             }
         } else if (std::strncmp(argv[i], "--silence-from=", 15) == 0) {
             silenceFrom = std::atoi(argv[i] + 15);
+        } else if (std::strcmp(argv[i], "--timed") == 0) {
+            timed = true;
         }
     }
     BoardSimulator board(rate);
@@ -123,6 +129,17 @@ int main(int argc, char* argv[]) {
     const auto start = std::chrono::steady_clock::now();
     double last = 0;
     qsizetype told = 0;
+    size_t toldTrips = 0;
+    const auto tell = [&](const QByteArray& text) {
+        if (!timed) {
+            out.line(text);
+            return;
+        }
+        const double at =
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        out.line(QByteArray::number(at, 'f', 4) + ' ' + text);
+    };
     for (;;) {
         if (watchInput) {
             pollfd in{STDIN_FILENO, POLLIN, 0};
@@ -136,10 +153,13 @@ int main(int argc, char* argv[]) {
         }
         board.service();
         for (; told < board.commandLog().size(); ++told)
-            out.line(board.commandLog()[told].toLocal8Bit());
+            tell(board.commandLog()[told].toLocal8Bit());
         const double now =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         board.advance(now - last);
         last = now;
+        if (timed)
+            for (; toldTrips < board.limitTrips().size(); ++toldTrips)
+                tell("!limit");
     }
 }

@@ -1,5 +1,6 @@
 #include "motion/forms/rx720Jog.h"
 
+#include "platform/forms/DetectableKeyRepeat.h"
 #include "platform/KeyScanCodes.h"
 #include "platform/OperatorPrompts.h"
 #include "settings/MachineState.h"
@@ -118,6 +119,7 @@ rx720Jog::rx720Jog(Parts parts, QWidget* owner)
     }
 
     opened_ = p_.jog.Load(*this);
+    keyRepeat_ = std::make_unique<DetectableKeyRepeat>();
     // Every key reaches the window before its controls, and a button let go anywhere ends a
     // mouse jog.
     qApp->installEventFilter(this);
@@ -385,8 +387,8 @@ bool rx720Jog::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int keyCode = KeyScanCodes::virtualKey(key->key(), key->modifiers());
         const int16_t scan = KeyScanCodes::jogScanCode(key->key(), key->modifiers());
-        if (p_.jog.KeyDown(*this, keyCode, shiftMask(key->modifiers()), scan,
-                           key->isAutoRepeat()))
+        if (p_.jog.KeyDown(*this, keyCode, shiftMask(key->modifiers()), scan, key->isAutoRepeat(),
+                           key->timestamp()))
             return true; // a jog key jogged: it types nothing
         if (p_.jog.keyJogActive())
             return true;
@@ -395,9 +397,11 @@ bool rx720Jog::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     case QEvent::KeyRelease: {
+        // At any window of the program: a key let go while a box of ours had the focus is up
+        // too. A release Qt found paired with a press as a repeat is no release.
         auto* key = static_cast<QKeyEvent*>(event);
-        if (mine && !key->isAutoRepeat())
-            p_.jog.KeyUp(KeyScanCodes::jogScanCode(key->key(), key->modifiers()));
+        if (!key->isAutoRepeat())
+            p_.jog.KeyUp(KeyScanCodes::jogScanCode(key->key(), key->modifiers()), key->timestamp());
         break;
     }
     default:

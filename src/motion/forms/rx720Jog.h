@@ -3,8 +3,10 @@
 #include "motion/Rx720Jog.h"
 
 #include <array>
+#include <memory>
 #include <QDialog>
 
+class DetectableKeyRepeat;
 struct MachineState;
 struct PartSetup;
 struct RunState;
@@ -73,6 +75,9 @@ private:
     bool textBoxKey(QObject* watched, const QString& text);
 
     Parts p_;
+    // For as long as the window is open a held key's repeats come as presses alone, so the
+    // only release the window sees is the real one.
+    std::unique_ptr<DetectableKeyRepeat> keyRepeat_;
     bool opened_ = false;
     bool closing_ = false;
 };
