@@ -26,6 +26,7 @@ namespace {
 constexpr int16_t kStatusPanel = 2;
 constexpr int kMaxBlockCommands = 990;
 constexpr int kMaxReplyWaits = 11;
+constexpr int kMaxAsksAfterYes = 5;
 
 QString trimBlanks(const QString& text) {
     qsizetype from = 0, to = text.size();
@@ -383,7 +384,7 @@ void ControllerCommandLayer::get(const QString& expected, Read mode) {
         return;
     }
 
-    for (int retries = 0, asked = 0;;) {
+    for (int retries = 0, asked = 0, yesAsks = 0;;) {
         const bool query = queryAsked();
         QString reply, err;
         const int32_t status = readRx(reply, err, mode != Read::Box);
@@ -400,7 +401,10 @@ void ControllerCommandLayer::get(const QString& expected, Read mode) {
                 notAnswered();
                 return;
             }
-            if (refused || link.RX720InUse == 0) { // refused, or the board was given up
+            // Outside an operation no clock gives the board up: after a few asks the operator
+            // waved on, the caller is told that no reply came.
+            const bool askedEnough = mode == Read::Box && ++yesAsks > kMaxAsksAfterYes;
+            if (refused || askedEnough || link.RX720InUse == 0) {
                 notAnswered();
                 return;
             }

@@ -365,6 +365,37 @@ TEST(BoardReadFaults, TurretRunWithEverySeventhReplySpoiltEndsAtTheCleanCounters
     }
 }
 
+// The board falls silent from the nth command from now: when the message came, in the board's
+// time, and what was sent after it.
+struct Silence {
+    explicit Silence(SweepRig& rig, qsizetype fromCommand) : r(rig) {
+        r.prompts.onBox = [this](const ScriptedPrompts::Box& box) {
+            if (box.text.startsWith(kLostBox) && toldAt < 0)
+                toldAt = r.sim.now();
+        };
+        r.sim.silenceFrom(int(fromCommand));
+        lastAnswerIndex = size_t(fromCommand - 2);
+    }
+    void report(const char* where) {
+        const auto& timed = r.sim.timedLog();
+        const size_t base = timed.size() - size_t(r.sim.commandLog().size());
+        const double lastAnswer = timed.at(base + lastAnswerIndex).at;
+        qsizetype after = 0;
+        for (const auto& t : timed)
+            after += t.at > toldAt;
+        EXPECT_GE(toldAt, 0);
+        EXPECT_LE(toldAt - lastAnswer, 15.0);
+        EXPECT_EQ(after, 0);
+        std::printf("SWEEP|board silent from %s|caller stands|told %.1f s after the last "
+                    "answer|%lld boxes|%lld commands after the message\n",
+                    where, toldAt - lastAnswer, static_cast<long long>(r.boxTexts().size()),
+                    static_cast<long long>(after));
+    }
+    SweepRig& r;
+    double toldAt = -1;
+    size_t lastAnswerIndex = 0;
+};
+
 // A board given up in the middle of a read: no caller acts on what it never said.
 TEST(BoardReadFaults, ABoardGivenUpInAReadLeavesEveryCallerStanding) {
     // The turret wait: the change is not done, the tool stays, nothing more goes out.
@@ -381,8 +412,9 @@ TEST(BoardReadFaults, ABoardGivenUpInAReadLeavesEveryCallerStanding) {
         ASSERT_GT(read, 0);
         SweepRig r;
         r.sim.clearLog();
-        r.sim.silenceFrom(int(read + 1));
+        Silence silence(r, read + 1);
         r.autoRun(kTurretProgram);
+        silence.report("the first turret wait's first read");
         const QStringList acts = actsOf(r.sim.commandLog());
         EXPECT_EQ(acts.filter(QRegularExpression(QStringLiteral("^M0,0,"))).size(), 1)
             << acts.join(' ').toStdString();
@@ -410,8 +442,9 @@ TEST(BoardReadFaults, ABoardGivenUpInAReadLeavesEveryCallerStanding) {
         SweepRig r;
         r.sim.setInput(3, true);
         r.sim.clearLog();
-        r.sim.silenceFrom(int(read + 1));
+        Silence silence(r, read + 1);
         r.autoRun(program);
+        silence.report("the G26 input branch's read");
         EXPECT_EQ(r.sim.counters()[0], 0);
         EXPECT_EQ(r.link.RX720InUse, 0);
     }
