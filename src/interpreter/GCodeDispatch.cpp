@@ -174,6 +174,9 @@ void LineDecoder::conditionalJump() {
             return;
         p_.commands.DriverSend(QStringLiteral("s"), true);
         p_.commands.DriverGet(QString(), QStringLiteral("S"), true, true);
+        // A board given up before it answered decides no branch: the run is over.
+        if (!p_.commands.answered())
+            return;
         const double value = strobel ? static_cast<double>(p_.link.StatusArray[2])
                                      : ParseDecimal(p_.link.CommandResponse);
         const bool set = std::fmod(value, std::pow(2.0, n + 8)) >= std::pow(2.0, n + 7);

@@ -339,6 +339,9 @@ bool MCodes::WaitForExternalSignal() {
                        QStringLiteral("Waiting for external signal: ") +
                            formatNumber(60.0 - elapsed, u"##.#"));
         p_.commands.DriverSend(QStringLiteral("s"), true);
+        p_.commands.DriverGet(QString(), QStringLiteral("S"), true, true);
+        if (!p_.commands.answered())
+            break;
         p_.controller.WaitForReply(QStringLiteral("S"));
         const int16_t inputs = toInt16(p_.link.StatusArray[2]).value_or(0);
         if ((inputs & 32) != 0) {
@@ -392,6 +395,9 @@ bool MCodes::waitForInput() {
         for (;;) {
             p_.commands.DriverSend(QStringLiteral("s"), true);
             p_.commands.DriverGet(QString(), QStringLiteral("S"), true, true);
+            // A board given up before it answered ends the wait, and the run with it.
+            if (!p_.commands.answered())
+                return false;
             bool waiting;
             if (strobel) {
                 waiting = bitSet(p_.link.StatusArray[2], n + 7);

@@ -81,6 +81,9 @@ bool ArcMover::runNativeArc() {
                 return false;
             p_.commands.DriverSend(QStringLiteral("s"), true);
             p_.commands.DriverGet(QString(), QStringLiteral("S"), true, true);
+            // A board given up before it answered gives no stop code: the run is over.
+            if (!p_.commands.answered())
+                return false;
             p_.controller.WaitForReply(QStringLiteral("S"));
             const double n = roundHalfEven(ParseDecimal(link.CommandResponse));
             // The RX720 names its stop reason by a single bit: bit k is stop code k.

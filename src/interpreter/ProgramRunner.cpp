@@ -132,6 +132,9 @@ void ProgramRunner::shieldCheck() {
     bool spindleStopped = false;
     for (;;) {
         p_.commands.DriverSend(QStringLiteral("s"), true);
+        p_.commands.DriverGet(QString(), QStringLiteral("S"), true, true);
+        if (!p_.commands.answered())
+            return;
         p_.controller.WaitForReply(QStringLiteral("S"));
         const int32_t shield = p_.link.StatusArray[3];
         if (shield == 0 && m.MachineMode == 1) {

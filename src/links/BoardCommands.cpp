@@ -113,6 +113,9 @@ void BoardCommands::ZeroAxisCounter(const QString& axis) {
     ControllerCommandLayer& c = s_.commands;
     c.DriverSend(QStringLiteral("e"), false);
     c.DriverGet(QString(), QStringLiteral("E"), true, true);
+    // Without the board's counters there is nothing to load them back from.
+    if (!c.answered())
+        return;
     c.WaitForReply(QStringLiteral("E"));
     c.WaitForCounterReply();
     std::array<int32_t, 7>& v = r_.link.StatusArray;

@@ -14,9 +14,37 @@ public:
     virtual void DriverGet(const QString& caller, const QString& expected, bool logFlag,
                            bool showCommErrors) = 0;
 
+    // False when the last read took no reply at all: the board was given up (lost, or the
+    // operator ended the link) while a query waited for its answer. CommandResponse is then
+    // empty, and the caller must not act on the numbers the link record still holds.
+    virtual bool answered() const { return true; }
+
+    // Reads made while on is set are quiet as a run's are: no box for a failed read, a query is
+    // asked again, and only a board that counts as lost is told. Calls nest.
+    virtual void quietReads(bool /*on*/) {}
+
     // A command and its reply, read logged and with the communication error box allowed.
     void SendAndGet(const QString& cmd, const QString& expected, bool allowEvents = true) {
         DriverSend(cmd, allowEvents);
         DriverGet(QString(), expected, true, true);
     }
 };
+
+// Quiet reads for as long as it lives (the set-up of the board, a switch of the mode).
+class QuietReads {
+public:
+    explicit QuietReads(CommandLayer& commands) : commands_(commands) {
+        commands_.quietReads(true);
+    }
+    ~QuietReads() { commands_.quietReads(false); }
+    QuietReads(const QuietReads&) = delete;
+    QuietReads& operator=(const QuietReads&) = delete;
+
+private:
+    CommandLayer& commands_;
+};
+
+// The board's queries: commands that only read (counters, status word, stop reason, motion
+// status, flags, free buffer, version) and so may be asked again when their reply is lost.
+// Every other command acts on the board.
+bool IsBoardQuery(const QString& cmd);

@@ -26,6 +26,7 @@ namespace {
 constexpr int16_t kStatusPanel = 2;
 constexpr int kMaxBlockCommands = 990;
 constexpr int kMaxReplyWaits = 11;
+constexpr int kMaxAsksAfterYes = 5;
 
 QString trimBlanks(const QString& text) {
     qsizetype from = 0, to = text.size();
@@ -55,6 +56,14 @@ bool motionCommand(const QString& letter) {
 }
 
 } // namespace
+
+bool IsBoardQuery(const QString& cmd) {
+    // Counters ("e", "e1"), status word, stop reason, motion status, a flag, the free buffer and
+    // the version: the board answers them and changes nothing.
+    static const QString kQueries = QStringLiteral("ES/$>%?");
+    const QString letter = upperFirst(cmd.trimmed());
+    return !letter.isEmpty() && kQueries.contains(letter);
+}
 
 QString TrimAtNull(const QString& text) {
     const qsizetype nul = text.indexOf(QChar(0));
@@ -102,7 +111,7 @@ bool ControllerCommandLayer::rx720() const {
 bool ControllerCommandLayer::underWay() const {
     const RunState& run = r_.run;
     return run.ProgramRunning != 0 || run.RunUnderWay || run.SpecialOperation != 0 ||
-           run.InteractiveRunning != 0;
+           run.InteractiveRunning != 0 || quietDepth_ > 0;
 }
 
 int32_t ControllerCommandLayer::readRx(QString& reply, QString& err, bool quiet) {
@@ -161,13 +170,29 @@ void ControllerCommandLayer::boardLost(const QString& err) {
 }
 
 void ControllerCommandLayer::Ask(const QString& cmd, bool allowEvents, const QString& expected) {
-    for (;;) {
-        DriverSend(cmd, allowEvents);
-        DriverGet(QString(), expected, true, true);
-        // A plug-in card's driver has no read to repeat.
-        if (!rx720() || !lastFailed_ || !underWay() || r_.link.RX720InUse == 0)
-            return;
-    }
+    DriverSend(cmd, allowEvents);
+    DriverGet(QString(), expected, true, true);
+}
+
+bool ControllerCommandLayer::AskQuiet(const QString& cmd, const QString& expected) {
+    DriverSend(cmd, false);
+    get(expected, Read::Quiet);
+    return !unanswered_ && !r_.link.CommandResponse.isEmpty() &&
+           letterMatches(r_.link.CommandResponse, expected);
+}
+
+bool ControllerCommandLayer::queryAsked() const {
+    return IsBoardQuery(r_.link.LastCommandSent);
+}
+
+void ControllerCommandLayer::askAgain() {
+    const QString query = r_.link.LastCommandSent;
+    sendRx(query);
+}
+
+void ControllerCommandLayer::notAnswered() {
+    r_.link.CommandResponse.clear();
+    unanswered_ = true;
 }
 
 void ControllerCommandLayer::ResetContourBuffer() {
@@ -324,10 +349,30 @@ void ControllerCommandLayer::DriverSend(const QString& cmd, bool allowEvents) {
 
 void ControllerCommandLayer::DriverGet(const QString& /*caller*/, const QString& expected,
                                        bool /*logFlag*/, bool showCommErrors) {
+    get(expected, !showCommErrors ? Read::Raw : underWay() ? Read::Quiet : Read::Box);
+}
+
+bool ControllerCommandLayer::operatorGoesOn(int32_t status, const QString& err) {
+    ControllerLink& link = r_.link;
+    const QString text = QStringLiteral("RX720 Communication Error. \n\n     Response = \"") +
+                         link.CommandResponse + QStringLiteral("\"\n     Status = ") +
+                         QString::number(status) + QStringLiteral("\n     Message = \"") + err +
+                         QStringLiteral("\"     \n\nCheck power, cables and re-start software!\n\n"
+                                        "Continue RX720 communications?");
+    if (s_.prompts.messageBox(text, MsgButtons::YesNo, MsgIcon::Critical,
+                              QStringLiteral("System Message")) != AnswerNo)
+        return true;
+    r_.run.ProgramRunning = 0;
+    link.RX720InUse = 0;
+    return false;
+}
+
+void ControllerCommandLayer::get(const QString& expected, Read mode) {
     ControllerLink& link = r_.link;
     link.CommandResponse.clear();
     lastFailed_ = false;
     lastError_.clear();
+    unanswered_ = false;
     if (!rx720()) {
         link.CommandResponse = s_.card.readLine().value_or(QString());
         if (link.CommLogDriver == 1)
@@ -335,32 +380,46 @@ void ControllerCommandLayer::DriverGet(const QString& /*caller*/, const QString&
         parseReply(false);
         return;
     }
-    if (link.RX720InUse == 0 || dropped_)
+    if (dropped_)
         return;
+    if (link.RX720InUse == 0) {
+        unanswered_ = true;
+        return;
+    }
 
-    const bool quiet = !showCommErrors || underWay();
-    for (int retries = 0;; ++retries) {
+    for (int retries = 0, asked = 0, yesAsks = 0;;) {
+        const bool query = queryAsked();
         QString reply, err;
-        const int32_t status = readRx(reply, err, quiet);
+        const int32_t status = readRx(reply, err, mode != Read::Box);
         link.CommandResponse = trimBlanks(TrimAtNull(reply));
-        lastFailed_ = status == RxFailed;
-        lastError_ = lastFailed_ ? err : QString();
-        if (status == RxFailed && !showCommErrors)
+        const bool failed = status == RxFailed;
+        lastFailed_ = failed;
+        lastError_ = failed ? err : QString();
+        if (failed && mode == Read::Raw)
             return;
-        if (status == RxFailed && quiet) {
-            // As the box's answer would: the caller goes on as if the reply had come.
-            link.CommandResponse = expected;
-        } else if (status == RxFailed) {
-            const QString text =
-                QStringLiteral("RX720 Communication Error. \n\n     Response = \"") +
-                link.CommandResponse + QStringLiteral("\"\n     Status = ") +
-                QString::number(status) + QStringLiteral("\n     Message = \"") + err +
-                QStringLiteral("\"     \n\nCheck power, cables and re-start software!\n\n"
-                               "Continue RX720 communications?");
-            if (s_.prompts.messageBox(text, MsgButtons::YesNo, MsgIcon::Critical,
-                                      QStringLiteral("System Message")) == AnswerNo) {
-                r_.run.ProgramRunning = 0;
-                link.RX720InUse = 0;
+        if (failed && query) {
+            // A refused query is the board's answer, though no reply: it is not asked again.
+            const bool refused = err.startsWith(QLatin1String("Parameter error"));
+            if (mode == Read::Box && !operatorGoesOn(status, err)) {
+                notAnswered();
+                return;
+            }
+            // Outside an operation no clock gives the board up: after a few asks the operator
+            // waved on, the caller is told that no reply came.
+            const bool askedEnough = mode == Read::Box && ++yesAsks > kMaxAsksAfterYes;
+            if (refused || askedEnough || link.RX720InUse == 0) {
+                notAnswered();
+                return;
+            }
+            askAgain();
+            continue;
+        }
+        if (failed) {
+            // A command that acts was carried out or not; its reply alone is spoilt: the caller
+            // goes on as if it had come, as the box's answer would have it.
+            if (mode == Read::Box && !operatorGoesOn(status, err)) {
+                link.CommandResponse = expected;
+                break;
             }
             link.CommandResponse = expected;
         }
@@ -373,15 +432,23 @@ void ControllerCommandLayer::DriverGet(const QString& /*caller*/, const QString&
         const bool wrongLetter = !link.CommandResponse.isEmpty() && !expected.isEmpty() &&
                                  !letterMatches(link.CommandResponse, expected);
         const bool replyMayFollow = link.CmdCycle || link.ControllerPortInUse == 0;
-        if (wrongLetter && retries < 5 && replyMayFollow)
+        if (wrongLetter && retries < 5 && replyMayFollow) {
+            ++retries;
             continue;
+        }
+        // Another command's answer is no answer to a query, which is asked again.
+        if (wrongLetter && asked < 5 && query && link.RX720InUse != 0) {
+            ++asked;
+            askAgain();
+            continue;
+        }
         break;
     }
     parseReply(expected.compare(QLatin1String("E"), Qt::CaseInsensitive) == 0);
 }
 
 bool ControllerCommandLayer::GetQuiet(const QString& expected) {
-    DriverGet(QString(), expected, true, false);
+    get(expected, Read::Raw);
     if (lastFailed_) {
         // What came before the link gave up (an acknowledge, say) is no reply.
         r_.link.CommandResponse.clear();
@@ -478,8 +545,7 @@ void ControllerCommandLayer::QueryStopReason(const QString& query) {
 bool ControllerCommandLayer::QueryStopReasonQuiet(const QString& query) {
     if (r_.link.RX720InUse == 0)
         return false;
-    DriverSend(query, true);
-    if (!GetQuiet(query))
+    if (!AskQuiet(query, query))
         return false;
     takeStopReason();
     return true;
@@ -564,8 +630,7 @@ int16_t ControllerCommandLayer::QueryControllerFlagQuiet(int16_t which) {
 int16_t ControllerCommandLayer::readFlags(int16_t which, bool quiet) {
     auto readFlag = [&](const QString& cmd, bool wait) {
         if (quiet) {
-            DriverSend(cmd, false);
-            if (!GetQuiet(QStringLiteral(">")))
+            if (!AskQuiet(cmd, QStringLiteral(">")))
                 return int16_t(0);
         } else {
             Ask(cmd, false, QStringLiteral(">"));
@@ -597,10 +662,28 @@ int16_t ControllerCommandLayer::readFlags(int16_t which, bool quiet) {
 }
 
 void ControllerCommandLayer::ProcessRX_Buf(bool allowEvents) {
-    if (r_.link.RX720InUse == 0)
+    unanswered_ = false;
+    if (r_.link.RX720InUse == 0) {
+        unanswered_ = true;
         return;
+    }
     QString reply, err;
-    readRx(reply, err, underWay());
+    for (;;) {
+        const bool query = queryAsked();
+        const bool quiet = underWay();
+        const int32_t status = readRx(reply, err, quiet);
+        // Outside an operation the pending reply is taken as it comes, as the panel tracking
+        // and the version read want; within one a query's lost reply is asked for again.
+        if (status != RxFailed || !query || !quiet ||
+            err.startsWith(QLatin1String("Parameter error")))
+            break;
+        if (r_.link.RX720InUse == 0) {
+            notAnswered();
+            return;
+        }
+        reply.clear();
+        askAgain();
+    }
     if (allowEvents)
         s_.events.yield();
     r_.link.CommandResponse = trimBlanks(TrimAtNull(reply));

@@ -73,28 +73,37 @@ public:
     static constexpr int kLostAfterReads = 500;
 
     void DriverSend(const QString& cmd, bool allowEvents) override;
-    // While a run or a manual operation (homing, turret, Move To Point, jog) is under way every
-    // read is quiet: a failed read shows no box; a reply the caller only takes note of counts as
-    // come, as the box's answer would have it, and the queries below ask the board again. Only
-    // the lost-board rule ends it: one message, the operation stopped and the link closed.
+    // A query (IsBoardQuery) whose reply failed or came as another command's answer is asked
+    // again, until the board answers it or is given up; the caller never sees a reply the
+    // board did not send, and answered() is false when none came. While a run, a manual
+    // operation (homing, turret, Move To Point, jog), the set-up or a mode switch is under way
+    // every read is quiet: no box, and only the lost-board rule ends the asking (one message,
+    // the operation stopped, the link closed). Outside those the link's box asks the operator,
+    // whose Yes asks the query again. A command that acts is taken as answered when its reply
+    // failed, as the box's answer would have it.
     void DriverGet(const QString& caller, const QString& expected, bool logFlag,
                    bool showCommErrors) override;
+    bool answered() const override { return !unanswered_; }
+    void quietReads(bool on) override { quietDepth_ += on ? 1 : -1; }
 
-    // One reply read without the communication error box, for move supervision's own polls and
-    // queries: true when a reply beginning with the expected letter came. After a failed read
-    // (the link gave up on it) lastReadFailed() holds and lastReadError() gives the link's text.
+    // One reply read without the communication error box and without asking again, for move
+    // supervision's own polls, which ask again themselves: true when a reply beginning with the
+    // expected letter came. After a failed read (the link gave up on it) lastReadFailed() holds
+    // and lastReadError() gives the link's text.
     bool GetQuiet(const QString& expected);
     bool lastReadFailed() const { return lastFailed_; }
     const QString& lastReadError() const { return lastError_; }
-    // A controller flag as QueryControllerFlag reads it, without the error box: 0 when the read
-    // failed.
+    // A query sent and its reply read without the error box, asked again until the board
+    // answers it: false only when the board was given up meanwhile.
+    bool AskQuiet(const QString& cmd, const QString& expected);
+    // A controller flag as QueryControllerFlag reads it, without the error box; 0 when the
+    // board was given up before it answered.
     int16_t QueryControllerFlagQuiet(int16_t which);
-    // The stop reason as QueryStopReason reads it, without the error box; false when no reply
-    // to it came.
+    // The stop reason as QueryStopReason reads it, without the error box; false when the board
+    // was given up before it answered.
     bool QueryStopReasonQuiet(const QString& query);
 
-    // A query sent and its reply read; while an operation is under way a failed read is asked
-    // again until a reply comes or the board is lost.
+    // A command sent and its reply read (a query asked until it is answered).
     void Ask(const QString& cmd, bool allowEvents, const QString& expected);
 
     void ResetContourBuffer();
@@ -110,6 +119,18 @@ public:
     void ProcessRX_Buf(bool allowEvents);
 
 private:
+    enum class Read {
+        Box,   // outside an operation: a failed read is put to the operator
+        Quiet, // no box; a query is asked again until answered or the board is lost
+        Raw,   // no box and no asking again: the caller handles a failed read
+    };
+    void get(const QString& expected, Read mode);
+    // A failed read put to the operator; false after No (the link is then closed).
+    bool operatorGoesOn(int32_t status, const QString& err);
+    // The last command sent was a query, which may be asked again.
+    bool queryAsked() const;
+    void askAgain();
+    void notAnswered();
     bool rx720() const;
     bool underWay() const;
     // One read of the serial or USB road, with the lost-board rule kept over it.
@@ -128,6 +149,9 @@ private:
     Services s_;
     bool lastFailed_ = false;
     QString lastError_;
+    // The last read took no reply: the board was given up while a query waited.
+    bool unanswered_ = false;
+    int quietDepth_ = 0;
     // The command just given was not sent because a limit stop ended the motion: it has no reply.
     bool dropped_ = false;
     // When the first of the failed reads in a row began (the board's time); below 0 while the

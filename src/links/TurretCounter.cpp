@@ -6,13 +6,17 @@
 #include "platform/EventPump.h"
 #include "settings/MachineState.h"
 
+#include <optional>
 #include <QStringList>
 
 namespace {
-// The turret's axis-3 counter as the board reports it now.
-int32_t Axis3Counter(ControllerCommandLayer& commands, const ControllerLink& link) {
+// The turret's axis-3 counter as the board reports it now; none when the board was given up
+// before it answered.
+std::optional<int32_t> Axis3Counter(ControllerCommandLayer& commands, const ControllerLink& link) {
     commands.DriverSend(QStringLiteral("e"), true);
     commands.DriverGet(QString(), QStringLiteral("E"), true, true);
+    if (!commands.answered() || link.RX720InUse == 0)
+        return std::nullopt;
     commands.WaitForReply(QStringLiteral("E"));
     commands.WaitForCounterReply();
     QString reply = link.CommandResponse;
@@ -23,18 +27,24 @@ int32_t Axis3Counter(ControllerCommandLayer& commands, const ControllerLink& lin
 }
 } // namespace
 
-void WaitForToolTurretToStop(ControllerCommandLayer& commands, const ControllerLink& link,
+bool WaitForToolTurretToStop(ControllerCommandLayer& commands, const ControllerLink& link,
                              const MachineState& machine, Clock& clock, EventPump& events,
                              float timeout, bool allowEvents) {
     if (machine.MachineMode != 1 || link.RX720InUse == 0)
-        return;
-    int32_t kept = Axis3Counter(commands, link);
+        return true;
+    std::optional<int32_t> kept = Axis3Counter(commands, link);
+    if (!kept)
+        return false;
     const double start = clock.seconds();
     for (;;) {
         clock.sleepMs(10);
-        const int32_t now = Axis3Counter(commands, link);
-        if (clock.seconds() - start >= timeout || now == kept)
-            return;
+        const std::optional<int32_t> now = Axis3Counter(commands, link);
+        if (!now)
+            return false;
+        if (*now == *kept)
+            return true;
+        if (clock.seconds() - start >= timeout)
+            return true;
         if (allowEvents)
             events.yield();
         kept = now;

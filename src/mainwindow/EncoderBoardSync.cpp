@@ -22,6 +22,8 @@ void EncoderBoardSync::SyncCanvell() {
     }
     commands_.DriverSend(QStringLiteral("e"), true);
     commands_.DriverGet(QString(), QString(), true, true);
+    if (!commands_.answered())
+        return;
     // Status values 2 and 3 of the "e" reply are the X and Z counters.
     board_.trSetPos(EncoderBoard::kChannelX, link_.StatusArray[2]);
     board_.trSetPos(EncoderBoard::kChannelZ, link_.StatusArray[3]);

@@ -27,6 +27,8 @@ void OperatingMode::showMachinePicture(bool machine) {
 
 void OperatingMode::optGraphicsMode_Click() {
     MachineState& m = p_.machine;
+    // The switch reads the board as a run does: only a board that counts as lost is told.
+    const QuietReads quiet(p_.commands);
     p_.stopper.StopProgram();
     m.CoordOffsetX = 0;
     m.CoordOffsetZ = 0;

@@ -47,6 +47,7 @@ public:
         ProgramStopper& stopper;
         PathPlotter& plotter;
         StatusDisplay& status;
+        CommandLayer& commands;
     };
     explicit OperatingMode(Parts parts) : p_(parts) {}
 

@@ -81,15 +81,21 @@ void StartupSequence::Load() {
     setStartDefaults();
     checkSystem();
     readSetup();
-    r_.machine.ControllerOnline =
-        s_.links.InitControllerCard(r_.settings.CardType, r_.settings.CardAddress, true);
-    showWindowAndScreen();
-    prepareProgram();
-    setUpController();
-    putToolAtStart();
-    openCommandLineFile();
-    connectSpindleDrive();
-    step(47, firstStatusPoll());
+    {
+        // The board's set-up is read as a run reads it: a spoilt reply brings no question, and
+        // only a board that counts as lost is told. A board that does not answer the link's
+        // probe at all still brings the offline dialog.
+        const QuietReads quiet(s_.commands);
+        r_.machine.ControllerOnline =
+            s_.links.InitControllerCard(r_.settings.CardType, r_.settings.CardAddress, true);
+        showWindowAndScreen();
+        prepareProgram();
+        setUpController();
+        putToolAtStart();
+        openCommandLineFile();
+        connectSpindleDrive();
+        step(47, firstStatusPoll());
+    }
     // The marker can follow only a board that reports its position.
     if (!isRx720Card(r_.settings.CardType))
         s_.window.setControlVisible("mnuViewTrackTool", false);

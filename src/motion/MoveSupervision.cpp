@@ -101,8 +101,7 @@ bool MoveSupervision::readCounters(int32_t attempts, double* failedSeconds) {
 void MoveSupervision::noCounters(int32_t polls) {
     s_.prompts.messageBox(QStringLiteral("Error: the controller sent no position counters in ") +
                               QString::number(polls) + QStringLiteral(" polls (last reply \"") +
-                              r_.link.CommandResponse +
-                              QStringLiteral("\"). The run is stopped."),
+                              r_.link.CommandResponse + QStringLiteral("\"). The run is stopped."),
                           MsgButtons::OkOnly, MsgIcon::Critical, QStringLiteral("Watch Move"));
     r_.run.ProgramRunning = 0;
 }
@@ -125,8 +124,7 @@ void MoveSupervision::limitAnswered() {
     if (run.MoveMode == 2 || run.SpecialOperation == 5)
         return;
     int32_t code = r_.link.StatusArray[2];
-    s_.commands.DriverSend(QStringLiteral("s"), false);
-    if (s_.commands.GetQuiet(QStringLiteral("S"))) {
+    if (s_.commands.AskQuiet(QStringLiteral("s"), QStringLiteral("S"))) {
         const int32_t named = StopCodeOfStatusWord(
             static_cast<int32_t>(std::nearbyint(ParseDecimal(r_.link.CommandResponse))));
         if (named != 0)
@@ -374,8 +372,7 @@ void MoveSupervision::endOfMove(bool waitTillToolStops, int32_t attempts) {
 
     if (!(m.ContourActive == -1 && run.SpecialOperation == 0))
         return;
-    board.DriverSend(QStringLiteral("s"), false);
-    if (!board.GetQuiet(QStringLiteral("S")))
+    if (!board.AskQuiet(QStringLiteral("s"), QStringLiteral("S")))
         return;
     const auto word =
         static_cast<int32_t>(std::nearbyint(ParseDecimal(link.CommandResponse.mid(1))));

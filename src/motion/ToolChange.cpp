@@ -164,7 +164,8 @@ int16_t ToolChanger::ToolChange(const QString& line, int16_t& toolNo, float& xOf
         } else if (stationValid && set.Axis3Type == 2 && set.ToolChangeLock) {
             refused = pulseTurret(station, toolNo) == Turret::Refused;
         } else if (stationValid && set.Axis3Type == 1) {
-            stepperTurret(station);
+            // A board given up while the turret turned leaves the tool unknown: no change.
+            refused = !stepperTurret(station);
         }
         if (refused) {
             finish();
@@ -242,6 +243,9 @@ ToolChanger::Turret ToolChanger::pulseTurret(int16_t station, int16_t& toolNo) {
         const double start = s_.clock.seconds();
         while (!reached && s_.clock.seconds() - start < kInPositionTimeout) {
             reached = !s_.commands.ReadInput(set.ToolChangeInPositionInput);
+            // A board given up before it answered says nothing of the turret.
+            if (!s_.commands.answered())
+                return Turret::Refused;
             if (!reached)
                 s_.clock.sleepMs(10);
         }
@@ -261,7 +265,7 @@ ToolChanger::Turret ToolChanger::pulseTurret(int16_t station, int16_t& toolNo) {
     return Turret::Reached;
 }
 
-void ToolChanger::stepperTurret(int16_t station) {
+bool ToolChanger::stepperTurret(int16_t station) {
     const MachineSettings& set = r_.settings;
     ControllerCommandLayer& c = s_.commands;
     const int32_t steps =
@@ -272,7 +276,7 @@ void ToolChanger::stepperTurret(int16_t station) {
             s_.prompts.messageBox(QStringLiteral("Steps per Tool Station not valid. Check "
                                                  "Options-Machine Parameters-Advanced Setup!"),
                                   MsgButtons::OkOnly, MsgIcon::Critical);
-        return;
+        return true;
     }
     auto move = [&](int32_t n) {
         c.DriverSend(QStringLiteral("m0,0,") + QString::number(n) + QStringLiteral(",0"), true);
@@ -292,18 +296,21 @@ void ToolChanger::stepperTurret(int16_t station) {
     if (set.ToolChangeLock)
         s_.board.NewHvControl(set.ToolChangeLockOutput, 0);
     if (set.StepsReverseLock != 0) {
-        WaitForToolTurretToStop(60, true);
+        if (!WaitForToolTurretToStop(60, true))
+            return false;
         if (s_.operation.toolChestOpen() || r_.run.ProgramRunning != 0)
             move(TurretLockBack(steps, set.StepsReverseLock));
     }
-    WaitForToolTurretToStop(20, true);
+    if (!WaitForToolTurretToStop(20, true))
+        return false;
     s_.board.SendSpeedLimits();
     s_.board.NewHvControl(8, 0);
+    return true;
 }
 
-void ToolChanger::WaitForToolTurretToStop(float timeout, bool allowEvents) {
-    ::WaitForToolTurretToStop(s_.commands, r_.link, r_.machine, s_.clock, s_.events, timeout,
-                              allowEvents);
+bool ToolChanger::WaitForToolTurretToStop(float timeout, bool allowEvents) {
+    return ::WaitForToolTurretToStop(s_.commands, r_.link, r_.machine, s_.clock, s_.events, timeout,
+                                     allowEvents);
 }
 
 bool PromptOperationWindow::ToolChangePrompt(const QString& message, int16_t) {

@@ -83,8 +83,9 @@ public:
     int16_t ToolChange(const QString& line, int16_t& toolNo, float& xOffset, float& zOffset);
     // 1 after Yes in Machine mode, 2 after No (which stops the program).
     int16_t ToolChangePrompt(const QString& message, int16_t toolNo);
-    // Waits until the axis-3 counter stops changing, at most timeout seconds.
-    void WaitForToolTurretToStop(float timeout, bool allowEvents);
+    // Waits until the axis-3 counter stops changing, at most timeout seconds; false when the
+    // board was given up first.
+    bool WaitForToolTurretToStop(float timeout, bool allowEvents);
 
     // The longest wait for the electric turret's in-position input.
     static constexpr double kInPositionTimeout = 10.0;
@@ -92,7 +93,8 @@ public:
 private:
     enum class Turret { Reached, Refused, Accepted };
     Turret pulseTurret(int16_t station, int16_t& toolNo);
-    void stepperTurret(int16_t station);
+    // False when the board was given up before the turret was seen to stand.
+    bool stepperTurret(int16_t station);
     void finish();
     void power(int16_t level);
     QString properName(int16_t tool) const;

@@ -194,9 +194,14 @@ public:
         gets << expected;
         nextReply();
     }
+    // As the command layer's: reads again only while the reply holds another letter.
     void WaitForReply(const QString& expected) override {
-        gets << expected;
-        nextReply();
+        for (int reads = 0; reads < 11 && !link_.CommandResponse.isEmpty() &&
+                            link_.CommandResponse.left(1).toUpper() != expected.left(1).toUpper();
+             ++reads) {
+            gets << expected;
+            nextReply();
+        }
     }
     void ReadCounters() override { calls << QStringLiteral("ReadCounters"); }
     void RefreshCounters() override { calls << QStringLiteral("RefreshCounters"); }

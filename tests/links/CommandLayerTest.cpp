@@ -237,7 +237,9 @@ TEST(DriverGet, FailedReadShowsTheErrorBoxAndNoClosesTheLink) {
     EXPECT_EQ(s.prompts.boxes[0].title, QStringLiteral("System Message"));
     EXPECT_EQ(s.prompts.boxes[0].buttons, MsgButtons::YesNo);
     EXPECT_EQ(s.prompts.boxes[0].icon, MsgIcon::Critical);
-    EXPECT_EQ(s.link.CommandResponse, QStringLiteral("E"));
+    // No reply came to the query, and none is made up.
+    EXPECT_TRUE(s.link.CommandResponse.isEmpty());
+    EXPECT_FALSE(s.layer.answered());
     EXPECT_EQ(s.link.RX720InUse, 0);
     EXPECT_EQ(s.run.ProgramRunning, 0);
 
@@ -297,6 +299,30 @@ TEST(DriverGet, DuringARunFailedReadsAreQuietAndOnlyTenSecondsOfThemLoseTheBoard
     s.send(QStringLiteral("v400"), QStringLiteral("V"));
     EXPECT_TRUE(s.board.commandLog().isEmpty());
     EXPECT_EQ(s.prompts.boxes.size(), 1u);
+}
+
+// A query's spoilt reply is never handed on: Yes in the link's box asks the query again, and the
+// caller gets the board's own answer; a command that acts counts as answered.
+TEST(DriverGet, YesToTheBoxAsksTheQueryAgain) {
+    Layer s;
+    s.send(QStringLiteral("L123,-45,0,0"), QStringLiteral("L"));
+    s.board.clearLog();
+    s.prompts.answer(AnswerYes);
+    for (const Fault fault : {Fault::BadCheck, Fault::WrongLetter}) {
+        s.board.injectFault(fault, 1);
+        s.layer.DriverSend(QStringLiteral("e"), true);
+        s.layer.DriverGet(QString(), QStringLiteral("E"), true, true);
+        EXPECT_TRUE(s.layer.answered());
+        EXPECT_TRUE(s.link.CommandResponse.startsWith(QStringLiteral("E123,-45,")))
+            << s.link.CommandResponse.toStdString();
+        EXPECT_EQ(s.link.StatusArray[1], 123);
+    }
+    EXPECT_EQ(s.prompts.boxes.size(), 2u);
+    EXPECT_EQ(s.board.commandLog(), list({"E", "E", "E", "E"}));
+    s.board.injectFault(Fault::BadCheck, 1);
+    s.send(QStringLiteral("c2,1"), QStringLiteral("C"));
+    EXPECT_EQ(s.link.CommandResponse, QStringLiteral("C"));
+    EXPECT_EQ(s.board.commandLog().count(QStringLiteral("C2,1")), 1);
 }
 
 TEST(DriverGet, ParameterErrorNamesTheCommandAndYesGoesOn) {

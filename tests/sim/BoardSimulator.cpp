@@ -269,6 +269,8 @@ void BoardSimulator::handle(const QByteArray& text) {
     timed_.push_back({now_, log_.back()});
     ++handled_;
     periodic_ = everyFault_ != Fault::None && ++sinceEvery_ % every_ == 0;
+    // The one-off fault falls on the nth command from when it was set, and on no other.
+    onceNow_ = onceIn_ > 0 && --onceIn_ == 0;
     if (silentIn_ > 1)
         --silentIn_;
     else if (silentIn_ == 1)

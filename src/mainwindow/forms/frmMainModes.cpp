@@ -19,7 +19,8 @@
 void frmMain::connectModeCommands() {
     mode_ = std::make_unique<OperatingMode>(OperatingMode::Parts{
         state_.Machine, state_.Settings, state_.SpindleLink, state_.FileAccessed, paths_, *this,
-        engine_->linkStartup(), engine_->stopper(), engine_->screen(), engine_->status()});
+        engine_->linkStartup(), engine_->stopper(), engine_->screen(), engine_->status(),
+        engine_->commands()});
     tracking_ = std::make_unique<PanelTracking>(
         PanelTracking::Parts{state_.Settings, state_.Run, state_.App, state_.Link, state_.Machine,
                              engine_->commands(), engine_->linkStartup(), forms_, *this, *mode_,

@@ -1,0 +1,464 @@
+// Every operation that reads the board, met by one spoilt reply on each of its reads in turn (a
+// wrong check byte, or another letter in place of the reply's): the outcome is the clean run's.
+// The same commands that act go out in the same order, the board's counters and the program's
+// idea of the position end the same, the same branch is taken and no box comes up. A spoilt reply
+// to a query is asked again by the command layer; a spoilt reply to a command that acts counts
+// as come. And a board given up in the middle of a read leaves every caller standing: no tool
+// counts as changed, no branch is taken, nothing is loaded.
+#include "links/ControllerCommandLayer.h"
+#include "links/TurretCounter.h"
+#include "MachineRig.h"
+#include "motion/Homing.h"
+#include "motion/ManualMotion.h"
+#include "motion/MoveToPoint.h"
+#include "motion/Rx720Jog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <QRegularExpression>
+#include <set>
+
+namespace {
+
+using Fault = BoardSimulator::Fault;
+
+const QString kLostBox = QStringLiteral("Error: the controller has not answered for more than 10");
+
+struct JogPanelStub final : JogPanel {
+    int distanceChoice() const override { return choice; }
+    void selectDistance(int c) override { choice = c; }
+    bool feedSelected() const override { return false; }
+    void selectFeed(bool) override {}
+    QString distanceText(int n) const override { return distances.at(size_t(n)); }
+    void setDistanceText(int n, const QString& t) override { distances.at(size_t(n)) = t; }
+    QString feedText() const override { return QStringLiteral("5"); }
+    void setFeedText(const QString&) override {}
+    void setArrowsEnabled(bool) override {}
+    int choice = 0;
+    std::array<QString, 7> distances;
+};
+
+struct JogEditorStub final : JogEditor {
+    QString editorText() const override { return text; }
+    void setEditorText(const QString& t) override { text = t; }
+    QString text;
+};
+
+// The whole engine over the simulated board, with the stepper turret of the shop's lathe: axis 3
+// a turret of 4 tools, 400 steps a station, 40 steps back into the lock, no pause, 300 steps a
+// second at an acceleration of 10000; limit sensors at X 0.1 and Z 0.1 in for homing.
+struct SweepRig : MachineRig {
+    SweepRig() {
+        MachineSettings& s = sys.Settings;
+        sys.Tools.ToolCount = 30;
+        s.ToolChangePause = 0;
+        s.Axis3Type = 1;
+        s.ToolsPerTurret = 4;
+        s.StepsPerToolStation = 400;
+        s.StepsReverseLock = 40;
+        s.Axis3TurretSpeed = 300;
+        s.Axis3TurretUnrampedSpeed = 300;
+        s.Axis3TurretAccel = 10000;
+        s.XLimitDir = 1;
+        s.ZLimitDir = 1;
+        sys.Machine.CurrentTool = 1;
+        // Whatever the run asks ("run it untested?") is answered Yes.
+        prompts.answer(AnswerYes);
+    }
+    ControllerCommandLayer& board() { return engine.board()->commands(); }
+    Rx720Jog& jog() {
+        if (!jog_)
+            jog_ = std::make_unique<Rx720Jog>(
+                Rx720Jog::Records{sys.Settings, sys.Machine, link, sys.Tools, sys.Interpreter},
+                Rx720Jog::Services{engine.board()->commands(), engine.board()->board(),
+                                   engine.board()->startup(), engine.steps(), engine.status(),
+                                   engine.screen(), prompts, statusBar, clock, pump, jogEditor,
+                                   [](float, bool) {}, [](const QString&) {}});
+        return *jog_;
+    }
+    JogPanelStub panel;
+    JogEditorStub jogEditor;
+    std::unique_ptr<Rx720Jog> jog_;
+    int16_t moveMode = 0;
+};
+
+// What an operation comes to.
+struct Outcome {
+    QStringList acts; // the commands that act, in order
+    std::array<int32_t, 4> counters{};
+    float x = 0, z = 0; // the program's idea of the machine position
+    int16_t tool = 0;
+    QStringList boxes; // apart from the run's summary and the untested-program question
+    QString summary;   // the first line of the run's summary, if any
+    // For each turret move, whether the board had run its whole travel (at 300 steps a second)
+    // before the next command that acts came.
+    std::vector<bool> turretMovesOver;
+    // Not compared: the board's time the operation took and the commands it sent.
+    double seconds = 0;
+    qsizetype commands = 0;
+};
+
+QStringList actsOf(const QStringList& log) {
+    QStringList out;
+    for (const QString& c : log)
+        if (!IsBoardQuery(c))
+            out << c;
+    return out;
+}
+
+std::vector<bool> turretMovesOver(const BoardSimulator& sim) {
+    std::vector<bool> out;
+    const auto& timed = sim.timedLog();
+    for (size_t i = 0; i < timed.size(); ++i) {
+        const QStringList f = timed[i].command.split(QLatin1Char(','));
+        if (!timed[i].command.startsWith(QLatin1String("M0,0,")) || f.size() != 4)
+            continue;
+        const double travel = std::abs(f[2].toDouble()) / 300.0;
+        bool over = true;
+        for (size_t j = i + 1; j < timed.size(); ++j)
+            if (!IsBoardQuery(timed[j].command)) {
+                over = timed[j].at - timed[i].at >= travel;
+                break;
+            }
+        out.push_back(over);
+    }
+    return out;
+}
+
+Outcome outcomeOf(SweepRig& r) {
+    Outcome o;
+    o.turretMovesOver = turretMovesOver(r.sim);
+    o.acts = actsOf(r.sim.commandLog());
+    o.counters = r.sim.counters();
+    o.x = r.sys.Machine.mxpos;
+    o.z = r.sys.Machine.mzpos;
+    o.tool = r.sys.Machine.CurrentTool;
+    for (const QString& b : r.boxTexts()) {
+        if (b.startsWith(QStringLiteral("End of Program.")) ||
+            b.startsWith(QStringLiteral("Program Stopped.")))
+            o.summary = b.section(QLatin1Char('\n'), 0, 0);
+        else if (!b.startsWith(QStringLiteral("Untested part program")))
+            o.boxes << b;
+    }
+    return o;
+}
+
+struct Operation {
+    const char* name;
+    std::function<void(SweepRig&)> prepare; // before the log starts
+    std::function<void(SweepRig&)> act;
+    // The first command is the link's probe, whose failure is the offline dialog's business.
+    bool probeFirst = false;
+};
+
+const QStringList kTurretProgram{QStringLiteral("G90"),
+                                 QStringLiteral("M06 T2"),
+                                 QStringLiteral("G00 X0.5 Z0.2"),
+                                 QStringLiteral("M06 T3"),
+                                 QStringLiteral("G00 X0.3 Z0.1"),
+                                 QStringLiteral("M06 T4"),
+                                 QStringLiteral("G00 X0.6 Z0.3"),
+                                 QStringLiteral("M06 T1"),
+                                 QStringLiteral("G00 X0.4 Z0.2"),
+                                 QStringLiteral("M06 T2"),
+                                 QStringLiteral("G00 X0.54 Z0.3"),
+                                 QStringLiteral("M02")};
+
+void moveToPoint(SweepRig& r, const QString& x, const QString& z) {
+    RunEngine& e = r.engine;
+    MoveToPoint move(
+        {r.sys.Machine, r.sys.Run, r.sys.Settings, r.sys.Interpreter, r.link, r.moveMode},
+        {e.commands(),
+         e.controller(),
+         e.machineServices(),
+         [&r](float feed, float dx, float dz) {
+             r.engine.machineMoves()->SendMoveVelocity(feed, dx, dz);
+         },
+         e.screen(),
+         {r.link, r.sys.Machine, e.commands(), e.linkStartup(), e.status(), r.clock},
+         nullptr});
+    r.sys.Run.SpecialOperation = 1;
+    move.activate();
+    move.accept({x, z, false, QString()}, true);
+    move.close();
+    r.sys.Run.SpecialOperation = 0;
+}
+
+const std::vector<Operation>& operations() {
+    static const std::vector<Operation> ops{
+        {"turret tool changes", nullptr, [](SweepRig& r) { r.autoRun(kTurretProgram); }},
+        {"homing", nullptr,
+         [](SweepRig& r) {
+             r.sim.setLimit(1, 0, 800);
+             r.sim.setLimit(3, 1, 640);
+             r.engine.homing()->HomeToLimitsSequence();
+         }},
+        {"Move To Point", nullptr, [](SweepRig& r) { moveToPoint(r, "0.25", "0.125"); }},
+        {"jog a distance",
+         [](SweepRig& r) {
+             r.panel.distances = {QString(), "0.05", "0.01", "0.005", "0.001", "0.1", "0.02"};
+             r.sys.Run.SpecialOperation = 6;
+             ASSERT_TRUE(r.jog().Load(r.panel));
+             r.panel.choice = 1;
+         },
+         [](SweepRig& r) {
+             r.jog().MouseDown(r.panel, 'X', +1);
+             r.jog().MouseDown(r.panel, 'Z', -1);
+         }},
+        {"zero a counter from the jog window",
+         [](SweepRig& r) {
+             r.panel.distances = {QString(), "0.05", "0.01", "0.005", "0.001", "0.1", "0.02"};
+             r.sys.Run.SpecialOperation = 6;
+             ASSERT_TRUE(r.jog().Load(r.panel));
+             r.board().DriverSend(QStringLiteral("L1234,-567,0,0"), true);
+             r.board().DriverGet(QString(), QStringLiteral("L"), true, true);
+         },
+         [](SweepRig& r) {
+             r.jog().KeyDown(r.panel, 88, 0, 45); // X: the X counter to 0
+             r.jog().KeyDown(r.panel, 90, 0, 44); // Z
+         }},
+        {"M97 input wait", [](SweepRig& r) { r.sim.setInput(2, true); },
+         [](SweepRig& r) {
+             r.autoRun({"G90", "M97 I2", "G00 X0.2", "M02"});
+         }},
+        {"G26 input branch (input on)", [](SweepRig& r) { r.sim.setInput(3, true); },
+         [](SweepRig& r) {
+             r.autoRun({"G90", "G26 I3 #ON", "G00 X0.1", "G27 #END", "#ON", "G00 X0.3", "#END",
+                        "G00 Z0.05", "M02"});
+         }},
+        {"G26 input branch (input off)", nullptr,
+         [](SweepRig& r) {
+             r.autoRun({"G90", "G26 I3 #ON", "G00 X0.1", "G27 #END", "#ON", "G00 X0.3", "#END",
+                        "G00 Z0.05", "M02"});
+         }},
+        {"set-up of the board", [](SweepRig& r) { r.engine.controller().CloseControllerPort(); },
+         [](SweepRig& r) {
+             const QuietReads quiet(r.engine.commands());
+             r.sys.Machine.ControllerOnline =
+                 r.engine.linkStartup().InitControllerCard(QStringLiteral("rx720"), 0, true);
+             r.engine.linkStartup().FBandBL();
+             r.engine.linkStartup().SendSpeedLimits();
+             r.engine.controller().ReadCounters();
+         },
+         true},
+    };
+    return ops;
+}
+
+Outcome runOnce(const Operation& op, Fault fault, int at) {
+    SweepRig r;
+    if (op.prepare)
+        op.prepare(r);
+    r.sim.clearLog();
+    if (at > 0)
+        r.sim.faultOnce(fault, at);
+    const double from = r.sim.now();
+    op.act(r);
+    Outcome o = outcomeOf(r);
+    o.seconds = r.sim.now() - from;
+    o.commands = r.sim.commandLog().size();
+    return o;
+}
+
+void expectSame(const Outcome& got, const Outcome& clean) {
+    EXPECT_EQ(got.acts.join(' ').toStdString(), clean.acts.join(' ').toStdString());
+    EXPECT_EQ(got.counters, clean.counters);
+    EXPECT_FLOAT_EQ(got.x, clean.x);
+    EXPECT_FLOAT_EQ(got.z, clean.z);
+    EXPECT_EQ(got.tool, clean.tool);
+    EXPECT_EQ(got.boxes, clean.boxes) << got.boxes.join('|').toStdString();
+    EXPECT_EQ(got.summary, clean.summary);
+    EXPECT_EQ(got.turretMovesOver, clean.turretMovesOver);
+}
+
+// The reads of a clean run to spoil: every one of an operation of up to 250 commands; of a
+// longer one (the turret run, homing), every reply that follows another kind of command than
+// those tried so far, every 20th, and every 3rd of the first tool change, from the turret's move
+// to the counters loaded after it.
+std::vector<qsizetype> readsToSpoil(const QStringList& log) {
+    std::vector<qsizetype> out;
+    std::set<QString> seen;
+    const bool all = log.size() <= 250;
+    const qsizetype change = log.indexOf(QRegularExpression(QStringLiteral("M0,0,.*")));
+    const qsizetype loaded =
+        change < 0 ? -1 : log.indexOf(QRegularExpression(QStringLiteral("L.*")), change);
+    for (qsizetype i = 0; i < log.size(); ++i)
+        if (all || i % 20 == 0 || (i >= change && i <= loaded && i % 3 == 0) ||
+            seen.insert(log[i].left(1) + QLatin1Char('|') + log.value(i - 1).left(1)).second)
+            out.push_back(i);
+    return out;
+}
+
+class BoardReadSweep : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(BoardReadSweep, OneSpoiltReplyOnAnyReadChangesNothing) {
+    const Operation& op = operations().at(GetParam());
+    SweepRig cleanRig;
+    if (op.prepare)
+        op.prepare(cleanRig);
+    cleanRig.sim.clearLog();
+    const double from = cleanRig.sim.now();
+    op.act(cleanRig);
+    const QStringList log = cleanRig.sim.commandLog();
+    const Outcome clean = outcomeOf(cleanRig);
+    const double cleanSeconds = cleanRig.sim.now() - from;
+    ASSERT_FALSE(clean.acts.isEmpty());
+    int tried = 0;
+    double worst = 0;
+    qsizetype mostExtra = 0;
+    for (const qsizetype i : readsToSpoil(log)) {
+        if (i == 0 && op.probeFirst)
+            continue;
+        const Fault fault = i % 2 == 0 ? Fault::BadCheck : Fault::WrongLetter;
+        SCOPED_TRACE("command " + std::to_string(i) + " " + log[i].toStdString() +
+                     (fault == Fault::BadCheck ? " check byte" : " letter"));
+        const Outcome got = runOnce(op, fault, int(i + 1));
+        expectSame(got, clean);
+        worst = std::max(worst, got.seconds);
+        mostExtra = std::max(mostExtra, got.commands - log.size());
+        ++tried;
+        if (HasFailure())
+            return;
+    }
+    std::printf("SWEEP|%s|%d reads spoilt in turn of %lld|clean outcome every time|clean %.2f s, "
+                "worst %.2f s|0 boxes|at most %lld commands more (queries asked again)\n",
+                op.name, tried, static_cast<long long>(log.size()), cleanSeconds, worst,
+                static_cast<long long>(mostExtra));
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, BoardReadSweep,
+                         ::testing::Range(size_t(0), operations().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             QString name = QString::fromLatin1(operations().at(info.param).name);
+                             name.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
+                             return name.toStdString();
+                         });
+
+// The shop's scenario: every 7th reply spoilt once the run has started. The turret waits read
+// what the board says, so each turret move runs its whole travel before anything follows it,
+// and the run ends where the clean one does.
+TEST(BoardReadFaults, TurretRunWithEverySeventhReplySpoiltEndsAtTheCleanCounters) {
+    const Operation& op = operations().front();
+    const Outcome clean = runOnce(op, Fault::None, 0);
+    for (const Fault fault : {Fault::BadCheck, Fault::WrongLetter}) {
+        SweepRig r;
+        r.sim.clearLog();
+        r.sim.faultEvery(fault, 7);
+        const double from = r.sim.now();
+        op.act(r);
+        const Outcome got = outcomeOf(r);
+        expectSame(got, clean);
+        // Five changes, each a move and one back into the lock, each run to its end before
+        // anything follows it.
+        EXPECT_EQ(got.turretMovesOver, std::vector<bool>(10, true));
+        std::printf("SWEEP|turret run, every 7th reply spoilt (%s)|counters %d,%d|%.1f s "
+                    "(clean %.1f s)|%lld boxes|%d of %d turret moves over before the next "
+                    "command\n",
+                    fault == Fault::BadCheck ? "check byte" : "letter", got.counters[0],
+                    got.counters[1], r.sim.now() - from, clean.seconds,
+                    static_cast<long long>(got.boxes.size()),
+                    int(std::count(got.turretMovesOver.begin(), got.turretMovesOver.end(), true)),
+                    int(got.turretMovesOver.size()));
+    }
+}
+
+// The board falls silent from the nth command from now: when the message came, in the board's
+// time, and what was sent after it.
+struct Silence {
+    explicit Silence(SweepRig& rig, qsizetype fromCommand) : r(rig) {
+        r.prompts.onBox = [this](const ScriptedPrompts::Box& box) {
+            if (box.text.startsWith(kLostBox) && toldAt < 0)
+                toldAt = r.sim.now();
+        };
+        r.sim.silenceFrom(int(fromCommand));
+        lastAnswerIndex = size_t(fromCommand - 2);
+    }
+    void report(const char* where) {
+        const auto& timed = r.sim.timedLog();
+        const size_t base = timed.size() - size_t(r.sim.commandLog().size());
+        const double lastAnswer = timed.at(base + lastAnswerIndex).at;
+        qsizetype after = 0;
+        for (const auto& t : timed)
+            after += t.at > toldAt;
+        EXPECT_GE(toldAt, 0);
+        EXPECT_LE(toldAt - lastAnswer, 15.0);
+        EXPECT_EQ(after, 0);
+        std::printf("SWEEP|board silent from %s|caller stands|told %.1f s after the last "
+                    "answer|%lld boxes|%lld commands after the message\n",
+                    where, toldAt - lastAnswer, static_cast<long long>(r.boxTexts().size()),
+                    static_cast<long long>(after));
+    }
+    SweepRig& r;
+    double toldAt = -1;
+    size_t lastAnswerIndex = 0;
+};
+
+// A board given up in the middle of a read: no caller acts on what it never said.
+TEST(BoardReadFaults, ABoardGivenUpInAReadLeavesEveryCallerStanding) {
+    // The turret wait: the change is not done, the tool stays, nothing more goes out.
+    {
+        const QStringList clean = [] {
+            SweepRig r;
+            r.sim.clearLog();
+            r.autoRun(kTurretProgram);
+            return r.sim.commandLog();
+        }();
+        // Silent from the first counter read of the first turret wait.
+        const qsizetype read = clean.indexOf(
+            QStringLiteral("E"), clean.indexOf(QRegularExpression(QStringLiteral("M0,0,.*"))));
+        ASSERT_GT(read, 0);
+        SweepRig r;
+        r.sim.clearLog();
+        Silence silence(r, read + 1);
+        r.autoRun(kTurretProgram);
+        silence.report("the first turret wait's first read");
+        const QStringList acts = actsOf(r.sim.commandLog());
+        EXPECT_EQ(acts.filter(QRegularExpression(QStringLiteral("^M0,0,"))).size(), 1)
+            << acts.join(' ').toStdString();
+        EXPECT_TRUE(acts.filter(QRegularExpression(QStringLiteral("^L"))).isEmpty());
+        EXPECT_EQ(r.sys.Machine.CurrentTool, 1);
+        EXPECT_EQ(r.link.RX720InUse, 0);
+        EXPECT_EQ(r.boxTexts().filter(QRegularExpression(QStringLiteral("^") + kLostBox)).size(),
+                  1);
+    }
+    // The input branch takes neither way: no move after it.
+    {
+        const QStringList program{"G90", "G00 Z0.05", "G26 I3 #ON", "G00 X0.1", "G27 #END",
+                                  "#ON", "G00 X0.3",  "#END",       "M02"};
+        const QStringList clean = [&] {
+            SweepRig r;
+            r.sim.setInput(3, true);
+            r.sim.clearLog();
+            r.autoRun(program);
+            return r.sim.commandLog();
+        }();
+        // The branch's status read is the last before the move to X0.3.
+        const qsizetype read = clean.lastIndexOf(
+            QStringLiteral("S"), clean.indexOf(QRegularExpression(QStringLiteral("M[1-9].*"))));
+        ASSERT_GT(read, 0);
+        SweepRig r;
+        r.sim.setInput(3, true);
+        r.sim.clearLog();
+        Silence silence(r, read + 1);
+        r.autoRun(program);
+        silence.report("the G26 input branch's read");
+        EXPECT_EQ(r.sim.counters()[0], 0);
+        EXPECT_EQ(r.link.RX720InUse, 0);
+    }
+    // Zeroing a counter loads nothing.
+    {
+        SweepRig r;
+        r.sys.Run.SpecialOperation = 6;
+        r.sim.clearLog();
+        r.sim.silenceFrom(1);
+        r.engine.board()->board().ZeroAxisCounter(QStringLiteral("X"));
+        EXPECT_TRUE(actsOf(r.sim.commandLog()).isEmpty())
+            << r.sim.commandLog().join(' ').toStdString();
+        EXPECT_FALSE(r.board().answered());
+    }
+}
+
+} // namespace
