@@ -22,15 +22,18 @@
 bool ProgramRunner::CheckProgramInMemory(QString& prompt) {
     ProgramText& program = p_.program;
     if (program.ProgramLineCount < 1 && !p_.host.editorText().isEmpty()) {
+        // The editor's text reaches the line list through the run copy. The operator's program
+        // keeps its path, name and saved mark: an untitled program written only to the run copy,
+        // which the next run overwrites, is still asked about before New, Open or Exit drop it.
         const QString path = program.ProgramPath;
         const QString title = program.ProgramTitle;
+        const bool saved = program.ProgramSaved;
         program.ProgramPath = runCopyPath();
         program.ProgramTitle = QStringLiteral("Autorun.tmp");
         p_.host.SmartSave(1);
-        if (!path.isEmpty()) {
-            program.ProgramPath = path;
-            program.ProgramTitle = title;
-        }
+        program.ProgramPath = path;
+        program.ProgramTitle = title;
+        program.ProgramSaved = saved;
     }
     if (prompt.endsWith(QLatin1Char('!')) || prompt.endsWith(QLatin1String("!1"))) {
         if (p_.host.editorText().isEmpty() || program.ProgramLineCount <= 0) {

@@ -24,7 +24,6 @@ namespace {
 const QString kUntitledTitle = QStringLiteral("UNTITLED.TMP");
 const QString kUntitledCaption = QStringLiteral("<UNTITLED>");
 const QString kOpenProc = QStringLiteral("frmMain.mnuFileOpen_Click ( )");
-const QString kSaveAsProc = QStringLiteral("frmMain.mnuFileSaveAs_Click ( )");
 const QString kOpenFilter = QStringLiteral("CNC Files (*.cnc)|*.cnc|All Files (*.*)|*.*");
 const QString kSaveFilter = QStringLiteral("CNC Files (*.cnc)|*.cnc");
 
@@ -206,8 +205,8 @@ ProgramFileCommands::SaveAsResult ProgramFiles::SaveAs() {
     WriteFailure why = WriteFailure::Other;
     if (!writeCp1252File(path, text, &why)) {
         // The program keeps its old name, so nothing claims a file that does not hold it.
-        const FileError error = programWriteError(path, why);
-        errors_.ReportError(error.number, kSaveAsProc, error.description);
+        prompts_.messageBox(programSaveFailureText(path, why), MsgButtons::OkOnly,
+                            MsgIcon::Exclamation, QStringLiteral("System Message"));
         return Result::Failed;
     }
     program_.ProgramPath = path;

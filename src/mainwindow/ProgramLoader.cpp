@@ -179,10 +179,9 @@ bool ProgramLoader::Save2(int16_t reload) {
     const QString& path = program_.ProgramPath;
     WriteFailure why = WriteFailure::Other;
     const bool written = !path.isEmpty() && writeCp1252File(path, view_.editorText(), &why);
-    if (!written) {
-        const FileError error = programWriteError(path, why);
-        errors_.ReportError(error.number, QStringLiteral("Save2 ( )"), error.description);
-    }
+    if (!written)
+        prompts_.messageBox(programSaveFailureText(path, why), MsgButtons::OkOnly,
+                            MsgIcon::Exclamation, QStringLiteral("System Message"));
     ExtractFilename(path);
     program_.ProgramTitle = program_.ShortFileName;
     // After a failed write the file still holds the old program; reading it back would put

@@ -70,3 +70,8 @@ FileError programWriteError(const QString& path, WriteFailure why) {
     }
     return {number, errorDescription(number)};
 }
+
+QString programSaveFailureText(const QString& path, WriteFailure why) {
+    return QStringLiteral("Cannot save ") + path + QStringLiteral(": ") +
+           programWriteError(path, why).description + QLatin1Char('.');
+}

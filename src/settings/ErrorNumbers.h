@@ -41,6 +41,10 @@ struct FileError {
 // system allows, as the writer found; else no file name, its folder missing, a folder or file
 // that may not be written, or any other access error.
 FileError programWriteError(const QString& path, WriteFailure why);
+// What the operator reads when a program file could not be written: the file and the cause, as
+// in "Cannot save /home/op/part.cnc: Permission denied.". A write that failed is no internal
+// error: the program goes on with the edit unsaved, so nothing offers to end it.
+QString programSaveFailureText(const QString& path, WriteFailure why);
 
 // The description that a cancelled file dialog reports; the error reporter stays silent for it.
 inline constexpr const char* kCancelSelectedText = "Cancel was selected.";

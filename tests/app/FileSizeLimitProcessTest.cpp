@@ -94,10 +94,11 @@ TEST(FileSizeLimit, SavingPastTheLimitShowsFileTooLargeAndTheProgramGoesOn) {
             return log.contains("File too large");
         },
         kStartMs);
-    EXPECT_TRUE(log.contains("System Message : Save2 ( )\n\nError #61 :  File too large"))
+    EXPECT_TRUE(
+        log.contains("System Message : Cannot save " + program.toUtf8() + ": File too large."))
         << log.toStdString();
 
-    // Yes, go on: the program runs on, and the file still holds the program as it was.
+    // OK: the program runs on, and the file still holds the program as it was.
     xdotool({"windowfocus", "--sync", box});
     xdotool({"key", "Return"});
     EXPECT_TRUE(copies.running(running));

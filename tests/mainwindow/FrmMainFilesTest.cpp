@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <unistd.h>
+
 TEST(FileMenu, OpenTypeNewAndTheRecentFilesMenu) {
     MainWindowRig rig;
     ProgramText& p = rig.state.Program;
@@ -81,6 +83,80 @@ TEST(FileMenu, SaveAsThenSaveAndRecentFileItems) {
     EXPECT_EQ(rig.label("lblGcodeFile"), "OTHER.CNC");
     EXPECT_EQ(rig.w.recentFileItem(1)->text(), "1 - " + other);
     EXPECT_EQ(rig.w.recentFileItem(2)->text(), "2 - " + target);
+}
+
+// A file that cannot be written is told by its name and cause in a plain message: the program
+// goes on with the edit unsaved under its old name, and the file on disk stays as it was.
+// (Permission bits do not stop root, so the folders here are missing, or a file stands where
+// the folder should be.)
+TEST(FileMenu, ASaveThatCannotBeWrittenNamesTheFileAndTheProgramGoesOn) {
+    struct Case {
+        const char* name;
+        bool saveAs;
+        QString target; // relative to the data folder
+        QString cause;
+    };
+    std::vector<Case> cases = {
+        {"Save As into a missing folder", true, "no such folder/shaft.cnc", "Path not found"},
+        {"Save As under a file", true, "parts/PART.CNC/shaft.cnc", "Path not found"},
+        {"Save after the program's folder went", false, "parts/PART.CNC", "Path not found"},
+    };
+    if (geteuid() != 0)
+        cases.push_back(
+            {"Save As into a read-only folder", true, "locked/shaft.cnc", "Permission denied"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindowRig rig;
+        rig.w.show();
+        ProgramText& p = rig.state.Program;
+        QDir home(rig.home.path());
+        home.mkdir(QStringLiteral("parts"));
+        home.mkdir(QStringLiteral("locked"));
+        QFile::setPermissions(rig.home.file("locked"), QFile::ReadOwner | QFile::ExeOwner |
+                                                           QFile::ReadUser | QFile::ExeUser);
+        const QByteArray original = "G00 X1\r\nM02\r\n";
+        QString part = rig.write(QStringLiteral("parts/PART.CNC"), original);
+        rig.dialog.answer(part);
+        rig.action("mnuFileOpen")->trigger();
+        ASSERT_EQ(rig.label("lblGcodeFile"), "PART.CNC");
+        rig.editor()->setFocus();
+        QTest::keyClicks(rig.editor(), QStringLiteral("G01 Z-1 "));
+        const QString edited = rig.w.editorText();
+        ASSERT_FALSE(p.ProgramSaved);
+        const size_t before = rig.prompts.boxes.size();
+
+        if (!c.saveAs) {
+            // The folder is renamed away, as when its drive is unplugged.
+            ASSERT_TRUE(home.rename(QStringLiteral("parts"), QStringLiteral("moved")));
+            part = rig.home.file("moved/PART.CNC");
+        }
+        const QString target = rig.home.file(c.target);
+        if (c.saveAs) {
+            rig.dialog.answer(target);
+            rig.action("mnuFileSaveAs")->trigger();
+        } else {
+            rig.action("mnuFileSave")->trigger();
+        }
+        ASSERT_EQ(rig.prompts.boxes.size(), before + 1);
+        const ScriptedPrompts::Box& box = rig.prompts.boxes.back();
+        EXPECT_EQ(box.text, "Cannot save " + target + ": " + c.cause + ".");
+        EXPECT_EQ(box.buttons, MsgButtons::OkOnly); // nothing offers to end the program
+        EXPECT_EQ(box.title, "System Message");
+        EXPECT_TRUE(rig.w.isVisible());
+        EXPECT_EQ(rig.w.editorText(), edited);
+        EXPECT_FALSE(p.ProgramSaved);
+        EXPECT_EQ(p.ProgramPath, rig.home.file("parts/PART.CNC"));
+        EXPECT_EQ(p.ProgramTitle, "PART.CNC");
+        EXPECT_EQ(rig.label("lblGcodeFile"), "PART.CNC");
+        EXPECT_EQ(rig.read(part), original);
+        EXPECT_FALSE(QFile::exists(target));
+
+        // The edit is still asked about before it is dropped.
+        rig.prompts.answer(AnswerCancel);
+        rig.action("mnuFileNew")->trigger();
+        EXPECT_EQ(rig.prompts.boxes.back().text, "Part program not saved! Save now?");
+        EXPECT_EQ(rig.w.editorText(), edited);
+    }
 }
 
 TEST(FileMenu, ClickOnTheProgramNameOpensAndImportAndPrintSayNotAvailable) {

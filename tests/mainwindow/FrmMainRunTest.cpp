@@ -9,6 +9,7 @@
 #include "settings/TextCodec.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <QApplication>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -468,11 +469,86 @@ TEST(frmMainRun, WhenTheRunCopyCannotBeWrittenNothingRuns) {
     r.action("mnuRunAutoRun")->trigger();
     EXPECT_EQ(r.state.Machine.PlotX, startX);
     ASSERT_EQ(r.prompts.boxes.size(), 1u);
-    EXPECT_TRUE(r.prompts.boxes[0].text.contains(QStringLiteral("Save2 ( )")))
-        << r.prompts.boxes[0].text.toStdString();
+    EXPECT_EQ(r.prompts.boxes[0].text,
+              "Cannot save " + r.home.file("Autorun.tmp") + ": Path/File access error.");
     EXPECT_TRUE(r.w.editorText().startsWith(QStringLiteral("G00 X0.7 Z-0.2\r\nG90")));
     EXPECT_FALSE(r.state.Program.ProgramSaved);
     r.expectIdleAndUnlocked();
+}
+
+// A run writes the editor to its run copy only: the program typed after New, typed into an
+// empty file or added to a file keeps its name and counts as unsaved afterwards, so every
+// command that would drop it asks first. Cancel keeps it.
+TEST(frmMainRun, AfterARunATypedProgramIsStillAskedAboutBeforeItIsDropped) {
+    const QString question = QStringLiteral("Part program not saved! Save now?");
+    const QString exitQuestion = QStringLiteral("Part Program not saved! Do you wish to Save now?");
+    const struct Command {
+        const char* name;
+        const char* action; // nullptr: the first recent file
+        QString asks;
+    } commands[] = {{"New", "mnuFileNew", question},
+                    {"Open", "mnuFileOpen", question},
+                    {"recent file", nullptr, question},
+                    {"Close", "mnuFileClose", question},
+                    {"Exit", "mnuFileExit", exitQuestion}};
+    const struct Start {
+        const char* name;
+        std::optional<QByteArray> file; // the PART.CNC opened first; none: New
+    } starts[] = {{"after New", std::nullopt},
+                  {"empty PART.CNC", QByteArray()},
+                  {"PART.CNC", QByteArray("G90\r\n")}};
+    for (const Start& start : starts) {
+        for (const Command& c : commands) {
+            SCOPED_TRACE(std::string(start.name) + ", " + c.name);
+            const bool titled = start.file.has_value();
+            RunWindow r;
+            r.w.show();
+            const QString other = r.write(QStringLiteral("OTHER.CNC"), "M02\r\n");
+            r.state.Program.RecentFiles[1] = other;
+            r.w.recentFiles().ShowMRUMenu();
+            const QByteArray original = start.file.value_or(QByteArray());
+            const QString part = r.write(QStringLiteral("PART.CNC"), original);
+            if (titled) {
+                r.dialog.answer(part);
+                r.action("mnuFileOpen")->trigger();
+            } else {
+                r.action("mnuFileNew")->trigger();
+            }
+            const QString title = titled ? QStringLiteral("PART.CNC") : QString();
+            const QString path = titled ? part : QString();
+            const QString label =
+                titled ? QStringLiteral("PART.CNC") : QStringLiteral("<UNTITLED>");
+            r.editor()->setFocus();
+            typeLines(r.editor(), {"G00 X0.5 Z0.1", "G01 Z-0.5 F5", "G00 X0.6 Z0.1"});
+            const QString typed = r.w.editorText();
+            ASSERT_FALSE(r.state.Program.ProgramSaved);
+            const size_t before = r.prompts.boxes.size();
+
+            r.action("mnuRunAutoRun")->trigger();
+            ASSERT_EQ(r.prompts.boxes.size(), before + 1);
+            EXPECT_TRUE(r.prompts.boxes.back().text.startsWith(kSummary));
+            EXPECT_NEAR(r.state.Machine.PlotX, 0.6f, 1e-5);
+            r.expectIdleAndUnlocked();
+            EXPECT_FALSE(r.state.Program.ProgramSaved);
+            EXPECT_EQ(r.state.Program.ProgramPath, path);
+            EXPECT_EQ(r.state.Program.ProgramTitle, title);
+            EXPECT_EQ(r.label("lblGcodeFile"), label);
+
+            r.prompts.answer(AnswerCancel);
+            if (c.action)
+                r.action(c.action)->trigger();
+            else
+                r.w.recentFileItem(1)->trigger();
+            ASSERT_EQ(r.prompts.boxes.size(), before + 2);
+            EXPECT_EQ(r.prompts.boxes.back().text, c.asks);
+            EXPECT_EQ(r.w.editorText(), typed);
+            EXPECT_EQ(r.state.Program.ProgramPath, path);
+            EXPECT_EQ(r.label("lblGcodeFile"), label);
+            EXPECT_FALSE(r.state.Program.ProgramSaved);
+            EXPECT_TRUE(r.w.isVisible());
+            EXPECT_EQ(r.read(part), original);
+        }
+    }
 }
 
 // A chained file replaces the program for the run only: afterwards the editor, the line list,

@@ -66,11 +66,10 @@ TEST(ConfirmDiscardProgram, FailedSaveCountsAsCancel) {
     p.ProgramPath = rig.home.file("no-folder/part1.cnc");
     p.ProgramSaved = false;
     rig.prompts.answer(AnswerYes); // save now
-    rig.prompts.answer(AnswerYes); // recover from the write error
     EXPECT_FALSE(rig.files.ConfirmDiscardProgram());
     EXPECT_FALSE(p.ProgramSaved);
     ASSERT_EQ(rig.prompts.boxes.size(), 2u);
-    EXPECT_TRUE(rig.prompts.boxes[1].text.contains("Save2 ( )"));
+    EXPECT_EQ(rig.prompts.boxes[1].text, "Cannot save " + p.ProgramPath + ": Path not found.");
 }
 
 TEST(NewCommand, AsksForUnnamedTextAndCancelChangesNothing) {
@@ -332,11 +331,11 @@ TEST(SaveAsCommand, EmptyEditorOverwriteNoAndFailedWriteKeepTheProgram) {
         rig.named(QStringLiteral("part1.cnc"), QStringLiteral("G00\r\n"));
         p.ProgramSaved = false;
         rig.dialog.answer(rig.home.file("no-folder/x.cnc"));
-        rig.prompts.answer(AnswerYes); // recover
         EXPECT_EQ(rig.files.SaveAs(), ProgramFileCommands::SaveAsResult::Failed);
         ASSERT_EQ(rig.prompts.boxes.size(), 1u);
-        EXPECT_TRUE(rig.prompts.boxes[0].text.contains("frmMain.mnuFileSaveAs_Click ( )"));
-        EXPECT_TRUE(rig.prompts.boxes[0].text.contains("Error #76 :  Path not found"));
+        EXPECT_EQ(rig.prompts.boxes[0].text,
+                  "Cannot save " + rig.home.file("no-folder/x.cnc") + ": Path not found.");
+        EXPECT_EQ(rig.prompts.boxes[0].buttons, MsgButtons::OkOnly);
         EXPECT_EQ(p.ProgramPath, rig.home.file("part1.cnc"));
         EXPECT_EQ(p.ProgramTitle, "PART1.CNC");
         EXPECT_EQ(rig.view.caption, "PART1.CNC");
@@ -502,10 +501,8 @@ TEST(SaveCommand, SaveThatDoesNotFitIsReportedAndKeepsTheOldFileAndTheUnsavedMar
     EXPECT_TRUE(underFileSizeLimit(4096, [&] {
         rig.files.Save();
         ASSERT_EQ(rig.prompts.boxes.size(), 1u);
-        EXPECT_TRUE(rig.prompts.boxes[0].text.startsWith("Save2 ( )"));
         // The cause as the system gave it, not a guess from the folder.
-        EXPECT_TRUE(rig.prompts.boxes[0].text.contains("Error #61 :  File too large"))
-            << rig.prompts.boxes[0].text.toStdString();
+        EXPECT_EQ(rig.prompts.boxes[0].text, "Cannot save " + p.ProgramPath + ": File too large.");
         EXPECT_FALSE(p.ProgramSaved);
         // So the next command that would drop the text still asks.
         rig.prompts.answer(AnswerCancel);
@@ -525,10 +522,8 @@ TEST(SaveAsCommand, SaveAsThatDoesNotFitIsReportedAndKeepsTheOldName) {
     EXPECT_TRUE(underFileSizeLimit(4096, [&] {
         EXPECT_EQ(rig.files.SaveAs(), ProgramFileCommands::SaveAsResult::Failed);
         ASSERT_EQ(rig.prompts.boxes.size(), 1u);
-        EXPECT_TRUE(rig.prompts.boxes[0].text.contains("frmMain.mnuFileSaveAs_Click ( )"));
         // Not "Permission denied": the folder may be written, the file did not fit.
-        EXPECT_TRUE(rig.prompts.boxes[0].text.contains("Error #61 :  File too large"))
-            << rig.prompts.boxes[0].text.toStdString();
+        EXPECT_EQ(rig.prompts.boxes[0].text, "Cannot save " + target + ": File too large.");
         EXPECT_EQ(p.ProgramPath, rig.home.file("part1.cnc"));
         EXPECT_FALSE(p.ProgramSaved);
     }));

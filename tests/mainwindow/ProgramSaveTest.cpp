@@ -102,14 +102,14 @@ TEST(SaveCurrentProgram, FailedWriteKeepsTheEditorAndTheUnsavedMark) {
     p.ProgramSaved = false;
     rig.view.caption = QStringLiteral("PART1.CNC");
     rig.view.text = QStringLiteral("G00 X1\r\n");
-    rig.prompts.answer(AnswerYes); // go on after the error
     rig.loader.SmartSave(0);
     EXPECT_FALSE(p.ProgramSaved);
     EXPECT_EQ(rig.commands.openCalls, 0);
     EXPECT_EQ(p.SilentReload, 0);
     EXPECT_EQ(rig.view.text, "G00 X1\r\n");
     ASSERT_EQ(rig.prompts.boxes.size(), 1u);
-    EXPECT_TRUE(rig.prompts.boxes[0].text.contains("Save2 ( )"));
+    EXPECT_EQ(rig.prompts.boxes[0].text, "Cannot save " + p.ProgramPath + ": Path not found.");
+    EXPECT_EQ(rig.prompts.boxes[0].buttons, MsgButtons::OkOnly);
 }
 
 TEST(Save2, ReloadOneReadsOnlyTheLineList) {

@@ -6,6 +6,7 @@
 #include "mainwindow/InterfaceLock.h"
 #include "mainwindow/OsInfoFile.h"
 #include "mainwindow/StartupChecks.h"
+#include "mainwindow/StartupSequence.h"
 #include "mainwindow/TermsStamp.h"
 #include "platform/AppPaths.h"
 #include "settings/ErrorReporter.h"
@@ -192,6 +193,48 @@ TEST(TermsWindow, StartUpShowsItModally) {
     });
     rig.windows.showTerms();
     EXPECT_TRUE(rig.stamp.exists());
+}
+
+// Enter goes to the focused control of the modal window, as a key typed by the operator does.
+TEST(TermsWindow, EnterAtTheFirstStartAcceptsOnlyOnceTheTermsAreAgreedTo) {
+    StartupRig rig;
+    bool openAfterEnter = false;
+    bool stampAfterEnter = true;
+    QTimer::singleShot(0, [&] {
+        auto* terms = qobject_cast<frmTermsConditions*>(QApplication::activeModalWidget());
+        ASSERT_NE(terms, nullptr);
+        const auto press = [terms](Qt::Key key) {
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused && focused->window() == terms ? focused : terms, key);
+        };
+        press(Qt::Key_Return);
+        press(Qt::Key_Enter);
+        openAfterEnter = terms->isVisible();
+        stampAfterEnter = rig.stamp.exists();
+        child<QCheckBox>(terms, "chkAgree")->click();
+        press(Qt::Key_Return);
+        // A window still open here failed the test already; it must not hold the test up.
+        if (terms->isVisible())
+            terms->reject();
+    });
+    EXPECT_TRUE(TermsAccepted(rig.paths, rig.windows)); // the start goes on
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_FALSE(stampAfterEnter);
+    EXPECT_EQ(bytesOf(rig.home.file("kvorn.tac")), "KVORN 1.0.0\r\n");
+}
+
+TEST(TermsWindow, EscapeQuitsWithoutTheStamp) {
+    StartupRig rig;
+    QTimer::singleShot(0, [] {
+        auto* terms = qobject_cast<frmTermsConditions*>(QApplication::activeModalWidget());
+        ASSERT_NE(terms, nullptr);
+        child<QCheckBox>(terms, "chkAgree")->click();
+        QTest::keyClick(terms, Qt::Key_Escape);
+        if (terms->isVisible())
+            terms->reject();
+    });
+    EXPECT_FALSE(TermsAccepted(rig.paths, rig.windows));
+    EXPECT_FALSE(rig.stamp.exists());
 }
 
 TEST(AntiVirusWindow, TextsAndPlaceOverTheSplash) {

@@ -43,6 +43,11 @@ frmTermsConditions::frmTermsConditions(const TermsStamp& stamp, OperatorPrompts&
     cmdCancel = named(new QPushButton(QStringLiteral("&Cancel"), this), "cmdCancel");
     cmdOK = named(new QPushButton(QStringLiteral("&OK"), this), "cmdOK");
     cmdOK->setEnabled(false);
+    // Enter means OK, and does nothing until the terms are agreed to. Were no button the
+    // default, Qt would make Cancel, the first one it finds that can be pressed, the default
+    // and a plain Enter would quit the program unasked.
+    cmdOK->setDefault(true);
+    cmdCancel->setAutoDefault(false);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(chkAgree);

@@ -28,6 +28,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -53,6 +56,48 @@ private:
     std::function<void()> onFocusOut_;
 };
 
+} // namespace
+
+// The tabs and the setup-file panel. It asks for room for all of them, up to the room the
+// screen leaves, and scrolls only on a screen smaller than the dialog.
+class machParam::PagesArea final : public QScrollArea {
+public:
+    PagesArea() {
+        setObjectName(QStringLiteral("scrPages"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+    }
+    // The most the area may take; an invalid size for no limit.
+    void setRoom(const QSize& room) {
+        room_ = room;
+        updateGeometry();
+    }
+    QSize sizeHint() const override {
+        const QWidget* pages = widget();
+        if (!pages)
+            return QScrollArea::sizeHint();
+        const int f = 2 * frameWidth();
+        QSize need = pages->sizeHint() + QSize(f, f);
+        if (!room_.isValid())
+            return need;
+        // A scroll bar that one direction needs takes room from the other.
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        const bool wide = need.width() > room_.width();
+        if (wide)
+            need.rheight() += bar;
+        if (need.height() > room_.height()) {
+            need.rwidth() += bar;
+            if (!wide && need.width() > room_.width())
+                need.rheight() += bar;
+        }
+        return need.boundedTo(room_);
+    }
+
+private:
+    QSize room_;
+};
+
+namespace {
 // Shows a text in a list: the entry when there is one, else the text added as an entry, so
 // that a stored value the lists do not offer is kept by Accept.
 void showInList(QComboBox* list, const QString& text) {
@@ -164,21 +209,48 @@ machParam::machParam(Records records, Services services, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, [this] { cmdGlobalCancel_Click(); });
     connect(save, &QPushButton::clicked, this, [this] { cmdGlobalSave_Click(); });
 
-    auto* top = new QHBoxLayout;
+    auto* pages = new QWidget;
+    auto* top = new QHBoxLayout(pages);
+    top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(tabs_, 1);
     top->addWidget(buildSetupFilePanel());
+    pagesArea_ = new PagesArea;
+    pagesArea_->setWidget(pages);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(accept);
     bottom->addWidget(cancel);
     bottom->addWidget(save);
     auto* all = new QVBoxLayout(this);
-    all->addLayout(top);
+    all->addWidget(pagesArea_);
     all->addLayout(bottom);
 
     connectRules();
     openingSequence();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    fitToScreen();
+}
+
+void machParam::fitToScreen() {
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen* screen = owner ? owner->screen() : this->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // The window system frames the dialog as it frames its owner.
+    QSize frame(0, 0);
+    if (owner && owner->isVisible())
+        frame = owner->frameGeometry().size() - owner->geometry().size();
+    // Along the bottom the buttons always show; the pages take what the screen leaves.
+    pagesArea_->setRoom(QSize());
+    layout()->invalidate();
+    const QSize besidePages = sizeHint() - pagesArea_->sizeHint();
+    pagesArea_->setRoom(available.size() - frame - besidePages);
+    layout()->invalidate();
+    layout()->activate();
+    const QSize outer = size() + frame;
+    move(available.x() + (available.width() - outer.width()) / 2,
+         available.y() + (available.height() - outer.height()) / 2);
 }
 
 machParam::~machParam() = default;

@@ -151,6 +151,9 @@ private:
     void roundJogBox(QLineEdit* box);
     void showCurrentSetupFile();
     void setEnabledByName(std::initializer_list<const char*> names, bool on);
+    // Centred on the screen, and no larger than it: on a small screen the pages scroll while
+    // Accept, Cancel and Save stay in view.
+    void fitToScreen();
     void unload(int result);
     // False, after telling the operator which box and why, when a box cannot become its
     // setting; that box's tab is shown and the box takes the focus.
@@ -165,6 +168,8 @@ private:
     bool loading_ = false;
     bool unloading_ = false;
 
+    class PagesArea;
+    PagesArea* pagesArea_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QWidget* passwordPage_ = nullptr;
     QListWidget* flbSelMSU = nullptr;

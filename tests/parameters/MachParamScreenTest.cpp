@@ -1,0 +1,135 @@
+// Machine Parameters opened from the main window's Options menu on the screens of
+// tests/fixtures/offscreen-small-and-large.json: a 1024 x 768 screen and a 1920 x 1080 one
+// to its right.
+#include "mainwindow/DialogLaunchers.h"
+#include "MainWindowRig.h"
+#include "OnModal.h"
+#include "parameters/forms/machParam.h"
+#include "parameters/forms/ParameterDialogLauncher.h"
+#include "parameters/ParameterPassword.h"
+#include "settings/DefaultSetup.h"
+#include "settings/SetupFile.h"
+
+#include <gtest/gtest.h>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QWindow>
+
+namespace {
+std::string text(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height())
+        .toStdString();
+}
+
+// The main window on the given screen, with the program's Machine Parameters launcher.
+struct ParametersWindow : MainWindowRig {
+    explicit ParametersWindow(QScreen* screen) : MainWindowRig(false) {
+        loadShippedSetup();
+        startWindow();
+        const QRect room = screen->availableGeometry();
+        w.move(room.topLeft() + QPoint(20, 20));
+        w.resize(700, 560);
+        w.show();
+        w.windowHandle()->setScreen(screen);
+        w.setDialogLaunchers(launcher);
+    }
+    RecordingUnitsLabel units;
+    SetupFile setupFile{state.Settings,     state.Tools, state.Part, state.Run, state.Interpreter,
+                        state.FileAccessed, units,       errors,     paths};
+    DefaultSetup defaults{state.Settings, state.FileAccessed, setupFile, errors, paths};
+    FakeClock passwordClock;
+    ParameterPassword password{paths, passwordClock};
+    UnavailableDialogLaunchers others{prompts};
+    ParameterDialogLauncher launcher{
+        state, w, {setupFile, defaults, prompts, dialog, errors, paths, password}, others};
+};
+
+// Opens Machine Parameters and checks, on every tab, that the dialog lies on the screen and that
+// every button shown can be brought into view there: Accept, Cancel and Save without scrolling.
+// Returns the dialog's frame and whether its pages needed scroll bars.
+std::pair<QRect, bool> openAndReachEveryButton(ParametersWindow& rig, const QRect& room) {
+    QRect frame;
+    bool scrolls = true;
+    onModal<machParam>([&](machParam* dialog) {
+        frame = dialog->frameGeometry();
+        EXPECT_TRUE(room.contains(frame)) << text(frame) << " on " << text(room);
+        auto* pages = dialog->findChild<QScrollArea*>(QStringLiteral("scrPages"));
+        const auto inPages = [pages](QWidget* w) { return pages && pages->isAncestorOf(w); };
+        if (pages)
+            scrolls = pages->horizontalScrollBar()->maximum() > 0 ||
+                      pages->verticalScrollBar()->maximum() > 0;
+        for (const char* name : {"cmdGlobalApply", "cmdGlobalCancel", "cmdGlobalSave"}) {
+            auto* button = dialog->findChild<QPushButton*>(QLatin1String(name));
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_FALSE(inPages(button)) << name << " scrolls away";
+        }
+        QTabWidget* tabs = dialog->tabs();
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                if (!button->isVisibleTo(dialog))
+                    continue;
+                const std::string what =
+                    tabs->tabText(tab).toStdString() + ": " + button->text().toStdString();
+                QRect seen = dialog->rect();
+                if (inPages(button)) {
+                    pages->ensureWidgetVisible(button, 0, 0);
+                    seen = QRect(pages->viewport()->mapTo(dialog, QPoint(0, 0)),
+                                 pages->viewport()->size());
+                }
+                const QRect place(button->mapTo(dialog, QPoint(0, 0)), button->size());
+                EXPECT_TRUE(seen.contains(place)) << what << " at " << text(place);
+                const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+                EXPECT_TRUE(room.contains(onScreen)) << what << " at " << text(onScreen);
+            }
+        }
+        dialog->reject();
+    });
+    rig.action("mnuOptMachParam")->trigger();
+    return {frame, scrolls};
+}
+
+QScreen* screenNamed(const char* name) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->name() == QLatin1String(name))
+            return screen;
+    }
+    return nullptr;
+}
+} // namespace
+
+TEST(MachineParametersOnTheScreen, OnA1024By768ScreenItFitsAndEveryButtonCanBeReached) {
+    QScreen* small = screenNamed("Small");
+    ASSERT_NE(small, nullptr) << "run with QT_QPA_PLATFORM=offscreen:configfile="
+                                 "tests/fixtures/offscreen-small-and-large.json";
+    ASSERT_EQ(small->size(), QSize(1024, 768));
+    ParametersWindow rig(small);
+    ASSERT_EQ(rig.w.screen(), small);
+    const QRect room = small->availableGeometry();
+    const auto [frame, scrolls] = openAndReachEveryButton(rig, room);
+    EXPECT_TRUE(scrolls);
+    // The width is the screen's; what is left of the height is shared alike above and below.
+    EXPECT_EQ(frame.width(), room.width());
+    EXPECT_LE(std::abs(frame.center().y() - room.center().y()), 1) << text(frame);
+}
+
+TEST(MachineParametersOnTheScreen, OnALargeScreenItIsWholeAndCentred) {
+    QScreen* large = screenNamed("Large");
+    ASSERT_NE(large, nullptr) << "run with QT_QPA_PLATFORM=offscreen:configfile="
+                                 "tests/fixtures/offscreen-small-and-large.json";
+    ParametersWindow rig(large);
+    ASSERT_EQ(rig.w.screen(), large);
+    const QRect room = large->availableGeometry();
+    const auto [frame, scrolls] = openAndReachEveryButton(rig, room);
+    EXPECT_FALSE(scrolls);
+    EXPECT_LE(std::abs(frame.center().x() - room.center().x()), 1) << text(frame);
+    EXPECT_LE(std::abs(frame.center().y() - room.center().y()), 1) << text(frame);
+}
