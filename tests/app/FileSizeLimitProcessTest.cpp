@@ -48,8 +48,7 @@ QString xTool(const QString& program, const QStringList& arguments, const QStrin
 }
 
 // The visible window whose title `matches`, once there is one; empty when none comes.
-QString waitForWindow(const std::function<bool(const QString&)>& matches,
-                      const QString& display) {
+QString waitForWindow(const std::function<bool(const QString&)>& matches, const QString& display) {
     QString found;
     waitUntil(
         [&] {
@@ -72,10 +71,10 @@ class OwnDisplay {
 public:
     OwnDisplay() {
         // The server writes the number it chose to the descriptor given, here its output.
-        server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                               QStringLiteral("-screen"), QStringLiteral("0"),
-                                               QStringLiteral("1024x768x24"),
-                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        server_.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!server_.waitForStarted(kStartMs))
             return;
         waitUntil([&] { return server_.waitForReadyRead(10) && server_.canReadLine(); }, kStartMs);
@@ -140,16 +139,17 @@ TEST(FileSizeLimit, SavingPastTheLimitShowsFileTooLargeAndTheProgramGoesOn) {
     xdotool({"key", "Return"});
 
     // The main window's title names the program and its version.
-    const QString mainWindow = waitForWindow(
-        [](const QString& t) { return t.startsWith(QLatin1String("Corvane Pro ")); },
-        display.name());
+    const QString mainWindow =
+        waitForWindow([](const QString& t) { return t.startsWith(QLatin1String("Corvane Pro ")); },
+                      display.name());
     ASSERT_FALSE(mainWindow.isEmpty());
     xdotool({"windowfocus", "--sync", mainWindow});
     xdotool({"key", "ctrl+s"});
 
     const QString box = waitForWindow(titled("System Message"), display.name());
     ASSERT_FALSE(box.isEmpty()) << "no error box"
-                                << (copies.running(running) ? "" : "; the program ended");
+                                << (copies.running(running) ? "" : "; the program ended")
+                                << ProgramCopies::errors(running);
     EXPECT_TRUE(copies.running(running));
     // The box's text, as the program logs every box it shows.
     QByteArray log;
