@@ -539,8 +539,9 @@ TEST_P(frmMainSilentBoard, ToldWithin15SecondsOfTheLastAnswer) {
         });
     r.run();
     watch.stop();
-    if (c.escape)
+    if (c.escape) {
         EXPECT_TRUE(escapePressed) << "the run was over before Esc was due";
+    }
     if (c.afterTheFirstMove) {
         const QStringList log = r.commandLog();
         const qsizetype move = log.indexOf(QRegularExpression(QStringLiteral("^M.*")));
