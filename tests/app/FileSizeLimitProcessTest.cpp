@@ -82,7 +82,8 @@ TEST(FileSizeLimit, SavingPastTheLimitShowsFileTooLargeAndTheProgramGoesOn) {
 
     const QString box = waitForWindow(titled("System Message"), display.name());
     ASSERT_FALSE(box.isEmpty()) << "no error box"
-                                << (copies.running(running) ? "" : "; the program ended");
+                                << (copies.running(running) ? "" : "; the program ended")
+                                << ProgramCopies::errors(running);
     EXPECT_TRUE(copies.running(running));
     // The box's text, as the program logs every box it shows.
     QByteArray log;

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace program_copies {
@@ -155,14 +156,24 @@ public:
 
     static bool running(QProcess& p) { return !p.waitForFinished(0); }
 
-    // Asks the copy to end as the system does at shut-down; true when it ended normally, having
-    // stored its recent files and window placement on the way out.
-    bool endNormally(QProcess& p) {
+    // Asks the copy to end as the system does at shut-down; a success when it ended normally,
+    // having stored its recent files and window placement on the way out. A failure says how it
+    // ended and what it wrote to its standard error that the test had not read yet.
+    ::testing::AssertionResult endNormally(QProcess& p) {
         QFile::remove(path("data/KVORN.MRU"));
         p.terminate();
-        return p.waitForFinished(kEndMs) && p.exitStatus() == QProcess::NormalExit &&
-               p.exitCode() == 0 && exists("data/KVORN.MRU") &&
-               exists("home/.config/Velkor/Corvane.conf");
+        if (!p.waitForFinished(kEndMs))
+            return ::testing::AssertionFailure() << "the program did not end" << errors(p);
+        if (p.exitStatus() != QProcess::NormalExit)
+            return ::testing::AssertionFailure() << "the program crashed" << errors(p);
+        if (p.exitCode() != 0)
+            return ::testing::AssertionFailure()
+                   << "the program ended with exit code " << p.exitCode() << errors(p);
+        if (!exists("data/KVORN.MRU") || !exists("home/.config/Velkor/Corvane.conf"))
+            return ::testing::AssertionFailure()
+                   << "the program ended without storing its recent files and window placement"
+                   << errors(p);
+        return ::testing::AssertionSuccess();
     }
 
     // The commands the board has handled so far, in order.
@@ -171,6 +182,13 @@ public:
         while (board_.canReadLine())
             boardLog_ << QString::fromLatin1(board_.readLine()).trimmed();
         return boardLog_;
+    }
+
+    // What the copy wrote to its standard error that the test has not read yet, for a
+    // failure's message.
+    static std::string errors(QProcess& p) {
+        const QByteArray text = p.readAllStandardError();
+        return text.isEmpty() ? std::string() : "; its standard error:\n" + text.toStdString();
     }
 
 private:

@@ -513,13 +513,22 @@ TEST_P(frmMainSilentBoard, ToldWithin15SecondsOfTheLastAnswer) {
     watchForTheLoss(r, toldAt);
     qsizetype silencedAfter = -1;
     double silencedAt = -1;
-    std::thread escape;
+    bool escapePressed = false;
     bool pauseBoxShown = false;
     QTimer watch;
+    // On the window's own thread, as the run pumps its events: Qt makes its keyboard device with
+    // the first key event, and that must happen where the application lives.
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (qobject_cast<frmKeyPause*>(QApplication::activeModalWidget())) {
             pauseBoxShown = true;
             qobject_cast<frmKeyPause*>(QApplication::activeModalWidget())->cmdStop->click();
+        }
+        if (c.escape && !escapePressed && silencedAt >= 0 &&
+            r.boardClock.seconds() >= silencedAt + 3) {
+            escapePressed = true;
+            QCoreApplication::postEvent(&r.w,
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
+                                                      Qt::NoModifier, QStringLiteral("\x1b")));
         }
         if (c.afterTheFirstMove || silencedAt >= 0 || r.counters()[1] > 0)
             return;
@@ -528,14 +537,6 @@ TEST_P(frmMainSilentBoard, ToldWithin15SecondsOfTheLastAnswer) {
             return sim.commandLog().size();
         });
         silencedAt = r.boardClock.seconds();
-        if (c.escape)
-            escape = std::thread([&r, at = silencedAt] {
-                while (r.boardClock.seconds() < at + 3)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                QCoreApplication::postEvent(&r.w,
-                                            new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
-                                                          Qt::NoModifier, QStringLiteral("\x1b")));
-            });
     });
     watch.start(2);
     if (c.afterTheFirstMove)
@@ -545,8 +546,9 @@ TEST_P(frmMainSilentBoard, ToldWithin15SecondsOfTheLastAnswer) {
         });
     r.run();
     watch.stop();
-    if (escape.joinable())
-        escape.join();
+    if (c.escape) {
+        EXPECT_TRUE(escapePressed) << "the run was over before Esc was due";
+    }
     if (c.afterTheFirstMove) {
         const QStringList log = r.commandLog();
         const qsizetype move = log.indexOf(QRegularExpression(QStringLiteral("^M.*")));
