@@ -6,19 +6,28 @@
 #include <gtest/gtest.h>
 
 TEST(QtEventPump, ServesPendingEventsButNotOnEveryCall) {
-    QtEventPump pump(10);
     int fired = 0;
-    QTimer::singleShot(0, [&] { ++fired; });
-    pump.yield(); // the first call always pumps
-    EXPECT_EQ(fired, 1);
+    {
+        // An interval no stall of a busy machine can outlast: the second call always falls
+        // within it.
+        QtEventPump pump(3'600'000);
+        QTimer::singleShot(0, [&] { ++fired; });
+        pump.yield(); // the first call always pumps
+        EXPECT_EQ(fired, 1);
 
-    QTimer::singleShot(0, [&] { ++fired; });
-    pump.yield(); // within the interval: nothing is served yet
-    EXPECT_EQ(fired, 1);
+        QTimer::singleShot(0, [&] { ++fired; });
+        pump.yield(); // within the interval: nothing is served yet
+        EXPECT_EQ(fired, 1);
+    }
 
+    // Once the interval has passed, a later call serves what is pending.
+    QtEventPump pump(10);
+    pump.yield();
+    EXPECT_EQ(fired, 2);
+    QTimer::singleShot(0, [&] { ++fired; });
     QElapsedTimer t;
     t.start();
-    while (fired == 1 && t.elapsed() < 2000)
+    while (fired == 2 && t.elapsed() < 60'000)
         pump.yield();
-    EXPECT_EQ(fired, 2);
+    EXPECT_EQ(fired, 3);
 }
