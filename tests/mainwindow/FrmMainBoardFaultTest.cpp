@@ -104,19 +104,6 @@ bool motionCommand(const QString& c) {
     return !c.isEmpty() && letters.contains(c.at(0));
 }
 
-// Runs of one command shown once with their count: "E x12".
-QString squeezed(const QStringList& commands) {
-    QStringList out;
-    for (qsizetype i = 0; i < commands.size();) {
-        qsizetype n = 1;
-        while (i + n < commands.size() && commands[i + n] == commands[i])
-            ++n;
-        out << (n > 1 ? commands[i] + QStringLiteral(" x") + QString::number(n) : commands[i]);
-        i += n;
-    }
-    return out.join(QLatin1Char(' '));
-}
-
 struct FaultWindow : BoardClockHolder, ServedBoardWindow {
     FaultWindow() : ServedBoardWindow(&boardClock) {
         // On a machine busy enough that the start-up's 2 s probes (a fifth of a second here)

@@ -30,19 +30,6 @@ namespace {
 constexpr double kXStepsPerInch = 8000;
 constexpr double kZStepsPerInch = 6400;
 
-// Runs of one command shown once with their count: "E x12".
-QString squeezed(const QStringList& commands) {
-    QStringList out;
-    for (qsizetype i = 0; i < commands.size();) {
-        qsizetype n = 1;
-        while (i + n < commands.size() && commands[i + n] == commands[i])
-            ++n;
-        out << (n > 1 ? commands[i] + QStringLiteral(" x") + QString::number(n) : commands[i]);
-        i += n;
-    }
-    return out.join(QLatin1Char(' '));
-}
-
 // Questions to the board, which change nothing on it.
 bool isQuery(const QString& command) {
     static const QRegularExpression query(QStringLiteral("^(E1?|\\$|/|S|>\\d+)$"));

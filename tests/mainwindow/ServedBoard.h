@@ -72,6 +72,19 @@ private:
     std::thread server_;
 };
 
+// Runs of one command shown once with their count: "E x12".
+inline QString squeezed(const QStringList& commands) {
+    QStringList out;
+    for (qsizetype i = 0; i < commands.size();) {
+        qsizetype n = 1;
+        while (i + n < commands.size() && commands[i + n] == commands[i])
+            ++n;
+        out << (n > 1 ? commands[i] + QStringLiteral(" x") + QString::number(n) : commands[i]);
+        i += n;
+    }
+    return out.join(QLatin1Char(' '));
+}
+
 // The main window with the shipped inch set-up, its RX720 on COM1 where the simulator answers.
 // The board comes first so that it outlives the window that talks to it.
 struct ServedBoardWindow : ServedBoard, MainWindowRig {
