@@ -517,22 +517,23 @@ TEST_P(frmMainSilentBoard, ToldWithin15SecondsOfTheLastAnswer) {
                                         new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
                                                       Qt::NoModifier, QStringLiteral("\x1b")));
         }
-        if (c.afterTheFirstMove || silencedAt >= 0 || r.counters()[1] > 0)
-            return;
-        silencedAfter = r.onBoard([](BoardSimulator& sim) {
-            sim.silenceFrom(1);
-            return sim.commandLog().size();
-        });
-        silencedAt = r.boardClock.seconds();
+        if (silencedAt < 0 && r.onBoard([](BoardSimulator& sim) { return sim.silent(); }))
+            silencedAt = r.boardClock.seconds();
     });
     watch.start(2);
-    if (c.afterTheFirstMove)
-        r.onBoard([](BoardSimulator& sim) {
+    // The board itself falls silent, at its own time, so a test starved of the processor
+    // cannot let the move end first and the next one be sent into the silence.
+    r.onBoard([&](BoardSimulator& sim) {
+        if (c.afterTheFirstMove)
             sim.silenceAfter(QStringLiteral("M"));
-            return 0;
-        });
+        else
+            sim.silenceHalfWayThrough(QStringLiteral("M"));
+        return 0;
+    });
     r.run();
     watch.stop();
+    if (!c.afterTheFirstMove)
+        silencedAfter = r.onBoard([](BoardSimulator& sim) { return sim.silentSince(); });
     if (c.escape) {
         EXPECT_TRUE(escapePressed) << "the run was over before Esc was due";
     }

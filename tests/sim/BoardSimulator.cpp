@@ -15,6 +15,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -181,6 +182,7 @@ void BoardSimulator::queueMove(const std::array<int32_t, 4>& delta, bool waitsIn
     Segment s;
     s.delta = delta;
     s.waitsIndex = waitsIndex;
+    s.silencesHalfWay = std::exchange(halfWayNextMove_, false);
     int32_t longest = 0;
     for (int32_t d : delta)
         longest = std::max(longest, std::abs(d));
@@ -244,6 +246,11 @@ void BoardSimulator::advance(double seconds) {
                 return;
             }
         }
+        if (s.silencesHalfWay && f >= 0.5) {
+            s.silencesHalfWay = false;
+            silentIn_ = 1;
+            silentSince_ = log_.size();
+        }
         if (s.elapsed >= s.duration)
             queue_.pop_front();
     }
@@ -275,6 +282,10 @@ void BoardSimulator::handle(const QByteArray& text) {
         --silentIn_;
     else if (silentIn_ == 1)
         return;
+    if (!silenceHalfWay_.isEmpty() && text.startsWith(silenceHalfWay_)) {
+        silenceHalfWay_.clear();
+        halfWayNextMove_ = true;
+    }
     if (!silenceAfter_.isEmpty() && text.startsWith(silenceAfter_)) {
         silenceAfter_.clear();
         silentIn_ = 1;

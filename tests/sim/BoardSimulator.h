@@ -94,7 +94,13 @@ public:
     void silenceFrom(int n) { silentIn_ = n; }
     // Answers the next command that begins with prefix, and none after it.
     void silenceAfter(const QString& prefix) { silenceAfter_ = prefix.toLatin1(); }
+    // Answers until the move of the next command that begins with prefix is half done, and
+    // nothing from then on: the silence falls in the middle of that move by the board's own
+    // clock, however late the program's polls come.
+    void silenceHalfWayThrough(const QString& prefix) { silenceHalfWay_ = prefix.toLatin1(); }
     bool silent() const { return silentIn_ == 1; }
+    // Where in the command log the silence began (the first unanswered command), or -1.
+    qsizetype silentSince() const { return silentSince_; }
     // Commands handled so far.
     qsizetype commandCount() const { return handled_; }
     // Only this line rate is ever answered; a rate switch is acknowledged but not carried out.
@@ -203,6 +209,7 @@ private:
         double elapsed = 0;
         bool started = false;
         bool waitsIndex = false;
+        bool silencesHalfWay = false;
         std::array<bool, 4> stalled{};      // over its step-rate ceiling
         std::array<int32_t, 4> startLost{}; // steps lost before the move
     };
@@ -238,6 +245,9 @@ private:
     int onceIn_ = 0;
     bool onceNow_ = false;
     int silentIn_ = 0;
+    QByteArray silenceHalfWay_;
+    bool halfWayNextMove_ = false;
+    qsizetype silentSince_ = -1;
     QByteArray silenceAfter_;
     qsizetype handled_ = 0;
     QByteArray lastReply_ = QByteArray("E0,0,0,0,0");
