@@ -15,8 +15,8 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
