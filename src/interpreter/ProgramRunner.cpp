@@ -44,7 +44,7 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
         // Nothing goes to a board whose link is closed (never opened, or closed when the
         // board stopped answering); the operator is told why nothing moves and what to do.
         p_.prompts.messageBox(ControllerOfflineText(), MsgButtons::OkOnly, MsgIcon::Exclamation,
-                              QStringLiteral("Controller is OffLine"));
+                              ControllerOfflineTitle());
         return;
     }
     run.RunUnderWay = true;
@@ -271,9 +271,9 @@ QString ProgramRunner::MachineSummary(int32_t elapsed, float userWaitSeconds, bo
     return lines.join(QLatin1String("\r\n"));
 }
 
-QString ProgramRunner::ControllerOfflineText() {
-    return QStringLiteral("The controller is off line: the program cannot run on the "
-                          "machine.\r\n\r\nTo connect the controller again, check its power "
+QString ProgramRunner::ControllerOfflineText(const QString& refused) {
+    return QStringLiteral("The controller is off line: ") + refused +
+           QStringLiteral("\r\n\r\nTo connect the controller again, check its power "
                           "and cable, then choose Options-Machine Parameters and click Accept.");
 }
 

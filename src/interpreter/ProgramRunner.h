@@ -53,8 +53,11 @@ public:
     // answering), which the first line says in place of "End of Program.".
     static QString MachineSummary(int32_t elapsed, float userWaitSeconds, bool stopped = false);
     static QString EstimateSummary(float estimatedSeconds);
-    // Why a run in Machine or Both mode does not start while the RX720 link is closed.
-    static QString ControllerOfflineText();
+    // Why a run in Machine or Both mode does not start while the RX720 link is closed, and how
+    // to connect the controller again. `refused` says what cannot be done (a run by default).
+    static QString ControllerOfflineText(
+        const QString& refused = QStringLiteral("the program cannot run on the machine."));
+    static QString ControllerOfflineTitle() { return QStringLiteral("Controller is OffLine"); }
 
 private:
     bool startChecks();

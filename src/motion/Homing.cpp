@@ -2,6 +2,7 @@
 
 #include "interpreter/DecoderMath.h"
 #include "interpreter/InterpreterPorts.h"
+#include "interpreter/ProgramRunner.h"
 #include "interpreter/RunnerPorts.h"
 #include "interpreter/RunSupport.h"
 #include "links/BoardCommands.h"
@@ -483,19 +484,37 @@ void Homing::InitAsStartPosition() {
     const MachineSettings& s = r_.settings;
     SpindleDriveLink& drive = r_.spindle;
     const PartSetup& part = r_.part;
+    ControllerLink& link = r_.link;
+    // A board given up on keeps its link closed until Accept of the machine parameters connects
+    // it again and holds its counters against the last position known; a load now would reach
+    // no board and yet report the counters set.
+    if (link.BoardLost && link.RX720InUse == 0) {
+        s_.prompts.messageBox(ProgramRunner::ControllerOfflineText(
+                                  QStringLiteral("the position counters cannot be set.")),
+                              MsgButtons::OkOnly, MsgIcon::Exclamation,
+                              ProgramRunner::ControllerOfflineTitle());
+        return;
+    }
     if (m.ControllerOnline == 0)
         m.ControllerOnline = s_.startup.InitControllerCard(s.CardType, s.CardAddress, false);
     if (!drive.SkipSpindleDriveCheck)
         ConnectSerialSpindleDrive(s, drive, s_.startup);
-    if (m.ControllerOnline == 0 && r_.link.RX720InUse == 0)
+    if (m.ControllerOnline == 0 && link.RX720InUse == 0)
         return;
     m.CoordOffsetX = m.CoordOffsetZ = 0;
     m.TargetX = m.mxpos = m.ProgramX = part.XStartPos;
     m.TargetZ = m.mzpos = m.ProgramZ = part.ZStartPos;
     s_.window.MovePenTo();
+    const bool rx720Link = link.RX720InUse != 0;
     loadCounters(part.XStartPos, part.ZStartPos);
+    // Only the board's own reply tells that it took the load: after a read the link gave up on
+    // (the operator went on or closed the link in its box) the counters are unknown, and the
+    // link's box has said so.
+    const bool loaded = !rx720Link || (link.RX720InUse != 0 && !s_.commands.lastReadFailed());
     s_.window.SyncCanvell();
     s_.window.UpdatePositionCounters();
+    if (!loaded)
+        return;
     s_.prompts.messageBox(QStringLiteral("Position counters have been reset!"), MsgButtons::OkOnly,
                           MsgIcon::Information, kSystemMessage);
 }

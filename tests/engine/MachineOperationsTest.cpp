@@ -526,4 +526,24 @@ TEST(Homing, InitAsStartPositionLoadsTheCounters) {
     EXPECT_EQ(r.prompts.boxes[0].text, QStringLiteral("Position counters have been reset!"));
 }
 
+// A board that takes the load and never answers it: the counters are not said to be reset,
+// whether the operator closes the link in the link's box or goes on.
+TEST(Homing, InitAsStartPositionToASilentBoardDoesNotSayTheCountersWereReset) {
+    for (const MsgAnswer answer : {AnswerNo, AnswerYes}) {
+        SCOPED_TRACE(answer == AnswerNo ? "No" : "Yes");
+        OperationsRig r;
+        r.placeAt(1234, -567);
+        r.sim.silenceFrom(1);
+        for (int i = 0; i < 50; ++i)
+            r.prompts.answers.push_back(answer);
+        r.homing().InitAsStartPosition();
+        EXPECT_EQ(r.link.RX720InUse, answer == AnswerNo ? 0 : 1);
+        QStringList texts;
+        for (const auto& box : r.prompts.boxes)
+            texts << box.text;
+        EXPECT_FALSE(texts.contains(QStringLiteral("Position counters have been reset!")))
+            << texts.join('|').toStdString();
+    }
+}
+
 } // namespace

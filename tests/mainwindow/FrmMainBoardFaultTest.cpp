@@ -12,6 +12,7 @@
 #include "engine/RunEngine.h"
 #include "mainwindow/DialogLaunchers.h"
 #include "motion/forms/frmMove2Point.h"
+#include "motion/forms/frmNewToolPos.h"
 #include "motion/forms/rx720Jog.h"
 #include "motion/StepConversion.h"
 #include "OnModal.h"
@@ -1048,6 +1049,128 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+struct CounterLoadCase {
+    const char* name;
+    const char* command; // the Control menu command that loads the counters
+    const char* mode;    // the mode option the operator clicks after the loss, or none
+};
+
+class frmMainCountersAfterALostBoard : public ::testing::TestWithParam<CounterLoadCase> {};
+
+// Init As Start Position and Set New Position after the lost-board message: nothing goes to the
+// board, no box says the counters were set, the program keeps the last position it read, and one
+// box says that the controller is off line and how to connect it again. Once the operator has
+// taken that way back (Accept, the board's counters taken on Yes), the same command loads a board
+// that answers, and the counters on screen are the board's.
+TEST_P(frmMainCountersAfterALostBoard, SendNothingAndSayHowToConnectUntilTheBoardIsBack) {
+    const CounterLoadCase c = GetParam();
+    Watchdog watchdog(c.name, 180);
+    FaultWindow r;
+    ParametersMenu menu(r);
+    loseTheBoard(r);
+    if (HasFatalFailure())
+        return;
+    if (c.mode)
+        r.w.findChild<QRadioButton*>(QLatin1String(c.mode))->click();
+    ASSERT_EQ(r.state.Machine.MachineMode, 1);
+    const bool setNew = QLatin1String(c.command) == QLatin1String("mnuCtrlSetNewPos");
+    // The operator's entry in Set New Position, whenever its window opens.
+    int windows = 0;
+    bool watching = false;
+    const auto give = [&] {
+        if (setNew && !watching) {
+            watching = true;
+            onModal<frmNewToolPos>([&windows, &watching](frmNewToolPos* window) {
+                watching = false;
+                ++windows;
+                window->txtNewToolXPos->setText(QStringLiteral("0.4"));
+                window->txtNewToolZPos->setText(QStringLiteral("-0.5"));
+                window->cmdAccept->click();
+            });
+        }
+        r.prompts.boxes.clear();
+        r.clearLog();
+        r.action(c.command)->trigger();
+    };
+    const float lastX = r.state.Machine.mxpos;
+    const float lastZ = r.state.Machine.mzpos;
+    const QString shownX = r.label("lblCounterX");
+    const QString shownZ = r.label("lblCounterZ");
+    const std::array<int32_t, 4> held = r.counters();
+
+    give();
+    const QStringList refused = r.boxTexts();
+    const QStringList sent = r.commandLog();
+    EXPECT_FALSE(refused.contains(QStringLiteral("Position counters have been reset!")))
+        << refused.join('|').toStdString();
+    EXPECT_EQ(windows, 0);
+    EXPECT_TRUE(sent.isEmpty()) << sent.join(' ').toStdString();
+    EXPECT_EQ(r.counters(), held);
+    EXPECT_FLOAT_EQ(r.state.Machine.mxpos, lastX);
+    EXPECT_FLOAT_EQ(r.state.Machine.mzpos, lastZ);
+    EXPECT_EQ(r.label("lblCounterX"), shownX);
+    EXPECT_EQ(r.label("lblCounterZ"), shownZ);
+    EXPECT_TRUE(r.state.Link.BoardLost);
+    ASSERT_EQ(refused.size(), 1) << refused.join('|').toStdString();
+    EXPECT_EQ(r.prompts.boxes[0].title, QStringLiteral("Controller is OffLine"));
+    EXPECT_TRUE(refused[0].startsWith(QStringLiteral("The controller is off line")))
+        << refused[0].toStdString();
+    EXPECT_TRUE(refused[0].contains(QStringLiteral("Options-Machine Parameters and click Accept")))
+        << refused[0].toStdString();
+
+    // The way back the box names: the board's counters are compared and taken on Yes.
+    r.prompts.onBox = [&r](const ScriptedPrompts::Box& box) {
+        if (box.title == QLatin1String("RX720 Reconnected") && box.buttons == MsgButtons::YesNo)
+            r.prompts.answers.push_front(AnswerYes);
+    };
+    r.prompts.boxes.clear();
+    r.clearLog();
+    menu.accept();
+    ASSERT_EQ(r.state.Link.RX720InUse, 1);
+    EXPECT_TRUE(r.commandLog().filter(QRegularExpression(QStringLiteral("^L"))).isEmpty())
+        << squeezed(r.commandLog()).toStdString();
+    EXPECT_EQ(r.label("lblCounterX"), QString::number(held[0] / 8000.0, 'f', 4));
+    EXPECT_EQ(r.label("lblCounterZ"), QString::number(held[1] / 6400.0, 'f', 4));
+
+    // The command now reaches a board that answers.
+    give();
+    const QStringList boxes = r.boxTexts();
+    StepConversion& steps = r.w.engine().steps();
+    const std::array<int32_t, 4> want =
+        setNew ? std::array<int32_t, 4>{3200, -3200, 0, 0}
+               : std::array<int32_t, 4>{steps.XToSteps(r.state.Part.XStartPos),
+                                        steps.ZToSteps(r.state.Part.ZStartPos), 0, 0};
+    const QString load = QStringLiteral("L") + QString::number(want[0]) + QLatin1Char(',') +
+                         QString::number(want[1]) + QStringLiteral(",0,0");
+    // Set New Position's load reads no reply, so the board takes it after the window has closed.
+    EXPECT_TRUE(r.waitOnBoard([&want](BoardSimulator& sim) { return sim.counters() == want; }));
+    const QStringList log = r.commandLog();
+    EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^L"))), QStringList{load})
+        << squeezed(log).toStdString();
+    EXPECT_EQ(windows, setNew ? 1 : 0);
+    EXPECT_EQ(boxes.contains(QStringLiteral("Position counters have been reset!")), !setNew)
+        << boxes.join('|').toStdString();
+    const std::array<int32_t, 4> now = r.counters();
+    EXPECT_EQ(now, want);
+    EXPECT_EQ(r.label("lblCounterX"), QString::number(now[0] / 8000.0, 'f', 4));
+    EXPECT_EQ(r.label("lblCounterZ"), QString::number(now[1] / 6400.0, 'f', 4));
+    r.report(QLatin1String(c.name), QStringLiteral("refused at once"), refused[0],
+             sent.contains(QStringLiteral("Q")),
+             sent.isEmpty() ? QStringLiteral("none") : squeezed(sent));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, frmMainCountersAfterALostBoard,
+    ::testing::Values(
+        CounterLoadCase{"InitAsStartPositionInMachineMode", "mnuCtrlInitStrtPos", nullptr},
+        CounterLoadCase{"InitAsStartPositionInBothMode", "mnuCtrlInitStrtPos",
+                        "optMachandGraphMode"},
+        CounterLoadCase{"SetNewPositionInMachineMode", "mnuCtrlSetNewPos", nullptr},
+        CounterLoadCase{"SetNewPositionInBothMode", "mnuCtrlSetNewPos", "optMachandGraphMode"}),
+    [](const ::testing::TestParamInfo<CounterLoadCase>& info) {
+        return std::string(info.param.name);
+    });
+
 // A board that was never connected (off line at start-up) is still given the start point when
 // Accept connects it.
 TEST(frmMainBoardFault, AFirstConnectionStillLoadsTheStartPoint) {
@@ -1067,6 +1190,34 @@ TEST(frmMainBoardFault, AFirstConnectionStillLoadsTheStartPoint) {
     EXPECT_TRUE(r.commandLog().contains(startLoad)) << squeezed(r.commandLog()).toStdString();
     EXPECT_TRUE(r.boxTexts().contains(QStringLiteral("Position counters have been reset!")))
         << r.boxTexts().join('|').toStdString();
+}
+
+// A board off line since start-up (never lost) is still connected by Init As Start Position
+// itself and given the start point, and only then are the counters said to be reset.
+TEST(frmMainBoardFault, InitAsStartPositionStillConnectsABoardOffLineSinceStartUp) {
+    Watchdog watchdog("InitAsStartPositionStillConnectsABoardOffLineSinceStartUp", 120);
+    FaultWindow r;
+    r.w.engine().controller().CloseControllerPort();
+    r.state.Machine.ControllerOnline = 0;
+    ASSERT_FALSE(r.state.Link.BoardLost);
+    r.prompts.boxes.clear();
+    r.clearLog();
+    // On a machine busy enough that the link's probes pass unanswered, the operator asks again.
+    for (int i = 0; i < 3 && (i == 0 || r.state.Link.RX720InUse == 0); ++i)
+        r.action("mnuCtrlInitStrtPos")->trigger();
+    StepConversion& steps = r.w.engine().steps();
+    const std::array<int32_t, 4> start{steps.XToSteps(r.state.Part.XStartPos),
+                                       steps.ZToSteps(r.state.Part.ZStartPos), 0, 0};
+    EXPECT_EQ(r.state.Link.RX720InUse, 1);
+    EXPECT_TRUE(r.commandLog().contains(QStringLiteral("L") + QString::number(start[0]) +
+                                        QLatin1Char(',') + QString::number(start[1]) +
+                                        QStringLiteral(",0,0")))
+        << squeezed(r.commandLog()).toStdString();
+    EXPECT_EQ(r.counters(), start);
+    EXPECT_TRUE(r.boxTexts().contains(QStringLiteral("Position counters have been reset!")))
+        << r.boxTexts().join('|').toStdString();
+    for (const auto& box : r.prompts.boxes)
+        EXPECT_NE(box.title, QStringLiteral("Controller is OffLine"));
 }
 
 } // namespace

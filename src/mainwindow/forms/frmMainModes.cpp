@@ -4,6 +4,7 @@
 #include "mainwindow/forms/frmMainJog.h"
 
 #include "engine/RunEngine.h"
+#include "interpreter/ProgramRunner.h"
 #include "links/forms/frmSpindleMsg.h"
 #include "motion/forms/frmMove2Point.h"
 #include "motion/forms/frmNewToolPos.h"
@@ -121,6 +122,15 @@ void frmMain::cmdMoveTool_Click() {
 
 void frmMain::mnuCtrlSetNewPos_Click() {
     MachineState& m = state_.Machine;
+    // As Init As Start Position: a board given up on is connected again only by Accept of the
+    // machine parameters, which holds its counters against the last position known.
+    if (state_.Link.BoardLost && state_.Link.RX720InUse == 0) {
+        prompts_.messageBox(ProgramRunner::ControllerOfflineText(
+                                QStringLiteral("the position counters cannot be set.")),
+                            MsgButtons::OkOnly, MsgIcon::Exclamation,
+                            ProgramRunner::ControllerOfflineTitle());
+        return;
+    }
     if (m.ControllerOnline == 0)
         m.ControllerOnline = engine_->linkStartup().InitControllerCard(
             state_.Settings.CardType, state_.Settings.CardAddress, true);
