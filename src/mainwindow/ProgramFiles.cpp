@@ -205,8 +205,7 @@ ProgramFileCommands::SaveAsResult ProgramFiles::SaveAs() {
     WriteFailure why = WriteFailure::Other;
     if (!writeCp1252File(path, text, &why)) {
         // The program keeps its old name, so nothing claims a file that does not hold it.
-        prompts_.messageBox(programSaveFailureText(path, why), MsgButtons::OkOnly,
-                            MsgIcon::Exclamation, QStringLiteral("System Message"));
+        errors_.ReportSaveFailure(path, why);
         return Result::Failed;
     }
     program_.ProgramPath = path;

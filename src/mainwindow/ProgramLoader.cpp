@@ -180,16 +180,20 @@ bool ProgramLoader::Save2(int16_t reload) {
     WriteFailure why = WriteFailure::Other;
     const bool written = !path.isEmpty() && writeCp1252File(path, view_.editorText(), &why);
     if (!written)
-        prompts_.messageBox(programSaveFailureText(path, why), MsgButtons::OkOnly,
-                            MsgIcon::Exclamation, QStringLiteral("System Message"));
+        errors_.ReportSaveFailure(path, why);
     ExtractFilename(path);
     program_.ProgramTitle = program_.ShortFileName;
     // After a failed write the file still holds the old program; reading it back would put
     // the line list out of step with the editor.
     if (written && reload == 1) {
+        // The file was written; only its reading back failed, which is no reason to end the
+        // program either.
         const int16_t err = load2(1);
         if (err != 0)
-            errors_.ReportError(err, QStringLiteral("Save2 ( )"));
+            prompts_.messageBox(QStringLiteral("Cannot read back ") + path + QStringLiteral(": ") +
+                                    errorDescription(err) + QLatin1Char('.'),
+                                MsgButtons::OkOnly, MsgIcon::Exclamation,
+                                QStringLiteral("System Message"));
     }
     return written;
 }

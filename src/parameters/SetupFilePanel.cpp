@@ -18,7 +18,6 @@
 
 namespace {
 const QString kSystemMessage = QStringLiteral("System Message");
-const QString kSetDefaultLabel = QStringLiteral("machParam.cmdSetDefaults_Click ( )");
 } // namespace
 
 QStringList SetupFilePanel::setupFiles() const {
@@ -60,6 +59,7 @@ std::optional<QString> SetupFilePanel::chooseSaveAs() {
     if (!chosen || chosen->isEmpty())
         return std::nullopt;
     saveAsPath_ = *chosen;
+    nameBeforeSaveAs_ = s_.settings.SetupFileName;
     const QFileInfo info(*chosen);
     s_.settings.SetupFileName = info.fileName();
     return saveAsPath_;
@@ -68,7 +68,12 @@ std::optional<QString> SetupFilePanel::chooseSaveAs() {
 void SetupFilePanel::SaveAsWrite() {
     // Written to the data folder whatever folder was chosen, so that Load lists the file, Save
     // writes it again and Set As Default names a file the next start finds.
-    s_.setupFile.SetupKVP(QStringLiteral("S"), s_.settings.SetupFileName, QString());
+    if (!s_.setupFile.SetupKVP(QStringLiteral("S"), s_.settings.SetupFileName, QString())) {
+        // No file holds the settings under the new name, so the current one stays.
+        s_.settings.SetupFileName = nameBeforeSaveAs_;
+        s_.window.showSetupFileName(shownName());
+        return;
+    }
     const QString written = s_.setupFile.setupFilePath(s_.settings.SetupFileName, QString());
     if (QFileInfo(saveAsPath_).absoluteFilePath() != QFileInfo(written).absoluteFilePath()) {
         s_.prompts.messageBox(shownName() +
@@ -94,8 +99,9 @@ void SetupFilePanel::SetAsDefault() {
             version = first;
         }
     }
-    if (!writeCp1252File(path, joinCrLf({version, s_.settings.SetupFileName}))) {
-        s_.errors.ReportError(Err::PathFileAccessError, kSetDefaultLabel);
+    WriteFailure why = WriteFailure::Other;
+    if (!writeCp1252File(path, joinCrLf({version, s_.settings.SetupFileName}), &why)) {
+        s_.errors.ReportSaveFailure(path, why);
         return;
     }
     s_.prompts.messageBox(shownName() + QStringLiteral(" has been set as Default."),

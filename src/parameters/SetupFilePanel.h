@@ -42,7 +42,8 @@ public:
     // Asks for the file to save as; std::nullopt when the operator cancels. On a choice the
     // chosen name becomes the current setup file; the caller then runs Accept and SaveAsWrite.
     std::optional<QString> chooseSaveAs();
-    // Writes the settings to the current setup file in the data folder and shows its name.
+    // Writes the settings to the current setup file in the data folder and shows its name. When
+    // the write fails the setup file keeps the name it had before Save As.
     void SaveAsWrite();
     // Makes the current setup file the one the next start loads.
     void SetAsDefault();
@@ -59,4 +60,5 @@ public:
 private:
     Services s_;
     QString saveAsPath_;
+    QString nameBeforeSaveAs_;
 };

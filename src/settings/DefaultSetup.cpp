@@ -12,7 +12,6 @@
 
 namespace {
 const QString kLoadLabel = QStringLiteral("LoadDefaults ( )");
-const QString kSaveLabel = QStringLiteral("SaveDefaults ( )");
 } // namespace
 
 DefaultSetup::DefaultSetup(MachineSettings& settings, QString& fileAccessed, SetupFile& setupFile,
@@ -58,8 +57,9 @@ void DefaultSetup::LoadDefaults() {
 void DefaultSetup::SaveDefaults() {
     const QString path = paths_.filePath(QString::fromLatin1(kPointerFileName));
     const QString text = joinCrLf({QStringLiteral("2.0"), settings_.SetupFileName});
-    if (!writeCp1252File(path, text))
-        errors_.ReportError(Err::PathFileAccessError, kSaveLabel);
+    WriteFailure why = WriteFailure::Other;
+    if (!writeCp1252File(path, text, &why))
+        errors_.ReportSaveFailure(path, why);
     setupFile_.SetupKVP(QStringLiteral("S"), settings_.SetupFileName, QString());
 }
 

@@ -37,12 +37,12 @@ struct FileError {
     int16_t number;
     QString description;
 };
-// The error of a program file that could not be written: a full disk or a file larger than the
-// system allows, as the writer found; else no file name, its folder missing, a folder or file
-// that may not be written, or any other access error.
+// The error of a file that could not be written: a full disk or a file larger than the system
+// allows, as the writer found; else no file name, its folder missing, a folder or file that may
+// not be written, or any other access error.
 FileError programWriteError(const QString& path, WriteFailure why);
-// What the operator reads when a program file could not be written: the file and the cause, as
-// in "Cannot save /home/op/part.cnc: Permission denied.". A write that failed is no internal
+// What the operator reads when a file could not be written: the file and the cause, as in
+// "Cannot save /home/op/part.cnc: Permission denied.". A write that failed is no internal
 // error: the program goes on with the edit unsaved, so nothing offers to end it.
 QString programSaveFailureText(const QString& path, WriteFailure why);
 

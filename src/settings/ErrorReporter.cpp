@@ -65,6 +65,11 @@ void ErrorReporter::ReportError(int16_t errNumber, const QString& procName,
     }
 }
 
+void ErrorReporter::ReportSaveFailure(const QString& path, WriteFailure why) {
+    prompts_.messageBox(programSaveFailureText(path, why), MsgButtons::OkOnly, MsgIcon::Exclamation,
+                        kTitle);
+}
+
 void ErrorReporter::shutDown() {
     if (shutdownHook_) {
         shutdownHook_();

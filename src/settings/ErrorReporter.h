@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QString>
+#include "platform/FileWrite.h"
+
 #include <cstdint>
 #include <functional>
+#include <QString>
 
 class OperatorPrompts;
 
@@ -20,6 +22,11 @@ public:
     void ReportError(int16_t errNumber, const QString& procName, const QString& description);
     // With the standard description of the number.
     void ReportError(int16_t errNumber, const QString& procName);
+
+    // A file the operator saves could not be written: an OK-only box naming the file and the
+    // cause. A disk that is full or a folder that is gone is no internal error, so nothing
+    // offers to end the program.
+    void ReportSaveFailure(const QString& path, WriteFailure why);
 
 private:
     void shutDown();

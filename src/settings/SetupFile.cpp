@@ -15,14 +15,16 @@ SetupFile::SetupFile(MachineSettings& settings, ToolTable& tools, PartSetup& par
     : settings_(settings), tools_(tools), part_(part), run_(run), interpreter_(interpreter),
       fileAccessed_(fileAccessed), unitsLabel_(unitsLabel), errors_(errors), paths_(paths) {}
 
-void SetupFile::SetupKVP(const QString& mode, const QString& fileName, const QString& folder) {
+bool SetupFile::SetupKVP(const QString& mode, const QString& fileName, const QString& folder) {
     const QString label =
         QStringLiteral("SetupKVP (") + mode + QStringLiteral(", ") + fileName + QStringLiteral(")");
+    bool written = true;
     if (mode == QLatin1String("L"))
         read(setupFilePath(fileName, folder), fileName, label);
     else if (mode == QLatin1String("S"))
-        write(setupFilePath(fileName, folder), fileName, label);
+        written = write(setupFilePath(fileName, folder), fileName, label);
     showUnits();
+    return written;
 }
 
 void SetupFile::UseDefaultsWithoutFile() {

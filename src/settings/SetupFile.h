@@ -30,9 +30,12 @@ public:
               ErrorReporter& errors, const AppPaths& paths);
 
     // Mode "L" reads, "S" writes; any other mode only refreshes the units label. The file lies
-    // in Folder when that is an absolute path, otherwise in the program folder. Failures are
-    // reported under "SetupKVP (<mode>, <file>)" and the work goes on.
-    void SetupKVP(const QString& mode, const QString& fileName, const QString& folder);
+    // in Folder when that is an absolute path, otherwise in the program folder. A write that fails
+    // names the file and its cause; other failures are reported under "SetupKVP (<mode>,
+    // <file>)". The work goes on either way.
+    // False only when a write failed: the file then holds what it held and the settings in
+    // memory stay as they are, still to be saved.
+    bool SetupKVP(const QString& mode, const QString& fileName, const QString& folder);
 
     // What a read leaves behind when there is no file to read: the values set before reading,
     // the values derived after it and the units label.
@@ -51,7 +54,7 @@ private:
     // std::nullopt when the key is not one of the group's; else 0 or the error number.
     std::optional<int16_t> readOutputValue(const QString& key, const QString& value, int output);
     std::optional<int16_t> readToolValue(const QString& key, const QString& value, int tool);
-    void write(const QString& path, const QString& fileName, const QString& label);
+    bool write(const QString& path, const QString& fileName, const QString& label);
     QString storedPicturePath(const QString& value) const;
     QString writtenPicturePath(const QString& path) const;
     void setReadDefaults();

@@ -22,7 +22,7 @@ QString line(const QString& key, const QString& value) {
 }
 } // namespace
 
-void SetupFile::write(const QString& path, const QString& fileName, const QString& label) {
+bool SetupFile::write(const QString& path, const QString& fileName, const QString& label) {
     QStringList lines;
     for (const SetupKey& key : setupScalarKeys(settings_, part_, tools_))
         lines << line(QLatin1String(key.key), formatSetupValue(key));
@@ -61,16 +61,17 @@ void SetupFile::write(const QString& path, const QString& fileName, const QStrin
     }
 
     if (fileName.isEmpty()) {
-        errors_.ReportError(Err::PathFileAccessError, label);
-        return;
+        errors_.ReportSaveFailure(path, WriteFailure::Other);
+        return false;
     }
     // The old file stays whole unless the new one is written completely.
-    if (!writeCp1252File(path, joinCrLf(lines))) {
-        const bool folderExists = QFileInfo(QFileInfo(path).absolutePath()).isDir();
-        errors_.ReportError(folderExists ? Err::PathFileAccessError : Err::PathNotFound, label);
-        return;
+    WriteFailure why = WriteFailure::Other;
+    if (!writeCp1252File(path, joinCrLf(lines), &why)) {
+        errors_.ReportSaveFailure(path, why);
+        return false;
     }
     settings_.ParametersChanged = 0;
+    return true;
 }
 
 QString SetupFile::writtenPicturePath(const QString& path) const {

@@ -135,8 +135,7 @@ std::optional<QString> DxfImport::ConvertToGcode(const QString& feedText) {
     s_.fileAccessed = path;
     WriteFailure why = WriteFailure::Other;
     if (!replaceFileContents(path, program.text, &why)) {
-        const FileError error = programWriteError(path, why);
-        s_.errors.ReportError(error.number, proc, error.description);
+        s_.errors.ReportSaveFailure(path, why);
         return std::nullopt;
     }
 

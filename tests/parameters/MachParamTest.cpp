@@ -519,3 +519,64 @@ TEST(MachParamActions, ThePasswordTabSetsAndSwitchesTheAccessPassword) {
     r.click("cmdGlobalCancel");
     EXPECT_FALSE(r.password.protectionOn());
 }
+
+TEST(MachParam, ASetupWriteThatFailsNamesTheFileAndTheProgramGoesOn) {
+    enum class Write { Save, SaveAs, SetAsDefault };
+    struct Case {
+        const char* name;
+        Write write;
+        bool underAFile; // else the data folder is missing
+    };
+    for (const Case c : {Case{"Save, missing folder", Write::Save, false},
+                         Case{"Save, under a file", Write::Save, true},
+                         Case{"Save As, missing folder", Write::SaveAs, false},
+                         Case{"Save As, under a file", Write::SaveAs, true},
+                         Case{"Set As Default, missing folder", Write::SetAsDefault, false},
+                         Case{"Set As Default, under a file", Write::SetAsDefault, true}}) {
+        SCOPED_TRACE(c.name);
+        DialogRig r;
+        bool ended = false;
+        r.errors.setShutdownHook([&] { ended = true; });
+        QString folder = r.home.file(QStringLiteral("missing"));
+        if (c.underAFile) {
+            ASSERT_TRUE(writeFileBytes(r.home.file(QStringLiteral("plain")), "x"));
+            folder = r.home.file(QStringLiteral("plain"));
+        }
+        r.paths = AppPaths(folder, {});
+        machParam& d = r.open();
+        d.show();
+        r.w<QLineEdit>("txtMU")->setText(QStringLiteral("777"));
+        QString target = folder + QStringLiteral("/lathe.kvs");
+        if (c.write == Write::Save) {
+            r.click("cmdGlobalSave");
+        } else if (c.write == Write::SaveAs) {
+            r.fileDialog.answer(folder + QStringLiteral("/mine.kvs"));
+            target = folder + QStringLiteral("/mine.kvs");
+            r.click("cmdSaveAs");
+        } else {
+            target = folder + QStringLiteral("/fenra.def");
+            r.click("cmdSetDefaults");
+        }
+        // Opening already told that the dialog's own copy of the settings could not be written.
+        ASSERT_FALSE(r.prompts.boxes.empty());
+        EXPECT_EQ(r.prompts.boxes.back().text,
+                  QStringLiteral("Cannot save ") + target + QStringLiteral(": Path not found."));
+        for (const auto& box : r.prompts.boxes) {
+            EXPECT_EQ(box.buttons, MsgButtons::OkOnly) << box.text.toStdString();
+            EXPECT_EQ(box.title, QStringLiteral("System Message"));
+        }
+        EXPECT_FALSE(ended);
+        EXPECT_EQ(r.settings.SetupFileName, QStringLiteral("lathe.kvs"));
+        if (c.write != Write::SetAsDefault) {
+            // The settings stay in memory, still to be saved.
+            EXPECT_EQ(r.settings.MaximumUnrampedSpeed, 777);
+            EXPECT_NE(r.settings.ParametersChanged, 0);
+        }
+        if (c.write == Write::SaveAs) {
+            EXPECT_EQ(r.window.shownName, QStringLiteral("LATHE.KVS"));
+        }
+        if (c.underAFile) {
+            EXPECT_EQ(fileBytes(folder), QByteArray("x"));
+        }
+    }
+}

@@ -129,3 +129,35 @@ TEST(DefaultFiles, ShippedDefaultsLoadWithoutReports) {
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), original);
 }
+
+TEST(SaveDefaults, AWriteThatFailsNamesTheFileAndTheProgramGoesOn) {
+    for (const bool underAFile : {false, true}) {
+        SCOPED_TRACE(underAFile ? "under a file" : "missing folder");
+        SetupBench b;
+        bool ended = false;
+        b.errors.setShutdownHook([&] { ended = true; });
+        QString folder = b.dataFile("missing");
+        if (underAFile) {
+            b.writeBytes("plain", "x");
+            folder = b.dataFile("plain");
+        }
+        b.paths = AppPaths(folder, {});
+        b.state.Settings.SetupFileName = "lathe2.kvs";
+        b.state.Settings.ParametersChanged = -1;
+
+        b.defaults.SaveDefaults();
+
+        // The pointer file and the setup file each name themselves.
+        EXPECT_EQ(b.reports(),
+                  (QStringList{"Cannot save " + folder + "/fenra.def: Path not found.",
+                               "Cannot save " + folder + "/lathe2.kvs: Path not found."}));
+        for (const auto& box : b.prompts.boxes)
+            EXPECT_EQ(box.buttons, MsgButtons::OkOnly);
+        EXPECT_FALSE(ended);
+        EXPECT_EQ(b.state.Settings.SetupFileName, "lathe2.kvs");
+        EXPECT_EQ(b.state.Settings.ParametersChanged, -1);
+        if (underAFile) {
+            EXPECT_EQ(b.readBytes("plain"), "x");
+        }
+    }
+}

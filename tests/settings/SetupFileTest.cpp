@@ -341,8 +341,9 @@ TEST(SetupFileWrite, FailedWriteIsReportedAndKeepsTheChangedMark) {
     b.state.Settings.ParametersChanged = -1;
     b.setupFile.SetupKVP("S", "x.kvs", b.paths.dataFolder() + "/no/such/folder");
     ASSERT_EQ(b.prompts.boxes.size(), 1u);
-    EXPECT_TRUE(b.reports()[0].startsWith("SetupKVP (S, x.kvs)"));
-    EXPECT_TRUE(b.reports()[0].contains("Error #76 :  Path not found"));
+    EXPECT_EQ(b.reports()[0],
+              "Cannot save " + b.paths.dataFolder() + "/no/such/folder/x.kvs: Path not found.");
+    EXPECT_EQ(b.prompts.boxes[0].buttons, MsgButtons::OkOnly);
     EXPECT_EQ(b.state.Settings.ParametersChanged, -1);
 }
 
@@ -359,7 +360,7 @@ TEST(SetupFileWrite, WriteThatDoesNotFitIsReportedAndKeepsTheOldFile) {
     EXPECT_TRUE(underFileSizeLimit(2048, [&] {
         b.setupFile.SetupKVP("S", "sample.kvs", "");
         ASSERT_EQ(b.prompts.boxes.size(), 1u);
-        EXPECT_TRUE(b.reports()[0].startsWith("SetupKVP (S, sample.kvs)"));
+        EXPECT_EQ(b.reports()[0], "Cannot save " + b.dataFile("sample.kvs") + ": File too large.");
         EXPECT_EQ(b.state.Settings.ParametersChanged, -1);
     }));
     EXPECT_EQ(b.readBytes("sample.kvs"), old);

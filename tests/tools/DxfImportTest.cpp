@@ -109,12 +109,32 @@ TEST(DxfImport, NothingIsWrittenWithoutFeedRateOrFileOrWithAnOverflow) {
     EXPECT_FALSE(rig.import.ConvertToGcode(QStringLiteral("10")));
     EXPECT_EQ(rig.prompts.boxes.back().text, QStringLiteral("File already exists! Overwrite?"));
     EXPECT_EQ(fileBytes(target), QByteArray("old"));
+}
 
-    // A folder that does not exist.
-    rig.dialog.answer(rig.home.file(QStringLiteral("missing/shaft.cnc")));
-    EXPECT_FALSE(rig.import.ConvertToGcode(QStringLiteral("10")));
-    EXPECT_TRUE(rig.prompts.boxes.back().text.contains(QLatin1String("Error # 76")) ||
-                rig.prompts.boxes.back().text.contains(QLatin1String("76")));
+TEST(DxfImport, AProgramThatCannotBeWrittenNamesTheFileAndTheImportGoesOn) {
+    struct Case {
+        const char* name;
+        const char* path; // inside the data folder
+    };
+    for (const Case c :
+         {Case{"missing folder", "missing/shaft.cnc"}, Case{"under a file", "plain/shaft.cnc"}}) {
+        SCOPED_TRACE(c.name);
+        ImportRig rig;
+        bool ended = false;
+        rig.errors.setShutdownHook([&] { ended = true; });
+        ASSERT_TRUE(writeFileBytes(rig.home.file(QStringLiteral("plain")), "x"));
+        ASSERT_TRUE(rig.open(rig.drawing("worked_example.dxf", QStringLiteral("shaft.dxf"))));
+        const QString target = rig.home.file(QLatin1String(c.path));
+        rig.dialog.answer(target);
+        EXPECT_FALSE(rig.import.ConvertToGcode(QStringLiteral("10")));
+        ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+        EXPECT_EQ(rig.prompts.boxes[0].text,
+                  QStringLiteral("Cannot save ") + target + QStringLiteral(": Path not found."));
+        EXPECT_EQ(rig.prompts.boxes[0].buttons, MsgButtons::OkOnly);
+        EXPECT_FALSE(ended);
+        EXPECT_EQ(fileBytes(rig.home.file(QStringLiteral("plain"))), QByteArray("x"));
+        EXPECT_TRUE(rig.host.loaded.isEmpty());
+    }
 }
 
 TEST(DxfImport, AProgramThatDoesNotFitOnTheDiskSaysSo) {
@@ -126,9 +146,8 @@ TEST(DxfImport, AProgramThatDoesNotFitOnTheDiskSaysSo) {
         EXPECT_FALSE(rig.import.ConvertToGcode(QStringLiteral("10")));
         ASSERT_EQ(rig.prompts.boxes.size(), 1u);
         // The folder may be written: the program did not fit.
-        EXPECT_TRUE(
-            rig.prompts.boxes[0].text.contains(QLatin1String("Error #61 :  File too large")))
-            << rig.prompts.boxes[0].text.toStdString();
+        EXPECT_EQ(rig.prompts.boxes[0].text,
+                  QStringLiteral("Cannot save ") + target + QStringLiteral(": File too large."));
     }));
     EXPECT_FALSE(QFileInfo::exists(target));
 }
