@@ -106,16 +106,8 @@ bool motionCommand(const QString& c) {
 }
 
 struct FaultWindow : BoardClockHolder, ServedBoardWindow {
-    FaultWindow() : ServedBoardWindow(&boardClock) {
-        // On a machine busy enough that the start-up's 2 s probes (a fifth of a second here)
-        // passed unanswered, the board is connected again, as Control > Init would.
-        for (int i = 0; i < 3 && state.Link.RX720InUse == 0; ++i)
-            state.Machine.ControllerOnline =
-                w.engine().linkStartup().InitControllerCard(state.Settings.CardType, 0, true);
-        w.findChild<QRadioButton*>(QStringLiteral("optMachineMode"))->setChecked(true);
-        state.Machine.MachineMode = 1;
-        state.Machine.GraphicsMode = 0;
-    }
+    // The start-up's 2 s probes last a fifth of a second on this board's clock.
+    FaultWindow() : ServedBoardWindow(&boardClock) { connectInMachineMode(); }
     void load(const QString& text) {
         const QString path = write(QStringLiteral("PROGRAM.CNC"), text.toLatin1());
         state.Program.ProgramPath = path;

@@ -45,16 +45,7 @@ void report(const char* scenario, const QStringList& after) {
 }
 
 struct StopWindow : ServedBoardWindow {
-    StopWindow() {
-        // On a machine busy enough that the start-up's probes passed unanswered, the board is
-        // connected again, as Control > Init would.
-        for (int i = 0; i < 3 && state.Link.RX720InUse == 0; ++i)
-            state.Machine.ControllerOnline =
-                w.engine().linkStartup().InitControllerCard(state.Settings.CardType, 0, true);
-        w.findChild<QRadioButton*>(QStringLiteral("optMachineMode"))->setChecked(true);
-        state.Machine.MachineMode = 1;
-        state.Machine.GraphicsMode = 0;
-    }
+    StopWindow() { connectInMachineMode(); }
     void load(const char* text) {
         const QString path = write(QStringLiteral("PROGRAM.CNC"), QByteArray(text));
         state.Program.ProgramPath = path;

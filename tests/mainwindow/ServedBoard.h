@@ -2,6 +2,9 @@
 
 #include "BoardSimulator.h"
 #include "MainWindowRig.h"
+#include "engine/RunEngine.h"
+
+#include <QRadioButton>
 
 #include <atomic>
 #include <chrono>
@@ -96,6 +99,16 @@ struct ServedBoardWindow : ServedBoard, MainWindowRig {
     }
     std::array<int32_t, 4> counters() {
         return onBoard([](BoardSimulator& sim) { return sim.counters(); });
+    }
+    // Machine mode on a connected board. On a machine busy enough that the start-up's probes
+    // passed unanswered, the board is connected again first, as Control > Init would.
+    void connectInMachineMode() {
+        for (int i = 0; i < 3 && state.Link.RX720InUse == 0; ++i)
+            state.Machine.ControllerOnline =
+                w.engine().linkStartup().InitControllerCard(state.Settings.CardType, 0, true);
+        w.findChild<QRadioButton*>(QStringLiteral("optMachineMode"))->setChecked(true);
+        state.Machine.MachineMode = 1;
+        state.Machine.GraphicsMode = 0;
     }
     QStringList commandLog() {
         return onBoard([](BoardSimulator& sim) { return sim.commandLog(); });
