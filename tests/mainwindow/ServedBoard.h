@@ -1,8 +1,8 @@
 #pragma once
 
 #include "BoardSimulator.h"
-#include "MainWindowRig.h"
 #include "engine/RunEngine.h"
+#include "MainWindowRig.h"
 
 #include <QRadioButton>
 
