@@ -331,10 +331,15 @@ bool MCodes::WaitForExternalSignal() {
     const double started = p_.clock.seconds();
     p_.window.setProgressVisible(false);
     bool signalled = false;
+    bool timedOut = false;
     for (;;) {
         const double elapsed = p_.clock.seconds() - started;
-        if (elapsed >= 60.0 || !p_.run.running())
+        if (!p_.run.running())
             break;
+        if (elapsed >= 60.0) {
+            timedOut = true;
+            break;
+        }
         SetStatusPanel(p_.status, 2,
                        QStringLiteral("Waiting for external signal: ") +
                            formatNumber(60.0 - elapsed, u"##.#"));
@@ -343,8 +348,13 @@ bool MCodes::WaitForExternalSignal() {
         if (!p_.commands.answered())
             break;
         p_.controller.WaitForReply(QStringLiteral("S"));
-        const int16_t inputs = toInt16(p_.link.StatusArray[2]).value_or(0);
-        if ((inputs & 32) != 0) {
+        // The signal is bit value 32 of the status word: the RX720 answers with the word
+        // alone, a plug-in card's driver puts it in the second status value.
+        const int64_t word =
+            isRx720Card(p_.settings.CardType)
+                ? toInt32(ParseDecimal(p_.link.CommandResponse)).value_or(0)
+                : toInt16(p_.link.StatusArray[2]).value_or(0);
+        if ((word & 32) != 0) {
             signalled = true;
             break;
         }
@@ -352,6 +362,9 @@ bool MCodes::WaitForExternalSignal() {
         Pause(p_.clock, p_.pump, 0.01f, true);
     }
     p_.window.setProgressVisible(true);
+    // A stop or a lost board has told the operator already; a wait that ran out says so here.
+    if (timedOut)
+        runner::warn(p_.prompts, QStringLiteral("External signal not received: program stopped."));
     return signalled;
 }
 

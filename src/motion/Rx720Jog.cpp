@@ -376,33 +376,42 @@ bool Rx720Jog::KeyDown(JogPanel& panel, int keyCode, int shift, int16_t scanCode
         keysDown_.insert(scanCode);
         releasedScan_ = 0;
     }
+    // The keys the window acts on itself besides the jog keys.
+    bool windowKey = false;
     if (keyCode == kKeypadMinus || keyCode == kMinus) {
         panel.selectFeed(true);
+        windowKey = true;
     } else if (keyCode == kKeypadPlus || keyCode == kEquals) {
         panel.selectFeed(false);
         SendRapidSpeed(false);
+        windowKey = true;
     }
-    if (shift == kShiftAlt && keyCode >= kKey1 && keyCode <= kKey6)
+    if (shift == kShiftAlt && keyCode >= kKey1 && keyCode <= kKey6) {
         panel.selectDistance(keyCode - kKey1 + 1);
+        windowKey = true;
+    }
     if (keyJogActive_ == 1)
-        return false;
+        return windowKey;
     // A held jog key's repeats never start a jog: not after a jog the focus, the link or a
     // limit sensor ended while the key stayed down, nor when the system delivers them late.
     if (repeat && jogKey)
         return true;
     if ((keyCode == kKeyX || keyCode == kKeyZ) && !ctrl) {
         zeroAxis(keyCode == kKeyX ? QStringLiteral("X") : QStringLiteral("Z"));
-        return false;
+        return true;
     }
     if ((keyCode == kKeyX || keyCode == kKeyZ) && ctrl) {
         if (s_.captureToolOffset)
             s_.captureToolOffset(keyCode == kKeyX ? QStringLiteral("X") : QStringLiteral("Z"));
         offsetsChanged_ = true;
+        windowKey = true;
     }
-    if (shift == 0 && keyCode == kKeyL)
+    if (shift == 0 && keyCode == kKeyL) {
         LogPosition();
+        windowKey = true;
+    }
     if (ctrl)
-        return false;
+        return windowKey;
 
     keyJogActive_ = 1;
     const int choice = panel.distanceChoice();
@@ -411,7 +420,7 @@ bool Rx720Jog::KeyDown(JogPanel& panel, int keyCode, int shift, int16_t scanCode
     if (!match) {
         stopJog();
         keyJogActive_ = 0;
-        return false;
+        return windowKey;
     }
     // Held from here: the feed's velocity command lets events through, the release among them.
     keyHeld_ = true;

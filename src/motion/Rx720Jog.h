@@ -127,7 +127,9 @@ public:
     // marked autoRepeat, a press of a key already down, and a press with the time stamp of the
     // same key's release just before it (the release-press pair some systems make of a repeat,
     // whose halves a busy machine may deliver apart). Only a real press starts a jog. True when
-    // a jog key jogged or its repeat was swallowed.
+    // the key was the window's own and is done with: a jog key (jogged, or its repeat
+    // swallowed), X or Z zeroing, Ctrl+X or Ctrl+Z, L, the speed keys (+, =, -) and Alt+1 to 6.
+    // False for any other key, which the control with the focus may still take.
     bool KeyDown(JogPanel& panel, int keyCode, int shift, int16_t scanCode, bool autoRepeat = false,
                  uint64_t time = 0);
     // A key's release with its time stamp (not one marked as part of a repeat): a key jog runs

@@ -287,20 +287,21 @@ TEST(Rx720Jog, KeysThatAreNoJogKeys) {
     // Not a jog key: the board is told to stop.
     EXPECT_FALSE(r.jog.KeyDown(r.panel, 32, 0, 57));
     EXPECT_EQ(r.sim.commandLog(), QStringList{"Q"});
-    // "-" selects Feed, "+" Rapid with its speed; both then stop the board.
+    // "-" selects Feed, "+" Rapid with its speed; both then stop the board. These and the
+    // keys below are the window's own: done with, they go to no control.
     r.sim.clearLog();
-    r.jog.KeyDown(r.panel, 109, 0, 74);
+    EXPECT_TRUE(r.jog.KeyDown(r.panel, 109, 0, 74));
     EXPECT_TRUE(r.panel.feed);
-    r.jog.KeyDown(r.panel, 107, 0, 78);
+    EXPECT_TRUE(r.jog.KeyDown(r.panel, 107, 0, 78));
     EXPECT_FALSE(r.panel.feed);
     EXPECT_EQ(r.sim.commandLog(), (QStringList{"Q", "V4000", "Q"}));
     // Alt+3 selects distance 3.
-    r.jog.KeyDown(r.panel, 51, 4, 4);
+    EXPECT_TRUE(r.jog.KeyDown(r.panel, 51, 4, 4));
     EXPECT_EQ(r.panel.choice, 3);
     // Ctrl with a jog key does nothing; Ctrl+Z opens the offset capture.
     r.sim.clearLog();
     EXPECT_FALSE(r.jog.KeyDown(r.panel, kKeypad2, 2, kScanXPlus));
-    r.jog.KeyDown(r.panel, 90, 2, 44);
+    EXPECT_TRUE(r.jog.KeyDown(r.panel, 90, 2, 44));
     EXPECT_EQ(r.captured, QStringList{"Z"});
     EXPECT_TRUE(r.jog.offsetsChanged());
     EXPECT_TRUE(r.sim.commandLog().isEmpty());
@@ -315,7 +316,7 @@ TEST(Rx720Jog, AxisKeyZeroesItsCounter) {
     r.jog.MouseDown(r.panel, 'X', +1);
     ASSERT_EQ(r.sim.counters()[0], 800);
     r.sim.clearLog();
-    r.jog.KeyDown(r.panel, 90, 0, 44);
+    EXPECT_TRUE(r.jog.KeyDown(r.panel, 90, 0, 44));
     EXPECT_EQ(r.sim.counters()[1], 0);
     EXPECT_EQ(r.sim.counters()[0], 800);
     EXPECT_EQ(r.sim.commandLog().mid(0, 2), (QStringList{"E", "L800,0,0,0"}));
@@ -496,8 +497,9 @@ TEST(Rx720Jog, PositionLogLine) {
         r.sys.Machine.mxpos = 0.25f;
         r.sys.Machine.mzpos = -1.5f;
         r.editor.text = QString::fromLatin1(c.before);
-        // L is no jog key here: the log line, then the board told to stop.
-        EXPECT_FALSE(r.jog.KeyDown(r.panel, 76, 0, 38));
+        // L is no jog key here: the log line, then the board told to stop; the key is the
+        // window's and goes no further.
+        EXPECT_TRUE(r.jog.KeyDown(r.panel, 76, 0, 38));
         EXPECT_EQ(r.editor.text, QString::fromLatin1(c.after));
         EXPECT_EQ(r.sim.commandLog(), QStringList{"Q"});
     }

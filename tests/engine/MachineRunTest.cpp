@@ -96,6 +96,37 @@ TEST(MachineRun, ExternalSignalAloneIsNoLimit) {
         EXPECT_FALSE(t.startsWith(QStringLiteral("Unexpected limit"))) << t.toStdString();
 }
 
+// M95 reads the external signal from the board's "S" reply, here with input 3 on as well
+// (S1056): the run goes on at once. Without the signal the run stops when the minute of the
+// board's clock has run out, says why, and makes no move after the M95.
+TEST(MachineRun, M95WaitsForTheExternalSignalOfTheStatusWord) {
+    for (const bool signal : {true, false}) {
+        SCOPED_TRACE(signal);
+        MachineRig r;
+        r.sim.setInput(3, true);
+        if (signal)
+            r.sim.setStatusBits(32);
+        const double started = r.clock.seconds();
+        r.autoRun({QStringLiteral("G00 Z-0.25"), QStringLiteral("M95"), QStringLiteral("G00 X0.5"),
+                   QStringLiteral("M02")});
+        const QStringList texts = r.boxTexts();
+        const QString notReceived = QStringLiteral("External signal not received: program stopped.");
+        if (signal) {
+            EXPECT_EQ(r.sim.counters()[0], 4000) << "the line after M95 did not run";
+            EXPECT_LT(r.clock.seconds() - started, 5.0);
+            EXPECT_FALSE(texts.contains(notReceived));
+        } else {
+            EXPECT_EQ(r.sim.counters()[0], 0) << "the line after M95 ran";
+            EXPECT_EQ(r.sim.counters()[1], -1600);
+            EXPECT_GE(r.clock.seconds() - started, 60.0);
+            EXPECT_TRUE(texts.contains(notReceived)) << texts.join('|').toStdString();
+            EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+        }
+        EXPECT_TRUE(r.sim.commandLog().contains(QStringLiteral("S")));
+        EXPECT_EQ(r.lock.locks, r.lock.unlocks);
+    }
+}
+
 // A board that stops moving short of the target while still saying it moves: the move ends
 // after the stall limit of unchanged polls, and the run goes on.
 TEST(MachineRun, StallIsDetectedAfterElevenUnchangedPolls) {

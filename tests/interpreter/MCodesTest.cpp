@@ -250,14 +250,39 @@ TEST(MCodes, M94SendsTheCommandAsWrittenAndFollowsAMove) {
 }
 
 TEST(MCodes, M95WaitsForTheExternalSignalYieldingUntilTimeoutOrStop) {
-    MRig present;
-    present.machineMode();
-    present.controller.steadyReply = ScriptedController::Reply{"S", {0, 0, 32, 0, 0, 0, 0}};
-    present.line("M95");
-    EXPECT_EQ(present.controller.sent, QStringList({"s"}));
-    EXPECT_EQ(present.sys.Run.ProgramRunning, -1);
-    EXPECT_TRUE(present.window.progressVisible);
+    // The signal is bit value 32 of the board's status word: the RX720's reply is the word
+    // alone (its one status value), a plug-in card's driver fills the second status value.
+    const struct {
+        const char* card;
+        ScriptedController::Reply reply;
+        bool signalled;
+    } cases[] = {
+        {"RX720", {"S1056", {0, 1056, 0, 0, 0, 0, 0}}, true},
+        {"RX720", {"S32", {0, 32, 0, 0, 0, 0, 0}}, true},
+        {"RX720", {"S1024", {0, 1024, 0, 0, 0, 0, 0}}, false},
+        {"RX720", {"S1024", {0, 1024, 32, 0, 0, 0, 0}}, false},
+        {"STROBEL PLUS", {"S", {0, 0, 32, 0, 0, 0, 0}}, true},
+        {"STROBEL PLUS", {"S32", {0, 32, 0, 0, 0, 0, 0}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.card) + " " + c.reply.text.toStdString());
+        MRig r;
+        r.machineMode();
+        r.sys.Settings.CardType = QLatin1String(c.card);
+        r.controller.steadyReply = c.reply;
+        r.line("M95");
+        if (c.signalled) {
+            EXPECT_EQ(r.controller.sent, QStringList({"s"}));
+            EXPECT_EQ(r.sys.Run.ProgramRunning, -1);
+            EXPECT_TRUE(r.boxTexts().isEmpty());
+            EXPECT_TRUE(r.window.progressVisible);
+        } else {
+            EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+            EXPECT_GE(r.ir.clock.seconds(), 1060.0);
+        }
+    }
 
+    // A wait that runs out says why the run stopped.
     MRig timeout;
     timeout.machineMode();
     timeout.line("M95");
@@ -265,6 +290,8 @@ TEST(MCodes, M95WaitsForTheExternalSignalYieldingUntilTimeoutOrStop) {
     EXPECT_GE(timeout.ir.clock.seconds(), 1060.0);
     EXPECT_TRUE(timeout.status.panels[2].startsWith("Waiting for external signal: "));
     EXPECT_GT(timeout.ir.pump.yields, 100);
+    EXPECT_EQ(timeout.boxTexts(),
+              QStringList({"External signal not received: program stopped."}));
 
     MRig stopped;
     stopped.machineMode();
@@ -276,6 +303,7 @@ TEST(MCodes, M95WaitsForTheExternalSignalYieldingUntilTimeoutOrStop) {
     stopped.line("M95");
     EXPECT_EQ(polls, 3);
     EXPECT_LT(stopped.ir.clock.seconds(), 1001.0);
+    EXPECT_TRUE(stopped.boxTexts().isEmpty()) << "the operator's own stop needs no word";
 }
 
 TEST(MCodes, M97WaitsOnTheInputBitOfTheBoard) {

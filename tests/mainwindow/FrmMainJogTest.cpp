@@ -3,6 +3,7 @@
 #include "motion/forms/rx720Jog.h"
 #include "OnModal.h"
 #include "ServedBoard.h"
+#include "wizards/forms/frmSetToolOffsets.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -147,6 +149,85 @@ TEST(frmMainJog, M66OpensTheJogWindow) {
     // The run starts from the start point (X 0.5, Z 0.25 in the shipped set-up).
     EXPECT_TRUE(r.commands().contains(QStringLiteral("L800,1600,0,0")));
     EXPECT_EQ(r.counters()[1], 1600);
+}
+
+// One press, one action, wherever the focus has gone while the window handled the key: after
+// the tool offset dialog or during a zeroing's pause the window may have no control with the
+// focus, and a key its control did not take travels up to the window itself. A key that is not
+// the window's still reaches the control (a digit in the feed box), once.
+TEST(frmMainJog, AKeyActsOnceWhereverTheFocusGoesMeanwhile) {
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool inFeedBox; // typed into the feed box, else with Free Form's option focused
+        int dialogs;    // tool offset dialogs
+        int loads;      // counter loads of a zeroing
+        int stops;
+    } cases[] = {
+        {"Ctrl+X", Qt::Key_X, Qt::ControlModifier, false, 1, 0, 0},
+        {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, false, 1, 0, 0},
+        {"X", Qt::Key_X, Qt::NoModifier, false, 0, 1, 0},
+        {"Z", Qt::Key_Z, Qt::NoModifier, false, 0, 1, 0},
+        {"Ctrl+X in the feed box", Qt::Key_X, Qt::ControlModifier, true, 1, 0, 0},
+        {"X in the feed box", Qt::Key_X, Qt::NoModifier, true, 0, 1, 0},
+        {"A", Qt::Key_A, Qt::NoModifier, false, 0, 0, 1},
+        {"7 in the feed box", Qt::Key_7, Qt::NoModifier, true, 0, 0, 1},
+    };
+    JogWindowRig r;
+    bool shown = false;
+    onModal<rx720Jog>([&](rx720Jog* jog) {
+        shown = true;
+        // The focus off the control that has it, as when the window is not active again yet
+        // after a dialog over it has closed.
+        const auto focusGone = [] {
+            if (QWidget* control = QApplication::focusWidget())
+                control->clearFocus();
+        };
+        int dialogs = 0;
+        QTimer offsets;
+        QObject::connect(&offsets, &QTimer::timeout, jog, [&] {
+            auto* dialog = qobject_cast<frmSetToolOffsets*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->property("answered").toBool())
+                return;
+            dialog->setProperty("answered", true);
+            ++dialogs;
+            dialog->reject();
+            focusGone();
+        });
+        offsets.start(5);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            QApplication::setActiveWindow(jog);
+            jog->txtM2P_feedrate->setText(QStringLiteral("10"));
+            if (c.inFeedBox) {
+                jog->txtM2P_feedrate->setFocus();
+                jog->txtM2P_feedrate->end(false);
+            } else {
+                jog->optFreeForm->setFocus();
+            }
+            r.onBoard([](BoardSimulator& sim) {
+                sim.clearLog();
+                return 0;
+            });
+            dialogs = 0;
+            // Runs inside the zeroing's pause, which lets events through.
+            QTimer::singleShot(0, jog, focusGone);
+            QTest::keyClick(focused(jog), c.key, c.modifiers);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(dialogs, c.dialogs);
+            const QStringList sent = r.commands();
+            EXPECT_EQ(sent.filter(QRegularExpression(QStringLiteral("^L"))).size(), c.loads)
+                << squeezed(sent).toStdString();
+            EXPECT_EQ(sent.count(QStringLiteral("Q")), c.stops) << squeezed(sent).toStdString();
+            EXPECT_EQ(jog->txtM2P_feedrate->text(),
+                      c.inFeedBox && c.key == Qt::Key_7 ? QStringLiteral("107")
+                                                          : QStringLiteral("10"));
+        }
+        jog->cmdExit->click();
+    });
+    r.action("mnuCtrlJog")->trigger();
+    ASSERT_TRUE(shown);
 }
 
 TEST(frmMainJog, KeyboardJogWindowOfThePlugInCards) {

@@ -380,7 +380,10 @@ bool rx720Jog::eventFilter(QObject* watched, QEvent* event) {
             p_.jog.CheckJogFeed(*this);
         break;
     case QEvent::KeyPress: {
-        // Once, at the widget that has the focus; not again as the key travels up to the window.
+        // The key the window is handing on to its controls: it has had it already.
+        if (event == handingOn_)
+            break;
+        // At the widget that has the focus as the key arrives, the first to receive it.
         const QWidget* focus = QApplication::focusWidget();
         if (!mine || closing_ || (focus ? watched != focus : watched != this))
             break;
@@ -389,12 +392,12 @@ bool rx720Jog::eventFilter(QObject* watched, QEvent* event) {
         const int16_t scan = KeyScanCodes::jogScanCode(key->key(), key->modifiers());
         if (p_.jog.KeyDown(*this, keyCode, shiftMask(key->modifiers()), scan, key->isAutoRepeat(),
                            key->timestamp()))
-            return true; // a jog key jogged: it types nothing
+            return true; // the window's own key: it types nothing
         if (p_.jog.keyJogActive())
             return true;
         if (textBoxKey(watched, key->text()))
             return true;
-        break;
+        return handOn(watched, key);
     }
     case QEvent::KeyRelease: {
         // At any window of the program: a key let go while a box of ours had the focus is up
@@ -408,6 +411,20 @@ bool rx720Jog::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// A key the window has handled goes on to the control it came to, and up through that control's
+// parents as far as none takes it, here and now. Left to travel up by itself it would meet the
+// window again at a parent, and a dialog or a pause while the window handled it may have left
+// that parent, or the window itself, with the focus: the one press would act twice.
+bool rx720Jog::handOn(QObject* control, QKeyEvent* key) {
+    QEvent* const outer = handingOn_;
+    handingOn_ = key;
+    QApplication::instance()->notify(control, key);
+    handingOn_ = outer;
+    // Taken, so that it is not carried up once more.
+    key->accept();
+    return true;
 }
 
 // A jog runs only while the window has the focus: another window taking it ends a free-form

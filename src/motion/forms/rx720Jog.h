@@ -12,6 +12,7 @@ struct PartSetup;
 struct RunState;
 class OperatorPrompts;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -73,6 +74,7 @@ private:
     void cmdHelp_Click();
     bool arrowPressed(QObject* watched);
     bool textBoxKey(QObject* watched, const QString& text);
+    bool handOn(QObject* control, QKeyEvent* key);
 
     Parts p_;
     // For as long as the window is open a held key's repeats come as presses alone, so the
@@ -80,4 +82,6 @@ private:
     std::unique_ptr<DetectableKeyRepeat> keyRepeat_;
     bool opened_ = false;
     bool closing_ = false;
+    // The key press being handed on to the controls, which the window lets pass.
+    QEvent* handingOn_ = nullptr;
 };
