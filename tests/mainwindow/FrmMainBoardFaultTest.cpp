@@ -1166,8 +1166,9 @@ struct RejectedCase {
 class frmMainMovesAfterARejectedReconnect : public ::testing::TestWithParam<RejectedCase> {};
 
 // No to the reconnect's question: the board is still set up (backlash and speed limits), but
-// the position counts as unknown, so a run, Return Tool To Start and Move To Point send nothing
-// and say why and how to set the position. Once the operator has set it, a run goes out to the
+// the position counts as unknown, so a run, Continue, Return Tool To Start, Move To Point,
+// Retract Last Move, an interactive command and Reprogram Limit Sensors send nothing and say why
+// and how to set the position. Once the operator has set it, a run goes out to the
 // board and ends at its summary.
 TEST_P(frmMainMovesAfterARejectedReconnect, NothingMovesUntilThePositionIsSet) {
     const RejectedCase c = GetParam();
@@ -1208,7 +1209,11 @@ TEST_P(frmMainMovesAfterARejectedReconnect, NothingMovesUntilThePositionIsSet) {
     const Refused moves[] = {
         {"Auto Run", [&r] { r.action("mnuRunAutoRun")->trigger(); }},
         {"Return Tool To Start", [&r] { r.action("mnuCtrlRetToStrt")->trigger(); }},
-        {"Move To Point", [&r] { r.action("cmdMoveTool")->trigger(); }}};
+        {"Move To Point", [&r] { r.action("cmdMoveTool")->trigger(); }},
+        {"Continue", [&r] { r.action("mnuRunCont")->trigger(); }},
+        {"Retract Last Move", [&r] { r.action("mnuRunRetractLastMove")->trigger(); }},
+        {"Interactive Command", [&r] { r.action("mnuRunInterCmd")->trigger(); }},
+        {"Reprogram Limit Sensors", [&r] { r.action("mnuCtrlReproLmts")->trigger(); }}};
     QString refusal;
     for (const Refused& move : moves) {
         r.prompts.boxes.clear();
@@ -1266,8 +1271,8 @@ TEST_P(frmMainMovesAfterARejectedReconnect, NothingMovesUntilThePositionIsSet) {
         EXPECT_NE(box.title, QStringLiteral("Position Unknown")) << box.text.toStdString();
     EXPECT_TRUE(r.unlocked());
     r.report(QLatin1String(c.name),
-             QStringLiteral("No to the reconnect; the run, Return Tool To Start and Move To "
-                            "Point refused; then ") +
+             QStringLiteral("No to the reconnect; the run and every move to a point refused; "
+                            "then ") +
                  r.action(c.setter)->text().remove(QLatin1Char('&')) +
                  QStringLiteral(" and the run completes"),
              refusal.section(QLatin1Char('\r'), 0, 0), setUp.contains(QStringLiteral("Q")),
@@ -1488,6 +1493,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"DiagnosticsAfterALostBoard", "mnuCtrlDiag", nullptr},
         RefusedCase{"RetractLastMoveAfterALostBoard", "mnuRunRetractLastMove", nullptr},
         RefusedCase{"ContinueAfterALostBoard", "mnuRunCont", nullptr},
+        RefusedCase{"InteractiveCommandAfterALostBoard", "mnuRunInterCmd", nullptr},
         RefusedCase{"SpindleButtonAfterALostBoard", nullptr, "cmdSpindleCtrl"},
         RefusedCase{"CoolantButtonAfterALostBoard", nullptr, "cmdCoolantCtrl"},
         RefusedCase{"ChuckButtonAfterALostBoard", nullptr, "cmdChuckCtrl"}),
