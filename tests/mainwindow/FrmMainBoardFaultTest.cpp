@@ -1233,7 +1233,8 @@ TEST_P(frmMainMovesAfterARejectedReconnect, NothingMovesUntilThePositionIsSet) {
             << boxes[0].toStdString();
         EXPECT_TRUE(boxes[0].contains(QStringLiteral("Init As Start Position")))
             << boxes[0].toStdString();
-        refusal = boxes[0];
+        if (refusal.isEmpty()) // the run's, for the closing note
+            refusal = boxes[0];
     }
 
     // The operator sets the position.
