@@ -11,8 +11,9 @@ enum class BoardNeed {
     // Commands to the board: outputs, the spindle, the turret, diagnostics, jogs by distance,
     // homing, loading the counters.
     Link,
-    // Besides, a move to a point reckoned from the position the program knows: runs, Return
-    // Tool To Start, Move To Point, Retract Last Move.
+    // Besides, a move to a point reckoned from the position the program knows: runs and
+    // interactive commands, Return Tool To Start, Move To Point, Retract Last Move, Reprogram
+    // Limit Sensors (which also stores that position as the sensors').
     KnownPosition,
 };
 
