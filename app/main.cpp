@@ -186,7 +186,7 @@ int main(int argc, char* argv[]) {
     BoardTurretLink turret(window.controllerLink(), state.Machine,
                            {engine.commands(), engine.board() ? &engine.board()->board() : nullptr,
                             engine.board() ? &engine.board()->commands() : nullptr,
-                            engine.linkStartup(), clock, pump});
+                            engine.linkStartup(), clock, pump, prompts});
     ToolingDialogLaunchers tooling(
         {state.Settings, state.Part, state.Tools, state.Machine, state.FileAccessed},
         {programEditor, setupFile, toolingScreen, toolChange, turret, window, prompts, fileDialog,

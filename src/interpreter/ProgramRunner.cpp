@@ -7,6 +7,7 @@
 #include "interpreter/RunSupport.h"
 #include "interpreter/RunTimes.h"
 #include "interpreter/SubprogramFlow.h"
+#include "links/BoardGuard.h"
 #include "links/CommandLayer.h"
 #include "links/ControllerLink.h"
 #include "links/ControllerServices.h"
@@ -26,6 +27,10 @@
 #include <QFile>
 #include <QScopeGuard>
 
+namespace {
+const QString kRunRefused = QStringLiteral("the program cannot run on the machine.");
+} // namespace
+
 void ProgramRunner::StopProgram() {
     s_.stopper.StopProgram();
 }
@@ -39,13 +44,20 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     run.TerminatedAbnormally = false;
     p_.link.LimitStop = 0;
 
-    if (isRx720Card(p_.settings.CardType) && p_.link.RX720InUse == 0 && m.MachineMode == 1) {
-        run.ProgramRunning = 0;
+    if (isRx720Card(p_.settings.CardType) && m.MachineMode == 1) {
         // Nothing goes to a board whose link is closed (never opened, or closed when the
-        // board stopped answering); the operator is told why nothing moves and what to do.
-        p_.prompts.messageBox(ControllerOfflineText(), MsgButtons::OkOnly, MsgIcon::Exclamation,
-                              ControllerOfflineTitle());
-        return;
+        // board stopped answering), nor runs from a position the operator rejected; the
+        // operator is told why nothing moves and what to do.
+        if (p_.link.RX720InUse == 0) {
+            run.ProgramRunning = 0;
+            p_.prompts.messageBox(ControllerOfflineText(), MsgButtons::OkOnly, MsgIcon::Exclamation,
+                                  ::ControllerOfflineTitle());
+            return;
+        }
+        if (!BoardAllows(p_.link, m, p_.prompts, BoardNeed::KnownPosition, kRunRefused)) {
+            run.ProgramRunning = 0;
+            return;
+        }
     }
     run.RunUnderWay = true;
     const auto runOver = qScopeGuard([&run] { run.RunUnderWay = false; });
@@ -271,10 +283,8 @@ QString ProgramRunner::MachineSummary(int32_t elapsed, float userWaitSeconds, bo
     return lines.join(QLatin1String("\r\n"));
 }
 
-QString ProgramRunner::ControllerOfflineText(const QString& refused) {
-    return QStringLiteral("The controller is off line: ") + refused +
-           QStringLiteral("\r\n\r\nTo connect the controller again, check its power "
-                          "and cable, then choose Options-Machine Parameters and click Accept.");
+QString ProgramRunner::ControllerOfflineText() {
+    return ::ControllerOfflineText(kRunRefused);
 }
 
 QString ProgramRunner::EstimateSummary(float estimatedSeconds) {

@@ -54,10 +54,8 @@ public:
     static QString MachineSummary(int32_t elapsed, float userWaitSeconds, bool stopped = false);
     static QString EstimateSummary(float estimatedSeconds);
     // Why a run in Machine or Both mode does not start while the RX720 link is closed, and how
-    // to connect the controller again. `refused` says what cannot be done (a run by default).
-    static QString ControllerOfflineText(
-        const QString& refused = QStringLiteral("the program cannot run on the machine."));
-    static QString ControllerOfflineTitle() { return QStringLiteral("Controller is OffLine"); }
+    // to connect the controller again.
+    static QString ControllerOfflineText();
 
 private:
     bool startChecks();

@@ -132,14 +132,26 @@ void BoardLinkStartup::ConnectController() {
 
 bool BoardLinkStartup::CheckCountersOfLostBoard() {
     static const QString kReconnected = QStringLiteral("RX720 Reconnected");
-    link_.BoardLost = false;
     const float x = machine_.mxpos;
     const float z = machine_.mzpos;
     // Read in whichever mode the window is in: the position the program goes on from is the
     // board's from here on, also when Machine mode is chosen later.
     commands_.chkRX_Count(QString());
+    // A link closed again during the read leaves the board given up on.
     if (link_.RX720InUse == 0)
         return false;
+    link_.BoardLost = false;
+    // The board is set up whatever the operator answers below: only the position is in doubt.
+    const auto setUp = [this](bool confirmed) {
+        if (!confirmed)
+            machine_.PositionUnknown = true;
+        board_.FBandBL();
+        board_.SendSpeedLimits();
+        return confirmed;
+    };
+    // Counters that were never read compare with nothing.
+    if (commands_.lastReadFailed())
+        return setUp(false);
     // A position set by the program rather than read (the start point loaded, say) comes back
     // from the counters within a step of itself.
     const auto near = [](float a, float b, float step) { return std::abs(a - b) < step / 2; };
@@ -151,7 +163,7 @@ bool BoardLinkStartup::CheckCountersOfLostBoard() {
     } else if (machine_.mxpos == 0 && machine_.mzpos == 0) {
         if (prompts_.messageBox(UsbLink::MessageB(), MsgButtons::YesNo, MsgIcon::Question,
                                 kReconnected) != AnswerYes)
-            return false;
+            return setUp(false);
         machine_.mxpos = x;
         machine_.mzpos = z;
         const int32_t xSteps = steps_.XToSteps(x);
@@ -159,11 +171,9 @@ bool BoardLinkStartup::CheckCountersOfLostBoard() {
     } else if (prompts_.messageBox(UsbLink::MessageC(machine_.mxpos, machine_.mzpos),
                                    MsgButtons::YesNo, MsgIcon::Question,
                                    kReconnected) != AnswerYes) {
-        return false;
+        return setUp(false);
     }
-    board_.FBandBL();
-    board_.SendSpeedLimits();
-    return true;
+    return setUp(true);
 }
 
 double BoardLinkStartup::RoundJogResolution(double resolution) const {

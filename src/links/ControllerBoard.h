@@ -82,8 +82,9 @@ public:
     // held against the last position the program knew, and the operator is told or asked as
     // after a USB board came back ("RX720 Reconnected"). The counters are loaded only on the
     // operator's Yes to a board that was switched off, and then with that last position; in
-    // every other case the program takes the board's counters. True unless the operator
-    // answered No; then no backlash or speed limits follow.
+    // every other case the program takes the board's counters. Backlash and speed limits
+    // follow in every case. False when the operator answered No or the counters could not be
+    // read: the position then counts as unknown (PositionUnknown) until it is set again.
     bool CheckCountersOfLostBoard();
 
 private:

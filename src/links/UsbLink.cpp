@@ -139,6 +139,14 @@ void UsbLink::reconnect() {
         r_.run.ProgramRunning = 0;
         finish();
     };
+    // The operator rejected the counters: the board is set up all the same, the run stops, and
+    // the position counts as unknown until it is set again.
+    auto rejected = [&] {
+        r_.machine.PositionUnknown = true;
+        s_.startup.FBandBL();
+        s_.startup.SendSpeedLimits();
+        stopRun();
+    };
 
     while (!FindControllerDevice(1)) {
         const int16_t choice = DisplayOfflineMsg(r_.link, s_.offlineDialog);
@@ -166,7 +174,7 @@ void UsbLink::reconnect() {
     } else if (r_.machine.mxpos == 0 && r_.machine.mzpos == 0) {
         if (s_.prompts.messageBox(MessageB(), MsgButtons::YesNo, MsgIcon::Question, kReconnected) !=
             AnswerYes)
-            return stopRun();
+            return rejected();
         r_.machine.mxpos = x;
         r_.machine.mzpos = z;
         const int32_t xSteps = s_.steps.XToSteps(x);
@@ -174,7 +182,7 @@ void UsbLink::reconnect() {
     } else if (s_.prompts.messageBox(MessageC(r_.machine.mxpos, r_.machine.mzpos),
                                      MsgButtons::YesNo, MsgIcon::Question,
                                      kReconnected) != AnswerYes) {
-        return stopRun();
+        return rejected();
     }
     s_.startup.FBandBL();
     s_.startup.SendSpeedLimits();

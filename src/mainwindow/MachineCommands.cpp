@@ -2,6 +2,7 @@
 
 #include "interpreter/InterpreterPorts.h"
 #include "interpreter/RunnerPorts.h"
+#include "links/BoardGuard.h"
 #include "links/CommandLayer.h"
 #include "links/ControllerServices.h"
 #include "links/SpindleDrive.h"
@@ -36,8 +37,17 @@ std::optional<int16_t> MachineCommands::CheckProgMode() {
     return int16_t{1};
 }
 
+bool MachineCommands::BoardAllows(BoardNeed need, const QString& refused) {
+    return ::BoardAllows(p_.link, p_.machine, p_.prompts, need, refused);
+}
+
 void MachineCommands::RetractLastMove() {
     if (CheckProgMode() != int16_t{1})
+        return;
+    // The move goes back to a point reckoned from the position the program knows.
+    if (p_.machine.MachineMode == 1 &&
+        !BoardAllows(BoardNeed::KnownPosition, QStringLiteral("the last move cannot be "
+                                                              "retracted.")))
         return;
     MachineState& m = p_.machine;
     if (m.MoveStartX == 0 && m.MoveStartZ == 0) {

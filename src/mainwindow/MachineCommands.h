@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <QString>
+
+enum class BoardNeed;
 
 class CommandLayer;
 class ControllerServices;
@@ -13,6 +16,7 @@ class OperatorPrompts;
 class RunDialogs;
 class SpindleDrives;
 class StatusSink;
+struct ControllerLink;
 struct MachineSettings;
 struct MachineState;
 struct MessageTexts;
@@ -47,12 +51,16 @@ public:
         CommandLayer& commands;
         MoveSink& moves;
         RunDialogs& dialogs;
+        const ControllerLink& link;
     };
     explicit MachineCommands(Parts parts) : p_(std::move(parts)) {}
 
     // 1 when a machine command may go on in Machine mode, 0 with the controller off line, no
     // value when the operator declines to switch to Machine mode.
     std::optional<int16_t> CheckProgMode();
+    // The board's guard for the window's commands: false, with the operator told why not and
+    // what to do, when the command may not send anything now (`refused`: what cannot be done).
+    bool BoardAllows(BoardNeed need, const QString& refused);
     // Moves the machine back to where the last move started, after a limit stop for example.
     void RetractLastMove();
     // A key pressed during a threading pass: the spindle stopped, the controller halted, the tool

@@ -2,6 +2,7 @@
 
 #include "display/StatusDisplay.h"
 #include "interpreter/RunnerPorts.h"
+#include "links/BoardGuard.h"
 #include "links/ControllerServices.h"
 #include "links/SpindleDrive.h"
 #include "mainwindow/MachineCommands.h"
@@ -17,6 +18,9 @@ constexpr int16_t kSpindleOutput = 1;
 
 template <class F> void OutputButtons::output(OutputButton button, bool aux, F switchOutput) {
     if (p_.view.graphicModeSelected() || (aux && p_.program.FileLoading))
+        return;
+    if (!p_.commands.BoardAllows(BoardNeed::Link, QStringLiteral("the outputs cannot be "
+                                                                 "switched.")))
         return;
     // The RX720 takes a while over an output; the button waits for it. The jog window keeps the
     // coolant button's state itself.
@@ -178,6 +182,11 @@ void OutputButtons::switchRelaySpindle() {
 void OutputButtons::cmdSpindleCtrl_Click() {
     if (!spindleStartAllowed())
         return;
+    if (!p_.commands.BoardAllows(BoardNeed::Link,
+                                 QStringLiteral("the spindle cannot be switched."))) {
+        p_.run.SpecialOperation = 0;
+        return;
+    }
     const MachineSettings& s = p_.settings;
     const bool hold = isRx720Card(s.CardType) && !p_.view.jogWindowLoaded();
     if (hold)

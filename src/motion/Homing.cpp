@@ -2,10 +2,10 @@
 
 #include "interpreter/DecoderMath.h"
 #include "interpreter/InterpreterPorts.h"
-#include "interpreter/ProgramRunner.h"
 #include "interpreter/RunnerPorts.h"
 #include "interpreter/RunSupport.h"
 #include "links/BoardCommands.h"
+#include "links/BoardGuard.h"
 #include "links/ControllerCommandLayer.h"
 #include "links/ControllerLink.h"
 #include "links/LinkStartup.h"
@@ -42,6 +42,10 @@ QString leftPadded(const QString& text, int width) {
 
 bool Homing::rx720() const {
     return r_.link.RX720InUse != 0;
+}
+
+bool Homing::allowed(BoardNeed need, const QString& refused) {
+    return BoardAllows(r_.link, r_.machine, s_.prompts, need, refused);
 }
 
 void Homing::encoderCheckingOff() {
@@ -107,6 +111,10 @@ bool Homing::homeAxis(bool xAxis, int16_t dir) {
     s_.window.MovePenTo();
     s_.mover.MachineMove(false);
     s_.window.MovePenTo();
+    // A closed link sent no move: no sensor was reached, and the homing ends as a stopped one
+    // rather than taking the counters for the sensor's position.
+    if (isRx720Card(s.CardType) && !rx720())
+        r_.run.ProgramRunning = 0;
     if (r_.run.ProgramRunning == 0) {
         if (rx720())
             readBackPosition();
@@ -225,6 +233,9 @@ void Homing::HomeMachine() {
     if (s.ZLimitDir != 0)
         m.mzpos = ZHomePosition(s, r_.tools, m.CurrentTool, s_.errors) / scale;
     loadCounters(m.mxpos, m.mzpos);
+    // The counters now hold the sensors' stored positions: the position is known again.
+    if (!isRx720Card(s.CardType) || rx720())
+        m.PositionUnknown = false;
     s_.window.SyncCanvell();
     s_.board.SetEncoderWindow(s.EncoderAutoCorrect);
     s_.window.UpdatePositionCounters();
@@ -378,6 +389,8 @@ void Homing::RtnToolFromSpecialOP() {
 void Homing::HomeToLimitsSequence() {
     MachineState& m = r_.machine;
     RunState& run = r_.run;
+    if (!allowed(BoardNeed::Link, QStringLiteral("the axes cannot be homed.")))
+        return;
     run.SpecialOperation = 3;
     s_.lock.LockUserInterface();
     s_.board.StopJog();
@@ -399,6 +412,8 @@ void Homing::HomeToLimitsSequence() {
             s_.lock.UnlockUserInterface();
             return;
         }
+        // The tool stands at the sensors the operator homed it to.
+        m.PositionUnknown = false;
     }
     m.ProgramX = m.mxpos;
     m.ProgramZ = m.mzpos;
@@ -411,6 +426,9 @@ void Homing::HomeToLimitsSequence() {
 
 void Homing::RepositionFromLimits() {
     RunState& run = r_.run;
+    if (!allowed(BoardNeed::Link, QStringLiteral("the position cannot be set from the limit "
+                                                 "sensors.")))
+        return;
     run.SpecialOperation = 6;
     if (r_.machine.MachineMode == 1) {
         s_.lock.LockUserInterface();
@@ -430,6 +448,11 @@ void Homing::ReprogramLimitSensors() {
     MachineState& m = r_.machine;
     RunState& run = r_.run;
     MachineSettings& s = r_.settings;
+    // The sensors' positions are taken from the position the program knows, and the tool then
+    // goes back to the start point.
+    if (!allowed(BoardNeed::KnownPosition,
+                 QStringLiteral("the limit sensors cannot be reprogrammed.")))
+        return;
     run.SpecialOperation = 4;
     if (m.MachineMode != 1) {
         run.SpecialOperation = 0;
@@ -471,6 +494,11 @@ void Homing::ReprogramLimitSensors() {
 
 void Homing::ReturnToolToStart() {
     RunState& run = r_.run;
+    // Only the drawing's pen goes back without the machine.
+    if (r_.machine.MachineMode == 1 &&
+        !allowed(BoardNeed::KnownPosition,
+                 QStringLiteral("the tool cannot be returned to the start point.")))
+        return;
     run.SpecialOperation = 2;
     s_.board.SendSpeedLimits();
     ReturnToStart(0);
@@ -488,13 +516,8 @@ void Homing::InitAsStartPosition() {
     // A board given up on keeps its link closed until Accept of the machine parameters connects
     // it again and holds its counters against the last position known; a load now would reach
     // no board and yet report the counters set.
-    if (link.BoardLost && link.RX720InUse == 0) {
-        s_.prompts.messageBox(ProgramRunner::ControllerOfflineText(
-                                  QStringLiteral("the position counters cannot be set.")),
-                              MsgButtons::OkOnly, MsgIcon::Exclamation,
-                              ProgramRunner::ControllerOfflineTitle());
+    if (!allowed(BoardNeed::Link, QStringLiteral("the position counters cannot be set.")))
         return;
-    }
     if (m.ControllerOnline == 0)
         m.ControllerOnline = s_.startup.InitControllerCard(s.CardType, s.CardAddress, false);
     if (!drive.SkipSpindleDriveCheck)
@@ -515,6 +538,7 @@ void Homing::InitAsStartPosition() {
     s_.window.UpdatePositionCounters();
     if (!loaded)
         return;
+    m.PositionUnknown = false;
     s_.prompts.messageBox(QStringLiteral("Position counters have been reset!"), MsgButtons::OkOnly,
                           MsgIcon::Information, kSystemMessage);
 }

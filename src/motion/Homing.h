@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <QString>
 
+enum class BoardNeed;
 class BoardCommands;
 class Clock;
 class ControllerCommandLayer;
@@ -91,6 +92,8 @@ public:
 
 private:
     bool rx720() const;
+    // The board's guard: false, with the operator told, when the operation may not go on.
+    bool allowed(BoardNeed need, const QString& refused);
     void encoderCheckingOff();
     bool homeAxis(bool xAxis, int16_t dir);
     bool waitForLimit(bool xAxis);

@@ -20,6 +20,8 @@ void NewToolPosition::accept(const QString& x, const QString& z) {
     m.mzpos = static_cast<float>(vbVal(z));
     m.CoordOffsetX = 0;
     m.CoordOffsetZ = 0;
+    // The operator has said where the tool is.
+    m.PositionUnknown = false;
     m.TargetX = m.ProgramX = m.mxpos;
     m.TargetZ = m.ProgramZ = m.mzpos;
     plotter.MovePenTo();

@@ -25,6 +25,10 @@ struct MachineState {
     AccumulatedErrors RoundingErrors;
     float PlotX = 0, PlotZ = 0;            // drawn tool position, machine coordinates
     float mxpos = 0, mzpos = 0, mapos = 0; // machine position from the counters
+    // The operator rejected the counters of a board that came back (No in its "RX720
+    // Reconnected" box): mxpos and mzpos are not where the tool is. Nothing moves to a point
+    // until the position is set again (Init As Start Position, Set New Position, homing).
+    bool PositionUnknown = false;
     float DisplayedX = 0, DisplayedZ = 0;
     float TargetX = 0, TargetZ = 0; // target of the move, program coordinates
 

@@ -1,6 +1,7 @@
 #include "wizards/BoardTurretLink.h"
 
 #include "links/BoardCommands.h"
+#include "links/BoardGuard.h"
 #include "links/CommandLayer.h"
 #include "links/ControllerLink.h"
 #include "links/LinkStartup.h"
@@ -19,6 +20,10 @@ void BoardTurretLink::WaitForToolTurretToStop(float timeout) {
     if (s_.counters)
         ::WaitForToolTurretToStop(*s_.counters, link_, machine_, s_.clock, s_.events, timeout,
                                   true);
+}
+
+bool BoardTurretLink::allowed(const QString& refused) {
+    return BoardAllows(link_, machine_, s_.prompts, BoardNeed::Link, refused);
 }
 
 void BoardTurretLink::SendSpeedLimits() {

@@ -8,6 +8,7 @@ class CommandLayer;
 class ControllerCommandLayer;
 class EventPump;
 class LinkStartup;
+class OperatorPrompts;
 struct ControllerLink;
 struct MachineState;
 
@@ -24,6 +25,7 @@ public:
         LinkStartup& startup;
         Clock& clock;
         EventPump& events;
+        OperatorPrompts& prompts;
     };
     BoardTurretLink(ControllerLink& link, const MachineState& machine, Services services)
         : link_(link), machine_(machine), s_(services) {}
@@ -33,6 +35,8 @@ public:
     // The tool change's wait, with the window live.
     void WaitForToolTurretToStop(float timeout) override;
     void SendSpeedLimits() override;
+    // The board's guard: nothing goes to a board given up on.
+    bool allowed(const QString& refused) override;
 
 private:
     ControllerLink& link_;

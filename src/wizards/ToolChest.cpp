@@ -27,6 +27,8 @@ size_t at(int tool) {
 int sign(double v) {
     return v > 0 ? 1 : (v < 0 ? -1 : 0);
 }
+
+const QString kTurretRefused = QStringLiteral("the tool turret cannot be moved.");
 } // namespace
 
 WorkingCopy LoadToolTable(const ToolTable& tools, const MachineState& machine) {
@@ -152,7 +154,7 @@ void TurretCommands::Advance() {
     const int64_t station = settings_.StepsPerToolStation;
     const int64_t steps =
         station + sign(static_cast<double>(station)) * std::llabs(settings_.StepsReverseLock);
-    if (steps == 0)
+    if (steps == 0 || !link_.allowed(kTurretRefused))
         return;
     speed();
     move(static_cast<int32_t>(steps));
@@ -168,7 +170,7 @@ void TurretCommands::RevLock() {
     if (settings_.StepsReverseLock == 0 || !turretMachine())
         return;
     const int32_t lock = lockSteps();
-    if (lock == 0)
+    if (lock == 0 || !link_.allowed(kTurretRefused))
         return;
     speed();
     move(lock);

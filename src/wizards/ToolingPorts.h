@@ -37,4 +37,10 @@ public:
     // Until the turret counter stands still between two polls or `timeout` seconds have passed.
     virtual void WaitForToolTurretToStop(float timeout) = 0;
     virtual void SendSpeedLimits() = 0;
+    // Whether the turret's commands may go to the board now; when not, the operator has been
+    // told why (`refused`: what cannot be done) and nothing is sent.
+    virtual bool allowed(const QString& refused) {
+        (void)refused;
+        return true;
+    }
 };

@@ -400,6 +400,37 @@ TEST(Homing, RepositionReportsTheDriftLoadsTheHomePositionAndReturnsToStart) {
     EXPECT_EQ(r.lock.locks, r.lock.unlocks);
 }
 
+// On a link that is closed (the operator closed it in the link's box, say) no homing move goes
+// out: the homing ends as a stopped one, with no drift report and the position as it was,
+// rather than taking the counters for the sensors' positions.
+TEST(Homing, NoMoveSentReportsNoDriftAndKeepsThePosition) {
+    struct Case {
+        const char* what;
+        void (Homing::*sequence)();
+    };
+    const Case cases[] = {{"Home To Limits", &Homing::HomeToLimitsSequence},
+                          {"Reposition from Limits", &Homing::RepositionFromLimits}};
+    for (const Case& c : cases) {
+        HomingRig r;
+        r.sys.Settings.XLimitPos = 1.0f;
+        r.sys.Settings.ZLimitPos = 0.5f;
+        r.placeAt(1234, -567);
+        const float x = r.sys.Machine.mxpos;
+        const float z = r.sys.Machine.mzpos;
+        r.engine.controller().CloseControllerPort();
+        (r.homing().*c.sequence)();
+        EXPECT_TRUE(r.sim.commandLog().isEmpty())
+            << c.what << ": " << r.sim.commandLog().join(' ').toStdString();
+        EXPECT_TRUE(r.prompts.boxes.empty())
+            << c.what << ": " << r.prompts.boxes[0].text.toStdString();
+        EXPECT_FLOAT_EQ(r.sys.Machine.mxpos, x) << c.what;
+        EXPECT_FLOAT_EQ(r.sys.Machine.mzpos, z) << c.what;
+        EXPECT_EQ(r.sys.Run.ProgramRunning, 0) << c.what;
+        EXPECT_EQ(r.sys.Run.SpecialOperation, 0) << c.what;
+        EXPECT_EQ(r.lock.locks, r.lock.unlocks) << c.what;
+    }
+}
+
 TEST(Homing, DriftReportInMillimetresAndOnlyForTheAxesWithSensors) {
     HomingRig r;
     MachineSettings& s = r.sys.Settings;

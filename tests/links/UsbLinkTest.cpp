@@ -517,7 +517,9 @@ TEST(UsbReconnect, CountersThatMovedAreTakenOnYesInMessageC) {
     EXPECT_TRUE(b.link.UsbReconnected);
 }
 
-TEST(UsbReconnect, NoStopsTheRun) {
+// No stops the run and leaves the position unknown, but the board is still set up: backlash
+// and speed limits follow the counters' read, and no counters are loaded.
+TEST(UsbReconnect, NoStopsTheRunAndLeavesThePositionUnknown) {
     struct Case {
         const char* what;
         int32_t x, z;
@@ -529,8 +531,13 @@ TEST(UsbReconnect, NoStopsTheRun) {
         b.pullAndPlugBack([&] { b.x = c.x, b.z = c.z; });
         EXPECT_EQ(b.run.ProgramRunning, 0) << c.what;
         EXPECT_FALSE(b.link.UsbReconnected) << c.what;
-        for (const QString& sent : b.hid.commands)
-            EXPECT_FALSE(sent.startsWith(QLatin1Char('F'))) << c.what;
+        EXPECT_TRUE(b.machine.PositionUnknown) << c.what;
+        const qsizetype read = b.hid.commands.lastIndexOf(QStringLiteral("E"));
+        ASSERT_GE(read, 0) << c.what;
+        EXPECT_EQ(b.hid.commands.mid(read + 1),
+                  (QStringList{QStringLiteral("D0,0,0,0"), QStringLiteral("B0,0,0,0"),
+                               QStringLiteral("F0,0,0")}))
+            << c.what;
         EXPECT_EQ(b.status.shown.last(), QStringLiteral("STATUS: Moving")) << c.what;
         EXPECT_EQ(b.window.pointer, (QList<bool>{true, false})) << c.what;
     }

@@ -22,13 +22,21 @@
 #include "ServedBoard.h"
 #include "settings/DefaultSetup.h"
 #include "settings/SetupFile.h"
+#include "wizards/BoardTurretLink.h"
+#include "wizards/forms/frmToolChest.h"
+#include "wizards/forms/MainEditor.h"
+#include "wizards/forms/ToolingDialogLaunchers.h"
+#include "wizards/ToolChest.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -820,6 +828,22 @@ INSTANTIATE_TEST_SUITE_P(Keys, frmMainHeldJogKey,
                              return std::string(info.param.name);
                          });
 
+// Closes whatever modal window an operation opens, noting its class: an operation refused
+// opens none.
+struct ModalCloser {
+    ModalCloser() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                opened << QString::fromLatin1(dialog->metaObject()->className());
+                dialog->reject();
+            }
+        });
+        timer.start(5);
+    }
+    QTimer timer;
+    QStringList opened;
+};
+
 // ---- after a lost board: runs refused with a reason, and connecting again
 
 // The program's first move runs and is read to its end (X0.3 Z-0.7, away from the start point
@@ -1041,6 +1065,234 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+// The tool chest over the window, as Options > Tool Chest opens it, its turret buttons on the
+// board; every other dialog goes to the machine parameters menu.
+struct ToolChestMenu {
+    ToolChestMenu(FaultWindow& r, ParametersMenu& parameters)
+        : editor([&r] { return r.w.completedEditor(); }),
+          screen(r.w.engine().screen(), r.w.findChild<QWidget*>(QStringLiteral("Picture1"))),
+          changer(r.state.Interpreter, r.w.engine().mCodes()),
+          turret(r.w.controllerLink(), r.state.Machine,
+                 {r.w.engine().commands(), &r.w.engine().board()->board(),
+                  &r.w.engine().board()->commands(), r.w.engine().linkStartup(), r.boardClock,
+                  r.w.eventPump(), r.prompts}),
+          launcher({r.state.Settings, r.state.Part, r.state.Tools, r.state.Machine,
+                    r.state.FileAccessed},
+                   {editor, parameters.setupFile, screen, changer, turret, r.w, r.prompts, r.dialog,
+                    r.paths},
+                   parameters.launcher, &r.w) {
+        r.w.setDialogLaunchers(launcher);
+    }
+    MainEditor editor;
+    LatheToolingScreen screen;
+    MCodeToolChange changer;
+    BoardTurretLink turret;
+    ToolingDialogLaunchers launcher;
+};
+
+// The turret's Advance and Rev Lock in the tool chest after the lost-board message send nothing
+// and say how to connect the controller again; after Accept, Advance turns the turret.
+TEST(frmMainBoardFault, ToolChestTurretButtonsAfterALostBoard) {
+    Watchdog watchdog("ToolChestTurretButtonsAfterALostBoard", 180);
+    FaultWindow r;
+    ParametersMenu parameters(r);
+    ToolChestMenu chest(r, parameters);
+    r.state.Settings.Axis3Type = 1;
+    r.state.Settings.StepsPerToolStation = 1000;
+    r.state.Settings.StepsReverseLock = 200;
+    r.state.Settings.Axis3TurretSpeed = 10000;
+    loseTheBoard(r);
+    if (HasFatalFailure())
+        return;
+    const std::array<int32_t, 4> held = r.counters();
+    const auto press = [&r](const char* button) {
+        bool shown = false;
+        onModal<frmToolChest>([&shown, button](frmToolChest* window) {
+            shown = true;
+            window->findChild<QPushButton*>(QLatin1String(button))->click();
+            window->cmdCancel->click();
+        });
+        r.action("mnuToolsToolGeom")->trigger();
+        EXPECT_TRUE(shown);
+    };
+    QString refusal;
+    QStringList sentAfterRefusals;
+    for (const char* button : {"cmdAdvanceToolTurret", "cmdRevLock"}) {
+        r.prompts.boxes.clear();
+        r.clearLog();
+        press(button);
+        const QStringList boxes = r.boxTexts();
+        const QStringList sent = r.commandLog();
+        sentAfterRefusals << sent;
+        EXPECT_TRUE(sent.isEmpty()) << button << ": " << squeezed(sent).toStdString();
+        EXPECT_EQ(r.counters(), held) << button;
+        ASSERT_EQ(boxes.size(), 1) << button << ": " << boxes.join('|').toStdString();
+        EXPECT_EQ(r.prompts.boxes[0].title, QStringLiteral("Controller is OffLine"));
+        EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("The controller is off line: ")))
+            << boxes[0].toStdString();
+        EXPECT_TRUE(
+            boxes[0].contains(QStringLiteral("Options-Machine Parameters and click Accept")))
+            << boxes[0].toStdString();
+        refusal = boxes[0];
+    }
+
+    r.prompts.onBox = [&r](const ScriptedPrompts::Box& box) {
+        if (box.title == QLatin1String("RX720 Reconnected") && box.buttons == MsgButtons::YesNo)
+            r.prompts.answers.push_front(AnswerYes);
+    };
+    parameters.accept();
+    r.prompts.onBox = nullptr;
+    ASSERT_EQ(r.state.Link.RX720InUse, 1);
+    r.clearLog();
+    r.prompts.boxes.clear();
+    press("cmdAdvanceToolTurret");
+    EXPECT_TRUE(r.commandLog().contains(QStringLiteral("M0,0,1200,0")))
+        << squeezed(r.commandLog()).toStdString();
+    EXPECT_EQ(r.counters()[2], held[2] + 980);
+    r.report(QStringLiteral("ToolChestTurretButtonsAfterALostBoard"),
+             QStringLiteral("Advance and Rev Lock refused at once; after Accept Advance turns "
+                            "the turret"),
+             refusal.section(QLatin1Char('\r'), 0, 0),
+             sentAfterRefusals.contains(QStringLiteral("Q")),
+             sentAfterRefusals.isEmpty() ? QStringLiteral("none") : squeezed(sentAfterRefusals));
+}
+
+struct RejectedCase {
+    const char* name;
+    bool switchedOff;   // the board was switched off and on (the question B), else it moved (C)
+    const char* setter; // the Control menu command that sets the position again
+};
+
+class frmMainMovesAfterARejectedReconnect : public ::testing::TestWithParam<RejectedCase> {};
+
+// No to the reconnect's question: the board is still set up (backlash and speed limits), but
+// the position counts as unknown, so a run, Continue, Return Tool To Start, Move To Point,
+// Retract Last Move, an interactive command and Reprogram Limit Sensors send nothing and say why
+// and how to set the position. Once the operator has set it, a run goes out to the
+// board and ends at its summary.
+TEST_P(frmMainMovesAfterARejectedReconnect, NothingMovesUntilThePositionIsSet) {
+    const RejectedCase c = GetParam();
+    Watchdog watchdog(c.name, 240);
+    FaultWindow r;
+    ParametersMenu menu(r);
+    r.state.Settings.XLimitDir = 1;
+    r.state.Settings.ZLimitDir = 1;
+    loseTheBoard(r);
+    if (HasFatalFailure())
+        return;
+    if (c.switchedOff)
+        r.onBoard([](BoardSimulator& sim) {
+            sim.switchOffAndOn();
+            return 0;
+        });
+    r.prompts.onBox = [&r](const ScriptedPrompts::Box& box) {
+        if (box.title == QLatin1String("RX720 Reconnected") && box.buttons == MsgButtons::YesNo)
+            r.prompts.answers.push_front(AnswerNo);
+    };
+    menu.accept();
+    r.prompts.onBox = nullptr;
+    ASSERT_EQ(r.state.Link.RX720InUse, 1);
+    const QStringList setUp = r.commandLog();
+    EXPECT_FALSE(setUp.filter(QRegularExpression(QStringLiteral("^D"))).isEmpty())
+        << squeezed(setUp).toStdString();
+    EXPECT_FALSE(setUp.filter(QRegularExpression(QStringLiteral("^B"))).isEmpty())
+        << squeezed(setUp).toStdString();
+    EXPECT_TRUE(setUp.contains(QStringLiteral("F600,4000,12000"))) << squeezed(setUp).toStdString();
+    EXPECT_TRUE(setUp.filter(QRegularExpression(QStringLiteral("^L"))).isEmpty())
+        << squeezed(setUp).toStdString();
+
+    const std::array<int32_t, 4> held = r.counters();
+    struct Refused {
+        const char* what;
+        std::function<void()> give;
+    };
+    const Refused moves[] = {
+        {"Auto Run", [&r] { r.action("mnuRunAutoRun")->trigger(); }},
+        {"Return Tool To Start", [&r] { r.action("mnuCtrlRetToStrt")->trigger(); }},
+        {"Move To Point", [&r] { r.action("cmdMoveTool")->trigger(); }},
+        {"Continue", [&r] { r.action("mnuRunCont")->trigger(); }},
+        {"Retract Last Move", [&r] { r.action("mnuRunRetractLastMove")->trigger(); }},
+        {"Interactive Command", [&r] { r.action("mnuRunInterCmd")->trigger(); }},
+        {"Reprogram Limit Sensors", [&r] { r.action("mnuCtrlReproLmts")->trigger(); }}};
+    QString refusal;
+    for (const Refused& move : moves) {
+        r.prompts.boxes.clear();
+        r.clearLog();
+        ModalCloser closer;
+        move.give();
+        closer.timer.stop();
+        const QStringList boxes = r.boxTexts();
+        const QStringList sent = r.commandLog();
+        EXPECT_TRUE(closer.opened.isEmpty()) << move.what;
+        EXPECT_TRUE(sent.isEmpty()) << move.what << ": " << squeezed(sent).toStdString();
+        EXPECT_EQ(r.counters(), held) << move.what;
+        EXPECT_TRUE(r.unlocked()) << move.what;
+        ASSERT_EQ(boxes.size(), 1) << move.what << ": " << boxes.join('|').toStdString();
+        EXPECT_EQ(r.prompts.boxes[0].title, QStringLiteral("Position Unknown")) << move.what;
+        EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("The tool's position is not known")))
+            << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains(QStringLiteral("Init As Start Position")))
+            << boxes[0].toStdString();
+        if (refusal.isEmpty()) // the run's, for the closing note
+            refusal = boxes[0];
+    }
+
+    // The operator sets the position.
+    r.prompts.boxes.clear();
+    r.clearLog();
+    const QString setter = QLatin1String(c.setter);
+    if (setter == QLatin1String("mnuCtrlSetNewPos")) {
+        onModal<frmNewToolPos>([](frmNewToolPos* window) {
+            window->txtNewToolXPos->setText(QStringLiteral("0.4"));
+            window->txtNewToolZPos->setText(QStringLiteral("-0.5"));
+            window->cmdAccept->click();
+        });
+    } else if (setter == QLatin1String("mnuCtrlHomeLmts")) {
+        // Beyond every point the program and the return to the start point reach.
+        r.onBoard([&held](BoardSimulator& sim) {
+            sim.setLimit(2, 0, std::max(held[0] + 800, 8000)); // X M1+
+            sim.setLimit(4, 1, std::max(held[1] + 800, 3200)); // Z M2+
+            return 0;
+        });
+    }
+    r.action(c.setter)->trigger();
+    for (const auto& box : r.prompts.boxes)
+        EXPECT_NE(box.title, QStringLiteral("Position Unknown")) << box.text.toStdString();
+
+    // Now the run goes out to the board.
+    r.prompts.boxes.clear();
+    r.run();
+    const QStringList log = r.commandLog();
+    const QStringList boxes = r.boxTexts();
+    EXPECT_FALSE(log.filter(QRegularExpression(QStringLiteral("^M"))).isEmpty())
+        << squeezed(log).toStdString();
+    EXPECT_EQ(boxes.filter(QRegularExpression(QStringLiteral("^End of Program\\."))).size(), 1)
+        << boxes.join('|').toStdString();
+    for (const auto& box : r.prompts.boxes)
+        EXPECT_NE(box.title, QStringLiteral("Position Unknown")) << box.text.toStdString();
+    EXPECT_TRUE(r.unlocked());
+    r.report(QLatin1String(c.name),
+             QStringLiteral("No to the reconnect; the run and every move to a point refused; "
+                            "then ") +
+                 r.action(c.setter)->text().remove(QLatin1Char('&')) +
+                 QStringLiteral(" and the run completes"),
+             refusal.section(QLatin1Char('\r'), 0, 0), setUp.contains(QStringLiteral("Q")),
+             QStringLiteral("set-up ") +
+                 squeezed(setUp.filter(QRegularExpression(QStringLiteral("^[DBF]")))) +
+                 QStringLiteral("; none for the refused moves"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Setters, frmMainMovesAfterARejectedReconnect,
+    ::testing::Values(RejectedCase{"SwitchedOffNoThenInitAsStartPosition", true,
+                                   "mnuCtrlInitStrtPos"},
+                      RejectedCase{"MovedNoThenSetNewPosition", false, "mnuCtrlSetNewPos"},
+                      RejectedCase{"MovedNoThenHomeToLimits", false, "mnuCtrlHomeLmts"},
+                      RejectedCase{"SwitchedOffNoThenHomeToLimits", true, "mnuCtrlHomeLmts"}),
+    [](const ::testing::TestParamInfo<RejectedCase>& info) {
+        return std::string(info.param.name);
+    });
+
 struct CounterLoadCase {
     const char* name;
     const char* command; // the Control menu command that loads the counters
@@ -1162,6 +1414,91 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CounterLoadCase>& info) {
         return std::string(info.param.name);
     });
+
+// ---- after a lost board: every operation that needs the board refused
+
+struct RefusedCase {
+    const char* name;
+    const char* action; // the menu item the operator chooses, or
+    const char* button; // the main window's button the operator clicks
+};
+
+class frmMainOperationsAfterALostBoard : public ::testing::TestWithParam<RefusedCase> {};
+
+// With limit sensors on both axes: after the lost-board message each operation that needs the
+// board sends nothing, opens no window, keeps the position, the outputs and the counters on
+// screen as they were, and says in one box that the controller is off line and how to connect
+// it again.
+TEST_P(frmMainOperationsAfterALostBoard, RefusedWithTheWayBackAndNothingSent) {
+    const RefusedCase c = GetParam();
+    Watchdog watchdog(c.name, 120);
+    FaultWindow r;
+    r.state.Settings.XLimitDir = 1;
+    r.state.Settings.ZLimitDir = 1;
+    loseTheBoard(r);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(r.state.Machine.MachineMode, 1);
+    const float lastX = r.state.Machine.mxpos;
+    const float lastZ = r.state.Machine.mzpos;
+    const QString shownX = r.label("lblCounterX");
+    const QString shownZ = r.label("lblCounterZ");
+    const auto outputs = r.state.Machine.OutputStates;
+    const int16_t spindle = r.state.Machine.SpindleState;
+    const std::array<int32_t, 4> held = r.counters();
+
+    ModalCloser closer;
+    if (c.action) {
+        r.action(c.action)->trigger();
+    } else {
+        QToolButton* b = r.w.findChild<QToolButton*>(QLatin1String(c.button));
+        ASSERT_NE(b, nullptr);
+        b->click();
+    }
+    closer.timer.stop();
+
+    const QStringList boxes = r.boxTexts();
+    const QStringList sent = r.commandLog();
+    EXPECT_TRUE(closer.opened.isEmpty()) << closer.opened.join(' ').toStdString();
+    EXPECT_TRUE(sent.isEmpty()) << sent.join(' ').toStdString();
+    EXPECT_EQ(r.counters(), held);
+    EXPECT_FLOAT_EQ(r.state.Machine.mxpos, lastX);
+    EXPECT_FLOAT_EQ(r.state.Machine.mzpos, lastZ);
+    EXPECT_EQ(r.label("lblCounterX"), shownX);
+    EXPECT_EQ(r.label("lblCounterZ"), shownZ);
+    EXPECT_EQ(r.state.Machine.OutputStates, outputs);
+    EXPECT_EQ(r.state.Machine.SpindleState, spindle);
+    EXPECT_TRUE(r.state.Link.BoardLost);
+    EXPECT_EQ(r.state.Run.SpecialOperation, 0);
+    EXPECT_TRUE(r.unlocked());
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_EQ(r.prompts.boxes[0].title, QStringLiteral("Controller is OffLine"));
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("The controller is off line: ")))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Options-Machine Parameters and click Accept")))
+        << boxes[0].toStdString();
+    r.report(QLatin1String(c.name), QStringLiteral("refused at once"),
+             boxes[0].section(QLatin1Char('\r'), 0, 0), sent.contains(QStringLiteral("Q")),
+             sent.isEmpty() ? QStringLiteral("none") : squeezed(sent));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, frmMainOperationsAfterALostBoard,
+    ::testing::Values(
+        RefusedCase{"JogToolAfterALostBoard", "mnuCtrlJog", nullptr},
+        RefusedCase{"MoveToPointAfterALostBoard", "cmdMoveTool", nullptr},
+        RefusedCase{"ReturnToolToStartAfterALostBoard", "mnuCtrlRetToStrt", nullptr},
+        RefusedCase{"HomeToLimitsAfterALostBoard", "mnuCtrlHomeLmts", nullptr},
+        RefusedCase{"RepositionFromLimitsAfterALostBoard", "mnuCtrlRepoFrmLmts", nullptr},
+        RefusedCase{"ReprogramLimitSensorsAfterALostBoard", "mnuCtrlReproLmts", nullptr},
+        RefusedCase{"DiagnosticsAfterALostBoard", "mnuCtrlDiag", nullptr},
+        RefusedCase{"RetractLastMoveAfterALostBoard", "mnuRunRetractLastMove", nullptr},
+        RefusedCase{"ContinueAfterALostBoard", "mnuRunCont", nullptr},
+        RefusedCase{"InteractiveCommandAfterALostBoard", "mnuRunInterCmd", nullptr},
+        RefusedCase{"SpindleButtonAfterALostBoard", nullptr, "cmdSpindleCtrl"},
+        RefusedCase{"CoolantButtonAfterALostBoard", nullptr, "cmdCoolantCtrl"},
+        RefusedCase{"ChuckButtonAfterALostBoard", nullptr, "cmdChuckCtrl"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 // A board that was never connected (off line at start-up) is still given the start point when
 // Accept connects it.

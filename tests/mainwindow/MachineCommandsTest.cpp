@@ -1,6 +1,7 @@
 #include "mainwindow/InterfaceLock.h"
 #include "interpreter/InterpreterPorts.h"
 #include "links/CommandLayer.h"
+#include "links/ControllerLink.h"
 #include "links/SpindleDrive.h"
 #include "mainwindow/MachineCommands.h"
 #include "settings/MachineSettings.h"
@@ -139,17 +140,18 @@ struct Rig {
     TracingCommands commands{trace};
     TracingMoves moves{trace, machine};
     TracingDialogs dialogs{trace};
+    ControllerLink link;
     // Selecting the Machine option switches the mode, as its handler does with the controller
     // on line.
-    MachineCommands machineCommands{MachineCommands::Parts{
-        machine, run, prompts, lock, status, controller, motion,
-        [this] { trace.push_back("offline notice"); },
-        [this] {
-            trace.push_back("select machine");
-            machine.MachineMode = 1;
-        },
-        [this] { trace.push_back("counters"); }, settings, part, messages, spindle, drives,
-        commands, moves, dialogs}};
+    MachineCommands machineCommands{
+        MachineCommands::Parts{machine, run, prompts, lock, status, controller, motion,
+                               [this] { trace.push_back("offline notice"); },
+                               [this] {
+                                   trace.push_back("select machine");
+                                   machine.MachineMode = 1;
+                               },
+                               [this] { trace.push_back("counters"); }, settings, part, messages,
+                               spindle, drives, commands, moves, dialogs, link}};
 };
 
 TEST(MachineCommands, CheckProgModeAnswers) {

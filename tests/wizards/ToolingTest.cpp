@@ -685,10 +685,9 @@ TEST(ToolChest, AdvanceMovesTheSimulatedTurret) {
     b.settings.StepsPerToolStation = 1000;
     b.settings.StepsReverseLock = 200;
     b.settings.Axis3TurretSpeed = 10000;
-    BoardTurretLink link(
-        b.link, b.machine,
-        {b.board.commands(), &b.board.board(), &b.board.commands(), b.board.startup(), b.clock,
-         b.pump});
+    BoardTurretLink link(b.link, b.machine,
+                         {b.board.commands(), &b.board.board(), &b.board.commands(),
+                          b.board.startup(), b.clock, b.pump, b.prompts});
     toolchest::TurretCommands turret(b.settings, b.machine, link);
     turret.Advance();
     QStringList moves;

@@ -1,4 +1,6 @@
 #include "mainwindow/forms/frmMain.h"
+
+#include "links/BoardGuard.h"
 #include "platform/OperatorPrompts.h"
 #include "settings/MachineState.h"
 #include "settings/RunState.h"
@@ -19,6 +21,9 @@ void frmMain::mnuCtrlDiag_Click() {
         if (!mode || *mode != 1)
             return;
     }
+    if (!machineCommands_->BoardAllows(BoardNeed::Link,
+                                       QStringLiteral("the diagnostics cannot run.")))
+        return;
     state_.Run.SpecialOperation = 5;
     if (diagnosticsWindow_)
         diagnosticsWindow_->showDiagnostics();

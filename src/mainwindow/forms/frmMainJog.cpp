@@ -4,6 +4,7 @@
 #include "mainwindow/forms/frmMain.h"
 
 #include "engine/RunEngine.h"
+#include "links/BoardGuard.h"
 #include "motion/EncoderReadout.h"
 #include "motion/forms/frmDRO.h"
 #include "motion/forms/frmJogTool2.h"
@@ -57,7 +58,9 @@ void frmMain::connectJogCommands() {
 }
 
 void frmMain::mnuCtrlJog_Click() {
-    if (machineCommands_->CheckProgMode() != std::optional<int16_t>(1))
+    if (machineCommands_->CheckProgMode() != std::optional<int16_t>(1) ||
+        !machineCommands_->BoardAllows(BoardNeed::Link,
+                                       QStringLiteral("the tool cannot be jogged.")))
         return;
     state_.Run.SpecialOperation = 6;
     SetStatusPanel(*this, 2, QStringLiteral("STATUS: Jog Mode"));

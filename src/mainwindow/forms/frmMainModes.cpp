@@ -4,7 +4,7 @@
 #include "mainwindow/forms/frmMainJog.h"
 
 #include "engine/RunEngine.h"
-#include "interpreter/ProgramRunner.h"
+#include "links/BoardGuard.h"
 #include "links/forms/frmSpindleMsg.h"
 #include "motion/forms/frmMove2Point.h"
 #include "motion/forms/frmNewToolPos.h"
@@ -95,7 +95,9 @@ void frmMain::pressCoolantButton() {
 }
 
 void frmMain::cmdMoveTool_Click() {
-    if (machineCommands_->CheckProgMode() != int16_t{1}) {
+    if (machineCommands_->CheckProgMode() != int16_t{1} ||
+        !machineCommands_->BoardAllows(BoardNeed::KnownPosition,
+                                       QStringLiteral("the tool cannot be moved to a point."))) {
         state_.Run.SpecialOperation = 0;
         return;
     }
@@ -124,13 +126,9 @@ void frmMain::mnuCtrlSetNewPos_Click() {
     MachineState& m = state_.Machine;
     // As Init As Start Position: a board given up on is connected again only by Accept of the
     // machine parameters, which holds its counters against the last position known.
-    if (state_.Link.BoardLost && state_.Link.RX720InUse == 0) {
-        prompts_.messageBox(ProgramRunner::ControllerOfflineText(
-                                QStringLiteral("the position counters cannot be set.")),
-                            MsgButtons::OkOnly, MsgIcon::Exclamation,
-                            ProgramRunner::ControllerOfflineTitle());
+    if (!machineCommands_->BoardAllows(BoardNeed::Link,
+                                       QStringLiteral("the position counters cannot be set.")))
         return;
-    }
     if (m.ControllerOnline == 0)
         m.ControllerOnline = engine_->linkStartup().InitControllerCard(
             state_.Settings.CardType, state_.Settings.CardAddress, true);

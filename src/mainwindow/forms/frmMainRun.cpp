@@ -13,6 +13,7 @@
 #include "display/InteractiveCommand.h"
 #include "engine/RunEngine.h"
 #include "interpreter/DecoderMath.h"
+#include "links/BoardGuard.h"
 #include "platform/AppPaths.h"
 #include "platform/OperatorPrompts.h"
 #include "platform/SerialPort.h"
@@ -154,7 +155,7 @@ void frmMain::buildEngine() {
         [this] { mode_->selectMachineMode(); },
         [this] { engine_->status().UpdatePositionCounters(); }, state_.Settings, state_.Part,
         state_.Messages, state_.SpindleLink, engine_->drives(), engine_->commands(),
-        engine_->moves(), runDialogs_});
+        engine_->moves(), runDialogs_, state_.Link});
     encoderSync_ = std::make_unique<EncoderBoardSync>(
         state_.Settings, state_.Link, engine_->commands(), devices_.encoderBoard, prompts_, *this);
 
@@ -380,6 +381,11 @@ void frmMain::mnuRunCont_Click() {
         return;
     if (run.CurrentLine >= state_.Program.ProgramLineCount)
         return;
+    // The run goes on with a move, before the runner's own checks.
+    if (m.MachineMode == 1 &&
+        !machineCommands_->BoardAllows(BoardNeed::KnownPosition,
+                                       QStringLiteral("the program cannot run on the machine.")))
+        return;
     if (m.GraphicsMode == 1)
         run.PlotResult = 0;
     if (m.MachineMode == 1)
@@ -426,6 +432,11 @@ void frmMain::mnuRunCont_Click() {
 }
 
 void frmMain::mnuRunInterCmd_Click() {
+    // Each command is a line of a program, run at once.
+    if (state_.Machine.MachineMode == 1 &&
+        !machineCommands_->BoardAllows(BoardNeed::KnownPosition,
+                                       QStringLiteral("the command cannot run on the machine.")))
+        return;
     InteractiveCommand command(
         {state_.Run,
          state_.Machine,
