@@ -366,15 +366,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, frmMainSyntaxStop,
 
 namespace {
 
-// The board's answers and what the end of a stop sends itself: the outputs switched off, the
-// hold released, the speed limits, the encoder window and the closing stop. Nothing else may
-// reach the board once the operator has stopped a run.
-bool stopsOwnCommand(const QString& command) {
-    static const QRegularExpression own(
-        QStringLiteral("^(Q|\\}|C\\d,1|F[\\d,]+|w[\\d,]*|E1?|S|\\$|/|>\\d+|%|\\?)$"));
-    return own.match(command).hasMatch();
-}
-
 // Stop Program in the expression error box that opens while a line's variables and
 // expressions are worked out ends the run with that line: neither its M code (spindle,
 // coolant, tool change, the M01 stop) nor its move is carried out, in Machine or Graphic mode,

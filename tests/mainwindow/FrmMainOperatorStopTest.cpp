@@ -1,7 +1,7 @@
 // The operator stops or pauses the machine from the real main window, with the simulator behind
 // COM1: Cancel in the Interactive Command window while a typed move runs, a pause the board holds
-// and then ends by itself, and Abort or Stop in the pause box during homing, a Move To Point move
-// and a run. Each scenario prints one line, "STOP|scenario|commands after the operator's action",
+// and then ends by itself, Abort or Stop in the pause box during homing, a Move To Point move and
+// a run, and Stop in the pause box of a single-step run. Each scenario prints one line, "STOP|scenario|commands after the operator's action",
 // and records the same as a test property.
 #include "display/forms/frmInteractiveCmd.h"
 #include "display/forms/frmKeyPause.h"
@@ -349,6 +349,10 @@ TEST_P(frmMainPauseStop, TheBoardStopsBeforeItsHoldIsReleased) {
     EXPECT_TRUE(release < 0 || stop < release) << squeezed(after).toStdString();
     EXPECT_FALSE(r.moving());
     EXPECT_EQ(r.counters(), atBox) << "the board moved after the operator stopped it";
+    // Nothing of the line after the stopped move, not even its speed, reaches the board.
+    for (const QString& command : after)
+        EXPECT_TRUE(stopsOwnCommand(command))
+            << command.toStdString() << " in " << squeezed(after).toStdString();
     r.expectDisplayAtTheCounters();
     EXPECT_EQ(r.state.Run.ProgramRunning, 0);
     EXPECT_EQ(r.state.Run.SpecialOperation, 0);
@@ -365,5 +369,70 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PauseStopCase>& info) {
         return std::string(info.param.name);
     });
+
+// ---- Stop in the pause box of a single-step run
+
+struct StepStopCase {
+    const char* name;
+    const char* line; // the line the box opens before
+};
+
+class frmMainStepStop : public ::testing::TestWithParam<StepStopCase> {};
+
+// Step runs a line at a time, the pause box opening before each. Stop Program in the box that
+// opens before a spindle, coolant or move line ends the run there: the board gets the stop's
+// own commands and nothing of that line.
+TEST_P(frmMainStepStop, TheLineAfterTheBoxIsNotRun) {
+    const StepStopCase c = GetParam();
+    StopWindow r;
+    r.state.Settings.SpindleSpeedPause = 0;
+    r.load((QByteArray("G00 X0.4\r\n") + c.line + "\r\nG00 Z-0.2\r\nM02\r\n").constData());
+    r.clearLog();
+    int boxes = 0;
+    qsizetype stoppedAfter = -1;
+    std::array<int32_t, 4> atStop{};
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<frmKeyPause*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        // Step over the first line; stop before the second.
+        if (++boxes == 1) {
+            box->cmdStep->click();
+            return;
+        }
+        atStop = r.counters();
+        stoppedAfter = r.commandLog().size();
+        box->cmdStop->click();
+    });
+    watch.start(5);
+    r.action("mnuRunStep")->trigger();
+    watch.stop();
+
+    ASSERT_EQ(boxes, 2);
+    ASSERT_GE(stoppedAfter, 0);
+    const QStringList after = r.commandLog().mid(stoppedAfter);
+    for (const QString& command : after)
+        EXPECT_TRUE(stopsOwnCommand(command))
+            << command.toStdString() << " in " << squeezed(after).toStdString();
+    const auto outputs = r.onBoard([](BoardSimulator& sim) { return sim.outputs(); });
+    EXPECT_EQ(outputs[1], 1) << "the spindle is on";
+    EXPECT_EQ(outputs[2], 1) << "the coolant is on";
+    EXPECT_EQ(r.state.Machine.SpindleState, 0);
+    EXPECT_EQ(r.state.Machine.CoolantOn, 0);
+    EXPECT_EQ(r.counters(), atStop);
+    EXPECT_EQ(r.counters()[0], 3200) << "the first line ran";
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    EXPECT_TRUE(r.action("mnuRunAutoRun")->isEnabled());
+    report(c.name, after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, frmMainStepStop,
+                         ::testing::Values(StepStopCase{"StepStopBeforeM03", "M03"},
+                                           StepStopCase{"StepStopBeforeM08", "M08"},
+                                           StepStopCase{"StepStopBeforeAMove", "G01 Z-0.1 F20"}),
+                         [](const ::testing::TestParamInfo<StepStopCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
