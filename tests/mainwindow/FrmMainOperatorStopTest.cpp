@@ -270,7 +270,8 @@ struct PauseStopCase {
     const char* name;
     Operation operation;
     Answer answer;
-    const char* button; // the stop button's caption
+    const char* button;         // the stop button's caption
+    const char* line = nullptr; // a run's line between its feed and its rapid
 };
 
 class frmMainPauseStop : public ::testing::TestWithParam<PauseStopCase> {};
@@ -284,7 +285,9 @@ TEST_P(frmMainPauseStop, TheBoardStopsBeforeItsHoldIsReleased) {
     r.state.Settings.XLimitDir = 1;
     r.state.Settings.ZLimitDir = 1;
     if (c.operation == Operation::Run)
-        r.load("G01 Z-1.5 F5\r\nG00 X0.6\r\nM02\r\n");
+        r.load((QByteArray("G01 Z-1.5 F5\r\n") + (c.line ? QByteArray(c.line) + "\r\n" : "") +
+                "G00 X0.6\r\nM02\r\n")
+                   .constData());
     r.clearLog();
     const auto start = r.counters();
     // How far the operation has gone before the key: steps on its axis.
@@ -353,6 +356,9 @@ TEST_P(frmMainPauseStop, TheBoardStopsBeforeItsHoldIsReleased) {
     for (const QString& command : after)
         EXPECT_TRUE(stopsOwnCommand(command))
             << command.toStdString() << " in " << squeezed(after).toStdString();
+    EXPECT_EQ(r.onBoard([](BoardSimulator& sim) { return sim.outputs(); })[2], 1)
+        << "the coolant is on";
+    EXPECT_EQ(r.state.Machine.CoolantOn, 0);
     r.expectDisplayAtTheCounters();
     EXPECT_EQ(r.state.Run.ProgramRunning, 0);
     EXPECT_EQ(r.state.Run.SpecialOperation, 0);
@@ -365,7 +371,11 @@ INSTANTIATE_TEST_SUITE_P(
         PauseStopCase{"HomingAbort", Operation::Homing, Answer::Button, "&Abort"},
         PauseStopCase{"MoveToPointAbort", Operation::MoveToPoint, Answer::Button, "&Abort"},
         PauseStopCase{"RunStopProgram", Operation::Run, Answer::Button, "Stop &Program"},
-        PauseStopCase{"RunPauseBoxClosed", Operation::Run, Answer::CloseBox, "Stop &Program"}),
+        PauseStopCase{"RunPauseBoxClosed", Operation::Run, Answer::CloseBox, "Stop &Program"},
+        // The feed runs in a contour block that the coolant line waits for: stopped meanwhile,
+        // the coolant never comes on.
+        PauseStopCase{"RunStopBeforeCoolant", Operation::Run, Answer::Button, "Stop &Program",
+                      "M08"}),
     [](const ::testing::TestParamInfo<PauseStopCase>& info) {
         return std::string(info.param.name);
     });
