@@ -316,6 +316,9 @@ void MCodes::rawCommand() {
         return;
     p_.controller.ReadCounters();
     p_.window.UpdatePositionCounters();
+    // The read lets the pause key act: a run stopped there sends no command of the line.
+    if (!p_.run.running())
+        return;
     // Controller commands are case-sensitive: the argument goes out as the program wrote it.
     const QString command = BlockTokenizer::GetCommandArgument(u"M94", lineAsWritten());
     if (command.isEmpty())
