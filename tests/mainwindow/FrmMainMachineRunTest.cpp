@@ -433,10 +433,11 @@ TEST_P(frmMainExpressionStop, NothingOfTheLineRunsAfterStop) {
             seen << b.text.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0,
                                    QString::SectionSkipEmpty);
         const QStringList after = c.machine ? r.commandLog().mid(stoppedAfter) : QStringList();
-        const QString line = QStringLiteral("STOP|") + QLatin1String(c.name) +
-                             (checked ? QStringLiteral(" (check on)") : QStringLiteral(" (check off)")) +
-                             QLatin1Char('|') + seen.join(QStringLiteral(" / ")) +
-                             QLatin1Char('|') + (after.isEmpty() ? QStringLiteral("none") : squeezed(after));
+        const QString line =
+            QStringLiteral("STOP|") + QLatin1String(c.name) +
+            (checked ? QStringLiteral(" (check on)") : QStringLiteral(" (check off)")) +
+            QLatin1Char('|') + seen.join(QStringLiteral(" / ")) + QLatin1Char('|') +
+            (after.isEmpty() ? QStringLiteral("none") : squeezed(after));
         std::printf("%s\n", line.toLocal8Bit().constData());
         std::fflush(stdout);
         if (c.machine) {
