@@ -5,6 +5,7 @@
 // "STOP|scenario|commands after the operator's action", and records the same as a test property.
 #include "display/forms/frmInteractiveCmd.h"
 #include "display/forms/frmKeyPause.h"
+#include "display/forms/frmSyntaxError.h"
 #include "engine/RunEngine.h"
 #include "motion/forms/frmMove2Point.h"
 #include "OnModal.h"
@@ -444,5 +445,55 @@ INSTANTIATE_TEST_SUITE_P(Lines, frmMainStepStop,
                          [](const ::testing::TestParamInfo<StepStopCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// ---- Stop in the Syntax Error window of a typed line
+
+// A line typed in the Interactive Command window whose expression cannot be worked out: Stop
+// Program in the Syntax Error window ends the typed line there, so its spindle start never
+// reaches the board, and the window takes the next line as before.
+TEST(frmMainInteractiveStop, StopInTheErrorBoxEndsTheTypedLine) {
+    StopWindow r;
+    r.state.Settings.SpindleSpeedPause = 0;
+    r.clearLog();
+    int errorBoxes = 0;
+    qsizetype stoppedAfter = -1;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<frmSyntaxError*>(QApplication::activeModalWidget())) {
+            ++errorBoxes;
+            stoppedAfter = r.commandLog().size();
+            box->cmdStop->click();
+        }
+    });
+    bool shown = false;
+    qsizetype afterSecond = -1;
+    onModal<frmInteractiveCmd>([&](frmInteractiveCmd* dialog) {
+        shown = true;
+        watch.start(5);
+        dialog->txtInteractiveCmd->setText(QStringLiteral("M03 S[FOO(2)]"));
+        dialog->cmdAccept->click();
+        watch.stop();
+        afterSecond = r.commandLog().size();
+        dialog->txtInteractiveCmd->setText(QStringLiteral("M08"));
+        dialog->cmdAccept->click();
+        dialog->reject();
+    });
+    r.action("mnuRunInterCmd")->trigger();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(errorBoxes, 1);
+    ASSERT_GE(stoppedAfter, 0);
+    const QStringList log = r.commandLog();
+    const QStringList after = log.mid(stoppedAfter, afterSecond - stoppedAfter);
+    for (const QString& command : after)
+        EXPECT_TRUE(stopsOwnCommand(command))
+            << command.toStdString() << " in " << squeezed(after).toStdString();
+    EXPECT_EQ(r.onBoard([](BoardSimulator& sim) { return sim.outputs(); })[1], 1)
+        << "the spindle is on";
+    EXPECT_EQ(r.state.Machine.SpindleState, 0);
+    // The next typed line runs: the coolant comes on.
+    EXPECT_TRUE(log.mid(afterSecond).contains(QStringLiteral("C2,0")))
+        << squeezed(log.mid(afterSecond)).toStdString();
+    report("InteractiveErrorBoxStop", after);
+}
 
 } // namespace
