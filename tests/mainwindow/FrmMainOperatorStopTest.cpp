@@ -1,8 +1,9 @@
 // The operator stops or pauses the machine from the real main window, with the simulator behind
 // COM1: Cancel in the Interactive Command window while a typed move runs, a pause the board holds
 // and then ends by itself, Abort or Stop in the pause box during homing, a Move To Point move and
-// a run, and Stop in the pause box of a single-step run. Each scenario prints one line,
-// "STOP|scenario|commands after the operator's action", and records the same as a test property.
+// a run, Stop in the pause box of a single-step run and in the Syntax Error window of a typed
+// line. Each scenario prints one line, "STOP|scenario|commands after the operator's action", and
+// records the same as a test property.
 #include "display/forms/frmInteractiveCmd.h"
 #include "display/forms/frmKeyPause.h"
 #include "display/forms/frmSyntaxError.h"
