@@ -62,6 +62,10 @@ bool LineDecoder::wordText(QChar letter, QStringView& text) {
 void LineDecoder::DecodeNC() {
     InterpreterState& s = p_.state;
     QString& a2 = s.a2;
+    // Every step below may open a window (an expression's error box, a variable's message, the
+    // drive's questions) or let the pause key act; once one of them has stopped the run, the
+    // rest of the line is left undone.
+    const LineRun line(p_.run);
 
     // 1. The stop message: a "/" in the first column skips the line.
     if (!s.StopMessage.isEmpty())
@@ -81,6 +85,8 @@ void LineDecoder::DecodeNC() {
             }
         }
     }
+    if (line.stopped())
+        return;
 
     // 2. Upper case without the blanks at the ends; an unchanged line is not copied.
     const QStringView trimmed = trimBlanks(a2);
@@ -100,18 +106,28 @@ void LineDecoder::DecodeNC() {
         const bool modal = p_.words.FindCodeChar(a2, QLatin1Char('G')) == 0 &&
                            p_.words.FindCodeChar(a2, QLatin1Char('M')) == 0;
         if ((g >= 0 && g < 96) || m > 0 || modal)
-            substitute(g);
+            substitute(g, line);
     }
+    if (line.stopped())
+        return;
 
     readRepeatCount();
+    if (line.stopped())
+        return;
     spindleFirstPass(g, m);
+    if (line.stopped())
+        return;
     spindleSecondPass();
+    if (line.stopped())
+        return;
 
     // 7. One M code per line, and nothing else on it.
     const int32_t mAt = p_.words.FindCodeChar(a2, QLatin1Char('M'));
     if (mAt > 0) {
-        s.mcode = twoDigitCode(a2, mAt);
         CheckLetterO(a2);
+        if (line.stopped())
+            return;
+        s.mcode = twoDigitCode(a2, mAt);
         p_.mcodes.ProcessMCode();
         return;
     }
@@ -119,6 +135,8 @@ void LineDecoder::DecodeNC() {
     // 8. The G code, or the modal one; a label line without G does nothing.
     const int32_t gAt = p_.words.FindCodeChar(a2, QLatin1Char('G'));
     p_.pump.yield();
+    if (line.stopped())
+        return;
     if (gAt == 0) {
         if (a2.startsWith(QLatin1Char('#')))
             return;
@@ -127,17 +145,26 @@ void LineDecoder::DecodeNC() {
         s.CurrentGCode = twoDigitCode(a2, gAt);
     }
     CheckLetterO(a2);
+    if (line.stopped())
+        return;
     if (running())
         dispatch();
+    if (line.stopped())
+        return;
     spindleThirdPass(g, m);
 }
 
-void LineDecoder::substitute(int16_t gValue) {
+void LineDecoder::substitute(int16_t gValue, const LineRun& line) {
     InterpreterState& s = p_.state;
     p_.vars.PreDecodeVariables(s.a2, u"=", ProgramVariables::Mode::Line);
+    // A variable's message that stopped the run is the last word on the line.
+    if (line.stopped())
+        return;
     if (gValue == 28)
         p_.vars.SetCNCVar();
     p_.vars.DecodeVariables();
+    if (line.stopped())
+        return;
     QString evaluated = p_.tokenizer.EvaluateBlockExpressions(s.a2);
     if (s.PendingError != 0)
         reportPending();

@@ -16,6 +16,7 @@ class DecoderDisplay;
 class DwellTimer;
 class ErrorReporter;
 class EventPump;
+class LineRun;
 class OperatorPrompts;
 class ProgramVariables;
 class SpindleDrives;
@@ -74,7 +75,7 @@ private:
     void reportPending();
     // The value text of a word of a2 (letter found outside comments, followed by text).
     bool wordText(QChar letter, QStringView& text);
-    void substitute(int16_t gValue);
+    void substitute(int16_t gValue, const LineRun& line);
     void readRepeatCount();
     void spindleFirstPass(int16_t gValue, int16_t mValue);
     void spindleSecondPass();

@@ -45,10 +45,15 @@ void MCodes::output(int16_t outputNo, int16_t state, int16_t& flag) {
 void MCodes::ProcessMCode() {
     MachineState& m = p_.machine;
     RunWindow& w = p_.window;
+    const LineRun line(p_.run);
     if (m.MachineMode == 1 && p_.link.RX720InUse != 0 && m.ContourActive != 0) {
         p_.controller.RefreshCounters();
         p_.controller.ResetContourBuffer();
     }
+    // The moves of an open contour block run to their end first; a stop meanwhile (the pause
+    // box, a lost board) leaves the code undone.
+    if (line.stopped())
+        return;
 
     const int16_t code = p_.interp.mcode;
     switch (code) {
@@ -311,6 +316,9 @@ void MCodes::rawCommand() {
         return;
     p_.controller.ReadCounters();
     p_.window.UpdatePositionCounters();
+    // The read lets the pause key act: a run stopped there sends no command of the line.
+    if (!p_.run.running())
+        return;
     // Controller commands are case-sensitive: the argument goes out as the program wrote it.
     const QString command = BlockTokenizer::GetCommandArgument(u"M94", lineAsWritten());
     if (command.isEmpty())

@@ -50,6 +50,9 @@ bool ArcMover::runNativeArc() {
     m.MoveZSteps = p_.motion.ZToSteps(m.ProgramZ - m.CoordOffsetZ - m.mzpos);
 
     for (;;) {
+        // A run stopped since the chords were drawn, or in the pause box below, sends no arc.
+        if (!run.running())
+            return false;
         m.TargetX = m.ProgramX - m.CoordOffsetX;
         m.TargetZ = m.ProgramZ - m.CoordOffsetZ;
         if (set.ExternalSyncActive == 1)
@@ -119,6 +122,9 @@ bool ArcMover::runNativeArc() {
         } else {
             if (code == 129 || code == 185)
                 p_.motion.ShowKeyPause();
+            // Stop in the pause box ends the run with the arc: no closing move follows.
+            if (!run.running())
+                return false;
             break;
         }
 

@@ -212,21 +212,22 @@ std::optional<bool> ProgramRunner::runLines() {
             // Shares the line's text; the decoder's rewrite detaches it.
             in.a2 = program.ProgramLines.at(n);
             const bool comment = in.a2.startsWith(QLatin1Char('/'));
+            // Stop in the pause box or in the Syntax Error window ends the run before anything
+            // of the line is done: no move, output or message of it; the loop ends at its next
+            // test.
+            const LineRun line(run);
             if (run.SingleStepMode == 1 && n < program.ProgramLineCount &&
                 !(comment && run.SkipComments == -1))
                 p_.dialogs.ShowKeyPause();
-            // Stop in the Syntax Error window ends the run before anything of the faulty line
-            // is done: no move, output or message of it; the loop ends at its next test.
-            bool stoppedAtCheck = false;
-            if (w.checkSyntaxTicked() &&
-                !in.a2.startsWith(QLatin1String("M25"), Qt::CaseInsensitive)) {
-                const bool running = run.ProgramRunning == -1;
+            if (!line.stopped() && w.checkSyntaxTicked() &&
+                !in.a2.startsWith(QLatin1String("M25"), Qt::CaseInsensitive))
                 s_.tokenizer.CheckBlockSyntax(in.a2);
-                stoppedAtCheck = running && run.ProgramRunning != -1;
-            }
-            if (!stoppedAtCheck) {
+            if (!line.stopped()) {
                 s_.decoder.DecodeNC();
-                if (run.CurrentLine == program.ProgramLineCount && p_.link.ContourBlockOpen) {
+                // The last line's open contour block is run by an end of its own, unless a stop
+                // during the line has ended the run before its end.
+                if (!line.stopped() && run.CurrentLine == program.ProgramLineCount &&
+                    p_.link.ContourBlockOpen) {
                     in.a2 = m02;
                     s_.decoder.DecodeNC();
                 }

@@ -47,8 +47,11 @@ void SyntaxErrorDialog::ShowBlockErrors(const QString& block, const QString& err
 
 void SyntaxErrorDialog::applyAnswer(int16_t answer) {
     run_.DialogAnswer = answer;
-    if (answer == AnswerNo)
+    if (answer == AnswerNo) {
         run_.ProgramRunning = 0;
-    else if (answer == AnswerCancel)
+        // A line typed in the Interactive Command window is stopped as a program line is: the
+        // window itself stays open for the next one.
+        run_.InteractiveRunning = 0;
+    } else if (answer == AnswerCancel)
         window_.ClearCheckSyntaxMark();
 }

@@ -320,12 +320,22 @@ void ControllerCommandLayer::DriverSend(const QString& cmd, bool allowEvents) {
     }
     if (close)
         closeBlock();
-    if (close && link.LimitStop != 0) {
+    // The block runs to its end before the command that closed it goes out. A board lost
+    // meanwhile is sent nothing more, as a closed link never is.
+    if (close && link.RX720InUse == 0) {
+        ResetContourBuffer();
+        link.ContourBlockOpen = false;
+        return;
+    }
+    // A run stopped meanwhile (the pause box, say) carries out nothing of the next line, whose
+    // command closed the block: only a query, which changes nothing, still goes.
+    const bool stoppedInBlock = close && r_.run.ProgramRunning != -1;
+    if (close && (link.LimitStop != 0 || stoppedInBlock)) {
         // The block ran into a limit sensor, which supervision has reported: the rest of the
         // block is abandoned and no motion follows; anything else still goes out.
         ResetContourBuffer();
         link.ContourBlockOpen = false;
-        if (motionCommand(letter)) {
+        if (motionCommand(letter) || (stoppedInBlock && !IsBoardQuery(cmd))) {
             b.SkipReply = true;
             dropped_ = true;
         } else {

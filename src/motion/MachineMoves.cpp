@@ -127,6 +127,10 @@ void MachineMoves::MachineMove(bool force) {
     bool fromHere = false;
 
     for (int sends = 1;; ++sends) {
+        // A run or operation stopped before its move went out (from a window opened while the
+        // line was read, the pause box, a lost board) sends nothing of it, not even its speed.
+        if (!run.running())
+            return;
         if (sends > kResendLimit) {
             s_.prompts.messageBox(
                 QStringLiteral("Error: the move was sent ") + QString::number(kResendLimit) +

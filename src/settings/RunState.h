@@ -46,3 +46,18 @@ struct RunState {
 
     bool running() const { return ProgramRunning != 0 || InteractiveRunning != 0; }
 };
+
+// A program line belongs to the run it began in. Taken as the line (or one step of it) begins,
+// it tells whether that run has been stopped since, from whichever window: the error box of an
+// expression, the pause box, a lost board, a prompt's Cancel. A stopped line carries nothing
+// more out: no M, S, T or F word, output or move of it reaches the board or the machine state.
+// A line begun outside a run (a tool change from the tool chest, say) is never stopped.
+class LineRun {
+public:
+    explicit LineRun(const RunState& run) : run_(run), began_(run.running()) {}
+    bool stopped() const { return began_ && !run_.running(); }
+
+private:
+    const RunState& run_;
+    bool began_;
+};

@@ -29,6 +29,29 @@ TEST(MachineRun, StraightMovesEndWhereTheProgramEnds) {
     EXPECT_EQ(r.lock.locks, r.lock.unlocks);
 }
 
+// The operator stops the run in the events let through just before a move goes out (the
+// pause box's Stop, the toolbar's): the move sends nothing, not even its speed, and the stop's
+// own commands alone follow.
+TEST(MachineRun, AStopJustBeforeAMoveSendsNothingOfIt) {
+    MachineRig r;
+    qsizetype stoppedAfter = -1;
+    r.pump.onYield = [&] {
+        // The second line's target is set the moment before its move is handed on.
+        if (stoppedAfter < 0 && r.sys.Machine.TargetZ == -0.5f && r.sys.Run.ProgramRunning != 0) {
+            stoppedAfter = r.sim.commandLog().size();
+            r.engine.stopper().StopProgram();
+        }
+    };
+    r.autoRun({QStringLiteral("G00 X0.5"), QStringLiteral("G00 Z-0.5"), QStringLiteral("M02")});
+    ASSERT_GE(stoppedAfter, 0);
+    const QStringList after = r.sim.commandLog().mid(stoppedAfter);
+    for (const QString& c : after)
+        EXPECT_FALSE(c.startsWith(QLatin1Char('V')) || c.startsWith(QLatin1Char('M')))
+            << c.toStdString() << " in " << after.join(' ').toStdString();
+    EXPECT_EQ(r.sim.counters()[1], 0);
+    EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+}
+
 // The counters on screen move while the board moves, not only at the end.
 TEST(MachineRun, CountersFollowTheMove) {
     MachineRig r;

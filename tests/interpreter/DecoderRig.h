@@ -163,7 +163,13 @@ public:
     void CheckShield() override { log_.push_back("CheckShield"); }
     QString LimitSwitchName(int32_t) override { return QStringLiteral("X+"); }
     QString EncoderErrorText(int32_t) override { return QStringLiteral("Encoder error on X axis"); }
-    void ShowKeyPause() override { log_.push_back("KeyPause"); }
+    void ShowKeyPause() override {
+        log_.push_back("KeyPause");
+        if (onKeyPause)
+            onKeyPause();
+    }
+    // What the operator does in the pause box.
+    std::function<void()> onKeyPause;
 
 private:
     std::vector<std::string>& log_;

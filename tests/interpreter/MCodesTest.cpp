@@ -249,6 +249,29 @@ TEST(MCodes, M94SendsTheCommandAsWrittenAndFollowsAMove) {
     EXPECT_TRUE(offline.controller.sent.isEmpty());
 }
 
+// A run stopped while the counters are read before the code acts (the pause box over an open
+// contour block, a raw command's counter read) carries out nothing of the code.
+TEST(MCodes, AStopWhileTheCountersAreReadLeavesTheCodeUndone) {
+    const struct {
+        const char* line;
+        int16_t contouring;
+    } cases[] = {{"M08", -1}, {"M03", -1}, {"M94 mx1000,0,0,0", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        MRig r;
+        r.machineMode();
+        r.sys.Machine.ContourActive = c.contouring;
+        r.controller.onRead = [&r] { r.sys.Run.ProgramRunning = 0; };
+        r.line(QString::fromLatin1(c.line));
+        EXPECT_TRUE(r.controller.sent.isEmpty());
+        EXPECT_TRUE(r.controller.calls.filter(QStringLiteral("NewHvControl")).isEmpty())
+            << r.controller.calls.join(' ').toStdString();
+        EXPECT_TRUE(r.machine.calls.isEmpty()) << r.machine.calls.join(' ').toStdString();
+        EXPECT_EQ(r.sys.Machine.CoolantOn, 0);
+        EXPECT_EQ(r.sys.Machine.SpindleState, 0);
+    }
+}
+
 TEST(MCodes, M95WaitsForTheExternalSignalYieldingUntilTimeoutOrStop) {
     // The signal is bit value 32 of the board's status word: the RX720's reply is the word
     // alone (its one status value), a plug-in card's driver fills the second status value.

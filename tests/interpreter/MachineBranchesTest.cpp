@@ -95,6 +95,22 @@ TEST(NativeArc, LimitStopAndRefusedEncoderQuestionStopTheRun) {
     EXPECT_FALSE(refused.sys.Run.running());
 }
 
+// The card holds the arc (stop code 129) and the pause box opens; Stop Program there ends the
+// run with the arc: neither the arc again nor the closing move is sent.
+TEST(NativeArc, StopInThePauseBoxEndsTheArc) {
+    DecoderRig rig;
+    nativeArcMachine(rig, "strobel plus");
+    rig.startAt(1, 0);
+    RecordingCommands::Reply held;
+    held.status[2] = 129;
+    rig.commands.replies = {{}, held};
+    rig.motion.onKeyPause = [&] { rig.sys.Run.ProgramRunning = 0; };
+    rig.run("G02 X0 Z1 I-1 K0");
+    EXPECT_EQ(rig.commands.sent,
+              (QStringList{QStringLiteral("v20000"), QStringLiteral("a-2000,0,-2000,2000,-1")}));
+    EXPECT_EQ(without(rig.log, "ExecuteSegment").back(), "KeyPause");
+}
+
 TEST(NativeArc, ContouringOrDifferentAxesKeepTheChordsOnTheMachine) {
     DecoderRig rig;
     nativeArcMachine(rig, "rx720");

@@ -203,8 +203,18 @@ public:
             nextReply();
         }
     }
-    void ReadCounters() override { calls << QStringLiteral("ReadCounters"); }
-    void RefreshCounters() override { calls << QStringLiteral("RefreshCounters"); }
+    void ReadCounters() override {
+        calls << QStringLiteral("ReadCounters");
+        if (onRead)
+            onRead();
+    }
+    void RefreshCounters() override {
+        calls << QStringLiteral("RefreshCounters");
+        if (onRead)
+            onRead();
+    }
+    // What happens while the counters are read: the events of the wait, a stop among them.
+    std::function<void()> onRead;
     void ResetContourBuffer() override { calls << QStringLiteral("ResetContourBuffer"); }
     void NewHvControl(int16_t o, int16_t s) override {
         calls << QStringLiteral("NewHvControl %1 %2").arg(o).arg(s);

@@ -558,7 +558,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SilentRunCase{"SilentFromTheMiddleOfAMove", nullptr,
                                     "G00 Z-0.5\r\nG00 X0.6\r\nM02\r\n", false, false},
                       SilentRunCase{"EscPressedDuringTheSilence", nullptr,
-                                    "G00 Z-0.5\r\nG00 X0.6\r\nM02\r\n", false, true}),
+                                    "G00 Z-0.5\r\nG00 X0.6\r\nM02\r\n", false, true},
+                      // The rapid's speed closes the feed's contour block; the board falls
+                      // silent while the block runs, and the rapid is never sent after it.
+                      SilentRunCase{"SilentInAContourBlock", nullptr,
+                                    "G01 Z-0.5 F10\r\nG00 X0.6\r\nM02\r\n", false, false}),
     [](const ::testing::TestParamInfo<SilentRunCase>& info) {
         return std::string(info.param.name);
     });

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -360,5 +361,114 @@ INSTANTIATE_TEST_SUITE_P(Modes, frmMainSyntaxStop,
                          [](const ::testing::TestParamInfo<SyntaxStopCase>& info) {
                              return std::string(info.param.name);
                          });
+
+} // namespace
+
+namespace {
+
+// Stop Program in the expression error box that opens while a line's variables and
+// expressions are worked out ends the run with that line: neither its M code (spindle,
+// coolant, tool change, the M01 stop) nor its move is carried out, in Machine or Graphic mode,
+// with the syntax check on or off. The variable's own message comes first and is answered OK.
+struct ExpressionStopCase {
+    const char* name;
+    bool machine;
+    const char* faultyLine;
+};
+
+class frmMainExpressionStop : public ::testing::TestWithParam<ExpressionStopCase> {};
+
+TEST_P(frmMainExpressionStop, NothingOfTheLineRunsAfterStop) {
+    const ExpressionStopCase c = GetParam();
+    for (const bool checked : {true, false}) {
+        SCOPED_TRACE(checked ? "syntax check on" : "syntax check off");
+        BoardWindow r;
+        r.state.Settings.SpindleSpeedPause = 0;
+        const QString program =
+            r.write(QStringLiteral("EXPR.CNC"),
+                    QByteArray("G70\r\nG90\r\nG00 X0.55 Z0.05\r\n") + c.faultyLine +
+                        QByteArray("\r\nG00 X0.6 Z0.1\r\nM05\r\nM09\r\nM02\r\n"));
+        r.state.Program.ProgramPath = program;
+        ASSERT_EQ(r.w.load2(0), 0);
+        if (r.action("mnuRunCheckSyntax")->isChecked() != checked)
+            r.action("mnuRunCheckSyntax")->trigger();
+        ASSERT_EQ(r.action("mnuRunCheckSyntax")->isChecked(), checked);
+        if (c.machine)
+            r.connectInMachineMode();
+        const int16_t toolBefore = r.state.Machine.CurrentTool;
+        r.clearLog();
+        int errorBoxes = 0;
+        qsizetype stoppedAfter = -1;
+        QString errorText;
+        QStringList otherWindows;
+        QTimer watcher;
+        watcher.setInterval(5);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<frmSyntaxError*>(modal)) {
+                ++errorBoxes;
+                stoppedAfter = r.commandLog().size();
+                errorText = box->lblErrorMsg->text();
+                box->cmdStop->click();
+            } else if (modal) {
+                otherWindows << QLatin1String(modal->metaObject()->className());
+                modal->close();
+            }
+        });
+        watcher.start();
+        r.action("mnuRunAutoRun")->trigger();
+        watcher.stop();
+
+        EXPECT_EQ(errorBoxes, 1);
+        EXPECT_TRUE(otherWindows.isEmpty()) << otherWindows.join(' ').toStdString();
+        EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+        EXPECT_TRUE(r.action("mnuRunAutoRun")->isEnabled());
+        EXPECT_EQ(r.state.Machine.CurrentTool, toolBefore);
+        EXPECT_EQ(r.state.Machine.SpindleState, 0);
+        EXPECT_EQ(r.state.Machine.CoolantOn, 0);
+        // The closing note's line: the boxes the operator saw and what the board got after Stop.
+        QStringList seen{QStringLiteral("Syntax Error: ") +
+                         errorText.simplified().section(QStringLiteral(" Line #:"), 0, 0)};
+        for (const auto& b : r.prompts.boxes)
+            seen << b.text.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0,
+                                   QString::SectionSkipEmpty);
+        const QStringList after = c.machine ? r.commandLog().mid(stoppedAfter) : QStringList();
+        const QString line =
+            QStringLiteral("STOP|") + QLatin1String(c.name) +
+            (checked ? QStringLiteral(" (check on)") : QStringLiteral(" (check off)")) +
+            QLatin1Char('|') + seen.join(QStringLiteral(" / ")) + QLatin1Char('|') +
+            (after.isEmpty() ? QStringLiteral("none") : squeezed(after));
+        std::printf("%s\n", line.toLocal8Bit().constData());
+        std::fflush(stdout);
+        if (c.machine) {
+            ASSERT_GE(stoppedAfter, 0);
+            for (const QString& command : after)
+                EXPECT_TRUE(stopsOwnCommand(command))
+                    << command.toStdString() << " in " << squeezed(after).toStdString();
+            const auto outputs = r.onBoard([](BoardSimulator& sim) { return sim.outputs(); });
+            EXPECT_EQ(outputs[1], 1) << "the spindle is on";
+            EXPECT_EQ(outputs[2], 1) << "the coolant is on";
+            // The move before the line ran; the line and the one after it did not.
+            EXPECT_EQ(r.counters()[0], 4400);
+            EXPECT_EQ(r.counters()[1], 320);
+        } else {
+            EXPECT_NEAR(r.state.Machine.PlotX, 0.55f, 1e-5);
+            EXPECT_NEAR(r.state.Machine.PlotZ, 0.05f, 1e-5);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, frmMainExpressionStop,
+    ::testing::Values(ExpressionStopCase{"MachineSpindle", true, "M03 S[FOO(2)]"},
+                      ExpressionStopCase{"MachineCoolant", true, "M08 X[FOO]"},
+                      ExpressionStopCase{"MachineToolChange", true, "M06 T4 P[1+*2]"},
+                      ExpressionStopCase{"MachineMove", true, "G01 X0.6 Z[1+*2] F10"},
+                      ExpressionStopCase{"GraphicToolChange", false, "M06 T4 P[1+*2]"},
+                      ExpressionStopCase{"GraphicM01", false, "M01 P[1+*2]"},
+                      ExpressionStopCase{"GraphicMove", false, "G00 X0.6 Z[1+*2]"}),
+    [](const ::testing::TestParamInfo<ExpressionStopCase>& info) {
+        return std::string(info.param.name);
+    });
 
 } // namespace

@@ -1,10 +1,12 @@
 // The operator stops or pauses the machine from the real main window, with the simulator behind
 // COM1: Cancel in the Interactive Command window while a typed move runs, a pause the board holds
-// and then ends by itself, and Abort or Stop in the pause box during homing, a Move To Point move
-// and a run. Each scenario prints one line, "STOP|scenario|commands after the operator's action",
-// and records the same as a test property.
+// and then ends by itself, Abort or Stop in the pause box during homing, a Move To Point move and
+// a run, Stop in the pause box of a single-step run and in the Syntax Error window of a typed
+// line. Each scenario prints one line, "STOP|scenario|commands after the operator's action", and
+// records the same as a test property.
 #include "display/forms/frmInteractiveCmd.h"
 #include "display/forms/frmKeyPause.h"
+#include "display/forms/frmSyntaxError.h"
 #include "engine/RunEngine.h"
 #include "motion/forms/frmMove2Point.h"
 #include "OnModal.h"
@@ -270,7 +272,8 @@ struct PauseStopCase {
     const char* name;
     Operation operation;
     Answer answer;
-    const char* button; // the stop button's caption
+    const char* button;         // the stop button's caption
+    const char* line = nullptr; // a run's line between its feed and its rapid
 };
 
 class frmMainPauseStop : public ::testing::TestWithParam<PauseStopCase> {};
@@ -284,7 +287,9 @@ TEST_P(frmMainPauseStop, TheBoardStopsBeforeItsHoldIsReleased) {
     r.state.Settings.XLimitDir = 1;
     r.state.Settings.ZLimitDir = 1;
     if (c.operation == Operation::Run)
-        r.load("G01 Z-1.5 F5\r\nG00 X0.6\r\nM02\r\n");
+        r.load((QByteArray("G01 Z-1.5 F5\r\n") + (c.line ? QByteArray(c.line) + "\r\n" : "") +
+                "G00 X0.6\r\nM02\r\n")
+                   .constData());
     r.clearLog();
     const auto start = r.counters();
     // How far the operation has gone before the key: steps on its axis.
@@ -349,6 +354,13 @@ TEST_P(frmMainPauseStop, TheBoardStopsBeforeItsHoldIsReleased) {
     EXPECT_TRUE(release < 0 || stop < release) << squeezed(after).toStdString();
     EXPECT_FALSE(r.moving());
     EXPECT_EQ(r.counters(), atBox) << "the board moved after the operator stopped it";
+    // Nothing of the line after the stopped move, not even its speed, reaches the board.
+    for (const QString& command : after)
+        EXPECT_TRUE(stopsOwnCommand(command))
+            << command.toStdString() << " in " << squeezed(after).toStdString();
+    EXPECT_EQ(r.onBoard([](BoardSimulator& sim) { return sim.outputs(); })[2], 1)
+        << "the coolant is on";
+    EXPECT_EQ(r.state.Machine.CoolantOn, 0);
     r.expectDisplayAtTheCounters();
     EXPECT_EQ(r.state.Run.ProgramRunning, 0);
     EXPECT_EQ(r.state.Run.SpecialOperation, 0);
@@ -361,9 +373,128 @@ INSTANTIATE_TEST_SUITE_P(
         PauseStopCase{"HomingAbort", Operation::Homing, Answer::Button, "&Abort"},
         PauseStopCase{"MoveToPointAbort", Operation::MoveToPoint, Answer::Button, "&Abort"},
         PauseStopCase{"RunStopProgram", Operation::Run, Answer::Button, "Stop &Program"},
-        PauseStopCase{"RunPauseBoxClosed", Operation::Run, Answer::CloseBox, "Stop &Program"}),
+        PauseStopCase{"RunPauseBoxClosed", Operation::Run, Answer::CloseBox, "Stop &Program"},
+        // The feed runs in a contour block that the coolant line waits for: stopped meanwhile,
+        // the coolant never comes on.
+        PauseStopCase{"RunStopBeforeCoolant", Operation::Run, Answer::Button, "Stop &Program",
+                      "M08"}),
     [](const ::testing::TestParamInfo<PauseStopCase>& info) {
         return std::string(info.param.name);
     });
+
+// ---- Stop in the pause box of a single-step run
+
+struct StepStopCase {
+    const char* name;
+    const char* line; // the line the box opens before
+};
+
+class frmMainStepStop : public ::testing::TestWithParam<StepStopCase> {};
+
+// Step runs a line at a time, the pause box opening before each. Stop Program in the box that
+// opens before a spindle, coolant or move line ends the run there: the board gets the stop's
+// own commands and nothing of that line.
+TEST_P(frmMainStepStop, TheLineAfterTheBoxIsNotRun) {
+    const StepStopCase c = GetParam();
+    StopWindow r;
+    r.state.Settings.SpindleSpeedPause = 0;
+    r.load((QByteArray("G00 X0.4\r\n") + c.line + "\r\nG00 Z-0.2\r\nM02\r\n").constData());
+    r.clearLog();
+    int boxes = 0;
+    qsizetype stoppedAfter = -1;
+    std::array<int32_t, 4> atStop{};
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<frmKeyPause*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        // Step over the first line; stop before the second.
+        if (++boxes == 1) {
+            box->cmdStep->click();
+            return;
+        }
+        atStop = r.counters();
+        stoppedAfter = r.commandLog().size();
+        box->cmdStop->click();
+    });
+    watch.start(5);
+    r.action("mnuRunStep")->trigger();
+    watch.stop();
+
+    ASSERT_EQ(boxes, 2);
+    ASSERT_GE(stoppedAfter, 0);
+    const QStringList after = r.commandLog().mid(stoppedAfter);
+    for (const QString& command : after)
+        EXPECT_TRUE(stopsOwnCommand(command))
+            << command.toStdString() << " in " << squeezed(after).toStdString();
+    const auto outputs = r.onBoard([](BoardSimulator& sim) { return sim.outputs(); });
+    EXPECT_EQ(outputs[1], 1) << "the spindle is on";
+    EXPECT_EQ(outputs[2], 1) << "the coolant is on";
+    EXPECT_EQ(r.state.Machine.SpindleState, 0);
+    EXPECT_EQ(r.state.Machine.CoolantOn, 0);
+    EXPECT_EQ(r.counters(), atStop);
+    EXPECT_EQ(r.counters()[0], 3200) << "the first line ran";
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    EXPECT_TRUE(r.action("mnuRunAutoRun")->isEnabled());
+    report(c.name, after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, frmMainStepStop,
+                         ::testing::Values(StepStopCase{"StepStopBeforeM03", "M03"},
+                                           StepStopCase{"StepStopBeforeM08", "M08"},
+                                           StepStopCase{"StepStopBeforeAMove", "G01 Z-0.1 F20"}),
+                         [](const ::testing::TestParamInfo<StepStopCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- Stop in the Syntax Error window of a typed line
+
+// A line typed in the Interactive Command window whose expression cannot be worked out: Stop
+// Program in the Syntax Error window ends the typed line there, so its spindle start never
+// reaches the board, and the window takes the next line as before.
+TEST(frmMainInteractiveStop, StopInTheErrorBoxEndsTheTypedLine) {
+    StopWindow r;
+    r.state.Settings.SpindleSpeedPause = 0;
+    r.clearLog();
+    int errorBoxes = 0;
+    qsizetype stoppedAfter = -1;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<frmSyntaxError*>(QApplication::activeModalWidget())) {
+            ++errorBoxes;
+            stoppedAfter = r.commandLog().size();
+            box->cmdStop->click();
+        }
+    });
+    bool shown = false;
+    qsizetype afterSecond = -1;
+    onModal<frmInteractiveCmd>([&](frmInteractiveCmd* dialog) {
+        shown = true;
+        watch.start(5);
+        dialog->txtInteractiveCmd->setText(QStringLiteral("M03 S[FOO(2)]"));
+        dialog->cmdAccept->click();
+        watch.stop();
+        afterSecond = r.commandLog().size();
+        dialog->txtInteractiveCmd->setText(QStringLiteral("M08"));
+        dialog->cmdAccept->click();
+        dialog->reject();
+    });
+    r.action("mnuRunInterCmd")->trigger();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(errorBoxes, 1);
+    ASSERT_GE(stoppedAfter, 0);
+    const QStringList log = r.commandLog();
+    const QStringList after = log.mid(stoppedAfter, afterSecond - stoppedAfter);
+    for (const QString& command : after)
+        EXPECT_TRUE(stopsOwnCommand(command))
+            << command.toStdString() << " in " << squeezed(after).toStdString();
+    EXPECT_EQ(r.onBoard([](BoardSimulator& sim) { return sim.outputs(); })[1], 1)
+        << "the spindle is on";
+    EXPECT_EQ(r.state.Machine.SpindleState, 0);
+    // The next typed line runs: the coolant comes on.
+    EXPECT_TRUE(log.mid(afterSecond).contains(QStringLiteral("C2,0")))
+        << squeezed(log.mid(afterSecond)).toStdString();
+    report("InteractiveErrorBoxStop", after);
+}
 
 } // namespace

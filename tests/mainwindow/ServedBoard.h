@@ -5,6 +5,7 @@
 #include "MainWindowRig.h"
 
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <chrono>
@@ -86,6 +87,15 @@ inline QString squeezed(const QStringList& commands) {
         i += n;
     }
     return out.join(QLatin1Char(' '));
+}
+
+// The board's answers and what a stop sends itself: the outputs switched off, the hold
+// released, the speed limits, the encoder window and the closing stop. Nothing else may reach
+// the board once the operator has stopped a run.
+inline bool stopsOwnCommand(const QString& command) {
+    static const QRegularExpression own(
+        QStringLiteral("^(Q|\\}|C\\d,1|F[\\d,]+|w[\\d,]*|E1?|S|\\$|/|>\\d+|%|\\?)$"));
+    return own.match(command).hasMatch();
 }
 
 // The main window with the shipped inch set-up, its RX720 on COM1 where the simulator answers.
