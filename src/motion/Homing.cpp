@@ -507,10 +507,9 @@ void Homing::InitAsStartPosition() {
     s_.window.MovePenTo();
     const bool rx720Link = link.RX720InUse != 0;
     loadCounters(part.XStartPos, part.ZStartPos);
-    // Only the board's own reply tells that it took the load: after a read the link gave up on
-    // (the operator went on or closed the link in its box) the counters are unknown, and the
-    // link's box has said so.
-    const bool loaded = !rx720Link || (link.RX720InUse != 0 && !s_.commands.lastReadFailed());
+    // A spoilt reply to the load counts as come, as it does in every operation; a board given
+    // up meanwhile has closed its link and said so, and its counters are unknown.
+    const bool loaded = !rx720Link || link.RX720InUse != 0;
     s_.window.SyncCanvell();
     s_.window.UpdatePositionCounters();
     if (!loaded)
