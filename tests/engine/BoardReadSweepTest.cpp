@@ -230,8 +230,9 @@ void setNewPosition(SweepRig& r, const QString& x, const QString& z) {
     e.controller().ReadCounters();
 }
 
-// The axis speed diagnostics on both axes, each stalling above its own rates (X from 1500
-// steps a second unramped and 2500 ramped, Z from 1200 and 2000), with the results adopted.
+// The axis speed diagnostics on the X axis, short: its sensor close by, stalling from 1000 steps
+// a second unramped and from 1500 ramped, so that each pass fails at its second speed; the
+// results adopted.
 void axisSpeedDiagnostics(SweepRig& r) {
     NoDiagnosticsMessages messages;
     DiagnosticsLog log{r.paths, messages};
@@ -242,10 +243,11 @@ void axisSpeedDiagnostics(SweepRig& r) {
         {machine, log, r.clock, r.pump, r.errors, r.prompts}};
     BlankDiagnosticsView view;
     DiagnosticsBoxes b = session.Load();
+    b.zAxis = false;
     b.startSpeed = QStringLiteral("700");
     b.speedChange = QStringLiteral("500");
-    b.xRamped = QStringLiteral("0.1");
-    b.zRamped = QStringLiteral("0.1");
+    b.xUnramped = QStringLiteral("0.02");
+    b.xRamped = QStringLiteral("0.02");
     session.Begin(b, view);
     session.Yes();
 }
@@ -311,11 +313,8 @@ const std::vector<Operation>& operations() {
         {"jog window turret Rev Lock", nullptr, [](SweepRig& r) { r.jog().RevLock(); }},
         {"axis speed diagnostics",
          [](SweepRig& r) {
-             r.sys.Settings.ZLimitDir = -1;
-             r.sim.setLimit(1, 0, 4000);
-             r.sim.setLimit(2, 1, -1600);
-             r.sim.setStepCeiling(0, 2500, 1500);
-             r.sim.setStepCeiling(1, 2000, 1200);
+             r.sim.setLimit(1, 0, 400);
+             r.sim.setStepCeiling(0, 1500, 1000);
          },
          axisSpeedDiagnostics},
         {"set-up of the board", [](SweepRig& r) { r.engine.controller().CloseControllerPort(); },

@@ -773,7 +773,7 @@ TEST(ToolChest, AdvanceWithASpoiltCounterReplyAsksNothingAndLocksTheTurret) {
         EXPECT_TRUE(got.log.contains(QStringLiteral("M0,0,-44,0")))
             << got.log.join(' ').toStdString();
         EXPECT_EQ(got.turret, clean.turret);
-        EXPECT_EQ(got.limits, clean.limits);
+        EXPECT_EQ(got.limits.toStdString(), clean.limits.toStdString());
     }
 }
 
