@@ -126,6 +126,7 @@ struct Outcome {
     int16_t tool = 0;
     QStringList boxes; // apart from the run's summary and the untested-program question
     QString summary;   // the first line of the run's summary, if any
+    QString version;   // the board's version as the connection read it
     // For each turret move, whether the board had run its whole travel (at 300 steps a second)
     // before the next command that acts came.
     std::vector<bool> turretMovesOver;
@@ -169,6 +170,7 @@ Outcome outcomeOf(SweepRig& r) {
     o.x = r.sys.Machine.mxpos;
     o.z = r.sys.Machine.mzpos;
     o.tool = r.sys.Machine.CurrentTool;
+    o.version = r.link.ControllerVersion;
     for (const QString& b : r.boxTexts()) {
         if (b.startsWith(QStringLiteral("End of Program.")) ||
             b.startsWith(QStringLiteral("Program Stopped.")))
@@ -319,7 +321,6 @@ const std::vector<Operation>& operations() {
          axisSpeedDiagnostics},
         {"set-up of the board", [](SweepRig& r) { r.engine.controller().CloseControllerPort(); },
          [](SweepRig& r) {
-             const QuietReads quiet(r.engine.commands());
              r.sys.Machine.ControllerOnline =
                  r.engine.linkStartup().InitControllerCard(QStringLiteral("rx720"), 0, true);
              r.engine.linkStartup().FBandBL();
@@ -354,6 +355,7 @@ void expectSame(const Outcome& got, const Outcome& clean) {
     EXPECT_EQ(got.tool, clean.tool);
     EXPECT_EQ(got.boxes, clean.boxes) << got.boxes.join('|').toStdString();
     EXPECT_EQ(got.summary, clean.summary);
+    EXPECT_EQ(got.version.toStdString(), clean.version.toStdString());
     EXPECT_EQ(got.turretMovesOver, clean.turretMovesOver);
 }
 
