@@ -10,7 +10,7 @@ public:
     virtual ~CommandLayer() = default;
     virtual void DriverSend(const QString& cmd, bool allowEvents) = 0;
     // expected: the letter the reply must begin with ("" = any). caller and logFlag name and
-    // tag the read; showCommErrors allows the communication error box.
+    // tag the read; without showCommErrors a failed read is left to the caller, not asked again.
     virtual void DriverGet(const QString& caller, const QString& expected, bool logFlag,
                            bool showCommErrors) = 0;
 
@@ -19,18 +19,19 @@ public:
     // empty, and the caller must not act on the numbers the link record still holds.
     virtual bool answered() const { return true; }
 
-    // Reads made while on is set are quiet as a run's are: no box for a failed read, a query is
-    // asked again, and only a board that counts as lost is told. Calls nest.
+    // While on is set an operation is under way as during a run: the pending reply read without
+    // a letter check (the counters of the set-up and the jog window) is asked for again when it
+    // is lost, and its failures count towards a lost board. Calls nest.
     virtual void quietReads(bool /*on*/) {}
 
-    // A command and its reply, read logged and with the communication error box allowed.
+    // A command and its reply, read logged and asked again where it may be.
     void SendAndGet(const QString& cmd, const QString& expected, bool allowEvents = true) {
         DriverSend(cmd, allowEvents);
         DriverGet(QString(), expected, true, true);
     }
 };
 
-// Quiet reads for as long as it lives (the set-up of the board, a switch of the mode).
+// An operation under way for as long as it lives (the set-up of the board, a switch of the mode).
 class QuietReads {
 public:
     explicit QuietReads(CommandLayer& commands) : commands_(commands) {

@@ -63,6 +63,9 @@ int16_t BoardLinkStartup::InitControllerCard(const QString& cardType, int16_t ca
     if (link_.RX720InUse != 0)
         return machine_.ControllerOnline;
     if (isRx720Card(cardType)) {
+        // Whichever command connects (start-up, Init As Start Position, Set New Position, the
+        // machine parameters), the set-up is an operation: a lost reply is asked for again.
+        const QuietReads quiet(commands_);
         ConnectController();
         if (link_.RX720InUse != 0 && link_.BoardLost)
             CheckCountersOfLostBoard();

@@ -26,7 +26,6 @@ namespace {
 constexpr int16_t kStatusPanel = 2;
 constexpr int kMaxBlockCommands = 990;
 constexpr int kMaxReplyWaits = 11;
-constexpr int kMaxAsksAfterYes = 5;
 
 QString trimBlanks(const QString& text) {
     qsizetype from = 0, to = text.size();
@@ -114,7 +113,7 @@ bool ControllerCommandLayer::underWay() const {
            run.InteractiveRunning != 0 || quietDepth_ > 0;
 }
 
-int32_t ControllerCommandLayer::readRx(QString& reply, QString& err, bool quiet) {
+int32_t ControllerCommandLayer::readRx(QString& reply, QString& err, bool counted) {
     ControllerLink& link = r_.link;
     // With no reply owed the packet link fails the read at once: the board was asked nothing.
     const bool asked = link.CmdCycle || link.ControllerPortInUse == 0;
@@ -126,10 +125,8 @@ int32_t ControllerCommandLayer::readRx(QString& reply, QString& err, bool quiet)
     // A rejected parameter is the board's answer too.
     if (status != RxFailed || err.startsWith(QLatin1String("Parameter error")))
         readAnswered();
-    else if (quiet)
+    else if (counted)
         readFailed(startedAt, err);
-    else
-        readAnswered(); // the operator is asked, and answers for the board
     return status;
 }
 
@@ -139,10 +136,13 @@ void ControllerCommandLayer::readAnswered() {
 }
 
 void ControllerCommandLayer::readFailed(double startedAt, const QString& err) {
-    if (failingSince_ < 0) {
+    // A board nobody asked anything meanwhile (the operator took his time between two
+    // operations) has not been silent all that while: the failures start afresh.
+    if (failingSince_ < 0 || startedAt - lastFailedAt_ > kLostAfterSeconds) {
         failingSince_ = startedAt;
         failedReads_ = 0;
     }
+    lastFailedAt_ = s_.clock.seconds();
     ++failedReads_;
     if (s_.clock.seconds() - failingSince_ > kLostAfterSeconds || failedReads_ >= kLostAfterReads)
         boardLost(err);
@@ -359,22 +359,7 @@ void ControllerCommandLayer::DriverSend(const QString& cmd, bool allowEvents) {
 
 void ControllerCommandLayer::DriverGet(const QString& /*caller*/, const QString& expected,
                                        bool /*logFlag*/, bool showCommErrors) {
-    get(expected, !showCommErrors ? Read::Raw : underWay() ? Read::Quiet : Read::Box);
-}
-
-bool ControllerCommandLayer::operatorGoesOn(int32_t status, const QString& err) {
-    ControllerLink& link = r_.link;
-    const QString text = QStringLiteral("RX720 Communication Error. \n\n     Response = \"") +
-                         link.CommandResponse + QStringLiteral("\"\n     Status = ") +
-                         QString::number(status) + QStringLiteral("\n     Message = \"") + err +
-                         QStringLiteral("\"     \n\nCheck power, cables and re-start software!\n\n"
-                                        "Continue RX720 communications?");
-    if (s_.prompts.messageBox(text, MsgButtons::YesNo, MsgIcon::Critical,
-                              QStringLiteral("System Message")) != AnswerNo)
-        return true;
-    r_.run.ProgramRunning = 0;
-    link.RX720InUse = 0;
-    return false;
+    get(expected, showCommErrors ? Read::Quiet : Read::Raw);
 }
 
 void ControllerCommandLayer::get(const QString& expected, Read mode) {
@@ -397,10 +382,10 @@ void ControllerCommandLayer::get(const QString& expected, Read mode) {
         return;
     }
 
-    for (int retries = 0, asked = 0, yesAsks = 0;;) {
+    for (int retries = 0, asked = 0;;) {
         const bool query = queryAsked();
         QString reply, err;
-        const int32_t status = readRx(reply, err, mode != Read::Box);
+        const int32_t status = readRx(reply, err, true);
         link.CommandResponse = trimBlanks(TrimAtNull(reply));
         const bool failed = status == RxFailed;
         lastFailed_ = failed;
@@ -410,29 +395,17 @@ void ControllerCommandLayer::get(const QString& expected, Read mode) {
         if (failed && query) {
             // A refused query is the board's answer, though no reply: it is not asked again.
             const bool refused = err.startsWith(QLatin1String("Parameter error"));
-            if (mode == Read::Box && !operatorGoesOn(status, err)) {
-                notAnswered();
-                return;
-            }
-            // Outside an operation no clock gives the board up: after a few asks the operator
-            // waved on, the caller is told that no reply came.
-            const bool askedEnough = mode == Read::Box && ++yesAsks > kMaxAsksAfterYes;
-            if (refused || askedEnough || link.RX720InUse == 0) {
+            if (refused || link.RX720InUse == 0) {
                 notAnswered();
                 return;
             }
             askAgain();
             continue;
         }
-        if (failed) {
-            // A command that acts was carried out or not; its reply alone is spoilt: the caller
-            // goes on as if it had come, as the box's answer would have it.
-            if (mode == Read::Box && !operatorGoesOn(status, err)) {
-                link.CommandResponse = expected;
-                break;
-            }
+        // A command that acts was carried out or not; its reply alone is spoilt: the caller
+        // goes on as if it had come.
+        if (failed)
             link.CommandResponse = expected;
-        }
         const QString upperExpected = expected.toUpper();
         if (link.Contour.Active &&
             (upperExpected == QLatin1String("V") || upperExpected == QLatin1String("M")))

@@ -68,39 +68,38 @@ public:
 
     // The board counts as lost once the reads asked of it in a row have failed for longer than
     // this (two of the link's 5 s time-outs), whichever reads they were; or after this many
-    // failed reads in a row, should the failures cost no time at all.
+    // failed reads in a row, should the failures cost no time at all. Reads in a row are those
+    // with less than this between the end of one failure and the start of the next.
     static constexpr double kLostAfterSeconds = 10.0;
     static constexpr int kLostAfterReads = 500;
 
     void DriverSend(const QString& cmd, bool allowEvents) override;
     // A query (IsBoardQuery) whose reply failed or came as another command's answer is asked
     // again, until the board answers it or is given up; the caller never sees a reply the
-    // board did not send, and answered() is false when none came. While a run, a manual
-    // operation (homing, turret, Move To Point, jog), the set-up or a mode switch is under way
-    // every read is quiet: no box, and only the lost-board rule ends the asking (one message,
-    // the operation stopped, the link closed). Outside those the link's box asks the operator,
-    // whose Yes asks the query again. A command that acts is taken as answered when its reply
-    // failed, as the box's answer would have it.
+    // board did not send, and answered() is false when none came. Every read is quiet, whatever
+    // operation or window sent the command: the operator is never asked about one failed read,
+    // and only the lost-board rule ends the asking (one message, the operation stopped, the
+    // link closed). A command that acts is taken as answered when its reply failed.
     void DriverGet(const QString& caller, const QString& expected, bool logFlag,
                    bool showCommErrors) override;
     bool answered() const override { return !unanswered_; }
     void quietReads(bool on) override { quietDepth_ += on ? 1 : -1; }
 
-    // One reply read without the communication error box and without asking again, for move
-    // supervision's own polls, which ask again themselves: true when a reply beginning with the
-    // expected letter came. After a failed read (the link gave up on it) lastReadFailed() holds
-    // and lastReadError() gives the link's text.
+    // One reply read without asking again, for move supervision's own polls, which ask again
+    // themselves: true when a reply beginning with the expected letter came. After a failed
+    // read (the link gave up on it) lastReadFailed() holds and lastReadError() gives the link's
+    // text.
     bool GetQuiet(const QString& expected);
     bool lastReadFailed() const { return lastFailed_; }
     const QString& lastReadError() const { return lastError_; }
-    // A query sent and its reply read without the error box, asked again until the board
-    // answers it: false only when the board was given up meanwhile.
+    // A query sent and its reply read, asked again until the board answers it: false only when
+    // the board was given up meanwhile.
     bool AskQuiet(const QString& cmd, const QString& expected);
-    // A controller flag as QueryControllerFlag reads it, without the error box; 0 when the
-    // board was given up before it answered.
+    // A controller flag as QueryControllerFlag reads it; 0 when the board was given up before
+    // it answered.
     int16_t QueryControllerFlagQuiet(int16_t which);
-    // The stop reason as QueryStopReason reads it, without the error box; false when the board
-    // was given up before it answered.
+    // The stop reason as QueryStopReason reads it; false when the board was given up before it
+    // answered.
     bool QueryStopReasonQuiet(const QString& query);
 
     // A command sent and its reply read (a query asked until it is answered).
@@ -120,21 +119,20 @@ public:
 
 private:
     enum class Read {
-        Box,   // outside an operation: a failed read is put to the operator
-        Quiet, // no box; a query is asked again until answered or the board is lost
-        Raw,   // no box and no asking again: the caller handles a failed read
+        Quiet, // a query is asked again until answered or the board is lost
+        Raw,   // no asking again: the caller handles a failed read
     };
     void get(const QString& expected, Read mode);
-    // A failed read put to the operator; false after No (the link is then closed).
-    bool operatorGoesOn(int32_t status, const QString& err);
     // The last command sent was a query, which may be asked again.
     bool queryAsked() const;
     void askAgain();
     void notAnswered();
     bool rx720() const;
+    // A run, a manual operation, the set-up or a mode switch: the pending reply that
+    // ProcessRX_Buf takes is then asked for again when it is lost.
     bool underWay() const;
-    // One read of the serial or USB road, with the lost-board rule kept over it.
-    int32_t readRx(QString& reply, QString& err, bool quiet);
+    // One read of the serial or USB road; a counted failure goes towards the lost-board rule.
+    int32_t readRx(QString& reply, QString& err, bool counted);
     void readAnswered();
     void readFailed(double startedAt, const QString& err);
     void boardLost(const QString& err);
@@ -157,6 +155,8 @@ private:
     // When the first of the failed reads in a row began (the board's time); below 0 while the
     // last read was answered.
     double failingSince_ = -1;
+    // When the last failed read ended (the board's time).
+    double lastFailedAt_ = -1;
     int failedReads_ = 0;
 };
 

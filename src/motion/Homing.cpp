@@ -28,6 +28,7 @@
 #include "settings/VbValue.h"
 
 #include <cstdlib>
+#include <QStringList>
 
 namespace {
 const QString kSystemMessage = QStringLiteral("System Message");
@@ -65,6 +66,14 @@ void Homing::readBackPosition() {
 void Homing::loadCounters(float x, float z) {
     const int32_t xSteps = s_.steps.XToSteps(x);
     LoadCounters(s_.commands, xSteps, s_.steps.ZToSteps(z), r_.machine);
+}
+
+bool Homing::countersHold(int32_t xSteps, int32_t zSteps) {
+    if (!s_.commands.AskQuiet(QStringLiteral("e"), QStringLiteral("E")))
+        return false;
+    const QStringList fields = r_.link.CommandResponse.mid(1).split(QLatin1Char(','));
+    return fields.size() >= 2 && ReplyNumber(fields[0]) == xSteps &&
+           ReplyNumber(fields[1]) == zSteps;
 }
 
 bool Homing::waitForLimit(bool xAxis) {
@@ -529,11 +538,15 @@ void Homing::InitAsStartPosition() {
     m.TargetZ = m.mzpos = m.ProgramZ = part.ZStartPos;
     s_.window.MovePenTo();
     const bool rx720Link = link.RX720InUse != 0;
-    loadCounters(part.XStartPos, part.ZStartPos);
-    // Only the board's own reply tells that it took the load: after a read the link gave up on
-    // (the operator went on or closed the link in its box) the counters are unknown, and the
-    // link's box has said so.
-    const bool loaded = !rx720Link || (link.RX720InUse != 0 && !s_.commands.lastReadFailed());
+    const int32_t xSteps = s_.steps.XToSteps(part.XStartPos);
+    const int32_t zSteps = s_.steps.ZToSteps(part.ZStartPos);
+    LoadCounters(s_.commands, xSteps, zSteps, m);
+    // Only the board's word tells that it took the load: a reply that did not come whole is
+    // held against the counters the board then reports. A board given up meanwhile has closed
+    // its link and said so, and its counters are unknown.
+    const bool loaded =
+        !rx720Link ||
+        (link.RX720InUse != 0 && (!s_.commands.lastReadFailed() || countersHold(xSteps, zSteps)));
     s_.window.SyncCanvell();
     s_.window.UpdatePositionCounters();
     if (!loaded)

@@ -99,6 +99,9 @@ private:
     bool waitForLimit(bool xAxis);
     void readBackPosition();
     void loadCounters(float x, float z);
+    // Whether the board's X and Z counters read these steps (asked until it answers); false
+    // when it was given up first.
+    bool countersHold(int32_t xSteps, int32_t zSteps);
     void settle(bool withCounters);
     void resynchronise();
     void driftReport();

@@ -295,17 +295,24 @@ bool ToolChanger::stepperTurret(int16_t station) {
     move(steps);
     if (set.ToolChangeLock)
         s_.board.NewHvControl(set.ToolChangeLockOutput, 0);
+    // A wait that ends without the board's word (a board given up, a refused counter query)
+    // leaves the tool unknown, but never the turret out of its lock nor its speed limits on
+    // the board while the board can be reached: the lock move queues behind the turn.
+    auto givenUp = [&] { return r_.link.BoardLost && r_.link.RX720InUse == 0; };
+    bool stood = true;
     if (set.StepsReverseLock != 0) {
-        if (!WaitForToolTurretToStop(60, true))
+        stood = WaitForToolTurretToStop(60, true);
+        if (givenUp())
             return false;
         if (s_.operation.toolChestOpen() || r_.run.ProgramRunning != 0)
             move(TurretLockBack(steps, set.StepsReverseLock));
     }
-    if (!WaitForToolTurretToStop(20, true))
+    stood = WaitForToolTurretToStop(20, true) && stood;
+    if (givenUp())
         return false;
     s_.board.SendSpeedLimits();
     s_.board.NewHvControl(8, 0);
-    return true;
+    return stood;
 }
 
 bool ToolChanger::WaitForToolTurretToStop(float timeout, bool allowEvents) {

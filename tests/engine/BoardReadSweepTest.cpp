@@ -11,7 +11,12 @@
 #include "motion/Homing.h"
 #include "motion/ManualMotion.h"
 #include "motion/MoveToPoint.h"
+#include "motion/NewToolPosition.h"
 #include "motion/Rx720Jog.h"
+#include "motion/ToolChange.h"
+#include "tools/DiagnosticsSession.h"
+#include "wizards/BoardTurretLink.h"
+#include "wizards/ToolChest.h"
 
 #include <gtest/gtest.h>
 
@@ -76,13 +81,41 @@ struct SweepRig : MachineRig {
                 Rx720Jog::Services{engine.board()->commands(), engine.board()->board(),
                                    engine.board()->startup(), engine.steps(), engine.status(),
                                    engine.screen(), prompts, statusBar, clock, pump, jogEditor,
-                                   [](float, bool) {}, [](const QString&) {}});
+                                   [this](float timeout, bool allowEvents) {
+                                       engine.toolChanger()->WaitForToolTurretToStop(timeout,
+                                                                                     allowEvents);
+                                   },
+                                   [](const QString&) {}});
         return *jog_;
+    }
+    // The tool chest's turret buttons over the board.
+    toolchest::TurretCommands& chestTurret() {
+        if (!chestTurret_) {
+            ControllerBoard& b = *engine.board();
+            turretLink_ = std::make_unique<BoardTurretLink>(
+                link, sys.Machine,
+                BoardTurretLink::Services{b.commands(), &b.board(), &b.commands(), b.startup(),
+                                          clock, pump});
+            chestTurret_ = std::make_unique<toolchest::TurretCommands>(sys.Settings, sys.Machine,
+                                                                       *turretLink_);
+        }
+        return *chestTurret_;
     }
     JogPanelStub panel;
     JogEditorStub jogEditor;
     std::unique_ptr<Rx720Jog> jog_;
+    std::unique_ptr<BoardTurretLink> turretLink_;
+    std::unique_ptr<toolchest::TurretCommands> chestTurret_;
     int16_t moveMode = 0;
+};
+
+// The diagnostics window's view, which shows nothing.
+class BlankDiagnosticsView final : public DiagnosticsWindowView {
+public:
+    void setBusy(bool) override {}
+    void resetMessages() override {}
+    void showStartSpeed(const QString&) override {}
+    void showResults() override {}
 };
 
 // What an operation comes to.
@@ -93,6 +126,7 @@ struct Outcome {
     int16_t tool = 0;
     QStringList boxes; // apart from the run's summary and the untested-program question
     QString summary;   // the first line of the run's summary, if any
+    QString version;   // the board's version as the connection read it
     // For each turret move, whether the board had run its whole travel (at 300 steps a second)
     // before the next command that acts came.
     std::vector<bool> turretMovesOver;
@@ -136,6 +170,7 @@ Outcome outcomeOf(SweepRig& r) {
     o.x = r.sys.Machine.mxpos;
     o.z = r.sys.Machine.mzpos;
     o.tool = r.sys.Machine.CurrentTool;
+    o.version = r.link.ControllerVersion;
     for (const QString& b : r.boxTexts()) {
         if (b.startsWith(QStringLiteral("End of Program.")) ||
             b.startsWith(QStringLiteral("Program Stopped.")))
@@ -187,6 +222,38 @@ void moveToPoint(SweepRig& r, const QString& x, const QString& z) {
     r.sys.Run.SpecialOperation = 0;
 }
 
+// Set New Position from its window: the counters loaded with the typed place, then read back as
+// the next look at the board does.
+void setNewPosition(SweepRig& r, const QString& x, const QString& z) {
+    RunEngine& e = r.engine;
+    NewToolPosition position{r.sys.Machine, e.commands(), e.machineServices(),
+                             e.screen(),    e.status(),   [] {}};
+    position.accept(x, z);
+    e.controller().ReadCounters();
+}
+
+// The axis speed diagnostics on the X axis, short: its sensor close by, stalling from 1000 steps
+// a second unramped and from 1500 ramped, so that each pass fails at its second speed; the
+// results adopted.
+void axisSpeedDiagnostics(SweepRig& r) {
+    NoDiagnosticsMessages messages;
+    DiagnosticsLog log{r.paths, messages};
+    EngineDiagnosticsMachine machine{r.engine};
+    DiagnosticsSession session{
+        {r.sys.Settings, r.sys.Machine, r.sys.Run, r.sys.Interpreter, r.link, r.sys.Diagnostics},
+        r.sys.Messages,
+        {machine, log, r.clock, r.pump, r.errors, r.prompts}};
+    BlankDiagnosticsView view;
+    DiagnosticsBoxes b = session.Load();
+    b.zAxis = false;
+    b.startSpeed = QStringLiteral("700");
+    b.speedChange = QStringLiteral("500");
+    b.xUnramped = QStringLiteral("0.02");
+    b.xRamped = QStringLiteral("0.02");
+    session.Begin(b, view);
+    session.Yes();
+}
+
 const std::vector<Operation>& operations() {
     static const std::vector<Operation> ops{
         {"turret tool changes", nullptr, [](SweepRig& r) { r.autoRun(kTurretProgram); }},
@@ -234,9 +301,26 @@ const std::vector<Operation>& operations() {
              r.autoRun({"G90", "G26 I3 #ON", "G00 X0.1", "G27 #END", "#ON", "G00 X0.3", "#END",
                         "G00 Z0.05", "M02"});
          }},
+        // The operations started outside a run, none of them under a flag of its window.
+        {"tool chest Advance", nullptr, [](SweepRig& r) { r.chestTurret().Advance(); }},
+        {"tool chest Rev Lock", nullptr, [](SweepRig& r) { r.chestTurret().RevLock(); }},
+        {"Init As Start Position", nullptr,
+         [](SweepRig& r) {
+             r.sys.Part.XStartPos = 0.5f;
+             r.sys.Part.ZStartPos = 0.25f;
+             r.engine.homing()->InitAsStartPosition();
+         }},
+        {"Set New Position", nullptr, [](SweepRig& r) { setNewPosition(r, "0.75", "-0.5"); }},
+        {"jog window turret Advance", nullptr, [](SweepRig& r) { r.jog().AdvanceTool(); }},
+        {"jog window turret Rev Lock", nullptr, [](SweepRig& r) { r.jog().RevLock(); }},
+        {"axis speed diagnostics",
+         [](SweepRig& r) {
+             r.sim.setLimit(1, 0, 400);
+             r.sim.setStepCeiling(0, 1500, 1000);
+         },
+         axisSpeedDiagnostics},
         {"set-up of the board", [](SweepRig& r) { r.engine.controller().CloseControllerPort(); },
          [](SweepRig& r) {
-             const QuietReads quiet(r.engine.commands());
              r.sys.Machine.ControllerOnline =
                  r.engine.linkStartup().InitControllerCard(QStringLiteral("rx720"), 0, true);
              r.engine.linkStartup().FBandBL();
@@ -271,6 +355,7 @@ void expectSame(const Outcome& got, const Outcome& clean) {
     EXPECT_EQ(got.tool, clean.tool);
     EXPECT_EQ(got.boxes, clean.boxes) << got.boxes.join('|').toStdString();
     EXPECT_EQ(got.summary, clean.summary);
+    EXPECT_EQ(got.version.toStdString(), clean.version.toStdString());
     EXPECT_EQ(got.turretMovesOver, clean.turretMovesOver);
 }
 
@@ -395,6 +480,76 @@ struct Silence {
     double toldAt = -1;
     size_t lastAnswerIndex = 0;
 };
+
+QStringList turretMoves(const QStringList& log) {
+    return actsOf(log).filter(QRegularExpression(QStringLiteral("^M0,0,")));
+}
+
+// A turret operation that ends before the board said the turret stands. Where the board can
+// still be reached (it refused the counter query of the first wait, which answers nothing) the
+// turret still goes back into its lock, and the machine's speed limits and the turret drive's
+// output are put back, as in the clean operation. Where the board was given up (silent from
+// that query on) it is told once and nothing more is sent.
+TEST(BoardReadFaults, ATurretOperationEndingEarlyLeavesTheTurretLockedWhereTheBoardIsReached) {
+    std::vector<Operation> ops{{"tool change of a run", nullptr, [](SweepRig& r) {
+                                    r.autoRun({"G90", "M06 T2", "G00 X0.1", "M02"});
+                                }}};
+    for (const Operation& op : operations())
+        if (QString::fromLatin1(op.name).contains(QStringLiteral("Advance")) ||
+            QString::fromLatin1(op.name).contains(QStringLiteral("Rev Lock")))
+            ops.push_back(op);
+    ASSERT_EQ(ops.size(), 5u);
+    for (const Operation& op : ops) {
+        SCOPED_TRACE(op.name);
+        SweepRig clean;
+        clean.sim.clearLog();
+        op.act(clean);
+        clean.sim.advance(5.0);
+        const QStringList log = clean.sim.commandLog();
+        const qsizetype turn = log.indexOf(QRegularExpression(QStringLiteral("M0,0,.*")));
+        const qsizetype read = log.indexOf(QStringLiteral("E"), turn);
+        ASSERT_GE(turn, 0) << log.join(' ').toStdString();
+        ASSERT_GT(read, turn);
+        {
+            SweepRig r;
+            r.sim.clearLog();
+            r.sim.faultOnce(Fault::ParamError, int(read + 1));
+            op.act(r);
+            r.sim.advance(5.0); // whatever the board still runs
+            const QStringList got = r.sim.commandLog();
+            // The same turn and lock move as the clean operation's, run to their end.
+            const QStringList moves = turretMoves(got);
+            EXPECT_EQ(moves, turretMoves(log).mid(0, 2)) << got.join(' ').toStdString();
+            int32_t travel = 0;
+            for (const QString& m : moves)
+                travel += m.section(QLatin1Char(','), 2, 2).toInt();
+            EXPECT_EQ(r.sim.counters()[2], travel);
+            EXPECT_EQ(r.sim.setUp('F'), clean.sim.setUp('F'));
+            EXPECT_NE(r.sim.setUp('F'), QStringLiteral("300,300,10000"));
+            EXPECT_EQ(r.sim.outputs()[8], clean.sim.outputs()[8]);
+            EXPECT_EQ(r.link.RX720InUse, 1);
+            for (const QString& box : r.boxTexts())
+                EXPECT_FALSE(box.startsWith(kLostBox) ||
+                             box.startsWith(QStringLiteral("RX720 Communication Error")))
+                    << box.toStdString();
+            std::printf(
+                "SWEEP|%s, counter query of the turret wait refused|turret moves %s, "
+                "turret at %d|speed limits %s (clean %s)|output 8 at %d as clean|link open\n",
+                op.name, qPrintable(moves.join(' ')), r.sim.counters()[2],
+                qPrintable(r.sim.setUp('F')), qPrintable(clean.sim.setUp('F')), r.sim.outputs()[8]);
+        }
+        {
+            SweepRig r;
+            r.sim.clearLog();
+            Silence silence(r, read + 1);
+            op.act(r);
+            silence.report(op.name);
+            EXPECT_EQ(
+                r.boxTexts().filter(QRegularExpression(QStringLiteral("^") + kLostBox)).size(), 1);
+            EXPECT_EQ(r.link.RX720InUse, 0);
+        }
+    }
+}
 
 // A board given up in the middle of a read: no caller acts on what it never said.
 TEST(BoardReadFaults, ABoardGivenUpInAReadLeavesEveryCallerStanding) {

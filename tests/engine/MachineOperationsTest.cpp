@@ -557,24 +557,23 @@ TEST(Homing, InitAsStartPositionLoadsTheCounters) {
     EXPECT_EQ(r.prompts.boxes[0].text, QStringLiteral("Position counters have been reset!"));
 }
 
-// A board that takes the load and never answers it: the counters are not said to be reset,
-// whether the operator closes the link in the link's box or goes on.
+// A board that never answers the load: the counters are not said to be reset. Nobody is asked
+// about the lost reply; the board counts as lost once it has not answered the load nor the
+// counter query after it for 10 s, which closes the link and says so once.
 TEST(Homing, InitAsStartPositionToASilentBoardDoesNotSayTheCountersWereReset) {
-    for (const MsgAnswer answer : {AnswerNo, AnswerYes}) {
-        SCOPED_TRACE(answer == AnswerNo ? "No" : "Yes");
-        OperationsRig r;
-        r.placeAt(1234, -567);
-        r.sim.silenceFrom(1);
-        for (int i = 0; i < 50; ++i)
-            r.prompts.answers.push_back(answer);
-        r.homing().InitAsStartPosition();
-        EXPECT_EQ(r.link.RX720InUse, answer == AnswerNo ? 0 : 1);
-        QStringList texts;
-        for (const auto& box : r.prompts.boxes)
-            texts << box.text;
-        EXPECT_FALSE(texts.contains(QStringLiteral("Position counters have been reset!")))
-            << texts.join('|').toStdString();
-    }
+    OperationsRig r;
+    r.placeAt(1234, -567);
+    r.sim.silenceFrom(1);
+    r.homing().InitAsStartPosition();
+    EXPECT_EQ(r.link.RX720InUse, 0);
+    QStringList texts;
+    for (const auto& box : r.prompts.boxes)
+        texts << box.text;
+    EXPECT_FALSE(texts.contains(QStringLiteral("Position counters have been reset!")))
+        << texts.join('|').toStdString();
+    ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts[0].startsWith(
+        QStringLiteral("Error: the controller has not answered for more than 10 seconds")));
 }
 
 } // namespace

@@ -220,36 +220,22 @@ TEST(DriverGet, WrongLetterIsNotReadAgainWhenNothingIsPending) {
     EXPECT_EQ(s.link.StatusArray[6], 9); // an "E" read keeps what it does not write
 }
 
-// Outside a run or a manual operation the link's question is asked.
-TEST(DriverGet, FailedReadShowsTheErrorBoxAndNoClosesTheLink) {
+// Outside a run too no read asks the operator, whatever operation sent the command: a failed
+// query is asked again and the caller gets the board's own answer.
+TEST(DriverGet, OutsideARunAFailedQueryIsAskedAgainWithoutABox) {
     Layer s;
+    s.send(QStringLiteral("L123,-45,0,0"), QStringLiteral("L"));
+    s.board.clearLog();
     s.board.injectFault(Fault::Silent, 1);
     s.prompts.answer(AnswerNo);
     s.layer.DriverSend(QStringLiteral("e"), true);
     s.layer.DriverGet(QString(), QStringLiteral("E"), true, true);
-    ASSERT_EQ(s.prompts.boxes.size(), 1u);
-    EXPECT_EQ(
-        s.prompts.boxes[0].text,
-        QStringLiteral("RX720 Communication Error. \n\n     Response = \"\"\n"
-                       "     Status = -100\n     Message = \"Exceeded 5 Second Timeout.\"     "
-                       "\n\nCheck power, cables and re-start software!\n\n"
-                       "Continue RX720 communications?"));
-    EXPECT_EQ(s.prompts.boxes[0].title, QStringLiteral("System Message"));
-    EXPECT_EQ(s.prompts.boxes[0].buttons, MsgButtons::YesNo);
-    EXPECT_EQ(s.prompts.boxes[0].icon, MsgIcon::Critical);
-    // No reply came to the query, and none is made up.
-    EXPECT_TRUE(s.link.CommandResponse.isEmpty());
-    EXPECT_FALSE(s.layer.answered());
-    EXPECT_EQ(s.link.RX720InUse, 0);
-    EXPECT_EQ(s.run.ProgramRunning, 0);
-
-    // Closed: nothing is sent and the reply is empty.
-    s.board.clearLog();
-    s.layer.DriverSend(QStringLiteral("e"), true);
-    s.layer.DriverGet(QString(), QStringLiteral("E"), true, true);
-    s.layer.ReadCounters();
-    EXPECT_TRUE(s.board.commandLog().isEmpty());
-    EXPECT_TRUE(s.link.CommandResponse.isEmpty());
+    EXPECT_TRUE(s.prompts.boxes.empty()) << s.prompts.boxes[0].text.toStdString();
+    EXPECT_TRUE(s.layer.answered());
+    EXPECT_TRUE(s.link.CommandResponse.startsWith(QStringLiteral("E123,-45,")))
+        << s.link.CommandResponse.toStdString();
+    EXPECT_EQ(s.board.commandLog(), list({"E", "E"}));
+    EXPECT_EQ(s.link.RX720InUse, 1);
 }
 
 // While a run is under way no read asks: a failed query is asked again, a command's reply
@@ -301,13 +287,12 @@ TEST(DriverGet, DuringARunFailedReadsAreQuietAndOnlyTenSecondsOfThemLoseTheBoard
     EXPECT_EQ(s.prompts.boxes.size(), 1u);
 }
 
-// A query's spoilt reply is never handed on: Yes in the link's box asks the query again, and the
-// caller gets the board's own answer; a command that acts counts as answered.
-TEST(DriverGet, YesToTheBoxAsksTheQueryAgain) {
+// A query's spoilt reply is never handed on: the query is asked again, and the caller gets the
+// board's own answer; a command that acts counts as answered. No box either way.
+TEST(DriverGet, ASpoiltReplyIsAskedAgainWithoutABox) {
     Layer s;
     s.send(QStringLiteral("L123,-45,0,0"), QStringLiteral("L"));
     s.board.clearLog();
-    s.prompts.answer(AnswerYes);
     for (const Fault fault : {Fault::BadCheck, Fault::WrongLetter}) {
         s.board.injectFault(fault, 1);
         s.layer.DriverSend(QStringLiteral("e"), true);
@@ -317,28 +302,49 @@ TEST(DriverGet, YesToTheBoxAsksTheQueryAgain) {
             << s.link.CommandResponse.toStdString();
         EXPECT_EQ(s.link.StatusArray[1], 123);
     }
-    EXPECT_EQ(s.prompts.boxes.size(), 2u);
     EXPECT_EQ(s.board.commandLog(), list({"E", "E", "E", "E"}));
     s.board.injectFault(Fault::BadCheck, 1);
     s.send(QStringLiteral("c2,1"), QStringLiteral("C"));
     EXPECT_EQ(s.link.CommandResponse, QStringLiteral("C"));
     EXPECT_EQ(s.board.commandLog().count(QStringLiteral("C2,1")), 1);
+    EXPECT_TRUE(s.prompts.boxes.empty());
+    EXPECT_EQ(s.link.RX720InUse, 1);
 }
 
-TEST(DriverGet, ParameterErrorNamesTheCommandAndYesGoesOn) {
+// A rejected parameter is the board's answer: the command goes on as answered, a refused query
+// is not asked again and answers nothing; the link stays open and nobody is asked.
+TEST(DriverGet, ARejectedParameterIsTheBoardsAnswer) {
     Layer s;
     s.board.injectFault(Fault::ParamError, 1);
-    s.prompts.answer(AnswerYes);
     s.send(QStringLiteral("f100,200,300"), QStringLiteral("F"));
-    ASSERT_EQ(s.prompts.boxes.size(), 1u);
-    EXPECT_TRUE(s.prompts.boxes[0].text.contains(
-        QStringLiteral("Message = \"Parameter error:   f100,200,300\"")));
+    EXPECT_EQ(s.link.CommandResponse, QStringLiteral("F"));
     EXPECT_EQ(s.link.RX720InUse, 1);
-    s.board.injectFault(Fault::Silent, 1);
-    s.send(QStringLiteral("e"), QString());
+    s.board.clearLog();
+    s.board.injectFault(Fault::ParamError, 1);
     s.layer.DriverSend(QStringLiteral("e"), true);
-    s.layer.DriverGet(QString(), QStringLiteral("E"), true, false); // no box asked for
-    EXPECT_EQ(s.prompts.boxes.size(), 2u);
+    s.layer.DriverGet(QString(), QStringLiteral("E"), true, true);
+    EXPECT_FALSE(s.layer.answered());
+    EXPECT_TRUE(s.link.CommandResponse.isEmpty());
+    EXPECT_EQ(s.board.commandLog(), list({"E"}));
+    EXPECT_EQ(s.link.RX720InUse, 1);
+    EXPECT_TRUE(s.prompts.boxes.empty());
+}
+
+// Failures count towards a lost board only while the board is being asked: one failed read
+// before the operator's pause and one after it are not ten seconds of silence.
+TEST(DriverGet, FailuresAPauseApartDoNotLoseTheBoard) {
+    Layer s;
+    for (const double pause : {11.0, 60.0}) {
+        SCOPED_TRACE(pause);
+        s.board.injectFault(Fault::Silent, 1);
+        s.send(QStringLiteral("v100"), QStringLiteral("V")); // the last read of an operation
+        s.clock.advance(pause);
+        s.board.injectFault(Fault::Silent, 1);
+        s.layer.ReadCounters(); // the first of the next
+        EXPECT_EQ(s.link.CommandResponse.left(1), QStringLiteral("E"));
+        EXPECT_EQ(s.link.RX720InUse, 1);
+        EXPECT_TRUE(s.prompts.boxes.empty());
+    }
 }
 
 TEST(Counters, ReplyNumbersAndCounterParse) {

@@ -704,6 +704,79 @@ TEST(ToolChest, AdvanceMovesTheSimulatedTurret) {
     EXPECT_EQ(b.sim.counters()[2], 980);
 }
 
+// The chest window's Advance on the board simulator with a stepper turret of 400 steps a
+// station, 40 steps of reverse lock and 300 steps a second; the first counter reply after the
+// turn is spoilt (a wrong check byte, or another letter). Nobody is asked, and the turret ends
+// back in its lock with the machine's own speed limits on the board, as without the fault.
+TEST(ToolChest, AdvanceWithASpoiltCounterReplyAsksNothingAndLocksTheTurret) {
+    using Fault = BoardSimulator::Fault;
+    struct Outcome {
+        QStringList log;
+        int32_t turret = 0;
+        QString limits;
+        QStringList boxes;
+    };
+    // spoil: the command whose reply is spoilt (1 = the first), 0 for none.
+    auto advance = [](Fault fault, int spoil) {
+        ToolingRig rig;
+        Board b;
+        b.connect();
+        for (MachineSettings* s : {&rig.sys.Settings, &b.settings}) {
+            s->Axis3Type = 1;
+            s->ToolsPerTurret = 4;
+            s->StepsPerToolStation = 400;
+            s->StepsReverseLock = 40;
+            s->Axis3TurretSpeed = 300;
+            s->Axis3TurretUnrampedSpeed = 300;
+            s->Axis3TurretAccel = 10000;
+            s->MaximumUnrampedSpeed = 1000;
+            s->MaximumSpeed = 4000;
+            s->AccelerationRate = 20000;
+        }
+        rig.sys.Machine.MachineMode = 1;
+        b.prompts.answer(AnswerNo);
+        BoardTurretLink link(b.link, b.machine,
+                             {b.board.commands(), &b.board.board(), &b.board.commands(),
+                              b.board.startup(), b.clock, b.pump, b.prompts});
+        frmToolChest w(rig.chest(), {{rig.screen, rig.setup, rig.statusBar},
+                                     rig.editor,
+                                     link,
+                                     rig.files,
+                                     rig.paths,
+                                     rig.sys.FileAccessed});
+        EXPECT_TRUE(w.fraAxis3ToolTurret->isVisibleTo(&w));
+        if (spoil > 0)
+            b.sim.faultOnce(fault, spoil);
+        QTest::mouseClick(w.cmdAdvanceToolTurret, Qt::LeftButton);
+        Outcome o;
+        o.log = b.sim.commandLog();
+        o.turret = b.sim.counters()[2];
+        o.limits = b.sim.setUp('F');
+        for (const auto& box : b.prompts.boxes)
+            o.boxes << box.text;
+        for (const auto& box : rig.prompts.boxes)
+            o.boxes << box.text;
+        return o;
+    };
+    const Outcome clean = advance(Fault::None, 0);
+    EXPECT_EQ(clean.turret, 396);
+    EXPECT_EQ(clean.limits, QStringLiteral("1000,4000,20000"));
+    ASSERT_TRUE(clean.boxes.isEmpty()) << clean.boxes.join('|').toStdString();
+    const qsizetype turn = clean.log.indexOf(QStringLiteral("M0,0,440,0"));
+    ASSERT_GE(turn, 0) << clean.log.join(' ').toStdString();
+    const qsizetype firstCount = clean.log.indexOf(QStringLiteral("E"), turn);
+    ASSERT_GT(firstCount, turn);
+    for (const Fault fault : {Fault::BadCheck, Fault::WrongLetter}) {
+        SCOPED_TRACE(fault == Fault::BadCheck ? "check byte" : "letter");
+        const Outcome got = advance(fault, int(firstCount + 1));
+        EXPECT_TRUE(got.boxes.isEmpty()) << got.boxes.join('|').toStdString();
+        EXPECT_TRUE(got.log.contains(QStringLiteral("M0,0,-44,0")))
+            << got.log.join(' ').toStdString();
+        EXPECT_EQ(got.turret, clean.turret);
+        EXPECT_EQ(got.limits.toStdString(), clean.limits.toStdString());
+    }
+}
+
 // ---- Touch-off ----
 
 TEST(ToolOffsets, PositionMessageInTheUnitsOfTheMachine) {
