@@ -95,7 +95,7 @@ struct SweepRig : MachineRig {
             turretLink_ = std::make_unique<BoardTurretLink>(
                 link, sys.Machine,
                 BoardTurretLink::Services{b.commands(), &b.board(), &b.commands(), b.startup(),
-                                          clock, pump});
+                                          clock, pump, prompts});
             chestTurret_ = std::make_unique<toolchest::TurretCommands>(sys.Settings, sys.Machine,
                                                                        *turretLink_);
         }
