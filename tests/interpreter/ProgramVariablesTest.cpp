@@ -209,6 +209,24 @@ TEST(ProgramVariables, InlineMultiplication) {
     EXPECT_EQ(line, QStringLiteral("(A*B) X1"));
 }
 
+// A product from 1e15 up is written out in full: "2E+15" would be read as 2 and a word E.
+TEST(ProgramVariables, LargeInlineProductsStayPlainDecimals) {
+    InterpreterRig rig;
+    struct Case {
+        const char* line;
+        const char* after;
+    } const cases[] = {
+        {"X20000000*100000000 Z1", "X 2000000000000000Z1"},
+        {"X-20000000*100000000", "X-2000000000000000"},
+        {"X1000*1000", "X 1000000"},
+    };
+    for (const auto& c : cases) {
+        QString line = QString::fromLatin1(c.line);
+        rig.vars.EvalInlineArithmetic(line);
+        EXPECT_EQ(line, QString::fromLatin1(c.after)) << c.line;
+    }
+}
+
 TEST(ProgramVariables, SystemVariablesReadTheSettings) {
     InterpreterRig rig;
     MachineSettings& m = rig.sys.Settings;
