@@ -36,8 +36,18 @@ void ProgramVariables::stopWith(const QString& text) {
     stopper_.StopProgram();
 }
 
+namespace {
+// From 1e7 up a single is a whole number, whose last digits seven significant digits would
+// round into zeros (a thread's length of -12345678 would read -12345680): such a value keeps
+// its whole digits.
+QString substitutedText(float value) {
+    return std::fabs(value) < 1e7f ? formatNumber(value, u"0.0#########")
+                                   : formatNumber(static_cast<double>(value), u"0.0#########");
+}
+} // namespace
+
 QString ProgramVariables::DecodedValueText(float value) {
-    const QString text = formatNumber(value, u"0.0#########");
+    const QString text = substitutedText(value);
     return value < 0 ? QLatin1Char('[') + text + QLatin1Char(']') : text;
 }
 
@@ -47,7 +57,7 @@ QString ProgramVariables::PreDecodedValueText(float value) {
     if (value == std::floor(value))
         return value < 1e15f ? QString::number(static_cast<qlonglong>(value))
                              : formatNumber(static_cast<double>(value), u"0");
-    return formatNumber(value, u"0.0#########");
+    return substitutedText(value);
 }
 
 float ProgramVariables::GetSystemVariable(const QString& name, bool silent, bool& notFound) {

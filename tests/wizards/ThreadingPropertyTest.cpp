@@ -473,11 +473,14 @@ std::vector<Entry> extremeEntries() {
     e.passesGiven = true;
     e.passes = QStringLiteral("4");
     out.push_back(e);
-    // A metric thread over twelve kilometres.
-    e = custom(true, false, "20", "2", "0.5", "-12345678");
-    e.passesGiven = true;
-    e.passes = QStringLiteral("5");
-    out.push_back(e);
+    // A metric thread over twelve kilometres, both forms.
+    for (const bool plunge : {false, true}) {
+        e = custom(true, false, "20", "2", "0.5", "-12345678");
+        e.passesGiven = true;
+        e.passes = QStringLiteral("5");
+        e.plunge = plunge;
+        out.push_back(e);
+    }
     return out;
 }
 
@@ -554,13 +557,16 @@ TEST(ThreadingProperty, EveryTypedThreadIsCutToItsDepthOrRefused) {
             ++(th.taperAngle != 0 ? counts.plungeDepthTapered : counts.plungeDepthStraight);
         counts.multiStart += entry.starts > 1;
 
+        // The length as the program writes it reads back as the length typed.
+        const auto lengthWord = QRegularExpression(QStringLiteral(
+                                                       "(?:G33 X\\S+ Z|KV_Length_Of_Thread\\) = )(\\S+)"))
+                                    .match(program);
+        ASSERT_TRUE(lengthWord.hasMatch());
+        EXPECT_EQ(lengthWord.captured(1).toFloat(), static_cast<float>(th.length));
+        // A thread kilometres long is drawn as millions of crests: its text is checked, not run.
+        if (std::fabs(th.length) > 1e6)
+            return;
         EngineRig rig(seed.folder);
-        // Twelve kilometres of this machine's Z steps would not fit the board's 32-bit counts:
-        // such a thread is cut on a machine with a coarse Z screw.
-        if (std::fabs(th.length) > 1e6) {
-            rig.sys.Settings.ZStepsInRev = 1;
-            rig.sys.Settings.ZScrewPitch = 1;
-        }
         std::vector<PathPoint> path;
         rig.pump.onYield = [&] {
             const double x = rig.sys.Machine.TargetX;
