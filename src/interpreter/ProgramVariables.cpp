@@ -269,10 +269,10 @@ void ProgramVariables::EvalInlineArithmetic(QString& line) {
         const double product = vbVal(formatNumber(result, u"0.######"));
         // A product from 1e15 up stays in fixed form: an exponent letter would read as a word
         // of its own, and the rest of the line would take 2E+15 for 2.
-        const QString text = std::fabs(product) < 1e15
-                                 ? strDouble(product)
-                                 : (product < 0 ? QString() : QStringLiteral(" ")) +
-                                       formatNumber(product, u"0");
+        const QString text =
+            std::fabs(product) < 1e15
+                ? strDouble(product)
+                : (product < 0 ? QString() : QStringLiteral(" ")) + formatNumber(product, u"0");
         line = line.left(k) + text + line.mid(m - 1);
     }
 }

@@ -363,8 +363,8 @@ QString numberText(float value) {
     // rounded to a single.
     const auto readsBack = [&](const std::string& s) {
         double read = 0;
-        const auto r = std::from_chars(s.data(), s.data() + s.size(), read,
-                                       std::chars_format::fixed);
+        const auto r =
+            std::from_chars(s.data(), s.data() + s.size(), read, std::chars_format::fixed);
         return r.ec == std::errc() && static_cast<float>(read) == value;
     };
     // From 1e7 up every single is a whole number, which seven digits would round into trailing

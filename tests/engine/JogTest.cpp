@@ -1,7 +1,7 @@
-#include "MachineRig.h"
 #include "interpreter/LineText.h"
-#include "motion/StepConversion.h"
+#include "MachineRig.h"
 #include "motion/Rx720Jog.h"
+#include "motion/StepConversion.h"
 #include "settings/UnitConversion.h"
 
 #include <gtest/gtest.h>

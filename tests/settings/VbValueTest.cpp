@@ -118,15 +118,15 @@ TEST(VbValue, NumberTextIsPlainAtEveryMagnitude) {
         {1, "1"},
         {10, "10"},
         {0.001663f, "0.001663"},
-        {-0.000986f, "-0.000986"}, // a flank step, once -9.860001E-04
-        {0.00416667f, "0.00416667"},       // a lead of 240 per inch
+        {-0.000986f, "-0.000986"},   // a flank step, once -9.860001E-04
+        {0.00416667f, "0.00416667"}, // a lead of 240 per inch
         {0.00012345f, "0.00012345"},
         {-0.00123456f, "-0.00123456"},
         {-0.0004999638f, "-0.0004999638"},
         {1.0f / 2540, "0.0003937008"},
         {3.0f / 2540, "0.001181102"}, // seven digits, rounded half to even
         {0.06959999f, "0.06959999"},
-        {0.0009858f, "0.0009858"}, // not its nearest seven digits, 0.0009858001
+        {0.0009858f, "0.0009858"},                   // not its nearest seven digits, 0.0009858001
         {std::nextafter(0.35122f, 0.0f), "0.35122"}, // no seven digits read back: the nearest
         {1e-9f, "0.000000001"},
         {1.5e-12f, "0.0000000000015"},

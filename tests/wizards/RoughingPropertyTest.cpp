@@ -896,7 +896,8 @@ TEST(RoughingProperty, RandomProgramsStayOutOfThePartAndImpossibleOnesAreRefused
     for (const Entries& e : extremeEntries()) {
         const int runs = tally.counts["runs and passes the checker"];
         checkCase(rig, e, tally);
-        EXPECT_EQ(tally.counts["runs and passes the checker"], runs + 1) << e.describe().toStdString();
+        EXPECT_EQ(tally.counts["runs and passes the checker"], runs + 1)
+            << e.describe().toStdString();
     }
     const int n = caseCount();
     int knifeEdges = 0;

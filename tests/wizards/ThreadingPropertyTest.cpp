@@ -407,8 +407,8 @@ QString describe(const Thread& th) {
 void checkNumberTexts(const QString& program) {
     static const QRegularExpression exponent(QStringLiteral("[0-9.][Ee][-+]?[0-9]"));
     for (const QString& line : program.split(QStringLiteral("\r\n")))
-        EXPECT_FALSE(exponent.match(line).hasMatch()) << "a number with an exponent: "
-                                                      << line.toStdString();
+        EXPECT_FALSE(exponent.match(line).hasMatch())
+            << "a number with an exponent: " << line.toStdString();
 }
 
 Entry custom(bool millimetres, bool internal, const char* diameter, const char* lead,
@@ -558,9 +558,9 @@ TEST(ThreadingProperty, EveryTypedThreadIsCutToItsDepthOrRefused) {
         counts.multiStart += entry.starts > 1;
 
         // The length as the program writes it reads back as the length typed.
-        const auto lengthWord = QRegularExpression(QStringLiteral(
-                                                       "(?:G33 X\\S+ Z|KV_Length_Of_Thread\\) = )(\\S+)"))
-                                    .match(program);
+        const auto lengthWord =
+            QRegularExpression(QStringLiteral("(?:G33 X\\S+ Z|KV_Length_Of_Thread\\) = )(\\S+)"))
+                .match(program);
         ASSERT_TRUE(lengthWord.hasMatch());
         EXPECT_EQ(lengthWord.captured(1).toFloat(), static_cast<float>(th.length));
         // A thread kilometres long is drawn as millions of crests: its text is checked, not run.
