@@ -122,9 +122,9 @@ ArcMover::Go ArcMover::checkG75Distances(float cz, float cx) {
         ask(QStringLiteral("Warning: Arc Start Point, End Point or Center Point may be incorrect.  "
                            "Check the I and K parameters as well as the G74/G75 mode.\r\n\r\n"
                            "Center Distance from Start Point = ") +
-                plainSingle(static_cast<float>(fromStart)) +
+                numberText(static_cast<float>(fromStart)) +
                 QStringLiteral("\r\nCenter Distance from End Point = ") +
-                plainSingle(static_cast<float>(fromEnd)) +
+                numberText(static_cast<float>(fromEnd)) +
                 QStringLiteral("\r\n\r\nDo you want to continue ?"),
             MsgButtons::YesNoCancel, MsgIcon::Question, kCircularMove);
     return goOnAnswer(a);

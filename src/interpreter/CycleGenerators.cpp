@@ -70,7 +70,7 @@ void CannedCycles::MultiSweepCycle() {
 
     if (std::fabs(s.IWord) > s.MaxDepthPerPassUnits) {
         checkFailed(QStringLiteral("Roughing cuts are too deep. Reduce I to no more than ") +
-                        plainSingle(s.MaxDepthPerPassUnits),
+                        numberText(s.MaxDepthPerPassUnits),
                     kSystemMessage, false);
         return;
     }
@@ -313,7 +313,7 @@ void CannedCycles::MultiDepthCycle(bool /*approachXFirst*/, bool shortBackOff) {
 
     if (s.CycleDepthPerPass > largest) {
         checkFailed(QStringLiteral("Cuts are too deep. Reduce K to no more than ") +
-                        plainSingle(largest),
+                        numberText(largest),
                     kSystemMessage, false);
         return;
     }

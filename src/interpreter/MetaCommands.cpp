@@ -166,7 +166,7 @@ void ClearToolsUsed(ToolTable& tools) {
 
 QString ToolMetaLine(const ToolTable& tools, int tool) {
     return kToolKey + QString::number(tool) + QStringLiteral(", ") + tools.ToolName[tool] +
-           kRadius + plainSingle(tools.ToolNoseRadius[tool]) + QStringLiteral(", X-OFFSET = ") +
-           plainSingle(tools.XToolOffset[tool]) + QStringLiteral(", Z-OFFSET = ") +
-           plainSingle(tools.ZToolOffset[tool]);
+           kRadius + numberText(tools.ToolNoseRadius[tool]) + QStringLiteral(", X-OFFSET = ") +
+           numberText(tools.XToolOffset[tool]) + QStringLiteral(", Z-OFFSET = ") +
+           numberText(tools.ZToolOffset[tool]);
 }

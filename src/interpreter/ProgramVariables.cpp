@@ -36,8 +36,18 @@ void ProgramVariables::stopWith(const QString& text) {
     stopper_.StopProgram();
 }
 
+namespace {
+// From 1e7 up a single is a whole number, whose last digits seven significant digits would
+// round into zeros (a thread's length of -12345678 would read -12345680): such a value keeps
+// its whole digits.
+QString substitutedText(float value) {
+    return std::fabs(value) < 1e7f ? formatNumber(value, u"0.0#########")
+                                   : formatNumber(static_cast<double>(value), u"0.0#########");
+}
+} // namespace
+
 QString ProgramVariables::DecodedValueText(float value) {
-    const QString text = formatNumber(value, u"0.0#########");
+    const QString text = substitutedText(value);
     return value < 0 ? QLatin1Char('[') + text + QLatin1Char(']') : text;
 }
 
@@ -47,7 +57,7 @@ QString ProgramVariables::PreDecodedValueText(float value) {
     if (value == std::floor(value))
         return value < 1e15f ? QString::number(static_cast<qlonglong>(value))
                              : formatNumber(static_cast<double>(value), u"0");
-    return formatNumber(value, u"0.0#########");
+    return substitutedText(value);
 }
 
 float ProgramVariables::GetSystemVariable(const QString& name, bool silent, bool& notFound) {
@@ -256,7 +266,13 @@ void ProgramVariables::EvalInlineArithmetic(QString& line) {
             return;
         }
         const float result = static_cast<float>(left) * static_cast<float>(right);
-        const QString text = strDouble(vbVal(formatNumber(result, u"0.######")));
+        const double product = vbVal(formatNumber(result, u"0.######"));
+        // A product from 1e15 up stays in fixed form: an exponent letter would read as a word
+        // of its own, and the rest of the line would take 2E+15 for 2.
+        const QString text =
+            std::fabs(product) < 1e15
+                ? strDouble(product)
+                : (product < 0 ? QString() : QStringLiteral(" ")) + formatNumber(product, u"0");
         line = line.left(k) + text + line.mid(m - 1);
     }
 }

@@ -515,8 +515,8 @@ void Rx720Jog::AdvanceTool() {
 // ---- position log and tool offsets
 
 QString Rx720Jog::PositionLogLine() const {
-    return QStringLiteral("X") + plainSingle(r_.machine.mxpos) + QStringLiteral(" Z") +
-           plainSingle(r_.machine.mzpos) + QStringLiteral("   /-- Log current position\r\n");
+    return QStringLiteral("X") + numberText(r_.machine.mxpos) + QStringLiteral(" Z") +
+           numberText(r_.machine.mzpos) + QStringLiteral("   /-- Log current position\r\n");
 }
 
 void Rx720Jog::LogPosition() {

@@ -157,7 +157,7 @@ int16_t ToolChanger::ToolChange(const QString& line, int16_t& toolNo, float& xOf
                 QStringLiteral("Make sure spindle motor has STOPPED !") + kCrLf + kCrLf +
                 QStringLiteral(" Replace tool with ") + QStringLiteral("Tool #") + strInt(toolNo) +
                 kCrLf + QLatin1Char('(') + properName(toolNo) + QLatin1Char(')') + kCrLf +
-                QStringLiteral("(Radius = ") + plainSingle(tools.ToolNoseRadius[at(toolNo)]) +
+                QStringLiteral("(Radius = ") + numberText(tools.ToolNoseRadius[at(toolNo)]) +
                 QLatin1Char(')') + kCrLf + kCrLf + QStringLiteral("Continue?");
             s_.prompts.beep();
             refused = ToolChangePrompt(message, toolNo) == 2;

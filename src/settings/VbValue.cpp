@@ -104,6 +104,25 @@ void roundDigits(DecimalDigits& d, int decimals, bool halfEven) {
         d = DecimalDigits{};
 }
 
+// The digits in plain decimal notation: no exponent, whatever the magnitude.
+void appendFixed(std::string& s, const DecimalDigits& d, bool zeroBeforePoint) {
+    const int n = static_cast<int>(d.digits.size());
+    if (d.pointPos > 0) {
+        for (int i = 0; i < d.pointPos; ++i)
+            s.push_back(i < n ? d.digits[static_cast<size_t>(i)] : '0');
+        if (n > d.pointPos) {
+            s.push_back('.');
+            s.append(d.digits, static_cast<size_t>(d.pointPos));
+        }
+    } else {
+        if (zeroBeforePoint)
+            s.push_back('0');
+        s.push_back('.');
+        s.append(static_cast<size_t>(-d.pointPos), '0');
+        s.append(d.digits);
+    }
+}
+
 QString generalText(double value, int precision, bool zeroBeforePoint) {
     const DecimalDigits d = toDecimalDigits(value, precision);
     if (d.digits.empty())
@@ -115,20 +134,7 @@ QString generalText(double value, int precision, bool zeroBeforePoint) {
     if (d.negative)
         s.push_back('-');
     if (fixed) {
-        if (d.pointPos > 0) {
-            for (int i = 0; i < d.pointPos; ++i)
-                s.push_back(i < n ? d.digits[static_cast<size_t>(i)] : '0');
-            if (n > d.pointPos) {
-                s.push_back('.');
-                s.append(d.digits, static_cast<size_t>(d.pointPos));
-            }
-        } else {
-            if (zeroBeforePoint)
-                s.push_back('0');
-            s.push_back('.');
-            s.append(static_cast<size_t>(-d.pointPos), '0');
-            s.append(d.digits);
-        }
+        appendFixed(s, d, zeroBeforePoint);
     } else {
         s.push_back(d.digits[0]);
         if (n > 1) {
@@ -340,6 +346,43 @@ QString strInt(long long value) {
 
 QString plainSingle(float value) {
     return generalText(value, 7, true);
+}
+
+QString numberText(float value) {
+    const auto text = [&](int significant) {
+        const DecimalDigits d = toDecimalDigits(static_cast<double>(value), significant);
+        std::string s;
+        if (d.digits.empty())
+            return std::string("0");
+        if (d.negative)
+            s.push_back('-');
+        appendFixed(s, d, true);
+        return s;
+    };
+    // As a program line's reader takes it: the decimal correctly rounded to a double, that
+    // rounded to a single.
+    const auto readsBack = [&](const std::string& s) {
+        double read = 0;
+        const auto r =
+            std::from_chars(s.data(), s.data() + s.size(), read, std::chars_format::fixed);
+        return r.ec == std::errc() && static_cast<float>(read) == value;
+    };
+    // From 1e7 up every single is a whole number, which seven digits would round into trailing
+    // zeros (12345678 into 12345680): it is written whole, as it reads back exactly.
+    std::string s = text(std::fabs(value) < 1e7f ? 7 : 40);
+    // Seven digits that read back as another single: no shorter decimal does either.
+    if (std::fabs(value) < 1e7f && readsBack(s)) {
+        // The shortest that reads back: just under 0.001 (and 0.000001) a single spans two
+        // seven-digit decimals, of which the nearest may be the longer (0.0009858001).
+        for (int significant = 1; significant < 7; ++significant) {
+            std::string shorter = text(significant);
+            if (readsBack(shorter)) {
+                s = std::move(shorter);
+                break;
+            }
+        }
+    }
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 QString plainDouble(double value) {

@@ -60,6 +60,14 @@ QString strInt(long long value);
 QString plainSingle(float value);
 QString plainDouble(double value);
 
+// Number text for program lines and the messages that show their numbers: plain decimal
+// notation at every magnitude (a program line's reader takes "E" for a word of its own), "."
+// as the point, a zero before it below 1, no trailing zeros, never "-0". The shortest decimal
+// of at most seven significant digits that reads back as the same single, or, when none does,
+// the nearest of seven; whole numbers from 1e7 up in full. So every single nearest to a
+// decimal of seven significant digits reads back as itself. Not a number gives "0".
+QString numberText(float value);
+
 // A number through a format pattern of "0" (digit always shown), "#" (digit when needed), "."
 // and "," (thousands grouping), with literal text before and after. Halves round away from zero.
 // A pattern with a point always writes the point ("#.##" formats 5 as "5."). The float overload

@@ -14,7 +14,7 @@ namespace partsetup {
 namespace {
 // A length in the program head: four decimals, halves to even, shortest form.
 QString metaLength(float value) {
-    return plainSingle(static_cast<float>(roundDecimalsHalfEven(value, 4)));
+    return numberText(static_cast<float>(roundDecimalsHalfEven(value, 4)));
 }
 
 void saveSetup(Context& c) {

@@ -21,24 +21,8 @@ float round4(double v) {
     return static_cast<float>(roundDecimalsHalfEven(v, 4));
 }
 
-// Program text: the general form, but never an exponent, which the interpreter does not read
-// (a retract at 0.06919999 would otherwise be written 6.919999E-02 and taken as X 6.919999).
-// Values below 0.1 keep their 7 significant digits written out in full.
 QString num(float v) {
-    const QString general = plainSingle(v);
-    if (!general.contains(QLatin1Char('E')))
-        return general;
-    const double value = static_cast<double>(v);
-    const QString scientific = QString::number(value, 'e', 6);
-    const int exponent = scientific.mid(scientific.indexOf(QLatin1Char('e')) + 1).toInt();
-    QString plain = QString::number(value, 'f', std::max(0, 6 - exponent));
-    if (plain.contains(QLatin1Char('.'))) {
-        while (plain.endsWith(QLatin1Char('0')))
-            plain.chop(1);
-        if (plain.endsWith(QLatin1Char('.')))
-            plain.chop(1);
-    }
-    return plain;
+    return numberText(v);
 }
 
 void arithmeticError(OperatorPrompts& prompts, const QString& procedure, const QString& what) {

@@ -20,22 +20,7 @@ float roundTo(double v, int decimals) {
 }
 
 QString num(float v) {
-    return plainSingle(v == 0 ? 0.0f : v); // never "-0"
-}
-
-// A plunge-angle pass's depth: a share below 0.001 has more decimals in its seven significant
-// digits than a number text may carry (the interpreter reads no exponent), and shares are whole
-// multiples of 0.0000001, so seven decimals write it exactly.
-QString passDepthText(float v) {
-    const QString plain = num(v);
-    if (!plain.contains(QLatin1Char('E')))
-        return plain;
-    QString t = QString::number(static_cast<double>(v), 'f', 7);
-    while (t.endsWith(QLatin1Char('0')))
-        t.chop(1);
-    if (t.endsWith(QLatin1Char('.')))
-        t.chop(1);
-    return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+    return numberText(v);
 }
 
 float sideSign(const Input& in) {
@@ -57,8 +42,8 @@ float sharpEdgeOffset(const Input& in, const Plan& plan) {
 }
 
 // The depth of each of n passes as the program writes it (seven significant digits and at most
-// seven decimals, so that its number text stays plain), rounded up in its last digit so that
-// the n passes together reach the whole depth.
+// seven decimals), rounded up in its last digit so that the n passes together reach the whole
+// depth.
 float shareReaching(float depth, int n) {
     const double share = static_cast<double>(depth) / n;
     if (!(share > 0) || !std::isfinite(share))
@@ -212,7 +197,7 @@ Plan derive(const Input& in) {
 }
 
 QString refusal(const Input& in, const Plan& p) {
-    const auto x = [](double v) { return plainSingle(static_cast<float>(v)); };
+    const auto x = [](double v) { return numberText(static_cast<float>(v)); };
     if (!(p.minorDiameter > 0))
         return QStringLiteral("The Minor Diameter of thread must be greater than 0 (it would be ") +
                x(p.minorDiameter) + QStringLiteral("): the thread is too deep for its diameter.");
@@ -332,7 +317,7 @@ QString GenerateThreadingSubProgram(const Input& in, const Plan& p) {
         << QString() << QStringLiteral("/ Setup Initial Parameters (adjustable as necessary)");
     out << QStringLiteral("G28 (KV_Length_Of_Thread) = ") + num(in.length) +
                QStringLiteral("  / Z Parameter");
-    out << QStringLiteral("G28 (KV_Depth_Per_Pass) = ") + passDepthText(sX * p.passDepth) +
+    out << QStringLiteral("G28 (KV_Depth_Per_Pass) = ") + num(sX * p.passDepth) +
                QStringLiteral("  / I Parameter");
     out << QStringLiteral("G28 (KV_Width_Per_Pass) = ") + num(width) +
                QStringLiteral("   / Z offset per pass");

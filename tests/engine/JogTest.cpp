@@ -1,10 +1,14 @@
+#include "interpreter/LineText.h"
 #include "MachineRig.h"
 #include "motion/Rx720Jog.h"
+#include "motion/StepConversion.h"
 #include "settings/UnitConversion.h"
 
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+
+#include <vector>
 
 namespace {
 
@@ -502,6 +506,44 @@ TEST(Rx720Jog, PositionLogLine) {
         EXPECT_TRUE(r.jog.KeyDown(r.panel, 76, 0, 38));
         EXPECT_EQ(r.editor.text, QString::fromLatin1(c.after));
         EXPECT_EQ(r.sim.commandLog(), QStringList{"Q"});
+    }
+}
+
+// On an axis of 2540 or 5080 steps an inch one step is 0.0003937 or 0.0001969 inch: the logged
+// line must read back, word by word, as the position to seven digits, the very step.
+TEST(Rx720Jog, PositionLogLineOfAFineAxisReadsBackAsThePosition) {
+    const QRegularExpression words(
+        QStringLiteral("^X(-?[0-9]+(?:\\.[0-9]+)?) Z(-?[0-9]+(?:\\.[0-9]+)?)   /-- Log current "
+                       "position\r\n$"));
+    for (const float turnsPerInch : {12.7f, 25.4f}) {
+        JogRig r;
+        MachineSettings& s = r.sys.Settings;
+        s.XStepsInRev = s.ZStepsInRev = 200;
+        s.XScrewPitch = s.ZScrewPitch = turnsPerInch;
+        s.XPolarity = s.ZPolarity = 1;
+        s.UnitsScale = s.MachineScale = 1;
+        StepConversion& steps = r.engine.steps();
+        std::vector<int32_t> counts;
+        for (int32_t n = 1; n <= 120; ++n)
+            counts.push_back(n);
+        for (int32_t n = 127; n < 3000000; n = n * 7 / 3)
+            counts.push_back(n);
+        for (const int32_t n : counts) {
+            r.sys.Machine.mxpos = steps.XStepsToUnits(n);
+            r.sys.Machine.mzpos = steps.ZStepsToUnits(-n);
+            r.editor.text.clear();
+            EXPECT_FALSE(r.jog.KeyDown(r.panel, 76, 0, 38));
+            const auto m = words.match(r.editor.text);
+            ASSERT_TRUE(m.hasMatch()) << n << " steps: " << r.editor.text.toStdString();
+            const auto x = static_cast<float>(leadingNumber(m.captured(1)));
+            const auto z = static_cast<float>(leadingNumber(m.captured(2)));
+            EXPECT_NEAR(x, r.sys.Machine.mxpos, 5e-7 * r.sys.Machine.mxpos)
+                << r.editor.text.toStdString();
+            EXPECT_NEAR(z, r.sys.Machine.mzpos, -5e-7 * r.sys.Machine.mzpos)
+                << r.editor.text.toStdString();
+            EXPECT_EQ(steps.XToSteps(x), n) << r.editor.text.toStdString();
+            EXPECT_EQ(steps.ZToSteps(z), -n) << r.editor.text.toStdString();
+        }
     }
 }
 

@@ -80,6 +80,25 @@ TEST(CannedCycles, SweepChecks) {
     }
 }
 
+// A machine that cuts no deeper than 0.00012345 a pass: the message writes that limit as plain
+// decimals, and a line that asks for it, written so, is taken as no deeper.
+TEST(CannedCycles, AFineDepthLimitIsWrittenAndReadInPlainDecimals) {
+    DecoderRig rig;
+    rig.sys.Settings.MaxDepthPerPass = 0.00012345f;
+    rig.startAt(1.05f, 0);
+    rig.run("G81 X-0.001 Z-1 I0.0002");
+    ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+    EXPECT_EQ(rig.prompts.boxes[0].text,
+              QStringLiteral("Roughing cuts are too deep. Reduce I to no more than 0.00012345"));
+
+    DecoderRig fine;
+    fine.sys.Settings.MaxDepthPerPass = 0.00012345f;
+    fine.startAt(1.05f, 0);
+    fine.run("G81 X-0.001 Z-1 I0.00012345");
+    EXPECT_TRUE(fine.prompts.boxes.empty());
+    EXPECT_FALSE(fine.moves.moves.empty());
+}
+
 // Three starts of two passes: each start cuts at its own spindle offset; the thread passes are
 // flagged for motion, the returns are rapid.
 TEST(CannedCycles, MultiStartThread) {

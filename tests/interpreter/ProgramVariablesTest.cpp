@@ -209,6 +209,37 @@ TEST(ProgramVariables, InlineMultiplication) {
     EXPECT_EQ(line, QStringLiteral("(A*B) X1"));
 }
 
+// A variable's value from 1e7 up keeps its whole digits where it is substituted: a plunge-angle
+// thread's length of -12345678 would otherwise run to -12345680.
+TEST(ProgramVariables, LargeValuesKeepTheirWholeDigitsWhenSubstituted) {
+    InterpreterRig rig;
+    rig.vars.SetVarByName(QStringLiteral("KV_Length_Of_Thread"), -12345678);
+    rig.vars.SetVarByName(QStringLiteral("L"), 98765432);
+    rig.sys.Interpreter.a2 = QStringLiteral("G33 X(L) Z(KV_Length_Of_Thread)");
+    rig.vars.DecodeVariables();
+    EXPECT_EQ(rig.sys.Interpreter.a2, QStringLiteral("G33 X98765432.0 Z[-12345678.0]"));
+    EXPECT_EQ(ProgramVariables::DecodedValueText(123456792), QStringLiteral("123456792.0"));
+    EXPECT_EQ(ProgramVariables::PreDecodedValueText(-16777218), QStringLiteral("[-16777218.0]"));
+}
+
+// A product from 1e15 up is written out in full: "2E+15" would be read as 2 and a word E.
+TEST(ProgramVariables, LargeInlineProductsStayPlainDecimals) {
+    InterpreterRig rig;
+    struct Case {
+        const char* line;
+        const char* after;
+    } const cases[] = {
+        {"X20000000*100000000 Z1", "X 2000000000000000Z1"},
+        {"X-20000000*100000000", "X-2000000000000000"},
+        {"X1000*1000", "X 1000000"},
+    };
+    for (const auto& c : cases) {
+        QString line = QString::fromLatin1(c.line);
+        rig.vars.EvalInlineArithmetic(line);
+        EXPECT_EQ(line, QString::fromLatin1(c.after)) << c.line;
+    }
+}
+
 TEST(ProgramVariables, SystemVariablesReadTheSettings) {
     InterpreterRig rig;
     MachineSettings& m = rig.sys.Settings;

@@ -1,6 +1,14 @@
 #include "InterpreterRig.h"
+#include "settings/Helpers.h"
+#include "settings/VbValue.h"
 
 #include <gtest/gtest.h>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 
 namespace {
 
@@ -216,3 +224,89 @@ TEST(WordReader, ValueTooLargeIsReportedAndTheFieldKept) {
 }
 
 } // namespace
+
+namespace {
+
+// Significant digits of a plain decimal text (a whole number's trailing zeros are not).
+int significantDigits(const QString& text) {
+    QString digits = text;
+    digits.remove(QLatin1Char('-'));
+    const bool point = digits.contains(QLatin1Char('.'));
+    digits.remove(QLatin1Char('.'));
+    while (digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    while (!point && digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    return int(digits.size());
+}
+
+} // namespace
+
+// The number text of a program line, for every magnitude a program holds, reads back through
+// the line's own readers (a word, a variable's assignment, a tool line's value): a single meant
+// as a decimal of seven significant digits as that very single, whole numbers from 1e7 up
+// exactly, a single that no seven digits can say as its nearest seven-digit decimal.
+TEST(WordReader, NumberTextReadsBackAtEveryMagnitude) {
+    InterpreterRig rig;
+    std::mt19937 rng(20261215);
+    const QRegularExpression plain(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]*[1-9])?$"));
+    const auto readBack = [&](const QString& text, float expected) {
+        rig.sys.Interpreter.a2 = QStringLiteral("X") + text + QStringLiteral(" Z") + text;
+        rig.words.ReadVars();
+        EXPECT_EQ(rig.sys.Machine.ProgramX, expected);
+        EXPECT_EQ(rig.sys.Machine.ProgramZ, expected);
+        rig.sys.Interpreter.a2 = QStringLiteral("G28 (KV_Width_Per_Pass) = ") + text;
+        rig.vars.SetCNCVar();
+        bool notFound = true;
+        EXPECT_EQ(rig.vars.GetSystemVariable(QStringLiteral("KV_Width_Per_Pass"), true, notFound),
+                  expected);
+        EXPECT_EQ(static_cast<float>(ParseDecimal(text)), expected);
+    };
+    for (int i = 0; i < 40000 && !HasFailure(); ++i) {
+        const bool negative = i % 4 >= 2;
+        float v = 0;
+        char seven[48];
+        if (i % 2 == 1) {
+            // A decimal of seven significant digits, as a writer rounds its values.
+            const int mantissa = std::uniform_int_distribution<int>(1000000, 9999999)(rng);
+            const int exponent = std::uniform_int_distribution<int>(-15, 2)(rng);
+            std::snprintf(seven, sizeof seven, "%s%de%d", negative ? "-" : "", mantissa, exponent);
+            v = std::strtof(seven, nullptr);
+        } else {
+            // Any single, random binary exponent and mantissa bits.
+            do {
+                const int exponent = std::uniform_int_distribution<int>(-30, 29)(rng);
+                const uint32_t bits =
+                    std::uniform_int_distribution<uint32_t>(0, (1u << 23) - 1)(rng);
+                v = std::ldexp(1.0f + static_cast<float>(bits) / 8388608.0f, exponent);
+            } while (!(v >= 1e-9f && v < 1e9f));
+            if (negative)
+                v = -v;
+            std::snprintf(seven, sizeof seven, "%a", double(v));
+        }
+        const QString text = numberText(v);
+        SCOPED_TRACE(QStringLiteral("%1 written %2").arg(QLatin1String(seven), text).toStdString());
+        ASSERT_TRUE(plain.match(text).hasMatch());
+        if (std::fabs(v) >= 1e7f) {
+            EXPECT_EQ(std::strtod(text.toLatin1().constData(), nullptr), double(v));
+            readBack(text, v);
+        } else {
+            EXPECT_LE(significantDigits(text), 7);
+            if (i % 2 == 1) {
+                readBack(text, v);
+            } else {
+                // Any other single: itself when seven digits can say it, else the seven-digit
+                // decimal nearest it.
+                char nearest[48];
+                std::snprintf(nearest, sizeof nearest, "%.6e", double(v));
+                if (std::strtof(nearest, nullptr) == v) {
+                    readBack(text, v);
+                } else {
+                    EXPECT_EQ(std::strtod(text.toLatin1().constData(), nullptr),
+                              std::strtod(nearest, nullptr));
+                    readBack(text, std::strtof(nearest, nullptr));
+                }
+            }
+        }
+    }
+}

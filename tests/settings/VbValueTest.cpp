@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 TEST(VbVal, ReadsTheLeadingNumber) {
     struct Case {
         const char* text;
@@ -101,6 +104,45 @@ TEST(VbValue, NumberAndPlainTexts) {
     EXPECT_EQ(plainDouble(0.1), "0.1");
     EXPECT_EQ(strInt(12), " 12");
     EXPECT_EQ(strInt(-12), "-12");
+}
+
+// Program text: plain decimals at every magnitude; the shortest of at most seven significant
+// digits that reads back, else the nearest seven; whole numbers from 1e7 up in full.
+TEST(VbValue, NumberTextIsPlainAtEveryMagnitude) {
+    struct Case {
+        float value;
+        const char* text;
+    } const cases[] = {
+        {0.0595f, "0.0595"},
+        {-0.003f, "-0.003"},
+        {1, "1"},
+        {10, "10"},
+        {0.001663f, "0.001663"},
+        {-0.000986f, "-0.000986"},   // a flank step, once -9.860001E-04
+        {0.00416667f, "0.00416667"}, // a lead of 240 per inch
+        {0.00012345f, "0.00012345"},
+        {-0.00123456f, "-0.00123456"},
+        {-0.0004999638f, "-0.0004999638"},
+        {1.0f / 2540, "0.0003937008"},
+        {3.0f / 2540, "0.001181102"}, // seven digits, rounded half to even
+        {0.06959999f, "0.06959999"},
+        {0.0009858f, "0.0009858"},                   // not its nearest seven digits, 0.0009858001
+        {std::nextafter(0.35122f, 0.0f), "0.35122"}, // no seven digits read back: the nearest
+        {1e-9f, "0.000000001"},
+        {1.5e-12f, "0.0000000000015"},
+        {1234567, "1234567"},
+        {1048576.125f, "1048576"},
+        {-12345678, "-12345678"}, // not -12345680: whole numbers keep their digits
+        {16777218, "16777218"},
+        {123456792, "123456792"},
+        {8.5e8f, "850000000"},
+        {0, "0"},
+        {-0.0f, "0"},
+        {std::numeric_limits<float>::infinity(), "0"},
+        {std::numeric_limits<float>::quiet_NaN(), "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(numberText(c.value), QString::fromLatin1(c.text)) << c.text;
 }
 
 TEST(VbValue, FormatPatterns) {

@@ -32,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -722,6 +723,14 @@ void checkCase(Rig& rig, const Entries& e, Tally& tally) {
     }
     const QString program = rig.compute(e);
     ++tally.counts[expectName(meant.expect)];
+    // The interpreter takes an exponent's "E" for a word of its own: 6.919999E-02 reads 6.919999.
+    static const QRegularExpression exponent(QStringLiteral("[0-9.][Ee][-+]?[0-9]"));
+    for (const QString& line : program.split(QStringLiteral("\r\n"))) {
+        if (exponent.match(line).hasMatch()) {
+            tally.fault("a number with an exponent", e, line, program);
+            return;
+        }
+    }
     const auto& boxes = rig.prompts.boxes;
     if (meant.expect != Expect::Runs) {
         // Entries that fail the checks leave the last program shown; the others clear it.
@@ -832,6 +841,48 @@ void checkCase(Rig& rig, const Entries& e, Tally& tally) {
     }
 }
 
+// Entries at the edges the dialog takes: a profile a few thousandths of an inch across cut a
+// ten-thousandth at a time, a bore over a metre long, arcs whose points need many decimals.
+// The tool starts as drawn cases place it, a fixed way past the face and the stock.
+std::vector<Entries> extremeEntries() {
+    const auto entries = [](bool millimetres, bool external, int kind, bool diameters,
+                            const char* startZ, const char* endZ, const char* startX,
+                            const char* endX, const char* radius, const char* depth,
+                            const char* clearance) {
+        Entries e;
+        e.millimetres = millimetres;
+        e.external = external;
+        e.kind = kind;
+        e.diameters = diameters;
+        e.startZ = QLatin1String(startZ);
+        e.endZ = QLatin1String(endZ);
+        e.startX = QLatin1String(startX);
+        e.endX = QLatin1String(endX);
+        e.radius = QLatin1String(radius);
+        e.depth = QLatin1String(depth);
+        e.clearance = QLatin1String(clearance);
+        e.feedRough = QStringLiteral("5");
+        e.feedFinish = QStringLiteral("2");
+        const double s = millimetres ? 25.4 : 1;
+        const Meaning meant = meaningOf(e);
+        const Profile& pr = meant.profile;
+        double faceZ = std::max(typed(e.startZ), typed(e.endZ));
+        if (meant.expect == Expect::Runs && pr.arc && pr.path.inside(0))
+            faceZ = std::max(faceZ, pr.path.centre.z + pr.path.radius);
+        e.toolStartZ = faceZ + 0.1 * s;
+        e.toolStartX = external ? pr.extremeX(true) + 0.1 * s : 0.2 * s;
+        return e;
+    };
+    return {
+        entries(false, true, 0, false, "0", "-0.0123", "0.0012", "0.0034", "0", "0.0001",
+                "0.00005"),
+        entries(true, false, 0, false, "0", "-1234.567", "400.25", "456.789", "0", "5", "0.5"),
+        entries(true, true, 1, true, "-0.0017", "-25.4013", "12.7003", "50.8007", "40", "0.5",
+                "0.05"),
+        entries(false, true, 2, false, "0", "-0.07", "0.09", "0.02", "0.2", "0.003", "0.001"),
+    };
+}
+
 int caseCount() {
     bool ok = false;
     const int n = qEnvironmentVariableIntValue("CORVANE_ROUGHING_CASES", &ok);
@@ -842,6 +893,12 @@ TEST(RoughingProperty, RandomProgramsStayOutOfThePartAndImpossibleOnesAreRefused
     Rig rig;
     Random rnd(43);
     Tally tally;
+    for (const Entries& e : extremeEntries()) {
+        const int runs = tally.counts["runs and passes the checker"];
+        checkCase(rig, e, tally);
+        EXPECT_EQ(tally.counts["runs and passes the checker"], runs + 1)
+            << e.describe().toStdString();
+    }
     const int n = caseCount();
     int knifeEdges = 0;
     for (int i = 0; i < n; ++i) {

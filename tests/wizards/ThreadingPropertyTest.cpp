@@ -23,10 +23,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <vector>
 
 namespace {
 
 const QString kThreads = QStringLiteral(CORVANE_GENERATED_DB_DIR "/threads.db");
+
+void checkNumberTexts(const QString& program);
 
 // What the operator enters, as typed.
 struct Entry {
@@ -276,6 +279,8 @@ public:
                               (b.text.contains(QLatin1String("centre line")) ||
                                b.text.contains(QLatin1String("Minor Diameter"))));
         EXPECT_TRUE(named) << "no message names the cause";
+        for (const auto& b : prompts_.boxes)
+            checkNumberTexts(b.text);
     }
 
     // The path from the subroutine's start on, as the engine ran it.
@@ -397,6 +402,88 @@ QString describe(const Thread& th) {
         .arg(e.chasing ? ", chasing" : "");
 }
 
+// No number of the program is written with an exponent: the interpreter takes its "E" for a
+// word of its own and reads 4.16667E-03 as 4.16667.
+void checkNumberTexts(const QString& program) {
+    static const QRegularExpression exponent(QStringLiteral("[0-9.][Ee][-+]?[0-9]"));
+    for (const QString& line : program.split(QStringLiteral("\r\n")))
+        EXPECT_FALSE(exponent.match(line).hasMatch())
+            << "a number with an exponent: " << line.toStdString();
+}
+
+Entry custom(bool millimetres, bool internal, const char* diameter, const char* lead,
+             const char* perUnit, const char* length) {
+    Entry e;
+    e.millimetres = millimetres;
+    e.internal = internal;
+    e.diameter = QLatin1String(diameter);
+    e.lead = QLatin1String(lead);
+    e.perUnit = QLatin1String(perUnit);
+    e.length = QLatin1String(length);
+    e.taper = QStringLiteral("0");
+    e.dive = QStringLiteral("29");
+    return e;
+}
+
+// Accepted entries at the edges: fine leads, tiny depths per pass and many passes, short and
+// very long threads, and the sharp-edge pass that lands just off the surface.
+std::vector<Entry> extremeEntries() {
+    std::vector<Entry> out;
+    // 48 per inch in plunge-angle passes, three starts, seven passes.
+    Entry e = custom(false, false, "0.775", "0.020833", "48", "-0.462");
+    e.passesGiven = true;
+    e.passes = QStringLiteral("7");
+    e.plunge = true;
+    e.dive = QStringLiteral("29.1");
+    e.starts = 3;
+    out.push_back(e);
+    // 240 per inch, both forms.
+    for (const bool plunge : {false, true}) {
+        e = custom(false, false, "0.25", "0.00416667", "240", "0.3");
+        e.passesGiven = true;
+        e.passes = QStringLiteral("3");
+        e.plunge = plunge;
+        out.push_back(e);
+    }
+    // A depth per pass of 0.00012345: some two hundred and fifty passes.
+    e = custom(false, true, "1.5", "0.05", "20", "-0.25");
+    e.depthPerPass = QStringLiteral("0.00012345");
+    out.push_back(e);
+    e.plunge = true;
+    e.internal = false;
+    out.push_back(e);
+    // Many passes given.
+    e = custom(false, false, "1", "0.1", "10", "0.5");
+    e.passesGiven = true;
+    e.passes = QStringLiteral("400");
+    out.push_back(e);
+    // A thread shorter than its lead.
+    e = custom(false, false, "0.5", "0.05", "20", "-0.00123456");
+    e.passesGiven = true;
+    e.passes = QStringLiteral("4");
+    out.push_back(e);
+    // Metric internal with a sharp-edge pass half a thousandth of a millimetre off the surface.
+    e = custom(true, true, "60", "18.7633", "0.0533", "30");
+    e.passesGiven = true;
+    e.passes = QStringLiteral("10");
+    e.sharpEdge = true;
+    out.push_back(e);
+    // An internal thread whose tool would start past the centre line: refused, naming where.
+    e = custom(false, true, "0.1038", "0.05", "20", "0.5");
+    e.passesGiven = true;
+    e.passes = QStringLiteral("4");
+    out.push_back(e);
+    // A metric thread over twelve kilometres, both forms.
+    for (const bool plunge : {false, true}) {
+        e = custom(true, false, "20", "2", "0.5", "-12345678");
+        e.passesGiven = true;
+        e.passes = QStringLiteral("5");
+        e.plunge = plunge;
+        out.push_back(e);
+    }
+    return out;
+}
+
 int caseCount() {
     const QByteArray v = qgetenv("CORVANE_THREAD_CASES");
     const int n = v.isEmpty() ? 0 : v.toInt();
@@ -433,29 +520,30 @@ TEST(ThreadingProperty, EveryTypedThreadIsCutToItsDepthOrRefused) {
 
     std::mt19937 rng(seedNumber());
     Counts counts;
-    const int cases = caseCount();
-    for (int i = 0; i < cases; ++i) {
-        const Entry entry = randomEntry(rng, inchThreads, metricThreads);
+    const auto tryThread = [&](const Entry& entry, std::mt19937& draws) {
         int16_t passesEntered = 0;
         QPlainTextEdit box;
         MainEditor editor(&box);
         ScriptedPrompts prompts;
         frmThreading w(settings, kThreads, passesEntered, editor, prompts);
-        const Thread th = enter(w, entry, rng);
+        const Thread th = enter(w, entry, draws);
         w.findChild<QPushButton*>(QStringLiteral("cmdCompute"))->click();
         const QString program = w.programText();
-        SCOPED_TRACE(
-            QStringLiteral("case %1: %2\n%3").arg(i).arg(describe(th), program).toStdString());
+        SCOPED_TRACE(QStringLiteral("case %1: %2\n%3")
+                         .arg(counts.cases)
+                         .arg(describe(th), program)
+                         .toStdString());
         ++counts.cases;
         counts.internal += entry.internal;
         counts.millimetres += entry.millimetres;
         counts.table += !entry.tableThread.isEmpty();
+        checkNumberTexts(program);
         ThreadChecker check(th, program, prompts);
         const int impossible = check.impossible();
         if (impossible == 1 || (impossible == -1 && program.isEmpty())) {
             ++counts.refused;
             check.checkRefusal();
-            continue;
+            return;
         }
         for (const auto& b : prompts.boxes)
             ASSERT_NE(b.icon, MsgIcon::Exclamation) << b.text.toStdString();
@@ -469,6 +557,15 @@ TEST(ThreadingProperty, EveryTypedThreadIsCutToItsDepthOrRefused) {
             ++(th.taperAngle != 0 ? counts.plungeDepthTapered : counts.plungeDepthStraight);
         counts.multiStart += entry.starts > 1;
 
+        // The length as the program writes it reads back as the length typed.
+        const auto lengthWord =
+            QRegularExpression(QStringLiteral("(?:G33 X\\S+ Z|KV_Length_Of_Thread\\) = )(\\S+)"))
+                .match(program);
+        ASSERT_TRUE(lengthWord.hasMatch());
+        EXPECT_EQ(lengthWord.captured(1).toFloat(), static_cast<float>(th.length));
+        // A thread kilometres long is drawn as millions of crests: its text is checked, not run.
+        if (std::fabs(th.length) > 1e6)
+            return;
         EngineRig rig(seed.folder);
         std::vector<PathPoint> path;
         rig.pump.onYield = [&] {
@@ -496,6 +593,17 @@ TEST(ThreadingProperty, EveryTypedThreadIsCutToItsDepthOrRefused) {
             boxes << QStringLiteral("Syntax: ") + shown;
         check.checkRun(path, boxes, rig.sys.Run.ProgramRunning != 0);
         counts.movedOut += check.startsCreepPastClearance();
+    };
+    // Extreme entries the dialog takes, whose numbers need many decimals or many digits.
+    std::mt19937 extremeDraws(seedNumber());
+    for (const Entry& entry : extremeEntries()) {
+        tryThread(entry, extremeDraws);
+        if (HasFailure())
+            return;
+    }
+    const int cases = caseCount();
+    for (int i = 0; i < cases; ++i) {
+        tryThread(randomEntry(rng, inchThreads, metricThreads), rng);
         if (HasFailure())
             break;
     }

@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 
@@ -250,6 +251,56 @@ TEST(ToolStart, IdenticalValuesLeaveTheChangeFlagButStillWriteTheLines) {
     EXPECT_EQ(rig.sys.Settings.ParametersChanged, 0);
     EXPECT_EQ(rig.box.toPlainText(),
               QStringLiteral("/*  {X START}:  -0.25\n/*  {Z START}:  1.2346\n"));
+}
+
+// The part-setup and tool lines a program head carries read back, through the program's own
+// reader, as the values written: lengths from ten million up, tool values of a few steps of a
+// 2540-steps-an-inch axis to seven digits.
+TEST(MetaLines, LargeAndFineValuesReadBackAsWritten) {
+    ToolingRig rig;
+    rig.sys.Settings.Units = QStringLiteral("M");
+    PartSetup& part = rig.sys.Part;
+    part.PartDimZ = 12345678;
+    part.PartXDmr = 98765432;
+    part.PartIDmr = 10000001;
+    part.XStartPos = -12345679;
+    part.ZStartPos = 0.0003f; // kept to four decimals
+    ToolTable& tools = rig.sys.Tools;
+    tools.ToolUsed = {};
+    tools.ToolUsed[7] = true;
+    tools.ToolName[7] = QStringLiteral("Threading");
+    tools.ToolNoseRadius[7] = 0.001181102f;
+    tools.XToolOffset[7] = -0.0003937008f;
+    tools.ZToolOffset[7] = 16777218;
+    const PartSetup partBefore = part;
+    const ToolTable toolsBefore = tools;
+
+    QStringList lines = partsetup::materialSizeMetaLines(rig.sys.Settings, part) +
+                        partsetup::toolStartMetaLines(part) + toolchest::usedToolMetaLines(tools);
+    EXPECT_TRUE(lines.contains(QStringLiteral("{PART LENGTH}:  12345678")))
+        << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("{X START}:  -12345679")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("{Z START}:  0.0003")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("{TOOL}:  #7, Threading, RADIUS = 0.001181102, "
+                                              "X-OFFSET = -0.0003937008, Z-OFFSET = 16777218")));
+
+    part = PartSetup{};
+    tools = ToolTable{};
+    rig.prompts.answers.push_back(AnswerYes);
+    bool asked = false;
+    for (const QString& line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_FALSE(line.contains(QRegularExpression(QStringLiteral("[0-9.]E"))));
+        rig.engine.metaCommands().ParseMetaLine(QStringLiteral("/*  ") + line, asked);
+    }
+    EXPECT_EQ(part.PartDimZ, partBefore.PartDimZ);
+    EXPECT_EQ(part.PartXDmr, partBefore.PartXDmr);
+    EXPECT_EQ(part.PartIDmr, partBefore.PartIDmr);
+    EXPECT_EQ(part.XStartPos, partBefore.XStartPos);
+    EXPECT_EQ(part.ZStartPos, partBefore.ZStartPos);
+    EXPECT_EQ(tools.ToolNoseRadius[7], toolsBefore.ToolNoseRadius[7]);
+    EXPECT_EQ(tools.XToolOffset[7], toolsBefore.XToolOffset[7]);
+    EXPECT_EQ(tools.ZToolOffset[7], toolsBefore.ZToolOffset[7]);
 }
 
 // ---- Tool chest ----
