@@ -399,6 +399,65 @@ TEST(DxfReader, RunningOutOfMemoryIsAReasonNotACrash) {
     EXPECT_TRUE(reader.readAllStandardOutput().startsWith("drawing: 1 entities"));
 }
 
+// A comment (999) may stand anywhere; dxflib reads one that starts with its own name as its
+// version and threw out of the reading on a short one, which refused the drawing with the
+// library's own words and leaked the library's state.
+TEST(DxfReader, CommentsArePassedOverWhereverTheyStand) {
+    const QByteArray line = groups({"0", "LINE", "10", "0", "20", "0", "11", "1", "21", "1"});
+    const auto section = [](const char* name, const QByteArray& body) {
+        return groups({"0", "SECTION", "2", name}) + body + groups({"0", "ENDSEC"});
+    };
+    const QByteArray entities = section("ENTITIES", line);
+    struct Case {
+        const char* where;
+        QByteArray bytes;
+        size_t vertices; // of the drawing's last entity, a light polyline; 0: a line
+    };
+    for (const char* comment : {"dxflib", "dxflib 3.26.4.0", "dxf", "", "dxflibX"}) {
+        SCOPED_TRACE(comment);
+        const Case cases[] = {
+            {"inside a line",
+             section("ENTITIES", groups({"0", "LINE", "999", comment, "10", "0", "20", "0", "11",
+                                         "1", "21", "1"})),
+             0},
+            {"before the first entity", section("ENTITIES", groups({"999", comment}) + line), 0},
+            {"inside a header variable",
+             section("HEADER", groups({"9", "$INSUNITS", "999", comment, "70", "1"})) + entities,
+             0},
+            {"before the first section", groups({"999", comment}) + entities, 0},
+            {"inside a block's entity",
+             section("BLOCKS", groups({"0", "BLOCK", "2", "B", "999", comment, "10", "0", "20",
+                                       "0", "0", "LINE", "999", comment, "10", "0", "0",
+                                       "ENDBLK"})) +
+                 entities,
+             0},
+            {"between a polyline's vertices",
+             section("ENTITIES", line + groups({"0", "LWPOLYLINE", "90", "2", "10", "0", "20",
+                                                "0", "999", comment, "10", "1", "20", "1"})),
+             2},
+        };
+        for (const Case& c : cases) {
+            const DxfReadResult r = readDxf(c.bytes + groups({"0", "EOF"}));
+            ASSERT_TRUE(r.drawing) << c.where << ": " << r.problem.toStdString();
+            const DxfEntity& last = r.drawing->entities.back();
+            if (c.vertices > 0) {
+                ASSERT_EQ(last.vertices.size(), c.vertices) << c.where;
+                EXPECT_EQ(last.vertices.back().y, 1) << c.where;
+            } else {
+                EXPECT_EQ(last.p1.x, 1) << c.where;
+                EXPECT_EQ(last.p1.y, 1) << c.where;
+                EXPECT_TRUE(last.missing.empty()) << c.where << ": " << last.missing;
+            }
+        }
+    }
+    const DxfReadResult tester =
+        readDxfFile(QStringLiteral(CORVANE_DXF_HOSTILE_2 "/comment_dxflib_in_entity.dxf"));
+    ASSERT_TRUE(tester.drawing) << tester.problem.toStdString();
+    ASSERT_EQ(tester.drawing->entities.size(), 1u);
+    EXPECT_EQ(tester.drawing->entities[0].p1.x, 1);
+    EXPECT_EQ(tester.drawing->entities[0].p1.y, 1);
+}
+
 // A mirrored part's arc, circle and polyline are stored in their own plane, facing away
 // (extrusion 0, 0, -1); the drawing's x is that plane's -x, and arcs run the other way round.
 TEST(DxfReader, MirroredEntitiesComeInTheDrawingsCoordinates) {
