@@ -134,6 +134,31 @@ bool placesOrSizes(const std::string& type, int code) {
     return false;
 }
 
+// Groups that dxflib keeps only among an entity's attributes or references (handle, owner,
+// layer, line type and weight, colour, subclass markers), and the heights above the drawing's
+// plane (z, elevation, thickness): the import reads none of them from it, and handing them over
+// would only take most of the reading's time on a large drawing.
+bool unusedByTheImport(int code) {
+    if (code >= 30 && code <= 39)
+        return true;
+    switch (code) {
+    case 5:   // handle (the walk keeps it itself)
+    case 6:   // line type
+    case 8:   // layer
+    case 48:  // line type scale
+    case 62:  // colour
+    case 100: // subclass marker
+    case 102: // application group
+    case 330: // owner
+    case 360: // owner dictionary
+    case 370: // line weight
+    case 420: // true colour
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isBulge(const std::string& type, int code) {
     return code == 42 && (type == "VERTEX" || type == "LWPOLYLINE");
 }
@@ -929,9 +954,10 @@ private:
                 return problem;
             if (bulge && !bulgeInRange(g))
                 continue;
-            data_.push_back(static_cast<uint32_t>(k));
             if (g.code == 5 && record)
                 record->handle = std::string(g.value);
+            if (!unusedByTheImport(g.code))
+                data_.push_back(static_cast<uint32_t>(k));
         }
         if (record && kind == DxfEntity::Kind::Line)
             noteMissingValues(*record, kLineValues);
