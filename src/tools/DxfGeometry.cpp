@@ -57,9 +57,11 @@ double dxfBulgeSweepDegrees(double bulge) {
     return 4.0 * std::atan(bulge) * 180.0 / M_PI;
 }
 
-DxfPoint dxfBulgePoint(const DxfVertex& a, const DxfVertex& b, double fraction) {
+void dxfBulgeInnerPoints(const DxfVertex& a, const DxfVertex& b, int steps,
+                         std::vector<DxfPoint>& out) {
     const ChordFrame f(a, b);
-    return f.at(-f.half + 2.0 * f.half * fraction);
+    for (int k = 1; k < steps; ++k)
+        out.push_back(f.at(-f.half + 2.0 * f.half * k / steps));
 }
 
 std::vector<DxfPoint> dxfBulgeExtremes(const DxfVertex& a, const DxfVertex& b) {

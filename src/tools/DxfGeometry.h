@@ -16,9 +16,11 @@ bool dxfBulgeIsStraight(const DxfVertex& a, const DxfVertex& b);
 // The sweep of a's bulge in degrees: counterclockwise when positive.
 double dxfBulgeSweepDegrees(double bulge);
 
-// The point of the arc from a to b that lies the given fraction of its sweep from a (0 gives a,
-// 1 gives b). Only for a segment that is not straight.
-DxfPoint dxfBulgePoint(const DxfVertex& a, const DxfVertex& b, double fraction);
+// The points of the arc from a to b at 1/steps, 2/steps, ... (steps - 1)/steps of its sweep from
+// a, appended to out: the arc drawn as steps chords, its end points left to the caller. Only for
+// a segment that is not straight.
+void dxfBulgeInnerPoints(const DxfVertex& a, const DxfVertex& b, int steps,
+                         std::vector<DxfPoint>& out);
 
 // The arc's points farthest along the drawing's x and y axes that lie inside its sweep (its end
 // points are not among them). None for a straight segment.

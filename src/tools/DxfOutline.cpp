@@ -3,6 +3,7 @@
 #include "tools/DxfGeometry.h"
 
 #include <cmath>
+#include <unordered_map>
 #include <QFont>
 #include <QPainter>
 #include <QPen>
@@ -47,7 +48,7 @@ public:
             why << QStringLiteral("inserts beyond the first %1 entities that blocks place")
                        .arg(kDxfMostPlacedEntities);
         if (tooManyPoints_)
-            why << QStringLiteral("entities beyond the first %1 points").arg(kDxfMostPoints);
+            why << QStringLiteral("what lies beyond the first %1 points").arg(kDxfMostPoints);
         if (why.isEmpty())
             return {};
         return QStringLiteral("Not shown: ") + why.join(QStringLiteral("; ")) + QLatin1Char('.');
@@ -96,7 +97,7 @@ private:
             polyline(pts, t);
             break;
         case DxfEntity::Kind::Polyline:
-            polylinePoints(e, pts);
+            polylinePoints(e, pts, kDxfMostPoints - points_);
             polyline(pts, t);
             break;
         case DxfEntity::Kind::Text:
@@ -110,7 +111,9 @@ private:
         }
     }
 
-    static void polylinePoints(const DxfEntity& e, std::vector<QPointF>& pts) {
+    // The polyline's points, at most `room` of them: a polyline of many vertices, each with an
+    // arc of nearly a whole turn, would otherwise have dozens of points for each byte of file.
+    void polylinePoints(const DxfEntity& e, std::vector<QPointF>& pts, long room) {
         const size_t n = e.vertices.size();
         if (n == 0)
             return;
@@ -118,15 +121,19 @@ private:
         pts.emplace_back(e.vertices[0].x, e.vertices[0].y);
         const size_t segments = closed ? n : n - 1;
         for (size_t i = 0; i < segments; ++i) {
+            if (static_cast<long>(pts.size()) > room) {
+                tooManyPoints_ = true;
+                return;
+            }
             const DxfVertex& a = e.vertices[i];
             const DxfVertex& b = e.vertices[(i + 1) % n];
             if (a.bulge != 0 && !dxfBulgeIsStraight(a, b)) {
                 const double sweep = dxfBulgeSweepDegrees(a.bulge);
                 const int steps = std::max(2, static_cast<int>(std::ceil(std::fabs(sweep) / 5.0)));
-                for (int k = 1; k < steps; ++k) {
-                    const DxfPoint p = dxfBulgePoint(a, b, static_cast<double>(k) / steps);
+                arc_.clear();
+                dxfBulgeInnerPoints(a, b, steps, arc_);
+                for (const DxfPoint& p : arc_)
                     pts.emplace_back(p.x, p.y);
-                }
             }
             pts.emplace_back(b.x, b.y);
         }
@@ -135,10 +142,14 @@ private:
     void text(const DxfEntity& e, const QTransform& t) {
         if (e.text.empty() || !(e.height > 0))
             return;
-        QFont font;
-        font.setPixelSize(100);
-        QPainterPath glyphs;
-        glyphs.addText(0, 0, font, QString::fromStdString(e.text));
+        // A text's glyphs are laid out once, however often its block is placed.
+        auto [known, fresh] = glyphs_.try_emplace(&e);
+        QPainterPath& glyphs = known->second;
+        if (fresh) {
+            QFont font;
+            font.setPixelSize(100);
+            glyphs.addText(0, 0, font, QString::fromStdString(e.text));
+        }
         QTransform place;
         place.translate(e.p0.x, e.p0.y);
         place.rotate(e.rotation);
@@ -167,6 +178,8 @@ private:
     DxfOutline& out_;
     const long mostVisits_;
     long points_ = 0;
+    std::unordered_map<const DxfEntity*, QPainterPath> glyphs_;
+    std::vector<DxfPoint> arc_; // a bulge's points, kept for the next one
     bool tooDeep_ = false;
     bool tooManyPlaced_ = false;
     bool tooManyPoints_ = false;

@@ -26,8 +26,9 @@ constexpr int kDxfDeepestInsert = 8;
 // inserts itself, or a chain of blocks each inserting the next many times, places more than
 // any part has in a few hundred bytes of file.
 constexpr long kDxfMostPlacedEntities = 200'000;
-// Points beyond which nothing more is drawn.
-constexpr long kDxfMostPoints = 2'000'000;
+// Points beyond which nothing more is drawn: enough for a drawing of hundreds of thousands of
+// lines, and drawn in about a second.
+constexpr long kDxfMostPoints = 1'000'000;
 
 DxfOutline dxfOutline(const DxfDrawing& drawing);
 

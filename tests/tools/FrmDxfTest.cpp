@@ -219,6 +219,24 @@ TEST(frmDXF, FanOutsOfInsertsOpenAfterABoundedWalkAndSayWhatIsLeftOut) {
     }
 }
 
+// A polyline of many vertices whose bulges each make nearly a whole turn would be drawn with
+// dozens of points a vertex: it is drawn up to the view's bound of points, and says so.
+TEST(frmDXF, APolylineOfManyWholeTurnsIsDrawnUpToTheBoundOfPoints) {
+    DxfEntity turns;
+    turns.type = "LWPOLYLINE";
+    turns.kind = DxfEntity::Kind::Polyline;
+    for (int i = 0; i < 100000; ++i)
+        turns.vertices.push_back({static_cast<double>(i), 0, 1e9});
+    DxfDrawing drawing;
+    drawing.entities = {turns};
+    DxfView view;
+    view.setDrawing(drawing);
+    EXPECT_GT(view.outline().elementCount(), kDxfMostPoints / 2);
+    EXPECT_LE(view.outline().elementCount(), kDxfMostPoints + 100);
+    EXPECT_EQ(view.leftOut(),
+              QStringLiteral("Not shown: what lies beyond the first %1 points.").arg(kDxfMostPoints));
+}
+
 // A bulge whose arc cannot be told from its chord is drawn as the chord, not as an arc about a
 // centre so far off that its rounding throws the arc across the view.
 TEST(frmDXF, ANearStraightBulgeIsDrawnAlongItsChord) {
