@@ -2,6 +2,7 @@
 
 #include "tools/DxfGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <QFont>
@@ -218,10 +219,17 @@ void paintDxfView(QPainter& p, const QSize& size, const DxfOutline& outline, con
     p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
     const QTransform t = dxfViewTransform(QSizeF(size), bounds, zoom);
     if (axisVisible) {
-        const QPoint origin = t.map(QPointF(0, 0)).toPoint();
+        // A small drawing far from its origin puts the origin billions of pixels off: beyond any
+        // whole number of pixels, and out of sight either way.
+        const QPointF origin = t.map(QPointF(0, 0));
+        const auto pixel = [](double v, int extent) {
+            return static_cast<int>(std::lround(std::clamp(v, -1.0, extent + 1.0)));
+        };
+        const int x = pixel(origin.x(), size.width());
+        const int y = pixel(origin.y(), size.height());
         p.setPen(QPen(axisColor, 1));
-        p.drawLine(0, origin.y(), size.width(), origin.y());
-        p.drawLine(origin.x(), 0, origin.x(), size.height());
+        p.drawLine(0, y, size.width(), y);
+        p.drawLine(x, 0, x, size.height());
     }
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
