@@ -8,52 +8,27 @@
 #include <cmath>
 #include <cstdlib>
 #include <QByteArray>
-#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QList>
 #include <QPainter>
-#include <QPainterPath>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
-#define CORVANE_LEAK_CHECKER 1
-#include <sanitizer/lsan_interface.h>
-#endif
-#endif
 
 namespace {
 
 // Texts are drawn with a font, which needs the application; the tests that run this target
-// have their own. The application and the fonts' first use allocate what lives to the end of
-// the process, part of it (fontconfig's) never freed: the leak checker is told to look away
-// from those, and only from those.
+// have their own.
 void ensureApplication() {
     if (QCoreApplication::instance())
         return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-#ifdef CORVANE_LEAK_CHECKER
-    __lsan_disable();
-#endif
     static int argc = 1;
     static char name[] = "fuzz_dxf";
     static char* argv[] = {name, nullptr};
-    // Kept to the end: Qt's font caches hang from it.
+    // Kept to the end: Qt's font caches hang from it, and taken down at exit they would be left
+    // behind in part, which the leak checker would count against the last input.
     static QGuiApplication* app = new QGuiApplication(argc, argv);
     (void)app;
-    QImage warm(16, 16, QImage::Format_RGB32);
-    QPainter p(&warm);
-    p.drawText(0, 12, QStringLiteral("0"));
-    QFont font;
-    font.setPixelSize(100);
-    QPainterPath glyphs;
-    glyphs.addText(0, 0, font, QStringLiteral("0"));
-    p.drawPath(glyphs);
-    p.end();
-#ifdef CORVANE_LEAK_CHECKER
-    __lsan_enable();
-#endif
 }
 
 // The drawing as the window shows it, in a view of the window's size with its axes.
