@@ -19,12 +19,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <malloc.h>
-#include <string>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <string>
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <QFont>
 #include <QPainter>
 #include <QPen>
 #include <QStringList>
 #include <QTransform>
+#include <unordered_map>
 
 namespace {
 

@@ -470,8 +470,7 @@ std::optional<QString> planSections(ByteSource& source, char lineEnd, Plan& plan
                 state = State::Between;
             } else if (g.code == 0 && g.value == "EOF") {
                 plan.problem = QStringLiteral("The file ends inside its ") +
-                               QString::fromStdString(section.name) +
-                               QStringLiteral(" section.");
+                               QString::fromStdString(section.name) + QStringLiteral(" section.");
                 state = State::Damaged;
             } else if (sectionStart) {
                 // A section never holds another: one whose end is misspelt would otherwise
@@ -1063,12 +1062,12 @@ private:
     Collector collector_;
     GroupBuffer buffer_;
     std::istream stream_;
-    std::string text_;          // the group dxflib reads next
+    std::string text_; // the group dxflib reads next
     GroupReader* reader_ = nullptr;
-    Group group_;               // the group read last
-    EntityGroups entity_;       // the groups of the entity being read
+    Group group_;                // the group read last
+    EntityGroups entity_;        // the groups of the entity being read
     std::vector<uint32_t> data_; // which of them dxflib gets
-    int vertexNumber_ = 0;      // vertices of the current old-style polyline so far
+    int vertexNumber_ = 0;       // vertices of the current old-style polyline so far
 };
 
 // Reading runs out of memory only on a file far beyond any drawing; whatever the reader or

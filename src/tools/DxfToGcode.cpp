@@ -1,8 +1,8 @@
 #include "tools/DxfToGcode.h"
 
 #include "interpreter/ArcGeometry.h"
-#include "tools/DxfGeometry.h"
 #include "settings/VbValue.h"
+#include "tools/DxfGeometry.h"
 
 #include <cmath>
 #include <limits>

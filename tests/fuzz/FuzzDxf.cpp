@@ -36,8 +36,7 @@ void paintAsTheWindowDoes(const DxfDrawing& drawing) {
     ensureApplication();
     const DxfOutline outline = dxfOutline(drawing);
     // The walk is bounded by what it looks at, however the blocks insert one another.
-    if (outline.visited >
-        static_cast<long>(drawing.entities.size()) + kDxfMostPlacedEntities)
+    if (outline.visited > static_cast<long>(drawing.entities.size()) + kDxfMostPlacedEntities)
         std::abort();
     QImage image(609, 361, QImage::Format_RGB32);
     QPainter p(&image);

@@ -488,8 +488,8 @@ QByteArray bulgeDrawing(double ax, double ay, double bx, double by, const QByteA
 // d = h (1 - k^2) / (2k) to the left of a -> b; along a direction u that the arc faces, at
 // an angle phi from the arc's own middle, it reaches the chord's middle plus its sagitta
 // h |k| plus 2 |d| sin^2(phi / 2), which stays exact however far off the centre is.
-long double arcReach(long double ax, long double ay, long double bx, long double by,
-                     long double k, long double ux, long double uy) {
+long double arcReach(long double ax, long double ay, long double bx, long double by, long double k,
+                     long double ux, long double uy) {
     const long double endA = ax * ux + ay * uy, endB = bx * ux + by * uy;
     long double reach = std::max(endA, endB);
     const long double dx = bx - ax, dy = by - ay;
@@ -585,8 +585,8 @@ TEST(DxfImport, EveryBulgeSizesTheBlankToItsArc) {
         // Lathe Z is the drawing's x, X its negated y; 0 is always inside the path's range.
         const long double plusZ = std::max(0.0L, arcReach(ax, ay, bx, by, bulge, 1, 0));
         const long double minusZ = std::max(0.0L, arcReach(ax, ay, bx, by, bulge, -1, 0));
-        const long double farX = std::max(arcReach(ax, ay, bx, by, bulge, 0, 1),
-                                          arcReach(ax, ay, bx, by, bulge, 0, -1));
+        const long double farX =
+            std::max(arcReach(ax, ay, bx, by, bulge, 0, 1), arcReach(ax, ay, bx, by, bulge, 0, -1));
         const long double reach = std::max(plusZ, minusZ);
         const Resized r = resizeAfterImport(bulgeDrawing(ax, ay, bx, by, bulgeText));
         if (reach > 1e9 / 1.1 || farX > 1e9 / 2.2) {

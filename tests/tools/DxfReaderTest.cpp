@@ -426,14 +426,13 @@ TEST(DxfReader, CommentsArePassedOverWhereverTheyStand) {
              0},
             {"before the first section", groups({"999", comment}) + entities, 0},
             {"inside a block's entity",
-             section("BLOCKS", groups({"0", "BLOCK", "2", "B", "999", comment, "10", "0", "20",
-                                       "0", "0", "LINE", "999", comment, "10", "0", "0",
-                                       "ENDBLK"})) +
+             section("BLOCKS", groups({"0", "BLOCK", "2", "B", "999", comment, "10", "0", "20", "0",
+                                       "0", "LINE", "999", comment, "10", "0", "0", "ENDBLK"})) +
                  entities,
              0},
             {"between a polyline's vertices",
-             section("ENTITIES", line + groups({"0", "LWPOLYLINE", "90", "2", "10", "0", "20",
-                                                "0", "999", comment, "10", "1", "20", "1"})),
+             section("ENTITIES", line + groups({"0", "LWPOLYLINE", "90", "2", "10", "0", "20", "0",
+                                                "999", comment, "10", "1", "20", "1"})),
              2},
         };
         for (const Case& c : cases) {
@@ -468,7 +467,8 @@ TEST(DxfReader, AFileReadInPiecesGivesWhatItsBytesGive) {
         if (i % 500 == 0)
             body += "0\nTEXT\n10\n0\n20\n0\n40\n1\n1\n" + QByteArray(900 + i / 10, 'x') + "\n";
         if (i % 700 == 0)
-            body += "0\nLWPOLYLINE\n90\n3\n10\n0\n20\n" + n + "\n42\n0.5\n10\n1\n20\n1\n10\n2\n20\n0\n";
+            body +=
+                "0\nLWPOLYLINE\n90\n3\n10\n0\n20\n" + n + "\n42\n0.5\n10\n1\n20\n1\n10\n2\n20\n0\n";
     }
     const QByteArray lf = "0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n";
     QByteArray crlf = lf;

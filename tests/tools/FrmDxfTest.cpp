@@ -163,8 +163,8 @@ QByteArray fanOut(int levels, int width, bool self, bool draws) {
         if (draws)
             out += "0\nLINE\n10\n0\n20\n0\n11\n0.001\n21\n0\n";
         for (int k = 0; !inserted.isEmpty() && k < width; ++k)
-            out += "0\nINSERT\n2\n" + inserted + "\n10\n" + QByteArray::number(k * 0.01) +
-                   "\n20\n0\n";
+            out +=
+                "0\nINSERT\n2\n" + inserted + "\n10\n" + QByteArray::number(k * 0.01) + "\n20\n0\n";
         out += "0\nENDBLK\n";
     }
     out += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
@@ -233,8 +233,9 @@ TEST(frmDXF, APolylineOfManyWholeTurnsIsDrawnUpToTheBoundOfPoints) {
     view.setDrawing(drawing);
     EXPECT_GT(view.outline().elementCount(), kDxfMostPoints / 2);
     EXPECT_LE(view.outline().elementCount(), kDxfMostPoints + 100);
-    EXPECT_EQ(view.leftOut(),
-              QStringLiteral("Not shown: what lies beyond the first %1 points.").arg(kDxfMostPoints));
+    EXPECT_EQ(
+        view.leftOut(),
+        QStringLiteral("Not shown: what lies beyond the first %1 points.").arg(kDxfMostPoints));
 }
 
 // A bulge whose arc cannot be told from its chord is drawn as the chord, not as an arc about a
