@@ -19,9 +19,7 @@ double radians(double degrees) {
 
 class OutlineBuilder {
 public:
-    OutlineBuilder(const DxfDrawing& drawing, DxfOutline& out)
-        : drawing_(drawing), out_(out),
-          mostVisits_(static_cast<long>(drawing.entities.size()) + kDxfMostPlacedEntities) {}
+    OutlineBuilder(const DxfDrawing& drawing, DxfOutline& out) : drawing_(drawing), out_(out) {}
 
     void entities(const std::vector<DxfEntity>& list, const QTransform& t, int depth) {
         for (const DxfEntity& e : list) {
@@ -29,11 +27,15 @@ public:
                 tooManyPoints_ = true;
                 return;
             }
-            // Every entity looked at is work, drawn or not: a tree of inserts that draws nothing
-            // still has to be walked.
-            if (out_.visited >= mostVisits_) {
-                tooManyPlaced_ = true;
-                return;
+            // Every entity a block places is work, drawn or not: a tree of inserts that draws
+            // nothing still has to be walked. The drawing's own entities are each looked at
+            // once, so those after the inserts are drawn all the same.
+            if (depth > 0) {
+                if (placed_ >= kDxfMostPlacedEntities) {
+                    tooManyPlaced_ = true;
+                    return;
+                }
+                ++placed_;
             }
             ++out_.visited;
             entity(e, t, depth);
@@ -177,7 +179,7 @@ private:
 
     const DxfDrawing& drawing_;
     DxfOutline& out_;
-    const long mostVisits_;
+    long placed_ = 0; // entities looked at through inserts
     long points_ = 0;
     std::unordered_map<const DxfEntity*, QPainterPath> glyphs_;
     std::vector<DxfPoint> arc_; // a bulge's points, kept for the next one

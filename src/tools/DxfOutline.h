@@ -13,8 +13,8 @@ class QPainter;
 struct DxfOutline {
     QPainterPath path;
     // The entities the walk looked at, those of the drawing itself and each one a block placed
-    // again: the work it took. A drawing whose blocks would place more than
-    // kDxfMostPlacedEntities of them is not walked further.
+    // again: the work it took. Beyond kDxfMostPlacedEntities placed by blocks, no insert is
+    // walked further; the drawing's own entities are all looked at.
     long visited = 0;
     // What was left out and why ("Not shown: ..."); empty when the whole drawing is drawn.
     QString leftOut;

@@ -150,9 +150,9 @@ TEST(frmDXF, ABlockThatInsertsItselfIsDrawnToALimitedDepth) {
     EXPECT_DOUBLE_EQ(view.outline().boundingRect().height(), 7.0);
 }
 
-// A drawing whose model space holds a LINE from (0, -0.5) to (-2, -0.5) and one INSERT of block
-// B0; each of `levels` blocks inserts the next `width` times (the last inserts itself when
-// `self`), and holds a LINE of its own when `draws`.
+// A drawing whose model space holds a LINE from (0, -0.5) to (-2, -0.5), one INSERT of block B0
+// and a LINE from (-2, 3) to (-1, 3); each of `levels` blocks inserts the next `width` times (the
+// last inserts itself when `self`), and holds a LINE of its own when `draws`.
 QByteArray fanOut(int levels, int width, bool self, bool draws) {
     QByteArray out = "0\nSECTION\n2\nBLOCKS\n";
     for (int level = 0; level < levels; ++level) {
@@ -169,7 +169,8 @@ QByteArray fanOut(int levels, int width, bool self, bool draws) {
     }
     out += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
            "0\nLINE\n10\n0\n20\n-0.5\n11\n-2\n21\n-0.5\n"
-           "0\nINSERT\n2\nB0\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+           "0\nINSERT\n2\nB0\n10\n0\n20\n0\n"
+           "0\nLINE\n10\n-2\n20\n3\n11\n-1\n21\n3\n0\nENDSEC\n0\nEOF\n";
     return out;
 }
 
@@ -204,11 +205,15 @@ TEST(frmDXF, FanOutsOfInsertsOpenAfterABoundedWalkAndSayWhatIsLeftOut) {
         ASSERT_LE(view->entitiesVisited(), entities + kDxfMostPlacedEntities);
         EXPECT_TRUE(view->leftOut().startsWith(QLatin1String("Not shown: ")))
             << view->leftOut().toStdString();
-        // The drawing's own line is there, and what the blocks drew near it.
+        // The drawing's own lines are there, the one after the insert too, and what the blocks
+        // drew near them.
         const QRectF drawn = view->outline().boundingRect();
         EXPECT_NEAR(drawn.left(), -2.0, 1e-9);
         EXPECT_LE(drawn.top(), -0.5);
         EXPECT_LT(drawn.right(), 100.0);
+        if (&c != &cases[0]) { // the tester's file ends with its insert
+            EXPECT_NEAR(drawn.bottom(), 3.0, 1e-9);
+        }
         // The window paints it, the note below the drawing included.
         const QImage image = r.form.DXFReader1->grab().toImage();
         int dark = 0;
