@@ -21,6 +21,7 @@ export QT_QPA_PLATFORM=offscreen
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=0:detect_stack_use_after_return=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0}"
 failed=0
 for target in fuzz_line fuzz_program fuzz_setup_file fuzz_program_file fuzz_board_reply fuzz_dxf \
     fuzz_teco_reply fuzz_sorvex_reply fuzz_drive_parameter_file; do

@@ -10,6 +10,10 @@
 // its mirrored plane, extrusion (0, 0, -1), is turned into them); angles are degrees,
 // counterclockwise from the drawing's x axis.
 
+// Coordinates, radii, angles and scales beyond this are no lathe drawing: the reader refuses them,
+// and nothing the import computes from a drawing goes beyond it into a setting.
+constexpr double kDxfLargestNumber = 1e9;
+
 struct DxfPoint {
     double x = 0;
     double y = 0;

@@ -167,16 +167,31 @@ void DxfImport::FinishImport(const QString& writtenPath, bool resizePart, bool a
             // in the machine's.
             const float towardsPlus = std::max(0.0f, extents_.maxx);
             const float towardsMinus = std::max(0.0f, -extents_.minx);
-            if (towardsPlus > towardsMinus)
-                s_.part.ZOrigin = 1;
-            else if (towardsMinus > towardsPlus || s_.part.ZOrigin != 1)
-                s_.part.ZOrigin = -1;
             const float reach = std::max(towardsPlus, towardsMinus);
             const float radius = std::max(std::fabs(extents_.miny), std::fabs(extents_.maxy));
-            s_.part.PartDimZ = static_cast<float>(1.1f * reach / programPerMachineUnit_);
-            s_.part.PartXDmr = static_cast<float>(2.2f * radius / programPerMachineUnit_);
-            if (s_.part.PartIDmr >= s_.part.PartXDmr)
-                s_.part.PartIDmr = 0;
+            const float length = static_cast<float>(1.1f * reach / programPerMachineUnit_);
+            const float diameter = static_cast<float>(2.2f * radius / programPerMachineUnit_);
+            // A blank beyond what a drawing may hold would only throw the set-up and the view
+            // off the scale of any machine.
+            const auto sensible = [](float v) {
+                return std::isfinite(v) && v <= static_cast<float>(kDxfLargestNumber);
+            };
+            if (sensible(length) && sensible(diameter)) {
+                if (towardsPlus > towardsMinus)
+                    s_.part.ZOrigin = 1;
+                else if (towardsMinus > towardsPlus || s_.part.ZOrigin != 1)
+                    s_.part.ZOrigin = -1;
+                s_.part.PartDimZ = length;
+                s_.part.PartXDmr = diameter;
+                if (s_.part.PartIDmr >= s_.part.PartXDmr)
+                    s_.part.PartIDmr = 0;
+            } else {
+                s_.prompts.messageBox(
+                    QStringLiteral("The part material is not re-sized: the converted path "
+                                   "reaches farther than any blank."),
+                    MsgButtons::OkOnly, MsgIcon::Exclamation,
+                    QStringLiteral("DXF Auto-Select Features"));
+            }
         }
         s_.host.refitToolPath();
     }

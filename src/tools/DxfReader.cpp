@@ -6,25 +6,31 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <sstream>
+#include <streambuf>
 #include <string_view>
 
 #include <QFile>
 
 namespace {
 
-// Coordinates, radii, angles and scales beyond this are no lathe drawing; refusing them keeps
-// every later computation (distances, single-precision extents, number text) finite.
-constexpr double kLargestNumber = 1e9;
+// Refusing larger numbers keeps every later computation (distances, single-precision extents,
+// number text) finite.
+constexpr double kLargestNumber = kDxfLargestNumber;
 // dxflib reads lines of at most 1024 characters.
 constexpr size_t kLongestValue = 1000;
 
+// A group as the reader hands it on: its value is a view that lasts until the next group is read
+// (or, for an entity's groups, as long as the entity is looked at).
 struct Group {
     int code = 0;
-    std::string value;
+    std::string_view value;
     int line = 0; // line of the group code, counted from 1
 };
 
@@ -47,6 +53,11 @@ QString shownValue(std::string_view s) {
 
 QString atLine(int line) {
     return QStringLiteral("Line ") + QString::number(line) + QStringLiteral(": ");
+}
+
+// Group 999 is a comment, which may stand anywhere in a file.
+bool isComment(int c) {
+    return c == 999;
 }
 
 bool isRealCode(int c) {
@@ -73,11 +84,13 @@ struct RealText {
 };
 
 RealText readReal(std::string_view value) {
-    std::string text(withoutPlus(value));
+    std::string_view text = withoutPlus(value);
     // Some writers put a decimal comma; dxflib reads it as a point too.
-    for (char& c : text) {
-        if (c == ',')
-            c = '.';
+    std::string pointed;
+    if (text.find(',') != std::string_view::npos) {
+        pointed = std::string(text);
+        std::replace(pointed.begin(), pointed.end(), ',', '.');
+        text = pointed;
     }
     RealText out;
     if (text.empty())
@@ -121,6 +134,31 @@ bool placesOrSizes(const std::string& type, int code) {
     return false;
 }
 
+// Groups that dxflib keeps only among an entity's attributes or references (handle, owner,
+// layer, line type and weight, colour, subclass markers), and the heights above the drawing's
+// plane (z, elevation, thickness): the import reads none of them from it, and handing them over
+// would only take most of the reading's time on a large drawing.
+bool unusedByTheImport(int code) {
+    if (code >= 30 && code <= 39)
+        return true;
+    switch (code) {
+    case 5:   // handle (the walk keeps it itself)
+    case 6:   // line type
+    case 8:   // layer
+    case 48:  // line type scale
+    case 62:  // colour
+    case 100: // subclass marker
+    case 102: // application group
+    case 330: // owner
+    case 360: // owner dictionary
+    case 370: // line weight
+    case 420: // true colour
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isBulge(const std::string& type, int code) {
     return code == 42 && (type == "VERTEX" || type == "LWPOLYLINE");
 }
@@ -154,42 +192,344 @@ QString checkValue(const Group& g, bool bounded = true) {
     return {};
 }
 
-// The file's lines in pairs of group code and value.
-std::optional<QString> splitGroups(std::string_view all, std::vector<Group>& groups) {
-    std::vector<std::string_view> lines;
-    // Lines end in LF or CR LF; a file written with CR alone (old Macintosh programs) has no LF
-    // at all. A CR before LF is trimmed off with the value.
-    const char lineEnd =
-        all.find('\n') == std::string_view::npos && all.find('\r') != std::string_view::npos
-            ? '\r'
-            : '\n';
-    size_t start = 0;
-    while (start < all.size()) {
-        size_t end = all.find(lineEnd, start);
-        if (end == std::string_view::npos)
-            end = all.size();
-        lines.push_back(all.substr(start, end - start));
-        start = end + 1;
+// Where a file's bytes come from: all of them at once from memory, or a file a piece at a time,
+// so that a large drawing is never held whole beside what is read from it.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Back to the first byte.
+    virtual void restart() = 0;
+    // The next piece of bytes, valid until the next call; empty at the end.
+    virtual std::string_view next() = 0;
+    // True once a read failed; the pieces so far are then not the whole file.
+    virtual bool failed() const { return false; }
+};
+
+class MemorySource final : public ByteSource {
+public:
+    explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+    void restart() override { given_ = false; }
+    std::string_view next() override {
+        if (given_)
+            return {};
+        given_ = true;
+        return bytes_;
     }
-    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
-        Group g;
-        g.line = static_cast<int>(i) + 1;
-        const std::string_view code = withoutPlus(trimmed(lines[i]));
-        const auto r = std::from_chars(code.data(), code.data() + code.size(), g.code);
-        if (r.ec != std::errc() || r.ptr != code.data() + code.size() || code.empty() ||
-            g.code < -5 || g.code > 1071)
-            return atLine(g.line) + QStringLiteral("the group code ") +
-                   shownValue(trimmed(lines[i])) + QStringLiteral(" is not a number.");
-        g.value = std::string(trimmed(lines[i + 1]));
-        const bool endOfFile = g.code == 0 && g.value == "EOF";
-        groups.push_back(std::move(g));
-        if (endOfFile)
-            return std::nullopt;
+
+private:
+    std::string_view bytes_;
+    bool given_ = false;
+};
+
+class FileSource final : public ByteSource {
+public:
+    explicit FileSource(QFile& file) : file_(file), buffer_(kPiece) {}
+    void restart() override {
+        if (!file_.seek(0))
+            failed_ = true;
     }
-    if (lines.size() % 2 != 0 && !trimmed(lines.back()).empty())
-        return QStringLiteral("The file ends in the middle of a group.");
+    std::string_view next() override {
+        if (failed_)
+            return {};
+        const qint64 n = file_.read(buffer_.data(), static_cast<qint64>(buffer_.size()));
+        if (n < 0) {
+            failed_ = true;
+            return {};
+        }
+        return {buffer_.data(), static_cast<size_t>(n)};
+    }
+    bool failed() const override { return failed_; }
+
+private:
+    static constexpr size_t kPiece = 256 * 1024;
+    QFile& file_;
+    std::vector<char> buffer_;
+    bool failed_ = false;
+};
+
+// What a first look over all the bytes tells: the first of them, and whether there is any
+// but white space, any NUL, any line feed, any carriage return.
+struct Survey {
+    QByteArray head; // the first 512 bytes
+    bool blank = true;
+    bool nul = false;
+    bool lineFeed = false;
+    bool carriageReturn = false;
+};
+
+Survey survey(ByteSource& source) {
+    Survey out;
+    source.restart();
+    for (std::string_view piece = source.next(); !piece.empty(); piece = source.next()) {
+        if (out.head.size() < 512)
+            out.head.append(piece.data(),
+                            static_cast<qsizetype>(std::min<size_t>(
+                                piece.size(), 512 - static_cast<size_t>(out.head.size()))));
+        out.nul = out.nul || std::memchr(piece.data(), '\0', piece.size());
+        out.lineFeed = out.lineFeed || std::memchr(piece.data(), '\n', piece.size());
+        out.carriageReturn = out.carriageReturn || std::memchr(piece.data(), '\r', piece.size());
+        if (out.blank)
+            out.blank = piece.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
+    }
+    return out;
+}
+
+// A source's lines, without their ends, from its start; a byte-order mark that some editors
+// put before UTF-8 text is passed over. The last line need not end.
+class LineReader {
+public:
+    LineReader(ByteSource& source, char lineEnd) : source_(source), lineEnd_(lineEnd) {
+        source_.restart();
+        piece_ = source_.next();
+        if (piece_.substr(0, 3) == "\xEF\xBB\xBF")
+            piece_.remove_prefix(3);
+    }
+    // The next line, valid until the next call; false after the last one.
+    bool next(std::string_view& line) {
+        for (;;) {
+            if (!piece_.empty()) {
+                const size_t end = piece_.find(lineEnd_);
+                if (end != std::string_view::npos) {
+                    line = piece_.substr(0, end);
+                    piece_.remove_prefix(end + 1);
+                    if (!carry_.empty()) {
+                        carry_.append(line);
+                        held_.swap(carry_);
+                        carry_.clear();
+                        line = held_;
+                    }
+                    return true;
+                }
+                // A line that runs on into the next piece.
+                carry_.append(piece_);
+            }
+            piece_ = source_.next();
+            if (piece_.empty()) {
+                if (carry_.empty())
+                    return false;
+                held_.swap(carry_);
+                carry_.clear();
+                line = held_;
+                return true;
+            }
+        }
+    }
+
+private:
+    ByteSource& source_;
+    const char lineEnd_;
+    std::string_view piece_;
+    std::string carry_;
+    std::string held_;
+};
+
+// The lines in pairs of group code and value, up to the group that ends the file (0 EOF).
+class GroupReader {
+public:
+    enum class Step { Group, End, Problem };
+
+    GroupReader(ByteSource& source, char lineEnd) : lines_(source, lineEnd) {}
+
+    // The next group, whose value lasts until the next call; or the end; or why the file is no
+    // drawing (a group code that is no number, a file that ends inside a group).
+    Step next(Group& g, QString& problem) {
+        if (done_)
+            return Step::End;
+        std::string_view codeLine;
+        if (!lines_.next(codeLine)) {
+            done_ = true;
+            return Step::End;
+        }
+        const int line = static_cast<int>(2 * count_ + 1);
+        const std::string_view code = withoutPlus(trimmed(codeLine));
+        int number = 0;
+        const auto r = std::from_chars(code.data(), code.data() + code.size(), number);
+        const bool good = r.ec == std::errc() && r.ptr == code.data() + code.size() &&
+                          !code.empty() && number >= -5 && number <= 1071;
+        const bool blank = trimmed(codeLine).empty();
+        QString bad;
+        if (!good)
+            bad = atLine(line) + QStringLiteral("the group code ") + shownValue(trimmed(codeLine)) +
+                  QStringLiteral(" is not a number.");
+        std::string_view valueLine;
+        if (!lines_.next(valueLine)) {
+            done_ = true;
+            if (blank)
+                return Step::End;
+            problem = QStringLiteral("The file ends in the middle of a group.");
+            return Step::Problem;
+        }
+        if (!good) {
+            done_ = true;
+            problem = bad;
+            return Step::Problem;
+        }
+        g.code = number;
+        g.value = trimmed(valueLine);
+        g.line = line;
+        ++count_;
+        done_ = g.code == 0 && g.value == "EOF";
+        return Step::Group;
+    }
+    // The groups handed on so far.
+    long long count() const { return count_; }
+
+private:
+    LineReader lines_;
+    long long count_ = 0;
+    bool done_ = false;
+};
+
+// A section the walk reads: its name and the groups between its name and its ENDSEC, by their
+// place among the file's groups.
+struct Section {
+    std::string name;
+    long long begin = 0;
+    long long end = 0;
+};
+
+// How the file's groups fall into sections, found before anything is read: the sections in
+// order up to the first that is damaged, what is wrong there, the groups ahead of the first
+// section and the entities of the ENTITIES sections.
+struct Plan {
+    std::vector<Section> sections;
+    std::optional<QString> problem;
+    int groupsBeforeFirstSection = 0;
+    size_t entities = 0;
+};
+
+// Parts of another entity rather than entities of their own.
+bool isSubEntity(std::string_view type) {
+    return type == "VERTEX" || type == "SEQEND" || type == "ATTRIB";
+}
+
+// Looks over every group of the file. A group code that is no number, or a file that ends inside
+// a group, makes the file no drawing wherever it stands; it is the problem returned.
+std::optional<QString> planSections(ByteSource& source, char lineEnd, Plan& plan) {
+    GroupReader reader(source, lineEnd);
+    enum class State { BeforeFirst, Between, Name, Inside, Damaged } state = State::BeforeFirst;
+    // Before the first section: the groups other than comments, and the first of them.
+    int before = 0;
+    std::optional<Group> firstOutside;
+    std::string firstOutsideValue;
+    Section section;
+    int sectionLine = 0;
+    Group g;
+    QString problem;
+    for (;;) {
+        const GroupReader::Step step = reader.next(g, problem);
+        if (step == GroupReader::Step::Problem)
+            return problem;
+        if (step == GroupReader::Step::End)
+            break;
+        const long long index = reader.count() - 1;
+        const bool sectionStart = g.code == 0 && g.value == "SECTION";
+        switch (state) {
+        case State::BeforeFirst:
+            // Some writers put groups of their own ahead of the first section (a version
+            // variable, say). They belong to no section and are passed over; the conversion
+            // names them.
+            if (sectionStart) {
+                plan.groupsBeforeFirstSection = before;
+                sectionLine = g.line;
+                state = State::Name;
+            } else if (!isComment(g.code)) {
+                if (before++ == 0) {
+                    firstOutside = g;
+                    firstOutsideValue = std::string(g.value.substr(0, 41));
+                }
+            }
+            break;
+        case State::Between:
+            if (isComment(g.code) || (g.code == 0 && g.value == "EOF"))
+                break;
+            if (sectionStart) {
+                sectionLine = g.line;
+                state = State::Name;
+            } else {
+                plan.problem = atLine(g.line) + shownValue(g.value) +
+                               QStringLiteral(" stands outside any section.");
+                state = State::Damaged;
+            }
+            break;
+        case State::Name:
+            if (g.code != 2) {
+                plan.problem =
+                    atLine(sectionLine) + QStringLiteral("a section starts without its name.");
+                state = State::Damaged;
+                break;
+            }
+            section.name = std::string(g.value);
+            section.begin = index + 1;
+            state = State::Inside;
+            break;
+        case State::Inside:
+            if (g.code == 0 && g.value == "ENDSEC") {
+                section.end = index;
+                plan.sections.push_back(section);
+                state = State::Between;
+            } else if (g.code == 0 && g.value == "EOF") {
+                plan.problem = QStringLiteral("The file ends inside its ") +
+                               QString::fromStdString(section.name) + QStringLiteral(" section.");
+                state = State::Damaged;
+            } else if (sectionStart) {
+                // A section never holds another: one whose end is misspelt would otherwise
+                // take in the next one whole.
+                plan.problem = atLine(g.line) + QStringLiteral("the ") +
+                               QString::fromStdString(section.name) +
+                               QStringLiteral(" section is not closed before the next one begins.");
+                state = State::Damaged;
+            } else if (g.code == 0 && section.name == "ENTITIES" && !isSubEntity(g.value)) {
+                ++plan.entities;
+            }
+            break;
+        case State::Damaged:
+            break; // only the group codes are still looked at
+        }
+    }
+    if (state == State::Name)
+        plan.problem = atLine(sectionLine) + QStringLiteral("a section starts without its name.");
+    else if (state == State::Inside)
+        plan.problem = QStringLiteral("The file ends inside its ") +
+                       QString::fromStdString(section.name) + QStringLiteral(" section.");
+    else if (state == State::BeforeFirst && firstOutside &&
+             !(firstOutside->code == 0 && firstOutsideValue == "EOF"))
+        // A file without any section is no drawing.
+        plan.problem = atLine(firstOutside->line) + shownValue(firstOutsideValue) +
+                       QStringLiteral(" stands outside any section.");
     return std::nullopt;
 }
+
+// The groups of one entity, kept while it is read: its type name first.
+class EntityGroups {
+public:
+    void clear() {
+        records_.clear();
+        text_.clear();
+    }
+    void add(const Group& g) {
+        if (text_.size() + g.value.size() > std::numeric_limits<uint32_t>::max())
+            throw std::bad_alloc();
+        records_.push_back({g.code, g.line, static_cast<uint32_t>(text_.size()),
+                            static_cast<uint32_t>(g.value.size())});
+        text_.append(g.value);
+    }
+    size_t size() const { return records_.size(); }
+    Group operator[](size_t k) const {
+        const Record& r = records_[k];
+        return {r.code, std::string_view(text_).substr(r.offset, r.size), r.line};
+    }
+
+private:
+    struct Record {
+        int code;
+        int line;
+        uint32_t offset;
+        uint32_t size;
+    };
+    std::vector<Record> records_;
+    std::string text_;
+};
 
 // Takes what dxflib reads of each entity into the record that the walk below has made the
 // target; dxflib hands an entity over when the next one begins.
@@ -333,11 +673,6 @@ DxfEntity::Kind kindOf(const std::string& type) {
     return K::Other;
 }
 
-// Parts of another entity rather than entities of their own.
-bool isSubEntity(const std::string& type) {
-    return type == "VERTEX" || type == "SEQEND" || type == "ATTRIB";
-}
-
 // A name dxflib knows nothing of: it closes the previous entity and reads nothing more.
 const std::string kNeutral = "CORVANE_SKIPPED";
 
@@ -361,16 +696,34 @@ constexpr RequiredValue kArcValues[] = {{10, "the centre's x"},
                                         {50, "the start angle"},
                                         {51, "the end angle"}};
 
+// Values a message names before it says only that there are more: a polyline of a million
+// vertices without their y would otherwise put a message of megabytes before the operator.
+constexpr size_t kMostNamedMissing = 8;
+const char* const kMoreMissing = " and more";
+
 void noteMissing(std::string& missing, const std::string& what, int code) {
+    const size_t named = static_cast<size_t>(std::count(missing.begin(), missing.end(), '('));
+    if (named >= kMostNamedMissing) {
+        if (!missing.ends_with(kMoreMissing))
+            missing += kMoreMissing;
+        return;
+    }
     if (!missing.empty())
         missing += ", ";
     missing += what + " (group " + std::to_string(code) + ")";
 }
 
+// dxflib reads from a stream; one stream over one buffer serves every group handed to it.
+class GroupBuffer final : public std::streambuf {
+public:
+    void set(std::string& text) { setg(text.data(), text.data(), text.data() + text.size()); }
+};
+
 class Walker {
 public:
-    explicit Walker(const std::vector<Group>& groups)
-        : groups_(groups), dxf_(std::make_unique<DL_Dxf>()) {
+    Walker(ByteSource& source, char lineEnd, const Plan& plan)
+        : source_(source), lineEnd_(lineEnd), plan_(plan), dxf_(std::make_unique<DL_Dxf>()),
+          stream_(&buffer_) {
         // Sets up dxflib's reading state before groups are handed to it one by one.
         std::istringstream none;
         dxf_->in(none, &collector_);
@@ -381,69 +734,50 @@ public:
     std::optional<QString> run(DxfDrawing& drawing) {
         try {
             return walk(drawing);
-        } catch (...) {
+        } catch (const std::bad_alloc&) {
             // dxflib frees an array before it allocates the next one and keeps the freed
             // pointer when that allocation fails; its destructor would free it a second time.
-            // Its state is left behind instead.
+            // Its state is left behind instead. Anything else thrown leaves its state whole, so
+            // it is destroyed as usual.
             (void)dxf_.release();
             throw;
         }
     }
 
 private:
+    // The file cannot be read as it was when its sections were found (it changed, or a read
+    // failed).
+    static QString unreadable() { return QStringLiteral("The file cannot be read."); }
+
     std::optional<QString> walk(DxfDrawing& drawing) {
-        size_t i = 0;
-        // Some writers put groups of their own ahead of the first section (a version variable,
-        // say). They belong to no section and are passed over; the conversion names them. A
-        // file without any section is no drawing and is refused below at its first group.
-        const auto firstSection = std::find_if(groups_.begin(), groups_.end(), [](const Group& g) {
-            return g.code == 0 && g.value == "SECTION";
-        });
-        if (firstSection != groups_.end()) {
-            i = static_cast<size_t>(firstSection - groups_.begin());
-            drawing.groupsBeforeFirstSection = static_cast<int>(std::count_if(
-                groups_.begin(), firstSection, [](const Group& g) { return g.code != 999; }));
-        }
-        while (i < groups_.size()) {
-            const Group& g = groups_[i];
-            if (g.code == 999) {
-                ++i;
-                continue;
-            }
-            if (g.code == 0 && g.value == "EOF")
-                break;
-            if (g.code != 0 || g.value != "SECTION")
-                return atLine(g.line) + shownValue(g.value) +
-                       QStringLiteral(" stands outside any section.");
-            if (i + 1 >= groups_.size() || groups_[i + 1].code != 2)
-                return atLine(g.line) + QStringLiteral("a section starts without its name.");
-            const std::string name = groups_[i + 1].value;
-            size_t end = i + 2;
-            while (end < groups_.size() &&
-                   !(groups_[end].code == 0 &&
-                     (groups_[end].value == "ENDSEC" || groups_[end].value == "EOF" ||
-                      groups_[end].value == "SECTION")))
-                ++end;
-            if (end >= groups_.size() || groups_[end].value == "EOF")
-                return QStringLiteral("The file ends inside its ") + QString::fromStdString(name) +
-                       QStringLiteral(" section.");
-            // A section never holds another: one whose end is misspelt would otherwise take
-            // in the next one whole.
-            if (groups_[end].value == "SECTION")
-                return atLine(groups_[end].line) + QStringLiteral("the ") +
-                       QString::fromStdString(name) +
-                       QStringLiteral(" section is not closed before the next one begins.");
+        drawing.groupsBeforeFirstSection = plan_.groupsBeforeFirstSection;
+        drawing.entities.reserve(plan_.entities);
+        GroupReader reader(source_, lineEnd_);
+        reader_ = &reader;
+        for (const Section& section : plan_.sections) {
             // Only these sections reach dxflib, and each only through its own guard; the
             // others (TABLES, OBJECTS, ...) hold nothing the import uses.
-            if (name == "HEADER") {
-                header(i + 2, end);
-            } else if (name == "ENTITIES" || name == "BLOCKS") {
-                if (std::optional<QString> problem =
-                        entities(i + 2, end, name == "BLOCKS", drawing))
-                    return problem;
+            const bool read =
+                section.name == "HEADER" || section.name == "ENTITIES" || section.name == "BLOCKS";
+            if (!read)
+                continue;
+            while (reader.count() < section.begin) {
+                if (!nextGroup())
+                    return unreadable();
             }
-            i = end + 1;
+            if (section.name == "HEADER") {
+                if (!header(section.end))
+                    return unreadable();
+            } else if (std::optional<QString> problem =
+                           entities(section.end, section.name == "BLOCKS", drawing)) {
+                return problem;
+            }
         }
+        reader_ = nullptr;
+        if (source_.failed())
+            return unreadable();
+        if (plan_.problem)
+            return plan_.problem;
         if (collector_.insUnits == 1)
             drawing.units = DxfUnits::Inch;
         else if (collector_.insUnits == 4)
@@ -457,83 +791,127 @@ private:
         return std::nullopt;
     }
 
+    // The next group into group_; false when the file no longer holds what the plan found.
+    bool nextGroup() {
+        QString problem;
+        return reader_->next(group_, problem) == GroupReader::Step::Group;
+    }
+
     // One group at a time through dxflib's own reading, which keeps the group that its
     // entity handlers look at; long texts are cut to what its line reader takes.
-    void feed(int code, const std::string& value) {
-        std::istringstream group(std::to_string(code) + '\n' + value.substr(0, kLongestValue) +
-                                 '\n');
-        dxf_->readDxfGroups(group, &collector_);
+    void feed(int code, std::string_view value) {
+        // dxflib reads a comment that starts with its own name as its version, cutting the
+        // text at a place such a comment need not reach; a comment means nothing to the import.
+        if (isComment(code))
+            return;
+        text_.clear();
+        char digits[16];
+        const auto r = std::to_chars(digits, digits + sizeof digits, code);
+        text_.append(digits, r.ptr);
+        text_ += '\n';
+        text_.append(value.substr(0, kLongestValue));
+        text_ += '\n';
+        buffer_.set(text_);
+        stream_.clear();
+        dxf_->readDxfGroups(stream_, &collector_);
     }
 
     // Only the header's variables reach dxflib: a group 9 with the values after it. Whatever
     // else a damaged header holds, an entity above all (whose counts dxflib sizes arrays
     // from), is passed over, and so is a value that is no number where one belongs.
-    void header(size_t begin, size_t end) {
+    bool header(long long end) {
         bool inVariable = false;
-        for (size_t k = begin; k < end; ++k) {
-            const Group& g = groups_[k];
+        while (reader_->count() < end) {
+            if (!nextGroup())
+                return false;
+            const Group& g = group_;
             if (g.code == 9) {
                 inVariable = true;
                 feed(g.code, g.value);
             } else if (g.code == 0) {
                 inVariable = false;
-            } else if (inVariable && g.code < 1000 && checkValue(g).isEmpty()) {
+            } else if (inVariable && !isComment(g.code) && g.code < 1000 &&
+                       checkValue(g).isEmpty()) {
                 feed(g.code, g.value);
             }
         }
         feed(0, "ENDSEC");
+        return true;
     }
 
-    std::optional<QString> entities(size_t begin, size_t end, bool blocks, DxfDrawing& drawing) {
+    // The section's entities one at a time, each with its groups up to the next entity.
+    std::optional<QString> entities(long long end, bool blocks, DxfDrawing& drawing) {
         std::vector<DxfEntity>* list = blocks ? nullptr : &drawing.entities;
-        size_t i = begin;
-        while (i < end && groups_[i].code != 0)
-            ++i; // a section's own groups before its first entity
-        while (i < end) {
-            size_t next = i + 1;
-            while (next < end && groups_[next].code != 0)
-                ++next;
-            const std::string& type = groups_[i].value;
-            if (type.empty())
-                return atLine(groups_[i].line) + QStringLiteral("an entity has no type name.");
-            if (blocks && type == "BLOCK") {
-                feed(0, kNeutral);
-                collector_.clearTarget();
-                std::string name;
-                DxfBlock block;
-                for (size_t k = i + 1; k < next; ++k) {
-                    const Group& g = groups_[k];
-                    if (QString problem = checkValue(g, placesOrSizes(type, g.code));
-                        !problem.isEmpty())
-                        return problem;
-                    if (g.code == 2)
-                        name = g.value;
-                    else if (g.code == 10)
-                        block.base.x = realValue(g.value).value_or(0);
-                    else if (g.code == 20)
-                        block.base.y = realValue(g.value).value_or(0);
-                }
-                list = &drawing.blocks.try_emplace(name, std::move(block)).first->second.entities;
-            } else if (blocks && type == "ENDBLK") {
-                feed(0, kNeutral);
-                collector_.clearTarget();
-                list = nullptr;
-            } else if (std::optional<QString> problem = entity(i, next, list)) {
-                return problem;
+        // A section's own groups before its first entity.
+        bool more = false;
+        while (!more && reader_->count() < end) {
+            if (!nextGroup())
+                return unreadable();
+            more = group_.code == 0;
+        }
+        while (more) {
+            entity_.clear();
+            entity_.add(group_);
+            more = false;
+            while (!more && reader_->count() < end) {
+                if (!nextGroup())
+                    return unreadable();
+                more = group_.code == 0;
+                if (!more)
+                    entity_.add(group_);
             }
-            i = next;
+            // group_ (the next entity's type, when there is one) stays valid: nothing is read
+            // until the next round.
+            if (std::optional<QString> problem = oneEntity(blocks, list, drawing))
+                return problem;
         }
         feed(0, "ENDSEC");
         collector_.clearTarget();
         return std::nullopt;
     }
 
+    std::optional<QString> oneEntity(bool blocks, std::vector<DxfEntity>*& list,
+                                     DxfDrawing& drawing) {
+        const EntityGroups& groups = entity_;
+        const Group typeGroup = groups[0];
+        const std::string type(typeGroup.value);
+        if (type.empty())
+            return atLine(typeGroup.line) + QStringLiteral("an entity has no type name.");
+        if (blocks && type == "BLOCK") {
+            feed(0, kNeutral);
+            collector_.clearTarget();
+            std::string name;
+            DxfBlock block;
+            for (size_t k = 1; k < groups.size(); ++k) {
+                const Group g = groups[k];
+                if (QString problem = checkValue(g, placesOrSizes(type, g.code));
+                    !problem.isEmpty())
+                    return problem;
+                if (g.code == 2)
+                    name = std::string(g.value);
+                else if (g.code == 10)
+                    block.base.x = realValue(g.value).value_or(0);
+                else if (g.code == 20)
+                    block.base.y = realValue(g.value).value_or(0);
+            }
+            list = &drawing.blocks.try_emplace(name, std::move(block)).first->second.entities;
+            return std::nullopt;
+        }
+        if (blocks && type == "ENDBLK") {
+            feed(0, kNeutral);
+            collector_.clearTarget();
+            list = nullptr;
+            return std::nullopt;
+        }
+        return entity(type, list);
+    }
+
     // The types whose groups reach dxflib. Of dxflib's handlers, those of SPLINE (groups 72,
     // 73, 74) and LEADER (76) size arrays from a count in the file and so are never reached; a
     // HATCH's loops grow one group at a time but are not read either. The one handler that is
     // reached and sizes an array, LWPOLYLINE's (90), is told the count the file really gives.
-    std::optional<QString> entity(size_t begin, size_t end, std::vector<DxfEntity>* list) {
-        const std::string& type = groups_[begin].value;
+    std::optional<QString> entity(const std::string& type, std::vector<DxfEntity>* list) {
+        const EntityGroups& groups = entity_;
         const DxfEntity::Kind kind = kindOf(type);
         bool read = kind != DxfEntity::Kind::Other;
         if (type == "SEQEND")
@@ -552,8 +930,8 @@ private:
                 e.type = type;
                 e.kind = kind;
                 // The type name is the value under the group code 0.
-                e.line = groups_[begin].line + 1;
-                e.paperSpace = inPaperSpace(begin, end);
+                e.line = groups[0].line + 1;
+                e.paperSpace = inPaperSpace();
                 list->push_back(std::move(e));
                 collector_.setTarget(*list);
                 record = &list->back();
@@ -564,10 +942,10 @@ private:
         }
         if (!read)
             return std::nullopt;
-        std::vector<const Group*> data;
-        for (size_t k = begin + 1; k < end; ++k) {
-            const Group& g = groups_[k];
-            if (g.code == 9 || g.code >= 1000)
+        data_.clear();
+        for (size_t k = 1; k < groups.size(); ++k) {
+            const Group g = groups[k];
+            if (g.code == 9 || isComment(g.code) || g.code >= 1000)
                 continue;
             const bool bulge = isBulge(type, g.code);
             if (QString problem = checkValue(g, !bulge && placesOrSizes(type, g.code));
@@ -575,30 +953,34 @@ private:
                 return problem;
             if (bulge && !bulgeInRange(g))
                 continue;
-            data.push_back(&g);
             if (g.code == 5 && record)
-                record->handle = g.value;
+                record->handle = std::string(g.value);
+            if (!unusedByTheImport(g.code))
+                data_.push_back(static_cast<uint32_t>(k));
         }
         if (record && kind == DxfEntity::Kind::Line)
-            noteMissingValues(*record, data, kLineValues);
+            noteMissingValues(*record, kLineValues);
         else if (record && kind == DxfEntity::Kind::Arc)
-            noteMissingValues(*record, data, kArcValues);
+            noteMissingValues(*record, kArcValues);
         else if (type == "VERTEX" && owner)
-            noteMissingCoordinates(*owner, data);
+            noteMissingCoordinates(*owner);
         if (type == "LWPOLYLINE")
-            return feedLightPolyline(data, record, groups_[begin].line + 1);
-        for (const Group* g : data)
-            feed(g->code, g->value);
+            return feedLightPolyline(record, groups[0].line + 1);
+        for (const uint32_t k : data_) {
+            const Group g = groups[k];
+            feed(g.code, g.value);
+        }
         return std::nullopt;
     }
 
     // Group 67 = 1 puts an entity on a layout's sheet (title frames, borders, viewports) rather
     // than among the drawing's own entities.
-    bool inPaperSpace(size_t begin, size_t end) const {
-        for (size_t k = begin + 1; k < end; ++k) {
-            if (groups_[k].code != 67)
+    bool inPaperSpace() const {
+        for (size_t k = 1; k < entity_.size(); ++k) {
+            const Group g = entity_[k];
+            if (g.code != 67)
                 continue;
-            const std::string_view text = withoutPlus(groups_[k].value);
+            const std::string_view text = withoutPlus(g.value);
             int v = 0;
             const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
             return r.ec == std::errc() && r.ptr == text.data() + text.size() && v == 1;
@@ -607,25 +989,25 @@ private:
     }
 
     template <size_t N>
-    static void noteMissingValues(DxfEntity& e, const std::vector<const Group*>& data,
-                                  const RequiredValue (&required)[N]) {
+    void noteMissingValues(DxfEntity& e, const RequiredValue (&required)[N]) const {
         for (const RequiredValue& r : required) {
-            if (std::none_of(data.begin(), data.end(),
-                             [&](const Group* g) { return g->code == r.code; }))
+            if (std::none_of(data_.begin(), data_.end(),
+                             [&](uint32_t k) { return entity_[k].code == r.code; }))
                 noteMissing(e.missing, r.name, r.code);
         }
     }
 
     // An old-style polyline's vertex without its x or y; a vertex that only names a mesh's
     // face (flag 128 without 64) has no point to lack, and dxflib leaves it out.
-    void noteMissingCoordinates(DxfEntity& owner, const std::vector<const Group*>& data) {
+    void noteMissingCoordinates(DxfEntity& owner) {
         int flags = 0;
         bool x = false, y = false;
-        for (const Group* g : data) {
-            x = x || g->code == 10;
-            y = y || g->code == 20;
-            if (g->code == 70)
-                flags = static_cast<int>(std::strtol(g->value.c_str(), nullptr, 10));
+        for (const uint32_t k : data_) {
+            const Group g = entity_[k];
+            x = x || g.code == 10;
+            y = y || g.code == 20;
+            if (g.code == 70)
+                flags = static_cast<int>(std::strtol(std::string(g.value).c_str(), nullptr, 10));
         }
         if ((flags & 128) && !(flags & 64))
             return;
@@ -639,17 +1021,17 @@ private:
 
     // dxflib trusts the vertex count (group 90) and writes a bulge given before the first
     // vertex in front of its array; it is told the true count and gets no such bulge.
-    std::optional<QString> feedLightPolyline(const std::vector<const Group*>& data,
-                                             DxfEntity* record, int line) {
+    std::optional<QString> feedLightPolyline(DxfEntity* record, int line) {
         int vertices = 0;
         bool open = false; // a vertex whose y has not come yet
-        for (const Group* g : data) {
-            if (g->code == 10) {
+        for (const uint32_t k : data_) {
+            const int code = entity_[k].code;
+            if (code == 10) {
                 if (open && record)
                     noteMissing(record->missing, "vertex " + std::to_string(vertices) + "'s y", 20);
                 ++vertices;
                 open = true;
-            } else if (g->code == 20) {
+            } else if (code == 20) {
                 open = false;
             }
             if (vertices > kMostVertices)
@@ -661,21 +1043,31 @@ private:
             noteMissing(record->missing, "vertex " + std::to_string(vertices) + "'s y", 20);
         feed(90, std::to_string(vertices));
         bool seenVertex = false;
-        for (const Group* g : data) {
-            if (g->code == 90)
+        for (const uint32_t k : data_) {
+            const Group g = entity_[k];
+            if (g.code == 90)
                 continue;
-            seenVertex = seenVertex || g->code == 10;
-            if (g->code == 42 && !seenVertex)
+            seenVertex = seenVertex || g.code == 10;
+            if (g.code == 42 && !seenVertex)
                 continue;
-            feed(g->code, g->value);
+            feed(g.code, g.value);
         }
         return std::nullopt;
     }
 
-    const std::vector<Group>& groups_;
+    ByteSource& source_;
+    const char lineEnd_;
+    const Plan& plan_;
     std::unique_ptr<DL_Dxf> dxf_;
     Collector collector_;
-    int vertexNumber_ = 0; // vertices of the current old-style polyline so far
+    GroupBuffer buffer_;
+    std::istream stream_;
+    std::string text_; // the group dxflib reads next
+    GroupReader* reader_ = nullptr;
+    Group group_;                // the group read last
+    EntityGroups entity_;        // the groups of the entity being read
+    std::vector<uint32_t> data_; // which of them dxflib gets
+    int vertexNumber_ = 0;       // vertices of the current old-style polyline so far
 };
 
 // Reading runs out of memory only on a file far beyond any drawing; whatever the reader or
@@ -687,11 +1079,8 @@ template <typename Read> DxfReadResult guarded(Read read) {
         DxfReadResult result;
         result.problem = QStringLiteral("There is not enough memory to read the file.");
         return result;
-    } catch (const std::exception& e) {
-        DxfReadResult result;
-        result.problem = QStringLiteral("The file cannot be read: ") + QString::fromUtf8(e.what());
-        return result;
     } catch (...) {
+        // A library's own words mean nothing to the operator.
         DxfReadResult result;
         result.problem = QStringLiteral("The file cannot be read.");
         return result;
@@ -716,37 +1105,41 @@ bool isUtf16(const QByteArray& bytes) {
     return (most(nulFirst) && few(nulSecond)) || (most(nulSecond) && few(nulFirst));
 }
 
-DxfReadResult readBytes(const QByteArray& bytes) {
+DxfReadResult readSource(ByteSource& source) {
     DxfReadResult result;
-    if (bytes.trimmed().isEmpty()) {
+    const Survey look = survey(source);
+    if (source.failed()) {
+        result.problem = QStringLiteral("The file cannot be read.");
+        return result;
+    }
+    if (look.blank) {
         result.problem = QStringLiteral("The file is empty.");
         return result;
     }
-    if (bytes.startsWith("AutoCAD Binary DXF")) {
+    if (look.head.startsWith("AutoCAD Binary DXF")) {
         result.problem = QStringLiteral(
             "It is a binary DXF file. Save the drawing as an ASCII DXF file and open that.");
         return result;
     }
-    if (isUtf16(bytes)) {
+    if (isUtf16(look.head)) {
         result.problem = QStringLiteral(
             "It is a UTF-16 text file. Save the drawing as an ASCII DXF file and open that.");
         return result;
     }
-    if (bytes.contains('\0')) {
+    if (look.nul) {
         result.problem = QStringLiteral("It is not a text file.");
         return result;
     }
-    std::string_view text(bytes.constData(), static_cast<size_t>(bytes.size()));
-    // A byte-order mark that some editors put before UTF-8 text.
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
-    std::vector<Group> groups;
-    if (std::optional<QString> problem = splitGroups(text, groups)) {
-        result.problem = *problem;
+    // Lines end in LF or CR LF; a file written with CR alone (old Macintosh programs) has no LF
+    // at all. A CR before LF is trimmed off with the value.
+    const char lineEnd = !look.lineFeed && look.carriageReturn ? '\r' : '\n';
+    Plan plan;
+    if (std::optional<QString> problem = planSections(source, lineEnd, plan)) {
+        result.problem = source.failed() ? QStringLiteral("The file cannot be read.") : *problem;
         return result;
     }
     DxfDrawing drawing;
-    if (std::optional<QString> problem = Walker(groups).run(drawing)) {
+    if (std::optional<QString> problem = Walker(source, lineEnd, plan).run(drawing)) {
         result.problem = *problem;
         return result;
     }
@@ -757,7 +1150,10 @@ DxfReadResult readBytes(const QByteArray& bytes) {
 } // namespace
 
 DxfReadResult readDxf(const QByteArray& bytes) {
-    return guarded([&] { return readBytes(bytes); });
+    return guarded([&] {
+        MemorySource source(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        return readSource(source);
+    });
 }
 
 DxfReadResult readDxfFile(const QString& path) {
@@ -768,6 +1164,8 @@ DxfReadResult readDxfFile(const QString& path) {
             result.problem = QStringLiteral("The file cannot be read.");
             return result;
         }
-        return readBytes(file.readAll());
+        // Read a piece at a time, more than once: a large drawing is never held whole.
+        FileSource source(file);
+        return readSource(source);
     });
 }

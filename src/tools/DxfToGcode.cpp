@@ -2,6 +2,7 @@
 
 #include "interpreter/ArcGeometry.h"
 #include "settings/VbValue.h"
+#include "tools/DxfGeometry.h"
 
 #include <cmath>
 #include <limits>
@@ -224,8 +225,9 @@ private:
         DXFGposition(zStart, xStart);
         bool chords = false;
         for (size_t i = 0; i < n; ++i) {
-            // A vertex's bulge bends the segment that starts there.
-            if (e.vertices[i].bulge != 0 && (i + 1 < n || closed)) {
+            // A vertex's bulge bends the segment that starts there, unless too little to tell.
+            if (e.vertices[i].bulge != 0 && (i + 1 < n || closed) &&
+                !dxfBulgeIsStraight(e.vertices[i], e.vertices[(i + 1) % n])) {
                 chords = true;
                 extendByBulge(e.vertices[i], e.vertices[(i + 1) % n]);
             }
@@ -239,19 +241,11 @@ private:
                      QStringLiteral(" arc segments (cut as straight lines)"));
     }
 
-    // The bulge's arc is cut as its chord, but the part still has the arc's shape.
+    // The bulge's arc is cut as its chord, but the part still has the arc's shape; an arc that
+    // cannot be told from its chord adds nothing to it.
     void extendByBulge(const DxfVertex& a, const DxfVertex& b) {
-        const double chord = std::hypot(b.x - a.x, b.y - a.y);
-        if (chord == 0 || !std::isfinite(chord))
-            return;
-        // The bulge is the tangent of a quarter of the included angle, counterclockwise when
-        // positive; the centre lies off the chord's middle by the signed radius's cosine part.
-        const double included = 4.0 * std::atan(a.bulge);
-        const double radius = chord / (2.0 * std::sin(included / 2.0));
-        const double toCentre = std::atan2(b.y - a.y, b.x - a.x) + (M_PI / 2.0 - included / 2.0);
-        const DxfPoint centre{a.x + radius * std::cos(toCentre), a.y + radius * std::sin(toCentre)};
-        const double start = std::atan2(a.y - centre.y, a.x - centre.x) * 180.0 / M_PI;
-        extendByArc(centre, radius, start, included * 180.0 / M_PI);
+        for (const DxfPoint& p : dxfBulgeExtremes(a, b))
+            extend(p.x, p.y);
     }
 
     void line(const DxfEntity& e) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <random>
 #include <utility>
 
 namespace {
@@ -431,5 +432,175 @@ TEST(DxfImport, DrawingsOfARealWriterConvertAsDrawn) {
             EXPECT_TRUE(out.warning.contains(QLatin1String(c.warning)))
                 << out.warning.toStdString();
         }
+    }
+}
+
+namespace {
+
+// Re-size part material after importing a drawing of the given bytes; the set-up starts with
+// a blank 3 long and 1 across, Z origin at the right.
+struct Resized {
+    float length = 0;
+    float diameter = 0;
+    int16_t zOrigin = 0;
+    QStringList boxes;
+};
+
+Resized resizeAfterImport(const QByteArray& bytes) {
+    ImportRig rig;
+    rig.part.PartDimZ = 3;
+    rig.part.PartXDmr = 1;
+    rig.part.ZOrigin = 1;
+    Resized out;
+    const QString file = rig.home.file(QStringLiteral("DXF/part.dxf"));
+    if (!writeFileBytes(file, bytes) || !rig.open(file)) {
+        ADD_FAILURE() << "the drawing does not open";
+        return out;
+    }
+    rig.dialog.answer(rig.cncFile(QStringLiteral("part.cnc")));
+    const std::optional<QString> written = rig.import.ConvertToGcode(QStringLiteral("10"));
+    if (!written) {
+        ADD_FAILURE() << "the drawing does not convert";
+        return out;
+    }
+    rig.prompts.boxes.clear();
+    rig.import.FinishImport(*written, true, false);
+    out.length = rig.part.PartDimZ;
+    out.diameter = rig.part.PartXDmr;
+    out.zOrigin = rig.part.ZOrigin;
+    for (const auto& box : rig.prompts.boxes)
+        out.boxes << box.text;
+    EXPECT_EQ(rig.host.refits, 1);
+    return out;
+}
+
+// An inch drawing of one light polyline segment from a to b with the bulge at a.
+QByteArray bulgeDrawing(double ax, double ay, double bx, double by, const QByteArray& bulge) {
+    const auto n = [](double v) { return QByteArray::number(v, 'g', 17); };
+    return "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n1\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+           "0\nLWPOLYLINE\n90\n2\n70\n0\n10\n" +
+           n(ax) + "\n20\n" + n(ay) + "\n42\n" + bulge + "\n10\n" + n(bx) + "\n20\n" + n(by) +
+           "\n0\nENDSEC\n0\nEOF\n";
+}
+
+// The farthest the arc of bulge k from a to b reaches along the unit direction (ux, uy),
+// its end points included. The arc's centre lies off the chord's middle by
+// d = h (1 - k^2) / (2k) to the left of a -> b; along a direction u that the arc faces, at
+// an angle phi from the arc's own middle, it reaches the chord's middle plus its sagitta
+// h |k| plus 2 |d| sin^2(phi / 2), which stays exact however far off the centre is.
+long double arcReach(long double ax, long double ay, long double bx, long double by, long double k,
+                     long double ux, long double uy) {
+    const long double endA = ax * ux + ay * uy, endB = bx * ux + by * uy;
+    long double reach = std::max(endA, endB);
+    const long double dx = bx - ax, dy = by - ay;
+    const long double chord = std::sqrt(dx * dx + dy * dy);
+    const long double h = chord / 2;
+    // The arc bulges to the right of a -> b when counterclockwise (k > 0).
+    const long double side = k > 0 ? -1 : 1;
+    const long double wx = side * -dy / chord, wy = side * dx / chord; // towards the bulge
+    const long double halfAngle = 2 * std::atan(std::fabs(k));
+    const long double cosPhi = std::clamp(ux * wx + uy * wy, -1.0L, 1.0L);
+    const long double sinPhi = ux * wy - uy * wx;
+    const long double phi = std::atan2(std::fabs(sinPhi), cosPhi);
+    if (phi < halfAngle) {
+        const long double d = std::fabs(h * (1 - k * k) / (2 * k));
+        const long double s = std::sin(phi / 2);
+        // Past a half circle the centre lies on the bulge's side, and the arc reaches beyond
+        // it: the reach is then the sagitta less the centre's offset along w, plus the radius.
+        const long double middle = ((ax + bx) * ux + (ay + by) * uy) / 2;
+        long double beyond;
+        if (std::fabs(k) <= 1) {
+            beyond = h * std::fabs(k) + 2 * d * s * s;
+        } else {
+            const long double r = h * (1 + k * k) / (2 * std::fabs(k));
+            beyond = d * cosPhi + r;
+        }
+        reach = std::max(reach, middle + beyond);
+    }
+    return reach;
+}
+
+} // namespace
+
+// A bulge so small that its arc cannot be told from its chord is cut straight, and the blank is
+// sized to the straight path: 2.2 long for a path that reaches 2 from Z 0, not 1681 or infinity
+// from an arc about a centre that rounding put far off; the Z origin goes to the path's side.
+TEST(DxfImport, ANearStraightBulgeSizesTheBlankToThePath) {
+    QFile tester(QStringLiteral(CORVANE_DXF_HOSTILE_2 "/bulge_nx_1e-20.dxf"));
+    ASSERT_TRUE(tester.open(QIODevice::ReadOnly));
+    const QByteArray drawing = tester.readAll();
+    for (const char* bulge : {"1e-20", "-1e-20", "1e-50", "1e-100", "1e-300", "-1e-300", "2e-12"}) {
+        SCOPED_TRACE(bulge);
+        const Resized r = resizeAfterImport(QByteArray(drawing).replace("1e-20", bulge));
+        EXPECT_FLOAT_EQ(r.length, 2.2f);
+        EXPECT_FLOAT_EQ(r.diameter, 1.1f);
+        EXPECT_EQ(r.zOrigin, -1);
+        EXPECT_TRUE(r.boxes.isEmpty()) << r.boxes.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A path that reaches farther than any blank (a bulge of nearly a whole circle on a long chord)
+// leaves the part set-up as it was and says so, rather than writing a length beyond the bound
+// of a drawing, or an infinite one, into it.
+TEST(DxfImport, APathBeyondAnyBlankLeavesTheMaterialAsItWas) {
+    for (const char* bulge : {"1e9", "-1e9", "5e8"}) {
+        SCOPED_TRACE(bulge);
+        const Resized r = resizeAfterImport(bulgeDrawing(-1, -1, -1e6, -1, bulge));
+        EXPECT_EQ(r.length, 3.0f);
+        EXPECT_EQ(r.diameter, 1.0f);
+        EXPECT_EQ(r.zOrigin, 1);
+        EXPECT_EQ(r.boxes, QStringList{QStringLiteral(
+                               "The part material is not re-sized: the converted path reaches "
+                               "farther than any blank.")});
+    }
+}
+
+// Over bulges from 1e-300 to the largest the reader keeps, both ways round, on chords in every
+// direction (the axes' own among them), the blank comes out 1.1 times the path's reach from Z 0
+// and 1.1 times twice its farthest X, the arc's shape counted, with its Z origin on the path's
+// side: as close as the program's own precision (an arc within 0.000005 of its chord is
+// straight) and single precision allow.
+TEST(DxfImport, EveryBulgeSizesTheBlankToItsArc) {
+    std::mt19937_64 random(20261215);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto sign = [&] { return unit(random) < 0.5 ? -1.0 : 1.0; };
+    for (int n = 0; n < 300; ++n) {
+        // The first vertex off both axes, so that the path has a range in both.
+        const double ax = sign() * (0.5 + 20 * unit(random));
+        const double ay = sign() * (0.5 + 20 * unit(random));
+        const double length = std::pow(10.0, -2 + 3.5 * unit(random));
+        const double angle = n % 3 == 0 ? (n / 3 % 4) * M_PI / 2 : 2 * M_PI * unit(random);
+        double ux = std::cos(angle), uy = std::sin(angle);
+        if (n % 3 == 0) { // exactly along an axis
+            ux = std::round(ux);
+            uy = std::round(uy);
+        }
+        const double bx = ax + length * ux, by = ay + length * uy;
+        const double magnitude = std::pow(10.0, -300 + 309 * unit(random));
+        const QByteArray bulgeText = QByteArray::number(sign() * magnitude, 'g', 17);
+        const double bulge = bulgeText.toDouble();
+        SCOPED_TRACE("from (" + std::to_string(ax) + ", " + std::to_string(ay) + ") to (" +
+                     std::to_string(bx) + ", " + std::to_string(by) + "), bulge " +
+                     bulgeText.toStdString());
+        // Lathe Z is the drawing's x, X its negated y; 0 is always inside the path's range.
+        const long double plusZ = std::max(0.0L, arcReach(ax, ay, bx, by, bulge, 1, 0));
+        const long double minusZ = std::max(0.0L, arcReach(ax, ay, bx, by, bulge, -1, 0));
+        const long double farX =
+            std::max(arcReach(ax, ay, bx, by, bulge, 0, 1), arcReach(ax, ay, bx, by, bulge, 0, -1));
+        const long double reach = std::max(plusZ, minusZ);
+        const Resized r = resizeAfterImport(bulgeDrawing(ax, ay, bx, by, bulgeText));
+        if (reach > 1e9 / 1.1 || farX > 1e9 / 2.2) {
+            EXPECT_EQ(r.length, 3.0f);
+            EXPECT_EQ(r.boxes.size(), 1);
+            continue;
+        }
+        // Straight within 0.000005, then single precision (a few parts in 10^7).
+        const auto tolerance = [](long double v) { return 1.1L * 0.000005L + 1e-6L * v; };
+        EXPECT_NEAR(r.length, 1.1L * reach, tolerance(1.1L * reach));
+        EXPECT_NEAR(r.diameter, 2.2L * farX, tolerance(2.2L * farX));
+        if (std::fabs(plusZ - minusZ) > 1e-5L) {
+            EXPECT_EQ(r.zOrigin, plusZ > minusZ ? 1 : -1);
+        }
+        EXPECT_TRUE(r.boxes.isEmpty());
     }
 }

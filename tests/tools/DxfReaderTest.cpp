@@ -399,6 +399,144 @@ TEST(DxfReader, RunningOutOfMemoryIsAReasonNotACrash) {
     EXPECT_TRUE(reader.readAllStandardOutput().startsWith("drawing: 1 entities"));
 }
 
+// A comment (999) may stand anywhere; dxflib reads one that starts with its own name as its
+// version and threw out of the reading on a short one, which refused the drawing with the
+// library's own words and leaked the library's state.
+TEST(DxfReader, CommentsArePassedOverWhereverTheyStand) {
+    const QByteArray line = groups({"0", "LINE", "10", "0", "20", "0", "11", "1", "21", "1"});
+    const auto section = [](const char* name, const QByteArray& body) {
+        return groups({"0", "SECTION", "2", name}) + body + groups({"0", "ENDSEC"});
+    };
+    const QByteArray entities = section("ENTITIES", line);
+    struct Case {
+        const char* where;
+        QByteArray bytes;
+        size_t vertices; // of the drawing's last entity, a light polyline; 0: a line
+    };
+    for (const char* comment : {"dxflib", "dxflib 3.26.4.0", "dxf", "", "dxflibX"}) {
+        SCOPED_TRACE(comment);
+        const Case cases[] = {
+            {"inside a line",
+             section("ENTITIES", groups({"0", "LINE", "999", comment, "10", "0", "20", "0", "11",
+                                         "1", "21", "1"})),
+             0},
+            {"before the first entity", section("ENTITIES", groups({"999", comment}) + line), 0},
+            {"inside a header variable",
+             section("HEADER", groups({"9", "$INSUNITS", "999", comment, "70", "1"})) + entities,
+             0},
+            {"before the first section", groups({"999", comment}) + entities, 0},
+            {"inside a block's entity",
+             section("BLOCKS", groups({"0", "BLOCK", "2", "B", "999", comment, "10", "0", "20", "0",
+                                       "0", "LINE", "999", comment, "10", "0", "0", "ENDBLK"})) +
+                 entities,
+             0},
+            {"between a polyline's vertices",
+             section("ENTITIES", line + groups({"0", "LWPOLYLINE", "90", "2", "10", "0", "20", "0",
+                                                "999", comment, "10", "1", "20", "1"})),
+             2},
+        };
+        for (const Case& c : cases) {
+            const DxfReadResult r = readDxf(c.bytes + groups({"0", "EOF"}));
+            ASSERT_TRUE(r.drawing) << c.where << ": " << r.problem.toStdString();
+            const DxfEntity& last = r.drawing->entities.back();
+            if (c.vertices > 0) {
+                ASSERT_EQ(last.vertices.size(), c.vertices) << c.where;
+                EXPECT_EQ(last.vertices.back().y, 1) << c.where;
+            } else {
+                EXPECT_EQ(last.p1.x, 1) << c.where;
+                EXPECT_EQ(last.p1.y, 1) << c.where;
+                EXPECT_TRUE(last.missing.empty()) << c.where << ": " << last.missing;
+            }
+        }
+    }
+    const DxfReadResult tester =
+        readDxfFile(QStringLiteral(CORVANE_DXF_HOSTILE_2 "/comment_dxflib_in_entity.dxf"));
+    ASSERT_TRUE(tester.drawing) << tester.problem.toStdString();
+    ASSERT_EQ(tester.drawing->entities.size(), 1u);
+    EXPECT_EQ(tester.drawing->entities[0].p1.x, 1);
+    EXPECT_EQ(tester.drawing->entities[0].p1.y, 1);
+}
+
+// A file is read a piece at a time: lines that run across the pieces, line ends of each kind and
+// a byte-order mark give the same drawing, or the same reason, as the file's bytes read at once.
+TEST(DxfReader, AFileReadInPiecesGivesWhatItsBytesGive) {
+    QByteArray body;
+    for (int i = 0; i < 30000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        body += "0\nLINE\n5\n" + n + "\n10\n" + n + ".25\n20\n-" + n + "\n11\n1\n21\n2\n";
+        if (i % 500 == 0)
+            body += "0\nTEXT\n10\n0\n20\n0\n40\n1\n1\n" + QByteArray(900 + i / 10, 'x') + "\n";
+        if (i % 700 == 0)
+            body +=
+                "0\nLWPOLYLINE\n90\n3\n10\n0\n20\n" + n + "\n42\n0.5\n10\n1\n20\n1\n10\n2\n20\n0\n";
+    }
+    const QByteArray lf = "0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n";
+    QByteArray crlf = lf;
+    crlf.replace("\n", "\r\n");
+    QByteArray cr = lf;
+    cr.replace('\n', '\r');
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool drawing = true;
+    };
+    const Case cases[] = {
+        {"LF", lf},
+        {"CR LF", crlf},
+        {"CR alone", cr},
+        {"with a byte-order mark", "\xEF\xBB\xBF" + crlf},
+        {"cut inside a group", lf.left(lf.size() * 2 / 3), false},
+        {"cut after a group code", lf.left(lf.indexOf("\n20\n", lf.size() / 2) + 4), false},
+        {"damaged far on", QByteArray(lf).replace("\n10\n29999.25\n", "\n1x\n29999.25\n"), false},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.bytes.size(), 600 * 1024); // more than two of the reader's pieces
+        const QString path = dir.filePath(QStringLiteral("big.dxf"));
+        ASSERT_TRUE(writeFileBytes(path, c.bytes));
+        const DxfReadResult whole = readDxf(c.bytes);
+        const DxfReadResult pieces = readDxfFile(path);
+        EXPECT_EQ(pieces.problem, whole.problem) << pieces.problem.toStdString();
+        ASSERT_EQ(pieces.drawing.has_value(), whole.drawing.has_value());
+        EXPECT_EQ(whole.drawing.has_value(), c.drawing) << whole.problem.toStdString();
+        if (!whole.drawing)
+            continue;
+        const auto& a = whole.drawing->entities;
+        const auto& b = pieces.drawing->entities;
+        ASSERT_EQ(a.size(), 30000u + 60u + 43u);
+        ASSERT_EQ(b.size(), a.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(b[i].type, a[i].type) << i;
+            EXPECT_EQ(b[i].handle, a[i].handle) << i;
+            EXPECT_EQ(b[i].line, a[i].line) << i;
+            EXPECT_EQ(b[i].p0.x, a[i].p0.x) << i;
+            EXPECT_EQ(b[i].p0.y, a[i].p0.y) << i;
+            EXPECT_EQ(b[i].p1.x, a[i].p1.x) << i;
+            EXPECT_EQ(b[i].text, a[i].text) << i;
+            EXPECT_EQ(b[i].vertices.size(), a[i].vertices.size()) << i;
+        }
+        EXPECT_EQ(a.back().p0.x, 29999.25);
+        EXPECT_EQ(a.back().handle, "29999");
+    }
+}
+
+// An entity that lacks many values names the first few and says there are more, rather than
+// putting a message of megabytes before the operator.
+TEST(DxfReader, AnEntityLackingManyValuesNamesAFew) {
+    QByteArray bytes = groups({"0", "SECTION", "2", "ENTITIES", "0", "LWPOLYLINE"});
+    for (int i = 0; i < 100000; ++i)
+        bytes += "10\n" + QByteArray::number(i) + "\n";
+    bytes += groups({"0", "ENDSEC", "0", "EOF"});
+    const DxfReadResult r = readDxf(bytes);
+    ASSERT_TRUE(r.drawing) << r.problem.toStdString();
+    const std::string& missing = r.drawing->entities[0].missing;
+    EXPECT_EQ(missing, "vertex 1's y (group 20), vertex 2's y (group 20), vertex 3's y (group 20), "
+                       "vertex 4's y (group 20), vertex 5's y (group 20), vertex 6's y (group 20), "
+                       "vertex 7's y (group 20), vertex 8's y (group 20) and more");
+}
+
 // A mirrored part's arc, circle and polyline are stored in their own plane, facing away
 // (extrusion 0, 0, -1); the drawing's x is that plane's -x, and arcs run the other way round.
 TEST(DxfReader, MirroredEntitiesComeInTheDrawingsCoordinates) {

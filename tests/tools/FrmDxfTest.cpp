@@ -150,6 +150,120 @@ TEST(frmDXF, ABlockThatInsertsItselfIsDrawnToALimitedDepth) {
     EXPECT_DOUBLE_EQ(view.outline().boundingRect().height(), 7.0);
 }
 
+// A drawing whose model space holds a LINE from (0, -0.5) to (-2, -0.5), one INSERT of block B0
+// and a LINE from (-2, 3) to (-1, 3); each of `levels` blocks inserts the next `width` times (the
+// last inserts itself when `self`), and holds a LINE of its own when `draws`.
+QByteArray fanOut(int levels, int width, bool self, bool draws) {
+    QByteArray out = "0\nSECTION\n2\nBLOCKS\n";
+    for (int level = 0; level < levels; ++level) {
+        const QByteArray name = "B" + QByteArray::number(level);
+        const QByteArray inserted =
+            level + 1 < levels ? "B" + QByteArray::number(level + 1) : (self ? name : "");
+        out += "0\nBLOCK\n2\n" + name + "\n10\n0\n20\n0\n";
+        if (draws)
+            out += "0\nLINE\n10\n0\n20\n0\n11\n0.001\n21\n0\n";
+        for (int k = 0; !inserted.isEmpty() && k < width; ++k)
+            out +=
+                "0\nINSERT\n2\n" + inserted + "\n10\n" + QByteArray::number(k * 0.01) + "\n20\n0\n";
+        out += "0\nENDBLK\n";
+    }
+    out += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+           "0\nLINE\n10\n0\n20\n-0.5\n11\n-2\n21\n-0.5\n"
+           "0\nINSERT\n2\nB0\n10\n0\n20\n0\n"
+           "0\nLINE\n10\n-2\n20\n3\n11\n-1\n21\n3\n0\nENDSEC\n0\nEOF\n";
+    return out;
+}
+
+// Blocks that insert one another many times over place more entities than any part has in a
+// few hundred bytes: the window walks them only as far as a bounded amount of work (entities
+// looked at, drawn or not), shows what it got to and says what it left out.
+TEST(frmDXF, FanOutsOfInsertsOpenAfterABoundedWalkAndSayWhatIsLeftOut) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    QFile tester(QStringLiteral(CORVANE_DXF_HOSTILE_2 "/self_fanout_10.dxf"));
+    ASSERT_TRUE(tester.open(QIODevice::ReadOnly));
+    const Case cases[] = {
+        {"a block that inserts itself 10 times (the tester's file)", tester.readAll()},
+        {"a block that inserts itself 30 times", fanOut(1, 30, true, false)},
+        {"9 blocks each inserting the next 12 times", fanOut(9, 12, false, false)},
+        {"40 blocks each inserting the next 3 times", fanOut(40, 3, false, false)},
+        {"a block that inserts itself 3000 times", fanOut(1, 3000, true, false)},
+        {"7 blocks each drawing a line and inserting the next 9 times", fanOut(7, 9, false, true)},
+        {"2 blocks each drawing a line and inserting itself 700 times", fanOut(2, 700, true, true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormRig r;
+        const QString path = r.home.file(QStringLiteral("DXF/fanout.dxf"));
+        ASSERT_TRUE(writeFileBytes(path, c.bytes));
+        r.dialog.answer(path);
+        ASSERT_TRUE(r.form.LoadDrawing());
+        const DxfView* view = r.form.DXFReader1;
+        const long entities = static_cast<long>(r.import.drawing()->entities.size());
+        ASSERT_LE(view->entitiesVisited(), entities + kDxfMostPlacedEntities);
+        EXPECT_TRUE(view->leftOut().startsWith(QLatin1String("Not shown: ")))
+            << view->leftOut().toStdString();
+        // The drawing's own lines are there, the one after the insert too, and what the blocks
+        // drew near them.
+        const QRectF drawn = view->outline().boundingRect();
+        EXPECT_NEAR(drawn.left(), -2.0, 1e-9);
+        EXPECT_LE(drawn.top(), -0.5);
+        EXPECT_LT(drawn.right(), 100.0);
+        if (&c != &cases[0]) { // the tester's file ends with its insert
+            EXPECT_NEAR(drawn.bottom(), 3.0, 1e-9);
+        }
+        // The window paints it, the note below the drawing included.
+        const QImage image = r.form.DXFReader1->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += image.pixelColor(x, y) == QColor(Qt::darkGray);
+        EXPECT_GT(dark, 0);
+    }
+}
+
+// A polyline of many vertices whose bulges each make nearly a whole turn would be drawn with
+// dozens of points a vertex: it is drawn up to the view's bound of points, and says so.
+TEST(frmDXF, APolylineOfManyWholeTurnsIsDrawnUpToTheBoundOfPoints) {
+    DxfEntity turns;
+    turns.type = "LWPOLYLINE";
+    turns.kind = DxfEntity::Kind::Polyline;
+    for (int i = 0; i < 100000; ++i)
+        turns.vertices.push_back({static_cast<double>(i), 0, 1e9});
+    DxfDrawing drawing;
+    drawing.entities = {turns};
+    DxfView view;
+    view.setDrawing(drawing);
+    EXPECT_GT(view.outline().elementCount(), kDxfMostPoints / 2);
+    EXPECT_LE(view.outline().elementCount(), kDxfMostPoints + 100);
+    EXPECT_EQ(
+        view.leftOut(),
+        QStringLiteral("Not shown: what lies beyond the first %1 points.").arg(kDxfMostPoints));
+}
+
+// A bulge whose arc cannot be told from its chord is drawn as the chord, not as an arc about a
+// centre so far off that its rounding throws the arc across the view.
+TEST(frmDXF, ANearStraightBulgeIsDrawnAlongItsChord) {
+    for (const char* bulge : {"1e-20", "-1e-20", "1e-50", "-1e-300", "3e-12", "1e-7"}) {
+        SCOPED_TRACE(bulge);
+        FormRig r;
+        const QString path = r.home.file(QStringLiteral("DXF/bulge.dxf"));
+        QFile tester(QStringLiteral(CORVANE_DXF_HOSTILE_2 "/bulge_nx_1e-20.dxf"));
+        ASSERT_TRUE(tester.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(writeFileBytes(path, tester.readAll().replace("1e-20", bulge)));
+        r.dialog.answer(path);
+        ASSERT_TRUE(r.form.LoadDrawing());
+        const QRectF drawn = r.form.DXFReader1->outline().boundingRect();
+        EXPECT_NEAR(drawn.left(), -2.0, 1e-9);
+        EXPECT_NEAR(drawn.right(), 0.0, 1e-9);
+        EXPECT_NEAR(drawn.top(), -0.5, 1e-6);
+        EXPECT_NEAR(drawn.bottom(), -0.5, 1e-6);
+        EXPECT_TRUE(r.form.DXFReader1->leftOut().isEmpty());
+    }
+}
+
 TEST(frmDXF, CancelInTheFirstOpenDialogShowsNoWindowAndNoMessage) {
     DxfWindowRig r;
     r.action("mnuFileImportDXF")->trigger();
