@@ -532,7 +532,7 @@ TEST(Rx720Jog, PositionLogLineOfAFineAxisReadsBackAsThePosition) {
             r.sys.Machine.mxpos = steps.XStepsToUnits(n);
             r.sys.Machine.mzpos = steps.ZStepsToUnits(-n);
             r.editor.text.clear();
-            EXPECT_FALSE(r.jog.KeyDown(r.panel, 76, 0, 38));
+            EXPECT_TRUE(r.jog.KeyDown(r.panel, 76, 0, 38));
             const auto m = words.match(r.editor.text);
             ASSERT_TRUE(m.hasMatch()) << n << " steps: " << r.editor.text.toStdString();
             const auto x = static_cast<float>(leadingNumber(m.captured(1)));
