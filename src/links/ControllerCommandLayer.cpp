@@ -134,17 +134,17 @@ int32_t ControllerCommandLayer::readRx(QString& reply, QString& err, bool quiet)
 }
 
 void ControllerCommandLayer::readAnswered() {
-    failingSince_ = -1;
+    failingSince_.reset();
     failedReads_ = 0;
 }
 
 void ControllerCommandLayer::readFailed(double startedAt, const QString& err) {
-    if (failingSince_ < 0) {
+    if (!failingSince_) {
         failingSince_ = startedAt;
         failedReads_ = 0;
     }
     ++failedReads_;
-    if (s_.clock.seconds() - failingSince_ > kLostAfterSeconds || failedReads_ >= kLostAfterReads)
+    if (s_.clock.seconds() - *failingSince_ > kLostAfterSeconds || failedReads_ >= kLostAfterReads)
         boardLost(err);
 }
 

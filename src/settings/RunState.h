@@ -33,6 +33,9 @@ struct RunState {
     int16_t SkipComments = 0;          // -1 = no single-step pause on "/" lines
     int16_t CannedCycleSingleStep = 0; // pause between canned-cycle passes when single-stepping
     bool TerminatedAbnormally = false; // stopped from the pause window's Stop Program
+    // A file the run needs could not be written or read: the run stopped there, and its
+    // summary says so in Graphic mode too.
+    bool StoppedForFile = false;
     int16_t RunSummaryPending = 0;     // 1 when the run was started by Run or Step
     // From the run's first command to its closing "Q": the stop's own commands after M02 still
     // belong to the run, so the board's damaged answers to them are read as the run reads.
