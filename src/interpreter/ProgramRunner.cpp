@@ -333,8 +333,8 @@ void ProgramRunner::endOfRun(bool reachedEnd) {
                 run.RunEndTime += 86400;
             if (m.GraphicsMode != 0 && run.EstimatedSeconds > 0) {
                 p_.prompts.messageBox(EstimateSummary(run.EstimatedSeconds, run.StoppedForFile),
-                                      MsgButtons::OkOnly,
-                                      MsgIcon::None, QStringLiteral("System Message"));
+                                      MsgButtons::OkOnly, MsgIcon::None,
+                                      QStringLiteral("System Message"));
             }
         }
         p_.pump.yield();
@@ -368,10 +368,10 @@ void ProgramRunner::cleanUp() {
     if (!program.SubFileLoaded && QFile::exists(work))
         QFile::remove(work);
     const QString runCopy = runCopyPath();
-    // So does a main program that could not be read back after a subprogram file.
     if (program.ProgramPath != runCopy || s_.store.mainProgramLost()) {
         s_.store.clearMainProgramLost();
-        // A chained file replaced the program for the run only. The editor and the line list
+        // A chained file replaced the program for the run only, or a subprogram file's text
+        // stayed because the main program could not be read back. The editor and the line list
         // get back the program the run started with, which the path, name and saved mark put
         // back below describe; its lines were not the ones run, so Continue has none left.
         program.ProgramPath = runCopy;

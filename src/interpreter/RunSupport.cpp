@@ -75,7 +75,8 @@ bool MainProgramStore::Save3() {
         p_.pump.yield();
     }
     WriteFailure why = WriteFailure::Other;
-    copyWritten_ = !program.ProgramPath.isEmpty() && writeCp1252File(program.ProgramPath, text, &why);
+    copyWritten_ =
+        !program.ProgramPath.isEmpty() && writeCp1252File(program.ProgramPath, text, &why);
     if (!copyWritten_) {
         p_.run.StoppedForFile = true;
         runner::warn(p_.prompts, runner::stoppedForWriteText(program.ProgramPath, why));

@@ -33,9 +33,6 @@ struct RunState {
     int16_t SkipComments = 0;          // -1 = no single-step pause on "/" lines
     int16_t CannedCycleSingleStep = 0; // pause between canned-cycle passes when single-stepping
     bool TerminatedAbnormally = false; // stopped from the pause window's Stop Program
-    // A file the run needs could not be written or read: the run stopped there, and its
-    // summary says so in Graphic mode too.
-    bool StoppedForFile = false;
     int16_t RunSummaryPending = 0;     // 1 when the run was started by Run or Step
     // From the run's first command to its closing "Q": the stop's own commands after M02 still
     // belong to the run, so the board's damaged answers to them are read as the run reads.
@@ -46,6 +43,9 @@ struct RunState {
     ::RunTimes RunTimes;               // seconds by tool and wait category
     int16_t PauseSource = 0;           // 0 key or button, 1 board inputs, 2 move supervision
     int16_t PauseBoxLeft = 0, PauseBoxTop = 0;
+    // A file the run needs could not be written or read: the run stopped there, and its
+    // summary says so in Graphic mode too.
+    bool StoppedForFile = false;
 
     bool running() const { return ProgramRunning != 0 || InteractiveRunning != 0; }
 };
