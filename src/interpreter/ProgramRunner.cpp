@@ -39,9 +39,9 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     ProgramText& program = p_.program;
     RunState& run = p_.run;
     MachineState& m = p_.machine;
-    const bool savedFlag = program.ProgramSaved;
     const QString savedPath = program.ProgramPath;
     run.TerminatedAbnormally = false;
+    run.StoppedForFile = false;
     p_.link.LimitStop = 0;
 
     if (isRx720Card(p_.settings.CardType) && m.MachineMode == 1) {
@@ -61,6 +61,10 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     }
     run.RunUnderWay = true;
     const auto runOver = qScopeGuard([&run] { run.RunUnderWay = false; });
+    savedPath_ = savedPath;
+    savedFlag_ = program.ProgramSaved;
+    cleanUpOwed_ = true;
+    s_.store.clearMainProgramLost();
     run.TimingFileName = TimingFileNameFor(program.ProgramPath);
     s_.records.setProgramName(program.ProgramPath);
     m.RoundingErrors.ClearAccumulatedErrors();
@@ -75,7 +79,7 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     if (!p_.host.SmartSave(2)) {
         StopProgram();
         p_.window.CleanUp(0);
-        cleanUp(savedPath, savedFlag);
+        cleanUp();
         return;
     }
     if (m.MachineMode != 0 && p_.link.RX720InUse != 0) {
@@ -89,7 +93,7 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     if (skipChecks != 0) {
         skipChecks = 0;
     } else if (!startChecks()) {
-        cleanUp(savedPath, savedFlag);
+        cleanUp();
         return;
     }
 
@@ -108,7 +112,7 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
 
     if (const auto end = runLines(); end)
         endOfRun(*end);
-    cleanUp(savedPath, savedFlag);
+    cleanUp();
 }
 
 bool ProgramRunner::startChecks() {
@@ -288,8 +292,9 @@ QString ProgramRunner::ControllerOfflineText() {
     return ::ControllerOfflineText(kRunRefused);
 }
 
-QString ProgramRunner::EstimateSummary(float estimatedSeconds) {
-    return QStringLiteral("End of Program.\r\n\r\nEstimated Running Time:  ") +
+QString ProgramRunner::EstimateSummary(float estimatedSeconds, bool stopped) {
+    return (stopped ? QStringLiteral("Program Stopped.") : QStringLiteral("End of Program.")) +
+           QStringLiteral("\r\n\r\nEstimated Running Time:  ") +
            FormatRunTime(toInt32(static_cast<double>(estimatedSeconds)).value_or(0));
 }
 
@@ -338,8 +343,9 @@ void ProgramRunner::endOfRun(bool reachedEnd) {
             if (run.RunEndTime < run.RunStartTime)
                 run.RunEndTime += 86400;
             if (m.GraphicsMode != 0 && run.EstimatedSeconds > 0) {
-                p_.prompts.messageBox(EstimateSummary(run.EstimatedSeconds), MsgButtons::OkOnly,
-                                      MsgIcon::None, QStringLiteral("System Message"));
+                p_.prompts.messageBox(EstimateSummary(run.EstimatedSeconds, run.StoppedForFile),
+                                      MsgButtons::OkOnly, MsgIcon::None,
+                                      QStringLiteral("System Message"));
             }
         }
         p_.pump.yield();
@@ -353,7 +359,18 @@ void ProgramRunner::endOfRun(bool reachedEnd) {
     p_.interp.mcode = 0;
 }
 
-void ProgramRunner::cleanUp(const QString& savedPath, bool savedFlag) {
+void ProgramRunner::AbandonRun() {
+    if (!cleanUpOwed_)
+        return;
+    StopProgram();
+    cleanUp();
+}
+
+void ProgramRunner::cleanUp() {
+    if (!cleanUpOwed_)
+        return;
+    cleanUpOwed_ = false;
+    const QString savedPath = savedPath_;
     ProgramText& program = p_.program;
     p_.machine.RoundingErrors.ClearAccumulatedErrors();
     p_.run.TerminatedAbnormally = false;
@@ -362,8 +379,10 @@ void ProgramRunner::cleanUp(const QString& savedPath, bool savedFlag) {
     if (!program.SubFileLoaded && QFile::exists(work))
         QFile::remove(work);
     const QString runCopy = runCopyPath();
-    if (program.ProgramPath != runCopy) {
-        // A chained file replaced the program for the run only. The editor and the line list
+    if (program.ProgramPath != runCopy || s_.store.mainProgramLost()) {
+        s_.store.clearMainProgramLost();
+        // A chained file replaced the program for the run only, or a subprogram file's text
+        // stayed because the main program could not be read back. The editor and the line list
         // get back the program the run started with, which the path, name and saved mark put
         // back below describe; its lines were not the ones run, so Continue has none left.
         program.ProgramPath = runCopy;
@@ -372,7 +391,7 @@ void ProgramRunner::cleanUp(const QString& savedPath, bool savedFlag) {
         p_.run.CurrentLine = program.ProgramLineCount;
     }
     program.ProgramPath = savedPath;
-    program.ProgramSaved = savedFlag;
+    program.ProgramSaved = savedFlag_;
     s_.flow.setRunningProgram(QString());
     p_.host.ExtractFilename(program.ProgramPath);
     program.ProgramTitle = program.ShortFileName;

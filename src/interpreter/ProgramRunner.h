@@ -52,7 +52,14 @@ public:
     // `stopped`: a fault stopped the run before its end (a limit sensor, a board that stopped
     // answering), which the first line says in place of "End of Program.".
     static QString MachineSummary(int32_t elapsed, float userWaitSeconds, bool stopped = false);
-    static QString EstimateSummary(float estimatedSeconds);
+    // `stopped`: a file the run needed stopped it ("Program Stopped." in place of "End of
+    // Program.").
+    static QString EstimateSummary(float estimatedSeconds, bool stopped = false);
+    // The program is about to end in the middle of a run (an internal error the operator chose
+    // not to recover from): the run stops and the editor, the program's name and its saved mark
+    // are put back as the run found them, so that the exit's save question is about the
+    // operator's program. Nothing when no run is under way.
+    void AbandonRun();
     // Why a run in Machine or Both mode does not start while the RX720 link is closed, and how
     // to connect the controller again.
     static QString ControllerOfflineText();
@@ -63,10 +70,15 @@ private:
     std::optional<bool> runLines();
     void bookLine(float lineStart, float waitAtStart);
     void endOfRun(bool reachedEnd);
-    void cleanUp(const QString& savedPath, bool savedFlag);
+    void cleanUp();
     // "Autorun.tmp" in the application folder: the editor text as the run found it.
     QString runCopyPath() const;
 
     RunnerParts& p_;
     Services s_;
+    // The program's path and saved mark when the run began, put back by the clean-up; owed
+    // from the start of a run until its clean-up has run.
+    QString savedPath_;
+    bool savedFlag_ = false;
+    bool cleanUpOwed_ = false;
 };

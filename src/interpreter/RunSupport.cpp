@@ -35,22 +35,38 @@ float secondsOfDay(const Clock& clock) {
 }
 } // namespace runner
 
+QString runner::stoppedForWriteText(const QString& path, WriteFailure why) {
+    return QStringLiteral("Program Stopped.\r\rCannot write ") + path + QStringLiteral(": ") +
+           programWriteError(path, why).description + QLatin1Char('.');
+}
+
+QString runner::stoppedForReadText(const QString& path, int16_t errNumber) {
+    return QStringLiteral("Program Stopped.\r\rCannot read ") + path + QStringLiteral(": ") +
+           errorDescription(errNumber) + QLatin1Char('.');
+}
+
 QString MainProgramStore::workFilePath() const {
     return p_.appFolder + QStringLiteral("/work.tmp");
 }
 
-void MainProgramStore::RestoreMainProgram() {
+bool MainProgramStore::RestoreMainProgram() {
     ProgramText& program = p_.program;
     if (!program.SubFileLoaded)
-        return;
+        return true;
     program.ProgramPath = workFilePath();
-    if (const int16_t err = p_.host.load2(0); err != 0)
-        p_.errors.ReportError(err, QStringLiteral("RestoreMainProgram ( )"));
+    const int16_t err = copyWritten_ ? p_.host.load2(0) : Err::FileNotFound;
+    if (err != 0) {
+        p_.run.StoppedForFile = true;
+        runner::warn(p_.prompts, runner::stoppedForReadText(program.ProgramPath, err));
+        lost_ = true;
+    }
+    copyWritten_ = false;
     program.ProgramPath = program.SavedProgramPath;
     program.SubFileLoaded = false;
+    return err == 0;
 }
 
-void MainProgramStore::Save3() {
+bool MainProgramStore::Save3() {
     const ProgramText& program = p_.program;
     QString text;
     for (int32_t i = 1; i <= program.ProgramLineCount && i < program.ProgramLines.size(); ++i) {
@@ -58,8 +74,14 @@ void MainProgramStore::Save3() {
         text += QLatin1String("\r\n");
         p_.pump.yield();
     }
-    if (!writeCp1252File(program.ProgramPath, text))
-        p_.errors.ReportError(Err::PathFileAccessError, QStringLiteral("Save3 ( )"));
+    WriteFailure why = WriteFailure::Other;
+    copyWritten_ =
+        !program.ProgramPath.isEmpty() && writeCp1252File(program.ProgramPath, text, &why);
+    if (!copyWritten_) {
+        p_.run.StoppedForFile = true;
+        runner::warn(p_.prompts, runner::stoppedForWriteText(program.ProgramPath, why));
+    }
+    return copyWritten_;
 }
 
 void RunStopper::StopProgram() {

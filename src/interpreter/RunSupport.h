@@ -3,25 +3,44 @@
 #include "interpreter/InterpreterPorts.h"
 #include "interpreter/RunnerParts.h"
 #include "interpreter/RunTimes.h"
+#include "platform/FileWrite.h"
 
 #include <cstdint>
 #include <QString>
 
 // The main program while a subprogram file has taken its place: saved to "work.tmp" and put
-// back at a return, a stop and the end of a run.
+// back at a return, a stop and the end of a run. Only a copy this run wrote is ever read back:
+// a file left by another program, or an old copy under one that could not be written, is not
+// the program that runs.
 class MainProgramStore {
 public:
     explicit MainProgramStore(RunnerParts& p) : p_(p) {}
 
-    // Puts the main program back when a subprogram file is loaded.
-    void RestoreMainProgram();
-    // Writes the program lines to ProgramPath, each ended by CR LF.
-    void Save3();
+    // Puts the main program back when a subprogram file is loaded. False when it could not be
+    // read back: the operator has been told which file and why, the subprogram file is no
+    // longer marked loaded and `mainProgramLost` is set.
+    bool RestoreMainProgram();
+    // Writes the program lines to ProgramPath, each ended by CR LF. False when they could not
+    // all be written; the operator has been told which file, why, and that the run stops.
+    bool Save3();
     QString workFilePath() const;
+    // The program lines and the editor still hold a subprogram file's text because the main
+    // program could not be read back; the end of the run takes the run copy instead.
+    bool mainProgramLost() const { return lost_; }
+    void clearMainProgramLost() { lost_ = false; }
 
 private:
     RunnerParts& p_;
+    bool copyWritten_ = false;
+    bool lost_ = false;
 };
+
+namespace runner {
+// What the operator reads when a file the run needs cannot be written or read: the run stops
+// before it uses the file, and the box says which file and why.
+QString stoppedForWriteText(const QString& path, WriteFailure why);
+QString stoppedForReadText(const QString& path, int16_t errNumber);
+} // namespace runner
 
 // The one way a run ends: outputs off, run flags cleared, controller and main program reset.
 class RunStopper final : public ProgramStopper {

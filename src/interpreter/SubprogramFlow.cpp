@@ -6,7 +6,6 @@
 #include "interpreter/WordReader.h"
 #include "platform/AppPaths.h"
 #include "platform/EventPump.h"
-#include "settings/ErrorReporter.h"
 #include "settings/InterpreterState.h"
 #include "settings/MachineState.h"
 #include "settings/ProgramText.h"
@@ -126,8 +125,13 @@ void SubprogramFlow::ReturnFromSubprogram() {
     const InterpreterState& in = p_.interp;
     // A label call inside a subprogram file returns within that file; only the return of the
     // call that loaded the file brings the main program back.
-    if (in.SubStackIndex <= 0 || in.SubStack[in.SubStackIndex].LoadedSubFile)
-        store_.RestoreMainProgram();
+    if (in.SubStackIndex <= 0 || in.SubStack[in.SubStackIndex].LoadedSubFile) {
+        // Without the main program the lines after the call are not there to return to.
+        if (!store_.RestoreMainProgram()) {
+            stopper_.StopProgram();
+            return;
+        }
+    }
     ReturnFromSub();
 }
 
@@ -167,7 +171,13 @@ void SubprogramFlow::DoSubCall() {
     }
     program.SavedProgramPath = program.ProgramPath;
     program.ProgramPath = store_.workFilePath();
-    store_.Save3();
+    // Without the copy nothing could bring the main program back after the subprogram: the
+    // run stops before the subprogram is loaded.
+    if (!store_.Save3()) {
+        program.ProgramPath = program.SavedProgramPath;
+        stopper_.StopProgram();
+        return;
+    }
 
     const QString found = findSubprogramFile(fileName);
     if (found.isEmpty()) {
@@ -180,9 +190,17 @@ void SubprogramFlow::DoSubCall() {
     }
     program.ProgramPath = found;
     program.SubFileLoaded = true;
+    if (const int16_t err = p_.host.load2(0); err != 0) {
+        // Nothing was loaded: the lines are still the main program's, which must not run as
+        // the subprogram.
+        program.SubFileLoaded = false;
+        p_.run.StoppedForFile = true;
+        runner::warn(p_.prompts, runner::stoppedForReadText(found, err));
+        program.ProgramPath = program.SavedProgramPath;
+        stopper_.StopProgram();
+        return;
+    }
     in.SubStack[in.SubStackIndex].LoadedSubFile = true;
-    if (const int16_t err = p_.host.load2(0); err != 0)
-        p_.errors.ReportError(err, QStringLiteral("DoSubCall ( )"));
 
     const qsizetype dot = in.LabelText.indexOf(QLatin1Char('.'));
     if (dot >= 0) {
@@ -236,9 +254,17 @@ void SubprogramFlow::ChainFile() {
         stopper_.StopProgram();
         return;
     }
+    const QString before = program.ProgramPath;
     program.ProgramPath = path;
+    if (const int16_t err = p_.host.load2(0); err != 0) {
+        // The lines are still those of the program that chained: running them again from
+        // their first line is not what the program asked for.
+        p_.run.StoppedForFile = true;
+        runner::warn(p_.prompts, runner::stoppedForReadText(path, err));
+        program.ProgramPath = before;
+        stopper_.StopProgram();
+        return;
+    }
     runningProgram_ = path;
-    if (const int16_t err = p_.host.load2(0); err != 0)
-        p_.errors.ReportError(err, QStringLiteral("ChainFile ( )"));
     p_.run.CurrentLine = 0;
 }

@@ -131,20 +131,20 @@ int32_t ControllerCommandLayer::readRx(QString& reply, QString& err, bool counte
 }
 
 void ControllerCommandLayer::readAnswered() {
-    failingSince_ = -1;
+    failingSince_.reset();
     failedReads_ = 0;
 }
 
 void ControllerCommandLayer::readFailed(double startedAt, const QString& err) {
     // A board nobody asked anything meanwhile (the operator took his time between two
     // operations) has not been silent all that while: the failures start afresh.
-    if (failingSince_ < 0 || startedAt - lastFailedAt_ > kLostAfterSeconds) {
+    if (!failingSince_ || startedAt - lastFailedAt_ > kLostAfterSeconds) {
         failingSince_ = startedAt;
         failedReads_ = 0;
     }
     lastFailedAt_ = s_.clock.seconds();
     ++failedReads_;
-    if (s_.clock.seconds() - failingSince_ > kLostAfterSeconds || failedReads_ >= kLostAfterReads)
+    if (s_.clock.seconds() - *failingSince_ > kLostAfterSeconds || failedReads_ >= kLostAfterReads)
         boardLost(err);
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <QString>
 
 struct ControllerLink;
@@ -152,11 +153,11 @@ private:
     int quietDepth_ = 0;
     // The command just given was not sent because a limit stop ended the motion: it has no reply.
     bool dropped_ = false;
-    // When the first of the failed reads in a row began (the board's time); below 0 while the
-    // last read was answered.
-    double failingSince_ = -1;
-    // When the last failed read ended (the board's time).
-    double lastFailedAt_ = -1;
+    // When the first of the failed reads in a row began (the board's time); none while the last
+    // read was answered.
+    std::optional<double> failingSince_;
+    // When the last failed read ended (the board's time); read only while failingSince_ is set.
+    double lastFailedAt_ = 0;
     int failedReads_ = 0;
 };
 

@@ -460,7 +460,8 @@ void SorvexDriveLink::SlowSpindleForThreading(double zPos, double zEnd, int32_t 
         if (!(distance > 0))
             distance = 1;
         const double now = s_.clock.seconds();
-        const double elapsed = now - d.svZSampleTime;
+        // The first sample has nothing to measure from.
+        const double elapsed = d.svZSampleTime ? now - *d.svZSampleTime : 0;
         d.svZSpeed = elapsed > 0 ? distance / elapsed : 0;
         d.svZSampleZ = zPos;
         d.svZSampleTime = now;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 // The record of the serial spindle drive links, shared program-wide. Both drives keep their
 // run-time state here; the drive choice, port and line settings are machine settings.
@@ -23,7 +24,8 @@ struct SpindleDriveLink {
     double svZSpeed = 0; // Z speed of the Sorvex threading readout, units per second
     int32_t svZSampleCountdown = 0;
     double svZSampleZ = 0;
-    double svZSampleTime = 0;
+    // When the last Z sample was taken (the clock's seconds); none before the first.
+    std::optional<double> svZSampleTime;
     // -1 while the machine parameters dialog detects the drive's line settings: a drive that
     // does not answer then makes the links give up without asking.
     int16_t SpindleDetectActive = 0;

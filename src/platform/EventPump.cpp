@@ -18,8 +18,9 @@ QtEventPump::QtEventPump(int intervalMs) : intervalMs_(intervalMs) {}
 
 void QtEventPump::yield() {
     const long long now = monotonicMs();
-    if (now - lastPumpMs_ < intervalMs_)
+    if (pumped_ && now - lastPumpMs_ < intervalMs_)
         return;
+    pumped_ = true;
     lastPumpMs_ = now;
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();

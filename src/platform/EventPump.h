@@ -17,5 +17,8 @@ public:
 
 private:
     int intervalMs_;
-    long long lastPumpMs_ = -1'000'000;
+    // The first call always pumps: "never pumped" is no time on a clock that counts from the
+    // machine's start, where any chosen time may lie within the interval of now.
+    bool pumped_ = false;
+    long long lastPumpMs_ = 0;
 };

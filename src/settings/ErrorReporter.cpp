@@ -36,14 +36,21 @@ void ErrorReporter::ReportError(int16_t errNumber, const QString& procName,
         prompts_.messageBox(QStringLiteral("File not found: ") + fileAccessed_, MsgButtons::OkOnly,
                             MsgIcon::Critical, kTitle);
         return;
-    case Err::InputPastEndOfFile: {
-        const QString text =
-            QStringLiteral("    I/O Error: Verify that ALL Anti-Virus Software is disabled!\r"
-                           "Do you want Corvane Pro to try and recover from this error?");
-        if (prompts_.messageBox(text, MsgButtons::YesNo, MsgIcon::Information, kTitle) == AnswerNo)
-            shutDown();
+    case Err::InputPastEndOfFile:
+        // A file is no internal error: nothing offers to end the program over it.
+        prompts_.messageBox(
+            QStringLiteral("    I/O Error: Verify that ALL Anti-Virus Software is disabled!") +
+                kCrLf + kCrLf + detail,
+            MsgButtons::OkOnly, MsgIcon::Information, kTitle);
         return;
-    }
+    case Err::FileAlreadyOpen:
+    case Err::DeviceIoError:
+    case Err::DiskFull:
+    case Err::PermissionDenied:
+    case Err::PathFileAccessError:
+    case Err::PathNotFound:
+        prompts_.messageBox(detail, MsgButtons::OkOnly, MsgIcon::Critical, kTitle);
+        return;
     case Err::InvalidPicture:
         prompts_.messageBox(
             QStringLiteral("A problem with the format of your tool image or an error in the "

@@ -11,6 +11,8 @@ class OperatorPrompts;
 // The one road by which unexpected failures reach the operator. A procedure that fails passes
 // its error number, its own label ("frmMain.RedrawLatheScreen ( )", "ConvertAll ( )") and the
 // description, then goes on with its next step unless the operator chose to end the program.
+// Only an internal error offers that: a file that cannot be found, read or written is told
+// with OK alone.
 class ErrorReporter {
 public:
     ErrorReporter(const QString& fileAccessed, OperatorPrompts& prompts);

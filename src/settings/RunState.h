@@ -43,6 +43,9 @@ struct RunState {
     ::RunTimes RunTimes;               // seconds by tool and wait category
     int16_t PauseSource = 0;           // 0 key or button, 1 board inputs, 2 move supervision
     int16_t PauseBoxLeft = 0, PauseBoxTop = 0;
+    // A file the run needs could not be written or read: the run stopped there, and its
+    // summary says so in Graphic mode too.
+    bool StoppedForFile = false;
 
     bool running() const { return ProgramRunning != 0 || InteractiveRunning != 0; }
 };

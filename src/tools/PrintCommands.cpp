@@ -123,8 +123,20 @@ QImage PrintCommands::savedPicture(const QString& procedure) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (picture.isNull() || !picture.save(&buffer, "BMP") || !replaceFileContents(path, bytes))
+    if (picture.isNull() || !picture.save(&buffer, "BMP")) {
         p_.errors.ReportError(Err::PathFileAccessError, procedure);
+        return {};
+    }
+    WriteFailure why = WriteFailure::Other;
+    if (!replaceFileContents(path, bytes, &why)) {
+        // The file still holds an older picture, or none: that is not this program's path,
+        // so the page goes without it.
+        p_.prompts.messageBox(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") +
+                                  programWriteError(path, why).description +
+                                  QStringLiteral(". The tool path is not printed."),
+                              MsgButtons::OkOnly, MsgIcon::Exclamation, kTitle);
+        return {};
+    }
     // Printed from the file, as it always was: what is on paper is what the file holds.
     p_.fileAccessed = path;
     QImage loaded;

@@ -1,7 +1,9 @@
+#include "FileSizeLimit.h"
 #include "RunnerRig.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <unistd.h>
 
 namespace {
 QString lines(const QStringList& l) {
@@ -110,6 +112,98 @@ TEST(Subprograms, FailedCallsStopTheRunWithTheirMessages) {
         EXPECT_FALSE(r.sys.Program.SubFileLoaded) << c.message;
         EXPECT_EQ(r.host.editor, main) << c.message;
         EXPECT_EQ(r.sys.Program.ProgramPath, r.home.file("PART.CNC")) << c.message;
+    }
+}
+
+// The main program's copy could not be written: nothing could bring it back after the
+// subprogram, and an old copy of another program must never run in its place. The run stops at
+// the call, before the subprogram is loaded, and says which file and why.
+TEST(Subprograms, AWorkCopyThatCannotBeWrittenStopsTheRunAtTheCall) {
+    const QString oldCopy = lines({"G90", "G01 X0.0 Z-2.5", "M02"});
+    // The editor's lines end in LF alone, so the run copy is smaller than the work copy, which
+    // ends each line in CR LF: a file-size limit between the two leaves room for the first only.
+    const QString main = QStringLiteral("G01 X0.5\nG25 #GRV\nG01 X0.6\nG01 X0.7\n");
+    const auto check = [&](RunnerRig& r, const char* cause) {
+        const QString work = r.home.file("work.tmp");
+        const QStringList boxes = r.boxTexts();
+        ASSERT_EQ(boxes.size(), 2);
+        EXPECT_EQ(boxes[0], "Program Stopped.\r\rCannot write " + work + ": " + cause + ".");
+        EXPECT_TRUE(boxes[1].startsWith("Program Stopped.\r\n\r\nEstimated Running Time:"))
+            << boxes[1].toStdString();
+        EXPECT_EQ(r.moves.moves, QStringList({"X0.5 Z0"}));
+        EXPECT_FALSE(r.decoder.decoded.contains("G01 X0.0 Z-2.5"));
+        EXPECT_FALSE(r.decoder.decoded.contains("G00 X0.55"));
+        EXPECT_FALSE(r.sys.Program.SubFileLoaded);
+        EXPECT_EQ(r.host.editor, main);
+        EXPECT_EQ(r.sys.Program.ProgramPath, r.home.file("PART.CNC"));
+        EXPECT_EQ(r.sys.Part.ProgramTested, 0);
+    };
+    const auto prepare = [&](RunnerRig& r) {
+        r.writeFile("cnc/GRV.CNC", lines({"G01 X0.45 F10", "G00 X0.55", "M17"}));
+    };
+    {
+        SCOPED_TRACE("a folder in its place");
+        RunnerRig r;
+        prepare(r);
+        ASSERT_TRUE(QDir(r.home.path()).mkdir("work.tmp"));
+        r.run(main);
+        check(r, "Path/File access error");
+    }
+    if (geteuid() != 0) {
+        SCOPED_TRACE("an old copy that may not be written");
+        RunnerRig r;
+        prepare(r);
+        r.writeFile("work.tmp", oldCopy);
+        ASSERT_TRUE(QFile::setPermissions(r.home.file("work.tmp"), QFile::ReadOwner));
+        r.run(main);
+        check(r, "Permission denied");
+    }
+    {
+        SCOPED_TRACE("no room for it");
+        RunnerRig r;
+        prepare(r);
+        r.writeFile("work.tmp", oldCopy);
+        EXPECT_TRUE(underFileSizeLimit(main.size() + 1, [&] {
+            r.run(main);
+            check(r, "File too large");
+        }));
+    }
+}
+
+// A file the run reads could not be read when its turn came (another program removed it): the
+// run stops there rather than going on with the lines it has, which belong to another program,
+// and the main program is back in the editor.
+TEST(Subprograms, AFileTheRunCannotReadStopsTheRun) {
+    const QString main = lines({"G01 X0.5", "G25 #GRV", "G01 X0.6", "G95 #NEXT", "G01 X0.7"});
+    const struct {
+        const char* what;
+        const char* gone; // removed just as it is read
+        QStringList moves;
+    } cases[] = {
+        {"the subprogram file", "cnc/GRV.CNC", {"X0.5 Z0"}},
+        {"the work copy at the return", "work.tmp", {"X0.5 Z0", "X0.55 Z0"}},
+        {"the chained file", "NEXT.CNC", {"X0.5 Z0", "X0.55 Z0", "X0.6 Z0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunnerRig r;
+        r.writeFile("cnc/GRV.CNC", lines({"G01 X0.45 F10", "G00 X0.55", "M17"}));
+        r.writeFile("NEXT.CNC", lines({"G01 X2"}));
+        const QString gone = r.home.file(QLatin1String(c.gone));
+        r.host.beforeLoad = [&](const QString& path) {
+            if (path == gone)
+                QFile::remove(path);
+        };
+        r.run(main);
+        ASSERT_FALSE(r.boxTexts().isEmpty());
+        EXPECT_EQ(r.boxTexts().first(),
+                  "Program Stopped.\r\rCannot read " + gone + ": File not found.");
+        EXPECT_EQ(r.moves.moves, c.moves);
+        EXPECT_FALSE(r.sys.Program.SubFileLoaded);
+        EXPECT_EQ(r.host.editor, main);
+        EXPECT_EQ(r.sys.Program.ProgramLines.mid(1, r.sys.Program.ProgramLineCount),
+                  main.trimmed().split("\r\n"));
+        EXPECT_EQ(r.sys.Program.ProgramPath, r.home.file("PART.CNC"));
     }
 }
 

@@ -25,6 +25,8 @@ public:
     void setEditorText(const QString& text) override { editor = text; }
     int16_t load2(int16_t skipDispLoad) override {
         ++loads;
+        if (beforeLoad)
+            beforeLoad(program_.ProgramPath);
         const auto text = readCp1252File(program_.ProgramPath);
         if (!text)
             return 53;
@@ -57,6 +59,9 @@ public:
 
     QString editor;
     int loads = 0;
+    // Runs as each load begins, with the path about to be read: what another program does to
+    // the file meanwhile.
+    std::function<void(const QString&)> beforeLoad;
 
 private:
     ProgramText& program_;

@@ -387,6 +387,24 @@ TEST(SorvexDriveLink, ThreadingSlowsOncePastTheDistanceAtSpeed) {
     EXPECT_EQ(rig.drive.svLastRpm, 600);
 }
 
+// The Z speed is measured between two samples: the first has nothing to measure from, however
+// long the clock has run, and shows none.
+TEST(SorvexDriveLink, TheThreadingReadoutMeasuresFromItsFirstSample) {
+    SorvexRig rig;
+    ASSERT_EQ(rig.init(), 1);
+    rig.link.SetSpindleSpeed(600, 0);
+    rig.run.ProgramRunning = -1;
+    rig.drive.svDecelAt = 10; // never slowed here
+    rig.window.scrollLock = true;
+    rig.link.SlowSpindleForThreading(0.1, -1.0, 200);
+    EXPECT_EQ(rig.window.fileInfo, QStringLiteral("Z IPS: .0000000   Slow At: 10.000"));
+    // Every fifth call samples again: 0.5 in 2 seconds.
+    rig.clock.sleepMs(2000);
+    for (int i = 0; i < 5; ++i)
+        rig.link.SlowSpindleForThreading(-0.4, -1.0, 200);
+    EXPECT_EQ(rig.window.fileInfo, QStringLiteral("Z IPS: .2500000   Slow At: 10.000"));
+}
+
 // Move supervision reaches the drive through its threading spindle: the speed poll and the
 // slow-down near the end of the pass.
 TEST(SorvexDriveLink, SupervisionSlowsTheDriveThroughItsThreadingSpindle) {

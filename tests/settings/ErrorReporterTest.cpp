@@ -40,14 +40,29 @@ TEST(ReportError, MessageTextsButtonsAndShutdown) {
          MsgButtons::OkOnly, MsgIcon::Critical, false},
         {52, "x ( )", "Bad file name or number", AnswerOk, "File not found: /data/fenra.def",
          MsgButtons::OkOnly, MsgIcon::Critical, false},
+        // A file that cannot be read or written is no internal error: OK alone, and the
+        // program goes on.
         {62, "SetupKVP (L, a.kvs)", "Input past end of file", AnswerNo,
-         "    I/O Error: Verify that ALL Anti-Virus Software is disabled!\r"
-         "Do you want Corvane Pro to try and recover from this error?",
-         MsgButtons::YesNo, MsgIcon::Information, true},
-        {62, "p", "Input past end of file", AnswerYes,
-         "    I/O Error: Verify that ALL Anti-Virus Software is disabled!\r"
-         "Do you want Corvane Pro to try and recover from this error?",
-         MsgButtons::YesNo, MsgIcon::Information, false},
+         "    I/O Error: Verify that ALL Anti-Virus Software is disabled!\r\n\r\n"
+         "SetupKVP (L, a.kvs)\r\n\r\nError #62 :  Input past end of file",
+         MsgButtons::OkOnly, MsgIcon::Information, false},
+        {62, "p", "Input past end of file", AnswerNo,
+         "    I/O Error: Verify that ALL Anti-Virus Software is disabled!\r\n\r\n"
+         "Error #62 :  Input past end of file",
+         MsgButtons::OkOnly, MsgIcon::Information, false},
+        {75, "Save3 ( )", "Path/File access error", AnswerNo,
+         "Save3 ( )\r\n\r\nError #75 :  Path/File access error", MsgButtons::OkOnly,
+         MsgIcon::Critical, false},
+        {61, "x ( )", "Disk full", AnswerNo, "x ( )\r\n\r\nError #61 :  Disk full",
+         MsgButtons::OkOnly, MsgIcon::Critical, false},
+        {70, "x ( )", "Permission denied", AnswerNo, "x ( )\r\n\r\nError #70 :  Permission denied",
+         MsgButtons::OkOnly, MsgIcon::Critical, false},
+        {76, "x ( )", "Path not found", AnswerNo, "x ( )\r\n\r\nError #76 :  Path not found",
+         MsgButtons::OkOnly, MsgIcon::Critical, false},
+        {57, "x ( )", "Device I/O error", AnswerNo, "x ( )\r\n\r\nError #57 :  Device I/O error",
+         MsgButtons::OkOnly, MsgIcon::Critical, false},
+        {55, "x ( )", "File already open", AnswerNo, "x ( )\r\n\r\nError #55 :  File already open",
+         MsgButtons::OkOnly, MsgIcon::Critical, false},
         {481, "ShowToolPicture ( )", "Invalid picture", AnswerOk,
          "A problem with the format of your tool image or an error in the configuration file "
          "has been detected.\r\rCorvane will continue, but tool image display may be invalid "

@@ -1,4 +1,5 @@
 #include "tools/PrintCommands.h"
+#include "FileSizeLimit.h"
 #include "PdfText.h"
 #include "PrintRig.h"
 #include "tools/PrintOutput.h"
@@ -167,4 +168,27 @@ TEST_F(PrintCommandsTest, PreviewBuildsPagesAndHidesTheWindow) {
     EXPECT_EQ(doc.pages[0].pictures.size(), 1u);
     EXPECT_TRUE(status.panels.empty());
     EXPECT_TRUE(prompts.boxes.empty());
+}
+
+// The picture file could not be written: what it holds is an older picture (or none), never
+// this program's path, so the page goes without a picture. The operator is told the file and
+// the cause; nothing offers to end the program.
+TEST_F(PrintCommandsTest, APictureFileThatCannotBeWrittenIsNotPrinted) {
+    const QString saved = home.file(QStringLiteral("scrnpic.bmp"));
+    QImage old(40, 25, QImage::Format_RGB32);
+    old.fill(Qt::red);
+    ASSERT_TRUE(old.save(saved, "BMP"));
+    // Room for the old picture, not for the new one.
+    EXPECT_TRUE(underFileSizeLimit(QFileInfo(saved).size() + 1, [&] {
+        EXPECT_EQ(commands.cmdPrnPreview(PrintLayout::Graphic, QStringLiteral("6")),
+                  PrintCommands::After::Hide);
+        ASSERT_EQ(prompts.boxes.size(), 1u);
+        EXPECT_EQ(prompts.boxes[0].text,
+                  "Cannot write " + saved + ": File too large. The tool path is not printed.");
+        EXPECT_EQ(prompts.boxes[0].buttons, MsgButtons::OkOnly);
+        ASSERT_EQ(output.previews.size(), 1u);
+        for (const PrintedPage& page : output.previews[0].pages)
+            EXPECT_TRUE(page.pictures.empty());
+    }));
+    EXPECT_EQ(QImage(saved, "BMP").size(), QSize(40, 25));
 }

@@ -25,6 +25,10 @@ void frmMain::registerShutdownHook(ErrorReporter& errors, std::function<void()> 
     if (!endProgram)
         endProgram = [] { std::exit(0); };
     errors.setShutdownHook([this, end = std::move(endProgram)] {
+        // In the middle of a run the editor may hold a subprogram file and the program counts
+        // as saved in its run copy: the run is ended first, so that the exit's save question
+        // is about the program the operator started, with its unsaved edits.
+        engine_->runner().AbandonRun();
         shutdown_->ShutDownAfterError();
         end();
     });
