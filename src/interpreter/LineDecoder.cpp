@@ -104,7 +104,8 @@ void LineDecoder::DecodeNC() {
     }
 
     readRepeatCount();
-    spindleFirstPass(g, m);
+    if (!spindleFirstPass(g, m))
+        return;
     spindleSecondPass();
 
     // 7. One M code per line, and nothing else on it.

@@ -37,13 +37,18 @@ struct SpindleDriveLink {
     bool SpindleDetecting() const { return SpindleDetectActive != 0; }
 };
 
+// What a start or speed command returns when the drive did not take it: it reported a fault,
+// it did not answer, or the operator gave it up. The spindle is then not turning at the speed
+// asked for, so nothing may cut.
+constexpr int16_t kDriveRefused = -2;
+
 // The speed and ramp commands of the serial spindle drives. Speeds are rpm; the sign of a speed
 // only tells the caller whether to wait, the drive runs at its magnitude.
 class SpindleDrives {
 public:
     virtual ~SpindleDrives() = default;
     // Sorvex: sets the speed; with wait 1 (while a program runs) waits until the drive reports
-    // it. 1 reached, -1 not attained in time, 0 no wait.
+    // it. 1 reached, -1 not attained in time, 0 no wait, kDriveRefused not taken.
     virtual int32_t svSetSpindleSpeed(int32_t rpm, int16_t wait) = 0;
     // Sorvex: sets the speed without waiting and without taking it as the last speed set, as
     // constant surface speed does on every poll of a move.
@@ -70,10 +75,11 @@ public:
 
     // Starting and stopping through the drives, for the spindle switching.
     // Sorvex: direction 1 or 2 runs, 0 stops; with wait 1 (while a program runs) waits for the
-    // speed. 1 at speed, -1 not attained in time, 0 no wait.
+    // speed. 1 at speed, -1 not attained in time, 0 no wait, kDriveRefused when the drive did
+    // not confirm the start (or, waiting, never turned).
     virtual int16_t svRunSpindle(int16_t direction, int16_t wait) = 0;
     // TECO 7300CV: direction 1 or 2 runs, 0 stops and waits; -1 when the wait for a steady speed
-    // ran out, else 1.
+    // ran out, kDriveRefused when the drive never reported running, else 1.
     virtual int16_t Teco7300_StartSpindle(int16_t direction, bool wait) = 0;
 };
 

@@ -319,12 +319,12 @@ int16_t TecoDriveLink::StartSpindle(int16_t direction, bool wait) {
             return timedOut ? -1 : 1;
         }
         if (attempt > 1)
-            return 1;
+            return kDriveRefused;
         MachineSettings& st = r_.settings;
         r_.drive.Teco7300CVPresent = InitComm(st.SpindleControlComPort, st.SerialSpindleBaudRate,
                                               st.SerialSpindleCommSettings);
         if (!r_.drive.Teco7300CVPresent)
-            return 1;
+            return kDriveRefused;
         SetSpeed(r_.drive.svLastRpm, false);
     }
 }

@@ -43,7 +43,8 @@ public:
     // control. baud and settings are in-out: they receive the rate and line actually used.
     bool InitComm(int16_t commPort, QString& baud, QString& settings);
     int32_t CloseComm();
-    // 1, or -1 when the wait for a steady speed ran out; direction 0 or less stops and waits.
+    // 1, or -1 when the wait for a steady speed ran out, or kDriveRefused when, waiting, the
+    // drive never reported running (after one re-opening); direction 0 or less stops and waits.
     int16_t StartSpindle(int16_t direction, bool wait);
     void StopSpindle(bool waitForStop);
     void SetSpeed(int32_t rpm, bool wait);
