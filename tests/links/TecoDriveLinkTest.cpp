@@ -144,14 +144,14 @@ TEST(TecoDriveLink, StartAndStopWithWaits) {
 }
 
 // A drive that never reports running is opened again once, given the speed and the run command
-// again, and then left alone.
+// again, and then reported as not started.
 TEST(TecoDriveLink, StartingADriveThatDoesNotRunRetriesOnce) {
     TecoRig rig;
     ASSERT_TRUE(rig.init());
     rig.link.SetSpeed(600, false);
     rig.sim.holdStopped(true);
     rig.sim.clearRequests();
-    EXPECT_EQ(rig.link.StartSpindle(1, true), 1);
+    EXPECT_EQ(rig.link.StartSpindle(1, true), kDriveRefused);
     EXPECT_TRUE(rig.drive.Teco7300CVPresent);
     int runCommands = 0, speedCommands = 0, takeOvers = 0;
     for (const QByteArray& r : rig.sim.requests()) {
