@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <thread>
 
 namespace {
@@ -390,9 +392,23 @@ struct TecoHolder {
     TecoSimulator teco;
 };
 
+// The user's settings in a folder of this test's own while it lives, so that copies of the
+// test running at once do not share the port map.
+struct OwnSettingsFolder {
+    OwnSettingsFolder() {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+    }
+    ~OwnSettingsFolder() {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, original);
+    }
+    const QString original =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QTemporaryDir folder;
+};
+
 // The window with its spindle driven by the TECO drive on COM3, which the Modbus line finds
 // through the serial port settings.
-struct TecoWindow : BoardClockHolder, TecoHolder, ServedBoardWindow {
+struct TecoWindow : OwnSettingsFolder, BoardClockHolder, TecoHolder, ServedBoardWindow {
     static constexpr const char* kPortKey = "SerialPorts/COM3";
     TecoWindow() : ServedBoardWindow(&boardClock) {
         teco.setRegister(24, 12000); // 120.00 Hz limit
@@ -462,15 +478,16 @@ TEST_P(frmMainTecoStart, ADriveThatDoesNotRunStopsTheRunAndLeavesTheSpindleOff) 
         EXPECT_EQ(r.state.Run.ProgramRunning, 0);
     }
     const QStringList log = r.commandLog();
-    // Nothing switches an output before the M03 in this program: from the first output
-    // command on, nothing may move.
-    qsizetype firstOutput = -1;
-    for (qsizetype i = 0; i < log.size() && firstOutput < 0; ++i)
-        if (log[i].startsWith(QLatin1Char('C')))
-            firstOutput = i;
-    const QStringList after = firstOutput < 0 ? QStringList() : log.mid(firstOutput);
+    // The rapid before the M03 is the one move of the run (the button moves nothing): after
+    // it, nothing may move.
+    qsizetype rapid = -1;
+    for (qsizetype i = 0; i < log.size() && rapid < 0; ++i)
+        if (log[i].startsWith(QLatin1Char('M')))
+            rapid = i;
+    EXPECT_EQ(rapid < 0, c.button) << squeezed(log).toStdString();
+    const QStringList after = log.mid(rapid + 1);
     for (const QString& command : after)
-        EXPECT_FALSE(motionCommand(command)) << squeezed(after).toStdString();
+        EXPECT_FALSE(motionCommand(command)) << squeezed(log).toStdString();
     EXPECT_TRUE(r.onBoard([](BoardSimulator& sim) { return sim.outputs()[1] != 0; }))
         << "the spindle output was left on";
     EXPECT_EQ(r.state.Machine.SpindleState, 0);
