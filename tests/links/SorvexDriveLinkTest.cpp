@@ -364,6 +364,18 @@ TEST(SorvexDriveLink, ACommandTheDriveRefusesIsRefusedOrTriedAgainAfterItsReset)
     }
 }
 
+// A drive that takes the run command but whose output stays at 0 Hz has not started the
+// spindle; one that turns but is slow to reach its speed has.
+TEST(SorvexDriveLink, AStartWhoseOutputNeverLeavesZeroIsRefused) {
+    SorvexRig rig;
+    ASSERT_EQ(rig.init(), 1);
+    rig.run.ProgramRunning = -1;
+    rig.link.SetSpindleSpeed(390, 0);
+    rig.sim.setParameter(25, 0); // the drive lost its frequency command: it runs at 0 Hz
+    EXPECT_EQ(rig.link.RunSpindle(1, 1), kDriveRefused);
+    EXPECT_TRUE(rig.prompts.boxes.empty());
+}
+
 TEST(SorvexDriveLink, ALostReplyAsksAndNoGivesUp) {
     const SorvexSimulator::Fault faults[] = {SorvexSimulator::Fault::Silent,
                                              SorvexSimulator::Fault::HalfFrame,

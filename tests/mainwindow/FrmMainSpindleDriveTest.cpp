@@ -113,8 +113,10 @@ struct SorvexHolder {
     ServedSorvex sorvex;
 };
 
+// What moves the machine: a move, a threading pass, an arc or a contour block. (A speed
+// alone moves nothing.)
 bool motionCommand(const QString& c) {
-    static const QString letters = QStringLiteral("VMTA()");
+    static const QString letters = QStringLiteral("MTA()");
     return !c.isEmpty() && letters.contains(c.at(0));
 }
 
@@ -214,11 +216,12 @@ QString program(const char* start, const char* feedLine) {
 struct When {
     enum class Kind { FromTheStart, AfterFrame, OnceTurning } kind;
     const char* frame = nullptr;
+    int count = 1; // how many such frames
 };
 const When kFromTheStart{When::Kind::FromTheStart};
 const When kOnceTurning{When::Kind::OnceTurning};
-When afterFrame(const char* frame) {
-    return When{When::Kind::AfterFrame, frame};
+When afterFrame(const char* frame, int count = 1) {
+    return When{When::Kind::AfterFrame, frame, count};
 }
 // The run's first frame stops the spindle; the M03 line's S word sets the speed.
 const char* const kRunStartStop = "::01?1CLC11";
@@ -265,8 +268,10 @@ TEST_P(frmMainSorvexRun, NoStopsTheRunAndYesGoesOnOnceTheDriveAnswers) {
                 return;
             if (c.when.kind == When::Kind::OnceTurning)
                 done = sim.running() && sim.outputHz() > 0;
+            int seen = 0;
             for (const QString& f : sim.frames())
-                done = done || (c.when.frame && f.startsWith(QLatin1String(c.when.frame)));
+                seen += c.when.frame && f.startsWith(QLatin1String(c.when.frame)) ? 1 : 0;
+            done = done || (c.when.frame && seen >= c.when.count);
             if (done)
                 inject(sim);
         });
@@ -334,6 +339,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The spindle runs; the feed line's new speed finds the drive tripped.
         RunCase{"TrippedAtTheSpeedChangeNo", "M03 S800", "G01 X0.45 F10 S1200", Fault::Error,
                 "FVW", -1, kOnceTurning, AnswerNo, "Motor overload"},
+        // Constant surface speed: the speed follows the cut, and the drive trips during it.
+        // The M03, the G96 and the first poll of the cut each set the speed.
+        RunCase{"TrippedDuringTheCutNo", "M03 S800\r\nG96 S300", "G01 X0.45 F10", Fault::Error,
+                "FVW", -1, afterFrame(kSpeedSet, 3), AnswerNo, "Motor overload"},
         // Yes resets the drive, which then answers: the refused frame goes again.
         RunCase{"TrippedAtTheSpeedYes", "M03 S800", "G01 X0.45 F10", Fault::Error, nullptr, 1,
                 afterFrame(kRunStartStop), AnswerYes, "Motor overload"},
