@@ -143,7 +143,10 @@ bool CannedCycles::threadingSpindleSetUp() {
         p_.drives.Teco7300_ReadAccelTime();
         p_.drives.Teco7300_ReadDecelTime();
         p_.drives.Teco7300_SetAccelDecel(set.AccelDecelTime, set.AccelDecelTime);
-        p_.drives.Teco7300_SetSpeed(set.ThreadingStartRpm, true);
+        if (p_.drives.Teco7300_SetSpeed(set.ThreadingStartRpm, true) == kDriveRefused) {
+            p_.stopper.StopProgram();
+            return false;
+        }
     }
     return true;
 }

@@ -56,7 +56,8 @@ bool LineDecoder::spindleFirstPass(int16_t g, int16_t m) {
             return driveRefused();
     } else if (set.Teco7300CVSpindle && p_.spindle.Teco7300CVPresent && g != 33) {
         flushContourBuffer();
-        p_.drives.Teco7300_SetSpeed(s.SWord, s.SWord >= 0);
+        if (p_.drives.Teco7300_SetSpeed(s.SWord, s.SWord >= 0) == kDriveRefused)
+            return driveRefused();
     }
     p_.machine.CommandedRpm = s.SWord;
     return true;
@@ -117,10 +118,11 @@ void LineDecoder::spindleThirdPass(int16_t g, int16_t m) {
             toInt32(CssToRpm(static_cast<float>(s.CssSValue), p_.machine.mxpos * set.UnitsScale))
                 .value_or(0);
         SetConstantSurfaceSpeed(s, static_cast<float>(s.CssSValue));
-        if (sorvexOnline && p_.drives.svSetSpindleSpeed(rpm, 1) == kDriveRefused)
+        const int32_t result = sorvexOnline ? p_.drives.svSetSpindleSpeed(rpm, 1)
+                               : tecoReady  ? p_.drives.Teco7300_SetSpeed(rpm, true)
+                                            : 1;
+        if (result == kDriveRefused)
             driveRefused();
-        else if (!sorvexOnline && tecoReady)
-            p_.drives.Teco7300_SetSpeed(rpm, true);
         return;
     }
     if (sorvexOnline) {
@@ -129,7 +131,10 @@ void LineDecoder::spindleThirdPass(int16_t g, int16_t m) {
             return;
         }
     } else if (tecoReady) {
-        p_.drives.Teco7300_SetSpeed(s.SWord, true);
+        if (p_.drives.Teco7300_SetSpeed(s.SWord, true) == kDriveRefused) {
+            driveRefused();
+            return;
+        }
     }
     p_.machine.CommandedRpm = s.SWord;
 }

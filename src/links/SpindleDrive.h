@@ -58,7 +58,8 @@ public:
     // Sorvex: stops the spindle; with wait 1 until the drive reports it stopped.
     virtual void svStopSpindle(int16_t wait) = 0;
     // TECO 7300CV: sets the frequency for the speed; with wait, until it is within 1 rpm.
-    virtual void Teco7300_SetSpeed(int32_t rpm, bool wait) = 0;
+    // kDriveRefused when the drive did not answer the frequency command or refused it, else 1.
+    virtual int16_t Teco7300_SetSpeed(int32_t rpm, bool wait) = 0;
     // TECO 7300CV: keeps the drive's own ramp times, which SetAccelDecel falls back to.
     virtual void Teco7300_ReadAccelTime() = 0;
     virtual void Teco7300_ReadDecelTime() = 0;
@@ -90,7 +91,7 @@ public:
     void svSetSpindleSpeedNoWait(int32_t) override {}
     void svWriteParams12(int16_t, int16_t) override {}
     void svStopSpindle(int16_t) override {}
-    void Teco7300_SetSpeed(int32_t, bool) override {}
+    int16_t Teco7300_SetSpeed(int32_t, bool) override { return 1; }
     void Teco7300_ReadAccelTime() override {}
     void Teco7300_ReadDecelTime() override {}
     void Teco7300_SetAccelDecel(float, float) override {}

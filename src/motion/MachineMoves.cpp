@@ -210,8 +210,13 @@ bool MachineMoves::sendThreadingPass() {
             s_.stopper.StopProgram();
             return false;
         }
-    } else if (set.Teco7300CVSpindle && r_.spindle.Teco7300CVPresent)
-        s_.drives.Teco7300_SetSpeed(m.CommandedRpm, false);
+    } else if (set.Teco7300CVSpindle && r_.spindle.Teco7300CVPresent &&
+               s_.drives.Teco7300_SetSpeed(m.CommandedRpm, false) == kDriveRefused) {
+        board.DriverSend(QStringLiteral("Q"), true);
+        board.DriverGet(QString(), QStringLiteral("Q"), true, true);
+        s_.stopper.StopProgram();
+        return false;
+    }
 
     while (!s_.supervision.WaitForMoveToStart(8, true)) {
         // A lost board or a stop meanwhile ended the wait, not the encoder: the run is over.

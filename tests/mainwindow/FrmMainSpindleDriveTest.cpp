@@ -31,6 +31,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <thread>
 
 namespace {
@@ -451,7 +452,9 @@ struct TecoWindow : OwnSettingsFolder, BoardClockHolder, TecoHolder, ServedBoard
     }
 };
 
-enum class TecoFault { NeverRuns, Silent };
+// The drive takes the run command but never reports running; it answers nothing; or it falls
+// silent once the spindle turns, before the feed line's new speed.
+enum class TecoFault { NeverRuns, Silent, SilentOnceTurning };
 
 struct TecoCase {
     const char* name;
@@ -468,12 +471,22 @@ TEST_P(frmMainTecoStart, ADriveThatDoesNotRunStopsTheRunAndLeavesTheSpindleOff) 
     const TecoCase c = GetParam();
     TecoWindow r;
     ASSERT_TRUE(r.state.SpindleLink.Teco7300CVPresent) << "the drive was not connected";
+    const bool speedChange = c.fault == TecoFault::SilentOnceTurning;
     if (!c.button)
-        r.load(program("M03 S800", "G01 X0.45 F10"));
+        r.load(program("M03 S800", speedChange ? "G01 X0.45 F10 S1200" : "G01 X0.45 F10"));
     if (c.fault == TecoFault::NeverRuns)
         r.teco.holdStopped(true);
-    else
+    else if (c.fault == TecoFault::Silent)
         r.teco.injectFault(TecoSimulator::Fault::Silent);
+    QTimer turning;
+    QObject::connect(&turning, &QTimer::timeout, [&] {
+        if (r.state.Machine.SpindleState != 0) {
+            r.teco.injectFault(TecoSimulator::Fault::Silent);
+            turning.stop();
+        }
+    });
+    if (speedChange)
+        turning.start(1);
     r.clearLog();
     if (c.button) {
         onModal<frmSpindleMsg>([](frmSpindleMsg* d) {
@@ -488,7 +501,7 @@ TEST_P(frmMainTecoStart, ADriveThatDoesNotRunStopsTheRunAndLeavesTheSpindleOff) 
     }
     const QStringList log = r.commandLog();
     // The rapid before the M03 is the one move of the run (the button moves nothing): after
-    // it, nothing may move.
+    // it, nothing may move. (The spindle that turned is stopped by the run's stop.)
     qsizetype rapid = -1;
     for (qsizetype i = 0; i < log.size() && rapid < 0; ++i)
         if (log[i].startsWith(QLatin1Char('M')))
@@ -516,6 +529,7 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, frmMainTecoStart,
     ::testing::Values(TecoCase{"TecoNeverRunsAtM03", TecoFault::NeverRuns, false},
                       TecoCase{"TecoSilentAtM03", TecoFault::Silent, false},
+                      TecoCase{"TecoSilentAtTheSpeedChange", TecoFault::SilentOnceTurning, false},
                       TecoCase{"TecoButtonNeverRuns", TecoFault::NeverRuns, true}),
     [](const ::testing::TestParamInfo<TecoCase>& info) { return std::string(info.param.name); });
 
