@@ -164,8 +164,8 @@ QString SorvexDriveLink::response(const QString& check) {
     };
 
     if (reply.kind == sorvex::Reply::Kind::Data) {
-        outcome_ = check.isEmpty() || check.toUpper() == reply.command ? Outcome::Taken
-                                                                       : Outcome::Refused;
+        outcome_ =
+            check.isEmpty() || check.toUpper() == reply.command ? Outcome::Taken : Outcome::Refused;
         return logged(reply.data);
     }
 

@@ -567,8 +567,8 @@ TEST(SorvexDriveLink, AnotherFramesReplyAloneAsksTheOperator) {
 
 // After the operator gives the drive up, the wait that was running ends at once: no further
 // speed readings go to the drive and no further question comes, and the result is no
-// time-out (which the spindle switching would report) but a refusal, on which it stops. Nothing more goes to the drive until
-// it is opened again.
+// time-out (which the spindle switching would report) but a refusal, on which it stops. Nothing
+// more goes to the drive until it is opened again.
 TEST(SorvexDriveLink, AWaitEndsWhenTheOperatorGivesTheDriveUp) {
     struct Case {
         const char* name;

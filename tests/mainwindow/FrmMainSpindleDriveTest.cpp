@@ -192,8 +192,8 @@ struct DriveWindow : BoardClockHolder, SorvexHolder, ServedBoardWindow {
         QStringList shown;
         for (const auto& b : prompts.boxes)
             shown << b.text.section(QLatin1Char('\n'), 0, 2).simplified();
-        const QString line = QStringLiteral("SPINDLE|") + scenario + QLatin1Char('|') +
-                             summary() + QLatin1Char('|') + shown.join(QStringLiteral(" / ")) +
+        const QString line = QStringLiteral("SPINDLE|") + scenario + QLatin1Char('|') + summary() +
+                             QLatin1Char('|') + shown.join(QStringLiteral(" / ")) +
                              QLatin1Char('|') + squeezed(after);
         std::printf("%s\n", line.toLocal8Bit().constData());
         std::fflush(stdout);
@@ -296,8 +296,8 @@ TEST_P(frmMainSorvexRun, NoStopsTheRunAndYesGoesOnOnceTheDriveAnswers) {
         EXPECT_EQ(r.summary(), QStringLiteral("Program Stopped.")) << boxes.join('|').toStdString();
         for (const QString& command : after)
             EXPECT_FALSE(motionCommand(command))
-                << command.toStdString() << " after the drive's fault: "
-                << squeezed(after).toStdString();
+                << command.toStdString()
+                << " after the drive's fault: " << squeezed(after).toStdString();
         EXPECT_FALSE(after.contains(kSpindleOn)) << squeezed(after).toStdString();
         EXPECT_FALSE(r.spindleOutputOn());
         r.expectSpindleShownOff();
@@ -338,8 +338,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"TrippedAtM04No", "M04 S800", "G01 X0.45 F10", Fault::Error, "CLC", -1,
                 afterFrame(kSpeedSet), AnswerNo, "Motor overload"},
         // The spindle runs; the feed line's new speed finds the drive tripped.
-        RunCase{"TrippedAtTheSpeedChangeNo", "M03 S800", "G01 X0.45 F10 S1200", Fault::Error,
-                "FVW", -1, kOnceTurning, AnswerNo, "Motor overload"},
+        RunCase{"TrippedAtTheSpeedChangeNo", "M03 S800", "G01 X0.45 F10 S1200", Fault::Error, "FVW",
+                -1, kOnceTurning, AnswerNo, "Motor overload"},
         // Constant surface speed: the speed follows the cut, and the drive trips during it.
         // The M03, the G96 and the first poll of the cut each set the speed.
         RunCase{"TrippedDuringTheCutNo", "M03 S800\r\nG96 S300", "G01 X0.45 F10", Fault::Error,
