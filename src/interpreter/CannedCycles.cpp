@@ -98,8 +98,8 @@ void CannedCycles::DoCycle() {
     case 33:
         s.TWord = 0;
         s.ThreadingCycle = true;
-        threadingSpindleSetUp();
-        MultiSweepCycle();
+        if (threadingSpindleSetUp())
+            MultiSweepCycle();
         s.ThreadingCycle = false;
         threadingSpindleRestore();
         break;
@@ -128,18 +128,27 @@ void CannedCycles::DoCycle() {
     }
 }
 
-void CannedCycles::threadingSpindleSetUp() {
+bool CannedCycles::threadingSpindleSetUp() {
     const MachineSettings& set = p_.settings;
     if (set.SerialSpindleControl == 1 && p_.spindle.SorvexOnline) {
         const int16_t ramp = toInt16(set.AccelDecelTime).value_or(0);
         p_.drives.svWriteParams12(ramp, ramp);
-        p_.drives.svSetSpindleSpeed(set.ThreadingStartRpm, 1);
+        // The passes rely on the spindle turning at the threading speed: a drive that did not
+        // take it stops the run before the first pass.
+        if (p_.drives.svSetSpindleSpeed(set.ThreadingStartRpm, 1) == kDriveRefused) {
+            p_.stopper.StopProgram();
+            return false;
+        }
     } else if (set.Teco7300CVSpindle && p_.spindle.Teco7300CVPresent) {
         p_.drives.Teco7300_ReadAccelTime();
         p_.drives.Teco7300_ReadDecelTime();
         p_.drives.Teco7300_SetAccelDecel(set.AccelDecelTime, set.AccelDecelTime);
-        p_.drives.Teco7300_SetSpeed(set.ThreadingStartRpm, true);
+        if (p_.drives.Teco7300_SetSpeed(set.ThreadingStartRpm, true) == kDriveRefused) {
+            p_.stopper.StopProgram();
+            return false;
+        }
     }
+    return true;
 }
 
 void CannedCycles::threadingSpindleRestore() {

@@ -66,7 +66,8 @@ private:
     void showPass();
     float currentX() const;
     float currentZ() const;
-    void threadingSpindleSetUp();
+    // False when the drive refused the threading speed and the run was stopped.
+    bool threadingSpindleSetUp();
     void threadingSpindleRestore();
     // The pass loop of one thread start (or of the roughing cut); false when the cycle ended.
     bool sweepPasses(float clearance, float limitX);

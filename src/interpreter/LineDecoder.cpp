@@ -114,8 +114,7 @@ void LineDecoder::DecodeNC() {
     readRepeatCount();
     if (line.stopped())
         return;
-    spindleFirstPass(g, m);
-    if (line.stopped())
+    if (!spindleFirstPass(g, m) || line.stopped())
         return;
     spindleSecondPass();
     if (line.stopped())

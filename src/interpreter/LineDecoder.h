@@ -77,7 +77,9 @@ private:
     bool wordText(QChar letter, QStringView& text);
     void substitute(int16_t gValue, const LineRun& line);
     void readRepeatCount();
-    void spindleFirstPass(int16_t gValue, int16_t mValue);
+    // False when the drive refused the line's speed and the run was stopped.
+    bool spindleFirstPass(int16_t gValue, int16_t mValue);
+    bool driveRefused();
     void spindleSecondPass();
     void spindleThirdPass(int16_t gValue, int16_t mValue);
     void flushContourBuffer();

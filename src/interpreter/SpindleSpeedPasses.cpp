@@ -29,27 +29,38 @@ bool sWordValue(QStringView text, int32_t& value, int16_t& pending) {
 }
 } // namespace
 
+// A speed the drive did not take stops the run before anything else of the line: the spindle is
+// not turning at that speed, and a cut would break the tool.
+bool LineDecoder::driveRefused() {
+    if (running())
+        p_.stopper.StopProgram();
+    return false;
+}
+
 // 5. Lines with a G code below 96 or an M code command the serial drive before they run.
-void LineDecoder::spindleFirstPass(int16_t g, int16_t m) {
+bool LineDecoder::spindleFirstPass(int16_t g, int16_t m) {
     InterpreterState& s = p_.state;
     const MachineSettings& set = p_.settings;
     const bool sorvex = set.SerialSpindleControl == 1;
     if (!((g >= 0 && g < 96) || m > 0) || p_.machine.MachineMode == 0 ||
         !(sorvex || set.Teco7300CVSpindle))
-        return;
+        return true;
     QStringView text;
     if (!wordText(QLatin1Char('S'), text) || !sWordValue(text, s.SWord, s.PendingError)) {
         reportPending();
-        return;
+        return true;
     }
     if (sorvex && p_.spindle.SorvexOnline) {
         flushContourBuffer();
-        p_.drives.svSetSpindleSpeed(s.SWord, s.SWord < 0 ? 0 : 1);
+        if (p_.drives.svSetSpindleSpeed(s.SWord, s.SWord < 0 ? 0 : 1) == kDriveRefused)
+            return driveRefused();
     } else if (set.Teco7300CVSpindle && p_.spindle.Teco7300CVPresent && g != 33) {
         flushContourBuffer();
-        p_.drives.Teco7300_SetSpeed(s.SWord, s.SWord >= 0);
+        if (p_.drives.Teco7300_SetSpeed(s.SWord, s.SWord >= 0) == kDriveRefused)
+            return driveRefused();
     }
     p_.machine.CommandedRpm = s.SWord;
+    return true;
 }
 
 // 6. The shown speed, or on a speed potentiometer driven by axis 4 the move to the new speed.
@@ -107,15 +118,23 @@ void LineDecoder::spindleThirdPass(int16_t g, int16_t m) {
             toInt32(CssToRpm(static_cast<float>(s.CssSValue), p_.machine.mxpos * set.UnitsScale))
                 .value_or(0);
         SetConstantSurfaceSpeed(s, static_cast<float>(s.CssSValue));
-        if (sorvexOnline)
-            p_.drives.svSetSpindleSpeed(rpm, 1);
-        else if (tecoReady)
-            p_.drives.Teco7300_SetSpeed(rpm, true);
+        const int32_t result = sorvexOnline ? p_.drives.svSetSpindleSpeed(rpm, 1)
+                               : tecoReady  ? p_.drives.Teco7300_SetSpeed(rpm, true)
+                                            : 1;
+        if (result == kDriveRefused)
+            driveRefused();
         return;
     }
-    if (sorvexOnline)
-        p_.drives.svSetSpindleSpeed(s.SWord, 1);
-    else if (tecoReady)
-        p_.drives.Teco7300_SetSpeed(s.SWord, true);
+    if (sorvexOnline) {
+        if (p_.drives.svSetSpindleSpeed(s.SWord, 1) == kDriveRefused) {
+            driveRefused();
+            return;
+        }
+    } else if (tecoReady) {
+        if (p_.drives.Teco7300_SetSpeed(s.SWord, true) == kDriveRefused) {
+            driveRefused();
+            return;
+        }
+    }
     p_.machine.CommandedRpm = s.SWord;
 }

@@ -60,7 +60,7 @@ public:
     }
     void svStopSpindle(int16_t wait) override { sorvex_.StopSpindle(wait); }
     void svStopAndClose() override { sorvex_.StopAndClose(); }
-    void Teco7300_SetSpeed(int32_t rpm, bool wait) override { teco_.SetSpeed(rpm, wait); }
+    int16_t Teco7300_SetSpeed(int32_t rpm, bool wait) override { return teco_.SetSpeed(rpm, wait); }
     void Teco7300_ReadAccelTime() override { teco_.ReadAccelTime(); }
     void Teco7300_ReadDecelTime() override { teco_.ReadDecelTime(); }
     void Teco7300_SetAccelDecel(float accel, float decel) override {

@@ -29,6 +29,8 @@ constexpr int kLateRepliesReadPast = 4;
 constexpr double kSpeedWait = 60.0;
 // A reading of 0 ends a speed wait only after this long: the drive reports 0 before it ramps.
 constexpr double kZeroGrace = 0.25;
+// Tries of a frame the drive refused and then recovered from.
+constexpr int kTries = 3;
 
 const QString kOutputs = QStringLiteral("Outputs:");
 const QString kQuestionTitle = QStringLiteral("System Message");
@@ -106,8 +108,10 @@ void SorvexDriveLink::giveUp() {
 }
 
 QString SorvexDriveLink::response(const QString& check) {
-    if (unsent_)
+    if (unsent_) {
+        outcome_ = Outcome::Refused;
         return QString();
+    }
     // A reply belongs to the frame just sent when it echoes that frame's command.
     const QString expected = lastPacket_.mid(6, 3);
     const double start = s_.clock.seconds();
@@ -159,13 +163,26 @@ QString SorvexDriveLink::response(const QString& check) {
         return out;
     };
 
-    if (reply.kind == sorvex::Reply::Kind::Data)
+    if (reply.kind == sorvex::Reply::Kind::Data) {
+        outcome_ =
+            check.isEmpty() || check.toUpper() == reply.command ? Outcome::Taken : Outcome::Refused;
         return logged(reply.data);
+    }
 
+    // A recovery frame counts only when the drive takes it; its own reply may ask again.
+    const auto recover = [this](const QByteArray& frame, int pauseMs) {
+        send(frame);
+        s_.clock.sleepMs(pauseMs);
+        response(QString());
+        return outcome_ == Outcome::Taken;
+    };
     if (reply.kind == sorvex::Reply::Kind::Error) {
-        if (reply.errorCode == 0)
+        if (reply.errorCode == 0) {
+            outcome_ = Outcome::Taken;
             return QString();
+        }
         bool overCurrent = false;
+        bool recovered = false;
         const QString text = sorvex::errorText(reply.errorCode, overCurrent);
         QString message = QStringLiteral("Spindle Communication Error. \n\n     Response = ") +
                           text + QStringLiteral("\n     Command = ") + lastPacket_ +
@@ -173,29 +190,23 @@ QString SorvexDriveLink::response(const QString& check) {
         if (overCurrent) {
             message += QStringLiteral("Try selecting a lower gear setting for more torque.     "
                                       "\n\nReset and Continue Spindle communications?          ");
-            if (ask(message) && r_.settings.SerialSpindleControl == 1) {
-                send(sorvex::controlFrame(3, 0));
-                s_.clock.sleepMs(350);
-                response(QString());
-            }
+            if (ask(message) && r_.settings.SerialSpindleControl == 1)
+                recovered = recover(sorvex::controlFrame(3, 0), 350);
         } else if (r_.drive.SpindleDetecting()) {
             giveUp();
         } else {
             message += QStringLiteral("Reset and Continue Spindle communications?          ");
             if (ask(message) && r_.settings.SerialSpindleControl == 1) {
-                send(sorvex::controlFrame(1, 1));
-                s_.clock.sleepMs(150);
-                response(QString());
-                if (r_.settings.SerialSpindleControl == 1) {
-                    send(sorvex::controlFrame(3, 0));
-                    s_.clock.sleepMs(350);
-                    response(QString());
-                }
+                recovered = recover(sorvex::controlFrame(1, 1), 150);
+                if (r_.settings.SerialSpindleControl == 1)
+                    recovered = recover(sorvex::controlFrame(3, 0), 350) && recovered;
             }
         }
+        outcome_ = recovered && !givenUp_ ? Outcome::Recovered : Outcome::Refused;
         return logged(QString());
     }
 
+    outcome_ = Outcome::Refused;
     if (r_.drive.SpindleDetecting()) {
         giveUp();
         return logged(QString());
@@ -209,17 +220,27 @@ QString SorvexDriveLink::response(const QString& check) {
     const auto bothOn = [this] {
         return r_.settings.SerialSpindleControl == 1 && r_.drive.SorvexOnline;
     };
+    bool recovered = false;
     if (ask(message) && bothOn()) {
-        send(sorvex::controlFrame(1, 1));
-        s_.clock.sleepMs(150);
-        response(QString());
-        if (bothOn()) {
-            send(sorvex::controlFrame(3, 0));
-            s_.clock.sleepMs(350);
-            response(QString());
-        }
+        recovered = recover(sorvex::controlFrame(1, 1), 150);
+        if (bothOn())
+            recovered = recover(sorvex::controlFrame(3, 0), 350) && recovered;
     }
+    outcome_ = recovered && !givenUp_ ? Outcome::Recovered : Outcome::Refused;
     return logged(QStringLiteral("-1"));
+}
+
+bool SorvexDriveLink::taken(const QByteArray& frame, int pauseMs, const QString& check) {
+    // A fault the operator chose to reset, and which the drive then cleared, is tried again: the
+    // frame it refused was never carried out. A few times at most, as each try asks again.
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        send(frame);
+        s_.clock.sleepMs(pauseMs);
+        response(check);
+        if (outcome_ != Outcome::Recovered)
+            return outcome_ == Outcome::Taken;
+    }
+    return false;
 }
 
 int32_t SorvexDriveLink::InitComm(int32_t commPort, QString& baud, QString& parity) {
@@ -308,9 +329,10 @@ int32_t SorvexDriveLink::SetSpindleSpeed(int32_t rpm, int16_t wait) {
     }
     rpm = rpm == INT32_MIN ? INT32_MAX : std::abs(rpm);
     const int32_t sent = std::min(drive_line::roundedWhole(hz * 100.0), kLargestPayload);
-    send(sorvex::paramWriteFrame(QStringLiteral("025"), QString::number(sent)));
-    s_.clock.sleepMs(200);
-    response(QStringLiteral("FVW"));
+    // A speed the drive did not take is not its speed: nothing waits for it or records it.
+    if (!taken(sorvex::paramWriteFrame(QStringLiteral("025"), QString::number(sent)), 200,
+               QStringLiteral("FVW")))
+        return kDriveRefused;
     int32_t result = 0;
     if (wait == 1) {
         result = -1;
@@ -336,7 +358,7 @@ int32_t SorvexDriveLink::SetSpindleSpeed(int32_t rpm, int16_t wait) {
         s_.window.setOutputsCaption(kOutputs);
         // A drive given up has no speed to wait for; -1 would be taken for a time-out.
         if (givenUp_)
-            result = 0;
+            return kDriveRefused;
     }
     if (rpm < r_.drive.svLastRpm)
         s_.clock.sleepMs(700);
@@ -378,25 +400,40 @@ int16_t SorvexDriveLink::RunSpindle(int16_t direction, int16_t wait) {
         StopSpindle(0);
         return 0;
     }
-    send(sorvex::controlFrame(2, direction == 1 ? 1 : 0));
-    s_.clock.sleepMs(200);
-    response(QStringLiteral("CLC"));
-    send(sorvex::controlFrame(1, 0));
-    s_.clock.sleepMs(200);
-    response(QStringLiteral("CLC"));
-    if (r_.drive.svLastRpm == 0) {
-        SetSpindleSpeed(200, 1);
-        return 0;
+    // The direction, then the run command. A drive that refused either (tripped, say) and was
+    // reset at the operator's word is given both again, as the reset stopped it.
+    bool started = false;
+    for (int attempt = 0; attempt < kTries && !started; ++attempt) {
+        send(sorvex::controlFrame(2, direction == 1 ? 1 : 0));
+        s_.clock.sleepMs(200);
+        response(QStringLiteral("CLC"));
+        Outcome outcome = outcome_;
+        if (outcome == Outcome::Taken) {
+            send(sorvex::controlFrame(1, 0));
+            s_.clock.sleepMs(200);
+            response(QStringLiteral("CLC"));
+            outcome = outcome_;
+        }
+        started = outcome == Outcome::Taken;
+        if (outcome == Outcome::Refused)
+            break;
     }
+    if (!started)
+        return kDriveRefused;
+    if (r_.drive.svLastRpm == 0)
+        return SetSpindleSpeed(200, 1) == kDriveRefused ? kDriveRefused : int16_t(0);
     if (wait != 1)
         return 0;
     const QString saved = s_.window.outputsCaption();
     int16_t result = -1;
+    bool turned = false;
+    bool read = false;
     const double target = roundHalfEven(r_.drive.svLastHz * 100.0);
     const double start = s_.clock.seconds();
     while (s_.clock.seconds() - start < kSpeedWait && r_.run.ProgramRunning != 0 && !givenUp_) {
         const double passStart = s_.clock.seconds();
         const QString reading = readOutputFrequency();
+        read = true;
         s_.events.yield();
         if (givenUp_)
             break;
@@ -404,15 +441,21 @@ int16_t SorvexDriveLink::RunSpindle(int16_t direction, int16_t wait) {
             result = 1;
             break;
         }
-        if (number(reading) > 0)
+        if (number(reading) > 0) {
+            turned = true;
             s_.window.setOutputsCaption(QStringLiteral("Spindle Starting: %1 RPM -> %2 RPM")
                                             .arg(gearRpmOf(number(reading)))
                                             .arg(gearRpmOf(r_.drive.svLastHz)));
-        else if (passStart - start > kZeroGrace)
+        } else if (passStart - start > kZeroGrace) {
             break;
+        }
     }
     s_.window.setOutputsCaption(saved);
-    return givenUp_ ? int16_t(0) : result;
+    // A drive given up, or one that took the run command but whose output never left 0 Hz, has
+    // not started the spindle; one that turned but did not reach the speed in time has.
+    if (givenUp_ || (read && result != 1 && !turned))
+        return kDriveRefused;
+    return result;
 }
 
 int32_t SorvexDriveLink::StopSpindle(int16_t wait) {

@@ -59,7 +59,14 @@ public:
 private:
     void send(const QByteArray& frame);
     void discardInput();
+    // What became of the last frame: the drive took it; it refused it (a fault, no reply, or
+    // the operator's No); or it refused it but was reset at the operator's word and answers
+    // again, so the frame may be sent again.
+    enum class Outcome { Taken, Refused, Recovered };
     QString response(const QString& check);
+    // Sends the frame and reads its reply, again after a fault the drive recovered from; true
+    // when the drive took it.
+    bool taken(const QByteArray& frame, int pauseMs, const QString& check);
     bool ask(const QString& text);
     void giveUp();
     // Sends SMR 1 and reads the output frequency text.
@@ -70,6 +77,7 @@ private:
     Services s_;
     QString lastPacket_;
     bool unsent_ = false;
+    Outcome outcome_ = Outcome::Taken;
     // The operator answered No to a question: the drive is off line until it is opened again.
     bool givenUp_ = false;
     // The threading pass being slowed: where its Z started and how far it had to go.

@@ -39,13 +39,18 @@ struct SpindleDriveLink {
     bool SpindleDetecting() const { return SpindleDetectActive != 0; }
 };
 
+// What a start or speed command returns when the drive did not take it: it reported a fault,
+// it did not answer, or the operator gave it up. The spindle is then not turning at the speed
+// asked for, so nothing may cut.
+constexpr int16_t kDriveRefused = -2;
+
 // The speed and ramp commands of the serial spindle drives. Speeds are rpm; the sign of a speed
 // only tells the caller whether to wait, the drive runs at its magnitude.
 class SpindleDrives {
 public:
     virtual ~SpindleDrives() = default;
     // Sorvex: sets the speed; with wait 1 (while a program runs) waits until the drive reports
-    // it. 1 reached, -1 not attained in time, 0 no wait.
+    // it. 1 reached, -1 not attained in time, 0 no wait, kDriveRefused not taken.
     virtual int32_t svSetSpindleSpeed(int32_t rpm, int16_t wait) = 0;
     // Sorvex: sets the speed without waiting and without taking it as the last speed set, as
     // constant surface speed does on every poll of a move.
@@ -55,7 +60,8 @@ public:
     // Sorvex: stops the spindle; with wait 1 until the drive reports it stopped.
     virtual void svStopSpindle(int16_t wait) = 0;
     // TECO 7300CV: sets the frequency for the speed; with wait, until it is within 1 rpm.
-    virtual void Teco7300_SetSpeed(int32_t rpm, bool wait) = 0;
+    // kDriveRefused when the drive did not answer the frequency command or refused it, else 1.
+    virtual int16_t Teco7300_SetSpeed(int32_t rpm, bool wait) = 0;
     // TECO 7300CV: keeps the drive's own ramp times, which SetAccelDecel falls back to.
     virtual void Teco7300_ReadAccelTime() = 0;
     virtual void Teco7300_ReadDecelTime() = 0;
@@ -72,10 +78,11 @@ public:
 
     // Starting and stopping through the drives, for the spindle switching.
     // Sorvex: direction 1 or 2 runs, 0 stops; with wait 1 (while a program runs) waits for the
-    // speed. 1 at speed, -1 not attained in time, 0 no wait.
+    // speed. 1 at speed, -1 not attained in time, 0 no wait, kDriveRefused when the drive did
+    // not confirm the start (or, waiting, never turned).
     virtual int16_t svRunSpindle(int16_t direction, int16_t wait) = 0;
     // TECO 7300CV: direction 1 or 2 runs, 0 stops and waits; -1 when the wait for a steady speed
-    // ran out, else 1.
+    // ran out, kDriveRefused when the drive never reported running, else 1.
     virtual int16_t Teco7300_StartSpindle(int16_t direction, bool wait) = 0;
 };
 
@@ -86,7 +93,7 @@ public:
     void svSetSpindleSpeedNoWait(int32_t) override {}
     void svWriteParams12(int16_t, int16_t) override {}
     void svStopSpindle(int16_t) override {}
-    void Teco7300_SetSpeed(int32_t, bool) override {}
+    int16_t Teco7300_SetSpeed(int32_t, bool) override { return 1; }
     void Teco7300_ReadAccelTime() override {}
     void Teco7300_ReadDecelTime() override {}
     void Teco7300_SetAccelDecel(float, float) override {}

@@ -160,20 +160,23 @@ void TecoDriveLink::sendFailed() {
         InitComm(st.SpindleControlComPort, st.SerialSpindleBaudRate, st.SerialSpindleCommSettings);
 }
 
-void TecoDriveLink::writeRegister(uint16_t reg, int64_t value) {
+bool TecoDriveLink::writeRegister(uint16_t reg, int64_t value) {
     const auto v = uint16_t(std::clamp<int64_t>(value, 0, 65535));
     s_.line.discardInput();
     const ModbusLine::Exchange ex = s_.line.exchange(request(0x06, reg, v), kReplyTimeoutMs);
     if (ex.outcome == ModbusLine::Outcome::SendFailed) {
         sendFailed();
-        return;
+        return false;
     }
-    if (ex.outcome != ModbusLine::Outcome::Reply || r_.drive.SpindleDetecting())
-        return;
+    if (ex.outcome != ModbusLine::Outcome::Reply)
+        return false;
     const TecoReply reply = parseTecoReply(ex.bytes, 0x06);
-    if (reply.kind == TecoReply::Kind::Exception)
+    if (reply.kind != TecoReply::Kind::Exception)
+        return true;
+    if (!r_.drive.SpindleDetecting())
         s_.prompts.messageBox(tecoExceptionText(reply.function, reply.exception),
                               MsgButtons::OkOnly, MsgIcon::Exclamation, kTitle);
+    return false;
 }
 
 std::optional<uint16_t> TecoDriveLink::readRegister(uint16_t reg) {
@@ -260,16 +263,18 @@ std::optional<TecoDriveLink::SpeedCommand> TecoDriveLink::speedCommand(int32_t r
     return SpeedCommand{uint16_t(std::min(f, 65535.0f)), rpm};
 }
 
-void TecoDriveLink::SetSpeed(int32_t rpm, bool wait) {
+int16_t TecoDriveLink::SetSpeed(int32_t rpm, bool wait) {
     const std::optional<SpeedCommand> cmd = speedCommand(rpm);
     if (!cmd) {
         s_.prompts.messageBox(
             QStringLiteral("The spindle speed cannot be set: the gear selection rpm and the "
                            "drive's base frequency must both be above 0."),
             MsgButtons::OkOnly, MsgIcon::Exclamation, kTitle);
-        return;
+        return 1;
     }
-    writeRegister(kFrequencyCommand, cmd->frequency);
+    // A frequency the drive did not take is not its speed: nothing waits for it or records it.
+    if (!writeRegister(kFrequencyCommand, cmd->frequency))
+        return kDriveRefused;
     if (wait && IsRunning()) {
         const double start = s_.clock.seconds();
         int32_t reading = 0;
@@ -286,6 +291,7 @@ void TecoDriveLink::SetSpeed(int32_t rpm, bool wait) {
     }
     r_.drive.svLastRpm = cmd->rpm;
     r_.drive.svLastHz = cmd->frequency;
+    return 1;
 }
 
 int16_t TecoDriveLink::StartSpindle(int16_t direction, bool wait) {
@@ -319,12 +325,12 @@ int16_t TecoDriveLink::StartSpindle(int16_t direction, bool wait) {
             return timedOut ? -1 : 1;
         }
         if (attempt > 1)
-            return 1;
+            return kDriveRefused;
         MachineSettings& st = r_.settings;
         r_.drive.Teco7300CVPresent = InitComm(st.SpindleControlComPort, st.SerialSpindleBaudRate,
                                               st.SerialSpindleCommSettings);
         if (!r_.drive.Teco7300CVPresent)
-            return 1;
+            return kDriveRefused;
         SetSpeed(r_.drive.svLastRpm, false);
     }
 }

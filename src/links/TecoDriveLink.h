@@ -43,10 +43,12 @@ public:
     // control. baud and settings are in-out: they receive the rate and line actually used.
     bool InitComm(int16_t commPort, QString& baud, QString& settings);
     int32_t CloseComm();
-    // 1, or -1 when the wait for a steady speed ran out; direction 0 or less stops and waits.
+    // 1, or -1 when the wait for a steady speed ran out, or kDriveRefused when, waiting, the
+    // drive never reported running (after one re-opening); direction 0 or less stops and waits.
     int16_t StartSpindle(int16_t direction, bool wait);
     void StopSpindle(bool waitForStop);
-    void SetSpeed(int32_t rpm, bool wait);
+    // kDriveRefused when the frequency command went unanswered or was refused, else 1.
+    int16_t SetSpeed(int32_t rpm, bool wait);
     void SetAccelDecel(float accelSeconds, float decelSeconds);
     void ReadAccelTime();
     void ReadDecelTime();
@@ -73,7 +75,8 @@ public:
 
 private:
     // Function 6; an exception in the reply is shown unless detection runs.
-    void writeRegister(uint16_t reg, int64_t value);
+    // True when the drive answered the write and did not refuse it.
+    bool writeRegister(uint16_t reg, int64_t value);
     // Function 3 for one register; nullopt when no valid reply came.
     std::optional<uint16_t> readRegister(uint16_t reg);
     void sendFailed();

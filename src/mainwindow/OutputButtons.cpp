@@ -145,13 +145,29 @@ void OutputButtons::switchSerialSpindle() {
         p_.view.askSpindleSpeed();
         if (m.SpindleState <= 0)
             return;
+        // The dialog's speed may have found the drive faulty and the operator given it up: then
+        // nothing starts the spindle, and the button must not show it running.
+        const bool sorvexNow = s.SerialSpindleControl == 1 && p_.spindle.SorvexOnline;
+        const bool tecoNow = s.Teco7300CVSpindle && p_.spindle.Teco7300CVPresent;
+        if ((sorvex && !sorvexNow) || (teco && !tecoNow)) {
+            m.SpindleState = 0;
+            m.SpindleSpeed = 0;
+            return;
+        }
         p_.controller.NewHvControl(kSpindleOutput, 1);
         if (!((s.SerialSpindleControl == 1 && m.MachineMode != 0) || teco))
             return;
+        int16_t result = 0;
         if (sorvex)
-            p_.drives.svRunSpindle(m.SpindleState, p_.run.ProgramRunning == -1 ? 1 : 0);
+            result = p_.drives.svRunSpindle(m.SpindleState, p_.run.ProgramRunning == -1 ? 1 : 0);
         else if (teco)
-            p_.drives.Teco7300_StartSpindle(m.SpindleState, true);
+            result = p_.drives.Teco7300_StartSpindle(m.SpindleState, true);
+        if (result == kDriveRefused) {
+            // The drive did not start: the output goes off again and the button stays grey.
+            m.SpindleState = 0;
+            m.SpindleSpeed = 0;
+            p_.controller.NewHvControl(kSpindleOutput, 0);
+        }
         return;
     }
     m.SpindleState = 0;

@@ -205,10 +205,22 @@ bool MachineMoves::sendThreadingPass() {
                          number(in.ThreadStartOffset),
                      true);
     board.DriverGet(QString(), QStringLiteral("T"), true, true);
-    if (set.SerialSpindleControl == 1 && r_.spindle.SorvexOnline)
-        s_.drives.svSetSpindleSpeed(m.CommandedRpm, 0);
-    else if (set.Teco7300CVSpindle && r_.spindle.Teco7300CVPresent)
-        s_.drives.Teco7300_SetSpeed(m.CommandedRpm, false);
+    if (set.SerialSpindleControl == 1 && r_.spindle.SorvexOnline) {
+        // The pass is armed on the board; a drive that refused its speed cancels it, as no
+        // thread is cut with a spindle at an unknown speed.
+        if (s_.drives.svSetSpindleSpeed(m.CommandedRpm, 0) == kDriveRefused) {
+            board.DriverSend(QStringLiteral("Q"), true);
+            board.DriverGet(QString(), QStringLiteral("Q"), true, true);
+            s_.stopper.StopProgram();
+            return false;
+        }
+    } else if (set.Teco7300CVSpindle && r_.spindle.Teco7300CVPresent &&
+               s_.drives.Teco7300_SetSpeed(m.CommandedRpm, false) == kDriveRefused) {
+        board.DriverSend(QStringLiteral("Q"), true);
+        board.DriverGet(QString(), QStringLiteral("Q"), true, true);
+        s_.stopper.StopProgram();
+        return false;
+    }
 
     while (!s_.supervision.WaitForMoveToStart(8, true)) {
         // A lost board or a stop meanwhile ended the wait, not the encoder: the run is over.

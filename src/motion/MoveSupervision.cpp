@@ -251,13 +251,27 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
         }
 
         showCounters(hv[1], hv[2]);
+        const bool sorvexOnline = set.SerialSpindleControl == 1 && r_.spindle.SorvexOnline;
         followSurfaceSpeed();
         if (serialDriveSelected() && run.ThreadingMove != 0)
             slowForThreadEnd(threading);
+        // The operator gave the drive up over a fault it reported during the move: its spindle
+        // can no longer be trusted to turn at the speed asked for, so the cut stops here.
+        if (sorvexOnline && !r_.spindle.SorvexOnline) {
+            stopForLostDrive();
+            return;
+        }
 
         previous = link.CommandResponse;
         s_.pump.yield();
     }
+}
+
+void MoveSupervision::stopForLostDrive() {
+    ControllerCommandLayer& board = s_.commands;
+    board.DriverSend(QStringLiteral("Q"), false);
+    board.DriverGet(QString(), QStringLiteral("Q"), true, true);
+    s_.stopper.StopProgram();
 }
 
 void MoveSupervision::serveHeldMotion() {

@@ -92,6 +92,8 @@ private:
     void stopFromPanel();
     void serveHeldMotion();
     void followSurfaceSpeed();
+    // Cancels the move on the board and stops the run.
+    void stopForLostDrive();
     struct ThreadingPoll {
         int32_t atSpeed = 0;
         int16_t slowed = 0;

@@ -46,11 +46,17 @@ void SpindleOutputs::SpindleCommand(int16_t direction) {
     const bool pulses = r_.settings.SpindlePulseMode == 1;
     if (m.MachineMode == 1 && serialDriveInUse()) {
         const bool waitForSpeed = r_.interp.SWord >= 0;
+        const bool sorvex = sorvexSelected();
+        const bool teco = !sorvex && tecoSelected();
         int32_t result = 0;
-        if (sorvexSelected())
+        if (sorvex)
             result = s_.drives.svRunSpindle(direction, waitForSpeed ? 1 : 0);
-        else if (tecoSelected())
+        else if (teco)
             result = s_.drives.Teco7300_StartSpindle(direction, waitForSpeed);
+        if (result == kDriveRefused || driveLost(sorvex, teco)) {
+            driveFailed();
+            return;
+        }
         if (result == -1 && r_.run.ProgramRunning == -1)
             s_.prompts.messageBox(QStringLiteral("** Warning: Timeout while waiting for motor "
                                                  "speed& ***"),
@@ -83,6 +89,27 @@ void SpindleOutputs::SpindleCommand(int16_t direction) {
     }
 }
 
+bool SpindleOutputs::driveLost(bool sorvexBefore, bool tecoBefore) const {
+    return (sorvexBefore && !r_.spindle.SorvexOnline) ||
+           (tecoBefore && !r_.spindle.Teco7300CVPresent);
+}
+
+void SpindleOutputs::driveFailed() {
+    // The drive did not start the spindle, or over a fault it was given up and may not have
+    // stopped it: the outputs go off and nothing shows the spindle running. Whatever runs stops
+    // here, as the next feed would cut with a standing (or unknown) spindle.
+    MachineState& m = r_.machine;
+    output(kSpindleOutput, 0);
+    output(kReverseOutput, 0);
+    m.SpindleStarted = 0;
+    m.SpindleState = 0;
+    m.SpindleSpeed = 0;
+    s_.operation.setSpindleTag(kOff);
+    if (r_.run.running())
+        s_.stopper.StopProgram();
+    s_.window.UpdateOutputButtons();
+}
+
 void SpindleOutputs::StartSpindle() {
     const MachineState& m = r_.machine;
     if (m.MachineMode == 1 && r_.settings.Axis4Type != 2) {
@@ -91,12 +118,17 @@ void SpindleOutputs::StartSpindle() {
     } else if (m.MachineMode == 1) {
         SpindleCommand(m.SpindleState);
     }
-    s_.operation.setSpindleTag(kOn);
+    // A start the drive refused has left the spindle off.
+    s_.operation.setSpindleTag(m.MachineMode == 1 && m.SpindleState == 0 ? kOff : kOn);
     s_.window.UpdateOutputButtons();
 }
 
 int16_t SpindleOutputs::AskSpindleSpeed() {
-    SpindleCommand(r_.machine.SpindleState);
+    const int16_t asked = r_.machine.SpindleState;
+    SpindleCommand(asked);
+    // A start the drive refused has stopped the run: there is no speed to set by hand.
+    if ((asked == 1 || asked == 2) && r_.machine.SpindleState == 0)
+        return 0;
     int16_t answer = 0;
     if (r_.settings.SerialSpindleControl == 0 && !r_.settings.Teco7300CVSpindle &&
         r_.settings.SpindleSpeedPause == 1) {
@@ -146,7 +178,8 @@ void SpindleOutputs::ZeroSpindleSpeed(int32_t& potSteps) {
     if (m.MachineMode != 1)
         return;
     if (sorvexSelected() || tecoSelected()) {
-        if (sorvexSelected())
+        const bool sorvex = sorvexSelected();
+        if (sorvex)
             s_.drives.svStopSpindle(0);
         else
             s_.drives.Teco7300_StopSpindle(false);
@@ -154,6 +187,12 @@ void SpindleOutputs::ZeroSpindleSpeed(int32_t& potSteps) {
         m.SpindleSpeed = 0;
         output(kSpindleOutput, 0);
         s_.window.UpdateOutputButtons();
+        // A drive given up over a fault here would leave the run with a spindle it cannot
+        // start: the run stops before it begins.
+        if (driveLost(sorvex, !sorvex)) {
+            driveFailed();
+            return;
+        }
     }
     if (r_.settings.Axis4Type != 2)
         return;

@@ -62,6 +62,9 @@ private:
     bool serialDriveInUse() const;
     bool sorvexSelected() const;
     bool tecoSelected() const;
+    // True when a drive on line before a command was given up during it.
+    bool driveLost(bool sorvexBefore, bool tecoBefore) const;
+    void driveFailed();
     void output(int16_t number, int16_t state);
 
     Records r_;

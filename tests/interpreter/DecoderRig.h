@@ -188,8 +188,9 @@ public:
     void svWriteParams12(int16_t a, int16_t d) override {
         log_.push_back("svRamp " + std::to_string(a) + "," + std::to_string(d));
     }
-    void Teco7300_SetSpeed(int32_t rpm, bool wait) override {
+    int16_t Teco7300_SetSpeed(int32_t rpm, bool wait) override {
         log_.push_back("teco " + std::to_string(rpm) + "," + std::to_string(wait));
+        return 1;
     }
     void Teco7300_ReadAccelTime() override { log_.push_back("tecoReadAccel"); }
     void Teco7300_ReadDecelTime() override { log_.push_back("tecoReadDecel"); }

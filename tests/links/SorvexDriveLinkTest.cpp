@@ -11,6 +11,8 @@
 
 namespace {
 
+using Fault = SorvexSimulator::Fault;
+
 class RecordingCommLog final : public CommLogSink {
 public:
     void Txd(const QString& t) override {
@@ -277,7 +279,11 @@ TEST(SorvexDriveLink, OverCurrentErrorAdvisesALowerGearAndResets) {
     EXPECT_EQ(box.icon, MsgIcon::Critical);
     EXPECT_TRUE(box.text.contains(QStringLiteral("     Response = Motor overload\n")));
     EXPECT_TRUE(box.text.contains(QStringLiteral("Try selecting a lower gear setting")));
-    EXPECT_EQ(rig.sim.frames().last(), frame(sorvex::controlFrame(3, 0)));
+    // The reset, then the speed the drive refused once more, which it now takes.
+    const QStringList frames = rig.sim.frames();
+    ASSERT_EQ(frames.size(), 3);
+    EXPECT_EQ(frames[1], frame(sorvex::controlFrame(3, 0)));
+    EXPECT_EQ(frames[2], frames[0]);
 }
 
 TEST(SorvexDriveLink, OtherErrorsResetWithStopThenReset) {
@@ -289,9 +295,10 @@ TEST(SorvexDriveLink, OtherErrorsResetWithStopThenReset) {
     EXPECT_TRUE(rig.prompts.boxes[0].text.contains(QStringLiteral("Remote operation error")));
     EXPECT_FALSE(rig.prompts.boxes[0].text.contains(QStringLiteral("lower gear")));
     const QStringList frames = rig.sim.frames();
-    ASSERT_EQ(frames.size(), 3);
+    ASSERT_EQ(frames.size(), 4);
     EXPECT_EQ(frames[1], frame(sorvex::controlFrame(1, 1)));
     EXPECT_EQ(frames[2], frame(sorvex::controlFrame(3, 0)));
+    EXPECT_EQ(frames[3], frames[0]);
 
     // No gives the drive up until it is initialised again.
     rig.sim.injectFault(SorvexSimulator::Fault::Error, 5, 1);
@@ -299,6 +306,74 @@ TEST(SorvexDriveLink, OtherErrorsResetWithStopThenReset) {
     rig.link.SetSpindleSpeed(500, 0);
     EXPECT_FALSE(rig.drive.SorvexOnline);
     EXPECT_EQ(rig.settings.SerialSpindleControl, 0);
+}
+
+// A speed or start the drive does not take (tripped, or silent) is refused when the operator
+// gives the drive up; when the operator has it reset and it answers again, the refused frames
+// go again and the command goes through.
+TEST(SorvexDriveLink, ACommandTheDriveRefusesIsRefusedOrTriedAgainAfterItsReset) {
+    struct Case {
+        const char* name;
+        Fault fault;
+        const char* command;
+        int times;
+        MsgAnswer answer;
+        bool start; // RunSpindle, else SetSpindleSpeed
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"start tripped, No", Fault::Error, "CLC", -1, AnswerNo, true, kDriveRefused},
+        {"start silent, No", Fault::Silent, "CLC", -1, AnswerNo, true, kDriveRefused},
+        {"speed tripped, No", Fault::Error, "FVW", -1, AnswerNo, false, kDriveRefused},
+        {"speed silent, No", Fault::Silent, "FVW", -1, AnswerNo, false, kDriveRefused},
+        {"start tripped once, Yes", Fault::Error, "CLC", 1, AnswerYes, true, 1},
+        {"start silent once, Yes", Fault::Silent, "CLC", 1, AnswerYes, true, 1},
+        {"speed tripped once, Yes", Fault::Error, "FVW", 1, AnswerYes, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SorvexRig rig;
+        ASSERT_EQ(rig.init(), 1);
+        rig.run.ProgramRunning = -1;
+        rig.link.SetSpindleSpeed(390, 0);
+        if (!c.start) { // a speed change of a turning spindle
+            ASSERT_EQ(rig.link.RunSpindle(1, 1), 1);
+        }
+        rig.sim.clearFrames();
+        rig.sim.injectFault(c.fault, 22, c.times, c.command);
+        rig.prompts.answer(c.answer);
+        const int32_t result =
+            c.start ? int32_t(rig.link.RunSpindle(1, 1)) : rig.link.SetSpindleSpeed(600, 1);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(rig.prompts.boxes.size(), 1u);
+        if (c.answer == AnswerYes) {
+            EXPECT_TRUE(rig.drive.SorvexOnline);
+            EXPECT_TRUE(rig.sim.frames().contains(frame(sorvex::controlFrame(3, 0))));
+            if (c.start) {
+                EXPECT_EQ(rig.sim.frames().filter(QStringLiteral("CLC21")).size(), 2);
+                EXPECT_TRUE(rig.sim.running());
+            } else {
+                EXPECT_EQ(rig.sim.parameter(25), 4615); // 600 rpm on the 780 rpm gear
+                EXPECT_EQ(rig.drive.svLastRpm, 600);
+            }
+        } else {
+            EXPECT_FALSE(rig.drive.SorvexOnline);
+            EXPECT_EQ(rig.sim.running(), !c.start);
+            EXPECT_EQ(rig.drive.svLastRpm, 390) << "a speed the drive refused was recorded";
+        }
+    }
+}
+
+// A drive that takes the run command but whose output stays at 0 Hz has not started the
+// spindle; one that turns but is slow to reach its speed has.
+TEST(SorvexDriveLink, AStartWhoseOutputNeverLeavesZeroIsRefused) {
+    SorvexRig rig;
+    ASSERT_EQ(rig.init(), 1);
+    rig.run.ProgramRunning = -1;
+    rig.link.SetSpindleSpeed(390, 0);
+    rig.sim.setParameter(25, 0); // the drive lost its frequency command: it runs at 0 Hz
+    EXPECT_EQ(rig.link.RunSpindle(1, 1), kDriveRefused);
+    EXPECT_TRUE(rig.prompts.boxes.empty());
 }
 
 TEST(SorvexDriveLink, ALostReplyAsksAndNoGivesUp) {
@@ -510,8 +585,8 @@ TEST(SorvexDriveLink, AnotherFramesReplyAloneAsksTheOperator) {
 
 // After the operator gives the drive up, the wait that was running ends at once: no further
 // speed readings go to the drive and no further question comes, and the result is no
-// time-out (which the spindle switching would report). Nothing more goes to the drive until
-// it is opened again.
+// time-out (which the spindle switching would report) but a refusal, on which it stops. Nothing
+// more goes to the drive until it is opened again.
 TEST(SorvexDriveLink, AWaitEndsWhenTheOperatorGivesTheDriveUp) {
     struct Case {
         const char* name;
@@ -519,8 +594,8 @@ TEST(SorvexDriveLink, AWaitEndsWhenTheOperatorGivesTheDriveUp) {
         int32_t result;
     };
     const Case cases[] = {
-        {"speed", [](SorvexDriveLink& l) { return l.SetSpindleSpeed(600, 1); }, 0},
-        {"run", [](SorvexDriveLink& l) { return int32_t(l.RunSpindle(1, 1)); }, 0},
+        {"speed", [](SorvexDriveLink& l) { return l.SetSpindleSpeed(600, 1); }, kDriveRefused},
+        {"run", [](SorvexDriveLink& l) { return int32_t(l.RunSpindle(1, 1)); }, kDriveRefused},
         {"stop", [](SorvexDriveLink& l) { return l.StopSpindle(1); }, 1},
     };
     for (const Case& c : cases) {

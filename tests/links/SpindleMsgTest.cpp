@@ -22,8 +22,9 @@ public:
         calls << QStringLiteral("sv %1 %2").arg(rpm).arg(wait);
         return 0;
     }
-    void Teco7300_SetSpeed(int32_t rpm, bool wait) override {
+    int16_t Teco7300_SetSpeed(int32_t rpm, bool wait) override {
         calls << QStringLiteral("teco %1 %2").arg(rpm).arg(wait);
+        return 1;
     }
     QStringList calls;
 };

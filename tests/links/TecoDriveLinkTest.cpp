@@ -143,15 +143,36 @@ TEST(TecoDriveLink, StartAndStopWithWaits) {
     EXPECT_EQ(rig.sim.reg(257), 8);
 }
 
+// A frequency command the drive does not answer, or refuses, is reported as not taken and is
+// not recorded as the speed.
+TEST(TecoDriveLink, AFrequencyTheDriveDoesNotTakeIsRefused) {
+    struct Case {
+        const char* name;
+        TecoSimulator::Fault fault;
+    };
+    for (const Case& c : {Case{"silent", TecoSimulator::Fault::Silent},
+                          Case{"refused", TecoSimulator::Fault::Exception}}) {
+        SCOPED_TRACE(c.name);
+        TecoRig rig;
+        ASSERT_TRUE(rig.init());
+        EXPECT_EQ(rig.link.SetSpeed(600, false), 1);
+        rig.sim.injectFault(c.fault, 0x54, 1);
+        EXPECT_EQ(rig.link.SetSpeed(780, true), kDriveRefused);
+        EXPECT_EQ(rig.drive.svLastRpm, 600);
+        EXPECT_EQ(rig.link.SetSpeed(780, true), 1);
+        EXPECT_EQ(rig.drive.svLastRpm, 780);
+    }
+}
+
 // A drive that never reports running is opened again once, given the speed and the run command
-// again, and then left alone.
+// again, and then reported as not started.
 TEST(TecoDriveLink, StartingADriveThatDoesNotRunRetriesOnce) {
     TecoRig rig;
     ASSERT_TRUE(rig.init());
     rig.link.SetSpeed(600, false);
     rig.sim.holdStopped(true);
     rig.sim.clearRequests();
-    EXPECT_EQ(rig.link.StartSpindle(1, true), 1);
+    EXPECT_EQ(rig.link.StartSpindle(1, true), kDriveRefused);
     EXPECT_TRUE(rig.drive.Teco7300CVPresent);
     int runCommands = 0, speedCommands = 0, takeOvers = 0;
     for (const QByteArray& r : rig.sim.requests()) {

@@ -51,6 +51,9 @@ public:
     void service(double now);
     void service() { service(now_); }
     void hostWrote(qsizetype n) { expectedFromHost_ += n; }
+    // The host runs on a thread of its own (a window under test) and reads when it likes; its
+    // port is a plain terminal port that tells the drive nothing.
+    void serveHostApart() { pty_.hostReadsApart(); }
 
     // times < 0: every frame from now on. With a command ("SMR"), only the replies to frames
     // of that command have the fault.

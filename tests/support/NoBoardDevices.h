@@ -54,8 +54,13 @@ struct NoBoardDevices {
     FakeEncoderBoard encoderBoard{0x300};
     FakeClock usbClock;
     FakeHidDevice usb{usbClock};
-    // No serial spindle drive is selected, so these are never opened.
-    TermiosSerialPort spindlePort{[](int) { return QString(); }};
+    // No serial spindle drive is selected, so these are never opened, unless a test puts a
+    // drive simulator behind a COM port.
+    std::map<int, QString> spindleDevices;
+    TermiosSerialPort spindlePort{[this](int n) {
+        const auto it = spindleDevices.find(n);
+        return it == spindleDevices.end() ? QString() : it->second;
+    }};
     LibModbusLine tecoLine;
     // The window's clock; null for the system's own.
     Clock* clock = nullptr;

@@ -1,0 +1,536 @@
+// Serial spindle drive faults met from the real main window, with the board simulator behind
+// COM1 and a drive simulator behind the spindle's port: a Sorvex drive that trips (error 22,
+// "Motor overload") or falls silent when a run sets its speed, starts it (M03, M04) or changes
+// its speed, answered No (the run stops before anything more moves) or Yes (the drive is reset;
+// when it answers again the run goes on to its end); the spindle button on a faulty drive; and
+// a TECO 7300CV drive that does not start. Each scenario prints one line,
+// "SPINDLE|scenario|summary|boxes shown|board commands after the fault", and records the same as
+// a test property.
+//
+// The window's clock runs as fast as the served board, so the drive's time limits pass in board
+// time (the board runs ten times faster than the wall clock).
+#include "engine/RunEngine.h"
+#include "links/forms/frmSpindleMsg.h"
+#include "links/SerialSpindleDrives.h"
+#include "links/SorvexProtocol.h"
+#include "OnModal.h"
+#include "ServedBoard.h"
+#include "SorvexSimulator.h"
+#include "TecoSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <thread>
+
+namespace {
+
+using Fault = SorvexSimulator::Fault;
+
+class BoardTimeClock final : public Clock {
+public:
+    double seconds() const override {
+        return 1000.0 +
+               ServedBoard::kSpeedUp *
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+    void sleepMs(int ms) override {
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(int64_t(ms * 1000 / ServedBoard::kSpeedUp)));
+    }
+    QDateTime now() const override {
+        return QDateTime(QDate(2026, 1, 5), QTime(8, 0, 0))
+            .addMSecs(qRound64((seconds() - 1000.0) * 1000));
+    }
+
+private:
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// The Sorvex drive on a thread of its own, answering on the board's clock. Only the serving
+// thread touches it while it runs; the test reaches it under the lock.
+class ServedSorvex {
+public:
+    explicit ServedSorvex(Clock& clock) : clock_(clock) {
+        sim_.serveHostApart();
+        server_ = std::thread([this] { serve(); });
+    }
+    ~ServedSorvex() {
+        stop_ = true;
+        server_.join();
+    }
+    ServedSorvex(const ServedSorvex&) = delete;
+    ServedSorvex& operator=(const ServedSorvex&) = delete;
+
+    QString devicePath() const { return path_; }
+    template <class F> auto onDrive(F f) {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        return f(sim_);
+    }
+    // Runs after every service, under the lock: a change to the drive once it shows something.
+    void afterService(std::function<void(SorvexSimulator&)> f) {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        after_ = std::move(f);
+    }
+
+private:
+    void serve() {
+        while (!stop_) {
+            {
+                const std::lock_guard<std::mutex> hold(mutex_);
+                sim_.service(clock_.seconds());
+                if (after_)
+                    after_(sim_);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    }
+
+    Clock& clock_;
+    SorvexSimulator sim_;
+    const QString path_ = sim_.devicePath();
+    std::mutex mutex_;
+    std::function<void(SorvexSimulator&)> after_;
+    std::atomic<bool> stop_{false};
+    std::thread server_;
+};
+
+struct BoardClockHolder {
+    BoardTimeClock boardClock;
+};
+struct SorvexHolder {
+    explicit SorvexHolder(Clock& clock) : sorvex(clock) {}
+    ServedSorvex sorvex;
+};
+
+// What moves the machine: a move, a threading pass, an arc or a contour block. (A speed
+// alone moves nothing.)
+bool motionCommand(const QString& c) {
+    static const QString letters = QStringLiteral("MTA()");
+    return !c.isEmpty() && letters.contains(c.at(0));
+}
+
+const QString kSpindleOn = QStringLiteral("C1,0"); // the RX720's outputs are active low
+
+bool spindleBox(const QString& text) {
+    return text.startsWith(QStringLiteral("Spindle Communication Error."));
+}
+
+// The window over the board, with its spindle driven by the Sorvex drive on COM2.
+struct DriveWindow : BoardClockHolder, SorvexHolder, ServedBoardWindow {
+    DriveWindow() : SorvexHolder(boardClock), ServedBoardWindow(&boardClock) {
+        connectInMachineMode();
+        MachineSettings& s = state.Settings;
+        s.SerialSpindleControl = 1;
+        s.Teco7300CVSpindle = false;
+        s.SpindleControlComPort = 2;
+        s.SerialSpindleBaudRate = QStringLiteral("9600");
+        s.SerialSpindleCommSettings = QStringLiteral("E");
+        s.GearSelectionRpm = 780;
+        devices.spindleDevices[2] = sorvex.devicePath();
+        ConnectSerialSpindleDrive(s, state.SpindleLink, w.engine().linkStartup());
+        // Every box on the drive is answered as the scenario says; the rest as by default.
+        prompts.onBox = [this](const ScriptedPrompts::Box& box) {
+            if (spindleBox(box.text)) {
+                if (faultAt < 0)
+                    faultAt = commandLog().size();
+                if (!driveAnswers.empty()) {
+                    prompts.answers.push_front(driveAnswers.front());
+                    driveAnswers.pop_front();
+                }
+            }
+        };
+    }
+    void load(const QString& text) {
+        const QString path = write(QStringLiteral("PROGRAM.CNC"), text.toLatin1());
+        state.Program.ProgramPath = path;
+        ASSERT_EQ(w.load2(0), 0);
+        w.ShowProgramName();
+    }
+    void run() {
+        clearLog();
+        action("mnuRunAutoRun")->trigger();
+    }
+    QStringList boxTexts() {
+        QStringList out;
+        for (const auto& b : prompts.boxes)
+            out << b.text;
+        return out;
+    }
+    QString summary() {
+        for (const auto& b : prompts.boxes)
+            if (b.text.startsWith(QStringLiteral("Program Stopped.")) ||
+                b.text.startsWith(QStringLiteral("End of Program.")))
+                return b.text.section(QLatin1Char('\r'), 0, 0);
+        return QStringLiteral("<no summary>");
+    }
+    QStringList driveFrames() {
+        return sorvex.onDrive([](SorvexSimulator& sim) { return sim.frames(); });
+    }
+    bool spindleOutputOn() {
+        return onBoard([](BoardSimulator& sim) { return sim.outputs()[1] == 0; });
+    }
+    // Nothing shows a spindle running: the state, the speed shown and the button.
+    void expectSpindleShownOff() {
+        EXPECT_EQ(state.Machine.SpindleState, 0);
+        EXPECT_EQ(state.Machine.SpindleSpeed, 0);
+        EXPECT_EQ(label("lblRpmStat"), QStringLiteral("0"));
+        EXPECT_EQ(widget("cmdSpindleCtrl")->toolTip(), QStringLiteral("Spindle is OFF"));
+    }
+    void report(const QString& scenario, const QStringList& after) {
+        QStringList shown;
+        for (const auto& b : prompts.boxes)
+            shown << b.text.section(QLatin1Char('\n'), 0, 2).simplified();
+        const QString line = QStringLiteral("SPINDLE|") + scenario + QLatin1Char('|') + summary() +
+                             QLatin1Char('|') + shown.join(QStringLiteral(" / ")) +
+                             QLatin1Char('|') + squeezed(after);
+        std::printf("%s\n", line.toLocal8Bit().constData());
+        std::fflush(stdout);
+        ::testing::Test::RecordProperty("spindle", line.toStdString());
+    }
+
+    std::deque<MsgAnswer> driveAnswers;
+    qsizetype faultAt = -1;
+};
+
+QString program(const char* start, const char* feedLine) {
+    return QStringLiteral("G70\r\nG90\r\nG00 X0.55 Z0.05\r\n") + QLatin1String(start) +
+           QStringLiteral("\r\n") + QLatin1String(feedLine) +
+           QStringLiteral("\r\nG00 X0.55\r\nM05\r\nM02\r\n");
+}
+
+// ---- a run: the drive faults at the run's start, the speed, the start or a speed change
+
+// When the fault sets in: from the start, once the drive has seen a frame beginning with a
+// text, or once the spindle turns.
+struct When {
+    enum class Kind { FromTheStart, AfterFrame, OnceTurning } kind;
+    const char* frame = nullptr;
+    int count = 1; // how many such frames
+};
+const When kFromTheStart{When::Kind::FromTheStart};
+const When kOnceTurning{When::Kind::OnceTurning};
+When afterFrame(const char* frame, int count = 1) {
+    return When{When::Kind::AfterFrame, frame, count};
+}
+// The run's first frame stops the spindle; the M03 line's S word sets the speed.
+const char* const kRunStartStop = "::01?1CLC11";
+const char* const kSpeedSet = "::01?1FVW025";
+
+struct RunCase {
+    const char* name;
+    const char* start;    // the line that starts the spindle
+    const char* feedLine; // the feed after it
+    Fault fault;
+    const char* command; // the frames the fault hits; null: every frame
+    int times;           // how many of them; -1 from then on
+    When when;
+    MsgAnswer answer;
+    const char* boxText; // what the drive's box says
+};
+
+class frmMainSorvexRun : public ::testing::TestWithParam<RunCase> {};
+
+// No to the drive's box ends the run there: the summary says "Program Stopped.", no motion
+// command reaches the board after the box (the feed into a standing spindle breaks the tool),
+// the spindle output is not left on and nothing shows the spindle running. Yes resets the
+// drive; once it answers again the run goes on and ends as a clean run does.
+TEST_P(frmMainSorvexRun, NoStopsTheRunAndYesGoesOnOnceTheDriveAnswers) {
+    const RunCase c = GetParam();
+    DriveWindow r;
+    ASSERT_TRUE(r.state.SpindleLink.SorvexOnline) << "the drive was not connected";
+    r.load(program(c.start, c.feedLine));
+    const auto inject = [c](SorvexSimulator& sim) {
+        sim.injectFault(c.fault, 22, c.times, c.command ? QByteArray(c.command) : QByteArray());
+    };
+    if (c.when.kind == When::Kind::FromTheStart) {
+        r.sorvex.onDrive([&](SorvexSimulator& sim) {
+            inject(sim);
+            return 0;
+        });
+    } else {
+        r.sorvex.onDrive([](SorvexSimulator& sim) {
+            sim.clearFrames();
+            return 0;
+        });
+        r.sorvex.afterService([inject, c, done = false](SorvexSimulator& sim) mutable {
+            if (done)
+                return;
+            if (c.when.kind == When::Kind::OnceTurning)
+                done = sim.running() && sim.outputHz() > 0;
+            int seen = 0;
+            for (const QString& f : sim.frames())
+                seen += c.when.frame && f.startsWith(QLatin1String(c.when.frame)) ? 1 : 0;
+            done = done || (c.when.frame && seen >= c.when.count);
+            if (done)
+                inject(sim);
+        });
+    }
+    r.driveAnswers.push_back(c.answer);
+    r.run();
+    r.sorvex.afterService(nullptr);
+
+    const QStringList boxes = r.boxTexts();
+    ASSERT_GE(r.faultAt, 0) << "the drive's box never came: " << boxes.join('|').toStdString();
+    bool told = false;
+    for (const QString& b : boxes)
+        told = told || (spindleBox(b) && b.contains(QLatin1String(c.boxText)));
+    EXPECT_TRUE(told) << boxes.join('|').toStdString();
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    const QStringList log = r.commandLog();
+    const QStringList after = log.mid(r.faultAt);
+    const QStringList frames = r.driveFrames();
+
+    if (c.answer == AnswerNo) {
+        EXPECT_EQ(r.summary(), QStringLiteral("Program Stopped.")) << boxes.join('|').toStdString();
+        for (const QString& command : after)
+            EXPECT_FALSE(motionCommand(command))
+                << command.toStdString()
+                << " after the drive's fault: " << squeezed(after).toStdString();
+        EXPECT_FALSE(after.contains(kSpindleOn)) << squeezed(after).toStdString();
+        EXPECT_FALSE(r.spindleOutputOn());
+        r.expectSpindleShownOff();
+        EXPECT_FALSE(r.state.SpindleLink.SorvexOnline);
+        EXPECT_FALSE(boxes.contains(QStringLiteral("Set spindle motor speed")))
+            << "the run went on as if the spindle ran by relays";
+    } else {
+        EXPECT_EQ(r.summary(), QStringLiteral("End of Program.")) << boxes.join('|').toStdString();
+        EXPECT_TRUE(frames.contains(QString::fromLatin1(sorvex::controlFrame(3, 0)).trimmed()))
+            << "no reset";
+        bool fed = false;
+        for (const QString& command : after)
+            fed = fed || motionCommand(command);
+        EXPECT_TRUE(fed) << "the run did not go on: " << squeezed(after).toStdString();
+        EXPECT_TRUE(r.state.SpindleLink.SorvexOnline);
+    }
+    r.report(QLatin1String(c.name), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, frmMainSorvexRun,
+    ::testing::Values(
+        // The drive is tripped or silent before the run: its first frame, the spindle stop.
+        RunCase{"TrippedAtRunStartNo", "M03 S800", "G01 X0.45 F10", Fault::Error, nullptr, -1,
+                kFromTheStart, AnswerNo, "Motor overload"},
+        RunCase{"SilentAtRunStartNo", "M03 S800", "G01 X0.45 F10", Fault::Silent, nullptr, -1,
+                kFromTheStart, AnswerNo, "Check power, cables"},
+        // The drive refuses the speed of the M03 line.
+        RunCase{"TrippedAtTheSpeedNo", "M03 S800", "G01 X0.45 F10", Fault::Error, nullptr, -1,
+                afterFrame(kRunStartStop), AnswerNo, "Motor overload"},
+        RunCase{"SilentAtTheSpeedNo", "M03 S800", "G01 X0.45 F10", Fault::Silent, nullptr, -1,
+                afterFrame(kRunStartStop), AnswerNo, "Check power, cables"},
+        // The drive takes the speed and refuses the start.
+        RunCase{"TrippedAtM03No", "M03 S800", "G01 X0.45 F10", Fault::Error, "CLC", -1,
+                afterFrame(kSpeedSet), AnswerNo, "Try selecting a lower gear setting"},
+        RunCase{"SilentAtM03No", "M03 S800", "G01 X0.45 F10", Fault::Silent, "CLC", -1,
+                afterFrame(kSpeedSet), AnswerNo, "Check power, cables"},
+        RunCase{"TrippedAtM04No", "M04 S800", "G01 X0.45 F10", Fault::Error, "CLC", -1,
+                afterFrame(kSpeedSet), AnswerNo, "Motor overload"},
+        // The spindle runs; the feed line's new speed finds the drive tripped.
+        RunCase{"TrippedAtTheSpeedChangeNo", "M03 S800", "G01 X0.45 F10 S1200", Fault::Error, "FVW",
+                -1, kOnceTurning, AnswerNo, "Motor overload"},
+        // Constant surface speed: the speed follows the cut, and the drive trips during it.
+        // The M03, the G96 and the first poll of the cut each set the speed.
+        RunCase{"TrippedDuringTheCutNo", "M03 S800\r\nG96 S300", "G01 X0.45 F10", Fault::Error,
+                "FVW", -1, afterFrame(kSpeedSet, 3), AnswerNo, "Motor overload"},
+        // Yes resets the drive, which then answers: the refused frame goes again.
+        RunCase{"TrippedAtTheSpeedYes", "M03 S800", "G01 X0.45 F10", Fault::Error, nullptr, 1,
+                afterFrame(kRunStartStop), AnswerYes, "Motor overload"},
+        RunCase{"TrippedAtM03Yes", "M03 S800", "G01 X0.45 F10", Fault::Error, "CLC", 1,
+                afterFrame(kSpeedSet), AnswerYes, "Motor overload"},
+        RunCase{"SilentAtM03Yes", "M03 S800", "G01 X0.45 F10", Fault::Silent, "CLC", 1,
+                afterFrame(kSpeedSet), AnswerYes, "Check power, cables"}),
+    [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+// ---- the spindle button
+
+struct ButtonCase {
+    const char* name;
+    Fault fault;
+    const char* command; // null: every frame
+};
+
+class frmMainSorvexButton : public ::testing::TestWithParam<ButtonCase> {};
+
+// The spindle button on a tripped or silent drive, answered No: the output is not left on, the
+// button stays grey and the speed shown stays 0.
+TEST_P(frmMainSorvexButton, ADriveThatDoesNotStartLeavesTheSpindleOff) {
+    const ButtonCase c = GetParam();
+    DriveWindow r;
+    ASSERT_TRUE(r.state.SpindleLink.SorvexOnline) << "the drive was not connected";
+    r.sorvex.onDrive([&c](SorvexSimulator& sim) {
+        sim.injectFault(c.fault, 22, -1, c.command ? QByteArray(c.command) : QByteArray());
+        return 0;
+    });
+    r.driveAnswers.push_back(AnswerNo);
+    r.clearLog();
+    bool asked = false;
+    onModal<frmSpindleMsg>([&asked](frmSpindleMsg* d) {
+        asked = true;
+        d->txtSpecRpm->setText(QStringLiteral("800"));
+        d->cmdOK->click();
+    });
+    qobject_cast<QAbstractButton*>(r.widget("cmdSpindleCtrl"))->click();
+    ASSERT_TRUE(asked);
+    ASSERT_GE(r.faultAt, 0) << "the drive's box never came";
+    EXPECT_FALSE(r.spindleOutputOn());
+    r.expectSpindleShownOff();
+    r.report(QLatin1String(c.name), r.commandLog().mid(r.faultAt));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, frmMainSorvexButton,
+    ::testing::Values(ButtonCase{"ButtonTrippedAtTheSpeed", Fault::Error, nullptr},
+                      ButtonCase{"ButtonTrippedAtTheStart", Fault::Error, "CLC"},
+                      ButtonCase{"ButtonSilentAtTheStart", Fault::Silent, "CLC"}),
+    [](const ::testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
+
+// ---- the TECO 7300CV drive
+
+struct TecoHolder {
+    TecoSimulator teco;
+};
+
+// The user's settings in a folder of this test's own while it lives, so that copies of the
+// test running at once do not share the port map.
+struct OwnSettingsFolder {
+    OwnSettingsFolder() {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+    }
+    ~OwnSettingsFolder() {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, original);
+    }
+    const QString original =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QTemporaryDir folder;
+};
+
+// The window with its spindle driven by the TECO drive on COM3, which the Modbus line finds
+// through the serial port settings.
+struct TecoWindow : OwnSettingsFolder, BoardClockHolder, TecoHolder, ServedBoardWindow {
+    static constexpr const char* kPortKey = "SerialPorts/COM3";
+    TecoWindow() : ServedBoardWindow(&boardClock) {
+        teco.setRegister(24, 12000); // 120.00 Hz limit
+        teco.setRegister(5, 600);    // 60.0 Hz base
+        teco.setRegister(26, 50);
+        teco.setRegister(27, 80);
+        QSettings().setValue(QLatin1String(kPortKey), teco.devicePath());
+        connectInMachineMode();
+        MachineSettings& s = state.Settings;
+        s.SerialSpindleControl = 0;
+        s.Teco7300CVSpindle = true;
+        s.SpindleControlComPort = 3;
+        s.SerialSpindleBaudRate = QStringLiteral("9600");
+        s.SerialSpindleCommSettings = QStringLiteral("N");
+        s.GearSelectionRpm = 780;
+        ConnectSerialSpindleDrive(s, state.SpindleLink, w.engine().linkStartup());
+    }
+    ~TecoWindow() { QSettings().remove(QLatin1String(kPortKey)); }
+    void load(const QString& text) {
+        const QString path = write(QStringLiteral("PROGRAM.CNC"), text.toLatin1());
+        state.Program.ProgramPath = path;
+        ASSERT_EQ(w.load2(0), 0);
+        w.ShowProgramName();
+    }
+    QString summary() {
+        for (const auto& b : prompts.boxes)
+            if (b.text.startsWith(QStringLiteral("Program Stopped.")) ||
+                b.text.startsWith(QStringLiteral("End of Program.")))
+                return b.text.section(QLatin1Char('\r'), 0, 0);
+        return QStringLiteral("<no summary>");
+    }
+};
+
+// The drive takes the run command but never reports running; it answers nothing; or it falls
+// silent once the spindle turns, before the feed line's new speed.
+enum class TecoFault { NeverRuns, Silent, SilentOnceTurning };
+
+struct TecoCase {
+    const char* name;
+    TecoFault fault;
+    bool button; // the spindle button, else M03 in a run
+};
+
+class frmMainTecoStart : public ::testing::TestWithParam<TecoCase> {};
+
+// A TECO drive that takes the run command but never reports running (tripped), or that no
+// longer answers, has not started the spindle: a run stops at the M03 with nothing moved after
+// it, and the spindle button leaves the output off; nothing shows the spindle running.
+TEST_P(frmMainTecoStart, ADriveThatDoesNotRunStopsTheRunAndLeavesTheSpindleOff) {
+    const TecoCase c = GetParam();
+    TecoWindow r;
+    ASSERT_TRUE(r.state.SpindleLink.Teco7300CVPresent) << "the drive was not connected";
+    const bool speedChange = c.fault == TecoFault::SilentOnceTurning;
+    if (!c.button)
+        r.load(program("M03 S800", speedChange ? "G01 X0.45 F10 S1200" : "G01 X0.45 F10"));
+    if (c.fault == TecoFault::NeverRuns)
+        r.teco.holdStopped(true);
+    else if (c.fault == TecoFault::Silent)
+        r.teco.injectFault(TecoSimulator::Fault::Silent);
+    QTimer turning;
+    QObject::connect(&turning, &QTimer::timeout, [&] {
+        if (r.state.Machine.SpindleState != 0) {
+            r.teco.injectFault(TecoSimulator::Fault::Silent);
+            turning.stop();
+        }
+    });
+    if (speedChange)
+        turning.start(1);
+    r.clearLog();
+    if (c.button) {
+        onModal<frmSpindleMsg>([](frmSpindleMsg* d) {
+            d->txtSpecRpm->setText(QStringLiteral("800"));
+            d->cmdOK->click();
+        });
+        qobject_cast<QAbstractButton*>(r.widget("cmdSpindleCtrl"))->click();
+    } else {
+        r.action("mnuRunAutoRun")->trigger();
+        EXPECT_EQ(r.summary(), QStringLiteral("Program Stopped."));
+        EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    }
+    const QStringList log = r.commandLog();
+    // The rapid before the M03 is the one move of the run (the button moves nothing): after
+    // it, nothing may move. (The spindle that turned is stopped by the run's stop.)
+    qsizetype rapid = -1;
+    for (qsizetype i = 0; i < log.size() && rapid < 0; ++i)
+        if (log[i].startsWith(QLatin1Char('M')))
+            rapid = i;
+    EXPECT_EQ(rapid < 0, c.button) << squeezed(log).toStdString();
+    const QStringList after = log.mid(rapid + 1);
+    for (const QString& command : after)
+        EXPECT_FALSE(motionCommand(command)) << squeezed(log).toStdString();
+    EXPECT_TRUE(r.onBoard([](BoardSimulator& sim) { return sim.outputs()[1] != 0; }))
+        << "the spindle output was left on";
+    EXPECT_EQ(r.state.Machine.SpindleState, 0);
+    EXPECT_EQ(r.widget("cmdSpindleCtrl")->toolTip(), QStringLiteral("Spindle is OFF"));
+    QStringList shown;
+    for (const auto& b : r.prompts.boxes)
+        shown << b.text.section(QLatin1Char('\n'), 0, 2).simplified();
+    const QString line = QStringLiteral("SPINDLE|") + QLatin1String(c.name) + QLatin1Char('|') +
+                         (c.button ? QStringLiteral("-") : r.summary()) + QLatin1Char('|') +
+                         shown.join(QStringLiteral(" / ")) + QLatin1Char('|') + squeezed(after);
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+    ::testing::Test::RecordProperty("spindle", line.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, frmMainTecoStart,
+    ::testing::Values(TecoCase{"TecoNeverRunsAtM03", TecoFault::NeverRuns, false},
+                      TecoCase{"TecoSilentAtM03", TecoFault::Silent, false},
+                      TecoCase{"TecoSilentAtTheSpeedChange", TecoFault::SilentOnceTurning, false},
+                      TecoCase{"TecoButtonNeverRuns", TecoFault::NeverRuns, true}),
+    [](const ::testing::TestParamInfo<TecoCase>& info) { return std::string(info.param.name); });
+
+} // namespace
