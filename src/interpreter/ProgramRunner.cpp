@@ -76,12 +76,16 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     // line list left from the program before. When it cannot be written nothing runs.
     program.ProgramPath = runCopyPath();
     program.ProgramTitle = QStringLiteral("Autorun.tmp");
+    start_.reset();
+    const QString written = p_.host.editorText();
     if (!p_.host.SmartSave(2)) {
         StopProgram();
         p_.window.CleanUp(0);
         cleanUp();
         return;
     }
+    start_ = StartProgram{written, p_.host.editorText(), program.ProgramLines,
+                          program.ProgramLineCount, program.ProgramLineCapacity};
     if (m.MachineMode != 0 && p_.link.RX720InUse != 0) {
         p_.commands.DriverSend(QStringLiteral("Q"), true);
         p_.commands.DriverGet(QString(), QStringLiteral("Q"), true, true);
@@ -378,23 +382,39 @@ void ProgramRunner::cleanUp() {
     const QString work = s_.store.workFilePath();
     if (!program.SubFileLoaded && QFile::exists(work))
         QFile::remove(work);
-    const QString runCopy = runCopyPath();
-    if (program.ProgramPath != runCopy || s_.store.mainProgramLost()) {
-        s_.store.clearMainProgramLost();
-        // A chained file replaced the program for the run only, or a subprogram file's text
-        // stayed because the main program could not be read back. The editor and the line list
-        // get back the program the run started with, which the path, name and saved mark put
-        // back below describe; its lines were not the ones run, so Continue has none left.
-        program.ProgramPath = runCopy;
-        if (const int16_t err = p_.host.load2(0); err != 0)
-            p_.errors.ReportError(err, QStringLiteral("RunProgram ( )"));
-        p_.run.CurrentLine = program.ProgramLineCount;
-    }
+    const bool replaced = program.ProgramPath != runCopyPath() || s_.store.mainProgramLost();
+    s_.store.clearMainProgramLost();
+    if (start_)
+        putBackStartProgram(replaced);
+    start_.reset();
     program.ProgramPath = savedPath;
     program.ProgramSaved = savedFlag_;
     s_.flow.setRunningProgram(QString());
     p_.host.ExtractFilename(program.ProgramPath);
     program.ProgramTitle = program.ShortFileName;
+}
+
+void ProgramRunner::putBackStartProgram(bool replaced) {
+    ProgramText& program = p_.program;
+    const QString editor = p_.host.editorText();
+    if (replaced) {
+        // A chained file replaced the program for the run only, or a subprogram file's text
+        // stayed because the main program could not be read back. The editor and the line
+        // list get back the program the run started with, which the path, name and saved mark
+        // put back afterwards describe; its lines were not the ones run, so Continue has none
+        // left.
+        if (editor != start_->shown)
+            p_.host.setEditorText(start_->shown);
+        program.ProgramLines = start_->lines;
+        program.ProgramLineCount = start_->lineCount;
+        program.ProgramLineCapacity = start_->lineCapacity;
+        p_.run.CurrentLine = program.ProgramLineCount;
+    } else if (editor != start_->shown && editor != start_->written) {
+        // The window shows the run copy again at the end of a run; a copy that another program
+        // has replaced meanwhile holds someone else's text, which must not stand under the
+        // operator's file name.
+        p_.host.setEditorText(start_->shown);
+    }
 }
 
 QString ProgramRunner::runCopyPath() const {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <QString>
+#include <QStringList>
 #include <utility>
 
 class BlockTokenizer;
@@ -71,6 +72,9 @@ private:
     void bookLine(float lineStart, float waitAtStart);
     void endOfRun(bool reachedEnd);
     void cleanUp();
+    // Puts the program the run started with back in the editor; `replaced`: its lines too,
+    // which a chained file or a subprogram file has taken the place of.
+    void putBackStartProgram(bool replaced);
     // "Autorun.tmp" in the application folder: the editor text as the run found it.
     QString runCopyPath() const;
 
@@ -81,4 +85,16 @@ private:
     QString savedPath_;
     bool savedFlag_ = false;
     bool cleanUpOwed_ = false;
+    // The operator's program as the run found it, kept in memory: the editor text written to
+    // the run copy, the editor text and the line list once that copy was loaded. The clean-up
+    // puts these back rather than reading a file that another program may have removed or
+    // replaced during the run.
+    struct StartProgram {
+        QString written;
+        QString shown;
+        QStringList lines;
+        int32_t lineCount = 0;
+        int32_t lineCapacity = 0;
+    };
+    std::optional<StartProgram> start_;
 };

@@ -207,6 +207,101 @@ TEST(Subprograms, AFileTheRunCannotReadStopsTheRun) {
     }
 }
 
+// Another program removes the run copy or puts something else in its place while a
+// subprogram or a chained file runs, and the main program's work copy with it: however the run
+// then ends, the editor and the line list hold the operator's program again under its own
+// name and saved mark, and nothing is written to his file.
+TEST(Subprograms, TheOperatorsProgramComesBackWhateverBecameOfTheRunCopy) {
+    const QString main = lines({"G01 X0.5", "G25 #GRV", "G01 X0.6", "G95 #NEXT", "G01 X0.7"});
+    const struct Ending {
+        const char* what;
+        QStringList sub;  // cnc/GRV.CNC, which runs from its second line
+        QStringList next; // NEXT.CNC
+        bool stop;        // Stop in the M00 window
+        QStringList moves;
+    } endings[] = {
+        {"M17 return",
+         {"(GRV)", "G01 X0.45 F10", "M00", "M17"},
+         {"G01 X2"},
+         false,
+         {"X0.5 Z0", "X0.45 Z0"}},
+        {"M02 in the subprogram",
+         {"(GRV)", "G01 X0.45", "M00", "M02"},
+         {"G01 X2"},
+         false,
+         {"X0.5 Z0", "X0.45 Z0"}},
+        {"M30 in the subprogram",
+         {"(GRV)", "G01 X0.45", "M00", "M30"},
+         {"G01 X2"},
+         false,
+         {"X0.5 Z0", "X0.45 Z0"}},
+        {"Stop in the subprogram",
+         {"(GRV)", "G01 X0.45", "M00", "G01 X3", "M17"},
+         {"G01 X2"},
+         true,
+         {"X0.5 Z0", "X0.45 Z0"}},
+        {"end of the chained file",
+         {"(GRV)", "G01 X0.45", "M17"},
+         {"G01 X2", "M00", "G01 X3"},
+         false,
+         {"X0.5 Z0", "X0.45 Z0", "X0.6 Z0", "X2 Z0", "X3 Z0"}},
+        {"M02 in the chained file",
+         {"(GRV)", "G01 X0.45", "M17"},
+         {"G01 X2", "M00", "M02", "G01 X3"},
+         false,
+         {"X0.5 Z0", "X0.45 Z0", "X0.6 Z0", "X2 Z0"}},
+        {"Stop in the chained file",
+         {"(GRV)", "G01 X0.45", "M17"},
+         {"G01 X2", "M00", "G01 X3"},
+         true,
+         {"X0.5 Z0", "X0.45 Z0", "X0.6 Z0", "X2 Z0"}},
+    };
+    enum class Damage { Removed, Folder, OtherText };
+    const struct {
+        const char* what;
+        Damage damage;
+    } damages[] = {{"removed", Damage::Removed},
+                   {"a folder in its place", Damage::Folder},
+                   {"another program's text in its place", Damage::OtherText}};
+    for (const Ending& e : endings) {
+        for (const auto& d : damages) {
+            SCOPED_TRACE(std::string(e.what) + ", run copy " + d.what);
+            RunnerRig r;
+            r.writeFile("cnc/GRV.CNC", lines(e.sub));
+            r.writeFile("NEXT.CNC", lines(e.next));
+            const QString runCopy = r.home.file("Autorun.tmp");
+            const QString part = r.home.file("PART.CNC");
+            r.sys.Program.ProgramSaved = false;
+            // At the M00 stop: the work copy goes too, so that the end of the run has only
+            // the run copy, or what stands in its place, to take the main program from.
+            r.dialogs.onStopWindow = [&] {
+                QFile::remove(r.home.file("work.tmp"));
+                QFile::remove(runCopy);
+                if (d.damage == Damage::Folder)
+                    ASSERT_TRUE(QDir(r.home.path()).mkdir("Autorun.tmp"));
+                else if (d.damage == Damage::OtherText)
+                    r.writeFile("Autorun.tmp", lines({"G01 X9", "G01 X8"}));
+            };
+            r.dialogs.stopChoices = {{e.stop, false}};
+
+            r.run(main);
+
+            EXPECT_EQ(r.dialogs.stopWindows.size(), 1);
+            EXPECT_EQ(r.moves.moves, e.moves);
+            EXPECT_FALSE(r.sys.Program.SubFileLoaded);
+            EXPECT_EQ(r.host.editor, main);
+            EXPECT_EQ(r.sys.Program.ProgramLines.mid(1, r.sys.Program.ProgramLineCount),
+                      main.trimmed().split("\r\n"));
+            EXPECT_EQ(r.sys.Program.ProgramPath, part);
+            EXPECT_FALSE(r.sys.Program.ProgramSaved);
+            EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+            EXPECT_FALSE(QFile::exists(part));
+            EXPECT_TRUE(r.boxTexts().filter("Autorun.tmp", Qt::CaseInsensitive).isEmpty())
+                << r.boxTexts().join('|').toStdString();
+        }
+    }
+}
+
 TEST(Jumps, G27AndG26JumpForwardsAndBackwards) {
     RunnerRig r;
     r.run(lines({"G27 #FWD", "G01 X1", "#BACK", "G01 X2", "G27 #END", "#FWD", "G01 X3", "G26 #BACK",

@@ -5,6 +5,7 @@
 #include "mainwindow/ProgramFiles.h"
 #include "ServedBoard.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QPlainTextEdit>
@@ -16,16 +17,37 @@ namespace {
 
 const QString kExitQuestion = QLatin1String(ProgramFiles::kExitNotSavedMessage);
 
+// The M00 stop window: what happens meanwhile, then Continue or Stop.
+class ScriptedStops final : public RunDialogs {
+public:
+    void ShowKeyPause() override {}
+    StopChoice ShowStopWindow(const QString&, const QString&, bool) override {
+        ++stops;
+        if (onStop)
+            onStop();
+        return {stop, false};
+    }
+    void ShowJogWindow(bool) override {}
+    void ShowKeyAbort() override {}
+    int stops = 0;
+    bool stop = false;
+    std::function<void()> onStop;
+};
+
+const QByteArray kCallingPart = "G90\r\nG00 X0.5 Z0\r\nG25 #GRV\r\nG00 X0.6\r\nM02\r\n";
+
 struct WorkCopyWindow : ServedBoardWindow {
     // PART.CNC calls the subprogram file GRV.CNC in the cnc folder; the operator then types a
     // first line, which is not saved.
     QString part;
+    QByteArray partFile;
     QString typed;
-    WorkCopyWindow() {
+    ScriptedStops stops;
+    explicit WorkCopyWindow(const QByteArray& partText = kCallingPart) : partFile(partText) {
+        w.setRunDialogs(&stops);
         EXPECT_TRUE(QDir(home.path()).mkdir(QStringLiteral("cnc")));
         write(QStringLiteral("cnc/GRV.CNC"), "G01 X0.45 F10\r\nG00 X0.55\r\nM17\r\n");
-        part = write(QStringLiteral("PART.CNC"),
-                     "G90\r\nG00 X0.5 Z0\r\nG25 #GRV\r\nG00 X0.6\r\nM02\r\n");
+        part = write(QStringLiteral("PART.CNC"), partText);
         state.Program.ProgramPath = part;
         EXPECT_EQ(w.load2(0), 0);
         w.ShowProgramName();
@@ -163,5 +185,71 @@ TEST(WorkCopy, GivingUpAfterAnErrorInASubprogramAsksAboutTheTypedProgram) {
         EXPECT_TRUE(text.contains(QStringLiteral("G25 #GRV")));
         EXPECT_FALSE(text.contains(QStringLiteral("X1999")));
         EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    }
+}
+
+// Another program removes the run copy, or puts a folder or a text of its own in its place,
+// while a subprogram file or a chained file runs (the subprogram's work copy goes too): however
+// the run ends, the editor holds the program typed before F5, under its own name and still
+// unsaved, and nothing has been written to its file.
+TEST(WorkCopy, TheTypedProgramComesBackWhateverBecameOfTheRunCopy) {
+    enum class Damage { Removed, Folder, OtherText };
+    const struct Case {
+        const char* what;
+        QByteArray part;
+        QByteArray sub;  // cnc/GRV.CNC, which runs from its second line
+        QByteArray next; // NEXT.CNC
+        bool stop;       // Stop in the M00 window
+        Damage damage;
+    } cases[] = {
+        {"M17 return, run copy removed", kCallingPart, "(GRV)\r\nG01 X0.45 F10\r\nM00\r\nM17\r\n",
+         "", false, Damage::Removed},
+        {"M30 in the subprogram, a folder in its place", kCallingPart,
+         "(GRV)\r\nG01 X0.45 F10\r\nM00\r\nM30\r\n", "", false, Damage::Folder},
+        {"Stop in the subprogram, another text in its place", kCallingPart,
+         "(GRV)\r\nG01 X0.45 F10\r\nM00\r\nG00 X0.55\r\nM17\r\n", "", true, Damage::OtherText},
+        {"end of a chained file, another text in its place",
+         "G90\r\nG00 X0.5 Z0\r\nG95 #NEXT\r\nG00 X0.6\r\n", "(GRV)\r\nM17\r\n",
+         "G00 X0.45\r\nM00\r\nG00 X0.55\r\n", false, Damage::OtherText},
+    };
+    for (const bool machine : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(machine ? "Machine mode, " : "Graphic mode, ") + c.what);
+            WorkCopyWindow r(c.part);
+            r.write(QStringLiteral("cnc/GRV.CNC"), c.sub);
+            r.write(QStringLiteral("NEXT.CNC"), c.next);
+            const QString runCopy = r.home.file(QStringLiteral("Autorun.tmp"));
+            r.stops.stop = c.stop;
+            r.stops.onStop = [&] {
+                QFile::remove(r.home.file(QStringLiteral("work.tmp")));
+                QFile::remove(runCopy);
+                if (c.damage == Damage::Folder)
+                    ASSERT_TRUE(QDir(r.home.path()).mkdir(QStringLiteral("Autorun.tmp")));
+                else if (c.damage == Damage::OtherText)
+                    r.write(QStringLiteral("Autorun.tmp"), "G00 X0.9\r\nG00 X0.8\r\n");
+            };
+            r.selectMode(machine);
+            // No return to the start; OK to the rest.
+            r.prompts.onBox = [&](const ScriptedPrompts::Box& box) {
+                if (box.text.startsWith(QStringLiteral("Tool not at start")))
+                    r.prompts.answers.push_front(AnswerNo);
+            };
+
+            r.action("mnuRunAutoRun")->trigger();
+
+            EXPECT_EQ(r.stops.stops, 1);
+            const QStringList boxes = r.boxTexts();
+            EXPECT_TRUE(boxes.filter(QStringLiteral("Autorun.tmp"), Qt::CaseInsensitive).isEmpty())
+                << boxes.join('|').toStdString();
+            QStringList typedLines = r.typed.split(QStringLiteral("\r\n"));
+            while (!typedLines.isEmpty() && typedLines.back().isEmpty())
+                typedLines.removeLast();
+            EXPECT_EQ(r.state.Program.ProgramLines.mid(1, r.state.Program.ProgramLineCount),
+                      typedLines);
+            QFile file(r.part);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), r.partFile);
+            r.expectTheTypedProgramAskedAbout();
+        }
     }
 }
