@@ -566,4 +566,47 @@ INSTANTIATE_TEST_SUITE_P(
                       TecoCase{"TecoButtonSilent", TecoFault::Silent, true, kNoAnswer}),
     [](const ::testing::TestParamInfo<TecoCase>& info) { return std::string(info.param.name); });
 
+// A cut at constant surface speed sets the TECO drive's speed on every poll; a drive that falls
+// silent during it says so once, and the cut is cancelled ("Q") with nothing moved after it.
+TEST(frmMainTecoCut, ADriveSilentDuringTheCutStopsItWithOneBox) {
+    TecoWindow r;
+    ASSERT_TRUE(r.state.SpindleLink.Teco7300CVPresent) << "the drive was not connected";
+    r.load(program("M03 S800\r\nG96 S300", "G01 X0.05 F5"));
+    qsizetype faultAt = -1;
+    r.prompts.onBox = [&](const ScriptedPrompts::Box& box) {
+        if (faultAt < 0 && box.text == QLatin1String(kNoAnswer))
+            faultAt = r.commandLog().size();
+    };
+    QTimer cutting;
+    QObject::connect(&cutting, &QTimer::timeout, [&] {
+        const QStringList log = r.commandLog();
+        if (std::count_if(log.begin(), log.end(), motionCommand) >= 2) {
+            r.teco.injectFault(TecoSimulator::Fault::Silent);
+            cutting.stop();
+        }
+    });
+    r.clearLog();
+    cutting.start(1);
+    r.action("mnuRunAutoRun")->trigger();
+    cutting.stop();
+    QStringList shown;
+    for (const auto& b : r.prompts.boxes)
+        shown << b.text.section(QLatin1Char('\n'), 0, 2).simplified();
+    EXPECT_EQ(shown.count(QLatin1String(kNoAnswer)), 1) << shown.join('|').toStdString();
+    EXPECT_EQ(r.summary(), QStringLiteral("Program Stopped.")) << shown.join('|').toStdString();
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    ASSERT_GE(faultAt, 0) << shown.join('|').toStdString();
+    const QStringList after = r.commandLog().mid(faultAt);
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_EQ(after.first(), QStringLiteral("Q")) << squeezed(after).toStdString();
+    for (const QString& command : after)
+        EXPECT_FALSE(motionCommand(command)) << squeezed(after).toStdString();
+    const QString line = QStringLiteral("SPINDLE|TecoSilentDuringTheCut|") + r.summary() +
+                         QLatin1Char('|') + shown.join(QStringLiteral(" / ")) + QLatin1Char('|') +
+                         squeezed(after);
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+    ::testing::Test::RecordProperty("spindle", line.toStdString());
+}
+
 } // namespace
