@@ -44,6 +44,9 @@ constexpr int kReplyTimeoutMs = 1000;
 
 const QString kTitle = QStringLiteral("Teco 7300CV Error");
 const QString kDefaultsTitle = QStringLiteral("Write Default Teco 7300 Settings");
+const QString kNoAnswer =
+    QStringLiteral("The spindle drive does not answer: check its power and cable.");
+const QString kNotStarted = QStringLiteral("The spindle drive did not start the spindle.");
 
 QByteArray request(uint8_t function, uint16_t reg, uint16_t value) {
     QByteArray r(6, '\0');
@@ -61,6 +64,19 @@ QByteArray request(uint8_t function, uint16_t reg, uint16_t value) {
 TecoDriveLink::TecoDriveLink(Records records, Services services)
     : r_(records), s_(std::move(services)) {}
 
+MsgAnswer TecoDriveLink::ask(const QString& text, MsgButtons buttons, MsgIcon icon,
+                             const QString& title) {
+    ++boxesShown_;
+    return s_.prompts.messageBox(text, buttons, icon, title);
+}
+
+void TecoDriveLink::refused(int boxesBefore, const QString& why) {
+    // The caller stops the run (or leaves the spindle off) without a word of its own: the
+    // operator learns why here, unless a box of this command already said what went wrong.
+    if (boxesShown_ == boxesBefore && !r_.drive.SpindleDetecting())
+        ask(why, MsgButtons::OkOnly, MsgIcon::Exclamation, kTitle);
+}
+
 void TecoDriveLink::caption(const QString& text) {
     s_.window.setOutputsCaption(text);
 }
@@ -72,6 +88,7 @@ bool TecoDriveLink::openLine(int16_t commPort, const QString& rate, const QStrin
     drive_line::reportPortError(s_.prompts, QStringLiteral("Teco7300_InitComm"), commPort,
                                 s_.line.errorNumber() == EBUSY, s_.line.errorString(),
                                 r_.drive.Teco7300CVConnectionError);
+    ++boxesShown_;
     return false;
 }
 
@@ -112,7 +129,7 @@ bool TecoDriveLink::InitComm(int16_t commPort, QString& baud, QString& settings)
     r_.drive.TecoHzLimit = first > 0 && first == second ? first : -1;
     if (r_.drive.TecoHzLimit == -1) {
         if (!r_.drive.SpindleDetecting()) {
-            const MsgAnswer a = s_.prompts.messageBox(
+            const MsgAnswer a = ask(
                 QStringLiteral("Teco7300_InitComm Error:\n\n"
                                "Cannot communicate with the Teco 7300 VFD controller. \n\n"
                                "If you have a VFD, verify that it is turned on or check the "
@@ -150,9 +167,8 @@ int32_t TecoDriveLink::CloseComm() {
 }
 
 void TecoDriveLink::sendFailed() {
-    const MsgAnswer a =
-        s_.prompts.messageBox(QStringLiteral("DL_SendCommand Error:\n\n") + s_.line.errorString(),
-                              MsgButtons::RetryCancel, MsgIcon::None);
+    const MsgAnswer a = ask(QStringLiteral("DL_SendCommand Error:\n\n") + s_.line.errorString(),
+                            MsgButtons::RetryCancel, MsgIcon::None);
     if (a != AnswerRetry)
         return;
     MachineSettings& st = r_.settings;
@@ -174,8 +190,8 @@ bool TecoDriveLink::writeRegister(uint16_t reg, int64_t value) {
     if (reply.kind != TecoReply::Kind::Exception)
         return true;
     if (!r_.drive.SpindleDetecting())
-        s_.prompts.messageBox(tecoExceptionText(reply.function, reply.exception),
-                              MsgButtons::OkOnly, MsgIcon::Exclamation, kTitle);
+        ask(tecoExceptionText(reply.function, reply.exception), MsgButtons::OkOnly,
+            MsgIcon::Exclamation, kTitle);
     return false;
 }
 
@@ -266,15 +282,17 @@ std::optional<TecoDriveLink::SpeedCommand> TecoDriveLink::speedCommand(int32_t r
 int16_t TecoDriveLink::SetSpeed(int32_t rpm, bool wait) {
     const std::optional<SpeedCommand> cmd = speedCommand(rpm);
     if (!cmd) {
-        s_.prompts.messageBox(
-            QStringLiteral("The spindle speed cannot be set: the gear selection rpm and the "
+        ask(QStringLiteral("The spindle speed cannot be set: the gear selection rpm and the "
                            "drive's base frequency must both be above 0."),
             MsgButtons::OkOnly, MsgIcon::Exclamation, kTitle);
         return 1;
     }
     // A frequency the drive did not take is not its speed: nothing waits for it or records it.
-    if (!writeRegister(kFrequencyCommand, cmd->frequency))
+    const int boxesBefore = boxesShown_;
+    if (!writeRegister(kFrequencyCommand, cmd->frequency)) {
+        refused(boxesBefore, kNoAnswer);
         return kDriveRefused;
+    }
     if (wait && IsRunning()) {
         const double start = s_.clock.seconds();
         int32_t reading = 0;
@@ -299,6 +317,7 @@ int16_t TecoDriveLink::StartSpindle(int16_t direction, bool wait) {
         StopSpindle(true);
         return 1;
     }
+    const int boxesBefore = boxesShown_;
     for (int attempt = 1;; ++attempt) {
         writeRegister(kRunCommand, 2 * direction + 7);
         if (!wait) {
@@ -324,13 +343,17 @@ int16_t TecoDriveLink::StartSpindle(int16_t direction, bool wait) {
             caption(QStringLiteral("Outputs:"));
             return timedOut ? -1 : 1;
         }
-        if (attempt > 1)
+        if (attempt > 1) {
+            refused(boxesBefore, kNotStarted);
             return kDriveRefused;
+        }
         MachineSettings& st = r_.settings;
         r_.drive.Teco7300CVPresent = InitComm(st.SpindleControlComPort, st.SerialSpindleBaudRate,
                                               st.SerialSpindleCommSettings);
-        if (!r_.drive.Teco7300CVPresent)
+        if (!r_.drive.Teco7300CVPresent) {
+            refused(boxesBefore, kNotStarted);
             return kDriveRefused;
+        }
         SetSpeed(r_.drive.svLastRpm, false);
     }
 }
@@ -405,31 +428,30 @@ void TecoDriveLink::WriteDefaults(const QString& fileName) {
         return;
     QFile file(s_.paths.filePath(name));
     if (!file.open(QIODevice::ReadOnly)) {
-        s_.prompts.messageBox(QStringLiteral("Error: 53\nFile not found: ") + name,
-                              MsgButtons::OkOnly, MsgIcon::Exclamation, kDefaultsTitle);
+        ask(QStringLiteral("Error: 53\nFile not found: ") + name, MsgButtons::OkOnly,
+            MsgIcon::Exclamation, kDefaultsTitle);
         return;
     }
     const DriveParameterFile parsed = readDriveParameterFile(fromCp1252(file.readAll()));
     file.close();
     if (!parsed.ok) {
-        s_.prompts.messageBox(QStringLiteral("Error: line %1 of %2\n%3.\n\nNothing was written "
-                                             "to the drive.")
-                                  .arg(parsed.badLine)
-                                  .arg(name, parsed.problem),
-                              MsgButtons::OkOnly, MsgIcon::Exclamation, kDefaultsTitle);
+        ask(QStringLiteral("Error: line %1 of %2\n%3.\n\nNothing was written "
+                           "to the drive.")
+                .arg(parsed.badLine)
+                .arg(name, parsed.problem),
+            MsgButtons::OkOnly, MsgIcon::Exclamation, kDefaultsTitle);
         return;
     }
     if (parsed.parameters.empty()) {
-        s_.prompts.messageBox(QStringLiteral("The file ") + name +
-                                  QStringLiteral(" holds no drive parameters to write."),
-                              MsgButtons::OkOnly, MsgIcon::Exclamation, kDefaultsTitle);
+        ask(QStringLiteral("The file ") + name +
+                QStringLiteral(" holds no drive parameters to write."),
+            MsgButtons::OkOnly, MsgIcon::Exclamation, kDefaultsTitle);
         return;
     }
-    const MsgAnswer a = s_.prompts.messageBox(
-        QStringLiteral("Write %1 parameters from %2 to the Teco 7300CV drive?")
-            .arg(parsed.parameters.size())
-            .arg(name),
-        MsgButtons::YesNo, MsgIcon::Question, kDefaultsTitle);
+    const MsgAnswer a = ask(QStringLiteral("Write %1 parameters from %2 to the Teco 7300CV drive?")
+                                .arg(parsed.parameters.size())
+                                .arg(name),
+                            MsgButtons::YesNo, MsgIcon::Question, kDefaultsTitle);
     if (a != AnswerYes)
         return;
     for (const DriveParameter& p : parsed.parameters) {

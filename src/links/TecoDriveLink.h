@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/OperatorPrompts.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -10,7 +12,6 @@ class Clock;
 class DriveWindow;
 class EventPump;
 class ModbusLine;
-class OperatorPrompts;
 struct ControllerLink;
 struct MachineSettings;
 struct MachineState;
@@ -80,9 +81,17 @@ private:
     // Function 3 for one register; nullopt when no valid reply came.
     std::optional<uint16_t> readRegister(uint16_t reg);
     void sendFailed();
+    // Every box this link shows goes through here, so that a refusal can tell whether the
+    // operator already heard of the fault behind it.
+    MsgAnswer ask(const QString& text, MsgButtons buttons, MsgIcon icon,
+                  const QString& title = QString());
+    // Says why a start or speed command is refused, once: nothing when this command's own
+    // boxes (a drive exception, a port error, the re-opening's question) have told already.
+    void refused(int boxesBefore, const QString& why);
     void caption(const QString& text);
     bool openLine(int16_t commPort, const QString& rate, const QString& line);
 
     Records r_;
     Services s_;
+    int boxesShown_ = 0;
 };

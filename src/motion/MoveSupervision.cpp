@@ -252,12 +252,13 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
 
         showCounters(hv[1], hv[2]);
         const bool sorvexOnline = set.SerialSpindleControl == 1 && r_.spindle.SorvexOnline;
-        followSurfaceSpeed();
+        const bool speedTaken = followSurfaceSpeed();
         if (serialDriveSelected() && run.ThreadingMove != 0)
             slowForThreadEnd(threading);
-        // The operator gave the drive up over a fault it reported during the move: its spindle
-        // can no longer be trusted to turn at the speed asked for, so the cut stops here.
-        if (sorvexOnline && !r_.spindle.SorvexOnline) {
+        // The operator gave the drive up over a fault it reported during the move, or the drive
+        // did not take the speed: its spindle can no longer be trusted to turn at the speed
+        // asked for, so the cut stops here.
+        if (!speedTaken || (sorvexOnline && !r_.spindle.SorvexOnline)) {
             stopForLostDrive();
             return;
         }
@@ -314,22 +315,24 @@ void MoveSupervision::stopFromPanel() {
     s_.pump.yield();
 }
 
-void MoveSupervision::followSurfaceSpeed() {
+bool MoveSupervision::followSurfaceSpeed() {
     const InterpreterState& in = r_.interp;
     const MachineSettings& set = r_.settings;
     if (!(in.CssSurfaceSpeed > 0 && in.CssOn && serialDriveSelected()))
-        return;
+        return true;
     const float radius =
         std::fabs(s_.steps.XStepsToUnits(r_.link.HVParam[1]) + r_.machine.CoordOffsetX);
     if (!(radius > 0))
-        return;
+        return true;
     const int32_t whole = CssSpindleRpm(set, in.CssSValue, radius);
     if (set.SerialSpindleControl == 1 && r_.spindle.SorvexOnline) {
         s_.drives.svSetSpindleSpeedNoWait(whole);
     } else if (set.Teco7300CVSpindle && r_.spindle.Teco7300CVPresent) {
-        s_.drives.Teco7300_SetSpeed(whole, false);
+        if (s_.drives.Teco7300_SetSpeed(whole, false) == kDriveRefused)
+            return false;
         s_.threading.Teco7300_ShowRPM();
     }
+    return true;
 }
 
 void MoveSupervision::slowForThreadEnd(ThreadingPoll& t) {

@@ -91,7 +91,8 @@ private:
     void endOfMove(bool waitTillToolStops, int32_t attempts);
     void stopFromPanel();
     void serveHeldMotion();
-    void followSurfaceSpeed();
+    // False when the TECO drive did not take the speed: the cut cannot go on at it.
+    bool followSurfaceSpeed();
     // Cancels the move on the board and stops the run.
     void stopForLostDrive();
     struct ThreadingPoll {

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -125,6 +126,19 @@ const QString kSpindleOn = QStringLiteral("C1,0"); // the RX720's outputs are ac
 
 bool spindleBox(const QString& text) {
     return text.startsWith(QStringLiteral("Spindle Communication Error."));
+}
+
+// What the TECO link says when it refuses a start or a speed.
+const char* const kNotStarted = "The spindle drive did not start the spindle.";
+const char* const kNoAnswer = "The spindle drive does not answer: check its power and cable.";
+
+// The Sorvex link's own box is the one word on its fault: once, and nothing more about it.
+void expectOnlyTheDrivesOwnBox(const QStringList& boxes) {
+    EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(), spindleBox), 1)
+        << boxes.join('|').toStdString();
+    EXPECT_FALSE(boxes.contains(QLatin1String(kNotStarted)) ||
+                 boxes.contains(QLatin1String(kNoAnswer)))
+        << boxes.join('|').toStdString();
 }
 
 // The window over the board, with its spindle driven by the Sorvex drive on COM2.
@@ -287,6 +301,7 @@ TEST_P(frmMainSorvexRun, NoStopsTheRunAndYesGoesOnOnceTheDriveAnswers) {
     for (const QString& b : boxes)
         told = told || (spindleBox(b) && b.contains(QLatin1String(c.boxText)));
     EXPECT_TRUE(told) << boxes.join('|').toStdString();
+    expectOnlyTheDrivesOwnBox(boxes);
     EXPECT_EQ(r.state.Run.ProgramRunning, 0);
     const QStringList log = r.commandLog();
     const QStringList after = log.mid(r.faultAt);
@@ -384,6 +399,7 @@ TEST_P(frmMainSorvexButton, ADriveThatDoesNotStartLeavesTheSpindleOff) {
     qobject_cast<QAbstractButton*>(r.widget("cmdSpindleCtrl"))->click();
     ASSERT_TRUE(asked);
     ASSERT_GE(r.faultAt, 0) << "the drive's box never came";
+    expectOnlyTheDrivesOwnBox(r.boxTexts());
     EXPECT_FALSE(r.spindleOutputOn());
     r.expectSpindleShownOff();
     r.report(QLatin1String(c.name), r.commandLog().mid(r.faultAt));
@@ -459,14 +475,16 @@ enum class TecoFault { NeverRuns, Silent, SilentOnceTurning };
 struct TecoCase {
     const char* name;
     TecoFault fault;
-    bool button; // the spindle button, else M03 in a run
+    bool button;         // the spindle button, else M03 in a run
+    const char* boxText; // the one box that says why
 };
 
 class frmMainTecoStart : public ::testing::TestWithParam<TecoCase> {};
 
 // A TECO drive that takes the run command but never reports running (tripped), or that no
 // longer answers, has not started the spindle: a run stops at the M03 with nothing moved after
-// it, and the spindle button leaves the output off; nothing shows the spindle running.
+// it, and the spindle button leaves the output off; nothing shows the spindle running. The
+// operator is told why in one box, before the run's summary.
 TEST_P(frmMainTecoStart, ADriveThatDoesNotRunStopsTheRunAndLeavesTheSpindleOff) {
     const TecoCase c = GetParam();
     TecoWindow r;
@@ -517,6 +535,17 @@ TEST_P(frmMainTecoStart, ADriveThatDoesNotRunStopsTheRunAndLeavesTheSpindleOff) 
     QStringList shown;
     for (const auto& b : r.prompts.boxes)
         shown << b.text.section(QLatin1Char('\n'), 0, 2).simplified();
+    EXPECT_EQ(shown.count(QLatin1String(c.boxText)), 1) << shown.join('|').toStdString();
+    EXPECT_FALSE(shown.contains(QLatin1String(c.boxText == kNoAnswer ? kNotStarted : kNoAnswer)))
+        << shown.join('|').toStdString();
+    if (!c.button) {
+        const qsizetype why = shown.indexOf(QLatin1String(c.boxText));
+        qsizetype stopped = -1;
+        for (qsizetype i = 0; i < shown.size() && stopped < 0; ++i)
+            if (shown[i].startsWith(QLatin1String("Program Stopped.")))
+                stopped = i;
+        EXPECT_LT(why, stopped) << shown.join('|').toStdString();
+    }
     const QString line = QStringLiteral("SPINDLE|") + QLatin1String(c.name) + QLatin1Char('|') +
                          (c.button ? QStringLiteral("-") : r.summary()) + QLatin1Char('|') +
                          shown.join(QStringLiteral(" / ")) + QLatin1Char('|') + squeezed(after);
@@ -527,10 +556,57 @@ TEST_P(frmMainTecoStart, ADriveThatDoesNotRunStopsTheRunAndLeavesTheSpindleOff) 
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, frmMainTecoStart,
-    ::testing::Values(TecoCase{"TecoNeverRunsAtM03", TecoFault::NeverRuns, false},
-                      TecoCase{"TecoSilentAtM03", TecoFault::Silent, false},
-                      TecoCase{"TecoSilentAtTheSpeedChange", TecoFault::SilentOnceTurning, false},
-                      TecoCase{"TecoButtonNeverRuns", TecoFault::NeverRuns, true}),
+    ::testing::Values(TecoCase{"TecoNeverRunsAtM03", TecoFault::NeverRuns, false, kNotStarted},
+                      // The M03 line's S word finds the drive silent before the start.
+                      TecoCase{"TecoSilentAtM03", TecoFault::Silent, false, kNoAnswer},
+                      TecoCase{"TecoSilentAtTheSpeedChange", TecoFault::SilentOnceTurning, false,
+                               kNoAnswer},
+                      TecoCase{"TecoButtonNeverRuns", TecoFault::NeverRuns, true, kNotStarted},
+                      // The dialog's speed finds the drive silent: nothing is started after it.
+                      TecoCase{"TecoButtonSilent", TecoFault::Silent, true, kNoAnswer}),
     [](const ::testing::TestParamInfo<TecoCase>& info) { return std::string(info.param.name); });
+
+// A cut at constant surface speed sets the TECO drive's speed on every poll; a drive that falls
+// silent during it says so once, and the cut is cancelled ("Q") with nothing moved after it.
+TEST(frmMainTecoCut, ADriveSilentDuringTheCutStopsItWithOneBox) {
+    TecoWindow r;
+    ASSERT_TRUE(r.state.SpindleLink.Teco7300CVPresent) << "the drive was not connected";
+    r.load(program("M03 S800\r\nG96 S300", "G01 X0.05 F5"));
+    qsizetype faultAt = -1;
+    r.prompts.onBox = [&](const ScriptedPrompts::Box& box) {
+        if (faultAt < 0 && box.text == QLatin1String(kNoAnswer))
+            faultAt = r.commandLog().size();
+    };
+    QTimer cutting;
+    QObject::connect(&cutting, &QTimer::timeout, [&] {
+        const QStringList log = r.commandLog();
+        if (std::count_if(log.begin(), log.end(), motionCommand) >= 2) {
+            r.teco.injectFault(TecoSimulator::Fault::Silent);
+            cutting.stop();
+        }
+    });
+    r.clearLog();
+    cutting.start(1);
+    r.action("mnuRunAutoRun")->trigger();
+    cutting.stop();
+    QStringList shown;
+    for (const auto& b : r.prompts.boxes)
+        shown << b.text.section(QLatin1Char('\n'), 0, 2).simplified();
+    EXPECT_EQ(shown.count(QLatin1String(kNoAnswer)), 1) << shown.join('|').toStdString();
+    EXPECT_EQ(r.summary(), QStringLiteral("Program Stopped.")) << shown.join('|').toStdString();
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    ASSERT_GE(faultAt, 0) << shown.join('|').toStdString();
+    const QStringList after = r.commandLog().mid(faultAt);
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_EQ(after.first(), QStringLiteral("Q")) << squeezed(after).toStdString();
+    for (const QString& command : after)
+        EXPECT_FALSE(motionCommand(command)) << squeezed(after).toStdString();
+    const QString line = QStringLiteral("SPINDLE|TecoSilentDuringTheCut|") + r.summary() +
+                         QLatin1Char('|') + shown.join(QStringLiteral(" / ")) + QLatin1Char('|') +
+                         squeezed(after);
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+    ::testing::Test::RecordProperty("spindle", line.toStdString());
+}
 
 } // namespace

@@ -85,7 +85,11 @@ void frmSpindleMsg::cmdOK_Click() {
                                 QStringLiteral("Spindle Speed Error"));
             return;
         }
-        drives_.Teco7300_SetSpeed(int16_t(value), true);
+        // The drive has said why it did not take the speed; nothing is to start.
+        if (drives_.Teco7300_SetSpeed(int16_t(value), true) == kDriveRefused) {
+            reject();
+            return;
+        }
     }
     machine_.SpindleState = Option1_0->isChecked() ? 1 : 2;
     accept();
