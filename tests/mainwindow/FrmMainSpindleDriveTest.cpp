@@ -39,26 +39,6 @@ namespace {
 
 using Fault = SorvexSimulator::Fault;
 
-class BoardTimeClock final : public Clock {
-public:
-    double seconds() const override {
-        return 1000.0 +
-               ServedBoard::kSpeedUp *
-                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    }
-    void sleepMs(int ms) override {
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(int64_t(ms * 1000 / ServedBoard::kSpeedUp)));
-    }
-    QDateTime now() const override {
-        return QDateTime(QDate(2026, 1, 5), QTime(8, 0, 0))
-            .addMSecs(qRound64((seconds() - 1000.0) * 1000));
-    }
-
-private:
-    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
-
 // The Sorvex drive on a thread of its own, answering on the board's clock. Only the serving
 // thread touches it while it runs; the test reaches it under the lock.
 class ServedSorvex {

@@ -130,3 +130,25 @@ struct ServedBoardWindow : ServedBoard, MainWindowRig {
         });
     }
 };
+
+// A clock that runs as fast as the served board's moves, from a fixed day, so that the window's
+// timing and the board's log agree.
+class BoardTimeClock final : public Clock {
+public:
+    double seconds() const override {
+        return 1000.0 +
+               ServedBoard::kSpeedUp *
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+    void sleepMs(int ms) override {
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(int64_t(ms * 1000 / ServedBoard::kSpeedUp)));
+    }
+    QDateTime now() const override {
+        return QDateTime(QDate(2026, 1, 5), QTime(8, 0, 0))
+            .addMSecs(qRound64((seconds() - 1000.0) * 1000));
+    }
+
+private:
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
