@@ -26,10 +26,9 @@ protected:
 
 // The visible windows titled "Tool Offsets".
 QStringList offsetDialogs(const QString& display) {
-    const QString ids =
-        xTool(QStringLiteral("xdotool"),
-              {"search", "--onlyvisible", "--name", QStringLiteral("^%1").arg(kOffsetsTitle)},
-              display);
+    const QString ids = xTool(
+        QStringLiteral("xdotool"),
+        {"search", "--onlyvisible", "--name", QStringLiteral("^%1").arg(kOffsetsTitle)}, display);
     return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -55,9 +54,9 @@ TEST_F(JogWindowKeys, OneOffsetKeyOpensTheToolOffsetDialogOnce) {
     copies.useDisplay(display.name());
     QProcess& program = copies.startPrimary();
 
-    const QString mainWindow = waitForWindow(
-        [](const QString& t) { return t.startsWith(QLatin1String("Corvane Pro ")); },
-        display.name());
+    const QString mainWindow =
+        waitForWindow([](const QString& t) { return t.startsWith(QLatin1String("Corvane Pro ")); },
+                      display.name());
     ASSERT_FALSE(mainWindow.isEmpty()) << "no main window";
     x({"windowfocus", "--sync", mainWindow});
     x({"key", "ctrl+j"});
@@ -83,12 +82,13 @@ TEST_F(JogWindowKeys, OneOffsetKeyOpensTheToolOffsetDialogOnce) {
         x({"windowfocus", "--sync", jogWindow});
         x(press);
         const QString dialog = waitForWindow(
-            [](const QString& t) { return t.startsWith(QLatin1String(kOffsetsTitle)); }, display.name());
+            [](const QString& t) { return t.startsWith(QLatin1String(kOffsetsTitle)); },
+            display.name());
         ASSERT_FALSE(dialog.isEmpty()) << "no tool offset dialog";
         x({"windowfocus", "--sync", dialog});
         x({"key", "Escape"});
-        ASSERT_TRUE(waitUntil([&] { return !offsetDialogs(display.name()).contains(dialog); },
-                              kStartMs))
+        ASSERT_TRUE(
+            waitUntil([&] { return !offsetDialogs(display.name()).contains(dialog); }, kStartMs))
             << "Cancel did not close the dialog";
 
         // X zeroes the X counter, which the board sees as a load of its counters; a second

@@ -133,7 +133,8 @@ TEST(MachineRun, M95WaitsForTheExternalSignalOfTheStatusWord) {
         r.autoRun({QStringLiteral("G00 Z-0.25"), QStringLiteral("M95"), QStringLiteral("G00 X0.5"),
                    QStringLiteral("M02")});
         const QStringList texts = r.boxTexts();
-        const QString notReceived = QStringLiteral("External signal not received: program stopped.");
+        const QString notReceived =
+            QStringLiteral("External signal not received: program stopped.");
         if (signal) {
             EXPECT_EQ(r.sim.counters()[0], 4000) << "the line after M95 did not run";
             EXPECT_LT(r.clock.seconds() - started, 5.0);
