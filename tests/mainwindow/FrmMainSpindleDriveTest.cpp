@@ -34,7 +34,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -598,30 +597,22 @@ TEST(frmMainTecoCut, ADriveSilentAtTheThreadEndStopsThePassWithOneBox) {
     ASSERT_TRUE(r.state.SpindleLink.Teco7300CVPresent) << "the drive was not connected";
     r.state.Settings.ThreadingStartRpm = 300;
     r.load(QStringLiteral("G70\r\nG90\r\nG00 X0.1975 Z0.1\r\nM03 S300\r\n"
-                          "G33 X-0.02 Z-0.5 K0.05 Q2\r\nG80\r\nG00 X0.3 Z0.1\r\nM05\r\n"
+                          "G33 X-0.02 Z-1.5 K0.02 Q2\r\nG80\r\nG00 X0.3 Z0.1\r\nM05\r\n"
                           "M02\r\n"));
     qsizetype faultAt = -1;
     r.prompts.onBox = [&](const ScriptedPrompts::Box& box) {
         if (faultAt < 0 && box.text == QLatin1String(kNoAnswer))
             faultAt = r.commandLog().size();
     };
-    // Silent from the first reading of the drive's speed within a pass: the pass found the
-    // spindle at threading speed, and the next word to the drive is the slow-down.
-    const auto readsSpeed = [](const QByteArray& request) {
-        return request.size() >= 4 && uint8_t(request[1]) == 0x03 &&
-               ((uint8_t(request[2]) << 8) | uint8_t(request[3])) == 292;
-    };
+    // Silent once the first pass is under way: its start found the drive answering and the spindle at
+    // threading speed (the point where it slows is known), and the next word written to the
+    // drive is the slow-down near the end of the pass.
     bool inPass = false;
     QTimer threading;
     QObject::connect(&threading, &QTimer::timeout, [&] {
-        if (!inPass && r.state.Run.ThreadingMove != 0) {
+        if (r.state.Run.ThreadingMove != 0 && r.state.SpindleLink.svDecelAt > 0 &&
+            r.state.Interpreter.CyclePass == 1) {
             inPass = true;
-            r.teco.clearRequests();
-        }
-        if (!inPass)
-            return;
-        const std::vector<QByteArray> requests = r.teco.requests();
-        if (std::any_of(requests.begin(), requests.end(), readsSpeed)) {
             r.teco.injectFault(TecoSimulator::Fault::Silent);
             threading.stop();
         }
