@@ -409,13 +409,11 @@ void TecoDriveLink::SetGearRPM(int32_t rpm) {
         writeRegister(kGearRpm, rpm);
 }
 
-bool TecoDriveLink::CheckEnd(double zAccumulated, double, int32_t slowRpm,
-                             float vDistLastUpdateCycle) {
-    bool slowed = false;
-    if (std::abs(double(vDistLastUpdateCycle)) + std::abs(zAccumulated) > r_.drive.svDecelAt) {
-        SetSpeed(slowRpm, false);
-        slowed = true;
-    }
+int16_t TecoDriveLink::CheckEnd(double zAccumulated, double, int32_t slowRpm,
+                                float vDistLastUpdateCycle) {
+    int16_t slowed = 0;
+    if (std::abs(double(vDistLastUpdateCycle)) + std::abs(zAccumulated) > r_.drive.svDecelAt)
+        slowed = SetSpeed(slowRpm, false) == kDriveRefused ? kDriveRefused : int16_t(1);
     if (s_.window.scrollLockOn() && slowRpm != r_.drive.svLastRpm)
         s_.window.setFileInfoCaption(
             drive_line::threadingReadout(r_.drive.TecoZSpeed, r_.drive.svDecelAt));

@@ -61,7 +61,10 @@ public:
     bool IsRunning();
     int32_t GetHzLimit();
     int32_t GetBaseHz();
-    bool CheckEnd(double zAccumulated, double zTarget, int32_t slowRpm, float vDistLastUpdateCycle);
+    // Slows the drive to slowRpm once the pass is near its end: 1 slowed, 0 not yet, or
+    // kDriveRefused when the drive did not take the slow-down speed.
+    int16_t CheckEnd(double zAccumulated, double zTarget, int32_t slowRpm,
+                     float vDistLastUpdateCycle);
     // Writes the parameters of a default parameter file in the program folder, once the whole
     // file has been checked and the operator has agreed.
     void WriteDefaults(const QString& fileName);

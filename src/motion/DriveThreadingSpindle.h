@@ -23,7 +23,7 @@ public:
     int32_t Teco7300_AtSpeed() override { return teco_.AtSpeed(); }
     int16_t Teco7300_CheckEnd(float travelled, float targetZ, int16_t startRpm,
                               float stepPerPoll) override {
-        return teco_.CheckEnd(travelled, targetZ, startRpm, stepPerPoll) ? 1 : 0;
+        return teco_.CheckEnd(travelled, targetZ, startRpm, stepPerPoll);
     }
     void Teco7300_ShowRPM() override { teco_.ShowRPM(rpmCaption_); }
 

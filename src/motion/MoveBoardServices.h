@@ -35,7 +35,8 @@ public:
     virtual void SlowSpindleForThreading(float z, float targetZ, int16_t startRpm) = 0;
     // TECO 7300CV: 1 once the drive runs at the commanded speed.
     virtual int32_t Teco7300_AtSpeed() = 0;
-    // TECO 7300CV: slows the drive when the pass is near its end; 1 once slowed.
+    // TECO 7300CV: slows the drive when the pass is near its end; 1 once slowed, 0 not yet,
+    // kDriveRefused when the drive did not take the slow-down speed.
     virtual int16_t Teco7300_CheckEnd(float travelled, float targetZ, int16_t startRpm,
                                       float stepPerPoll) = 0;
     // TECO 7300CV: the drive's speed in the main window's rpm label.

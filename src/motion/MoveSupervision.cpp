@@ -252,12 +252,12 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
 
         showCounters(hv[1], hv[2]);
         const bool sorvexOnline = set.SerialSpindleControl == 1 && r_.spindle.SorvexOnline;
-        const bool speedTaken = followSurfaceSpeed();
-        if (serialDriveSelected() && run.ThreadingMove != 0)
-            slowForThreadEnd(threading);
+        bool speedTaken = followSurfaceSpeed();
+        if (serialDriveSelected() && run.ThreadingMove != 0 && !slowForThreadEnd(threading))
+            speedTaken = false;
         // The operator gave the drive up over a fault it reported during the move, or the drive
-        // did not take the speed: its spindle can no longer be trusted to turn at the speed
-        // asked for, so the cut stops here.
+        // did not take the speed (surface speed or the slow-down at the end of a thread): its
+        // spindle can no longer be trusted to turn at the speed asked for, so the cut stops here.
         if (!speedTaken || (sorvexOnline && !r_.spindle.SorvexOnline)) {
             stopForLostDrive();
             return;
@@ -335,7 +335,7 @@ bool MoveSupervision::followSurfaceSpeed() {
     return true;
 }
 
-void MoveSupervision::slowForThreadEnd(ThreadingPoll& t) {
+bool MoveSupervision::slowForThreadEnd(ThreadingPoll& t) {
     const MachineState& m = r_.machine;
     const MachineSettings& set = r_.settings;
     SpindleDriveLink& drive = r_.spindle;
@@ -372,6 +372,7 @@ void MoveSupervision::slowForThreadEnd(ThreadingPoll& t) {
         }
     }
     t.previousZ = z;
+    return t.slowed != kDriveRefused;
 }
 
 void MoveSupervision::endOfMove(bool waitTillToolStops, int32_t attempts) {

@@ -101,7 +101,8 @@ private:
         float previousZ = 0;
         int16_t passPolls = 0;
     };
-    void slowForThreadEnd(ThreadingPoll& t);
+    // False when the drive did not take the slow-down speed at the end of the pass.
+    bool slowForThreadEnd(ThreadingPoll& t);
     bool serialDriveSelected() const;
 
     Records r_;

@@ -371,6 +371,22 @@ TEST(TecoDriveLink, ThreadingSlowDownOnceTheDistanceIsPassed) {
     EXPECT_EQ(rig.drive.svLastRpm, 200);
 }
 
+// A drive that does not take the slow-down speed has not slowed: the caller is told so (and
+// stops the pass), the operator once, and the speed it did not take is not recorded.
+TEST(TecoDriveLink, ASilentDriveRefusesTheThreadingSlowDown) {
+    TecoRig rig;
+    ASSERT_TRUE(rig.init());
+    rig.link.SetSpeed(600, false);
+    rig.drive.svDecelAt = 0.5;
+    rig.prompts.boxes.clear();
+    rig.sim.injectFault(TecoSimulator::Fault::Silent);
+    EXPECT_EQ(rig.link.CheckEnd(0.3, -1.0, 200, 0.1f), 0) << "not yet near the end";
+    EXPECT_TRUE(rig.prompts.boxes.empty());
+    EXPECT_EQ(rig.link.CheckEnd(0.45, -1.0, 200, 0.1f), kDriveRefused);
+    EXPECT_EQ(rig.prompts.boxes.size(), 1u);
+    EXPECT_EQ(rig.drive.svLastRpm, 600);
+}
+
 // Move supervision reaches the drive through its threading spindle: at speed, the slow-down
 // near the end of the pass, and the speed in the rpm label.
 TEST(TecoDriveLink, SupervisionSlowsTheDriveThroughItsThreadingSpindle) {

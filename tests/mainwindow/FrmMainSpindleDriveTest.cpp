@@ -589,4 +589,57 @@ TEST(frmMainTecoCut, ADriveSilentDuringTheCutStopsItWithOneBox) {
     ::testing::Test::RecordProperty("spindle", line.toStdString());
 }
 
+// At the end of each thread pass the TECO drive is slowed to the threading start speed; a drive
+// that falls silent once the spindle is at threading speed does not take the slow-down, says so
+// once, and the pass is cancelled ("Q") with nothing moved after it.
+TEST(frmMainTecoCut, ADriveSilentAtTheThreadEndStopsThePassWithOneBox) {
+    TecoWindow r;
+    ASSERT_TRUE(r.state.SpindleLink.Teco7300CVPresent) << "the drive was not connected";
+    r.state.Settings.ThreadingStartRpm = 300;
+    r.load(QStringLiteral("G70\r\nG90\r\nG00 X0.1975 Z0.1\r\nM03 S300\r\n"
+                          "G33 X-0.02 Z-1.5 K0.02 Q2\r\nG80\r\nG00 X0.3 Z0.1\r\nM05\r\n"
+                          "M02\r\n"));
+    qsizetype faultAt = -1;
+    r.prompts.onBox = [&](const ScriptedPrompts::Box& box) {
+        if (faultAt < 0 && box.text == QLatin1String(kNoAnswer))
+            faultAt = r.commandLog().size();
+    };
+    // Silent once the first pass is under way: its start found the drive answering and the spindle at
+    // threading speed (the point where it slows is known), and the next word written to the
+    // drive is the slow-down near the end of the pass.
+    bool inPass = false;
+    QTimer threading;
+    QObject::connect(&threading, &QTimer::timeout, [&] {
+        if (r.state.Run.ThreadingMove != 0 && r.state.SpindleLink.svDecelAt > 0 &&
+            r.state.Interpreter.CyclePass == 1) {
+            inPass = true;
+            r.teco.injectFault(TecoSimulator::Fault::Silent);
+            threading.stop();
+        }
+    });
+    r.clearLog();
+    threading.start(1);
+    r.action("mnuRunAutoRun")->trigger();
+    threading.stop();
+    ASSERT_TRUE(inPass) << "no thread pass ran";
+    QStringList shown;
+    for (const auto& b : r.prompts.boxes)
+        shown << b.text.section(QLatin1Char('\n'), 0, 2).simplified();
+    EXPECT_EQ(shown.count(QLatin1String(kNoAnswer)), 1) << shown.join('|').toStdString();
+    EXPECT_EQ(r.summary(), QStringLiteral("Program Stopped.")) << shown.join('|').toStdString();
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    ASSERT_GE(faultAt, 0) << shown.join('|').toStdString();
+    const QStringList after = r.commandLog().mid(faultAt);
+    ASSERT_FALSE(after.isEmpty()) << shown.join('|').toStdString();
+    EXPECT_EQ(after.first(), QStringLiteral("Q")) << squeezed(after).toStdString();
+    for (const QString& command : after)
+        EXPECT_FALSE(motionCommand(command)) << squeezed(after).toStdString();
+    const QString line = QStringLiteral("SPINDLE|TecoSilentAtTheThreadEnd|") + r.summary() +
+                         QLatin1Char('|') + shown.join(QStringLiteral(" / ")) + QLatin1Char('|') +
+                         squeezed(after);
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+    ::testing::Test::RecordProperty("spindle", line.toStdString());
+}
+
 } // namespace
