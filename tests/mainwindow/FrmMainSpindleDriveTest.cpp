@@ -546,6 +546,29 @@ INSTANTIATE_TEST_SUITE_P(
                       TecoCase{"TecoButtonSilent", TecoFault::Silent, true, kNoAnswer}),
     [](const ::testing::TestParamInfo<TecoCase>& info) { return std::string(info.param.name); });
 
+// A cut the TECO drive fell silent in: one box says why, the run ends "Program Stopped.", and
+// from that box on the board gets the cancel ("Q") first and no motion at all.
+void expectOneBoxThenTheStop(TecoWindow& r, qsizetype faultAt, const char* name) {
+    QStringList shown;
+    for (const auto& b : r.prompts.boxes)
+        shown << b.text.section(QLatin1Char('\n'), 0, 2).simplified();
+    EXPECT_EQ(shown.count(QLatin1String(kNoAnswer)), 1) << shown.join('|').toStdString();
+    EXPECT_EQ(r.summary(), QStringLiteral("Program Stopped.")) << shown.join('|').toStdString();
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    ASSERT_GE(faultAt, 0) << shown.join('|').toStdString();
+    const QStringList after = r.commandLog().mid(faultAt);
+    ASSERT_FALSE(after.isEmpty()) << shown.join('|').toStdString();
+    EXPECT_EQ(after.first(), QStringLiteral("Q")) << squeezed(after).toStdString();
+    for (const QString& command : after)
+        EXPECT_FALSE(motionCommand(command)) << squeezed(after).toStdString();
+    const QString line = QStringLiteral("SPINDLE|") + QLatin1String(name) + QLatin1Char('|') +
+                         r.summary() + QLatin1Char('|') + shown.join(QStringLiteral(" / ")) +
+                         QLatin1Char('|') + squeezed(after);
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+    ::testing::Test::RecordProperty("spindle", line.toStdString());
+}
+
 // A cut at constant surface speed sets the TECO drive's speed on every poll; a drive that falls
 // silent during it says so once, and the cut is cancelled ("Q") with nothing moved after it.
 TEST(frmMainTecoCut, ADriveSilentDuringTheCutStopsItWithOneBox) {
@@ -569,24 +592,7 @@ TEST(frmMainTecoCut, ADriveSilentDuringTheCutStopsItWithOneBox) {
     cutting.start(1);
     r.action("mnuRunAutoRun")->trigger();
     cutting.stop();
-    QStringList shown;
-    for (const auto& b : r.prompts.boxes)
-        shown << b.text.section(QLatin1Char('\n'), 0, 2).simplified();
-    EXPECT_EQ(shown.count(QLatin1String(kNoAnswer)), 1) << shown.join('|').toStdString();
-    EXPECT_EQ(r.summary(), QStringLiteral("Program Stopped.")) << shown.join('|').toStdString();
-    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
-    ASSERT_GE(faultAt, 0) << shown.join('|').toStdString();
-    const QStringList after = r.commandLog().mid(faultAt);
-    ASSERT_FALSE(after.isEmpty());
-    EXPECT_EQ(after.first(), QStringLiteral("Q")) << squeezed(after).toStdString();
-    for (const QString& command : after)
-        EXPECT_FALSE(motionCommand(command)) << squeezed(after).toStdString();
-    const QString line = QStringLiteral("SPINDLE|TecoSilentDuringTheCut|") + r.summary() +
-                         QLatin1Char('|') + shown.join(QStringLiteral(" / ")) + QLatin1Char('|') +
-                         squeezed(after);
-    std::printf("%s\n", line.toLocal8Bit().constData());
-    std::fflush(stdout);
-    ::testing::Test::RecordProperty("spindle", line.toStdString());
+    expectOneBoxThenTheStop(r, faultAt, "TecoSilentDuringTheCut");
 }
 
 // At the end of each thread pass the TECO drive is slowed to the threading start speed; a drive
@@ -604,9 +610,9 @@ TEST(frmMainTecoCut, ADriveSilentAtTheThreadEndStopsThePassWithOneBox) {
         if (faultAt < 0 && box.text == QLatin1String(kNoAnswer))
             faultAt = r.commandLog().size();
     };
-    // Silent once the first pass is under way: its start found the drive answering and the spindle at
-    // threading speed (the point where it slows is known), and the next word written to the
-    // drive is the slow-down near the end of the pass.
+    // Silent once the first pass is under way: its start found the drive answering and the
+    // spindle at threading speed (the point where it slows is known), and the next word written
+    // to the drive is the slow-down near the end of the pass.
     bool inPass = false;
     QTimer threading;
     QObject::connect(&threading, &QTimer::timeout, [&] {
@@ -622,24 +628,7 @@ TEST(frmMainTecoCut, ADriveSilentAtTheThreadEndStopsThePassWithOneBox) {
     r.action("mnuRunAutoRun")->trigger();
     threading.stop();
     ASSERT_TRUE(inPass) << "no thread pass ran";
-    QStringList shown;
-    for (const auto& b : r.prompts.boxes)
-        shown << b.text.section(QLatin1Char('\n'), 0, 2).simplified();
-    EXPECT_EQ(shown.count(QLatin1String(kNoAnswer)), 1) << shown.join('|').toStdString();
-    EXPECT_EQ(r.summary(), QStringLiteral("Program Stopped.")) << shown.join('|').toStdString();
-    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
-    ASSERT_GE(faultAt, 0) << shown.join('|').toStdString();
-    const QStringList after = r.commandLog().mid(faultAt);
-    ASSERT_FALSE(after.isEmpty()) << shown.join('|').toStdString();
-    EXPECT_EQ(after.first(), QStringLiteral("Q")) << squeezed(after).toStdString();
-    for (const QString& command : after)
-        EXPECT_FALSE(motionCommand(command)) << squeezed(after).toStdString();
-    const QString line = QStringLiteral("SPINDLE|TecoSilentAtTheThreadEnd|") + r.summary() +
-                         QLatin1Char('|') + shown.join(QStringLiteral(" / ")) + QLatin1Char('|') +
-                         squeezed(after);
-    std::printf("%s\n", line.toLocal8Bit().constData());
-    std::fflush(stdout);
-    ::testing::Test::RecordProperty("spindle", line.toStdString());
+    expectOneBoxThenTheStop(r, faultAt, "TecoSilentAtTheThreadEnd");
 }
 
 } // namespace
