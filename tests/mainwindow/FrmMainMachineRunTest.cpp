@@ -442,9 +442,7 @@ TEST_P(frmMainExpressionStop, NothingOfTheLineRunsAfterStop) {
         std::fflush(stdout);
         if (c.machine) {
             ASSERT_GE(stoppedAfter, 0);
-            for (const QString& command : after)
-                EXPECT_TRUE(stopsOwnCommand(command))
-                    << command.toStdString() << " in " << squeezed(after).toStdString();
+            expectOnlyTheStopsOwnCommands(after);
             const auto outputs = r.onBoard([](BoardSimulator& sim) { return sim.outputs(); });
             EXPECT_EQ(outputs[1], 1) << "the spindle is on";
             EXPECT_EQ(outputs[2], 1) << "the coolant is on";

@@ -355,9 +355,7 @@ TEST_P(frmMainPauseStop, TheBoardStopsBeforeItsHoldIsReleased) {
     EXPECT_FALSE(r.moving());
     EXPECT_EQ(r.counters(), atBox) << "the board moved after the operator stopped it";
     // Nothing of the line after the stopped move, not even its speed, reaches the board.
-    for (const QString& command : after)
-        EXPECT_TRUE(stopsOwnCommand(command))
-            << command.toStdString() << " in " << squeezed(after).toStdString();
+    expectOnlyTheStopsOwnCommands(after);
     EXPECT_EQ(r.onBoard([](BoardSimulator& sim) { return sim.outputs(); })[2], 1)
         << "the coolant is on";
     EXPECT_EQ(r.state.Machine.CoolantOn, 0);
@@ -424,9 +422,7 @@ TEST_P(frmMainStepStop, TheLineAfterTheBoxIsNotRun) {
     ASSERT_EQ(boxes, 2);
     ASSERT_GE(stoppedAfter, 0);
     const QStringList after = r.commandLog().mid(stoppedAfter);
-    for (const QString& command : after)
-        EXPECT_TRUE(stopsOwnCommand(command))
-            << command.toStdString() << " in " << squeezed(after).toStdString();
+    expectOnlyTheStopsOwnCommands(after);
     const auto outputs = r.onBoard([](BoardSimulator& sim) { return sim.outputs(); });
     EXPECT_EQ(outputs[1], 1) << "the spindle is on";
     EXPECT_EQ(outputs[2], 1) << "the coolant is on";
@@ -485,9 +481,7 @@ TEST(frmMainInteractiveStop, StopInTheErrorBoxEndsTheTypedLine) {
     ASSERT_GE(stoppedAfter, 0);
     const QStringList log = r.commandLog();
     const QStringList after = log.mid(stoppedAfter, afterSecond - stoppedAfter);
-    for (const QString& command : after)
-        EXPECT_TRUE(stopsOwnCommand(command))
-            << command.toStdString() << " in " << squeezed(after).toStdString();
+    expectOnlyTheStopsOwnCommands(after);
     EXPECT_EQ(r.onBoard([](BoardSimulator& sim) { return sim.outputs(); })[1], 1)
         << "the spindle is on";
     EXPECT_EQ(r.state.Machine.SpindleState, 0);

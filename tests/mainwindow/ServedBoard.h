@@ -4,6 +4,7 @@
 #include "engine/RunEngine.h"
 #include "MainWindowRig.h"
 
+#include <gtest/gtest.h>
 #include <QRadioButton>
 #include <QRegularExpression>
 
@@ -96,6 +97,13 @@ inline bool stopsOwnCommand(const QString& command) {
     static const QRegularExpression own(
         QStringLiteral("^(Q|\\}|C\\d,1|F[\\d,]+|w[\\d,]*|E1?|S|\\$|/|>\\d+|%|\\?)$"));
     return own.match(command).hasMatch();
+}
+
+// What the board heard after a stop: nothing but the stop's own commands.
+inline void expectOnlyTheStopsOwnCommands(const QStringList& after) {
+    for (const QString& command : after)
+        EXPECT_TRUE(stopsOwnCommand(command))
+            << command.toStdString() << " in " << squeezed(after).toStdString();
 }
 
 // The main window with the shipped inch set-up, its RX720 on COM1 where the simulator answers.
