@@ -472,13 +472,15 @@ TEST(frmDXF, TheDrawingsOwnEntitiesAreDrawnBeyondTheBoundOfPoints) {
         const auto key = [](QPointF p) {
             return std::pair{std::llround(p.x() * 1e6), std::llround(p.y() * 1e6)};
         };
-        std::set<std::pair<long long, long long>> drawn;
+        std::vector<std::pair<long long, long long>> drawn;
+        drawn.reserve(static_cast<size_t>(outline.elementCount()));
         int textPoints = 0;
         for (int i = 0; i < outline.elementCount(); ++i) {
             const QPointF p = outline.elementAt(i);
-            drawn.insert(key(p));
+            drawn.push_back(key(p));
             textPoints += QRectF(-0.5, 4.5, 3, 1).contains(p) ? 1 : 0;
         }
+        std::sort(drawn.begin(), drawn.end());
         // Every own circle's four extremes, the line's ends, the arc's ends and middle.
         int missing = 0;
         for (const DxfEntity& e : r.import.drawing()->entities) {
@@ -493,7 +495,7 @@ TEST(frmDXF, TheDrawingsOwnEntitiesAreDrawnBeyondTheBoundOfPoints) {
             else if (e.kind == DxfEntity::Kind::Arc)
                 points = {{0.5, -0.5}, {1, -1}, {1 - 0.5 * M_SQRT1_2, -0.5 - 0.5 * M_SQRT1_2}};
             for (const QPointF& p : points)
-                if (!drawn.contains(key(p)) && ++missing <= 5)
+                if (!std::binary_search(drawn.begin(), drawn.end(), key(p)) && ++missing <= 5)
                     ADD_FAILURE() << e.type << " at line " << e.line << ": (" << p.x() << ", "
                                   << p.y() << ") is not drawn";
         }
