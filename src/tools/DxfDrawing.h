@@ -6,9 +6,9 @@
 
 // A DXF drawing as the import uses it: the entities of the drawing (its ENTITIES section) in
 // the file's order, and the block definitions that INSERT entities place. Coordinates are the
-// drawing's own, unscaled (an arc, circle or polyline that the file gives in the coordinates of
-// its mirrored plane, extrusion (0, 0, -1), is turned into them); angles are degrees,
-// counterclockwise from the drawing's x axis.
+// drawing's own, unscaled (an arc, circle, polyline or insert that the file gives in the
+// coordinates of its mirrored plane, extrusion (0, 0, -1), is turned into them); angles are
+// degrees, counterclockwise from the drawing's x axis.
 
 // Coordinates, radii, angles and scales beyond this are no lathe drawing: the reader refuses them,
 // and nothing the import computes from a drawing goes beyond it into a setting.
@@ -49,6 +49,13 @@ struct DxfEntity {
     double scaleX = 1;
     double scaleY = 1;
     double rotation = 0;
+    // Insert: a rectangular array of copies of the block, columns along the insert's own x axis
+    // (turned by its rotation, not scaled) and rows along its y axis, the first copy at p0.
+    // Counts below 1 place one copy.
+    int columns = 1;
+    int rows = 1;
+    double columnSpacing = 0;
+    double rowSpacing = 0;
     // Where the file gives the entity: its handle (group 5, empty when it has none) and the line
     // of its type name, counted from 1.
     std::string handle;
@@ -64,19 +71,28 @@ struct DxfEntity {
     bool paperSpace = false;
 };
 
+// Polyline flags of the two kinds of mesh: their vertices are corners of faces, not a path.
+constexpr int kDxfPolygonMesh = 16;
+constexpr int kDxfPolyfaceMesh = 64;
+
 struct DxfBlock {
     DxfPoint base;
     std::vector<DxfEntity> entities;
 };
 
-// The length unit the drawing declares in its header: $INSUNITS when it names inches or
-// millimetres, else $MEASUREMENT.
+// The units the drawing's lengths are converted in: those its header's $INSUNITS names (a
+// length unit of the imperial system gives inches, one of the metric system millimetres), else
+// those of $MEASUREMENT.
 enum class DxfUnits { Unknown, Inch, Millimetre };
 
 struct DxfDrawing {
     std::vector<DxfEntity> entities;
     std::map<std::string, DxfBlock> blocks;
     DxfUnits units = DxfUnits::Unknown;
+    // Inches or millimetres (units) per unit of the drawing's own lengths: 1 unless $INSUNITS
+    // names another length unit, whose name (plural, "metres") is then in unitName.
+    double unitScale = 1;
+    std::string unitName = {};
     // Groups other than comments that the file holds ahead of its first section; they belong
     // to no section and are passed over.
     int groupsBeforeFirstSection = 0;

@@ -23,14 +23,15 @@ public:
 
     void entities(const std::vector<DxfEntity>& list, const QTransform& t, int depth) {
         for (const DxfEntity& e : list) {
-            if (points_ > kDxfMostPoints) {
-                tooManyPoints_ = true;
-                return;
-            }
             // Every entity a block places is work, drawn or not: a tree of inserts that draws
-            // nothing still has to be walked. The drawing's own entities are each looked at
-            // once, so those after the inserts are drawn all the same.
+            // nothing still has to be walked. What blocks place is cut at both bounds; the
+            // drawing's own entities are each looked at once and always drawn, beyond the bound
+            // of points at a bounded cost each (see entity()).
             if (depth > 0) {
+                if (points_ > kDxfMostPoints) {
+                    tooManyPoints_ = true;
+                    return;
+                }
                 if (placed_ >= kDxfMostPlacedEntities) {
                     tooManyPlaced_ = true;
                     return;
@@ -44,6 +45,10 @@ public:
 
     QString leftOut() const {
         QStringList why;
+        if (polyfaceMeshes_)
+            why << QStringLiteral("polyface meshes");
+        if (polygonMeshes_)
+            why << QStringLiteral("polygon meshes");
         if (tooDeep_)
             why << QStringLiteral("blocks inserted more than %1 levels deep")
                        .arg(kDxfDeepestInsert);
@@ -51,10 +56,20 @@ public:
             why << QStringLiteral("inserts beyond the first %1 entities that blocks place")
                        .arg(kDxfMostPlacedEntities);
         if (tooManyPoints_)
-            why << QStringLiteral("what lies beyond the first %1 points").arg(kDxfMostPoints);
-        if (why.isEmpty())
-            return {};
-        return QStringLiteral("Not shown: ") + why.join(QStringLiteral("; ")) + QLatin1Char('.');
+            why << QStringLiteral("what blocks place beyond the first %1 points")
+                       .arg(kDxfMostPoints);
+        QString note;
+        if (!why.isEmpty())
+            note =
+                QStringLiteral("Not shown: ") + why.join(QStringLiteral("; ")) + QLatin1Char('.');
+        if (plain_) {
+            if (!note.isEmpty())
+                note += QLatin1Char(' ');
+            note += QStringLiteral("Beyond the first %1 points, arcs are drawn coarser and texts "
+                                   "as their boxes.")
+                        .arg(kDxfMostPoints);
+        }
+        return note;
     }
 
 private:
@@ -67,10 +82,19 @@ private:
             out_.path.lineTo(t.map(points[i]));
     }
 
+    // Beyond the bound of points the drawing's own entities are drawn plainly: arcs in steps of
+    // this many degrees rather than 5, bulges as chords, texts as boxes; none then costs more
+    // points than its record in the drawing takes memory.
+    static constexpr double kPlainStep = 45.0;
+
+    // Whether an entity of the drawing's own is drawn plainly (when it has curves).
+    bool plain(int depth) const { return depth == 0 && points_ > kDxfMostPoints; }
+
     // Points along the arc of the given centre and radius, counterclockwise from a to a + sweep
-    // (degrees; a negative sweep runs clockwise).
-    static void arcPoints(std::vector<QPointF>& out, QPointF c, double r, double a, double sweep) {
-        const int steps = std::max(2, static_cast<int>(std::ceil(std::fabs(sweep) / 5.0)));
+    // (degrees; a negative sweep runs clockwise), a point every `step` degrees at most.
+    static void arcPoints(std::vector<QPointF>& out, QPointF c, double r, double a, double sweep,
+                          double step) {
+        const int steps = std::max(2, static_cast<int>(std::ceil(std::fabs(sweep) / step)));
         for (int i = 0; i <= steps; ++i) {
             const double angle = radians(a + sweep * i / steps);
             out.emplace_back(c.x() + r * std::cos(angle), c.y() + r * std::sin(angle));
@@ -83,6 +107,8 @@ private:
         if (e.outOfPlane || e.paperSpace)
             return;
         std::vector<QPointF> pts;
+        const bool plainCurves = plain(depth);
+        const double step = plainCurves ? kPlainStep : 5.0;
         switch (e.kind) {
         case DxfEntity::Kind::Line:
             polyline({{e.p0.x, e.p0.y}, {e.p1.x, e.p1.y}}, t);
@@ -91,20 +117,32 @@ private:
             double sweep = std::fmod(e.endAngle - e.startAngle, 360.0);
             if (sweep <= 0)
                 sweep += 360.0;
-            arcPoints(pts, {e.p0.x, e.p0.y}, e.radius, e.startAngle, sweep);
+            arcPoints(pts, {e.p0.x, e.p0.y}, e.radius, e.startAngle, sweep, step);
             polyline(pts, t);
+            plain_ = plain_ || plainCurves;
             break;
         }
         case DxfEntity::Kind::Circle:
-            arcPoints(pts, {e.p0.x, e.p0.y}, e.radius, 0, 360);
+            arcPoints(pts, {e.p0.x, e.p0.y}, e.radius, 0, 360, step);
             polyline(pts, t);
+            plain_ = plain_ || plainCurves;
             break;
         case DxfEntity::Kind::Polyline:
-            polylinePoints(e, pts, kDxfMostPoints - points_);
+            // A mesh's vertices are corners of faces: a line through them is no shape of the
+            // drawing. It is left out, as the conversion leaves it out, and named.
+            if (e.flags & kDxfPolyfaceMesh) {
+                polyfaceMeshes_ = true;
+                break;
+            }
+            if (e.flags & kDxfPolygonMesh) {
+                polygonMeshes_ = true;
+                break;
+            }
+            polylinePoints(e, pts, depth);
             polyline(pts, t);
             break;
         case DxfEntity::Kind::Text:
-            text(e, t);
+            text(e, t, depth);
             break;
         case DxfEntity::Kind::Insert:
             insert(e, t, depth);
@@ -114,38 +152,69 @@ private:
         }
     }
 
-    // The polyline's points, at most `room` of them: a polyline of many vertices, each with an
-    // arc of nearly a whole turn, would otherwise have dozens of points for each byte of file.
-    void polylinePoints(const DxfEntity& e, std::vector<QPointF>& pts, long room) {
+    // The polyline's points. What a block places is cut off at the bound of points: a polyline
+    // of many vertices, each with an arc of nearly a whole turn, would otherwise have dozens of
+    // points for each byte of file. The drawing's own polylines keep every vertex, their arcs
+    // drawn as chords beyond the bound.
+    void polylinePoints(const DxfEntity& e, std::vector<QPointF>& pts, int depth) {
         const size_t n = e.vertices.size();
         if (n == 0)
             return;
+        const long room = kDxfMostPoints - points_;
         const bool closed = (e.flags & 1) != 0;
         pts.emplace_back(e.vertices[0].x, e.vertices[0].y);
         const size_t segments = closed ? n : n - 1;
         for (size_t i = 0; i < segments; ++i) {
-            if (static_cast<long>(pts.size()) > room) {
+            const bool over = static_cast<long>(pts.size()) > room;
+            if (over && depth > 0) {
                 tooManyPoints_ = true;
                 return;
             }
             const DxfVertex& a = e.vertices[i];
             const DxfVertex& b = e.vertices[(i + 1) % n];
             if (a.bulge != 0 && !dxfBulgeIsStraight(a, b)) {
-                const double sweep = dxfBulgeSweepDegrees(a.bulge);
-                const int steps = std::max(2, static_cast<int>(std::ceil(std::fabs(sweep) / 5.0)));
-                arc_.clear();
-                dxfBulgeInnerPoints(a, b, steps, arc_);
-                for (const DxfPoint& p : arc_)
-                    pts.emplace_back(p.x, p.y);
+                if (over) {
+                    plain_ = true;
+                } else {
+                    const double sweep = dxfBulgeSweepDegrees(a.bulge);
+                    const int steps =
+                        std::max(2, static_cast<int>(std::ceil(std::fabs(sweep) / 5.0)));
+                    arc_.clear();
+                    dxfBulgeInnerPoints(a, b, steps, arc_);
+                    for (const DxfPoint& p : arc_)
+                        pts.emplace_back(p.x, p.y);
+                }
             }
             pts.emplace_back(b.x, b.y);
         }
     }
 
-    void text(const DxfEntity& e, const QTransform& t) {
+    void text(const DxfEntity& e, const QTransform& t, int depth) {
         if (e.text.empty() || !(e.height > 0))
             return;
-        // A text's glyphs are laid out once, however often its block is placed.
+        QTransform place;
+        place.translate(e.p0.x, e.p0.y);
+        place.rotate(e.rotation);
+        place.scale(e.height / 100.0, -e.height / 100.0);
+        // Beyond the bound a text of the drawing's own is the box its glyphs fill: a text
+        // costs hundreds of points a character.
+        if (plain(depth)) {
+            const QRectF box = glyphsOf(e).boundingRect();
+            glyphs_.erase(&e); // looked at only this once
+            plain_ = true;
+            QPainterPath outline;
+            outline.addRect(box);
+            points_ += outline.elementCount();
+            out_.path.addPath((place * t).map(outline));
+            return;
+        }
+        const QPainterPath& glyphs = glyphsOf(e);
+        points_ += glyphs.elementCount();
+        out_.path.addPath((place * t).map(glyphs));
+    }
+
+    // A text's glyphs are laid out once, however often its block is placed.
+    const QPainterPath& glyphsOf(const DxfEntity& e) {
         auto [known, fresh] = glyphs_.try_emplace(&e);
         QPainterPath& glyphs = known->second;
         if (fresh) {
@@ -153,12 +222,7 @@ private:
             font.setPixelSize(100);
             glyphs.addText(0, 0, font, QString::fromStdString(e.text));
         }
-        QTransform place;
-        place.translate(e.p0.x, e.p0.y);
-        place.rotate(e.rotation);
-        place.scale(e.height / 100.0, -e.height / 100.0);
-        points_ += glyphs.elementCount();
-        out_.path.addPath((place * t).map(glyphs));
+        return glyphs;
     }
 
     void insert(const DxfEntity& e, const QTransform& t, int depth) {
@@ -169,12 +233,26 @@ private:
             tooDeep_ = tooDeep_ || !block->second.entities.empty();
             return;
         }
-        QTransform place;
-        place.translate(e.p0.x, e.p0.y);
-        place.rotate(e.rotation);
-        place.scale(e.scaleX, e.scaleY);
-        place.translate(-block->second.base.x, -block->second.base.y);
-        entities(block->second.entities, place * t, depth + 1);
+        if (block->second.entities.empty())
+            return;
+        // An array's copies are placed column by column along the insert's turned x axis, row
+        // by row along its y axis; each copy's entities count towards the bounds like any
+        // other, so a 32767 by 32767 array stops where they do.
+        const int columns = std::max(1, e.columns);
+        const int rows = std::max(1, e.rows);
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                if (tooManyPlaced_ || tooManyPoints_)
+                    return;
+                QTransform place;
+                place.translate(e.p0.x, e.p0.y);
+                place.rotate(e.rotation);
+                place.translate(column * e.columnSpacing, row * e.rowSpacing);
+                place.scale(e.scaleX, e.scaleY);
+                place.translate(-block->second.base.x, -block->second.base.y);
+                entities(block->second.entities, place * t, depth + 1);
+            }
+        }
     }
 
     const DxfDrawing& drawing_;
@@ -183,6 +261,9 @@ private:
     long points_ = 0;
     std::unordered_map<const DxfEntity*, QPainterPath> glyphs_;
     std::vector<DxfPoint> arc_; // a bulge's points, kept for the next one
+    bool polyfaceMeshes_ = false;
+    bool polygonMeshes_ = false;
+    bool plain_ = false; // some of the drawing's own entities were drawn plainly
     bool tooDeep_ = false;
     bool tooManyPlaced_ = false;
     bool tooManyPoints_ = false;

@@ -130,7 +130,7 @@ bool placesOrSizes(const std::string& type, int code) {
     if (type == "TEXT")
         return code == 40 || code == 50;
     if (type == "INSERT")
-        return code == 41 || code == 42 || code == 50;
+        return code == 41 || code == 42 || code == 44 || code == 45 || code == 50;
     return false;
 }
 
@@ -453,6 +453,8 @@ std::optional<QString> planSections(ByteSource& source, char lineEnd, Plan& plan
             }
             break;
         case State::Name:
+            if (isComment(g.code))
+                break;
             if (g.code != 2) {
                 plan.problem =
                     atLine(sectionLine) + QStringLiteral("a section starts without its name.");
@@ -629,12 +631,26 @@ public:
             e->scaleX = d.sx;
             e->scaleY = d.sy;
             e->rotation = d.angle;
+            e->columns = d.cols;
+            e->rows = d.rows;
+            e->columnSpacing = d.colSp;
+            e->rowSpacing = d.rowSp;
+            const Plane p = plane();
+            e->outOfPlane = p == Plane::Tilted;
+            if (p == Plane::Mirrored) {
+                // The plane's x axis is the drawing's -x: the placing, the turn and the
+                // columns all run mirrored, which is the same insert with its x scale negated.
+                e->p0.x = -d.ipx;
+                e->rotation = -d.angle;
+                e->scaleX = -d.sx;
+                e->columnSpacing = -d.colSp;
+            }
         }
     }
 
 private:
-    // Arcs, circles and polylines are given in the coordinates of their own plane, which the
-    // extrusion direction (groups 210, 220, 230) names. For (0, 0, 1) those are the drawing's;
+    // Arcs, circles, polylines and inserts are given in the coordinates of their own plane, which
+    // the extrusion direction (groups 210, 220, 230) names. For (0, 0, 1) those are the drawing's;
     // for (0, 0, -1), the plane of a mirrored part, the arbitrary axis rule makes the plane's x
     // axis the drawing's -x, its y axis the drawing's y. Any other plane is tilted against the
     // drawing's and has no place on a lathe's X-Z plane.
@@ -671,6 +687,50 @@ DxfEntity::Kind kindOf(const std::string& type) {
     if (type == "INSERT")
         return K::Insert;
     return K::Other;
+}
+
+// A length unit that $INSUNITS names, other than inches (1) and millimetres (4): its system
+// and its size in that system's unit (inches, millimetres); a unit of neither system is given in
+// millimetres.
+struct LengthUnit {
+    int code;
+    const char* name;
+    DxfUnits system;
+    double size;
+};
+
+constexpr double kMillimetresPerUsSurveyFoot = 1200'000.0 / 3937.0;
+constexpr LengthUnit kLengthUnits[] = {
+    {2, "feet", DxfUnits::Inch, 12.0},
+    {3, "miles", DxfUnits::Inch, 63360.0},
+    {5, "centimetres", DxfUnits::Millimetre, 10.0},
+    {6, "metres", DxfUnits::Millimetre, 1e3},
+    {7, "kilometres", DxfUnits::Millimetre, 1e6},
+    {8, "microinches", DxfUnits::Inch, 1e-6},
+    {9, "mils", DxfUnits::Inch, 1e-3},
+    {10, "yards", DxfUnits::Inch, 36.0},
+    {11, "angstroms", DxfUnits::Millimetre, 1e-7},
+    {12, "nanometres", DxfUnits::Millimetre, 1e-6},
+    {13, "microns", DxfUnits::Millimetre, 1e-3},
+    {14, "decimetres", DxfUnits::Millimetre, 1e2},
+    {15, "decametres", DxfUnits::Millimetre, 1e4},
+    {16, "hectometres", DxfUnits::Millimetre, 1e5},
+    {17, "gigametres", DxfUnits::Millimetre, 1e12},
+    {18, "astronomical units", DxfUnits::Unknown, 1.495978707e14},
+    {19, "light years", DxfUnits::Unknown, 9.4607304725808e18},
+    {20, "parsecs", DxfUnits::Unknown, 3.0856775814913673e19},
+    {21, "US survey feet", DxfUnits::Inch, kMillimetresPerUsSurveyFoot / 25.4},
+    {22, "US survey inches", DxfUnits::Inch, kMillimetresPerUsSurveyFoot / 12.0 / 25.4},
+    {23, "US survey yards", DxfUnits::Inch, 3.0 * kMillimetresPerUsSurveyFoot / 25.4},
+    {24, "US survey miles", DxfUnits::Inch, 5280.0 * kMillimetresPerUsSurveyFoot / 25.4},
+};
+
+// The unit of an $INSUNITS code; none for inches, millimetres, no unit (0) and unknown codes.
+const LengthUnit* lengthUnit(int code) {
+    for (const LengthUnit& u : kLengthUnits)
+        if (u.code == code)
+            return &u;
+    return nullptr;
 }
 
 // A name dxflib knows nothing of: it closes the previous entity and reads nothing more.
@@ -778,17 +838,44 @@ private:
             return unreadable();
         if (plan_.problem)
             return plan_.problem;
-        if (collector_.insUnits == 1)
-            drawing.units = DxfUnits::Inch;
-        else if (collector_.insUnits == 4)
-            drawing.units = DxfUnits::Millimetre;
-        else if (collector_.measurement == 1)
-            drawing.units = DxfUnits::Millimetre;
-        else if (collector_.measurement == 0)
-            drawing.units = DxfUnits::Inch;
+        units(drawing);
         if (drawing.entities.empty())
             return QStringLiteral("The drawing holds no entities.");
         return std::nullopt;
+    }
+
+    // The units the header declares. A length unit other than inches and millimetres is
+    // converted to the one of its own system, so that a round length stays round (50 mm, not
+    // 1.9685 in); $MEASUREMENT says which for a unit of neither system, and for a drawing whose
+    // $INSUNITS names no length (0, or a code of no unit).
+    void units(DxfDrawing& drawing) const {
+        const auto byMeasurement = [&] {
+            if (collector_.measurement == 1)
+                return DxfUnits::Millimetre;
+            if (collector_.measurement == 0)
+                return DxfUnits::Inch;
+            return DxfUnits::Unknown;
+        };
+        if (collector_.insUnits == 1 || collector_.insUnits == 4) {
+            drawing.units = collector_.insUnits == 1 ? DxfUnits::Inch : DxfUnits::Millimetre;
+            return;
+        }
+        const LengthUnit* unit = lengthUnit(collector_.insUnits);
+        if (!unit) {
+            drawing.units = byMeasurement();
+            return;
+        }
+        drawing.units = unit->system;
+        drawing.unitScale = unit->size;
+        if (unit->system == DxfUnits::Unknown) {
+            // Astronomical lengths are defined in metres: millimetres unless the drawing says
+            // inches.
+            drawing.units =
+                byMeasurement() == DxfUnits::Inch ? DxfUnits::Inch : DxfUnits::Millimetre;
+            if (drawing.units == DxfUnits::Inch)
+                drawing.unitScale /= 25.4;
+        }
+        drawing.unitName = unit->name;
     }
 
     // The next group into group_; false when the file no longer holds what the plan found.

@@ -83,17 +83,22 @@ public:
         write(QStringLiteral("G92 Z") + formatNumber(settings_.zStart, u"##0.####") +
               QStringLiteral(" X") + formatNumber(settings_.xStart, u"##0.####"));
         int paperSpace = 0;
-        for (const DxfEntity& e : drawing.entities) {
+        scale_ = drawing.unitScale;
+        for (const DxfEntity& drawn : drawing.entities) {
+            // A drawing in another length unit is cut in the inches or millimetres it declared
+            // with G70 or G71: its lengths are scaled as they are read, never its angles.
+            const DxfEntity& e = scale_ == 1.0 ? drawn : scaled(drawn);
             // A layout's sheet is drawn to another scale and origin than the part.
             if (e.paperSpace) {
                 ++paperSpace;
                 continue;
             }
             // A mesh's vertices are corners of faces, not a path along the part.
-            if (e.kind == DxfEntity::Kind::Polyline && (e.flags & (kPolygonMesh | kPolyfaceMesh))) {
-                noteLine(QString::fromStdString(e.type) +
-                         ((e.flags & kPolyfaceMesh) ? QStringLiteral(" polyface mesh")
-                                                    : QStringLiteral(" polygon mesh")));
+            if (e.kind == DxfEntity::Kind::Polyline &&
+                (e.flags & (kDxfPolygonMesh | kDxfPolyfaceMesh))) {
+                noteLine(QString::fromStdString(e.type) + ((e.flags & kDxfPolyfaceMesh)
+                                                               ? QStringLiteral(" polyface mesh")
+                                                               : QStringLiteral(" polygon mesh")));
                 continue;
             }
             const bool converted = e.kind == DxfEntity::Kind::Polyline ||
@@ -125,6 +130,11 @@ public:
                 break;
             }
         }
+        if (!drawing.unitName.empty())
+            noteLine(QStringLiteral("lengths in ") + QString::fromStdString(drawing.unitName) +
+                     (drawing.units == DxfUnits::Inch
+                          ? QStringLiteral(", converted to inches")
+                          : QStringLiteral(", converted to millimetres")));
         if (paperSpace > 0)
             noteLine(QString::number(paperSpace) +
                      (paperSpace == 1 ? QStringLiteral(" entity") : QStringLiteral(" entities")) +
@@ -140,9 +150,26 @@ public:
     }
 
 private:
-    // Polyline flags of the two kinds of mesh.
-    static constexpr int kPolygonMesh = 16;
-    static constexpr int kPolyfaceMesh = 64;
+    // The entity with its lengths in the program's units; only what the conversion reads.
+    const DxfEntity& scaled(const DxfEntity& e) {
+        scaled_.kind = e.kind;
+        scaled_.type = e.type;
+        scaled_.handle = e.handle;
+        scaled_.line = e.line;
+        scaled_.missing = e.missing;
+        scaled_.outOfPlane = e.outOfPlane;
+        scaled_.paperSpace = e.paperSpace;
+        scaled_.flags = e.flags;
+        scaled_.p0 = {e.p0.x * scale_, e.p0.y * scale_};
+        scaled_.p1 = {e.p1.x * scale_, e.p1.y * scale_};
+        scaled_.radius = e.radius * scale_;
+        scaled_.startAngle = e.startAngle;
+        scaled_.endAngle = e.endAngle;
+        scaled_.vertices.clear();
+        for (const DxfVertex& v : e.vertices)
+            scaled_.vertices.push_back({v.x * scale_, v.y * scale_, v.bulge});
+        return scaled_;
+    }
 
     void write(const QString& line) {
         out_.text += line.toLatin1();
@@ -320,6 +347,8 @@ private:
     double lastz_ = 0;
     double lastx_ = 0;
     bool firstCutPending_ = true;
+    double scale_ = 1.0;
+    DxfEntity scaled_; // the entity being converted, scaled; its vertices kept for the next
     DxfProgram out_;
 };
 

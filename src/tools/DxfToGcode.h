@@ -22,8 +22,9 @@ struct DxfProgram {
     QByteArray text;
     // Each entity type that was not converted, once, in order of first appearance, and a note
     // for each polyline type whose arc segments were cut as straight lines and for each type
-    // left out because it lies in a tilted plane, then the count of paper-space entities and of
-    // the groups passed over ahead of the file's first section; each ends in CR LF.
+    // left out because it lies in a tilted plane, then the length unit the drawing's lengths
+    // were converted from, the count of paper-space entities and of the groups passed over ahead
+    // of the file's first section; each ends in CR LF.
     QString unconverted;
     // Why the conversion stopped (an entity that lacks a value it reads, named with its handle
     // or line); the text then ends where it stopped and is no program. Empty when it ran through.
@@ -39,8 +40,9 @@ struct DxfProgram {
 // The lines, arcs and polylines of the drawing as a part program. The drawing's x becomes Z and
 // its negated y becomes X; each line and arc is cut from its end nearer to the tool, an arc
 // along the sweep the drawing gives it; polylines are cut vertex by vertex, back to the first
-// one when closed (bit 0 of the flags). A drawing whose $INSUNITS says inches or millimetres
-// gets G70 or G71 after the G90 line; the tool start is then to be given in those units.
+// one when closed (bit 0 of the flags). A drawing whose units are known gets G70 or G71 after the
+// G90 line; the tool start is then to be given in those units. A drawing in another length unit
+// (metres, feet, ...) has its lengths scaled into those units (drawing.unitScale).
 DxfProgram convertDxfToGcode(const DxfDrawing& drawing, const DxfCutSettings& settings);
 
 // The F word's number for a feed-rate text in inches per minute (its leading number): tenths of

@@ -29,6 +29,7 @@ struct Geometry {
     std::vector<Chain> chains;
     QStringList unconverted;
     int paper = 0;
+    int units = 0; // $INSUNITS when the points were scaled from another length unit
 };
 
 Geometry readGeometry(const QString& path) {
@@ -49,6 +50,8 @@ Geometry readGeometry(const QString& path) {
             g.unconverted << QString::fromLatin1(words[1]);
         } else if (words[0] == "paper") {
             g.paper = words[1].toInt();
+        } else if (words[0] == "units") {
+            g.units = words[1].toInt();
         }
     }
     return g;
@@ -186,9 +189,16 @@ int groupsBeforeFirstSection(const QString& file) {
     return 0;
 }
 
-// The warning names each type ezdxf's geometry leaves out, the paper-space entities and the
-// groups ahead of the file's first section, and is empty when there are none.
-void expectListed(const QString& warning, const Geometry& g, int groupsBefore = 0) {
+// The warning names each type ezdxf's geometry leaves out, the paper-space entities, the
+// groups ahead of the file's first section and the unit of a drawing in another length unit
+// (unitNote), and is empty when there are none.
+void expectListed(const QString& warning, const Geometry& g, int groupsBefore = 0,
+                  const QString& unitNote = {}) {
+    EXPECT_EQ(g.units != 0, !unitNote.isEmpty());
+    if (!unitNote.isEmpty()) {
+        EXPECT_TRUE(warning.contains(QStringLiteral("\r\n") + unitNote + QStringLiteral("\r\n")))
+            << warning.toStdString();
+    }
     for (const QString& type : g.unconverted) {
         EXPECT_TRUE(warning.contains(QStringLiteral("\r\n") + type)) << type.toStdString();
     }
@@ -205,7 +215,7 @@ void expectListed(const QString& warning, const Geometry& g, int groupsBefore = 
             QStringLiteral(" before the file's first section (passed over)\r\n")))
             << warning.toStdString();
     }
-    if (g.unconverted.isEmpty() && g.paper == 0 && groupsBefore == 0) {
+    if (g.unconverted.isEmpty() && g.paper == 0 && groupsBefore == 0 && unitNote.isEmpty()) {
         EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
     }
 }
@@ -280,6 +290,7 @@ TEST(DxfPath, DrawingsThatOnceWentWrongCutWhatTheyShow) {
         const char* error = nullptr;   // the conversion stops, saying this
         float partLength = 0;          // "Re-size part material to fit" (0: not looked at)
         float partDiameter = 0;
+        const char* unitNote = ""; // the warning's line for a drawing in another length unit
     };
     const QString g90 = QStringLiteral("G90   /-- Absolute Programming Mode");
     const QString g75 = QStringLiteral("G75   /-- Multiple Quadrant Arc Mode");
@@ -307,7 +318,22 @@ TEST(DxfPath, DrawingsThatOnceWentWrongCutWhatTheyShow) {
          1.1f * 100 / 25.4f,
          2.2f * 10 / 25.4f},
         {"meshes", "meshes.dxf", "I", {}},
-        {"error 438 gives the type name's line", "line_without_end.dxf", "I", {}, nullptr,
+        // 50 mm cut as 50 in millimetres, not as 0.05 in inches.
+        {"a drawing in metres",
+         "metres.dxf",
+         "I",
+         {g90, "G71   /-- Millimetre Units", g75, "M3", "G92 Z101.6 X25.4", "G0 Z0.0 X0.0",
+          "G1 Z-50.0 F 254"},
+         nullptr,
+         nullptr,
+         1.1f * 70 / 25.4f,
+         2.2f * 10 / 25.4f,
+         "lengths in metres, converted to millimetres"},
+        {"error 438 gives the type name's line",
+         "line_without_end.dxf",
+         "I",
+         {},
+         nullptr,
          "LINE (handle 30, line "},
         {"UTF-8 byte-order mark", "utf8_bom.dxf", "I", {"G0 Z3.0 X0.5", "G1 Z1.0 F 100"}},
         {"CR line ends", "cr_only.dxf", "I", {"G0 Z3.0 X0.5", "G1 Z1.0 F 100"}},
@@ -351,7 +377,7 @@ TEST(DxfPath, DrawingsThatOnceWentWrongCutWhatTheyShow) {
             EXPECT_NEAR(im.partDiameter, c.partDiameter, 1e-4);
         }
         const Geometry g = readGeometry(geometryOf(QStringLiteral(CORVANE_DXF_FIXTURES), file));
-        expectListed(im.warning, g);
+        expectListed(im.warning, g, 0, QLatin1String(c.unitNote));
         const EngineRun run = runInEngine(im.program, c.machineUnits);
         expectCleanRun(run);
         expectPathOnGeometry(run, g);

@@ -79,6 +79,113 @@ TEST(DxfReader, TheDrawingsUnitsFromItsHeader) {
     }
 }
 
+// A length unit other than inches and millimetres is converted to the unit of its own system
+// by its size; a unit of neither system as $MEASUREMENT says, else to millimetres; no unit, or
+// a code of none, keeps $MEASUREMENT's units.
+TEST(DxfReader, OtherLengthUnitsAreScaledToInchesOrMillimetres) {
+    struct Case {
+        const char* insUnits; // nullptr: not in the header
+        const char* measurement;
+        DxfUnits units;
+        double scale;
+        const char* name;
+    };
+    constexpr double kSurveyFoot = 1200.0 / 3937.0 / 0.0254; // inches
+    const Case cases[] = {
+        {"6", "0", DxfUnits::Millimetre, 1000, "metres"},
+        {"6", "1", DxfUnits::Millimetre, 1000, "metres"},
+        {"6", nullptr, DxfUnits::Millimetre, 1000, "metres"},
+        {"2", "1", DxfUnits::Inch, 12, "feet"},
+        {"3", "0", DxfUnits::Inch, 63360, "miles"},
+        {"5", "0", DxfUnits::Millimetre, 10, "centimetres"},
+        {"7", "1", DxfUnits::Millimetre, 1e6, "kilometres"},
+        {"8", "0", DxfUnits::Inch, 1e-6, "microinches"},
+        {"9", "1", DxfUnits::Inch, 1e-3, "mils"},
+        {"10", "0", DxfUnits::Inch, 36, "yards"},
+        {"11", "1", DxfUnits::Millimetre, 1e-7, "angstroms"},
+        {"12", "1", DxfUnits::Millimetre, 1e-6, "nanometres"},
+        {"13", "0", DxfUnits::Millimetre, 1e-3, "microns"},
+        {"14", "1", DxfUnits::Millimetre, 100, "decimetres"},
+        {"15", "1", DxfUnits::Millimetre, 1e4, "decametres"},
+        {"16", "1", DxfUnits::Millimetre, 1e5, "hectometres"},
+        {"17", "1", DxfUnits::Millimetre, 1e12, "gigametres"},
+        {"18", "1", DxfUnits::Millimetre, 1.495978707e14, "astronomical units"},
+        {"18", "0", DxfUnits::Inch, 1.495978707e14 / 25.4, "astronomical units"},
+        {"19", nullptr, DxfUnits::Millimetre, 9.4607304725808e18, "light years"},
+        {"20", "1", DxfUnits::Millimetre, 3.0856775814913673e19, "parsecs"},
+        {"21", "1", DxfUnits::Inch, kSurveyFoot, "US survey feet"},
+        {"22", "0", DxfUnits::Inch, kSurveyFoot / 12, "US survey inches"},
+        {"23", "0", DxfUnits::Inch, 3 * kSurveyFoot, "US survey yards"},
+        {"24", "0", DxfUnits::Inch, 5280 * kSurveyFoot, "US survey miles"},
+        // Inches and millimetres as they are, whatever $MEASUREMENT says.
+        {"1", "1", DxfUnits::Inch, 1, ""},
+        {"4", "0", DxfUnits::Millimetre, 1, ""},
+        // No length: $MEASUREMENT, else unknown.
+        {"0", "1", DxfUnits::Millimetre, 1, ""},
+        {"0", nullptr, DxfUnits::Unknown, 1, ""},
+        {"25", "0", DxfUnits::Inch, 1, ""},
+        {"-3", "1", DxfUnits::Millimetre, 1, ""},
+        {nullptr, "0", DxfUnits::Inch, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.insUnits ? c.insUnits : "none") + " with $MEASUREMENT " +
+                     (c.measurement ? c.measurement : "none"));
+        QByteArray header = groups({"0", "SECTION", "2", "HEADER"});
+        if (c.insUnits)
+            header += groups({"9", "$INSUNITS", "70", c.insUnits});
+        if (c.measurement)
+            header += groups({"9", "$MEASUREMENT", "70", c.measurement});
+        const DxfReadResult r =
+            readDxf(header + groups({"0",    "ENDSEC", "0", "SECTION", "2", "ENTITIES", "0",
+                                     "LINE", "10",     "0", "20",      "0", "11",       "1",
+                                     "21",   "1",      "0", "ENDSEC",  "0", "EOF"}));
+        ASSERT_TRUE(r.drawing) << r.problem.toStdString();
+        EXPECT_EQ(r.drawing->units, c.units);
+        EXPECT_NEAR(r.drawing->unitScale, c.scale, c.scale * 1e-12);
+        EXPECT_EQ(r.drawing->unitName, c.name);
+        // The drawing keeps its own lengths; the conversion scales them.
+        EXPECT_EQ(r.drawing->entities[0].p1.x, 1);
+    }
+}
+
+// Inserts keep the array the file gives and come in the drawing's coordinates: one in the
+// mirrored plane (extrusion (0, 0, -1)) as the same insert with its x negated (its point, its
+// turn, its x scale and its column spacing); one in a tilted plane is marked.
+TEST(DxfReader, InsertsKeepTheirArraysAndComeInTheDrawingsPlane) {
+    const QByteArray bytes =
+        groups({"0",   "SECTION", "2",   "ENTITIES", "0",  "INSERT", "2",  "K",      "10",  "10",
+                "20",  "2",       "41",  "2",        "42", "3",      "50", "30",     "70",  "4",
+                "71",  "5",       "44",  "1.5",      "45", "2.5",    "0",  "INSERT", "2",   "K",
+                "10",  "10",      "20",  "2",        "41", "2",      "42", "3",      "50",  "30",
+                "70",  "4",       "71",  "5",        "44", "1.5",    "45", "2.5",    "210", "0",
+                "220", "0",       "230", "-1",       "0",  "INSERT", "2",  "K",      "210", "1",
+                "220", "0",       "230", "0",        "0",  "ENDSEC", "0",  "EOF"});
+    const DxfReadResult r = readDxf(bytes);
+    ASSERT_TRUE(r.drawing) << r.problem.toStdString();
+    ASSERT_EQ(r.drawing->entities.size(), 3u);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "in the drawing's plane" : "mirrored");
+        const DxfEntity& e = r.drawing->entities[static_cast<size_t>(k)];
+        const double x = k == 0 ? 1 : -1;
+        EXPECT_EQ(e.p0.x, 10 * x);
+        EXPECT_EQ(e.p0.y, 2);
+        EXPECT_EQ(e.scaleX, 2 * x);
+        EXPECT_EQ(e.scaleY, 3);
+        EXPECT_EQ(e.rotation, 30 * x);
+        EXPECT_EQ(e.columns, 4);
+        EXPECT_EQ(e.rows, 5);
+        EXPECT_EQ(e.columnSpacing, 1.5 * x);
+        EXPECT_EQ(e.rowSpacing, 2.5);
+        EXPECT_FALSE(e.outOfPlane);
+    }
+    EXPECT_TRUE(r.drawing->entities[2].outOfPlane);
+    // An array's spacing places what is drawn: it is held to the drawing's bound.
+    const DxfReadResult far = readDxf(groups({"0", "SECTION", "2", "ENTITIES", "0", "INSERT", "2",
+                                              "K", "44", "1e20", "0", "ENDSEC", "0", "EOF"}));
+    EXPECT_FALSE(far.drawing);
+    EXPECT_TRUE(far.problem.contains(QLatin1String("is too large"))) << far.problem.toStdString();
+}
+
 // Light polylines whose vertex count is wrong or whose bulge comes before any vertex: the
 // vertices are the ones the file gives, nothing is written outside them.
 TEST(DxfReader, LightPolylinesAreReadByTheirRealVertices) {
@@ -412,6 +519,7 @@ TEST(DxfReader, CommentsArePassedOverWhereverTheyStand) {
         const char* where;
         QByteArray bytes;
         size_t vertices; // of the drawing's last entity, a light polyline; 0: a line
+        DxfUnits units = DxfUnits::Unknown;
     };
     for (const char* comment : {"dxflib", "dxflib 3.26.4.0", "dxf", "", "dxflibX"}) {
         SCOPED_TRACE(comment);
@@ -422,8 +530,14 @@ TEST(DxfReader, CommentsArePassedOverWhereverTheyStand) {
              0},
             {"before the first entity", section("ENTITIES", groups({"999", comment}) + line), 0},
             {"inside a header variable",
-             section("HEADER", groups({"9", "$INSUNITS", "999", comment, "70", "1"})) + entities,
-             0},
+             section("HEADER", groups({"9", "$INSUNITS", "999", comment, "70", "1"})) + entities, 0,
+             DxfUnits::Inch},
+            {"between a section's start and its name",
+             groups({"0",         "SECTION", "999", comment, "2",      "HEADER",  "9",
+                     "$INSUNITS", "70",      "4",   "0",     "ENDSEC", "0",       "SECTION",
+                     "999",       comment,   "999", comment, "2",      "ENTITIES"}) +
+                 line + groups({"0", "ENDSEC"}),
+             0, DxfUnits::Millimetre},
             {"before the first section", groups({"999", comment}) + entities, 0},
             {"inside a block's entity",
              section("BLOCKS", groups({"0", "BLOCK", "2", "B", "999", comment, "10", "0", "20", "0",
@@ -438,6 +552,7 @@ TEST(DxfReader, CommentsArePassedOverWhereverTheyStand) {
         for (const Case& c : cases) {
             const DxfReadResult r = readDxf(c.bytes + groups({"0", "EOF"}));
             ASSERT_TRUE(r.drawing) << c.where << ": " << r.problem.toStdString();
+            EXPECT_EQ(r.drawing->units, c.units) << c.where;
             const DxfEntity& last = r.drawing->entities.back();
             if (c.vertices > 0) {
                 ASSERT_EQ(last.vertices.size(), c.vertices) << c.where;

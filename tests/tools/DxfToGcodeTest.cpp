@@ -83,6 +83,56 @@ TEST(DxfToGcode, TheWorkedExampleComesOutByteForByte) {
                                    "M25  /-- Return Tool to Start", "M2   /-- End of Program"}));
 }
 
+// A drawing in metres is cut in millimetres: its 50 mm line as 50, its arc of 10 mm radius
+// with its centre offsets in millimetres; the numbers go through the same patterns as any
+// (five decimals at most, rounded), and the list names the unit the lengths came in.
+TEST(DxfToGcode, ADrawingInAnotherLengthUnitIsCutScaled) {
+    DxfProgram p = convertDxfToGcode(read("metres.dxf"), kToolAt4And1);
+    EXPECT_EQ(p.text,
+              programText(withHeaderAndTrailer(
+                  "G92 Z4. X1.",
+                  {"G0 Z0.0 X0.0", "G1 Z-50.0 F 100", "G0 Z-60. X-10.", "G2 Z-70. X0. I10. K0."},
+                  QStringLiteral("G71   /-- Millimetre Units"))));
+    EXPECT_EQ(p.unconverted, QStringLiteral("lengths in metres, converted to millimetres\r\n"));
+    EXPECT_FLOAT_EQ(p.pathZMin, -70);
+    EXPECT_FLOAT_EQ(p.pathXMin, -10);
+
+    struct Case {
+        double scale;
+        const char* name;
+        DxfUnits units;
+        std::vector<DxfEntity> entities;
+        QStringList body;
+        const char* note;
+    };
+    const Case cases[] = {
+        {12,
+         "feet",
+         DxfUnits::Inch,
+         {line(0.123456, -0.5, 1, -0.5), polyline({{0, 0, 0}, {0.25, -0.0000011, 1}}, 0)},
+         {"G0 Z1.48147 X6.0", "G1 Z12.0 F 100", "G0 Z0.0 X0.0", "G1 Z3.0 X0.00001"},
+         "lengths in feet, converted to inches"},
+        {1e-3,
+         "microns",
+         DxfUnits::Millimetre,
+         {arc(0, 0, 2500, 0, 90)},
+         {"G0 Z2.5 X0.", "G2 Z0. X-2.5 I0. K-2.5"},
+         "lengths in microns, converted to millimetres"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DxfDrawing d;
+        d.entities = c.entities;
+        d.unitScale = c.scale;
+        d.unitName = c.name;
+        d.units = c.units;
+        p = convertDxfToGcode(d, kToolAt4And1);
+        EXPECT_EQ(body(p), c.body);
+        EXPECT_TRUE(p.unconverted.startsWith(QLatin1String(c.note) + QStringLiteral("\r\n")))
+            << p.unconverted.toStdString();
+    }
+}
+
 // Lines, an arc, open and closed light polylines, one with a bulge, 2D polylines with flags 1
 // and 129, circles, a text and a block insert, as ezdxf writes them.
 TEST(DxfToGcode, EveryKindOfEntityFromARealWriter) {

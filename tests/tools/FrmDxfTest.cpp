@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <set>
 
 namespace {
 
@@ -62,6 +65,83 @@ struct DxfWindowRig : MainWindowRig {
 struct FormRig : ImportRig {
     frmDXF form{import};
 };
+
+// The strokes of a view's outline: each straight piece from one point of the path to the next.
+std::vector<QLineF> strokes(const QPainterPath& path) {
+    std::vector<QLineF> out;
+    for (int i = 1; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (!e.isMoveTo())
+            out.emplace_back(path.elementAt(i - 1), QPointF(e));
+    }
+    return out;
+}
+
+double toStroke(QPointF p, const QLineF& s) {
+    const QPointF d = s.p2() - s.p1();
+    const double length2 = QPointF::dotProduct(d, d);
+    const double t =
+        length2 > 0 ? std::clamp(QPointF::dotProduct(p - s.p1(), d) / length2, 0.0, 1.0) : 0.0;
+    const QPointF off = p - (s.p1() + t * d);
+    return std::hypot(off.x(), off.y());
+}
+
+double toStrokes(QPointF p, const std::vector<QLineF>& list) {
+    double best = INFINITY;
+    for (const QLineF& s : list)
+        best = std::min(best, toStroke(p, s));
+    return best;
+}
+
+// What ezdxf says the drawing shows (make_dxf_fixtures.py writes it beside the drawing): each
+// line, arc and circle of the model space and of the blocks its inserts place, in world
+// coordinates, as strokes between points along it.
+std::vector<QLineF> shownByEzdxf(const char* name) {
+    QFile f(dxfFixture(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    std::vector<QLineF> out;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> words = line.trimmed().split(' ');
+        if (words[0] != "shape")
+            continue;
+        for (qsizetype i = 3; i + 1 < words.size(); i += 2)
+            out.emplace_back(QPointF(words[i - 2].toDouble(), words[i - 1].toDouble()),
+                             QPointF(words[i].toDouble(), words[i + 1].toDouble()));
+        if (words.size() == 3) // a single point
+            out.emplace_back(QPointF(words[1].toDouble(), words[2].toDouble()),
+                             QPointF(words[1].toDouble(), words[2].toDouble()));
+    }
+    return out;
+}
+
+// The view against what the drawing holds: every point of the drawing's shapes lies on a
+// stroke of the view (room for its arcs' chords of 5 degrees at a radius of up to 1), and every
+// stroke of the view, its ends and its middle, lies on a shape of the drawing.
+void expectViewShows(const QPainterPath& view, const std::vector<QLineF>& drawing) {
+    constexpr double kRoom = 2e-3;
+    const std::vector<QLineF> drawn = strokes(view);
+    ASSERT_FALSE(drawing.empty());
+    int missing = 0;
+    for (const QLineF& s : drawing) {
+        for (const QPointF& p : {s.p1(), s.p2()}) {
+            const double d = toStrokes(p, drawn);
+            if (d > kRoom && ++missing <= 5)
+                ADD_FAILURE() << "(" << p.x() << ", " << p.y() << ") of the drawing is not shown ("
+                              << d << " away)";
+        }
+    }
+    EXPECT_EQ(missing, 0) << "points of the drawing not shown";
+    int extra = 0;
+    for (const QLineF& s : drawn) {
+        for (const QPointF& p : {s.p1(), s.center(), s.p2()}) {
+            const double d = toStrokes(p, drawing);
+            if (d > kRoom && ++extra <= 5)
+                ADD_FAILURE() << "the view strokes through (" << p.x() << ", " << p.y() << "), "
+                              << d << " off the drawing";
+        }
+    }
+    EXPECT_EQ(extra, 0) << "strokes that are not in the drawing";
+}
 
 TEST(frmDXF, HasItsCaptionControlsAndDesignValues) {
     FormRig r;
@@ -174,6 +254,22 @@ QByteArray fanOut(int levels, int width, bool self, bool draws) {
     return out;
 }
 
+// A drawing like fanOut's whose INSERT of B0 is an array of `columns` x `rows` copies
+// `spacing` apart; B0 draws a LINE, or inserts an empty block B1 when `nested`.
+QByteArray arrayOf(const char* columns, const char* rows, bool nested,
+                   const char* spacing = "0.001") {
+    QByteArray out = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB0\n10\n0\n20\n0\n";
+    out +=
+        nested ? "0\nINSERT\n2\nB1\n10\n0\n20\n0\n" : "0\nLINE\n10\n0\n20\n0\n11\n0.001\n21\n0\n";
+    out += "0\nENDBLK\n0\nBLOCK\n2\nB1\n10\n0\n20\n0\n0\nENDBLK\n0\nENDSEC\n"
+           "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n-0.5\n11\n-2\n21\n-0.5\n"
+           "0\nINSERT\n2\nB0\n10\n0\n20\n0\n70\n" +
+           QByteArray(columns) + "\n71\n" + rows + "\n44\n" + spacing + "\n45\n" + spacing +
+           "\n"
+           "0\nLINE\n10\n-2\n20\n3\n11\n-1\n21\n3\n0\nENDSEC\n0\nEOF\n";
+    return out;
+}
+
 // Blocks that insert one another many times over place more entities than any part has in a
 // few hundred bytes: the window walks them only as far as a bounded amount of work (entities
 // looked at, drawn or not), shows what it got to and says what it left out.
@@ -192,6 +288,9 @@ TEST(frmDXF, FanOutsOfInsertsOpenAfterABoundedWalkAndSayWhatIsLeftOut) {
         {"a block that inserts itself 3000 times", fanOut(1, 3000, true, false)},
         {"7 blocks each drawing a line and inserting the next 9 times", fanOut(7, 9, false, true)},
         {"2 blocks each drawing a line and inserting itself 700 times", fanOut(2, 700, true, true)},
+        {"an array of 32767 x 32767 lines", arrayOf("32767", "32767", false)},
+        {"an array of 32767 x 32767 inserts of an empty block", arrayOf("32767", "32767", true)},
+        {"an array of 2147483647 x 2147483647 lines", arrayOf("2147483647", "2147483647", false, "0.0001")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,22 +324,40 @@ TEST(frmDXF, FanOutsOfInsertsOpenAfterABoundedWalkAndSayWhatIsLeftOut) {
 }
 
 // A polyline of many vertices whose bulges each make nearly a whole turn would be drawn with
-// dozens of points a vertex: it is drawn up to the view's bound of points, and says so.
+// dozens of points a vertex. The drawing's own is drawn whole, its arcs as chords beyond the
+// view's bound of points; one that a block places is cut off at the bound. Each says so.
 TEST(frmDXF, APolylineOfManyWholeTurnsIsDrawnUpToTheBoundOfPoints) {
     DxfEntity turns;
     turns.type = "LWPOLYLINE";
     turns.kind = DxfEntity::Kind::Polyline;
     for (int i = 0; i < 100000; ++i)
         turns.vertices.push_back({static_cast<double>(i), 0, 1e9});
-    DxfDrawing drawing;
-    drawing.entities = {turns};
+    DxfEntity insert;
+    insert.type = "INSERT";
+    insert.kind = DxfEntity::Kind::Insert;
+    insert.text = "TURNS";
+    DxfDrawing own;
+    own.entities = {turns};
+    DxfDrawing placed;
+    placed.blocks["TURNS"].entities = {turns};
+    placed.entities = {insert};
+
     DxfView view;
-    view.setDrawing(drawing);
+    view.setDrawing(own);
+    EXPECT_GT(view.outline().elementCount(), kDxfMostPoints);
+    EXPECT_LE(view.outline().elementCount(), kDxfMostPoints + 100000 + 100);
+    EXPECT_EQ(view.outline().elementAt(view.outline().elementCount() - 1).x, 99999.0);
+    EXPECT_EQ(view.leftOut(),
+              QStringLiteral(
+                  "Beyond the first %1 points, arcs are drawn coarser and texts as their boxes.")
+                  .arg(kDxfMostPoints));
+
+    view.setDrawing(placed);
     EXPECT_GT(view.outline().elementCount(), kDxfMostPoints / 2);
     EXPECT_LE(view.outline().elementCount(), kDxfMostPoints + 100);
-    EXPECT_EQ(
-        view.leftOut(),
-        QStringLiteral("Not shown: what lies beyond the first %1 points.").arg(kDxfMostPoints));
+    EXPECT_EQ(view.leftOut(),
+              QStringLiteral("Not shown: what blocks place beyond the first %1 points.")
+                  .arg(kDxfMostPoints));
 }
 
 // A bulge whose arc cannot be told from its chord is drawn as the chord, not as an arc about a
@@ -261,6 +378,132 @@ TEST(frmDXF, ANearStraightBulgeIsDrawnAlongItsChord) {
         EXPECT_NEAR(drawn.top(), -0.5, 1e-6);
         EXPECT_NEAR(drawn.bottom(), -0.5, 1e-6);
         EXPECT_TRUE(r.form.DXFReader1->leftOut().isEmpty());
+    }
+}
+
+// The window shows what the drawing holds, held against what ezdxf makes of the same drawing:
+// every copy of an array, mirrored inserts on their mirrored side (nested ones too), and no
+// stroke between a mesh's vertices, which are left out and named as the conversion does.
+TEST(frmDXF, TheViewShowsWhatTheDrawingHolds) {
+    struct Case {
+        const char* fault;
+        const char* fixture;
+        const char* leftOut;
+    };
+    const Case cases[] = {
+        {"insert arrays drawn once", "insert_array.dxf", ""},
+        {"mirrored inserts drawn unmirrored", "mirrored_insert.dxf", ""},
+        {"meshes drawn as a zig-zag through their vertices", "meshes.dxf",
+         "Not shown: polyface meshes; polygon meshes."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fault) + ": " + c.fixture);
+        FormRig r;
+        r.dialog.answer(dxfFixture(c.fixture));
+        ASSERT_TRUE(r.form.LoadDrawing());
+        const std::string view =
+            QFileInfo(QString::fromLatin1(c.fixture)).completeBaseName().toStdString() + ".view";
+        expectViewShows(r.form.DXFReader1->outline(), shownByEzdxf(view.c_str()));
+        EXPECT_EQ(r.form.DXFReader1->leftOut(), QLatin1String(c.leftOut));
+    }
+}
+
+// The key inserted in the mirrored plane at (10, 0) lies at x -10 to -13, the arc of its block
+// on that side too; nothing is drawn where the unmirrored key would be.
+TEST(frmDXF, AMirroredInsertIsDrawnOnItsMirroredSide) {
+    FormRig r;
+    r.dialog.answer(dxfFixture("mirrored_insert.dxf"));
+    ASSERT_TRUE(r.form.LoadDrawing());
+    const std::vector<QLineF> drawn = strokes(r.form.DXFReader1->outline());
+    for (const QPointF& p : {QPointF(-10, 0), QPointF(-13, 0), QPointF(-10, 1), QPointF(-12.5, 0)})
+        EXPECT_LT(toStrokes(p, drawn), 1e-9) << p.x() << ", " << p.y();
+    for (const QPointF& p : {QPointF(13, 0), QPointF(11.5, 0.25), QPointF(12.5, 0)})
+        EXPECT_GT(toStrokes(p, drawn), 0.1) << p.x() << ", " << p.y();
+}
+
+// A drawing whose inserts place more points than the view's bound, then the drawing's own
+// shaft: `circles` circles of radius 0.1 in a block inserted `inserts` times, then `ownCircles`
+// circles of the drawing's own, then its LINE from (0, -0.5) to (-2, -0.5), an ARC about (1, -0.5)
+// of radius 0.5 from 180 to 270 degrees and a TEXT at (0, 5).
+QByteArray circlesThenShaft(int circles, int inserts, int ownCircles) {
+    QByteArray out = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nC\n10\n0\n20\n0\n";
+    for (int k = 0; k < circles; ++k)
+        out += "0\nCIRCLE\n10\n" + QByteArray::number(k % 10) + "\n20\n2\n40\n0.1\n";
+    out += "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (int k = 0; k < inserts; ++k)
+        out += "0\nINSERT\n2\nC\n10\n0\n20\n" + QByteArray::number(k % 10) + "\n";
+    for (int k = 0; k < ownCircles; ++k)
+        out += "0\nCIRCLE\n10\n" + QByteArray::number(k % 400 * 0.01) + "\n20\n" +
+               QByteArray::number(3 + k / 400 * 0.01) + "\n40\n0.004\n";
+    out += "0\nLINE\n10\n0\n20\n-0.5\n11\n-2\n21\n-0.5\n"
+           "0\nARC\n10\n1\n20\n-0.5\n40\n0.5\n50\n180\n51\n270\n"
+           "0\nTEXT\n10\n0\n20\n5\n40\n0.25\n1\nSHAFT\n0\nENDSEC\n0\nEOF\n";
+    return out;
+}
+
+// Beyond the view's bound of points only what inserts place is cut: every entity of the drawing's
+// own is drawn (curves coarser, the text as its box), and the note says what was cut.
+TEST(frmDXF, TheDrawingsOwnEntitiesAreDrawnBeyondTheBoundOfPoints) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString leftOut;
+    };
+    const QString cut = QStringLiteral("Not shown: what blocks place beyond the first %1 points.")
+                            .arg(kDxfMostPoints);
+    const QString plain =
+        QStringLiteral(
+            "Beyond the first %1 points, arcs are drawn coarser and texts as their boxes.")
+            .arg(kDxfMostPoints);
+    const Case cases[] = {
+        {"inserts of circles, then the shaft", circlesThenShaft(100, 200, 0),
+         cut + QLatin1Char(' ') + plain},
+        {"16,000 circles, then the shaft", circlesThenShaft(1, 0, 16000), plain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormRig r;
+        const QString path = r.home.file(QStringLiteral("DXF/shaft.dxf"));
+        ASSERT_TRUE(writeFileBytes(path, c.bytes));
+        r.dialog.answer(path);
+        ASSERT_TRUE(r.form.LoadDrawing());
+        const QPainterPath& outline = r.form.DXFReader1->outline();
+        // The points the view's strokes run through, to a millionth.
+        const auto key = [](QPointF p) {
+            return std::pair{std::llround(p.x() * 1e6), std::llround(p.y() * 1e6)};
+        };
+        std::vector<std::pair<long long, long long>> drawn;
+        drawn.reserve(static_cast<size_t>(outline.elementCount()));
+        int textPoints = 0;
+        for (int i = 0; i < outline.elementCount(); ++i) {
+            const QPointF p = outline.elementAt(i);
+            drawn.push_back(key(p));
+            textPoints += QRectF(-0.5, 4.5, 3, 1).contains(p) ? 1 : 0;
+        }
+        std::sort(drawn.begin(), drawn.end());
+        // Every own circle's four extremes, the line's ends, the arc's ends and middle.
+        int missing = 0;
+        for (const DxfEntity& e : r.import.drawing()->entities) {
+            std::vector<QPointF> points;
+            if (e.kind == DxfEntity::Kind::Circle)
+                points = {{e.p0.x + e.radius, e.p0.y},
+                          {e.p0.x, e.p0.y + e.radius},
+                          {e.p0.x - e.radius, e.p0.y},
+                          {e.p0.x, e.p0.y - e.radius}};
+            else if (e.kind == DxfEntity::Kind::Line)
+                points = {{e.p0.x, e.p0.y}, {e.p1.x, e.p1.y}};
+            else if (e.kind == DxfEntity::Kind::Arc)
+                points = {{0.5, -0.5}, {1, -1}, {1 - 0.5 * M_SQRT1_2, -0.5 - 0.5 * M_SQRT1_2}};
+            for (const QPointF& p : points)
+                if (!std::binary_search(drawn.begin(), drawn.end(), key(p)) && ++missing <= 5)
+                    ADD_FAILURE() << e.type << " at line " << e.line << ": (" << p.x() << ", "
+                                  << p.y() << ") is not drawn";
+        }
+        EXPECT_EQ(missing, 0);
+        // The text, as its box, above the shaft.
+        EXPECT_GE(textPoints, 4);
+        EXPECT_EQ(r.form.DXFReader1->leftOut(), c.leftOut);
+        EXPECT_LE(outline.elementCount(), 2 * kDxfMostPoints);
     }
 }
 
@@ -310,6 +553,50 @@ TEST(frmDXF, ImportConvertAutoLoadAndRunInGraphicMode) {
     EXPECT_TRUE(r.prompts.boxes[0].text.startsWith(QLatin1String("End of Program.")))
         << r.prompts.boxes[0].text.toStdString();
     EXPECT_EQ(r.state.Part.ProgramTested, 1);
+}
+
+// A drawing in metres, converted through the window on the shipped inch set-up: the program
+// runs in millimetres, its 50 mm line cut as 50, and the note after the conversion says which
+// unit the drawing came in.
+TEST(frmDXF, ADrawingInMetresIsCutInMillimetresAndSaysSo) {
+    DxfWindowRig r;
+    const QString cnc = r.home.file(QStringLiteral("CNC/metres.cnc"));
+    r.importDrawing(r.drawing("metres.dxf", QStringLiteral("metres.dxf")), cnc,
+                    [](frmDXFfinal* f) { f->cmdOK->click(); });
+    ASSERT_EQ(r.prompts.boxes.size(), 1u);
+    EXPECT_EQ(r.prompts.boxes[0].title, QStringLiteral("DXF Conversion Error"));
+    EXPECT_TRUE(r.prompts.boxes[0].text.contains(
+        QStringLiteral("\r\n\r\nlengths in metres, converted to millimetres\r\n")))
+        << r.prompts.boxes[0].text.toStdString();
+    const QByteArray program = r.read(cnc);
+    EXPECT_TRUE(program.contains(programText({QStringLiteral("G90   /-- Absolute Programming Mode"),
+                                              QStringLiteral("G71   /-- Millimetre Units")})))
+        << program.toStdString();
+    EXPECT_TRUE(program.contains("\r\nG0 Z0.0 X0.0\r\nG1 Z-50.0 F 254\r\n"))
+        << program.toStdString();
+    EXPECT_EQ(r.w.editorText().toLatin1(), program);
+
+    r.prompts.boxes.clear();
+    r.action("mnuRunAutoRun")->trigger();
+    ASSERT_EQ(r.prompts.boxes.size(), 1u);
+    EXPECT_TRUE(r.prompts.boxes[0].text.startsWith(QLatin1String("End of Program.")))
+        << r.prompts.boxes[0].text.toStdString();
+}
+
+// Comments between "0 SECTION" and the section's name, as some writers put them there: the
+// drawing opens, its header read and its line shown.
+TEST(frmDXF, CommentsAfterASectionsStartArePassedOver) {
+    FormRig r;
+    const QString path = r.home.file(QStringLiteral("DXF/comments.dxf"));
+    ASSERT_TRUE(writeFileBytes(path,
+                               "0\nSECTION\n999\nunits\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n"
+                               "0\nSECTION\n999\nthe part\n999\nits shaft\n2\nENTITIES\n"
+                               "0\nLINE\n10\n0\n20\n-0.5\n11\n-2\n21\n-0.5\n0\nENDSEC\n0\nEOF\n"));
+    r.dialog.answer(path);
+    ASSERT_TRUE(r.form.LoadDrawing());
+    EXPECT_TRUE(r.prompts.boxes.empty());
+    EXPECT_EQ(r.import.drawing()->units, DxfUnits::Millimetre);
+    EXPECT_EQ(r.form.DXFReader1->outline().boundingRect(), QRectF(-2, -0.5, 2, 0));
 }
 
 TEST(frmDXF, WithoutAutoLoadTheCurrentProgramKeepsItsFile) {

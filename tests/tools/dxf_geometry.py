@@ -11,13 +11,24 @@ For each drawing, <output folder>/<name>.geom holds, one item a line:
   unconverted <TYPE>                  a type of model-space entity the import lists as not
                                       converted
   paper <count>                       entities on the active layout's sheet (paper space)
+  units <code>                        the drawing's $INSUNITS when it is a length unit other
+                                      than inches and millimetres: the points are then in
+                                      inches (imperial units) or millimetres (metric ones)
+
+write_view() writes what the drawing shows, one model-space line, arc or circle a line, inserts
+exploded (every copy of an array, in the insert's plane), meshes left out:
+  shape <x> <y> <x> <y> ...           points along it in world coordinates, a millionth of a
+                                      unit apart from their chords
 """
 import io
 import math
 import os
 import sys
 
-from ezdxf import recover
+from ezdxf import recover, units
+
+# The $INSUNITS codes of the imperial length units; the others besides 0, 1 and 4 are metric.
+IMPERIAL = {2, 3, 8, 9, 10, 21, 22, 23, 24}
 
 
 def tilted(entity):
@@ -81,14 +92,45 @@ def describe(doc):
     return paths, unconverted, len(doc.active_layout())
 
 
+def scale_of(doc):
+    code = doc.header.get("$INSUNITS", 0)
+    if code in (0, 1, 4) or code > 24:
+        return code, 1.0
+    return code, units.conversion_factor(code, units.IN if code in IMPERIAL else units.MM)
+
+
 def write(doc, out_path):
     paths, unconverted, paper = describe(doc)
+    code, scale = scale_of(doc)
     with open(out_path, "w", encoding="ascii") as f:
         for radius, points in paths:
-            f.write("path %r %s\n" % (radius, " ".join("%r %r" % (p[0], p[1]) for p in points)))
+            f.write("path %r %s\n" % (radius * scale, " ".join(
+                "%r %r" % (p[0] * scale, p[1] * scale) for p in points)))
+        if scale != 1.0:
+            f.write("units %d\n" % code)
         for kind in unconverted:
             f.write("unconverted %s\n" % kind)
         f.write("paper %d\n" % paper)
+
+
+def shown(entity):
+    """What the drawing shows of a model-space entity or one an insert places."""
+    kind = entity.dxftype()
+    if kind == "INSERT":
+        for copy in entity.multi_insert():
+            for placed in copy.virtual_entities():
+                yield from shown(placed)
+    elif kind == "LINE":
+        yield [entity.dxf.start, entity.dxf.end]
+    elif kind in ("ARC", "CIRCLE", "ELLIPSE"):  # a circle scaled unevenly is an ellipse
+        yield list(entity.flattening(1e-6))
+
+
+def write_view(doc, out_path):
+    with open(out_path, "w", encoding="ascii") as f:
+        for e in doc.modelspace():
+            for points in shown(e):
+                f.write("shape %s\n" % " ".join("%r %r" % (p[0], p[1]) for p in points))
 
 
 def main(folder, drawings):

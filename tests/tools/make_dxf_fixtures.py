@@ -224,6 +224,55 @@ def faults(folder):
             mesh.set_mesh_vertex((i, j), (10 + i, 10 + j, i * j))
     save(doc, folder, "meshes.dxf")
 
+    # A block placed as rectangular arrays, as CAD programs write them (INSERT groups 70/71
+    # and 44/45): 2 x 2 copies, and 3 x 2 copies turned by 30 degrees and doubled along x (the
+    # spacings run along the turned axes, unscaled).
+    doc = new()
+    peg = doc.blocks.new(name="PEG", base_point=(0, 0))
+    peg.add_line((0, 0), (1, 0))
+    peg.add_line((0, 0), (0, 0.5))
+    peg.add_circle((0.5, 0.25), 0.1)
+    msp = doc.modelspace()
+    msp.add_line((-2, 0), (-1, 0))
+    msp.add_blockref("PEG", (0, 0), dxfattribs={
+        "column_count": 2, "row_count": 2, "column_spacing": 3, "row_spacing": 2})
+    msp.add_blockref("PEG", (10, 5), dxfattribs={
+        "rotation": 30, "xscale": 2, "column_count": 3, "row_count": 2, "column_spacing": 4,
+        "row_spacing": 3})
+    save(doc, folder, "insert_array.dxf")
+
+    # Inserts of a mirrored part, in the plane facing away from the viewer (extrusion 0, 0, -1)
+    # as a CAD mirror writes them: a key at (10, 0), which the drawing shows at x -10 to -13; a
+    # turned, scaled array of it; and a block that holds a mirrored key, placed as it is and
+    # mirrored itself.
+    doc = new()
+    mirrored = {"extrusion": (0, 0, -1)}
+    key = doc.blocks.new(name="KEY", base_point=(0, 0))
+    key.add_line((0, 0), (3, 0))
+    key.add_line((0, 0), (0, 1))
+    key.add_arc(center=(2, 0), radius=0.5, start_angle=0, end_angle=90)
+    holder = doc.blocks.new(name="HOLDER", base_point=(1, 0))
+    holder.add_line((1, 0), (1, -1))
+    holder.add_blockref("KEY", (5, 0), dxfattribs=mirrored)
+    msp = doc.modelspace()
+    msp.add_line((0, -2), (1, -2))
+    msp.add_blockref("KEY", (10, 0), dxfattribs=mirrored)
+    msp.add_blockref("KEY", (0, 5), dxfattribs=dict(mirrored, rotation=30, xscale=2,
+                                                    column_count=2, column_spacing=4))
+    msp.add_blockref("HOLDER", (20, 10))
+    msp.add_blockref("HOLDER", (20, -10), dxfattribs=mirrored)
+    save(doc, folder, "mirrored_insert.dxf")
+
+    # A line of 50 mm and an arc of 10 mm radius in a drawing in metres; the header's
+    # $MEASUREMENT says inches, as some writers leave it.
+    doc = ezdxf.new("R2000")
+    doc.header["$INSUNITS"] = 6
+    doc.header["$MEASUREMENT"] = 0
+    msp = doc.modelspace()
+    msp.add_line((0, 0), (-0.05, 0))
+    msp.add_arc(center=(-0.06, 0), radius=0.01, start_angle=90, end_angle=180)
+    save(doc, folder, "metres.dxf")
+
     # The worked example as other writers store text: with a UTF-8 byte-order mark, with CR
     # alone ending each line, and in UTF-16 with and without its byte-order mark.
     reencode(folder, "worked_example.dxf", "utf8_bom.dxf", lambda d: b"\xef\xbb\xbf" + d)
@@ -244,7 +293,9 @@ def geometry(folder):
             doc = ezdxf.readfile(path)
         except ezdxf.DXFStructureError:
             continue  # the drawings that lack a value on purpose
-        dxf_geometry.write(doc, os.path.join(folder, os.path.splitext(name)[0] + ".geom"))
+        base = os.path.join(folder, os.path.splitext(name)[0])
+        dxf_geometry.write(doc, base + ".geom")
+        dxf_geometry.write_view(doc, base + ".view")
 
 
 if __name__ == "__main__":
