@@ -216,6 +216,14 @@ machParam::machParam(Records records, Services services, QWidget* parent)
     top->addWidget(buildSetupFilePanel());
     pagesArea_ = new PagesArea;
     pagesArea_->setWidget(pages);
+    // On a small screen the pages scroll. The area brings a control into view only when the
+    // focus moves within it; the focus also comes from the buttons along the bottom (Tab from
+    // Save, Shift+Tab from Accept) and by click or mnemonic, so every control of the pages that
+    // takes it is scrolled into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && pagesArea_->widget()->isAncestorOf(now))
+            pagesArea_->ensureWidgetVisible(now);
+    });
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(accept);
