@@ -136,6 +136,12 @@ void tabReachesEveryControlInView(machParam* dialog) {
     ASSERT_NE(pages, nullptr);
     QTabWidget* tabs = dialog->tabs();
     QTabBar* strip = tabs->tabBar();
+    const auto expectInView = [pages](QWidget* w, const QRect& part) {
+        const QRect view(QPoint(0, 0), pages->viewport()->size());
+        const QRect place(w->mapTo(pages->viewport(), part.topLeft()), part.size());
+        EXPECT_TRUE(view.contains(place))
+            << nameOf(w) << " at " << text(place) << " out of " << text(view);
+    };
     for (int tab = 0; tab < tabs->count(); ++tab) {
         tabs->setCurrentIndex(tab);
         const std::string page = tabs->tabText(tab).toStdString();
@@ -158,13 +164,11 @@ void tabReachesEveryControlInView(machParam* dialog) {
                 if (now == strip)
                     break;
                 reached.insert(tabStop(now));
-                if (pages->widget()->isAncestorOf(now)) {
-                    const QRect view(QPoint(0, 0), pages->viewport()->size());
-                    const QRect place(now->mapTo(pages->viewport(), QPoint(0, 0)), now->size());
-                    EXPECT_TRUE(view.contains(place))
-                        << nameOf(now) << " at " << text(place) << " out of " << text(view);
-                }
+                if (pages->widget()->isAncestorOf(now))
+                    expectInView(now, now->rect());
             }
+            // Of the strip, the tab it stands on.
+            expectInView(strip, strip->tabRect(strip->currentIndex()));
             EXPECT_EQ(QApplication::focusWidget(), strip) << "Tab never came round";
             for (const auto& [control, name] : controls)
                 EXPECT_TRUE(reached.count(control)) << name << " is never reached";
