@@ -50,31 +50,29 @@ TEST(AppPaths, ASeedThatCannotWriteAFileNamesItAndTheNextStartCompletesIt) {
     writeFile(defaults.file("fenra.def"), "2.0,default.kvs\r\n");
     writeFile(defaults.file("default.kvs"), QByteArray(4096, 'k'));
     writeFile(defaults.file("tools/default.gif"), "GIF89a");
+    // A folder stands where the blocked file goes while the seed runs.
+    const auto folderInTheWay = [](const AppPaths& paths, const QString& blocked, bool& ok,
+                                   AppPaths::SeedFailure& failure) {
+        ASSERT_TRUE(QDir().mkpath(blocked));
+        ok = paths.seed(&failure);
+        ASSERT_TRUE(QDir().rmdir(blocked));
+    };
     const struct Case {
         const char* what;
         const char* blocked; // the file that cannot be written
         // Runs the first seed with the fault in place; the result is that seed's outcome.
-        std::function<void(const AppPaths&, const QString& data, bool& ok,
+        std::function<void(const AppPaths&, const QString& blocked, bool& ok,
                            AppPaths::SeedFailure& failure)>
             seedWithFault;
         WriteFailure why;
     } cases[] = {
-        {"a folder where a file goes", "fenra.def",
-         [](const AppPaths& paths, const QString& data, bool& ok, AppPaths::SeedFailure& failure) {
-             ASSERT_TRUE(QDir().mkpath(data + "/fenra.def"));
-             ok = paths.seed(&failure);
-             ASSERT_TRUE(QDir().rmdir(data + "/fenra.def"));
-         },
-         WriteFailure::Other},
-        {"a folder where a folder's file goes", "tools/default.gif",
-         [](const AppPaths& paths, const QString& data, bool& ok, AppPaths::SeedFailure& failure) {
-             ASSERT_TRUE(QDir().mkpath(data + "/tools/default.gif"));
-             ok = paths.seed(&failure);
-             ASSERT_TRUE(QDir().rmdir(data + "/tools/default.gif"));
-         },
+        {"a folder where a file goes", "fenra.def", folderInTheWay, WriteFailure::Other},
+        {"a folder where a folder's file goes", "tools/default.gif", folderInTheWay,
          WriteFailure::Other},
         {"a file larger than the system allows", "default.kvs",
-         [](const AppPaths& paths, const QString& data, bool& ok, AppPaths::SeedFailure& failure) {
+         [](const AppPaths& paths, const QString& blocked, bool& ok,
+            AppPaths::SeedFailure& failure) {
+             const QString data = QFileInfo(blocked).path();
              ASSERT_TRUE(QDir().mkpath(data));
              // The copy runs where files cannot grow past 1 KiB; it hands its outcome back
              // through a file of the data folder.
@@ -100,15 +98,16 @@ TEST(AppPaths, ASeedThatCannotWriteAFileNamesItAndTheNextStartCompletesIt) {
         const AppPaths paths(data, {defaults.path()});
         bool ok = true;
         AppPaths::SeedFailure failure;
-        c.seedWithFault(paths, data, ok, failure);
+        c.seedWithFault(paths, data + "/" + c.blocked, ok, failure);
         EXPECT_FALSE(ok);
         EXPECT_EQ(failure.path, data + "/" + c.blocked);
         EXPECT_EQ(failure.why, c.why);
         EXPECT_FALSE(QFileInfo::exists(data + "/.seeded"));
         EXPECT_FALSE(QFileInfo::exists(data + "/" + c.blocked));
         for (const char* other : {"fenra.def", "default.kvs", "tools/default.gif"}) {
-            if (QLatin1String(other) != QLatin1String(c.blocked))
+            if (QLatin1String(other) != QLatin1String(c.blocked)) {
                 EXPECT_EQ(readFile(data + "/" + other), readFile(defaults.file(other))) << other;
+            }
         }
 
         AppPaths::SeedFailure none;
