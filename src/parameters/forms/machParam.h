@@ -151,10 +151,10 @@ private:
     void roundJogBox(QLineEdit* box);
     void showCurrentSetupFile();
     void setEnabledByName(std::initializer_list<const char*> names, bool on);
-    // Centred on the screen, and no larger than it: on a small screen the pages scroll while
-    // Accept, Cancel and Save stay in view.
     // Scrolls the pages to the current tab of the strip.
     void showCurrentTab();
+    // Centred on the screen, and no larger than it: on a small screen the pages scroll while
+    // Accept, Cancel and Save stay in view.
     void fitToScreen();
     void unload(int result);
     // False, after telling the operator which box and why, when a box cannot become its
