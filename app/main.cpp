@@ -104,11 +104,15 @@ int main(int argc, char* argv[]) {
     }
 
     const AppPaths paths = AppPaths::fromEnvironment();
-    paths.seed();
+    AppPaths::SeedFailure seedFailure;
+    const bool seeded = paths.seed(&seedFailure);
 
     SystemState state;
     QtOperatorPrompts prompts;
     ErrorReporter reporter(state.FileAccessed, prompts);
+    // Told before anything that a missing default file makes go wrong.
+    if (!seeded)
+        reporter.ReportSeedFailure(seedFailure.path, seedFailure.why);
     // The main window's place and size, per user.
     QSettings placement(QSettings::UserScope, QString::fromLatin1(kSettingsOrganisation),
                         QString::fromLatin1(kSettingsApplication));

@@ -58,8 +58,12 @@ bool InteractiveCommand::Accept(const QString& text) {
     InterpreterState& in = p_.interp;
     ProgramText& program = p_.program;
     in.a2 = command;
-    if (p_.ports.runInteractiveCommand)
-        p_.ports.runInteractiveCommand(command);
+    if (p_.ports.runInteractiveCommand && !p_.ports.runInteractiveCommand(command)) {
+        // The window stays open with the command, to be given again once it can be saved.
+        run.InteractiveRunning = 0;
+        p_.display.UpdateStatusLabels();
+        return true;
+    }
     program.ProgramSaved = false;
     p_.host.AddProgramLine(program.ProgramLineCapacity);
     if (program.ProgramLineCount >= 0 && program.ProgramLineCount < program.ProgramLines.size())

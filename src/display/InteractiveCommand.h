@@ -15,8 +15,9 @@ class ProgramHost;
 // What the interactive command needs of the run engine, without depending on it.
 struct InteractiveCommandPorts {
     // The runner's RunInteractiveCommand: the typed text appended to the editor text, saved and
-    // the program lines reloaded from it.
-    std::function<void(const QString& command)> runInteractiveCommand;
+    // the program lines reloaded from it. False when the program could not be saved (the
+    // operator has been told): nothing changed and the command does not run.
+    std::function<bool(const QString& command)> runInteractiveCommand;
     // The line decoder's DecodeNC on the line in a2.
     std::function<void()> decodeLine;
     // The board stopped where it is, as the Stop button stops a run.

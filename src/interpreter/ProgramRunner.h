@@ -37,13 +37,16 @@ public:
     // without them (Continue, Run From Line). A non-zero argument is set back to 0.
     void RunProgram(int16_t& skipChecks);
     void StopProgram();
-    // True when there is no program to run (the operator has been told).
+    // True when there is no program to run, or the run copy that would bring the editor's
+    // program to the line list could not be written (the operator has been told).
     bool CheckProgramInMemory(QString& prompt);
     void CheckToolAtStart();
     // 2 do not run, 1 run, 0 no question was needed.
     void AskMachineUntested(int16_t& answer);
-    // Appends the typed command to the program and reloads it.
-    void RunInteractiveCommand(const QString& command);
+    // Appends the typed command to the program and reloads it. False when the program could
+    // not be written (the operator has been told); the editor and the program are then as they
+    // were and the command is not to run.
+    bool RunInteractiveCommand(const QString& command);
     void SelectEditorLine(int32_t lineNumber);
 
     // Start and length of a line's text (without its line break) in an editor text; nothing for

@@ -30,10 +30,14 @@ bool ProgramRunner::CheckProgramInMemory(QString& prompt) {
         const bool saved = program.ProgramSaved;
         program.ProgramPath = runCopyPath();
         program.ProgramTitle = QStringLiteral("Autorun.tmp");
-        p_.host.SmartSave(1);
+        const bool copied = p_.host.SmartSave(1);
         program.ProgramPath = path;
         program.ProgramTitle = title;
         program.ProgramSaved = saved;
+        // The save has told why there is no copy to run; the editor still holds the program, so
+        // "No Program in Memory" would not be true.
+        if (!copied)
+            return true;
     }
     if (prompt.endsWith(QLatin1Char('!')) || prompt.endsWith(QLatin1String("!1"))) {
         if (p_.host.editorText().isEmpty() || program.ProgramLineCount <= 0) {
@@ -113,8 +117,10 @@ void ProgramRunner::AskMachineUntested(int16_t& answer) {
     answer = a == AnswerYes ? 1 : 2;
 }
 
-void ProgramRunner::RunInteractiveCommand(const QString& command) {
-    QString text = p_.host.editorText();
+bool ProgramRunner::RunInteractiveCommand(const QString& command) {
+    const QString before = p_.host.editorText();
+    const QString path = p_.program.ProgramPath;
+    QString text = before;
     if (p_.window.programFileLabel() == QLatin1String("<UNTITLED>"))
         p_.program.ProgramPath = p_.appFolder + QStringLiteral("/untitled.tmp");
     else if (!text.endsWith(QLatin1Char('\n')))
@@ -122,8 +128,15 @@ void ProgramRunner::RunInteractiveCommand(const QString& command) {
     text += command;
     text += QLatin1String("\r\n");
     p_.host.setEditorText(text);
-    p_.host.Save2(0);
+    if (!p_.host.Save2(0)) {
+        // The file still holds what it held before: read back, it would replace the operator's
+        // program in the editor. The save has said why; the command is not run.
+        p_.host.setEditorText(before);
+        p_.program.ProgramPath = path;
+        return false;
+    }
     p_.host.load2(0);
+    return true;
 }
 
 std::optional<std::pair<int32_t, int32_t>> ProgramRunner::EditorLineRange(const QString& text,

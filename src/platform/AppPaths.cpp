@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <optional>
+
 #ifndef CORVANE_DEFAULTS_SOURCE_DIR
 #define CORVANE_DEFAULTS_SOURCE_DIR ""
 #endif
@@ -26,32 +28,40 @@ bool isFolder(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
-// Copies `relative` from `source` to `target` unless it is there already.
-void copyMissing(const QDir& source, const QDir& target, const QString& relative) {
+// Copies `relative` from `source` to `target` unless it is there already. False when it could
+// not be put there; `why` then says why.
+bool copyMissing(const QDir& source, const QDir& target, const QString& relative,
+                 WriteFailure& why) {
     const QString to = target.filePath(relative);
-    if (QFileInfo::exists(to))
-        return;
-    target.mkpath(QFileInfo(relative).path());
+    // A folder standing where the file goes is no copy of it.
+    const QFileInfo present(to);
+    if (present.exists() && !present.isDir())
+        return true;
+    why = WriteFailure::Other;
+    if (!target.mkpath(QFileInfo(relative).path()))
+        return false;
     // Written as a new file of the user's (installed defaults are read-only), and only whole:
     // a copy cut short by a full disk would count as present at every later start.
     QFile from(source.filePath(relative));
-    if (from.open(QIODevice::ReadOnly))
-        replaceFileContents(to, from.readAll());
+    if (!from.open(QIODevice::ReadOnly))
+        return false;
+    return replaceFileContents(to, from.readAll(), &why);
 }
 
 // Puts the default in place of `relative` when the copy there is one the program shipped before.
-void refreshSuperseded(const QDir& source, const QDir& target, const QString& relative,
-                       const QByteArray& oldSha256) {
+// False when that copy could not be replaced; `why` then says why.
+bool refreshSuperseded(const QDir& source, const QDir& target, const QString& relative,
+                       const QByteArray& oldSha256, WriteFailure& why) {
     QFile from(source.filePath(relative));
     QFile current(target.filePath(relative));
     if (!from.open(QIODevice::ReadOnly) || !current.open(QIODevice::ReadOnly))
-        return;
+        return true;
     const QByteArray sha = QCryptographicHash::hash(current.readAll(), QCryptographicHash::Sha256);
     current.close();
     if (sha.toHex() != oldSha256)
-        return;
+        return true;
     // Replaced whole, so that a failed copy leaves the old file in place.
-    replaceFileContents(current.fileName(), from.readAll());
+    return replaceFileContents(current.fileName(), from.readAll(), &why);
 }
 } // namespace
 
@@ -100,10 +110,21 @@ AppPaths AppPaths::fromEnvironment() {
     return AppPaths(folder, development);
 }
 
-bool AppPaths::seed() const {
+bool AppPaths::seed(SeedFailure* failure) const {
+    std::optional<SeedFailure> first;
+    // Every file is tried, so that one that cannot be written keeps no other from its place;
+    // the operator is told of the first.
+    WriteFailure why = WriteFailure::None;
+    const auto note = [&first, &why](const QString& path, bool done) {
+        if (!done && !first)
+            first = SeedFailure{path, why};
+    };
     QDir dir(dataFolder_);
-    if (!dir.mkpath(QStringLiteral(".")))
+    if (!dir.mkpath(QStringLiteral("."))) {
+        if (failure)
+            *failure = SeedFailure{dataFolder_, WriteFailure::Other};
         return false;
+    }
     const QString marker = dir.filePath(QString::fromLatin1(kSeedMarker));
     const bool seeded = QFileInfo::exists(marker);
     for (const QString& source : defaultsFolders_) {
@@ -111,22 +132,29 @@ bool AppPaths::seed() const {
         if (seeded) {
             // A folder seeded by an older version still gets the program's own files.
             for (const char* name : kProgramFiles) {
-                if (sourceDir.exists(QString::fromLatin1(name)))
-                    copyMissing(sourceDir, dir, QString::fromLatin1(name));
+                const QString relative = QString::fromLatin1(name);
+                if (sourceDir.exists(relative))
+                    note(dir.filePath(relative), copyMissing(sourceDir, dir, relative, why));
             }
-            for (const SupersededDefault& old : kSupersededDefaults)
-                refreshSuperseded(sourceDir, dir, QString::fromLatin1(old.name),
-                                  QByteArray(old.sha256));
+            for (const SupersededDefault& old : kSupersededDefaults) {
+                const QString relative = QString::fromLatin1(old.name);
+                note(dir.filePath(relative),
+                     refreshSuperseded(sourceDir, dir, relative, QByteArray(old.sha256), why));
+            }
             continue;
         }
         QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            copyMissing(sourceDir, dir, sourceDir.relativeFilePath(it.next()));
+        while (it.hasNext()) {
+            const QString relative = sourceDir.relativeFilePath(it.next());
+            note(dir.filePath(relative), copyMissing(sourceDir, dir, relative, why));
+        }
     }
-    if (!seeded) {
-        replaceFileContents(marker, QByteArray());
-    }
-    return true;
+    // Only a complete first seed is marked: the next start copies what is still missing.
+    if (!seeded && !first)
+        note(marker, replaceFileContents(marker, QByteArray(), &why));
+    if (first && failure)
+        *failure = *first;
+    return !first;
 }
 
 QString AppPaths::dataSubfolderOrData(const QString& name) const {

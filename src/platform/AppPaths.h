@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileWrite.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,10 +19,19 @@ public:
     const QString& dataFolder() const { return dataFolder_; }
     const QStringList& defaultsFolders() const { return defaultsFolders_; }
 
+    // A file of the data folder that could not be written, and why as far as the system said.
+    struct SeedFailure {
+        QString path;
+        WriteFailure why = WriteFailure::Other;
+    };
+
     // Creates the data folder and, on first start, copies every default file of every defaults
     // folder that is missing there; on later starts only the program's own files that are
-    // missing. Returns false when the folder cannot be created.
-    bool seed() const;
+    // missing. The folder counts as seeded only once every file is in place, so a start that
+    // could not copy them all (a full disk, a folder standing where a file goes) leaves the rest
+    // to the next. Returns false when the folder cannot be created or a file could not be
+    // written; `failure` (when given) then names the first such file and why.
+    bool seed(SeedFailure* failure = nullptr) const;
 
     // Files that belong to the program rather than to the operator: a data folder that lacks
     // one gets it from the defaults on every start.

@@ -75,3 +75,9 @@ QString programSaveFailureText(const QString& path, WriteFailure why) {
     return QStringLiteral("Cannot save ") + path + QStringLiteral(": ") +
            programWriteError(path, why).description + QLatin1Char('.');
 }
+
+QString seedFailureText(const QString& path, WriteFailure why) {
+    return programSaveFailureText(path, why) +
+           QStringLiteral("\r\rNot every default file could be copied into the data folder; the "
+                          "next start tries again.");
+}

@@ -45,6 +45,9 @@ FileError programWriteError(const QString& path, WriteFailure why);
 // "Cannot save /home/op/part.cnc: Permission denied.". A write that failed is no internal
 // error: the program goes on with the edit unsaved, so nothing offers to end it.
 QString programSaveFailureText(const QString& path, WriteFailure why);
+// What the operator reads at start-up when the default files could not all be put in the data
+// folder: the first file that could not be written and why, and that the next start tries again.
+QString seedFailureText(const QString& path, WriteFailure why);
 
 // The description that a cancelled file dialog reports; the error reporter stays silent for it.
 inline constexpr const char* kCancelSelectedText = "Cancel was selected.";

@@ -77,6 +77,11 @@ void ErrorReporter::ReportSaveFailure(const QString& path, WriteFailure why) {
                         kTitle);
 }
 
+void ErrorReporter::ReportSeedFailure(const QString& path, WriteFailure why) {
+    prompts_.messageBox(seedFailureText(path, why), MsgButtons::OkOnly, MsgIcon::Exclamation,
+                        kTitle);
+}
+
 void ErrorReporter::shutDown() {
     if (shutdownHook_) {
         shutdownHook_();

@@ -29,6 +29,9 @@ public:
     // cause. A disk that is full or a folder that is gone is no internal error, so nothing
     // offers to end the program.
     void ReportSaveFailure(const QString& path, WriteFailure why);
+    // The default files could not all be put in the data folder at start-up: the same box, with
+    // the first file that could not be written and a word that the next start tries again.
+    void ReportSeedFailure(const QString& path, WriteFailure why);
 
 private:
     void shutDown();

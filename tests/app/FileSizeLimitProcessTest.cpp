@@ -13,19 +13,44 @@ namespace {
 constexpr rlim_t kLimit = 24 * 1024;
 
 // A first start copies the defaults into the data folder; the manual and the databases are
-// larger than the limit.
-TEST(FileSizeLimit, FirstStartUnderTheLimitCopiesWhatFitsAndRuns) {
+// larger than the limit. What fits is copied, one box says what could not be and why, and the
+// program goes on; the folder is not marked as seeded, so a start without the limit copies the
+// rest. Driven through a display of its own, where the box can be answered.
+TEST(FileSizeLimit, FirstStartUnderTheLimitCopiesWhatFitsSaysWhatDidNotAndRuns) {
+    for (const char* tool : {"Xvfb", "xdotool"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
+    }
+    const OwnDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
     ProgramCopies copies;
+    copies.useDisplay(display.name());
     copies.limitFileSize(kLimit);
     const QString file = copies.writeProgram();
-    QProcess& first = copies.startPrimary();
+    // The box comes before the program listens for hand-overs.
+    QProcess& first = copies.start();
+    const QString box = waitForWindow(
+        [](const QString& t) { return t.startsWith(QLatin1String("System Message")); },
+        display.name());
+    ASSERT_FALSE(box.isEmpty()) << "no box about the defaults that were not copied";
+    xTool(QStringLiteral("xdotool"), {"windowfocus", "--sync", box}, display.name());
+    xTool(QStringLiteral("xdotool"), {"key", "Return"}, display.name());
     // Once a hand-over has been opened, the start-up is over.
     EXPECT_TRUE(copies.handOver({file}));
     EXPECT_TRUE(copies.running(first));
     // What fits is copied; what does not is left out whole rather than cut short.
     EXPECT_TRUE(copies.exists("data/default.gif"));
     EXPECT_FALSE(copies.exists("data/kvorn_manual.pdf"));
+    EXPECT_FALSE(copies.exists("data/.seeded"));
     EXPECT_TRUE(copies.endNormally(first));
+
+    copies.useDisplay(QString());
+    copies.limitFileSize(0);
+    QProcess& second = copies.startPrimary();
+    EXPECT_TRUE(copies.handOver({file}));
+    EXPECT_TRUE(copies.exists("data/kvorn_manual.pdf"));
+    EXPECT_TRUE(copies.exists("data/.seeded"));
+    EXPECT_TRUE(copies.endNormally(second));
 }
 
 // The operator opens a program larger than the limit and saves it with Ctrl+S: the save fails,

@@ -157,6 +157,8 @@ struct InteractiveTest : ::testing::Test {
     QString fileAccessed;
     ErrorReporter errors{fileAccessed, prompts};
     QStringList appended;
+    // Whether the program with the command can be saved.
+    bool saves = true;
     std::vector<QString> decoded;
     // What the operator does while the line executes (the window is live during a move).
     std::function<void()> duringTheLine;
@@ -164,7 +166,10 @@ struct InteractiveTest : ::testing::Test {
     size_t shownAfter = 0;
     InteractiveCommand command{InteractiveCommand::Parts{
         run, machine, interp, program, host, pen, display, errors,
-        InteractiveCommandPorts{[this](const QString& c) { appended << c; },
+        InteractiveCommandPorts{[this](const QString& c) {
+                                    appended << c;
+                                    return saves;
+                                },
                                 [this] {
                                     decoded.push_back(interp.a2);
                                     EXPECT_EQ(run.InteractiveRunning, -1);
@@ -214,6 +219,27 @@ TEST_F(InteractiveTest, AcceptRunsTheLineAndStaysOpen) {
     w.cmdCancel->click();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(run.InteractiveRunning, 0);
+}
+
+// A command whose program cannot be saved is not run: the line list stays as it was and the
+// window stays open with the command, to be given again.
+TEST_F(InteractiveTest, ACommandThatCannotBeSavedDoesNotRun) {
+    frmInteractiveCmd w(command);
+    w.show();
+    saves = false;
+    w.txtInteractiveCmd->setText(QStringLiteral("G01 X0.5 Z-1"));
+    w.cmdAccept->click();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(appended, QStringList{QStringLiteral("G01 X0.5 Z-1")});
+    EXPECT_TRUE(decoded.empty());
+    EXPECT_EQ(run.InteractiveRunning, 0);
+    EXPECT_EQ(program.ProgramLineCount, 1);
+    EXPECT_EQ(w.txtInteractiveCmd->text(), "G01 X0.5 Z-1");
+
+    saves = true;
+    w.cmdAccept->click();
+    ASSERT_EQ(decoded.size(), 1u);
+    EXPECT_EQ(program.ProgramLineCount, 2);
 }
 
 TEST_F(InteractiveTest, LongBlankAndMachineOnlyCommands) {

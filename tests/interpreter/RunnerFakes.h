@@ -40,7 +40,8 @@ public:
         return 0;
     }
     bool Save2(int16_t reload) override {
-        writeCp1252File(program_.ProgramPath, editor);
+        if (!writeCp1252File(program_.ProgramPath, editor))
+            return false;
         if (reload == 1)
             load2(1);
         return true;

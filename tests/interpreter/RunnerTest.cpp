@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "RunnerRig.h"
 
 #include <gtest/gtest.h>
@@ -353,6 +354,42 @@ TEST(RunnerChecks, ProgramInMemoryFromTheEditorText) {
     EXPECT_TRUE(r.runner.CheckProgramInMemory(prompt));
     prompt = "Pause";
     EXPECT_FALSE(r.runner.CheckProgramInMemory(prompt));
+}
+
+// A typed command whose program cannot be saved leaves the editor and the program as they were:
+// reading back the file, which still holds what it held, would drop the operator's edit.
+TEST(RunnerChecks, AnInteractiveCommandThatCannotBeSavedChangesNothing) {
+    const QString edited = QStringLiteral("G90\r\n(") + QString(200, QLatin1Char('E')) +
+                           QStringLiteral(")\r\nG00 X0.3\r\n");
+    {
+        SCOPED_TRACE("a named program past the file-size limit");
+        RunnerRig r;
+        const QString onDisk = QStringLiteral("G90\r\nG00 X0.1\r\n");
+        r.writeFile("PART.CNC", onDisk);
+        r.sys.Program.ProgramPath = r.home.file("PART.CNC");
+        r.window.fileLabel = "PART.CNC";
+        r.host.editor = edited;
+        EXPECT_TRUE(underFileSizeLimit(onDisk.size() + 16, [&] {
+            const int loads = r.host.loads;
+            EXPECT_FALSE(r.runner.RunInteractiveCommand("G01 X2"));
+            EXPECT_EQ(r.host.editor, edited);
+            EXPECT_EQ(r.sys.Program.ProgramPath, r.home.file("PART.CNC"));
+            EXPECT_EQ(r.host.loads, loads);
+        }));
+        EXPECT_EQ(readCp1252File(r.home.file("PART.CNC")).value_or(""), onDisk);
+    }
+    {
+        SCOPED_TRACE("an untitled program, a folder where its copy goes");
+        RunnerRig r;
+        r.window.fileLabel = "<UNTITLED>";
+        r.host.editor = edited;
+        const QString path = r.sys.Program.ProgramPath;
+        ASSERT_TRUE(QDir(r.home.path()).mkdir("untitled.tmp"));
+        EXPECT_FALSE(r.runner.RunInteractiveCommand("G01 X2"));
+        EXPECT_EQ(r.host.editor, edited);
+        EXPECT_EQ(r.sys.Program.ProgramPath, path);
+        EXPECT_EQ(r.host.loads, 0);
+    }
 }
 
 TEST(RunnerChecks, InteractiveCommandAppendsAndReloads) {

@@ -8,6 +8,7 @@
 #include "settings/SetupFile.h"
 #include "settings/TextCodec.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <QApplication>
@@ -474,6 +475,50 @@ TEST(frmMainRun, WhenTheRunCopyCannotBeWrittenNothingRuns) {
     EXPECT_TRUE(r.w.editorText().startsWith(QStringLiteral("G00 X0.7 Z-0.2\r\nG90")));
     EXPECT_FALSE(r.state.Program.ProgramSaved);
     r.expectIdleAndUnlocked();
+}
+
+// A program typed into a fresh window reaches the line list only through the run copy. When the
+// copy cannot be written, every run command stops at the one box that says why: the editor
+// still holds the program, so nothing may claim there is none. Once the copy can be written
+// the same program runs.
+TEST(frmMainRun, ATypedProgramWhoseRunCopyCannotBeWrittenStopsAtTheTrueBox) {
+    const struct Command {
+        const char* name;
+        std::function<void(RunWindow&)> give;
+    } commands[] = {
+        {"Auto Run", [](RunWindow& r) { r.action("mnuRunAutoRun")->trigger(); }},
+        {"Step", [](RunWindow& r) { r.action("mnuRunStep")->trigger(); }},
+        {"Continue", [](RunWindow& r) { r.action("mnuRunCont")->trigger(); }},
+        {"Start button", [](RunWindow& r) { r.w.toolbarButton(15)->trigger(); }},
+        {"Step-Run button", [](RunWindow& r) { r.w.toolbarButton(17)->trigger(); }},
+    };
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.name);
+        RunWindow r;
+        ASSERT_EQ(r.state.Program.ProgramLineCount, 0);
+        const float startX = r.state.Machine.PlotX;
+        r.editor()->setFocus();
+        typeLines(r.editor(), {"G90", "G00 X0.7 Z-0.2", "M02"});
+        const QString typed = r.w.editorText();
+        ASSERT_TRUE(QDir(r.home.path()).mkdir(QStringLiteral("Autorun.tmp")));
+
+        c.give(r);
+        ASSERT_EQ(r.prompts.boxes.size(), 1u) << r.prompts.boxes.back().text.toStdString();
+        EXPECT_EQ(r.prompts.boxes[0].text,
+                  "Cannot save " + r.home.file("Autorun.tmp") + ": Path/File access error.");
+        EXPECT_EQ(r.state.Machine.PlotX, startX);
+        EXPECT_EQ(r.w.editorText(), typed);
+        EXPECT_TRUE(r.state.Program.ProgramPath.isEmpty());
+        EXPECT_FALSE(r.state.Program.ProgramSaved);
+        r.expectIdleAndUnlocked();
+
+        ASSERT_TRUE(QDir(r.home.path()).rmdir(QStringLiteral("Autorun.tmp")));
+        r.prompts.boxes.clear();
+        r.action("mnuRunAutoRun")->trigger();
+        EXPECT_NEAR(r.state.Machine.PlotX, 0.7f, 1e-5);
+        EXPECT_EQ(r.w.editorText(), typed);
+        r.expectIdleAndUnlocked();
+    }
 }
 
 // A run writes the editor to its run copy only: the program typed after New, typed into an

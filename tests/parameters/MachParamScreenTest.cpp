@@ -11,13 +11,21 @@
 #include "settings/SetupFile.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QWindow>
+
+#include <map>
+#include <set>
 
 namespace {
 std::string text(const QRect& r) {
@@ -97,6 +105,77 @@ std::pair<QRect, bool> openAndReachEveryButton(ParametersWindow& rig, const QRec
     return {frame, scrolls};
 }
 
+// What Tab reaches: a control, or for the options of one exclusive group the group, as Tab
+// lands on the chosen option only and the arrow keys move between them.
+const QObject* tabStop(QWidget* w) {
+    if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable()) {
+        if (b->group() && b->group()->exclusive())
+            return b->group();
+        if (b->autoExclusive())
+            return b->parentWidget();
+    }
+    return w;
+}
+
+std::string nameOf(const QWidget* w) {
+    QString name = w->objectName();
+    if (name.isEmpty())
+        name = QString::fromLatin1(w->metaObject()->className());
+    if (auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->text().isEmpty())
+        name += QStringLiteral(" \"") + b->text() + QLatin1Char('"');
+    return name.toStdString();
+}
+
+// On every tab, Tab from the tab strip goes round every enabled control that shows: the tab's,
+// the setup-file column's and the buttons along the bottom; each control that takes the focus
+// is in view, the pages scrolled to it. Shift+Tab goes round the same way back.
+void tabReachesEveryControlInView(machParam* dialog) {
+    QApplication::setActiveWindow(dialog);
+    ASSERT_EQ(QApplication::activeWindow(), dialog);
+    auto* pages = dialog->findChild<QScrollArea*>(QStringLiteral("scrPages"));
+    ASSERT_NE(pages, nullptr);
+    QTabWidget* tabs = dialog->tabs();
+    QTabBar* strip = tabs->tabBar();
+    const auto expectInView = [pages](QWidget* w, const QRect& part) {
+        const QRect view(QPoint(0, 0), pages->viewport()->size());
+        const QRect place(w->mapTo(pages->viewport(), part.topLeft()), part.size());
+        EXPECT_TRUE(view.contains(place))
+            << nameOf(w) << " at " << text(place) << " out of " << text(view);
+    };
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        const std::string page = tabs->tabText(tab).toStdString();
+        std::map<const QObject*, std::string> controls;
+        for (QWidget* w : dialog->findChildren<QWidget*>()) {
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                !w->focusProxy() && w->window() == dialog)
+                controls.emplace(tabStop(w), nameOf(w));
+        }
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            SCOPED_TRACE(page + (key == Qt::Key_Tab ? ", Tab" : ", Shift+Tab"));
+            strip->setFocus(Qt::OtherFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), strip)
+                << (QApplication::focusWidget() ? nameOf(QApplication::focusWidget()) : "none");
+            std::set<const QObject*> reached{strip};
+            for (int press = 0; press < 400; ++press) {
+                QTest::keyClick(QApplication::focusWidget(), key);
+                QWidget* now = QApplication::focusWidget();
+                ASSERT_NE(now, nullptr);
+                if (now == strip)
+                    break;
+                reached.insert(tabStop(now));
+                if (pages->widget()->isAncestorOf(now))
+                    expectInView(now, now->rect());
+            }
+            // Of the strip, the tab it stands on.
+            expectInView(strip, strip->tabRect(strip->currentIndex()));
+            EXPECT_EQ(QApplication::focusWidget(), strip) << "Tab never came round";
+            for (const auto& [control, name] : controls)
+                EXPECT_TRUE(reached.count(control)) << name << " is never reached";
+        }
+    }
+}
+
 QScreen* screenNamed(const char* name) {
     for (QScreen* screen : QGuiApplication::screens()) {
         if (screen->name() == QLatin1String(name))
@@ -132,4 +211,19 @@ TEST(MachineParametersOnTheScreen, OnALargeScreenItIsWholeAndCentred) {
     EXPECT_FALSE(scrolls);
     EXPECT_LE(std::abs(frame.center().x() - room.center().x()), 1) << text(frame);
     EXPECT_LE(std::abs(frame.center().y() - room.center().y()), 1) << text(frame);
+}
+
+TEST(MachineParametersOnTheScreen, OnA1024By768ScreenTabReachesEveryControlInView) {
+    QScreen* small = screenNamed("Small");
+    ASSERT_NE(small, nullptr) << "run with QT_QPA_PLATFORM=offscreen:configfile="
+                                 "tests/fixtures/offscreen-small-and-large.json";
+    ParametersWindow rig(small);
+    bool shown = false;
+    onModal<machParam>([&](machParam* dialog) {
+        shown = true;
+        tabReachesEveryControlInView(dialog);
+        dialog->reject();
+    });
+    rig.action("mnuOptMachParam")->trigger();
+    EXPECT_TRUE(shown);
 }

@@ -1,6 +1,8 @@
 #include "platform/AppPaths.h"
+#include "FileSizeLimit.h"
 #include "TempHome.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -39,6 +41,100 @@ TEST(AppPaths, FirstStartSeedsMissingDefaultsOnlyOnce) {
     QFile::remove(data + "/tools/default.gif");
     ASSERT_TRUE(paths.seed());
     EXPECT_FALSE(QFileInfo::exists(data + "/tools/default.gif"));
+}
+
+// A first start that cannot put every default in place says which file and why, leaves the
+// folder unmarked, and still copies what it can; the next start copies the rest.
+TEST(AppPaths, ASeedThatCannotWriteAFileNamesItAndTheNextStartCompletesIt) {
+    TempHome defaults;
+    writeFile(defaults.file("fenra.def"), "2.0,default.kvs\r\n");
+    writeFile(defaults.file("default.kvs"), QByteArray(4096, 'k'));
+    writeFile(defaults.file("tools/default.gif"), "GIF89a");
+    // A folder stands where the blocked file goes while the seed runs.
+    const auto folderInTheWay = [](const AppPaths& paths, const QString& blocked, bool& ok,
+                                   AppPaths::SeedFailure& failure) {
+        ASSERT_TRUE(QDir().mkpath(blocked));
+        ok = paths.seed(&failure);
+        ASSERT_TRUE(QDir().rmdir(blocked));
+    };
+    const struct Case {
+        const char* what;
+        const char* blocked; // the file that cannot be written
+        // Runs the first seed with the fault in place; the result is that seed's outcome.
+        std::function<void(const AppPaths&, const QString& blocked, bool& ok,
+                           AppPaths::SeedFailure& failure)>
+            seedWithFault;
+        WriteFailure why;
+    } cases[] = {
+        {"a folder where a file goes", "fenra.def", folderInTheWay, WriteFailure::Other},
+        {"a folder where a folder's file goes", "tools/default.gif", folderInTheWay,
+         WriteFailure::Other},
+        {"a file larger than the system allows", "default.kvs",
+         [](const AppPaths& paths, const QString& blocked, bool& ok,
+            AppPaths::SeedFailure& failure) {
+             const QString data = QFileInfo(blocked).path();
+             ASSERT_TRUE(QDir().mkpath(data));
+             // The copy runs where files cannot grow past 1 KiB; it hands its outcome back
+             // through a file of the data folder.
+             ASSERT_TRUE(underFileSizeLimit(1024, [&] {
+                 AppPaths::SeedFailure f;
+                 const bool done = paths.seed(&f);
+                 writeFile(data + "/../outcome", QByteArray::number(done) + "\n" + f.path.toUtf8() +
+                                                     "\n" +
+                                                     QByteArray::number(static_cast<int>(f.why)));
+             }));
+             const QList<QByteArray> outcome = readFile(data + "/../outcome").split('\n');
+             ASSERT_EQ(outcome.size(), 3);
+             ok = outcome[0] == "1";
+             failure = {QString::fromUtf8(outcome[1]),
+                        static_cast<WriteFailure>(outcome[2].toInt())};
+         },
+         WriteFailure::TooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempHome home;
+        const QString data = home.file("data");
+        const AppPaths paths(data, {defaults.path()});
+        bool ok = true;
+        AppPaths::SeedFailure failure;
+        c.seedWithFault(paths, data + "/" + c.blocked, ok, failure);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(failure.path, data + "/" + c.blocked);
+        EXPECT_EQ(failure.why, c.why);
+        EXPECT_FALSE(QFileInfo::exists(data + "/.seeded"));
+        EXPECT_FALSE(QFileInfo::exists(data + "/" + c.blocked));
+        for (const char* other : {"fenra.def", "default.kvs", "tools/default.gif"}) {
+            if (QLatin1String(other) != QLatin1String(c.blocked)) {
+                EXPECT_EQ(readFile(data + "/" + other), readFile(defaults.file(other))) << other;
+            }
+        }
+
+        AppPaths::SeedFailure none;
+        EXPECT_TRUE(paths.seed(&none));
+        EXPECT_EQ(readFile(data + "/" + c.blocked), readFile(defaults.file(c.blocked)));
+        EXPECT_TRUE(QFileInfo::exists(data + "/.seeded"));
+    }
+}
+
+// In a folder seeded before, a program file that cannot be put in place is named too, at
+// every start until it can.
+TEST(AppPaths, AProgramFileThatCannotBeAddedLaterIsNamed) {
+    TempHome defaults;
+    TempHome home;
+    writeFile(defaults.file("kvorn_manual.pdf"), "%PDF-1.4");
+    const QString data = home.file("data");
+    writeFile(data + "/.seeded", "");
+    ASSERT_TRUE(QDir().mkpath(data + "/kvorn_manual.pdf"));
+    const AppPaths paths(data, {defaults.path()});
+    for (int start = 0; start < 2; ++start) {
+        AppPaths::SeedFailure failure;
+        EXPECT_FALSE(paths.seed(&failure));
+        EXPECT_EQ(failure.path, data + "/kvorn_manual.pdf");
+    }
+    ASSERT_TRUE(QDir().rmdir(data + "/kvorn_manual.pdf"));
+    EXPECT_TRUE(paths.seed());
+    EXPECT_EQ(readFile(data + "/kvorn_manual.pdf"), "%PDF-1.4");
 }
 
 TEST(AppPaths, EveryDefaultsFolderSeedsAndTheManualReachesOlderDataFolders) {

@@ -135,3 +135,18 @@ TEST(ProgramWriteError, TheWritersCauseFirstThenThePath) {
         EXPECT_EQ(e.description, QLatin1String(c.description));
     }
 }
+
+// The start-up box of a data folder that could not be given every default: one box, the file,
+// the cause, and that the next start tries again.
+TEST(ReportSeedFailure, NamesTheFileItsCauseAndTheNextStart) {
+    TempHome home;
+    Reporter r;
+    r.reporter.ReportSeedFailure(home.file("fenra.def"), WriteFailure::NoSpace);
+    ASSERT_EQ(r.prompts.boxes.size(), 1u);
+    EXPECT_EQ(r.prompts.boxes[0].text,
+              "Cannot save " + home.file("fenra.def") +
+                  ": Disk full.\r\rNot every default file could be copied into the data folder; "
+                  "the next start tries again.");
+    EXPECT_EQ(r.prompts.boxes[0].title, "System Message");
+    EXPECT_EQ(r.shutdowns, 0);
+}

@@ -446,7 +446,7 @@ void frmMain::mnuRunInterCmd_Click() {
          mainScreen_->screen(),
          mainScreen_->status(),
          errors_,
-         {[this](const QString& text) { engine_->runner().RunInteractiveCommand(text); },
+         {[this](const QString& text) { return engine_->runner().RunInteractiveCommand(text); },
           [this] { engine_->decoder().DecodeNC(); }, [this] { stopBoard(); },
           [this] {
               if (state_.Machine.MachineMode == 1 && state_.Link.RX720InUse != 0)

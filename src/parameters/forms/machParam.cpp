@@ -31,6 +31,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -216,6 +217,22 @@ machParam::machParam(Records records, Services services, QWidget* parent)
     top->addWidget(buildSetupFilePanel());
     pagesArea_ = new PagesArea;
     pagesArea_->setWidget(pages);
+    // On a small screen the pages scroll. The area brings a control into view only when the
+    // focus moves within it; the focus also comes from the buttons along the bottom (Tab from
+    // Save, Shift+Tab from Accept) and by click or mnemonic, so every control of the pages that
+    // takes it is scrolled into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == tabs_->tabBar())
+            showCurrentTab();
+        else if (now && pagesArea_->widget()->isAncestorOf(now))
+            pagesArea_->ensureWidgetVisible(now);
+    });
+    // The strip of tabs may be wider than the view: what the focus is on is its current tab,
+    // which the arrow keys change.
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] {
+        if (tabs_->tabBar()->hasFocus())
+            showCurrentTab();
+    });
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(accept);
@@ -229,6 +246,13 @@ machParam::machParam(Records records, Services services, QWidget* parent)
     openingSequence();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     fitToScreen();
+}
+
+void machParam::showCurrentTab() {
+    QTabBar* strip = tabs_->tabBar();
+    const QRect tab = strip->tabRect(strip->currentIndex());
+    const QPoint centre = strip->mapTo(pagesArea_->widget(), tab.center());
+    pagesArea_->ensureVisible(centre.x(), centre.y(), tab.width() / 2 + 10, tab.height() / 2 + 10);
 }
 
 void machParam::fitToScreen() {

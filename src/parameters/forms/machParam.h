@@ -151,6 +151,8 @@ private:
     void roundJogBox(QLineEdit* box);
     void showCurrentSetupFile();
     void setEnabledByName(std::initializer_list<const char*> names, bool on);
+    // Scrolls the pages to the current tab of the strip.
+    void showCurrentTab();
     // Centred on the screen, and no larger than it: on a small screen the pages scroll while
     // Accept, Cancel and Save stay in view.
     void fitToScreen();
