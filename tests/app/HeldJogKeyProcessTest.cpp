@@ -13,8 +13,10 @@
 #include <csignal>
 #include <cstdio>
 #include <sched.h>
+#include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -256,33 +258,35 @@ protected:
     }
 };
 
-// Four fresh starts each, with and without a sensor in the jog's way; each prints its rows.
-class HeldJogKeyStarts : public HeldJogKey, public ::testing::WithParamInterface<bool> {};
+// Four fresh starts each, with and without a sensor in the jog's way, each start a test case of
+// its own so that each stays short on a busy machine; each prints its row.
+class HeldJogKeyStarts : public HeldJogKey,
+                         public ::testing::WithParamInterface<std::tuple<bool, int>> {};
 
 TEST_P(HeldJogKeyStarts, JogsOncePerPressAndStopsSoonAfterTheRelease) {
-    const bool sensor = GetParam();
+    const auto [sensor, start] = GetParam();
     std::printf("start  sensor  jogs  tripped  after-trip  stops-held  after-release  "
                 "release-to-stop (s)\n");
-    for (int start = 1; start <= 4; ++start) {
-        SCOPED_TRACE(start);
-        const Hold h = holdOnce(sensor);
-        std::printf("%5d  %6s  %4d  %7s  %10d  %10d  %13d  %.3f .. %.3f\n", start,
-                    sensor ? "yes" : "no", h.jogs, h.tripped ? "yes" : "no", h.jogsAfterLimit,
-                    h.stopsWhileHeld, h.jogsAfterRelease, h.releaseToStopLow, h.releaseToStop);
-        std::fflush(stdout);
-        EXPECT_EQ(h.jogs, 1);
-        EXPECT_EQ(h.tripped, sensor);
-        EXPECT_EQ(h.jogsAfterLimit, 0);
-        EXPECT_EQ(h.jogsAfterRelease, 0);
-        EXPECT_EQ(h.stopsWhileHeld, 0);
-        EXPECT_GE(h.releaseToStop, 0) << "no stop after the release";
-        EXPECT_LE(h.releaseToStop, kStopWithin);
-    }
+    const Hold h = holdOnce(sensor);
+    std::printf("%5d  %6s  %4d  %7s  %10d  %10d  %13d  %.3f .. %.3f\n", start,
+                sensor ? "yes" : "no", h.jogs, h.tripped ? "yes" : "no", h.jogsAfterLimit,
+                h.stopsWhileHeld, h.jogsAfterRelease, h.releaseToStopLow, h.releaseToStop);
+    std::fflush(stdout);
+    EXPECT_EQ(h.jogs, 1);
+    EXPECT_EQ(h.tripped, sensor);
+    EXPECT_EQ(h.jogsAfterLimit, 0);
+    EXPECT_EQ(h.jogsAfterRelease, 0);
+    EXPECT_EQ(h.stopsWhileHeld, 0);
+    EXPECT_GE(h.releaseToStop, 0) << "no stop after the release";
+    EXPECT_LE(h.releaseToStop, kStopWithin);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keypad2, HeldJogKeyStarts, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "IntoALimitSensor" : "Free";
+INSTANTIATE_TEST_SUITE_P(Keypad2, HeldJogKeyStarts,
+                         ::testing::Combine(::testing::Bool(), ::testing::Range(1, 5)),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, int>>& info) {
+                             return std::string(std::get<0>(info.param) ? "IntoALimitSensor"
+                                                                        : "Free") +
+                                    "_start" + std::to_string(std::get<1>(info.param));
                          });
 
 } // namespace

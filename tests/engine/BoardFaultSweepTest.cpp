@@ -80,13 +80,28 @@ QStringList boxesDuringTheRun(const QStringList& boxes) {
     return out;
 }
 
-TEST(BoardFaultSweep, ASpoiltReplyOnAnyReadOfAThreadingRunCostsNothing) {
+// The reads to try are shared out over this many test cases (every nth read to each), so that
+// the sweep stays short on a busy machine.
+constexpr int kSpoiltParts = 4;
+
+class BoardFaultSweepSpoilt : public ::testing::TestWithParam<int> {};
+
+TEST_P(BoardFaultSweepSpoilt, ASpoiltReplyOnAnyReadOfAThreadingRunCostsNothing) {
     const QStringList& program = kThreading;
     const Clean clean = cleanRun(program);
     const qsizetype passes = clean.log.filter(QRegularExpression(QStringLiteral("^T"))).size();
     ASSERT_EQ(passes, 2);
+    const std::vector<qsizetype> reads = readsToTry(clean.log);
+    // The reads the parts share meet every kind of read between them.
+    std::map<QString, int> all;
+    for (const qsizetype i : reads)
+        ++all[readKind(clean.log, i)];
+    EXPECT_GT(all[QStringLiteral("thread-pass start")], 0);
+    EXPECT_GT(all[QStringLiteral("move entry")], 0);
+    EXPECT_GT(all[QStringLiteral("query")], 0);
     std::map<QString, int> met;
-    for (const qsizetype i : readsToTry(clean.log)) {
+    for (size_t n = size_t(GetParam()); n < reads.size(); n += kSpoiltParts) {
+        const qsizetype i = reads[n];
         SCOPED_TRACE("command " + std::to_string(i) + " " + clean.log[i].toStdString());
         MachineRig r;
         r.sim.faultOnce(Fault::BadCheck, int(i + 1));
@@ -102,16 +117,21 @@ TEST(BoardFaultSweep, ASpoiltReplyOnAnyReadOfAThreadingRunCostsNothing) {
                   passes);
         ++met[readKind(clean.log, i)];
     }
+    ASSERT_FALSE(met.empty()) << reads.size() << " reads to try for " << kSpoiltParts << " parts";
     QString kinds;
     for (const auto& [kind, n] : met)
         kinds += kind + QLatin1Char(' ') + QString::number(n) + QStringLiteral("; ");
     RecordProperty("reads", kinds.toStdString());
-    std::printf("SWEEP|spoilt reply|%lld commands in the clean run|%s\n",
-                static_cast<long long>(clean.log.size()), kinds.toLocal8Bit().constData());
-    EXPECT_GT(met[QStringLiteral("thread-pass start")], 0);
-    EXPECT_GT(met[QStringLiteral("move entry")], 0);
-    EXPECT_GT(met[QStringLiteral("query")], 0);
+    std::printf("SWEEP|spoilt reply (part %d of %d)|%lld commands in the clean run|%s\n",
+                GetParam() + 1, kSpoiltParts, static_cast<long long>(clean.log.size()),
+                kinds.toLocal8Bit().constData());
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, BoardFaultSweepSpoilt, ::testing::Range(0, kSpoiltParts),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "part" + std::to_string(info.param + 1) + "of" +
+                                    std::to_string(kSpoiltParts);
+                         });
 
 TEST(BoardFaultSweep, ABoardSilentFromAnyReadOfAThreadingRunIsToldOnce) {
     const QStringList& program = kThreading;

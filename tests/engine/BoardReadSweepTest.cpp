@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <QRegularExpression>
 #include <set>
 
@@ -187,6 +188,9 @@ struct Operation {
     std::function<void(SweepRig&)> act;
     // The first command is the link's probe, whose failure is the offline dialog's business.
     bool probeFirst = false;
+    // The reads to spoil are shared out over this many test cases (every nth read to each), so
+    // that a long operation's sweep stays short on a busy machine.
+    int parts = 1;
 };
 
 const QStringList kTurretProgram{QStringLiteral("G90"),
@@ -256,14 +260,15 @@ void axisSpeedDiagnostics(SweepRig& r) {
 
 const std::vector<Operation>& operations() {
     static const std::vector<Operation> ops{
-        {"turret tool changes", nullptr, [](SweepRig& r) { r.autoRun(kTurretProgram); }},
+        {"turret tool changes", nullptr, [](SweepRig& r) { r.autoRun(kTurretProgram); }, false, 12},
         {"homing", nullptr,
          [](SweepRig& r) {
              r.sim.setLimit(1, 0, 800);
              r.sim.setLimit(3, 1, 640);
              r.engine.homing()->HomeToLimitsSequence();
-         }},
-        {"Move To Point", nullptr, [](SweepRig& r) { moveToPoint(r, "0.25", "0.125"); }},
+         },
+         false, 3},
+        {"Move To Point", nullptr, [](SweepRig& r) { moveToPoint(r, "0.25", "0.125"); }, false, 4},
         {"jog a distance",
          [](SweepRig& r) {
              r.panel.distances = {QString(), "0.05", "0.01", "0.005", "0.001", "0.1", "0.02"};
@@ -290,19 +295,22 @@ const std::vector<Operation>& operations() {
         {"M97 input wait", [](SweepRig& r) { r.sim.setInput(2, true); },
          [](SweepRig& r) {
              r.autoRun({"G90", "M97 I2", "G00 X0.2", "M02"});
-         }},
+         },
+         false, 4},
         {"G26 input branch (input on)", [](SweepRig& r) { r.sim.setInput(3, true); },
          [](SweepRig& r) {
              r.autoRun({"G90", "G26 I3 #ON", "G00 X0.1", "G27 #END", "#ON", "G00 X0.3", "#END",
                         "G00 Z0.05", "M02"});
-         }},
+         },
+         false, 6},
         {"G26 input branch (input off)", nullptr,
          [](SweepRig& r) {
              r.autoRun({"G90", "G26 I3 #ON", "G00 X0.1", "G27 #END", "#ON", "G00 X0.3", "#END",
                         "G00 Z0.05", "M02"});
-         }},
+         },
+         false, 3},
         // The operations started outside a run, none of them under a flag of its window.
-        {"tool chest Advance", nullptr, [](SweepRig& r) { r.chestTurret().Advance(); }},
+        {"tool chest Advance", nullptr, [](SweepRig& r) { r.chestTurret().Advance(); }, false, 4},
         {"tool chest Rev Lock", nullptr, [](SweepRig& r) { r.chestTurret().RevLock(); }},
         {"Init As Start Position", nullptr,
          [](SweepRig& r) {
@@ -311,14 +319,15 @@ const std::vector<Operation>& operations() {
              r.engine.homing()->InitAsStartPosition();
          }},
         {"Set New Position", nullptr, [](SweepRig& r) { setNewPosition(r, "0.75", "-0.5"); }},
-        {"jog window turret Advance", nullptr, [](SweepRig& r) { r.jog().AdvanceTool(); }},
+        {"jog window turret Advance", nullptr, [](SweepRig& r) { r.jog().AdvanceTool(); }, false,
+         4},
         {"jog window turret Rev Lock", nullptr, [](SweepRig& r) { r.jog().RevLock(); }},
         {"axis speed diagnostics",
          [](SweepRig& r) {
              r.sim.setLimit(1, 0, 400);
              r.sim.setStepCeiling(0, 1500, 1000);
          },
-         axisSpeedDiagnostics},
+         axisSpeedDiagnostics, false, 8},
         {"set-up of the board", [](SweepRig& r) { r.engine.controller().CloseControllerPort(); },
          [](SweepRig& r) {
              r.sys.Machine.ControllerOnline =
@@ -377,10 +386,30 @@ std::vector<qsizetype> readsToSpoil(const QStringList& log) {
     return out;
 }
 
-class BoardReadSweep : public ::testing::TestWithParam<size_t> {};
+// One share of an operation's sweep: the reads whose place in the list to spoil leaves
+// `part` over when divided by the operation's parts.
+struct SweepShare {
+    size_t op;
+    int part;
+};
+
+void PrintTo(const SweepShare& s, std::ostream* os) {
+    *os << operations().at(s.op).name << ", part " << s.part + 1;
+}
+
+std::vector<SweepShare> sweepShares() {
+    std::vector<SweepShare> out;
+    for (size_t op = 0; op < operations().size(); ++op)
+        for (int part = 0; part < operations()[op].parts; ++part)
+            out.push_back({op, part});
+    return out;
+}
+
+class BoardReadSweep : public ::testing::TestWithParam<SweepShare> {};
 
 TEST_P(BoardReadSweep, OneSpoiltReplyOnAnyReadChangesNothing) {
-    const Operation& op = operations().at(GetParam());
+    const Operation& op = operations().at(GetParam().op);
+    const int part = GetParam().part;
     SweepRig cleanRig;
     if (op.prepare)
         op.prepare(cleanRig);
@@ -391,10 +420,12 @@ TEST_P(BoardReadSweep, OneSpoiltReplyOnAnyReadChangesNothing) {
     const Outcome clean = outcomeOf(cleanRig);
     const double cleanSeconds = cleanRig.sim.now() - from;
     ASSERT_FALSE(clean.acts.isEmpty());
+    const std::vector<qsizetype> reads = readsToSpoil(log);
     int tried = 0;
     double worst = 0;
     qsizetype mostExtra = 0;
-    for (const qsizetype i : readsToSpoil(log)) {
+    for (size_t n = size_t(part); n < reads.size(); n += size_t(op.parts)) {
+        const qsizetype i = reads[n];
         if (i == 0 && op.probeFirst)
             continue;
         const Fault fault = i % 2 == 0 ? Fault::BadCheck : Fault::WrongLetter;
@@ -408,19 +439,25 @@ TEST_P(BoardReadSweep, OneSpoiltReplyOnAnyReadChangesNothing) {
         if (HasFailure())
             return;
     }
-    std::printf("SWEEP|%s|%d reads spoilt in turn of %lld|clean outcome every time|clean %.2f s, "
-                "worst %.2f s|0 boxes|at most %lld commands more (queries asked again)\n",
-                op.name, tried, static_cast<long long>(log.size()), cleanSeconds, worst,
-                static_cast<long long>(mostExtra));
+    // A share that spoils nothing would pass without trying anything.
+    ASSERT_GT(tried, 0) << reads.size() << " reads to spoil for " << op.parts << " parts";
+    std::printf("SWEEP|%s (part %d of %d)|%d reads spoilt in turn of %lld|clean outcome every "
+                "time|clean %.2f s, worst %.2f s|0 boxes|at most %lld commands more (queries "
+                "asked again)\n",
+                op.name, part + 1, op.parts, tried, static_cast<long long>(log.size()),
+                cleanSeconds, worst, static_cast<long long>(mostExtra));
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, BoardReadSweep,
-                         ::testing::Range(size_t(0), operations().size()),
-                         [](const ::testing::TestParamInfo<size_t>& info) {
-                             QString name = QString::fromLatin1(operations().at(info.param).name);
-                             name.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
-                             return name.toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Operations, BoardReadSweep, ::testing::ValuesIn(sweepShares()),
+    [](const ::testing::TestParamInfo<SweepShare>& info) {
+        const Operation& op = operations().at(info.param.op);
+        QString name = QString::fromLatin1(op.name);
+        name.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
+        if (op.parts > 1)
+            name += QStringLiteral("_part%1of%2").arg(info.param.part + 1).arg(op.parts);
+        return name.toStdString();
+    });
 
 // The shop's scenario: every 7th reply spoilt once the run has started. The turret waits read
 // what the board says, so each turret move runs its whole travel before anything follows it,

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include <QFile>
 
 namespace {
@@ -356,48 +359,54 @@ QString exampleProgram(const char* name) {
 // An example program run in Machine mode with continuous contouring: the board's counters end
 // where the program ends, and its move commands are the program's moves in order.
 // In Machine mode and in Both mode (drawn first, then sent) alike.
-TEST(MachineRun, FacingAndTurningExampleOnTheBoard) {
-    for (const int16_t graphics : {int16_t(0), int16_t(1)}) {
-        SCOPED_TRACE(graphics);
-        MachineRig r(true);
-        r.sys.Machine.GraphicsMode = graphics;
-        const QString program = exampleProgram("facing-turning.cnc");
-        ASSERT_FALSE(program.isEmpty());
-        r.host.editor = program;
-        r.engine.StartRunTimes();
-        r.engine.ArmRun(false);
-        int16_t fresh = 0;
-        r.engine.runner().RunProgram(fresh);
-        EXPECT_EQ(r.sim.counters()[0], r.engine.steps().XToSteps(r.sys.Machine.ProgramX));
-        EXPECT_EQ(r.sim.counters()[1], r.engine.steps().ZToSteps(r.sys.Machine.ProgramZ));
-        EXPECT_EQ(r.boxTexts().size(), 2) << r.boxTexts().join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(r.boxTexts().back().startsWith(QStringLiteral("End of Program.")));
-        EXPECT_EQ(r.lock.locks, r.lock.unlocks);
-        // Rapids at the top speed, each feed stretch in a contour block run when the next rapid
-        // comes (F20 is 267 steps a second on X, F50 533 on Z, F20 213 on Z).
-        static const char* const expected[] = {
-            "V4000", "M4400,320,0,0", "V4000",      "M0,-384,0,0", "(30",
-            "V267",  "M-4400,0,0,0",  ")",          "V4000",       "M0,384,0,0",
-            "V4000", "M4400,0,0,0",   "V4000",      "M0,-448,0,0", "(30",
-            "V267",  "M-4400,0,0,0",  ")",          "V4000",       "M0,448,0,0",
-            "V4000", "M3760,0,0,0",   "(30",        "V533",        "M0,-8320,0,0",
-            ")",     "V4000",         "M240,0,0,0", "V4000",       "M0,8320,0,0",
-            "V4000", "M-480,0,0,0",   "(30",        "V533",        "M0,-8320,0,0",
-            ")",     "V4000",         "M480,0,0,0", "V4000",       "M0,8320,0,0",
-            "V4000", "M-720,0,0,0",   "(30",        "V533",        "M0,-8320,0,0",
-            ")",     "V4000",         "M720,0,0,0", "V4000",       "M0,8320,0,0",
-            "V4000", "M-1000,0,0,0",  "(30",        "V213",        "M0,-8320,0,0",
-            "V267",  "M1000,0,0,0",   ")",          "V4000",       "M400,8320,0,0",
-            "V4000", "M-400,0,0,0",   "V4000",      "M0,1280,0,0"};
-        QStringList want;
-        for (const char* c : expected)
-            want << QString::fromLatin1(c);
-        EXPECT_EQ(r.moveCommands(), want);
-        if (graphics == 1) {
-            EXPECT_FALSE(r.canvas.lines().empty());
-        }
+class MachineRunFacingAndTurning : public ::testing::TestWithParam<int16_t> {};
+
+TEST_P(MachineRunFacingAndTurning, ExampleOnTheBoard) {
+    const int16_t graphics = GetParam();
+    MachineRig r(true);
+    r.sys.Machine.GraphicsMode = graphics;
+    const QString program = exampleProgram("facing-turning.cnc");
+    ASSERT_FALSE(program.isEmpty());
+    r.host.editor = program;
+    r.engine.StartRunTimes();
+    r.engine.ArmRun(false);
+    int16_t fresh = 0;
+    r.engine.runner().RunProgram(fresh);
+    EXPECT_EQ(r.sim.counters()[0], r.engine.steps().XToSteps(r.sys.Machine.ProgramX));
+    EXPECT_EQ(r.sim.counters()[1], r.engine.steps().ZToSteps(r.sys.Machine.ProgramZ));
+    EXPECT_EQ(r.boxTexts().size(), 2) << r.boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(r.boxTexts().back().startsWith(QStringLiteral("End of Program.")));
+    EXPECT_EQ(r.lock.locks, r.lock.unlocks);
+    // Rapids at the top speed, each feed stretch in a contour block run when the next rapid
+    // comes (F20 is 267 steps a second on X, F50 533 on Z, F20 213 on Z).
+    static const char* const expected[] = {
+        "V4000", "M4400,320,0,0", "V4000",      "M0,-384,0,0", "(30",
+        "V267",  "M-4400,0,0,0",  ")",          "V4000",       "M0,384,0,0",
+        "V4000", "M4400,0,0,0",   "V4000",      "M0,-448,0,0", "(30",
+        "V267",  "M-4400,0,0,0",  ")",          "V4000",       "M0,448,0,0",
+        "V4000", "M3760,0,0,0",   "(30",        "V533",        "M0,-8320,0,0",
+        ")",     "V4000",         "M240,0,0,0", "V4000",       "M0,8320,0,0",
+        "V4000", "M-480,0,0,0",   "(30",        "V533",        "M0,-8320,0,0",
+        ")",     "V4000",         "M480,0,0,0", "V4000",       "M0,8320,0,0",
+        "V4000", "M-720,0,0,0",   "(30",        "V533",        "M0,-8320,0,0",
+        ")",     "V4000",         "M720,0,0,0", "V4000",       "M0,8320,0,0",
+        "V4000", "M-1000,0,0,0",  "(30",        "V213",        "M0,-8320,0,0",
+        "V267",  "M1000,0,0,0",   ")",          "V4000",       "M400,8320,0,0",
+        "V4000", "M-400,0,0,0",   "V4000",      "M0,1280,0,0"};
+    QStringList want;
+    for (const char* c : expected)
+        want << QString::fromLatin1(c);
+    EXPECT_EQ(r.moveCommands(), want);
+    if (graphics == 1) {
+        EXPECT_FALSE(r.canvas.lines().empty());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, MachineRunFacingAndTurning,
+                         ::testing::Values(int16_t(0), int16_t(1)),
+                         [](const ::testing::TestParamInfo<int16_t>& info) {
+                             return std::string(info.param == 0 ? "Machine" : "Both");
+                         });
 
 } // namespace
 
@@ -405,32 +414,43 @@ namespace {
 
 // Every example runs to its end on the board in Machine mode: the board's counters end where
 // the program ends, with no message but the untested-program question and the run summary.
-TEST(MachineRun, EveryExampleRunsToItsEndOnTheBoard) {
-    for (const char* name : {"arc-profile.cnc", "facing-turning.cnc", "roughing-cycle.cnc",
-                             "subprogram.cnc", "taper.cnc", "thread.cnc"}) {
-        SCOPED_TRACE(name);
-        MachineRig r(true);
-        r.host.editor = exampleProgram(name);
-        ASSERT_FALSE(r.host.editor.isEmpty());
-        r.engine.StartRunTimes();
-        r.engine.ArmRun(false);
-        int16_t fresh = 0;
-        r.engine.runner().RunProgram(fresh);
-        EXPECT_EQ(r.sim.counters()[0], r.engine.steps().XToSteps(r.sys.Machine.ProgramX));
-        EXPECT_EQ(r.sim.counters()[1], r.engine.steps().ZToSteps(r.sys.Machine.ProgramZ));
-        EXPECT_FALSE(r.sim.moving());
-        ASSERT_FALSE(r.boxTexts().isEmpty());
-        EXPECT_TRUE(r.boxTexts().back().startsWith(QStringLiteral("End of Program.")))
-            << r.boxTexts().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(r.lock.locks, r.lock.unlocks);
-        if (QByteArray(name) == "thread.cnc") {
-            const QStringList moves = r.moveCommands();
-            EXPECT_TRUE(std::any_of(moves.begin(), moves.end(), [](const QString& c) {
-                return c.startsWith(QLatin1Char('T'));
-            })) << "no threading pass was sent";
-        }
+// Each example is a test case of its own, so that the whole stays short on a busy machine.
+class MachineRunExample : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MachineRunExample, RunsToItsEndOnTheBoard) {
+    const char* name = GetParam();
+    MachineRig r(true);
+    r.host.editor = exampleProgram(name);
+    ASSERT_FALSE(r.host.editor.isEmpty());
+    r.engine.StartRunTimes();
+    r.engine.ArmRun(false);
+    int16_t fresh = 0;
+    r.engine.runner().RunProgram(fresh);
+    EXPECT_EQ(r.sim.counters()[0], r.engine.steps().XToSteps(r.sys.Machine.ProgramX));
+    EXPECT_EQ(r.sim.counters()[1], r.engine.steps().ZToSteps(r.sys.Machine.ProgramZ));
+    EXPECT_FALSE(r.sim.moving());
+    ASSERT_FALSE(r.boxTexts().isEmpty());
+    EXPECT_TRUE(r.boxTexts().back().startsWith(QStringLiteral("End of Program.")))
+        << r.boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(r.lock.locks, r.lock.unlocks);
+    if (QByteArray(name) == "thread.cnc") {
+        const QStringList moves = r.moveCommands();
+        EXPECT_TRUE(std::any_of(moves.begin(), moves.end(), [](const QString& c) {
+            return c.startsWith(QLatin1Char('T'));
+        })) << "no threading pass was sent";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Examples, MachineRunExample,
+                         ::testing::Values("arc-profile.cnc", "facing-turning.cnc",
+                                           "roughing-cycle.cnc", "subprogram.cnc", "taper.cnc",
+                                           "thread.cnc"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             name.erase(name.find('.'));
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 } // namespace
 

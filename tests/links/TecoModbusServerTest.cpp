@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -184,35 +185,42 @@ std::vector<Reading> readThrough(const LateRead& row, QString& trouble) {
 // limit read is retried), and no later read takes the late answer for its own. A read of
 // another register that went unanswered (a busy machine can hold the server past the link's
 // wait) makes the row inconclusive, and it is run again.
-TEST(TecoLateAnswer, NoReadTakesAnEarlierRegistersLateAnswer) {
+// Each register a test case of its own, so that each stays short on a busy machine.
+const LateRead kLateRows[] = {
+    {24, "frequency limit"},   {5, "base frequency"}, {26, "acceleration time"},
+    {27, "deceleration time"}, {288, "status"},       {292, "output frequency"},
+};
+
+class TecoLateAnswer : public ::testing::TestWithParam<LateRead> {};
+
+TEST_P(TecoLateAnswer, NoReadTakesAnEarlierRegistersLateAnswer) {
     const QString missing = missingServerParts();
     if (!missing.isEmpty())
         GTEST_SKIP() << "No Modbus RTU server to test against: missing " << missing.toStdString();
-    const LateRead rows[] = {
-        {24, "frequency limit"},   {5, "base frequency"}, {26, "acceleration time"},
-        {27, "deceleration time"}, {288, "status"},       {292, "output frequency"},
-    };
-    for (const LateRead& row : rows) {
-        SCOPED_TRACE(row.name);
-        bool settled = false;
-        for (int attempt = 1; attempt <= 3 && !settled; ++attempt) {
-            QString trouble;
-            const std::vector<Reading> readings = readThrough(row, trouble);
-            ASSERT_FALSE(readings.empty()) << trouble.toStdString();
-            EXPECT_TRUE(trouble.isEmpty()) << trouble.toStdString();
-            settled = true;
-            bool fault = false;
-            for (const Reading& r : readings) {
-                if (r.got == r.right)
-                    continue;
-                // Anything but the register's value or an unanswered read is a fault.
-                EXPECT_EQ(r.got, r.unanswered) << r.what;
-                fault = fault || r.got != r.unanswered;
-                settled = false;
-            }
-            if (fault)
-                break;
+    const LateRead& row = GetParam();
+    bool settled = false;
+    for (int attempt = 1; attempt <= 3 && !settled; ++attempt) {
+        QString trouble;
+        const std::vector<Reading> readings = readThrough(row, trouble);
+        ASSERT_FALSE(readings.empty()) << trouble.toStdString();
+        EXPECT_TRUE(trouble.isEmpty()) << trouble.toStdString();
+        settled = true;
+        bool fault = false;
+        for (const Reading& r : readings) {
+            if (r.got == r.right)
+                continue;
+            // Anything but the register's value or an unanswered read is a fault.
+            EXPECT_EQ(r.got, r.unanswered) << r.what;
+            fault = fault || r.got != r.unanswered;
+            settled = false;
         }
-        EXPECT_TRUE(settled || HasFailure()) << "three runs with reads left unanswered";
+        if (fault)
+            break;
     }
+    EXPECT_TRUE(settled || HasFailure()) << "three runs with reads left unanswered";
 }
+
+INSTANTIATE_TEST_SUITE_P(Registers, TecoLateAnswer, ::testing::ValuesIn(kLateRows),
+                         [](const ::testing::TestParamInfo<LateRead>& info) {
+                             return "register" + std::to_string(info.param.reg);
+                         });

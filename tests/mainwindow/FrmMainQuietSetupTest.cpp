@@ -8,6 +8,7 @@
 #include <functional>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <string>
 
 namespace {
 
@@ -49,7 +50,13 @@ QStringList acts(const QStringList& log) {
     return out;
 }
 
-TEST(frmMainQuietSetup, ASpoiltReplyOnAnyReadOfTheStartOrTheModeSwitchAsksNothing) {
+// The reads are shared out over this many test cases (every nth read to each), so that each
+// stays short on a busy machine.
+constexpr int kQuietSetupParts = 3;
+
+class frmMainQuietSetupSweep : public ::testing::TestWithParam<int> {};
+
+TEST_P(frmMainQuietSetupSweep, ASpoiltReplyOnAnyReadOfTheStartOrTheModeSwitchAsksNothing) {
     StartedWindow clean([](BoardSimulator&) {});
     ASSERT_EQ(clean.state.Link.RX720InUse, 1) << "the probe went unanswered";
     const qsizetype startCommands = clean.log().size();
@@ -58,7 +65,7 @@ TEST(frmMainQuietSetup, ASpoiltReplyOnAnyReadOfTheStartOrTheModeSwitchAsksNothin
     ASSERT_TRUE(clean.boxTexts().isEmpty()) << clean.boxTexts().join('|').toStdString();
     ASSERT_EQ(clean.state.Machine.MachineMode, 1);
     // From the first command after the link's probe: a spoilt probe is the offline dialog's.
-    for (qsizetype i = 1; i < cleanLog.size(); ++i) {
+    for (qsizetype i = 1 + GetParam(); i < cleanLog.size(); i += kQuietSetupParts) {
         const Fault fault = i % 2 == 0 ? Fault::BadCheck : Fault::WrongLetter;
         SCOPED_TRACE("command " + std::to_string(i) + " " + cleanLog[i].toStdString() +
                      (i < startCommands ? " (start)" : " (mode switch)"));
@@ -74,6 +81,12 @@ TEST(frmMainQuietSetup, ASpoiltReplyOnAnyReadOfTheStartOrTheModeSwitchAsksNothin
             return;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, frmMainQuietSetupSweep, ::testing::Range(0, kQuietSetupParts),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "part" + std::to_string(info.param + 1) + "of" +
+                                    std::to_string(kQuietSetupParts);
+                         });
 
 // Every 7th reply spoilt from the board's start: no question at start-up nor at the switch.
 TEST(frmMainQuietSetup, EverySeventhReplySpoiltFromTheStartAsksNothing) {

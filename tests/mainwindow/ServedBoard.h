@@ -119,11 +119,21 @@ struct ServedBoardWindow : ServedBoard, MainWindowRig {
         return onBoard([](BoardSimulator& sim) { return sim.counters(); });
     }
     // Machine mode on a connected board. On a machine busy enough that the start-up's probes
-    // passed unanswered, the board is connected again first, as Control > Init would.
+    // passed unanswered, the board is connected again first, as Control > Init would, and then
+    // given what the start-up gives a board it reached: its counters loaded with the start
+    // point, where the window put the tool, and its backlash and speed limits. Without that the
+    // board's counters would read 0 where the window has the tool at the start point, and every
+    // move after the first read would go elsewhere than on a machine that started quietly.
     void connectInMachineMode() {
+        const bool startedOffline = state.Link.RX720InUse == 0;
         for (int i = 0; i < 3 && state.Link.RX720InUse == 0; ++i)
             state.Machine.ControllerOnline =
                 w.engine().linkStartup().InitControllerCard(state.Settings.CardType, 0, true);
+        if (startedOffline && state.Link.RX720InUse != 0) {
+            w.engine().motionStartup().SetPositionToStart();
+            w.engine().linkStartup().FBandBL();
+            w.engine().linkStartup().SendSpeedLimits();
+        }
         w.findChild<QRadioButton*>(QStringLiteral("optMachineMode"))->setChecked(true);
         state.Machine.MachineMode = 1;
         state.Machine.GraphicsMode = 0;

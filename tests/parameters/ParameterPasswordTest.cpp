@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <QDir>
 
 #include <deque>
@@ -94,19 +96,28 @@ TEST(ParameterPassword, RefusedEntriesLeaveTheFilesAlone) {
     EXPECT_TRUE(rig.password.verify(QStringLiteral("first")));
 }
 
-TEST(ParameterPassword, AnyTypedTextComesBackAsItWasSet) {
+// Each text a test case of its own: every check hashes the password, which takes a while on a
+// busy machine.
+class ParameterPasswordText : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ParameterPasswordText, AnyTypedTextComesBackAsItWasSet) {
     PasswordRig rig;
-    for (const QString& text : {QStringLiteral("a,b"), QStringLiteral(" x y "),
-                                QStringLiteral("\"q\"'s"), QStringLiteral("grüße")}) {
-        SCOPED_TRACE(text.toStdString());
-        ASSERT_EQ(rig.password.setPassword(text, text), Outcome::Set);
-        EXPECT_TRUE(rig.password.verify(text));
-        EXPECT_TRUE(rig.password.verify(text.toUpper()));
-        // Nothing is cut at a comma or trimmed of its blanks.
-        EXPECT_FALSE(rig.password.verify(text.section(QLatin1Char(','), 0, 0).trimmed() +
-                                         QStringLiteral("!")));
-    }
+    const QString text = QString::fromUtf8(GetParam());
+    ASSERT_EQ(rig.password.setPassword(text, text), Outcome::Set);
+    EXPECT_TRUE(rig.password.verify(text));
+    EXPECT_TRUE(rig.password.verify(text.toUpper()));
+    // Nothing is cut at a comma or trimmed of its blanks.
+    EXPECT_FALSE(
+        rig.password.verify(text.section(QLatin1Char(','), 0, 0).trimmed() + QStringLiteral("!")));
 }
+
+std::string textName(const ::testing::TestParamInfo<const char*>& info) {
+    static const char* const names[] = {"Comma", "Blanks", "Quotes", "NonAscii"};
+    return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ParameterPasswordText,
+                         ::testing::Values("a,b", " x y ", "\"q\"'s", "grüße"), textName);
 
 TEST(ParameterPassword, SwitchingOffKeepsThePasswordForSwitchingOnAgain) {
     PasswordRig rig;
