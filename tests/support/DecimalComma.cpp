@@ -35,18 +35,35 @@ DecimalCommaLocale::~DecimalCommaLocale() {
     std::free(before_);
 }
 
-bool checkDecimalCommaRun() {
-    const char* run = std::getenv("CORVANE_DECIMAL_COMMA");
-    if (!run || !*run)
+bool takeDecimalCommaRun(int& argc, char** argv) {
+    bool run = false;
+    int kept = 0;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::strcmp(argv[i], "--decimal-comma") == 0)
+            run = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argv[kept] = nullptr;
+    argc = kept;
+    if (run) {
+        setenv("LC_ALL", kLocaleName, 1);
+        setenv("LANG", kLocaleName, 1);
+        pointAtTheBuildsLocales();
+    }
+    return run;
+}
+
+bool checkDecimalCommaRun(bool run) {
+    if (!run)
         return true;
     std::setlocale(LC_ALL, "");
     if (processDecimalPointIsComma())
         return true;
     std::fprintf(stderr,
-                 "This run is meant for a decimal-comma locale, but the process locale (LC_ALL=%s, "
-                 "LOCPATH=%s) has no decimal comma: the build did not make %s in %s.\n",
-                 std::getenv("LC_ALL") ? std::getenv("LC_ALL") : "",
-                 std::getenv("LOCPATH") ? std::getenv("LOCPATH") : "", kLocaleName,
-                 CORVANE_TEST_LOCALE_DIR);
+                 "This run is meant for the decimal-comma locale %s, but the process locale has no "
+                 "decimal comma: the build did not make it in %s (LOCPATH=%s).\n",
+                 kLocaleName, CORVANE_TEST_LOCALE_DIR,
+                 std::getenv("LOCPATH") ? std::getenv("LOCPATH") : "");
     return false;
 }

@@ -25,9 +25,12 @@ private:
 // True when the process's decimal point is ",".
 bool processDecimalPointIsComma();
 
-// For the test mains, right after the application object: when the run is one of the
-// decimal-comma runs (CORVANE_DECIMAL_COMMA set), sets the process locale from the environment
-// again, as the application object does, and returns false with a message when that locale has
-// no decimal comma (it was not made, or not found), so the run fails rather than passing
-// under "C".
-bool checkDecimalCommaRun();
+// For the test mains. A run given "--decimal-comma" (taken out of the arguments) is one of the
+// decimal-comma runs: before the application object, which sets the process locale from the
+// environment as on an operator's machine, the environment names that locale.
+bool takeDecimalCommaRun(int& argc, char** argv);
+// Right after the application object: in a decimal-comma run, sets the process locale from the
+// environment once more, as a plug-in may, and returns false with a message when that locale has
+// no decimal comma (it was not made or not found), so the run fails rather than passing under
+// "C".
+bool checkDecimalCommaRun(bool run);

@@ -7,8 +7,9 @@
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool decimalComma = takeDecimalCommaRun(argc, argv);
     QApplication app(argc, argv);
-    if (!checkDecimalCommaRun())
+    if (!checkDecimalCommaRun(decimalComma))
         return 1;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
