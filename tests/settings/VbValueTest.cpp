@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <limits>
+#include <QLocale>
+#include <QVariant>
 
 TEST(VbVal, ReadsTheLeadingNumber) {
     struct Case {
@@ -98,6 +100,21 @@ TEST(VbValue, NumberTextIsTheSameUnderADecimalCommaLocale) {
     EXPECT_EQ(strSingle(-0.125f), QStringLiteral("-.125"));
     EXPECT_EQ(strDouble(1.5e7 * 1e10), QStringLiteral(" 1.5E+17"));
     EXPECT_EQ(formatNumber(1234.5, u"#,##0.00"), QStringLiteral("1,234.50"));
+
+    // The few Qt conversions the program also uses (stored window places, database values,
+    // drive commands) keep "." under the locale and under a German default QLocale.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    bool ok = false;
+    EXPECT_EQ(QStringLiteral("0.5").toDouble(&ok), 0.5);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(QVariant(QStringLiteral("-.125")).toDouble(), -0.125);
+    EXPECT_EQ(QStringLiteral("0.0625").toFloat(), 0.0625f);
+    EXPECT_EQ(QString::number(0.5), QStringLiteral("0.5"));
+    EXPECT_EQ(QString::number(12.25, 'f', 3), QStringLiteral("12.250"));
+    EXPECT_EQ(QStringLiteral("%1").arg(0.75), QStringLiteral("0.75"));
+    EXPECT_EQ(QVariant(1.5).toString(), QStringLiteral("1.5"));
+    QLocale::setDefault(before);
 }
 
 TEST(VbValue, WholeNumberConversionsRoundHalfToEvenAndReportOverflow) {
