@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything, builds the fuzz targets and runs each for a few
-# thousand inputs from its seed corpus, then runs every test; needs no display.
+# thousand inputs from its seed corpus, then runs every test; needs no display. The build makes
+# the decimal-comma locale (de_DE.UTF-8) the number tests also run under, in a folder of its own.
 # CORVANE_JOBS limits the parallel compiles and tests (default: one per processor).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"

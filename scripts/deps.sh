@@ -21,6 +21,9 @@ CORVANE_PACKAGES=(
   # The held jog key: the X server's own key repeat, asked for without its releases, and tried
   # through Xvfb with the repeat set (xset).
   libxcb-xkb-dev x11-xserver-utils
+  # The source of the decimal-comma locale (de_DE) the number tests also run under; the build
+  # makes it with localedef, so the machine needs no locale of its own.
+  locales
 )
 
 corvane_install_deps() {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -58,7 +59,11 @@ DecimalDigits toDecimalDigits(double value, int significant) {
         if (*p >= '0' && *p <= '9')
             d.digits.push_back(*p);
     }
-    const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    int exponent = 0;
+    if (*p == 'e') {
+        const char* digits = p[1] == '+' ? p + 2 : p + 1;
+        std::from_chars(digits, r.ptr, exponent);
+    }
     d.pointPos = exponent + 1;
     while (!d.digits.empty() && d.digits.back() == '0')
         d.digits.pop_back();
@@ -243,6 +248,40 @@ std::string compactNumberText(QStringView text) {
     return s;
 }
 
+// Decimal text (digits with at most one ".", then an optional "e" and a signed exponent) as the
+// nearest double, the same in every locale: the C library's readers take the point from the
+// process locale, which the windowing system sets from the environment and its plug-ins may set
+// again. Beyond a double's range the text reads as the infinity or the zero it tends to.
+double readDecimal(std::string_view text, bool negative) {
+    double value = 0;
+    const auto r =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+        // The power of ten of the first significant digit tells a number too large from one
+        // too small.
+        const size_t e = text.find_first_of("eE");
+        const std::string_view mantissa = text.substr(0, e);
+        const size_t point = std::min(mantissa.find('.'), mantissa.size());
+        const size_t first = mantissa.find_first_not_of("0.");
+        long long power = 0;
+        if (first != std::string_view::npos)
+            power = first < point ? static_cast<long long>(point - first) - 1
+                                  : -static_cast<long long>(first - point);
+        if (e != std::string_view::npos) {
+            size_t i = e + 1;
+            const bool down = i < text.size() && text[i] == '-';
+            if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+                ++i;
+            long long exponent = 0;
+            for (; i < text.size() && exponent < 1'000'000'000; ++i)
+                exponent = exponent * 10 + (text[i] - '0');
+            power += down ? -exponent : exponent;
+        }
+        value = power > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+    return negative ? -value : value;
+}
+
 struct NumberScan {
     double value = 0;
     size_t end = 0;      // characters of the compact text the number took
@@ -268,8 +307,9 @@ NumberScan scanNumber(const std::string& s) {
         return scan;
     }
     std::string number;
+    bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        number.push_back(s[i++]);
+        negative = s[i++] == '-';
     bool seenPoint = false;
     for (; i < s.size(); ++i) {
         if (s[i] >= '0' && s[i] <= '9') {
@@ -299,7 +339,7 @@ NumberScan scanNumber(const std::string& s) {
             i = j;
         }
     }
-    scan.value = std::strtod(number.c_str(), nullptr);
+    scan.value = readDecimal(number, negative);
     scan.end = i;
     return scan;
 }
@@ -323,10 +363,10 @@ double roundDecimalsHalfEven(double value, int decimals) {
     roundDigits(d, decimals, true);
     if (d.digits.empty())
         return 0;
-    std::string s = d.negative ? "-0." : "0.";
+    std::string s = "0.";
     s += d.digits;
     s += "e" + std::to_string(d.pointPos);
-    return std::strtod(s.c_str(), nullptr);
+    return readDecimal(s, d.negative);
 }
 
 QString strSingle(float value) {

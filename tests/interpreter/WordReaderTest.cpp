@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -240,6 +242,13 @@ int significantDigits(const QString& text) {
     return int(digits.size());
 }
 
+// The nearest double or single to a decimal text, whatever the process locale.
+template <typename T> T decimalValue(const char* text) {
+    T v = 0;
+    std::from_chars(text, text + std::strlen(text), v);
+    return v;
+}
+
 } // namespace
 
 // The number text of a program line, for every magnitude a program holds, reads back through
@@ -271,7 +280,7 @@ TEST(WordReader, NumberTextReadsBackAtEveryMagnitude) {
             const int mantissa = std::uniform_int_distribution<int>(1000000, 9999999)(rng);
             const int exponent = std::uniform_int_distribution<int>(-15, 2)(rng);
             std::snprintf(seven, sizeof seven, "%s%de%d", negative ? "-" : "", mantissa, exponent);
-            v = std::strtof(seven, nullptr);
+            v = decimalValue<float>(seven);
         } else {
             // Any single, random binary exponent and mantissa bits.
             do {
@@ -282,13 +291,13 @@ TEST(WordReader, NumberTextReadsBackAtEveryMagnitude) {
             } while (!(v >= 1e-9f && v < 1e9f));
             if (negative)
                 v = -v;
-            std::snprintf(seven, sizeof seven, "%a", double(v));
+            *std::to_chars(seven, seven + sizeof seven - 1, v, std::chars_format::hex).ptr = 0;
         }
         const QString text = numberText(v);
         SCOPED_TRACE(QStringLiteral("%1 written %2").arg(QLatin1String(seven), text).toStdString());
         ASSERT_TRUE(plain.match(text).hasMatch());
         if (std::fabs(v) >= 1e7f) {
-            EXPECT_EQ(std::strtod(text.toLatin1().constData(), nullptr), double(v));
+            EXPECT_EQ(decimalValue<double>(text.toLatin1().constData()), double(v));
             readBack(text, v);
         } else {
             EXPECT_LE(significantDigits(text), 7);
@@ -298,13 +307,15 @@ TEST(WordReader, NumberTextReadsBackAtEveryMagnitude) {
                 // Any other single: itself when seven digits can say it, else the seven-digit
                 // decimal nearest it.
                 char nearest[48];
-                std::snprintf(nearest, sizeof nearest, "%.6e", double(v));
-                if (std::strtof(nearest, nullptr) == v) {
+                *std::to_chars(nearest, nearest + sizeof nearest - 1, double(v),
+                               std::chars_format::scientific, 6)
+                     .ptr = 0;
+                if (decimalValue<float>(nearest) == v) {
                     readBack(text, v);
                 } else {
-                    EXPECT_EQ(std::strtod(text.toLatin1().constData(), nullptr),
-                              std::strtod(nearest, nullptr));
-                    readBack(text, std::strtof(nearest, nullptr));
+                    EXPECT_EQ(decimalValue<double>(text.toLatin1().constData()),
+                              decimalValue<double>(nearest));
+                    readBack(text, decimalValue<float>(nearest));
                 }
             }
         }

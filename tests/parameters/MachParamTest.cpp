@@ -1,4 +1,5 @@
 #include "parameters/forms/machParam.h"
+#include "DecimalComma.h"
 #include "FakeDetectionLinks.h"
 #include "OnModal.h"
 #include "ParameterFixture.h"
@@ -269,6 +270,33 @@ TEST(MachParam, AcceptStoresTheUnitsAndASpeedRedrawsAndCloses) {
     EXPECT_EQ(r.trace.calls.back(), "track tool shown");
     EXPECT_NE(std::find(r.trace.calls.begin(), r.trace.calls.end(), "RestoreGraphics"),
               r.trace.calls.end());
+}
+
+// The process locale set to a decimal comma after the application object, as a platform or
+// dialog plug-in may: typed numbers still read with "." and the boxes still show it.
+TEST(MachParam, TypedDecimalsReadAndShowWithAPointUnderADecimalCommaLocale) {
+    DialogRig r;
+    r.link.RX720InUse = 1;
+    r.settings.XBacklash = 0.002f;
+    r.settings.XLimitPos = -10;
+    DecimalCommaLocale comma;
+    ASSERT_TRUE(comma.made()) << "the decimal-comma test locale is missing";
+    r.open();
+    EXPECT_EQ(r.w<QLineEdit>("txtXbacklash")->text(), QStringLiteral("0.002"));
+    r.w<QLineEdit>("txtXbacklash")->setText(QStringLiteral("0.5"));
+    r.w<QLineEdit>("txtXlimit")->setText(QStringLiteral("-.125"));
+    // Leaving a jog box rounds it to whole motor steps, through the number and back.
+    QLineEdit* jog = r.w<QLineEdit>("txtjogres4");
+    jog->setText(QStringLiteral("0.0005"));
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(jog, &out);
+    EXPECT_EQ(jog->text(), QStringLiteral("0.001"));
+    r.click("optUnitsMetric");
+    EXPECT_EQ(r.w<QLineEdit>("txtXbacklash")->text(), QStringLiteral("12.7"));
+    EXPECT_EQ(r.w<QLineEdit>("txtXlimit")->text(), QStringLiteral("-3.175"));
+    r.click("cmdGlobalApply");
+    EXPECT_FLOAT_EQ(r.settings.XBacklash, 12.7f);
+    EXPECT_FLOAT_EQ(r.settings.XLimitPos, -3.175f);
 }
 
 TEST(MachParam, CancelAfterLoadPutsBackTheSettingsAndTheSetupFileName) {

@@ -1,9 +1,12 @@
 #include "settings/VbValue.h"
+#include "DecimalComma.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <QLocale>
+#include <QVariant>
 
 TEST(VbVal, ReadsTheLeadingNumber) {
     struct Case {
@@ -36,6 +39,82 @@ TEST(VbVal, ReadsTheLeadingNumber) {
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(vbVal(QString::fromLatin1(c.text)), c.expected) << c.text;
+}
+
+// Past a double's range a number reads as the infinity or the zero it tends to; as a whole text
+// it is no number then.
+TEST(VbVal, NumbersBeyondADoublesRange) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* text;
+        double expected;
+    } cases[] = {
+        {"1E400", inf},
+        {"-1D400", -inf},
+        {"1000000000000000000000E290", inf},
+        {"1E-400", 0},
+        {"-1E-400", 0},
+        {".00000000000000000000001E-310", 0},
+        {"123E-330", 0},
+        {"1E99999999999", inf},
+        {"1E-99999999999", 0},
+        {"4E-320", 4e-320},
+        {"1.7976931348623157E308", 1.7976931348623157e308},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vbVal(QString::fromLatin1(c.text)), c.expected) << c.text;
+    EXPECT_TRUE(std::signbit(vbVal(u"-1E-400")));
+    EXPECT_EQ(wholeNumber(u"1E400"), std::nullopt);
+    EXPECT_EQ(wholeNumber(u"1E-400"), 0.0);
+}
+
+// The windowing system sets the process locale from the environment, and a platform or dialog
+// plug-in may set it again at any time: under a decimal comma, number text reads, rounds and
+// writes as under "C".
+TEST(VbValue, NumberTextIsTheSameUnderADecimalCommaLocale) {
+    DecimalCommaLocale comma;
+    ASSERT_TRUE(comma.made()) << "the decimal-comma test locale is missing";
+    struct Case {
+        const char* text;
+        double expected;
+    } reads[] = {
+        {".03", 0.03},
+        {"  .002", 0.002},
+        {"-.125", -0.125},
+        {"0.75", 0.75},
+        {"0.0625", 0.0625},
+        {"+2.5", 2.5},
+        {"1.5E3", 1500},
+        {"2.5e-1", 0.25},
+        {"3,5", 3},
+        {"1.2.3", 1.2},
+        {"1E400", std::numeric_limits<double>::infinity()},
+    };
+    for (const auto& c : reads)
+        EXPECT_EQ(vbVal(QString::fromLatin1(c.text)), c.expected) << c.text;
+    EXPECT_EQ(wholeNumber(u"-.125"), -0.125);
+    EXPECT_EQ(wholeNumber(u"0,5"), std::nullopt);
+    EXPECT_DOUBLE_EQ(roundDecimalsHalfEven(2.675, 2), 2.68);
+    EXPECT_DOUBLE_EQ(roundDecimalsHalfEven(-0.0625, 3), -0.062);
+    EXPECT_EQ(numberText(0.5f), QStringLiteral("0.5"));
+    EXPECT_EQ(strSingle(-0.125f), QStringLiteral("-.125"));
+    EXPECT_EQ(strDouble(1.5e7 * 1e10), QStringLiteral(" 1.5E+17"));
+    EXPECT_EQ(formatNumber(1234.5, u"#,##0.00"), QStringLiteral("1,234.50"));
+
+    // The few Qt conversions the program also uses (stored window places, database values,
+    // drive commands) keep "." under the locale and under a German default QLocale.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    bool ok = false;
+    EXPECT_EQ(QStringLiteral("0.5").toDouble(&ok), 0.5);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(QVariant(QStringLiteral("-.125")).toDouble(), -0.125);
+    EXPECT_EQ(QStringLiteral("0.0625").toFloat(), 0.0625f);
+    EXPECT_EQ(QString::number(0.5), QStringLiteral("0.5"));
+    EXPECT_EQ(QString::number(12.25, 'f', 3), QStringLiteral("12.250"));
+    EXPECT_EQ(QStringLiteral("%1").arg(0.75), QStringLiteral("0.75"));
+    EXPECT_EQ(QVariant(1.5).toString(), QStringLiteral("1.5"));
+    QLocale::setDefault(before);
 }
 
 TEST(VbValue, WholeNumberConversionsRoundHalfToEvenAndReportOverflow) {

@@ -1,3 +1,5 @@
+#include "DecimalComma.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -5,7 +7,10 @@
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool decimalComma = takeDecimalCommaRun(argc, argv);
     QApplication app(argc, argv);
+    if (!checkDecimalCommaRun(decimalComma))
+        return 1;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
