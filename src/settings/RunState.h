@@ -77,8 +77,7 @@ struct RunState {
 // tool change from the tool chest, say) is never stopped.
 class LineRun {
 public:
-    explicit LineRun(const RunState& run)
-        : run_(run), began_(run.running()), stops_(run.Stops) {}
+    explicit LineRun(const RunState& run) : run_(run), began_(run.running()), stops_(run.Stops) {}
     bool stopped() const { return began_ && (run_.Stops != stops_ || !run_.running()); }
 
 private:
