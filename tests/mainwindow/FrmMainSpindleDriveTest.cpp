@@ -43,10 +43,6 @@ using Fault = SorvexSimulator::Fault;
 struct BoardClockHolder {
     BoardTimeClock boardClock;
 };
-struct SorvexHolder {
-    explicit SorvexHolder(Clock& clock) : sorvex(clock) {}
-    ServedSorvex sorvex;
-};
 
 // What moves the machine: a move, a threading pass, an arc or a contour block. (A speed
 // alone moves nothing.)
@@ -56,10 +52,6 @@ bool motionCommand(const QString& c) {
 }
 
 const QString kSpindleOn = QStringLiteral("C1,0"); // the RX720's outputs are active low
-
-bool spindleBox(const QString& text) {
-    return text.startsWith(QStringLiteral("Spindle Communication Error."));
-}
 
 // What the TECO link says when it refuses a start or a speed.
 const char* const kNotStarted = "The spindle drive did not start the spindle.";
@@ -78,15 +70,7 @@ void expectOnlyTheDrivesOwnBox(const QStringList& boxes) {
 struct DriveWindow : BoardClockHolder, SorvexHolder, ServedBoardWindow {
     DriveWindow() : SorvexHolder(boardClock), ServedBoardWindow(&boardClock) {
         connectInMachineMode();
-        MachineSettings& s = state.Settings;
-        s.SerialSpindleControl = 1;
-        s.Teco7300CVSpindle = false;
-        s.SpindleControlComPort = 2;
-        s.SerialSpindleBaudRate = QStringLiteral("9600");
-        s.SerialSpindleCommSettings = QStringLiteral("E");
-        s.GearSelectionRpm = 780;
-        devices.spindleDevices[2] = sorvex.devicePath();
-        ConnectSerialSpindleDrive(s, state.SpindleLink, w.engine().linkStartup());
+        driveTheSpindleBySorvex(*this);
         // Every box on the drive is answered as the scenario says; the rest as by default.
         prompts.onBox = [this](const ScriptedPrompts::Box& box) {
             if (spindleBox(box.text)) {

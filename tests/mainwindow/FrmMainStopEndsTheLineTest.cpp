@@ -11,7 +11,6 @@
 #include "display/forms/frmKeyPause.h"
 #include "display/forms/frmSyntaxError.h"
 #include "engine/RunEngine.h"
-#include "links/SerialSpindleDrives.h"
 #include "OnModal.h"
 #include "ServedBoard.h"
 #include "ServedSorvex.h"
@@ -57,15 +56,6 @@ struct StopCase {
 struct BoardClockHolder {
     BoardTimeClock boardClock;
 };
-struct SorvexHolder {
-    explicit SorvexHolder(Clock& clock) : sorvex(clock) {}
-    ServedSorvex sorvex;
-};
-
-bool spindleBox(const QString& text) {
-    return text.startsWith(QStringLiteral("Spindle Communication Error."));
-}
-
 // The window over the board; its spindle driven by the Sorvex drive on COM2 when asked.
 struct LineStopWindow : BoardClockHolder, SorvexHolder, ServedBoardWindow {
     explicit LineStopWindow(bool sorvexSpindle = false)
@@ -75,16 +65,8 @@ struct LineStopWindow : BoardClockHolder, SorvexHolder, ServedBoardWindow {
         s.FeedholdMode = 0; // a hold of the board opens the pause box
         s.SpindleSpeedPause = 0;
         s.ToolChangePause = 1;
-        if (!sorvexSpindle)
-            return;
-        s.SerialSpindleControl = 1;
-        s.Teco7300CVSpindle = false;
-        s.SpindleControlComPort = 2;
-        s.SerialSpindleBaudRate = QStringLiteral("9600");
-        s.SerialSpindleCommSettings = QStringLiteral("E");
-        s.GearSelectionRpm = 780;
-        devices.spindleDevices[2] = sorvex.devicePath();
-        ConnectSerialSpindleDrive(s, state.SpindleLink, w.engine().linkStartup());
+        if (sorvexSpindle)
+            driveTheSpindleBySorvex(*this);
     }
     void load(const QString& text) {
         const QString path = write(QStringLiteral("PROGRAM.CNC"), text.toLatin1());
@@ -102,6 +84,18 @@ struct LineStopWindow : BoardClockHolder, SorvexHolder, ServedBoardWindow {
         return out;
     }
 };
+
+// The closing note's line for a scenario.
+void report(const char* scenario, const char* placement, const QStringList& shown,
+            const QStringList& after) {
+    const QString line = QStringLiteral("LINESTOP|") + QLatin1String(scenario) + QLatin1Char('|') +
+                         QLatin1String(placement) + QLatin1Char('|') +
+                         shown.join(QStringLiteral(" / ")) + QLatin1Char('|') +
+                         (after.isEmpty() ? QStringLiteral("none") : squeezed(after));
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+    ::testing::Test::RecordProperty("linestop", line.toStdString());
+}
 
 class frmMainAStopEndsTheLine : public ::testing::TestWithParam<std::tuple<StopCase, Placement>> {};
 
@@ -239,14 +233,7 @@ TEST_P(frmMainAStopEndsTheLine, NothingOfTheLineGoesOnAfterTheStop) {
             return 0;
         });
 
-    const QStringList shown = windows + r.boxTexts();
-    const QString line = QStringLiteral("LINESTOP|") + QLatin1String(c.name) + QLatin1Char('|') +
-                         (typed ? QStringLiteral("typed") : QStringLiteral("program")) +
-                         QLatin1Char('|') + shown.join(QStringLiteral(" / ")) + QLatin1Char('|') +
-                         (after.isEmpty() ? QStringLiteral("none") : squeezed(after));
-    std::printf("%s\n", line.toLocal8Bit().constData());
-    std::fflush(stdout);
-    ::testing::Test::RecordProperty("linestop", line.toStdString());
+    report(c.name, typed ? "typed" : "program", windows + r.boxTexts(), after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -329,13 +316,7 @@ TEST_P(frmMainInteractiveAfterALostBoard, EachTypedLineIsRefusedWithTheOneBox) {
     EXPECT_TRUE(windows.isEmpty()) << windows.join('|').toStdString();
     EXPECT_TRUE(after.isEmpty()) << squeezed(after).toStdString();
     EXPECT_EQ(r.state.Machine.SpindleState, 0);
-    const QString line = QStringLiteral("LINESTOP|") + QLatin1String(c.name) +
-                         QStringLiteral("|typed after a loss|") + (windows + boxes).join(" / ") +
-                         QLatin1Char('|') +
-                         (after.isEmpty() ? QStringLiteral("none") : squeezed(after));
-    std::printf("%s\n", line.toLocal8Bit().constData());
-    std::fflush(stdout);
-    ::testing::Test::RecordProperty("linestop", line.toStdString());
+    report(c.name, "typed after a loss", windows + boxes, after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, frmMainInteractiveAfterALostBoard,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "links/SerialSpindleDrives.h"
 #include "platform/Clock.h"
 #include "SorvexSimulator.h"
 
@@ -56,3 +57,28 @@ private:
     std::atomic<bool> stop_{false};
     std::thread server_;
 };
+
+// A window rig's part that serves the drive; it comes before the window that talks to it.
+struct SorvexHolder {
+    explicit SorvexHolder(Clock& clock) : sorvex(clock) {}
+    ServedSorvex sorvex;
+};
+
+// The box the Sorvex link shows on a drive fault.
+inline bool spindleBox(const QString& text) {
+    return text.startsWith(QStringLiteral("Spindle Communication Error."));
+}
+
+// The window's spindle driven by the served Sorvex drive on COM2, connected as the set-up's
+// Accept connects it. `Rig`: a ServedBoardWindow that is also a SorvexHolder.
+template <class Rig> void driveTheSpindleBySorvex(Rig& r) {
+    MachineSettings& s = r.state.Settings;
+    s.SerialSpindleControl = 1;
+    s.Teco7300CVSpindle = false;
+    s.SpindleControlComPort = 2;
+    s.SerialSpindleBaudRate = QStringLiteral("9600");
+    s.SerialSpindleCommSettings = QStringLiteral("E");
+    s.GearSelectionRpm = 780;
+    r.devices.spindleDevices[2] = r.sorvex.devicePath();
+    ConnectSerialSpindleDrive(s, r.state.SpindleLink, r.w.engine().linkStartup());
+}
