@@ -58,8 +58,9 @@ TEST(LineRun, AStopEndsTheLineItCameInWhereverTheLineCameFrom) {
         c.then(run);
         EXPECT_EQ(line.stopped(), c.stopped) << c.name;
         // What asks running() alone (the move, the arc, the outputs) sees the stop as well.
-        if (c.stopped && run.ProgramRunning == 0)
+        if (c.stopped && run.ProgramRunning == 0) {
             EXPECT_FALSE(run.running()) << c.name;
+        }
     }
 }
 
