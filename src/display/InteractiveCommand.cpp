@@ -18,13 +18,16 @@ void InteractiveCommand::Load() {
 }
 
 void InteractiveCommand::Cancel() {
-    const bool wasRunning = p_.run.InteractiveRunning != 0;
+    const bool wasRunning = p_.run.typedLineRunning();
     p_.run.InteractiveRunning = 0;
     // Clearing the flag only ends the supervision of a typed move; the board would go on with
     // it on its own while the window reads "Idle".
-    if (executing_ && wasRunning && p_.ports.stopMotion) {
-        p_.ports.stopMotion();
-        stopped_ = true;
+    if (executing_ && wasRunning) {
+        p_.run.stop();
+        if (p_.ports.stopMotion) {
+            p_.ports.stopMotion();
+            stopped_ = true;
+        }
     }
 }
 
@@ -38,6 +41,11 @@ QString InteractiveCommand::commandText(const QString& text) {
 bool InteractiveCommand::Accept(const QString& text) {
     RunState& run = p_.run;
     MachineState& m = p_.machine;
+    const QString command = commandText(text);
+    // The board may have been lost since the window opened, or since the last line: each line
+    // is let through on its own, and a refused one does nothing at all.
+    if (!command.isEmpty() && p_.ports.boardAllows && !p_.ports.boardAllows())
+        return true;
     run.StopCode = 0;
     if (m.MachineMode != 0 && m.GraphicsMode == 0) {
         // The drawing pen stands where the machine is.
@@ -47,10 +55,9 @@ bool InteractiveCommand::Accept(const QString& text) {
     }
     m.TargetX = m.ProgramX;
     m.TargetZ = m.ProgramZ;
-    run.InteractiveRunning = -1;
+    run.beginTypedLine();
     p_.display.UpdateStatusLabels();
 
-    const QString command = commandText(text);
     if (command.isEmpty()) {
         run.InteractiveRunning = 0;
         return false;

@@ -24,6 +24,8 @@ struct InteractiveCommandPorts {
     std::function<void()> stopMotion;
     // The board's counters read back onto the display, once the stopped line has wound up.
     std::function<void()> showStoppedPosition;
+    // Whether the board takes a line now; when not, the operator has been told why, once.
+    std::function<bool()> boardAllows;
 };
 
 // The rules of the "Interactive Command" window: one typed G-code line at a time is added to

@@ -134,7 +134,7 @@ ArcMover::Go ArcMover::goOnAnswer(MsgAnswer answer) {
     if (answer == AnswerNo)
         return Go::Skip;
     if (answer == AnswerCancel) {
-        p_.run.ProgramRunning = 0;
+        p_.run.stop();
         return Go::End;
     }
     return Go::On;

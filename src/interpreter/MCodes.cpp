@@ -185,7 +185,7 @@ void MCodes::stopBox(int16_t code) {
     if (choice.stop) {
         run.SingleStepMode = 0;
         run.MoveMode = 0;
-        run.ProgramRunning = 0;
+        run.stop();
     } else {
         run.SingleStepMode = choice.singleStep ? 1 : 0;
     }

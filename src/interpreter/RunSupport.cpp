@@ -87,7 +87,7 @@ bool MainProgramStore::Save3() {
 void RunStopper::StopProgram() {
     p_.machineServices.AllOutputsOff();
     p_.window.UpdateStatusLabels();
-    p_.run.ProgramRunning = 0;
+    p_.run.stop();
     p_.run.MoveMode = 0;
     p_.machine.RotaryScale = 1.0f;
     p_.window.setProgressVisible(false);

@@ -48,10 +48,9 @@ void SyntaxErrorDialog::ShowBlockErrors(const QString& block, const QString& err
 void SyntaxErrorDialog::applyAnswer(int16_t answer) {
     run_.DialogAnswer = answer;
     if (answer == AnswerNo) {
-        run_.ProgramRunning = 0;
         // A line typed in the Interactive Command window is stopped as a program line is: the
         // window itself stays open for the next one.
-        run_.InteractiveRunning = 0;
+        run_.stop();
     } else if (answer == AnswerCancel)
         window_.ClearCheckSyntaxMark();
 }

@@ -155,7 +155,7 @@ void ControllerCommandLayer::boardLost(const QString& err) {
     // operation ends at its next look and the clean-up's commands are not sent.
     link.RX720InUse = 0;
     link.BoardLost = true;
-    r_.run.ProgramRunning = 0;
+    r_.run.stop();
     ResetContourBuffer();
     link.ContourBlockOpen = false;
     s_.prompts.messageBox(

@@ -136,7 +136,7 @@ void UsbLink::reconnect() {
         s_.window.setBusyPointer(false);
     };
     auto stopRun = [&] {
-        r_.run.ProgramRunning = 0;
+        r_.run.stop();
         finish();
     };
     // The operator rejected the counters: the board is set up all the same, the run stops, and

@@ -80,7 +80,7 @@ bool Homing::waitForLimit(bool xAxis) {
     ControllerLink& link = r_.link;
     for (int i = 0; i < kLimitQueries; ++i) {
         if (link.RX720InUse == 0) {
-            r_.run.ProgramRunning = 0;
+            r_.run.stop();
             return false;
         }
         s_.commands.QueryStopReason(QStringLiteral("/"));
@@ -92,7 +92,7 @@ bool Homing::waitForLimit(bool xAxis) {
         s_.clock.sleepMs(10);
     }
     // The axis ran its whole travel and no sensor answered: asking on would never end.
-    r_.run.ProgramRunning = 0;
+    r_.run.stop();
     s_.prompts.messageBox(QStringLiteral("The ") +
                               (xAxis ? QStringLiteral("X") : QStringLiteral("Z")) +
                               QStringLiteral(" axis limit sensor did not close. Homing stopped."),
@@ -123,7 +123,7 @@ bool Homing::homeAxis(bool xAxis, int16_t dir) {
     // A closed link sent no move: no sensor was reached, and the homing ends as a stopped one
     // rather than taking the counters for the sensor's position.
     if (isRx720Card(s.CardType) && !rx720())
-        r_.run.ProgramRunning = 0;
+        r_.run.stop();
     if (r_.run.ProgramRunning == 0) {
         if (rx720())
             readBackPosition();

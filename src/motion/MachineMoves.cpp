@@ -136,7 +136,7 @@ void MachineMoves::MachineMove(bool force) {
                 QStringLiteral("Error: the move was sent ") + QString::number(kResendLimit) +
                     QStringLiteral(" times without ending. The run is stopped."),
                 MsgButtons::OkOnly, MsgIcon::Critical, QStringLiteral("Machine Move"));
-            run.ProgramRunning = 0;
+            run.stop();
             break;
         }
         if (!rx720 && rate > set.MaximumUnrampedSpeed)
@@ -235,7 +235,6 @@ bool MachineMoves::sendThreadingPass() {
             // that no thread is cut once the index comes after all.
             board.DriverSend(QStringLiteral("Q"), true);
             board.DriverGet(QString(), QStringLiteral("Q"), true, true);
-            run.ProgramRunning = 0;
             s_.stopper.StopProgram();
             return false;
         }
@@ -326,7 +325,7 @@ MachineMoves::Reaction MachineMoves::react() {
         }
         m.ProgramX = m.mxpos;
         m.ProgramZ = m.mzpos;
-        run.ProgramRunning = 0;
+        run.stop();
         return Reaction::EndNow;
     case 51:
         if (rx720)

@@ -103,7 +103,7 @@ void MoveSupervision::noCounters(int32_t polls) {
                               QString::number(polls) + QStringLiteral(" polls (last reply \"") +
                               r_.link.CommandResponse + QStringLiteral("\"). The run is stopped."),
                           MsgButtons::OkOnly, MsgIcon::Critical, QStringLiteral("Watch Move"));
-    r_.run.ProgramRunning = 0;
+    r_.run.stop();
 }
 
 void MoveSupervision::stopAtLimit(int32_t code, const QString& names) {
@@ -301,7 +301,7 @@ void MoveSupervision::stopFromPanel() {
     board.DriverSend(QStringLiteral("Q"), false);
     board.DriverGet(QString(), QStringLiteral("Q"), true, true);
     run.DiagSessionActive = 0;
-    run.ProgramRunning = 0;
+    run.stop();
     if (r_.machine.MachineMode != 0)
         s_.outputs.AllOutputsOff();
     s_.panelStop.UpdateOutputButtons();

@@ -148,7 +148,7 @@ PauseControl::Tick PauseControl::Timer() {
         s_.commands.DriverSend(QStringLiteral("Q"), false);
         s_.commands.DriverGet(QString(), QStringLiteral("Q"), false, true);
         r_.run.DiagSessionActive = 0;
-        r_.run.ProgramRunning = 0;
+        r_.run.stop();
         endRun();
         s_.pump.yield();
         return Tick::Aborted;
@@ -166,7 +166,7 @@ void PauseControl::Unload() {
 void PauseControl::AbortOk() {
     // Both boxes end the run alike; only "Stop Program" marks it as stopped by the operator.
     r_.run.DiagSessionActive = 0;
-    r_.run.ProgramRunning = 0;
+    r_.run.stop();
     // The held board is stopped before its hold is released: released first, it would go on
     // with the move until the stop reached it.
     if (rx720()) {

@@ -47,20 +47,41 @@ struct RunState {
     // summary says so in Graphic mode too.
     bool StoppedForFile = false;
 
-    bool running() const { return ProgramRunning != 0 || InteractiveRunning != 0; }
+    // Every stop so far, from whichever window or fault: the operator's Stop or Abort in any
+    // box, an expression's error box, a prompt's Cancel, M00/M01, a limit sensor, a lost board,
+    // a drive that failed. Counted by stop() alone, so that a stop reaches the line being
+    // carried out whichever flags it found set.
+    uint32_t Stops = 0;
+    // Stops as the line typed in the Interactive Command window began.
+    uint32_t TypedLineStops = 0;
+
+    // A stop: the run, and the typed line being carried out, end here.
+    void stop() {
+        ++Stops;
+        ProgramRunning = 0;
+    }
+    // A line typed in the Interactive Command window is carried out from here; the window's
+    // flag stays set between its lines, a stop ends only the line it came in.
+    void beginTypedLine() {
+        InteractiveRunning = -1;
+        TypedLineStops = Stops;
+    }
+    bool typedLineRunning() const { return InteractiveRunning != 0 && TypedLineStops == Stops; }
+    bool running() const { return ProgramRunning != 0 || typedLineRunning(); }
 };
 
-// A program line belongs to the run it began in. Taken as the line (or one step of it) begins,
-// it tells whether that run has been stopped since, from whichever window: the error box of an
-// expression, the pause box, a lost board, a prompt's Cancel. A stopped line carries nothing
-// more out: no M, S, T or F word, output or move of it reaches the board or the machine state.
-// A line begun outside a run (a tool change from the tool chest, say) is never stopped.
+// A program or typed line belongs to the run it began in. Taken as the line (or one step of it)
+// begins, it tells whether that run has ended since: stopped from whichever window or fault
+// (RunState::stop()), or over. A stopped line carries nothing more out: no M, S, T or F word,
+// output or move of it reaches the board or the machine state. A line begun outside a run (a
+// tool change from the tool chest, say) is never stopped.
 class LineRun {
 public:
-    explicit LineRun(const RunState& run) : run_(run), began_(run.running()) {}
-    bool stopped() const { return began_ && !run_.running(); }
+    explicit LineRun(const RunState& run) : run_(run), began_(run.running()), stops_(run.Stops) {}
+    bool stopped() const { return began_ && (run_.Stops != stops_ || !run_.running()); }
 
 private:
     const RunState& run_;
     bool began_;
+    uint32_t stops_;
 };

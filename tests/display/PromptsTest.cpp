@@ -181,8 +181,32 @@ struct InteractiveTest : ::testing::Test {
                                     // Shown once the line is over, never while it executes.
                                     EXPECT_EQ(decoded.size(), shownAfter + 1);
                                     ++shown;
+                                },
+                                [this] {
+                                    ++boardAsked;
+                                    return boardTakes;
                                 }}}};
+    bool boardTakes = true;
+    int boardAsked = 0;
 };
+
+// The board is asked for every line as it is accepted: a line it does not take (the board was
+// lost while the window stayed open) is neither added to the program nor carried out, and the
+// window stays for the next one.
+TEST_F(InteractiveTest, ALineTheBoardDoesNotTakeDoesNothing) {
+    frmInteractiveCmd w(command);
+    w.show();
+    w.txtInteractiveCmd->setText(QStringLiteral("G00 X0.4 Z0"));
+    w.cmdAccept->click();
+    EXPECT_EQ(boardAsked, 1);
+    boardTakes = false;
+    w.txtInteractiveCmd->setText(QStringLiteral("M03 S500"));
+    w.cmdAccept->click();
+    EXPECT_EQ(boardAsked, 2);
+    EXPECT_EQ(appended, QStringList{QStringLiteral("G00 X0.4 Z0")});
+    EXPECT_EQ(decoded.size(), 1u);
+    EXPECT_TRUE(w.isVisible());
+}
 
 TEST_F(InteractiveTest, AcceptRunsTheLineAndStaysOpen) {
     run.InteractiveRunning = -1;

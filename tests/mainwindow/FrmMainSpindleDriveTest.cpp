@@ -15,6 +15,7 @@
 #include "links/SorvexProtocol.h"
 #include "OnModal.h"
 #include "ServedBoard.h"
+#include "ServedSorvex.h"
 #include "SorvexSimulator.h"
 #include "TecoSimulator.h"
 
@@ -39,60 +40,8 @@ namespace {
 
 using Fault = SorvexSimulator::Fault;
 
-// The Sorvex drive on a thread of its own, answering on the board's clock. Only the serving
-// thread touches it while it runs; the test reaches it under the lock.
-class ServedSorvex {
-public:
-    explicit ServedSorvex(Clock& clock) : clock_(clock) {
-        sim_.serveHostApart();
-        server_ = std::thread([this] { serve(); });
-    }
-    ~ServedSorvex() {
-        stop_ = true;
-        server_.join();
-    }
-    ServedSorvex(const ServedSorvex&) = delete;
-    ServedSorvex& operator=(const ServedSorvex&) = delete;
-
-    QString devicePath() const { return path_; }
-    template <class F> auto onDrive(F f) {
-        const std::lock_guard<std::mutex> hold(mutex_);
-        return f(sim_);
-    }
-    // Runs after every service, under the lock: a change to the drive once it shows something.
-    void afterService(std::function<void(SorvexSimulator&)> f) {
-        const std::lock_guard<std::mutex> hold(mutex_);
-        after_ = std::move(f);
-    }
-
-private:
-    void serve() {
-        while (!stop_) {
-            {
-                const std::lock_guard<std::mutex> hold(mutex_);
-                sim_.service(clock_.seconds());
-                if (after_)
-                    after_(sim_);
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-    }
-
-    Clock& clock_;
-    SorvexSimulator sim_;
-    const QString path_ = sim_.devicePath();
-    std::mutex mutex_;
-    std::function<void(SorvexSimulator&)> after_;
-    std::atomic<bool> stop_{false};
-    std::thread server_;
-};
-
 struct BoardClockHolder {
     BoardTimeClock boardClock;
-};
-struct SorvexHolder {
-    explicit SorvexHolder(Clock& clock) : sorvex(clock) {}
-    ServedSorvex sorvex;
 };
 
 // What moves the machine: a move, a threading pass, an arc or a contour block. (A speed
@@ -103,10 +52,6 @@ bool motionCommand(const QString& c) {
 }
 
 const QString kSpindleOn = QStringLiteral("C1,0"); // the RX720's outputs are active low
-
-bool spindleBox(const QString& text) {
-    return text.startsWith(QStringLiteral("Spindle Communication Error."));
-}
 
 // What the TECO link says when it refuses a start or a speed.
 const char* const kNotStarted = "The spindle drive did not start the spindle.";
@@ -125,15 +70,7 @@ void expectOnlyTheDrivesOwnBox(const QStringList& boxes) {
 struct DriveWindow : BoardClockHolder, SorvexHolder, ServedBoardWindow {
     DriveWindow() : SorvexHolder(boardClock), ServedBoardWindow(&boardClock) {
         connectInMachineMode();
-        MachineSettings& s = state.Settings;
-        s.SerialSpindleControl = 1;
-        s.Teco7300CVSpindle = false;
-        s.SpindleControlComPort = 2;
-        s.SerialSpindleBaudRate = QStringLiteral("9600");
-        s.SerialSpindleCommSettings = QStringLiteral("E");
-        s.GearSelectionRpm = 780;
-        devices.spindleDevices[2] = sorvex.devicePath();
-        ConnectSerialSpindleDrive(s, state.SpindleLink, w.engine().linkStartup());
+        driveTheSpindleBySorvex(*this);
         // Every box on the drive is answered as the scenario says; the rest as by default.
         prompts.onBox = [this](const ScriptedPrompts::Box& box) {
             if (spindleBox(box.text)) {

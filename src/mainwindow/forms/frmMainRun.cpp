@@ -432,10 +432,15 @@ void frmMain::mnuRunCont_Click() {
 }
 
 void frmMain::mnuRunInterCmd_Click() {
-    // Each command is a line of a program, run at once.
-    if (state_.Machine.MachineMode == 1 &&
-        !machineCommands_->BoardAllows(BoardNeed::KnownPosition,
-                                       QStringLiteral("the command cannot run on the machine.")))
+    // Each command is a line of a program, run at once. The board is asked as the window opens
+    // and again for every line, as it may be lost while the window stays open.
+    const auto boardAllows = [this] {
+        return state_.Machine.MachineMode != 1 ||
+               machineCommands_->BoardAllows(
+                   BoardNeed::KnownPosition,
+                   QStringLiteral("the command cannot run on the machine."));
+    };
+    if (!boardAllows())
         return;
     InteractiveCommand command(
         {state_.Run,
@@ -452,7 +457,8 @@ void frmMain::mnuRunInterCmd_Click() {
               if (state_.Machine.MachineMode == 1 && state_.Link.RX720InUse != 0)
                   engine_->controller().ReadCounters();
               mainScreen_->status().UpdatePositionCounters();
-          }}});
+          },
+          boardAllows}});
     frmInteractiveCmd dialog(command, this);
     dialog.exec();
     flushStatusView();
@@ -468,7 +474,7 @@ void frmMain::ToggleStartStop() {
     } else if (tip == kStop) {
         ChangeIcon(1);
         findChild<QAction*>(QStringLiteral("mnuViewStatusBar"))->setChecked(true);
-        state_.Run.ProgramRunning = 0;
+        state_.Run.stop();
         stopBoard();
         reloadEditorFromProgramPath();
     }

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "links/SerialSpindleDrives.h"
+#include "platform/Clock.h"
+#include "SorvexSimulator.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// The Sorvex drive on a thread of its own, answering on the board's clock. Only the serving
+// thread touches it while it runs; the test reaches it under the lock.
+class ServedSorvex {
+public:
+    explicit ServedSorvex(Clock& clock) : clock_(clock) {
+        sim_.serveHostApart();
+        server_ = std::thread([this] { serve(); });
+    }
+    ~ServedSorvex() {
+        stop_ = true;
+        server_.join();
+    }
+    ServedSorvex(const ServedSorvex&) = delete;
+    ServedSorvex& operator=(const ServedSorvex&) = delete;
+
+    QString devicePath() const { return path_; }
+    template <class F> auto onDrive(F f) {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        return f(sim_);
+    }
+    // Runs after every service, under the lock: a change to the drive once it shows something.
+    void afterService(std::function<void(SorvexSimulator&)> f) {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        after_ = std::move(f);
+    }
+
+private:
+    void serve() {
+        while (!stop_) {
+            {
+                const std::lock_guard<std::mutex> hold(mutex_);
+                sim_.service(clock_.seconds());
+                if (after_)
+                    after_(sim_);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    }
+
+    Clock& clock_;
+    SorvexSimulator sim_;
+    const QString path_ = sim_.devicePath();
+    std::mutex mutex_;
+    std::function<void(SorvexSimulator&)> after_;
+    std::atomic<bool> stop_{false};
+    std::thread server_;
+};
+
+// A window rig's part that serves the drive; it comes before the window that talks to it.
+struct SorvexHolder {
+    explicit SorvexHolder(Clock& clock) : sorvex(clock) {}
+    ServedSorvex sorvex;
+};
+
+// The box the Sorvex link shows on a drive fault.
+inline bool spindleBox(const QString& text) {
+    return text.startsWith(QStringLiteral("Spindle Communication Error."));
+}
+
+// The window's spindle driven by the served Sorvex drive on COM2, connected as the set-up's
+// Accept connects it. `Rig`: a ServedBoardWindow that is also a SorvexHolder.
+template <class Rig> void driveTheSpindleBySorvex(Rig& r) {
+    MachineSettings& s = r.state.Settings;
+    s.SerialSpindleControl = 1;
+    s.Teco7300CVSpindle = false;
+    s.SpindleControlComPort = 2;
+    s.SerialSpindleBaudRate = QStringLiteral("9600");
+    s.SerialSpindleCommSettings = QStringLiteral("E");
+    s.GearSelectionRpm = 780;
+    r.devices.spindleDevices[2] = r.sorvex.devicePath();
+    ConnectSerialSpindleDrive(s, r.state.SpindleLink, r.w.engine().linkStartup());
+}
