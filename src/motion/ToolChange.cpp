@@ -113,7 +113,7 @@ int16_t ToolChanger::ToolChange(const QString& line, int16_t& toolNo, float& xOf
     MachineState& m = r_.machine;
     const MachineSettings& set = r_.settings;
     const ToolTable& tools = r_.tools;
-    const LineRun line(r_.run);
+    const LineRun run(r_.run);
     bool refused = false;
     bool turretSent = false;
 
@@ -172,7 +172,7 @@ int16_t ToolChanger::ToolChange(const QString& line, int16_t& toolNo, float& xOf
         }
         // A change stopped meanwhile (the waits let the windows act) is no change either: the
         // tool, the offsets and the counters stay as they were.
-        if (refused || line.stopped()) {
+        if (refused || run.stopped()) {
             if (turretSent && !givenUp())
                 tellTurretBetweenStations();
             finish();

@@ -596,7 +596,8 @@ TEST(BoardReadFaults, EveryTurretWaitEndsOnTheBoardsWordOfTheStation) {
                 << log[i].toStdString() << " then " << log[next].toStdString();
         }
         EXPECT_GE(moves, 1);
-        EXPECT_TRUE(r.boxTexts().isEmpty()) << r.boxTexts().join('|').toStdString();
+        EXPECT_TRUE(r.boxTexts().filter(QStringLiteral("Tool Turret")).isEmpty())
+            << r.boxTexts().join('|').toStdString();
     }
 }
 

@@ -398,12 +398,13 @@ TEST(ToolChange, StepperTurretCountsAsThereOnlyOnTheBoardsWord) {
         ASSERT_TRUE(said.any);
         EXPECT_FALSE(said.moving) << log[next].toStdString();
         EXPECT_EQ(said.axis3, c.stallAt != 0 ? c.stallAt : 440) << log[next].toStdString();
-        const qsizetype load = log.indexOf(QRegularExpression(QStringLiteral("^L")), turn);
+        const qsizetype load = log.indexOf(QRegularExpression(QStringLiteral("L.*")), turn);
         const qsizetype spindle = log.indexOf(QStringLiteral("C1,0"), turn);
         if (c.changed) {
             const qsizetype lock = log.indexOf(QStringLiteral("M0,0,-50,0"), turn);
             ASSERT_GT(lock, turn);
-            ASSERT_GT(load, lock);
+            ASSERT_GT(load, lock) << log.mid(lock).join(' ').toStdString() << " | "
+                                  << r.boxTexts().join('|').toStdString();
             const ShopTurretRig::Said locked = r.lastSaidBefore(load);
             EXPECT_FALSE(locked.moving);
             EXPECT_EQ(locked.axis3, 390);

@@ -166,7 +166,7 @@ TEST_P(frmMainSlowTurret, TheToolIsTakenOnlyOnceTheBoardReportsTheTurretAtItsSta
     const QStringList log = r.commandLog();
     const qsizetype turn = log.indexOf(QStringLiteral("M0,0,440,0"));
     const qsizetype lock = log.indexOf(QStringLiteral("M0,0,-50,0"));
-    const qsizetype load = log.indexOf(QRegularExpression(QStringLiteral("^L")), turn);
+    const qsizetype load = log.indexOf(QRegularExpression(QStringLiteral("L.*")), turn);
     const qsizetype spindle = log.indexOf(QStringLiteral("C1,0"), turn);
     ASSERT_GE(turn, 0) << squeezed(log).toStdString();
     ASSERT_GT(lock, turn) << squeezed(log).toStdString();
