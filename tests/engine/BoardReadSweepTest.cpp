@@ -485,12 +485,9 @@ QStringList turretMoves(const QStringList& log) {
     return actsOf(log).filter(QRegularExpression(QStringLiteral("^M0,0,")));
 }
 
-// A turret operation that ends before the board said the turret stands. Where the board can
-// still be reached (it refused the counter query of the first wait, which answers nothing) the
-// turret still goes back into its lock, and the machine's speed limits and the turret drive's
-// output are put back, as in the clean operation. Where the board was given up (silent from
-// that query on) it is told once and nothing more is sent.
-TEST(BoardReadFaults, ATurretOperationEndingEarlyLeavesTheTurretLockedWhereTheBoardIsReached) {
+// Every operation that turns the turret and waits for it: a run's tool change, the tool chest's
+// and the jog window's Advance and Rev Lock.
+std::vector<Operation> turretOperations() {
     std::vector<Operation> ops{{"tool change of a run", nullptr, [](SweepRig& r) {
                                     r.autoRun({"G90", "M06 T2", "G00 X0.1", "M02"});
                                 }}};
@@ -498,6 +495,16 @@ TEST(BoardReadFaults, ATurretOperationEndingEarlyLeavesTheTurretLockedWhereTheBo
         if (QString::fromLatin1(op.name).contains(QStringLiteral("Advance")) ||
             QString::fromLatin1(op.name).contains(QStringLiteral("Rev Lock")))
             ops.push_back(op);
+    return ops;
+}
+
+// A turret operation that ends before the board said the turret stands. Where the board can
+// still be reached (it refused the counter query of the first wait, which answers nothing) the
+// turret still goes back into its lock, and the machine's speed limits and the turret drive's
+// output are put back, as in the clean operation. Where the board was given up (silent from
+// that query on) it is told once and nothing more is sent.
+TEST(BoardReadFaults, ATurretOperationEndingEarlyLeavesTheTurretLockedWhereTheBoardIsReached) {
+    const std::vector<Operation> ops = turretOperations();
     ASSERT_EQ(ops.size(), 5u);
     for (const Operation& op : ops) {
         SCOPED_TRACE(op.name);
@@ -556,13 +563,7 @@ TEST(BoardReadFaults, ATurretOperationEndingEarlyLeavesTheTurretLockedWhereTheBo
 // said, in a counter reply, that no move is in progress and the turret stands where the moves
 // sent so far take it (a counter load zeroes axis 3).
 TEST(BoardReadFaults, EveryTurretWaitEndsOnTheBoardsWordOfTheStation) {
-    std::vector<Operation> ops{{"tool change of a run", nullptr, [](SweepRig& r) {
-                                    r.autoRun({"G90", "M06 T2", "G00 X0.1", "M02"});
-                                }}};
-    for (const Operation& op : operations())
-        if (QString::fromLatin1(op.name).contains(QStringLiteral("Advance")) ||
-            QString::fromLatin1(op.name).contains(QStringLiteral("Rev Lock")))
-            ops.push_back(op);
+    const std::vector<Operation> ops = turretOperations();
     ASSERT_EQ(ops.size(), 5u);
     for (const Operation& op : ops) {
         SCOPED_TRACE(op.name);
