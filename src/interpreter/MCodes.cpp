@@ -279,13 +279,30 @@ void MCodes::jogInsideProgram() {
     MachineState& m = p_.machine;
     if (m.ControllerOnline == 0)
         return;
+    const LineRun line(p_.run);
     const float savedX = m.mxpos, savedZ = m.mzpos;
+    const std::array<int32_t, 7> countersBefore = p_.link.StatusArray;
     m.mxpos = 0;
     m.mzpos = 0;
     const double opened = p_.clock.seconds();
     p_.dialogs.ShowJogWindow(isRx720Card(p_.settings.CardType));
     p_.run.UserWaitSeconds += static_cast<float>(p_.clock.seconds() - opened);
 
+    if (line.stopped()) {
+        // Stopped while the window was open (a board given up, say): nothing is reloaded, so
+        // the board's counters keep the place the tool was jogged to, and the position is the
+        // one the board last reported (the jog's reads), or the one before the window when it
+        // reported none.
+        if (p_.link.StatusArray == countersBefore) {
+            m.mxpos = savedX;
+            m.mzpos = savedZ;
+        }
+        p_.controller.ReadCounters();
+        m.ProgramX = m.mxpos;
+        m.ProgramZ = m.mzpos;
+        p_.window.UpdatePositionCounters();
+        return;
+    }
     m.mxpos = savedX;
     m.mzpos = savedZ;
     m.ProgramX = savedX;

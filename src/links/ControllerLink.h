@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <QByteArray>
 #include <QString>
 
@@ -46,6 +47,9 @@ struct ControllerLink {
     bool BoardLost = false;
     // Counters read by chkRX_Count and move supervision: 1 X, 2 Z, 5 the speed value.
     std::array<int32_t, 7> HVParam{};
+    // The axis-3 counter at which the turret stands at the station its last move sent it to, as
+    // noted when that move went out; none when the board's counter could not be read then.
+    std::optional<int32_t> TurretDestination;
 
     // The serial packet link's own state.
     bool CmdCycle = false;    // a command awaits its reply

@@ -10,9 +10,16 @@
 #include <QStringList>
 
 namespace {
-// The turret's axis-3 counter as the board reports it now; none when the board was given up
-// before it answered.
-std::optional<int32_t> Axis3Counter(ControllerCommandLayer& commands, const ControllerLink& link) {
+// The turret's axis as the board reports it now: its counter, and whether the board has a move
+// in progress (the counter reply's speed value, not 0 while a move runs or waits to start).
+struct TurretReading {
+    int32_t counter = 0;
+    bool moving = false;
+};
+
+// None when the board was given up before it answered.
+std::optional<TurretReading> ReadTurret(ControllerCommandLayer& commands,
+                                        const ControllerLink& link) {
     commands.DriverSend(QStringLiteral("e"), true);
     commands.DriverGet(QString(), QStringLiteral("E"), true, true);
     if (!commands.answered() || link.RX720InUse == 0)
@@ -23,30 +30,51 @@ std::optional<int32_t> Axis3Counter(ControllerCommandLayer& commands, const Cont
     if (reply.startsWith(QLatin1Char('E'), Qt::CaseInsensitive))
         reply.remove(0, 1);
     const QStringList fields = reply.split(QLatin1Char(','));
-    return fields.size() >= 3 ? ReplyNumber(fields[2]) : link.StatusArray[3];
+    TurretReading now;
+    now.counter = fields.size() >= 3 ? ReplyNumber(fields[2]) : link.StatusArray[3];
+    now.moving = fields.size() >= 5 && ReplyNumber(fields[4]) != 0;
+    return now;
+}
+
+bool turretMachine(const ControllerLink& link, const MachineState& machine) {
+    return machine.MachineMode == 1 && link.RX720InUse != 0;
 }
 } // namespace
+
+void NoteTurretMove(ControllerCommandLayer& commands, ControllerLink& link,
+                    const MachineState& machine, int32_t steps) {
+    if (!turretMachine(link, machine)) {
+        link.TurretDestination.reset();
+        return;
+    }
+    const std::optional<TurretReading> now = ReadTurret(commands, link);
+    if (!now) {
+        link.TurretDestination.reset();
+        return;
+    }
+    const int32_t from =
+        now->moving && link.TurretDestination ? *link.TurretDestination : now->counter;
+    link.TurretDestination = from + steps;
+}
 
 bool WaitForToolTurretToStop(ControllerCommandLayer& commands, const ControllerLink& link,
                              const MachineState& machine, Clock& clock, EventPump& events,
                              float timeout, bool allowEvents) {
-    if (machine.MachineMode != 1 || link.RX720InUse == 0)
+    if (!turretMachine(link, machine))
         return true;
-    std::optional<int32_t> kept = Axis3Counter(commands, link);
-    if (!kept)
-        return false;
     const double start = clock.seconds();
     for (;;) {
-        clock.sleepMs(10);
-        const std::optional<int32_t> now = Axis3Counter(commands, link);
+        const std::optional<TurretReading> now = ReadTurret(commands, link);
         if (!now)
             return false;
-        if (*now == *kept)
-            return true;
+        // The destination is read afresh on every poll: a turret button pressed meanwhile (the
+        // waits let events run) sends the turret on, and this wait ends where that move does.
+        if (!now->moving)
+            return link.TurretDestination && now->counter == *link.TurretDestination;
         if (clock.seconds() - start >= timeout)
-            return true;
+            return false;
         if (allowEvents)
             events.yield();
-        kept = now;
+        clock.sleepMs(10);
     }
 }

@@ -8,10 +8,20 @@ class EventPump;
 struct ControllerLink;
 struct MachineState;
 
-// Waits until the turret's axis-3 counter stops changing between two polls 10 ms apart, at most
-// timeout seconds; only in Machine mode with the RX720 link open. No message on a time-out: the
-// callers go on either way. False only when the board was given up before the turret was seen
-// to stand: nothing is known of where it is.
+// Notes, just before a turret move of `steps` goes to the board, the axis-3 counter the board
+// must report once the turret stands at the station it is sent to: the counter the board reports
+// now plus the steps, or, while the board still runs an earlier turret move (which this one
+// queues behind), that move's destination plus the steps. Only in Machine mode with the RX720
+// link open; a board that did not answer leaves the destination unknown.
+void NoteTurretMove(ControllerCommandLayer& commands, ControllerLink& link,
+                    const MachineState& machine, int32_t steps);
+
+// Waits, at most timeout seconds, until the board reports no move in progress; only in Machine
+// mode with the RX720 link open (else true at once). True when the turret then stands at the
+// destination noted for its last move. False when it stopped short of it (a stop, a stall),
+// when it still moved at the time bound, when no destination is known, and when the board was
+// given up before it answered: in each case the turret may stand between stations. Two equal
+// counter reads prove nothing: a slow turret, or one slow to start, reads the same for a while.
 bool WaitForToolTurretToStop(ControllerCommandLayer& commands, const ControllerLink& link,
                              const MachineState& machine, Clock& clock, EventPump& events,
                              float timeout, bool allowEvents);

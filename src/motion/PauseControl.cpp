@@ -45,6 +45,7 @@ PauseControl::Place PauseControl::boxPlace() const {
 
 PauseControl::Kind PauseControl::Open() {
     lostAtOpening_ = false;
+    line_.emplace(r_.run);
     spindleAtOpening_ = r_.machine.SpindleState;
     openedAt_ = std::nearbyint(s_.clock.seconds());
     Kind kind = r_.run.SpecialOperation != 0 ? Kind::ManualMove : Kind::Program;
@@ -85,10 +86,20 @@ void PauseControl::resume(const Answer& answer, int16_t singleStep) {
     r_.run.PauseBoxLeft = int16_t(answer.left);
     r_.run.PauseBoxTop = int16_t(answer.top);
     r_.run.SingleStepMode = singleStep;
-    if (singleStep == 0)
-        restartShieldSpindle();
     r_.run.CannedCycleSingleStep = answer.cannedCycleSingleStep ? -1 : 0;
     r_.run.SkipComments = answer.skipComments ? -1 : 0;
+    // Stopped while the box was open: the held move is not let go on, nor moved to again, nor
+    // is the spindle started. The board is left as the box's Stop leaves it: stopped, then
+    // released, so that no later release sets the held move going.
+    if (line_ && line_->stopped()) {
+        if (rx720()) {
+            send("Q");
+            send("}");
+        }
+        return;
+    }
+    if (singleStep == 0)
+        restartShieldSpindle();
     if (machineMode())
         s_.controller.SetDrivePower(15);
     if (contourBlockOpen() || !rx720())

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "settings/RunState.h"
+
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class Clock;
 class CommandLayer;
@@ -12,7 +15,6 @@ class RunControls;
 struct ControllerLink;
 struct MachineSettings;
 struct MachineState;
-struct RunState;
 
 // The work of the pause box and of the threading-abort box, without their widgets: the hold and
 // release sent to the board, the shield pause's spindle, the run record's single-step choice and
@@ -89,4 +91,5 @@ private:
     int16_t spindleAtOpening_ = 0;
     double openedAt_ = 0;
     bool lostAtOpening_ = false;
+    std::optional<LineRun> line_; // the line the box opened in
 };

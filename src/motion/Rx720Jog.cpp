@@ -5,6 +5,7 @@
 #include "links/BoardCommands.h"
 #include "links/ControllerCommandLayer.h"
 #include "links/ControllerLink.h"
+#include "links/TurretCounter.h"
 #include "motion/MachineMoves.h"
 #include "motion/ManualMotion.h"
 #include "motion/MoveSeams.h"
@@ -469,6 +470,7 @@ void Rx720Jog::turretMove(int32_t steps) {
 }
 
 void Rx720Jog::lockMove(int32_t steps) {
+    NoteTurretMove(s_.commands, r_.link, r_.machine, steps);
     s_.commands.SendAndGet(QStringLiteral("m0,0,") + QString::number(steps) + QStringLiteral(",0"),
                            QStringLiteral("M"), true);
     if (s_.waitForTurretToStop)

@@ -113,7 +113,9 @@ int16_t ToolChanger::ToolChange(const QString& line, int16_t& toolNo, float& xOf
     MachineState& m = r_.machine;
     const MachineSettings& set = r_.settings;
     const ToolTable& tools = r_.tools;
+    const LineRun run(r_.run);
     bool refused = false;
+    bool turretSent = false;
 
     if (const auto t = ToolWord(line)) {
         toolNo = toInt16(*t).value_or(0);
@@ -164,10 +166,15 @@ int16_t ToolChanger::ToolChange(const QString& line, int16_t& toolNo, float& xOf
         } else if (stationValid && set.Axis3Type == 2 && set.ToolChangeLock) {
             refused = pulseTurret(station, toolNo) == Turret::Refused;
         } else if (stationValid && set.Axis3Type == 1) {
-            // A board given up while the turret turned leaves the tool unknown: no change.
-            refused = !stepperTurret(station);
+            // A turret the board did not report at its station, a board given up while it
+            // turned, leaves the tool unknown: no change.
+            refused = !stepperTurret(station, turretSent);
         }
-        if (refused) {
+        // A change stopped meanwhile (the waits let the windows act) is no change either: the
+        // tool, the offsets and the counters stay as they were.
+        if (refused || run.stopped()) {
+            if (turretSent && !givenUp())
+                tellTurretBetweenStations();
             finish();
             return -1;
         }
@@ -265,7 +272,22 @@ ToolChanger::Turret ToolChanger::pulseTurret(int16_t station, int16_t& toolNo) {
     return Turret::Reached;
 }
 
-bool ToolChanger::stepperTurret(int16_t station) {
+bool ToolChanger::givenUp() const {
+    return r_.link.BoardLost && r_.link.RX720InUse == 0;
+}
+
+void ToolChanger::tellTurretBetweenStations() {
+    const int16_t tool = r_.machine.CurrentTool;
+    s_.prompts.messageBox(
+        QStringLiteral("The tool change did not finish: the Tool Turret may stand between "
+                       "stations.") +
+            kCrLf + kCrLf + QStringLiteral("The current tool is still ") +
+            QStringLiteral("Tool #") + strInt(tool) + QStringLiteral(" (") + properName(tool) +
+            QStringLiteral("). Check the turret before continuing."),
+        MsgButtons::OkOnly, MsgIcon::Exclamation, kSystemMessage);
+}
+
+bool ToolChanger::stepperTurret(int16_t station, bool& sent) {
     const MachineSettings& set = r_.settings;
     ControllerCommandLayer& c = s_.commands;
     const int32_t steps =
@@ -279,6 +301,7 @@ bool ToolChanger::stepperTurret(int16_t station) {
         return true;
     }
     auto move = [&](int32_t n) {
+        NoteTurretMove(c, r_.link, r_.machine, n);
         c.DriverSend(QStringLiteral("m0,0,") + QString::number(n) + QStringLiteral(",0"), true);
         if (!r_.link.Contour.SkipReply)
             c.DriverGet(QString(), QStringLiteral("M"), true, true);
@@ -292,13 +315,14 @@ bool ToolChanger::stepperTurret(int16_t station) {
     s_.board.SetDrivePower(15);
     if (set.ToolChangeLock)
         s_.board.NewHvControl(set.ToolChangeLockOutput, 1);
+    sent = true;
     move(steps);
     if (set.ToolChangeLock)
         s_.board.NewHvControl(set.ToolChangeLockOutput, 0);
-    // A wait that ends without the board's word (a board given up, a refused counter query)
-    // leaves the tool unknown, but never the turret out of its lock nor its speed limits on
-    // the board while the board can be reached: the lock move queues behind the turn.
-    auto givenUp = [&] { return r_.link.BoardLost && r_.link.RX720InUse == 0; };
+    // A wait that ends without the board's word that the turret stands at its station (a
+    // board given up, a refused counter query, a turret stopped short or still turning at the
+    // time bound) leaves the tool unknown, but never the turret out of its lock nor its speed
+    // limits on the board while the board can be reached: the lock move queues behind the turn.
     bool stood = true;
     if (set.StepsReverseLock != 0) {
         stood = WaitForToolTurretToStop(60, true);

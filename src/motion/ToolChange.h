@@ -83,8 +83,8 @@ public:
     int16_t ToolChange(const QString& line, int16_t& toolNo, float& xOffset, float& zOffset);
     // 1 after Yes in Machine mode, 2 after No (which stops the program).
     int16_t ToolChangePrompt(const QString& message, int16_t toolNo);
-    // Waits until the axis-3 counter stops changing, at most timeout seconds; false when the
-    // board was given up first.
+    // Waits, at most timeout seconds, until the board reports the turret standing; true only
+    // when it stands at the station its last move was sent to.
     bool WaitForToolTurretToStop(float timeout, bool allowEvents);
 
     // The longest wait for the electric turret's in-position input.
@@ -93,8 +93,12 @@ public:
 private:
     enum class Turret { Reached, Refused, Accepted };
     Turret pulseTurret(int16_t station, int16_t& toolNo);
-    // False when the board was given up before the turret was seen to stand.
-    bool stepperTurret(int16_t station);
+    // False unless the board reported the turret standing at the station; `sent` tells
+    // whether a turret move went out.
+    bool stepperTurret(int16_t station, bool& sent);
+    bool givenUp() const;
+    // A change ended without its tool while the turret had been sent on.
+    void tellTurretBetweenStations();
     void finish();
     void power(int16_t level);
     QString properName(int16_t tool) const;

@@ -16,6 +16,12 @@ void BoardTurretLink::command(const QString& cmd, const QString& expected) {
     s_.commands.SendAndGet(cmd, expected);
 }
 
+void BoardTurretLink::turretMove(int32_t steps) {
+    if (s_.counters)
+        NoteTurretMove(*s_.counters, link_, machine_, steps);
+    TurretLink::turretMove(steps);
+}
+
 void BoardTurretLink::WaitForToolTurretToStop(float timeout) {
     if (s_.counters)
         ::WaitForToolTurretToStop(*s_.counters, link_, machine_, s_.clock, s_.events, timeout,

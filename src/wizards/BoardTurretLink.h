@@ -32,6 +32,8 @@ public:
 
     void SendSpeedTriple(int32_t unramped, int32_t maxSpeed, int32_t accel) override;
     void command(const QString& cmd, const QString& expected) override;
+    // The move's destination noted first, for the wait that follows it.
+    void turretMove(int32_t steps) override;
     // The tool change's wait, with the window live.
     void WaitForToolTurretToStop(float timeout) override;
     void SendSpeedLimits() override;

@@ -143,8 +143,7 @@ void TurretCommands::speed() {
 }
 
 void TurretCommands::move(int32_t steps) {
-    link_.command(QStringLiteral("m0,0,") + QString::number(steps) + QStringLiteral(",0"),
-                  QStringLiteral("M"));
+    link_.turretMove(steps);
     link_.WaitForToolTurretToStop(20);
 }
 

@@ -34,7 +34,12 @@ public:
     // A command sent and its reply read (expected: the reply's letter), events allowed, logged
     // and with communication errors shown.
     virtual void command(const QString& cmd, const QString& expected) = 0;
-    // Until the turret counter stands still between two polls or `timeout` seconds have passed.
+    // The turret's axis moved by the steps ("m0,0,steps,0", reply "M").
+    virtual void turretMove(int32_t steps) {
+        command(QStringLiteral("m0,0,") + QString::number(steps) + QStringLiteral(",0"),
+                QStringLiteral("M"));
+    }
+    // Until the board reports the turret standing or `timeout` seconds have passed.
     virtual void WaitForToolTurretToStop(float timeout) = 0;
     virtual void SendSpeedLimits() = 0;
     // Whether the turret's commands may go to the board now; when not, the operator has been

@@ -405,6 +405,29 @@ TEST_F(PauseOnBoard, TheBoardIsHeldByThePauseAndReleasedByContinueAndStoppedBySt
     EXPECT_TRUE(board.commandLog().contains(QStringLiteral("Q")));
 }
 
+// The run stopped from elsewhere while the box was open (whichever window or fault ended it):
+// Continue and Step let nothing of it go on. The held move is stopped before the hold is
+// released, as the box's own Stop does, and the board stands where the pause left it.
+TEST_F(PauseOnBoard, ARunStoppedWhileTheBoxIsOpenIsNotLetGoOn) {
+    for (const bool step : {false, true}) {
+        SCOPED_TRACE(step ? "Step" : "Continue");
+        run.ProgramRunning = -1;
+        b.board.commands().DriverSend(QStringLiteral("M20000,0,0,0"), true);
+        b.board.commands().DriverGet(QString(), QStringLiteral("M"), true, true);
+        frmKeyPause box(control, QPoint());
+        ASSERT_TRUE(board.feedHold());
+        run.ProgramRunning = 0;
+        const qsizetype answeredAfter = board.commandLog().size();
+        const auto held = board.counters();
+        (step ? box.cmdStep : box.cmdCont)->click();
+        const QStringList after = board.commandLog().mid(answeredAfter);
+        EXPECT_EQ(after, (QStringList{QStringLiteral("Q"), QStringLiteral("}")}));
+        EXPECT_FALSE(board.moving());
+        board.advance(1.0);
+        EXPECT_EQ(board.counters(), held);
+    }
+}
+
 TEST_F(PauseOnBoard, APauseHeldAtThePanelEndsWhenItIsReleased) {
     settings.TrackExternalControls = true;
     board.holdFeed(true);

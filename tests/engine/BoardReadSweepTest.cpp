@@ -522,12 +522,9 @@ QStringList turretMoves(const QStringList& log) {
     return actsOf(log).filter(QRegularExpression(QStringLiteral("^M0,0,")));
 }
 
-// A turret operation that ends before the board said the turret stands. Where the board can
-// still be reached (it refused the counter query of the first wait, which answers nothing) the
-// turret still goes back into its lock, and the machine's speed limits and the turret drive's
-// output are put back, as in the clean operation. Where the board was given up (silent from
-// that query on) it is told once and nothing more is sent.
-TEST(BoardReadFaults, ATurretOperationEndingEarlyLeavesTheTurretLockedWhereTheBoardIsReached) {
+// Every operation that turns the turret and waits for it: a run's tool change, the tool chest's
+// and the jog window's Advance and Rev Lock.
+std::vector<Operation> turretOperations() {
     std::vector<Operation> ops{{"tool change of a run", nullptr, [](SweepRig& r) {
                                     r.autoRun({"G90", "M06 T2", "G00 X0.1", "M02"});
                                 }}};
@@ -535,6 +532,16 @@ TEST(BoardReadFaults, ATurretOperationEndingEarlyLeavesTheTurretLockedWhereTheBo
         if (QString::fromLatin1(op.name).contains(QStringLiteral("Advance")) ||
             QString::fromLatin1(op.name).contains(QStringLiteral("Rev Lock")))
             ops.push_back(op);
+    return ops;
+}
+
+// A turret operation that ends before the board said the turret stands. Where the board can
+// still be reached (it refused the counter query of the first wait, which answers nothing) the
+// turret still goes back into its lock, and the machine's speed limits and the turret drive's
+// output are put back, as in the clean operation. Where the board was given up (silent from
+// that query on) it is told once and nothing more is sent.
+TEST(BoardReadFaults, ATurretOperationEndingEarlyLeavesTheTurretLockedWhereTheBoardIsReached) {
+    const std::vector<Operation> ops = turretOperations();
     ASSERT_EQ(ops.size(), 5u);
     for (const Operation& op : ops) {
         SCOPED_TRACE(op.name);
@@ -585,6 +592,50 @@ TEST(BoardReadFaults, ATurretOperationEndingEarlyLeavesTheTurretLockedWhereTheBo
                 r.boxTexts().filter(QRegularExpression(QStringLiteral("^") + kLostBox)).size(), 1);
             EXPECT_EQ(r.link.RX720InUse, 0);
         }
+    }
+}
+
+// Every caller of the turret wait, with a turret of 40 steps a second, slow to start (it stands
+// 0.3 s once each move has started): nothing that acts follows a turret move until the board has
+// said, in a counter reply, that no move is in progress and the turret stands where the moves
+// sent so far take it (a counter load zeroes axis 3).
+TEST(BoardReadFaults, EveryTurretWaitEndsOnTheBoardsWordOfTheStation) {
+    const std::vector<Operation> ops = turretOperations();
+    ASSERT_EQ(ops.size(), 5u);
+    for (const Operation& op : ops) {
+        SCOPED_TRACE(op.name);
+        SweepRig r;
+        r.sys.Settings.Axis3TurretSpeed = 40;
+        r.sim.setStartDelay(2, 0.3);
+        r.sim.clearLog();
+        op.act(r);
+        const QStringList log = r.sim.commandLog();
+        int32_t destination = 0;
+        int moves = 0;
+        for (qsizetype i = 0; i < log.size(); ++i) {
+            if (log[i].startsWith(QLatin1Char('L')))
+                destination = 0;
+            if (!log[i].startsWith(QLatin1String("M0,0,")))
+                continue;
+            ++moves;
+            destination += log[i].section(QLatin1Char(','), 2, 2).toInt();
+            qsizetype next = i + 1;
+            while (next < log.size() && IsBoardQuery(log[next]))
+                ++next;
+            ASSERT_LT(next, log.size()) << log.join(' ').toStdString();
+            QStringList said;
+            for (qsizetype j = next - 1; j > i && said.isEmpty(); --j)
+                if (log[j] == QLatin1String("E"))
+                    said = r.sim.answers().at(size_t(j)).reply.mid(1).split(QLatin1Char(','));
+            ASSERT_GE(said.size(), 5) << log[next].toStdString();
+            EXPECT_EQ(said[2].toInt(), destination)
+                << log[i].toStdString() << " then " << log[next].toStdString();
+            EXPECT_EQ(said[4].toInt(), 0)
+                << log[i].toStdString() << " then " << log[next].toStdString();
+        }
+        EXPECT_GE(moves, 1);
+        EXPECT_TRUE(r.boxTexts().filter(QStringLiteral("Tool Turret")).isEmpty())
+            << r.boxTexts().join('|').toStdString();
     }
 }
 

@@ -473,14 +473,16 @@ TEST(Rx720Jog, TurretAdvancesWithOvershootAndLocksBack) {
     r.jog.AdvanceTool();
     const QStringList limits = r.sim.commandLog().filter(QRegularExpression("^F"));
     ASSERT_EQ(limits.size(), 2);
-    EXPECT_EQ(r.sim.commandLog(), (QStringList{"C8,0", "F300,800,50", "V800", "M0,0,1200,0",
-                                               "M0,0,-220,0", limits[1], "C8,1"}));
+    // Each turret move after a look at the board's counters, for where it will stand.
+    EXPECT_EQ(r.sim.commandLog(), (QStringList{"C8,0", "F300,800,50", "V800", "E", "M0,0,1200,0",
+                                               "E", "M0,0,-220,0", limits[1], "C8,1"}));
     EXPECT_EQ(r.turretWaits, (std::vector<float>{20, 20}));
     r.sim.clearLog();
     // Without a turret speed no limits are sent for it, and the velocity is 500.
     s.Axis3TurretSpeed = 0;
     r.jog.RevLock();
-    EXPECT_EQ(r.sim.commandLog(), (QStringList{"C8,0", "V500", "M0,0,-220,0", limits[1], "C8,1"}));
+    EXPECT_EQ(r.sim.commandLog(),
+              (QStringList{"C8,0", "V500", "E", "M0,0,-220,0", limits[1], "C8,1"}));
     r.sim.clearLog();
     s.StepsPerToolStation = 0; // no direction: no lock move
     r.jog.RevLock();

@@ -1,8 +1,10 @@
+#include "links/CommandLayer.h"
 #include "MachineRig.h"
 #include "motion/Homing.h"
 #include "motion/ToolChange.h"
 
 #include <gtest/gtest.h>
+#include <QRegularExpression>
 
 namespace {
 
@@ -313,6 +315,125 @@ TEST(ToolChange, RefusedChangeStopsTheRun) {
     EXPECT_EQ(r.sys.Machine.CurrentTool, 1);
     EXPECT_EQ(r.sim.counters()[0], 0);
     EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+}
+
+// The stepper turret of the shop's lathe: 4 tools, 400 steps a station, 40 back into the lock,
+// no tool-change pause; the run's M06 T2 then M03 as in a part program.
+struct ShopTurretRig : OperationsRig {
+    ShopTurretRig() {
+        MachineSettings& s = sys.Settings;
+        s.ToolChangePause = 0;
+        s.Axis3Type = 1;
+        s.ToolsPerTurret = 4;
+        s.StepsPerToolStation = 400;
+        s.StepsReverseLock = 40;
+        s.Axis3TurretUnrampedSpeed = 300;
+        s.Axis3TurretAccel = 10000;
+        s.SpindleSpeedPause = 0;
+        sys.Machine.CurrentTool = 1;
+        prompts.answer(AnswerYes); // the untested-program question
+    }
+    // Where the board said the turret was, and whether it said a move was in progress, in the
+    // last counter reply before the command at index i of the log.
+    struct Said {
+        int32_t axis3 = 0;
+        bool moving = true;
+        bool any = false;
+    };
+    Said lastSaidBefore(qsizetype i) const {
+        const QStringList log = sim.commandLog();
+        for (qsizetype j = i - 1; j >= 0; --j) {
+            if (log[j] != QLatin1String("E"))
+                continue;
+            const QStringList f = sim.answers().at(size_t(j)).reply.mid(1).split(QLatin1Char(','));
+            if (f.size() < 5)
+                continue;
+            return {f[2].toInt(), f[4].toInt() != 0, true};
+        }
+        return {};
+    }
+};
+
+// Nothing follows a turret move (not the move back into the lock, the counter load, the speed
+// limits or the spindle) until the board has said that no move is in progress and the turret
+// stands at the station it was sent to: a turret slow to turn, or slow to start, reads the same
+// counter on two polls long before it gets there. One that stalls short of its station is no
+// tool change: the tool, the offsets and the counters stay, the run stops and the operator is
+// told the turret may stand between stations.
+TEST(ToolChange, StepperTurretCountsAsThereOnlyOnTheBoardsWord) {
+    struct Case {
+        const char* name;
+        int32_t speed;    // axis 3 turret speed, steps a second
+        double slowStart; // seconds the turret stands after each move starts
+        int32_t stallAt;  // 0: none
+        bool changed;
+    };
+    const Case cases[] = {
+        {"slow turret", 40, 0, 0, true},
+        {"slow to start", 2000, 0.5, 0, true},
+        {"stalls short of its station", 2000, 0, 200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShopTurretRig r;
+        r.sys.Settings.Axis3TurretSpeed = c.speed;
+        if (c.slowStart > 0)
+            r.sim.setStartDelay(2, c.slowStart);
+        if (c.stallAt != 0)
+            r.sim.stallAt(2, c.stallAt);
+        r.autoRun({QStringLiteral("G90"), QStringLiteral("M06 T2"), QStringLiteral("M03"),
+                   QStringLiteral("G00 X0.1"), QStringLiteral("M02")});
+        const QStringList log = r.sim.commandLog();
+        const qsizetype turn = log.indexOf(QStringLiteral("M0,0,440,0"));
+        ASSERT_GE(turn, 0) << log.join(' ').toStdString();
+        // Every command that acts after the turn came once the board had said the turret stood.
+        const qsizetype next = [&] {
+            for (qsizetype i = turn + 1; i < log.size(); ++i)
+                if (!IsBoardQuery(log[i]))
+                    return i;
+            return qsizetype(-1);
+        }();
+        ASSERT_GT(next, turn);
+        const ShopTurretRig::Said said = r.lastSaidBefore(next);
+        ASSERT_TRUE(said.any);
+        EXPECT_FALSE(said.moving) << log[next].toStdString();
+        EXPECT_EQ(said.axis3, c.stallAt != 0 ? c.stallAt : 440) << log[next].toStdString();
+        const qsizetype load = log.indexOf(QRegularExpression(QStringLiteral("L.*")), turn);
+        const qsizetype spindle = log.indexOf(QStringLiteral("C1,0"), turn);
+        if (c.changed) {
+            const qsizetype lock = log.indexOf(QStringLiteral("M0,0,-50,0"), turn);
+            ASSERT_GT(lock, turn);
+            ASSERT_GT(load, lock) << log.mid(lock).join(' ').toStdString() << " | "
+                                  << r.boxTexts().join('|').toStdString();
+            const ShopTurretRig::Said locked = r.lastSaidBefore(load);
+            EXPECT_FALSE(locked.moving);
+            EXPECT_EQ(locked.axis3, 390);
+            EXPECT_GT(spindle, load);
+            EXPECT_EQ(r.sys.Machine.CurrentTool, 2);
+            EXPECT_TRUE(r.boxTexts().filter(QStringLiteral("Tool Turret")).isEmpty());
+        } else {
+            EXPECT_LT(load, 0) << log.join(' ').toStdString();
+            EXPECT_LT(spindle, 0);
+            EXPECT_EQ(r.sys.Machine.CurrentTool, 1);
+            EXPECT_EQ(r.sim.counters()[0], 0);
+            EXPECT_EQ(r.sim.counters()[1], 0);
+            EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+            const QStringList told = r.boxTexts().filter(
+                QStringLiteral("The tool change did not finish: the Tool Turret may stand "
+                               "between stations."));
+            ASSERT_EQ(told.size(), 1) << r.boxTexts().join('|').toStdString();
+            EXPECT_TRUE(told[0].contains(QStringLiteral("The current tool is still Tool # 1")));
+            // Nothing of the run after the change (no move, spindle or load) but the turret's
+            // way back into its lock where it stands, its speed limits and outputs off.
+            for (const QString& command : log.mid(turn + 1))
+                EXPECT_TRUE(IsBoardQuery(command) || command == QLatin1String("Q") ||
+                            command == QLatin1String("M0,0,-50,0") ||
+                            QRegularExpression(QStringLiteral("^(C\\d,1|F[\\d,]+)$"))
+                                .match(command)
+                                .hasMatch())
+                    << command.toStdString() << " in " << log.mid(turn).join(' ').toStdString();
+        }
+    }
 }
 
 // ---- homing ---------------------------------------------------------------------------------

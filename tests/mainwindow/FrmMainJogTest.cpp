@@ -289,4 +289,51 @@ TEST(frmMainJog, EncoderReadoutWindow) {
     EXPECT_EQ(r.encoderBoard.counts, (std::array<int32_t, 2>{1200, -350}));
 }
 
+struct BoardClockHolder {
+    BoardTimeClock boardClock;
+};
+
+// The jog window of a run's M66 on a board that falls silent while it is open: the lost board
+// stops the run, so M66 reloads nothing. The position is the one the board last reported, where
+// the jog left the tool, not the one the tool had when M66 began.
+TEST(frmMainJog, M66StoppedWhileTheWindowIsOpenLoadsNothing) {
+    struct Rig : BoardClockHolder, ServedBoardWindow {
+        Rig() : ServedBoardWindow(&boardClock) { connectInMachineMode(); }
+    } r;
+    bool shown = false;
+    qsizetype silentFrom = -1;
+    onModal<rx720Jog>([&](rx720Jog* jog) {
+        shown = true;
+        jog->optMM[5]->setChecked(true);
+        QTest::mousePress(jog->Zminus, Qt::LeftButton);
+        QTest::mouseRelease(jog->Zminus, Qt::LeftButton);
+        silentFrom = r.onBoard([](BoardSimulator& sim) {
+            sim.silenceFrom(1);
+            return sim.commandLog().size();
+        });
+        jog->cmdExit->click();
+    });
+    const QString program = r.write(QStringLiteral("JOG.CNC"), "G00 X0.1\r\nM66\r\nM02\r\n");
+    r.state.Program.ProgramPath = program;
+    ASSERT_EQ(r.w.load2(0), 0);
+    r.clearLog();
+    r.action("mnuRunAutoRun")->trigger();
+    ASSERT_TRUE(shown);
+    ASSERT_GE(silentFrom, 0);
+    const QStringList log = r.commandLog();
+    EXPECT_TRUE(log.mid(0, silentFrom).contains(QStringLiteral("M0,-640,0,0")))
+        << squeezed(log).toStdString();
+    EXPECT_TRUE(log.filter(QRegularExpression(QStringLiteral("^L"))).isEmpty())
+        << squeezed(log).toStdString();
+    EXPECT_EQ(r.state.Link.RX720InUse, 0);
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    // The board's counters: X 0.1 from the rapid, Z 0.25 less the jog's 0.1.
+    const auto counters = r.counters();
+    EXPECT_EQ(counters[0], 800);
+    EXPECT_EQ(counters[1], 960);
+    EXPECT_FLOAT_EQ(r.state.Machine.mxpos, 0.1f);
+    EXPECT_FLOAT_EQ(r.state.Machine.mzpos, 0.15f);
+    EXPECT_EQ(r.label("lblCounterZ"), QStringLiteral("0.1500"));
+}
+
 } // namespace

@@ -187,6 +187,9 @@ void BoardSimulator::queueMove(const std::array<int32_t, 4>& delta, bool waitsIn
     for (int32_t d : delta)
         longest = std::max(longest, std::abs(d));
     s.duration = rate_ > 0 ? double(longest) / rate_ : 0;
+    for (size_t a = 0; a < 4; ++a)
+        if (delta[a] != 0)
+            s.delay = std::max(s.delay, startDelay_[a]);
     if (blockOpen_)
         block_.push_back(s);
     else
@@ -218,6 +221,12 @@ void BoardSimulator::advance(double seconds) {
             s.startLost = lost_;
             markStalls(s);
         }
+        if (s.waited < s.delay) {
+            const double wait = std::min(left, s.delay - s.waited);
+            s.waited += wait;
+            left -= wait;
+            continue;
+        }
         const double step = std::min(left, s.duration - s.elapsed);
         s.elapsed += step;
         left -= step;
@@ -242,6 +251,17 @@ void BoardSimulator::advance(double seconds) {
                 trips_.push_back({log_.size(), now_});
                 if (l.sensor >= 1 && l.sensor <= 4)
                     limitBits_ = uint16_t(limitBits_ | (1u << (l.sensor - 1)));
+                queue_.clear();
+                return;
+            }
+        }
+        for (const Stall& st : stalls_) {
+            const auto axis = size_t(st.axis);
+            const int32_t from = s.start[axis];
+            const int32_t at = counters_[axis];
+            if ((from < st.position && at >= st.position) ||
+                (from > st.position && at <= st.position)) {
+                counters_[axis] = st.position;
                 queue_.clear();
                 return;
             }
@@ -323,7 +343,8 @@ void BoardSimulator::handle(const QByteArray& text) {
         QByteArray r = "E";
         for (int32_t v : counters_)
             r += QByteArray::number(v) + ",";
-        r += QByteArray::number(moving() ? rate_ / 10 : 0); // tens of steps a second
+        // Tens of steps a second; a move under way never reads 0.
+        r += QByteArray::number(moving() ? std::max(1, rate_ / 10) : 0);
         reply('E', r);
         return;
     }

@@ -12,6 +12,8 @@
 // acknowledge (reply letter, code 3) and then a reply for every command, upper-case commands:
 //   Q stop          ? version        % free buffer     E, E1 counters  L load counters
 //   V rate          M move (takes simulated time at the last rate; queued)    T threading move
+//   (the counter reply's fifth value: the speed in tens of steps a second, at least 1 while a
+//   move is in progress or queued)
 //   A arc (moves to the end offsets)  F speed limits    $ motion status ($0 idle, $1 moving)
 //   / stop reason ("/0", "/1".."/8" limit sensors in the board's numbering, which swaps each
 //      odd-even pair of the status word's, "[0" when set so)   { feed hold  } resume
@@ -143,6 +145,13 @@ public:
         ceilingStart_[size_t(axis)] = startRate;
     }
     int32_t lostSteps(int axis) const { return lost_[size_t(axis)]; }
+    // --- slow and stalling axes (0 X, 1 Z, 2 the stepper turret's axis 3)
+    // A move of the axis stands for the seconds given once it has started, the board reporting
+    // it in progress all the while, as a drive slow to start does.
+    void setStartDelay(int axis, double seconds) { startDelay_[size_t(axis)] = seconds; }
+    // The axis stalls at a counter position (a jammed turret, say): a move that reaches it ends
+    // there, and the board reports no move in progress.
+    void stallAt(int axis, int32_t position) { stalls_.push_back({axis, position}); }
     // --- electric turret
     // A turret that indexes one station for each switching on of its lock output; its
     // in-position input (1..8) reads on while it turns, for indexSeconds after each pulse, and
@@ -212,7 +221,15 @@ private:
         bool silencesHalfWay = false;
         std::array<bool, 4> stalled{};      // over its step-rate ceiling
         std::array<int32_t, 4> startLost{}; // steps lost before the move
+        double delay = 0;                   // standing at the start (slow to start)
+        double waited = 0;
     };
+    std::array<double, 4> startDelay_{};
+    struct Stall {
+        int axis;
+        int32_t position;
+    };
+    std::vector<Stall> stalls_;
     void markStalls(Segment& s) const;
     std::array<int32_t, 4> ceilingTop_{}, ceilingStart_{}, lost_{};
     int32_t unrampedRate_ = 0; // the first value of the last "F"

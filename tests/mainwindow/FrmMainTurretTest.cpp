@@ -1,0 +1,203 @@
+// The stepper turret of a run's tool change, from the real main window with the simulator behind
+// COM1: Stop on the toolbar while the turret turns, and turrets slow to turn or slow to start.
+// A tool change counts as made only on the board's word that the turret stands at its station.
+// Each scenario prints one line, "TURRET|scenario|outcome|boxes|commands after the stop or the
+// turn", and records the same as a test property.
+#include "links/CommandLayer.h"
+#include "ServedBoard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace {
+
+struct BoardClockHolder {
+    BoardTimeClock boardClock;
+};
+
+void report(const QString& scenario, const QString& outcome, const QStringList& boxes,
+            const QStringList& after) {
+    const QString line = QStringLiteral("TURRET|") + scenario + QLatin1Char('|') + outcome +
+                         QLatin1Char('|') + boxes.join(QStringLiteral(" / ")) + QLatin1Char('|') +
+                         (after.isEmpty() ? QStringLiteral("none") : squeezed(after));
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+    ::testing::Test::RecordProperty("turret", line.toStdString());
+}
+
+// The shipped inch set-up with a stepper turret on axis 3 and no tool-change pause; the window's
+// clock runs with the board's, so the turret waits' bounds are the board's seconds.
+struct TurretWindow : BoardClockHolder, ServedBoardWindow {
+    TurretWindow(int16_t tools, int32_t perStation, int32_t lock, int32_t speed)
+        : ServedBoardWindow(&boardClock) {
+        connectInMachineMode();
+        MachineSettings& s = state.Settings;
+        s.ToolChangePause = 0;
+        s.Axis3Type = 1;
+        s.ToolsPerTurret = tools;
+        s.StepsPerToolStation = perStation;
+        s.StepsReverseLock = lock;
+        s.Axis3TurretSpeed = speed;
+        s.Axis3TurretUnrampedSpeed = std::min(speed, int32_t(300));
+        s.Axis3TurretAccel = 10000;
+        s.SpindleSpeedPause = 0;
+        state.Machine.CurrentTool = 1;
+    }
+    void run(const char* text) {
+        const QString path = write(QStringLiteral("TURRET.CNC"), QByteArray(text));
+        state.Program.ProgramPath = path;
+        ASSERT_EQ(w.load2(0), 0);
+        w.ShowProgramName();
+        clearLog();
+        action("mnuRunAutoRun")->trigger();
+    }
+    QStringList boxTexts() const {
+        QStringList texts;
+        for (const auto& b : prompts.boxes)
+            texts << b.text.section(QLatin1Char('\r'), 0, 0).section(QLatin1Char('\n'), 0, 0);
+        return texts;
+    }
+    // What the board said of axis 3 in its last counter reply before the command at index i.
+    struct Said {
+        int32_t axis3 = 0;
+        bool moving = true;
+        bool any = false;
+    };
+    Said lastSaidBefore(qsizetype i) {
+        return onBoard([i](BoardSimulator& sim) {
+            const QStringList& log = sim.commandLog();
+            for (qsizetype j = i - 1; j >= 0; --j) {
+                if (log[j] != QLatin1String("E"))
+                    continue;
+                const QStringList f =
+                    sim.answers().at(size_t(j)).reply.mid(1).split(QLatin1Char(','));
+                if (f.size() >= 5)
+                    return Said{f[2].toInt(), f[4].toInt() != 0, true};
+            }
+            return Said{};
+        });
+    }
+};
+
+const QString kBetweenStations =
+    QStringLiteral("The tool change did not finish: the Tool Turret may stand between stations.");
+
+// Stop on the toolbar while the turret turns from tool 1 to tool 3 (8000 steps): the change is
+// no change. The tool stays 1, the position and the board's counters stay where the rapid left
+// them (no load with tool 3's offsets), the operator is told the turret may stand between
+// stations, and the board hears nothing but the stop's own commands.
+TEST(frmMainTurret, StopDuringTheTurretMoveTakesNoTool) {
+    TurretWindow r(8, 4000, 0, 1000);
+    qsizetype stoppedAfter = -1;
+    int32_t turnedAtStop = 0;
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        const auto [turned, size] = r.onBoard([](BoardSimulator& sim) {
+            return std::make_pair(sim.counters()[2], sim.commandLog().size());
+        });
+        if (turned < 400 || r.w.toolbarButton(15)->toolTip() != QLatin1String("Stop Execution"))
+            return;
+        stopper.stop();
+        stoppedAfter = size;
+        turnedAtStop = turned;
+        r.w.toolbarButton(15)->trigger();
+    });
+    stopper.start(2);
+    r.run("G00 X0.1\r\nM06 T3\r\nG00 Z-0.5\r\nM02\r\n");
+    stopper.stop();
+    if (HasFatalFailure())
+        return;
+    ASSERT_GE(stoppedAfter, 0) << "the turret never got under way: "
+                               << squeezed(r.commandLog()).toStdString();
+    const QStringList log = r.commandLog();
+    const QStringList after = log.mid(stoppedAfter);
+    ASSERT_TRUE(log.mid(0, stoppedAfter).contains(QStringLiteral("M0,0,8000,0")))
+        << squeezed(log).toStdString();
+    EXPECT_TRUE(after.filter(QRegularExpression(QStringLiteral("^L"))).isEmpty())
+        << squeezed(after).toStdString();
+    expectOnlyTheStopsOwnCommands(after);
+    EXPECT_EQ(r.state.Machine.CurrentTool, 1);
+    EXPECT_FLOAT_EQ(r.state.Machine.mxpos, 0.1f);
+    EXPECT_FLOAT_EQ(r.state.Machine.mzpos, 0.25f);
+    const auto counters = r.counters();
+    EXPECT_EQ(counters[0], 800);
+    EXPECT_EQ(counters[1], 1600);
+    EXPECT_LT(counters[2], 8000) << "the turret went on after the stop";
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    const QStringList boxes = r.boxTexts();
+    EXPECT_EQ(boxes.filter(kBetweenStations).size(), 1) << boxes.join('|').toStdString();
+    const auto told =
+        std::find_if(r.prompts.boxes.begin(), r.prompts.boxes.end(),
+                     [](const auto& b) { return b.text.startsWith(kBetweenStations); });
+    ASSERT_NE(told, r.prompts.boxes.end());
+    EXPECT_TRUE(told->text.contains(QStringLiteral("The current tool is still Tool # 1")))
+        << told->text.toStdString();
+    report(QStringLiteral("Stop on the toolbar at %1 of 8000 turret steps").arg(turnedAtStop),
+           QStringLiteral("tool 1 kept, no load, X 0.1 Z 0.25"), boxes, after);
+}
+
+struct SlowCase {
+    const char* name;
+    int32_t speed;    // axis 3 turret speed, steps a second
+    double slowStart; // seconds each turret move stands once started
+};
+
+class frmMainSlowTurret : public ::testing::TestWithParam<SlowCase> {};
+
+// The shop's turret: 4 tools, 400 steps a station, 40 back into the lock. M06 T2 then M03: the
+// move back into the lock goes only once the board has said the turret stands at 440 with no
+// move in progress, and the counter load and the spindle only once it stands locked at 390,
+// however long the turret takes to get going or to get there.
+TEST_P(frmMainSlowTurret, TheToolIsTakenOnlyOnceTheBoardReportsTheTurretAtItsStation) {
+    const SlowCase c = GetParam();
+    TurretWindow r(4, 400, 40, c.speed);
+    if (c.slowStart > 0)
+        r.onBoard([&c](BoardSimulator& sim) {
+            sim.setStartDelay(2, c.slowStart);
+            return 0;
+        });
+    r.run("M06 T2\r\nM03\r\nG00 X0.1\r\nM02\r\n");
+    if (HasFatalFailure())
+        return;
+    const QStringList log = r.commandLog();
+    const qsizetype turn = log.indexOf(QStringLiteral("M0,0,440,0"));
+    const qsizetype lock = log.indexOf(QStringLiteral("M0,0,-50,0"));
+    const qsizetype load = log.indexOf(QRegularExpression(QStringLiteral("L.*")), turn);
+    const qsizetype spindle = log.indexOf(QStringLiteral("C1,0"), turn);
+    ASSERT_GE(turn, 0) << squeezed(log).toStdString();
+    ASSERT_GT(lock, turn) << squeezed(log).toStdString();
+    ASSERT_GT(load, lock) << squeezed(log).toStdString();
+    ASSERT_GT(spindle, load) << squeezed(log).toStdString();
+    // Between the turn and the lock move nothing but the board's counters asked for.
+    for (const QString& command : log.mid(turn + 1, lock - turn - 1))
+        EXPECT_EQ(command, QStringLiteral("E"))
+            << squeezed(log.mid(turn, lock - turn)).toStdString();
+    const TurretWindow::Said beforeLock = r.lastSaidBefore(lock);
+    ASSERT_TRUE(beforeLock.any);
+    EXPECT_FALSE(beforeLock.moving);
+    EXPECT_EQ(beforeLock.axis3, 440);
+    const TurretWindow::Said beforeLoad = r.lastSaidBefore(load);
+    ASSERT_TRUE(beforeLoad.any);
+    EXPECT_FALSE(beforeLoad.moving);
+    EXPECT_EQ(beforeLoad.axis3, 390);
+    EXPECT_EQ(r.state.Machine.CurrentTool, 2);
+    const QStringList boxes = r.boxTexts();
+    EXPECT_TRUE(boxes.filter(kBetweenStations).isEmpty()) << boxes.join('|').toStdString();
+    EXPECT_EQ(boxes.filter(QRegularExpression(QStringLiteral("^End of Program\\."))).size(), 1)
+        << boxes.join('|').toStdString();
+    report(QString::fromLatin1(c.name), QStringLiteral("tool 2 taken at the board's word"), boxes,
+           log.mid(lock, spindle - lock + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Turrets, frmMainSlowTurret,
+                         ::testing::Values(SlowCase{"SlowTurret", 40, 0},
+                                           SlowCase{"SlowToStart", 2000, 0.5}),
+                         [](const ::testing::TestParamInfo<SlowCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
