@@ -32,4 +32,7 @@ public:
         setCounters(formatNumber(x, pattern), formatNumber(z, pattern));
     }
     virtual void setStatusLabel(StatusLabel label, const QString& text) = 0;
+    // Whether the machine position the counters show is known; while it is not, the idle
+    // status says so.
+    virtual void showPositionKnown(bool /*known*/) {}
 };

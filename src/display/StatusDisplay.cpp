@@ -85,6 +85,7 @@ void StatusDisplay::UpdatePositionCounters() {
     }
     if (const auto pattern = counterPattern(p_.settings.Units))
         p_.view.setCounterValues(m.DisplayedX, m.DisplayedZ, *pattern);
+    p_.view.showPositionKnown(m.MachineMode == 0 || !m.PositionUnknown);
 }
 
 void StatusDisplay::UpdateStatusLabels() {

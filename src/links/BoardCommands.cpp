@@ -126,18 +126,21 @@ void BoardCommands::ZeroAxisCounter(const QString& axis) {
     const bool z = axis == QLatin1String("Z");
     if (x || z)
         v[first + (x ? 0 : 1)] = 0;
-    if (rx720()) {
+    if (!rx720() && (x || z))
+        s_.encoderBoard.trClrPos(x ? EncoderBoard::kChannelX : EncoderBoard::kChannelZ);
+    const int32_t xSteps = v[first];
+    const int32_t zSteps = v[first + 1];
+    c.DriverSend(QStringLiteral("l") + numbers({xSteps, zSteps, v[first + 2], v[first + 3]}),
+                 false);
+    c.DriverGet(QString(), QStringLiteral("L"), true, true);
+    r_.machine.RoundingErrors.ClearAccumulatedErrors();
+    // The axis is at zero only once the board holds it there.
+    if (rx720() && c.loadTaken(xSteps, zSteps)) {
         if (x)
             r_.machine.ProgramX = 0;
         if (z)
             r_.machine.ProgramZ = 0;
-    } else if (x || z) {
-        s_.encoderBoard.trClrPos(x ? EncoderBoard::kChannelX : EncoderBoard::kChannelZ);
     }
-    c.DriverSend(
-        QStringLiteral("l") + numbers({v[first], v[first + 1], v[first + 2], v[first + 3]}), false);
-    c.DriverGet(QString(), QStringLiteral("L"), true, true);
-    r_.machine.RoundingErrors.ClearAccumulatedErrors();
 }
 
 void BoardCommands::SetDrivePower(int16_t level) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <QString>
 
 // The one road by which every part of the program talks to the motion controller: a command
@@ -18,6 +19,12 @@ public:
     // operator ended the link) while a query waited for its answer. CommandResponse is then
     // empty, and the caller must not act on the numbers the link record still holds.
     virtual bool answered() const { return true; }
+
+    // After a counter load ("L" or "l" with X and Z steps and ",0,0") and the read of its reply:
+    // whether the controller took the load. Only its word counts: the reply, or, when that did
+    // not come whole, the counters it reports when asked. False once it was given up meanwhile
+    // (it has been told of as lost, and its counters are unknown).
+    virtual bool loadTaken(int32_t /*xSteps*/, int32_t /*zSteps*/) { return answered(); }
 
     // While on is set an operation is under way as during a run: the pending reply read without
     // a letter check (the counters of the set-up and the jog window) is asked for again when it

@@ -145,9 +145,14 @@ bool BoardLinkStartup::CheckCountersOfLostBoard() {
         return false;
     link_.BoardLost = false;
     // The board is set up whatever the operator answers below: only the position is in doubt.
-    const auto setUp = [this](bool confirmed) {
-        if (!confirmed)
+    // Counters not confirmed are not the position: the program keeps the one it knew, which
+    // counts as unknown until it is set again.
+    const auto setUp = [this, x, z](bool confirmed) {
+        if (!confirmed) {
+            machine_.mxpos = x;
+            machine_.mzpos = z;
             machine_.PositionUnknown = true;
+        }
         board_.FBandBL();
         board_.SendSpeedLimits();
         return confirmed;
@@ -170,7 +175,10 @@ bool BoardLinkStartup::CheckCountersOfLostBoard() {
         machine_.mxpos = x;
         machine_.mzpos = z;
         const int32_t xSteps = steps_.XToSteps(x);
-        LoadCounters(commands_, xSteps, steps_.ZToSteps(z), machine_);
+        const int32_t zSteps = steps_.ZToSteps(z);
+        LoadCounters(commands_, xSteps, zSteps, machine_);
+        if (!commands_.loadTaken(xSteps, zSteps))
+            return setUp(false);
     } else if (prompts_.messageBox(UsbLink::MessageC(machine_.mxpos, machine_.mzpos),
                                    MsgButtons::YesNo, MsgIcon::Question,
                                    kReconnected) != AnswerYes) {

@@ -81,10 +81,11 @@ public:
     // The board is back after the lost-board rule closed its link: its counters are read and
     // held against the last position the program knew, and the operator is told or asked as
     // after a USB board came back ("RX720 Reconnected"). The counters are loaded only on the
-    // operator's Yes to a board that was switched off, and then with that last position; in
-    // every other case the program takes the board's counters. Backlash and speed limits
-    // follow in every case. False when the operator answered No or the counters could not be
-    // read: the position then counts as unknown (PositionUnknown) until it is set again.
+    // operator's Yes to a board that was switched off, and then with that last position; the
+    // program takes the board's counters when they still match or on Yes to a board that moved.
+    // Backlash and speed limits follow in every case. False when the operator answered No, the
+    // counters could not be read or the board did not take the load: the program keeps the last
+    // position it knew, which counts as unknown (PositionUnknown) until it is set again.
     bool CheckCountersOfLostBoard();
 
 private:

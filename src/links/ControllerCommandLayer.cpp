@@ -181,6 +181,22 @@ bool ControllerCommandLayer::AskQuiet(const QString& cmd, const QString& expecte
            letterMatches(r_.link.CommandResponse, expected);
 }
 
+bool ControllerCommandLayer::loadTaken(int32_t xSteps, int32_t zSteps) {
+    if (!rx720())
+        return true;
+    if (r_.link.RX720InUse == 0)
+        return false;
+    // A load whose reply failed is taken as answered, as every command that acts is: the
+    // counters tell whether it arrived.
+    if (!lastFailed_)
+        return true;
+    if (!AskQuiet(QStringLiteral("e"), QStringLiteral("E")))
+        return false;
+    const QStringList fields = r_.link.CommandResponse.mid(1).split(QLatin1Char(','));
+    return fields.size() >= 2 && ReplyNumber(fields[0]) == xSteps &&
+           ReplyNumber(fields[1]) == zSteps;
+}
+
 bool ControllerCommandLayer::queryAsked() const {
     return IsBoardQuery(r_.link.LastCommandSent);
 }

@@ -84,6 +84,8 @@ public:
     void DriverGet(const QString& caller, const QString& expected, bool logFlag,
                    bool showCommErrors) override;
     bool answered() const override { return !unanswered_; }
+    // A plug-in card's load counts as taken: its driver answers every command.
+    bool loadTaken(int32_t xSteps, int32_t zSteps) override;
     void quietReads(bool on) override { quietDepth_ += on ? 1 : -1; }
 
     // One reply read without asking again, for move supervision's own polls, which ask again

@@ -139,9 +139,14 @@ void UsbLink::reconnect() {
         r_.run.stop();
         finish();
     };
-    // The operator rejected the counters: the board is set up all the same, the run stops, and
-    // the position counts as unknown until it is set again.
+    const float x = r_.machine.mxpos;
+    const float z = r_.machine.mzpos;
+    // The operator rejected the counters, or the board did not take the load: the board is set
+    // up all the same, the run stops, and the program keeps the position it knew, which counts
+    // as unknown until it is set again.
     auto rejected = [&] {
+        r_.machine.mxpos = x;
+        r_.machine.mzpos = z;
         r_.machine.PositionUnknown = true;
         s_.startup.FBandBL();
         s_.startup.SendSpeedLimits();
@@ -166,8 +171,6 @@ void UsbLink::reconnect() {
         return stopRun();
     appendDot();
 
-    const float x = r_.machine.mxpos;
-    const float z = r_.machine.mzpos;
     s_.commands.ReadCounters();
     if (r_.machine.mxpos == x && r_.machine.mzpos == z) {
         s_.prompts.messageBox(MessageA(), MsgButtons::OkOnly, MsgIcon::Information, kReconnected);
@@ -178,7 +181,10 @@ void UsbLink::reconnect() {
         r_.machine.mxpos = x;
         r_.machine.mzpos = z;
         const int32_t xSteps = s_.steps.XToSteps(x);
-        LoadCounters(s_.commands, xSteps, s_.steps.ZToSteps(z), r_.machine);
+        const int32_t zSteps = s_.steps.ZToSteps(z);
+        LoadCounters(s_.commands, xSteps, zSteps, r_.machine);
+        if (!s_.commands.loadTaken(xSteps, zSteps))
+            return rejected();
     } else if (s_.prompts.messageBox(MessageC(r_.machine.mxpos, r_.machine.mzpos),
                                      MsgButtons::YesNo, MsgIcon::Question,
                                      kReconnected) != AnswerYes) {

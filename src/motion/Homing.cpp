@@ -63,17 +63,11 @@ void Homing::readBackPosition() {
     s_.window.UpdatePositionCounters();
 }
 
-void Homing::loadCounters(float x, float z) {
+bool Homing::loadCounters(float x, float z) {
     const int32_t xSteps = s_.steps.XToSteps(x);
-    LoadCounters(s_.commands, xSteps, s_.steps.ZToSteps(z), r_.machine);
-}
-
-bool Homing::countersHold(int32_t xSteps, int32_t zSteps) {
-    if (!s_.commands.AskQuiet(QStringLiteral("e"), QStringLiteral("E")))
-        return false;
-    const QStringList fields = r_.link.CommandResponse.mid(1).split(QLatin1Char(','));
-    return fields.size() >= 2 && ReplyNumber(fields[0]) == xSteps &&
-           ReplyNumber(fields[1]) == zSteps;
+    const int32_t zSteps = s_.steps.ZToSteps(z);
+    LoadCounters(s_.commands, xSteps, zSteps, r_.machine);
+    return s_.commands.loadTaken(xSteps, zSteps);
 }
 
 bool Homing::waitForLimit(bool xAxis) {
@@ -234,17 +228,32 @@ void Homing::HomeMachine() {
         return;
     }
     s_.commands.ReadCounters();
+    // A board given up while its counters were read has ended the operation and said so: there
+    // is no drift to report and no position to load.
+    const auto givenUp = [&] { return isRx720Card(s.CardType) && !rx720(); };
+    if (givenUp())
+        return;
     s_.window.UpdatePositionCounters();
     driftReport();
+    const float readX = m.mxpos;
+    const float readZ = m.mzpos;
     const float scale = NonZero(s.MachineScale);
     if (s.XLimitDir != 0)
         m.mxpos = XHomePosition(s, r_.tools, m.CurrentTool, s_.errors) / scale;
     if (s.ZLimitDir != 0)
         m.mzpos = ZHomePosition(s, r_.tools, m.CurrentTool, s_.errors) / scale;
-    loadCounters(m.mxpos, m.mzpos);
-    // The counters now hold the sensors' stored positions: the position is known again.
-    if (!isRx720Card(s.CardType) || rx720())
+    // Only the board's word that it took the sensors' positions makes the position known again;
+    // otherwise the program keeps the counters it read.
+    if (loadCounters(m.mxpos, m.mzpos)) {
         m.PositionUnknown = false;
+    } else {
+        m.mxpos = readX;
+        m.mzpos = readZ;
+    }
+    if (givenUp()) {
+        s_.window.UpdatePositionCounters();
+        return;
+    }
     s_.window.SyncCanvell();
     s_.board.SetEncoderWindow(s.EncoderAutoCorrect);
     s_.window.UpdatePositionCounters();
@@ -533,25 +542,19 @@ void Homing::InitAsStartPosition() {
         ConnectSerialSpindleDrive(s, drive, s_.startup);
     if (m.ControllerOnline == 0 && link.RX720InUse == 0)
         return;
+    // Only the board's word that it took the load sets the position: a board given up meanwhile
+    // has closed its link and said so, and the program keeps the position it knew.
+    if (!loadCounters(part.XStartPos, part.ZStartPos)) {
+        s_.window.UpdatePositionCounters();
+        return;
+    }
     m.CoordOffsetX = m.CoordOffsetZ = 0;
     m.TargetX = m.mxpos = m.ProgramX = part.XStartPos;
     m.TargetZ = m.mzpos = m.ProgramZ = part.ZStartPos;
+    m.PositionUnknown = false;
     s_.window.MovePenTo();
-    const bool rx720Link = link.RX720InUse != 0;
-    const int32_t xSteps = s_.steps.XToSteps(part.XStartPos);
-    const int32_t zSteps = s_.steps.ZToSteps(part.ZStartPos);
-    LoadCounters(s_.commands, xSteps, zSteps, m);
-    // Only the board's word tells that it took the load: a reply that did not come whole is
-    // held against the counters the board then reports. A board given up meanwhile has closed
-    // its link and said so, and its counters are unknown.
-    const bool loaded =
-        !rx720Link ||
-        (link.RX720InUse != 0 && (!s_.commands.lastReadFailed() || countersHold(xSteps, zSteps)));
     s_.window.SyncCanvell();
     s_.window.UpdatePositionCounters();
-    if (!loaded)
-        return;
-    m.PositionUnknown = false;
     s_.prompts.messageBox(QStringLiteral("Position counters have been reset!"), MsgButtons::OkOnly,
                           MsgIcon::Information, kSystemMessage);
 }

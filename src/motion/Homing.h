@@ -98,10 +98,8 @@ private:
     bool homeAxis(bool xAxis, int16_t dir);
     bool waitForLimit(bool xAxis);
     void readBackPosition();
-    void loadCounters(float x, float z);
-    // Whether the board's X and Z counters read these steps (asked until it answers); false
-    // when it was given up first.
-    bool countersHold(int32_t xSteps, int32_t zSteps);
+    // Loads the counters with a position; true once the board has taken it.
+    bool loadCounters(float x, float z);
     void settle(bool withCounters);
     void resynchronise();
     void driftReport();

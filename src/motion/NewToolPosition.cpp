@@ -16,20 +16,29 @@ QString NewToolPosition::zText() const {
 
 void NewToolPosition::accept(const QString& x, const QString& z) {
     MachineState& m = machine;
-    m.mxpos = static_cast<float>(vbVal(x));
-    m.mzpos = static_cast<float>(vbVal(z));
+    const auto newX = static_cast<float>(vbVal(x));
+    const auto newZ = static_cast<float>(vbVal(z));
+    const int32_t xSteps = motion.XToSteps(newX);
+    const int32_t zSteps = motion.ZToSteps(newZ);
+    commands.DriverSend(QStringLiteral("l") + QString::number(xSteps) + QLatin1Char(',') +
+                            QString::number(zSteps) + QStringLiteral(",0,0"),
+                        true);
+    commands.DriverGet(QString(), QStringLiteral("L"), true, true);
+    m.RoundingErrors.ClearAccumulatedErrors();
+    // The tool is where the operator says only once the board holds it there: a board given up
+    // meanwhile has said so, and the program keeps the position it knew.
+    if (!commands.loadTaken(xSteps, zSteps)) {
+        counters.UpdatePositionCounters();
+        return;
+    }
+    m.mxpos = newX;
+    m.mzpos = newZ;
     m.CoordOffsetX = 0;
     m.CoordOffsetZ = 0;
-    // The operator has said where the tool is.
     m.PositionUnknown = false;
     m.TargetX = m.ProgramX = m.mxpos;
     m.TargetZ = m.ProgramZ = m.mzpos;
     plotter.MovePenTo();
-    commands.DriverSend(QStringLiteral("l") + QString::number(motion.XToSteps(m.mxpos)) +
-                            QLatin1Char(',') + QString::number(motion.ZToSteps(m.mzpos)) +
-                            QStringLiteral(",0,0"),
-                        true);
-    m.RoundingErrors.ClearAccumulatedErrors();
     syncEncoderBoard();
     counters.UpdatePositionCounters();
 }

@@ -9,9 +9,9 @@ class MachineServices;
 class PathPlotter;
 class PositionDisplay;
 
-// Set New Tool Position without its window: the tool's present place is declared to be the typed
-// X and Z, the drawing pen goes there and the controller's counters are loaded with it; nothing
-// moves.
+// Set New Tool Position without its window: the controller's counters are loaded with the typed
+// X and Z, and once the controller has taken them the tool's present place is declared to be
+// there and the drawing pen goes there; nothing moves.
 struct NewToolPosition {
     MachineState& machine;
     CommandLayer& commands;
@@ -24,6 +24,7 @@ struct NewToolPosition {
     // The boxes' texts at opening ("#0.0000").
     QString xText() const;
     QString zText() const;
-    // Accept with the boxes' texts; text that is not a number counts as 0.
+    // Accept with the boxes' texts; text that is not a number counts as 0. A load the
+    // controller did not take leaves the position as it was.
     void accept(const QString& x, const QString& z);
 };

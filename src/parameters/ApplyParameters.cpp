@@ -132,7 +132,10 @@ void ApplyParameters::Accept(ParameterPage& page, const OpeningValues& opening) 
     if (newRx720Link && r_.link.RX720InUse == 1) {
         if (!boardWasLost)
             s_.window.InitAsStartPosition();
-        s_.links.ReadCounters();
+        // Counters the operator refused when the lost board came back are not the position:
+        // the program keeps the one it knew until the position is set.
+        if (!r_.machine.PositionUnknown)
+            s_.links.ReadCounters();
         s_.window.UpdatePositionCounters();
     }
     if (driveSetupChanged) {

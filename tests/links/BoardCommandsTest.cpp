@@ -159,6 +159,47 @@ TEST(BoardCommands, ZeroingAnAxisCounterReloadsAllFour) {
     EXPECT_EQ(card.encoderBoard.counts, (std::array<int32_t, 2>{41, 0}));
 }
 
+// The axis counts as zeroed only once the board holds it at zero: a board silent from the
+// reload is told of as lost, and the program's X stays where it was. A reload whose reply is
+// spoilt but which the counters show taken zeroes it.
+TEST(BoardCommands, ZeroingAnAxisCountsOnlyOnTheBoardsWord) {
+    struct Case {
+        const char* what;
+        BoardSimulator::Fault fault; // on the reload "L" (the second command)
+        bool silentFromThere;
+        float programX;
+    };
+    const Case cases[] = {
+        {"silent from the reload", BoardSimulator::Fault::None, true, 1.5f},
+        {"reload's reply spoilt", BoardSimulator::Fault::BadCheck, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board rx;
+        rx.connect();
+        rx.machine.ProgramX = 1.5f;
+        if (c.silentFromThere)
+            rx.sim.silenceFrom(2);
+        else
+            rx.sim.faultOnce(c.fault, 2);
+        rx.board.board().ZeroAxisCounter(QStringLiteral("X"));
+        EXPECT_EQ(rx.machine.ProgramX, c.programX);
+        QStringList boxes;
+        for (const auto& box : rx.prompts.boxes)
+            boxes << box.text;
+        if (c.silentFromThere) {
+            EXPECT_EQ(rx.link.RX720InUse, 0);
+            ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+            EXPECT_TRUE(boxes[0].startsWith(
+                QStringLiteral("Error: the controller has not answered for more than 10")));
+        } else {
+            EXPECT_EQ(rx.link.RX720InUse, 1);
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+            EXPECT_EQ(rx.sim.counters()[0], 0);
+        }
+    }
+}
+
 TEST(BoardCommands, DrivePowerOnlyOnPlugInCards) {
     Board rx;
     rx.connect();

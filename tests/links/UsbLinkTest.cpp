@@ -518,7 +518,8 @@ TEST(UsbReconnect, CountersThatMovedAreTakenOnYesInMessageC) {
 }
 
 // No stops the run and leaves the position unknown, but the board is still set up: backlash
-// and speed limits follow the counters' read, and no counters are loaded.
+// and speed limits follow the counters' read, and no counters are loaded. The refused counters
+// are not taken: the program keeps the position it knew.
 TEST(UsbReconnect, NoStopsTheRunAndLeavesThePositionUnknown) {
     struct Case {
         const char* what;
@@ -532,6 +533,8 @@ TEST(UsbReconnect, NoStopsTheRunAndLeavesThePositionUnknown) {
         EXPECT_EQ(b.run.ProgramRunning, 0) << c.what;
         EXPECT_FALSE(b.link.UsbReconnected) << c.what;
         EXPECT_TRUE(b.machine.PositionUnknown) << c.what;
+        EXPECT_FLOAT_EQ(b.machine.mxpos, 1.f) << c.what;
+        EXPECT_FLOAT_EQ(b.machine.mzpos, -0.5f) << c.what;
         const qsizetype read = b.hid.commands.lastIndexOf(QStringLiteral("E"));
         ASSERT_GE(read, 0) << c.what;
         EXPECT_EQ(b.hid.commands.mid(read + 1),

@@ -953,8 +953,10 @@ class frmMainReconnectAfterALostBoard : public ::testing::TestWithParam<Reconnec
 
 // Accept connects the lost board again: its counters are read and held against the last
 // position the program knew, the operator is told or asked, and the start point is never
-// loaded into the counters. The counters on screen then show where the board is, or, on Yes
-// to a board that was switched off, the board gets the program's last position.
+// loaded into the counters. On Yes the counters on screen then show where the board is, or, to
+// a board that was switched off, the board gets the program's last position. On No the board's
+// counters are not the position: the program and the screen keep the last position it knew,
+// and the status says that the position is unknown.
 TEST_P(frmMainReconnectAfterALostBoard, ComparesTheCountersAndNeverLoadsTheStartPoint) {
     const ReconnectCase c = GetParam();
     Watchdog watchdog(c.name, 120);
@@ -1010,15 +1012,28 @@ TEST_P(frmMainReconnectAfterALostBoard, ComparesTheCountersAndNeverLoadsTheStart
         EXPECT_EQ(loads, QStringList{lastLoad});
         EXPECT_NEAR(r.state.Machine.mxpos, lastX, 1e-4);
         EXPECT_NEAR(r.state.Machine.mzpos, lastZ, 1e-4);
+    } else if (c.answer == AnswerNo) {
+        EXPECT_TRUE(loads.isEmpty()) << loads.join(' ').toStdString();
+        EXPECT_EQ(now, held);
+        EXPECT_FLOAT_EQ(r.state.Machine.mxpos, lastX);
+        EXPECT_FLOAT_EQ(r.state.Machine.mzpos, lastZ);
     } else {
         EXPECT_TRUE(loads.isEmpty()) << loads.join(' ').toStdString();
         EXPECT_EQ(now, held);
         EXPECT_FLOAT_EQ(r.state.Machine.mxpos, steps.XStepsToUnits(held[0]));
         EXPECT_FLOAT_EQ(r.state.Machine.mzpos, steps.ZStepsToUnits(held[1]));
     }
-    // The counters on screen show the board's.
-    EXPECT_EQ(r.label("lblCounterX"), QString::number(now[0] / 8000.0, 'f', 4));
-    EXPECT_EQ(r.label("lblCounterZ"), QString::number(now[1] / 6400.0, 'f', 4));
+    if (c.answer == AnswerNo) {
+        EXPECT_EQ(r.label("lblCounterX"), QString::number(lastX, 'f', 4));
+        EXPECT_EQ(r.label("lblCounterZ"), QString::number(lastZ, 'f', 4));
+        EXPECT_EQ(r.w.statusPanelText(2), QStringLiteral("STATUS: Position Unknown"));
+    } else {
+        // The counters on screen show the board's.
+        EXPECT_EQ(r.label("lblCounterX"), QString::number(now[0] / 8000.0, 'f', 4));
+        EXPECT_EQ(r.label("lblCounterZ"), QString::number(now[1] / 6400.0, 'f', 4));
+        EXPECT_NE(r.w.statusPanelText(2), QStringLiteral("STATUS: Position Unknown"));
+    }
+    EXPECT_EQ(r.state.Machine.PositionUnknown, c.answer == AnswerNo);
     EXPECT_FALSE(r.state.Link.BoardLost);
     r.report(QLatin1String(c.name),
              QStringLiteral("board at ") + QString::number(held[0]) + QLatin1Char(',') +
@@ -1370,7 +1385,6 @@ TEST_P(frmMainCountersAfterALostBoard, SendNothingAndSayHowToConnectUntilTheBoar
                                         steps.ZToSteps(r.state.Part.ZStartPos), 0, 0};
     const QString load = QStringLiteral("L") + QString::number(want[0]) + QLatin1Char(',') +
                          QString::number(want[1]) + QStringLiteral(",0,0");
-    // Set New Position's load reads no reply, so the board takes it after the window has closed.
     EXPECT_TRUE(r.waitOnBoard([&want](BoardSimulator& sim) { return sim.counters() == want; }));
     const QStringList log = r.commandLog();
     EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^L"))), QStringList{load})
@@ -1532,5 +1546,178 @@ TEST(frmMainBoardFault, InitAsStartPositionStillConnectsABoardOffLineSinceStartU
     for (const auto& box : r.prompts.boxes)
         EXPECT_NE(box.title, QStringLiteral("Controller is OffLine"));
 }
+
+// ---- a position is set only on the board's word
+
+const QString kUnknownStatus = QStringLiteral("STATUS: Position Unknown");
+
+// Loses the board during a run and connects it again, the operator answering No to the
+// reconnect: the position is then unknown.
+void rejectTheReconnect(FaultWindow& r, ParametersMenu& menu) {
+    loseTheBoard(r);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    r.prompts.onBox = [&r](const ScriptedPrompts::Box& box) {
+        if (box.title == QLatin1String("RX720 Reconnected") && box.buttons == MsgButtons::YesNo)
+            r.prompts.answers.push_front(AnswerNo);
+    };
+    menu.accept();
+    r.prompts.onBox = nullptr;
+    r.prompts.boxes.clear();
+    ASSERT_EQ(r.state.Link.RX720InUse, 1);
+    ASSERT_TRUE(r.state.Machine.PositionUnknown);
+}
+
+// Silences the board from its next command on; where that falls in the board's log.
+qsizetype silenceNow(FaultWindow& r) {
+    return r.onBoard([](BoardSimulator& sim) {
+        sim.silenceFrom(1);
+        return sim.commandLog().size();
+    });
+}
+
+struct SetterCase {
+    const char* name;
+    const char* setter; // the Control menu command that sets the position
+    bool rejectedFirst; // the position is unknown first (No to the reconnect after a loss)
+    bool silent;        // the board answers nothing from the load on
+};
+
+class frmMainPositionSetters : public ::testing::TestWithParam<SetterCase> {};
+
+// Set New Position (X0.5 Z-1) and Init As Start Position set the position only once the board
+// has taken the load. A board silent from the load is told of as lost within 15 s of its last
+// answer; the program keeps the position it knew, the counters on screen stay as they were and
+// a position that was unknown stays unknown. A board that answers gets the position, which is
+// then known, and the status no longer says otherwise.
+TEST_P(frmMainPositionSetters, SetOnlyOnTheBoardsWord) {
+    const SetterCase c = GetParam();
+    Watchdog watchdog(c.name, 180);
+    FaultWindow r;
+    ParametersMenu menu(r);
+    if (c.rejectedFirst) {
+        rejectTheReconnect(r, menu);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(r.w.statusPanelText(2), kUnknownStatus);
+    }
+    const bool setNew = QLatin1String(c.setter) == QLatin1String("mnuCtrlSetNewPos");
+    const float lastX = r.state.Machine.mxpos;
+    const float lastZ = r.state.Machine.mzpos;
+    const QString shownX = r.label("lblCounterX");
+    const QString shownZ = r.label("lblCounterZ");
+    const std::array<int32_t, 4> held = r.counters();
+    double toldAt = -1;
+    watchForTheLoss(r, toldAt);
+    r.prompts.boxes.clear();
+    const qsizetype silencedAfter = c.silent ? silenceNow(r) : -1;
+    bool shown = false;
+    if (setNew)
+        onModal<frmNewToolPos>([&shown](frmNewToolPos* window) {
+            shown = true;
+            window->txtNewToolXPos->setText(QStringLiteral("0.5"));
+            window->txtNewToolZPos->setText(QStringLiteral("-1"));
+            window->cmdAccept->click();
+        });
+    r.action(c.setter)->trigger();
+    EXPECT_EQ(shown, setNew);
+    const QStringList boxes = r.boxTexts();
+
+    if (c.silent) {
+        EXPECT_FALSE(boxes.contains(QStringLiteral("Position counters have been reset!")))
+            << boxes.join('|').toStdString();
+        EXPECT_EQ(r.state.Machine.PositionUnknown, c.rejectedFirst);
+        EXPECT_FLOAT_EQ(r.state.Machine.mxpos, lastX);
+        EXPECT_FLOAT_EQ(r.state.Machine.mzpos, lastZ);
+        EXPECT_EQ(r.label("lblCounterX"), shownX);
+        EXPECT_EQ(r.label("lblCounterZ"), shownZ);
+        EXPECT_EQ(r.counters(), held);
+        checkTheSilence(r, QLatin1String(c.name), silencedAfter, toldAt, false);
+        return;
+    }
+    StepConversion& steps = r.w.engine().steps();
+    const std::array<int32_t, 4> want =
+        setNew ? std::array<int32_t, 4>{4000, -6400, 0, 0}
+               : std::array<int32_t, 4>{steps.XToSteps(r.state.Part.XStartPos),
+                                        steps.ZToSteps(r.state.Part.ZStartPos), 0, 0};
+    EXPECT_EQ(r.counters(), want);
+    EXPECT_FALSE(r.state.Machine.PositionUnknown);
+    EXPECT_EQ(r.label("lblCounterX"), QString::number(want[0] / 8000.0, 'f', 4));
+    EXPECT_EQ(r.label("lblCounterZ"), QString::number(want[1] / 6400.0, 'f', 4));
+    EXPECT_NE(r.w.statusPanelText(2), kUnknownStatus);
+    EXPECT_LT(toldAt, 0) << boxes.join('|').toStdString();
+    EXPECT_EQ(r.state.Link.RX720InUse, 1);
+    r.report(QLatin1String(c.name), QStringLiteral("the board answers the load"),
+             boxes.isEmpty() ? QStringLiteral("none") : boxes.join(QLatin1Char('|')), false,
+             squeezed(r.commandLog().filter(QRegularExpression(QStringLiteral("^L")))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Setters, frmMainPositionSetters,
+    ::testing::Values(
+        SetterCase{"SetNewPositionOnASilentBoardAfterANo", "mnuCtrlSetNewPos", true, true},
+        SetterCase{"SetNewPositionOnASilentBoard", "mnuCtrlSetNewPos", false, true},
+        SetterCase{"SetNewPositionOnAnAnsweringBoardAfterANo", "mnuCtrlSetNewPos", true, false},
+        SetterCase{"InitAsStartPositionOnASilentBoardAfterANo", "mnuCtrlInitStrtPos", true, true},
+        SetterCase{"InitAsStartPositionOnAnAnsweringBoardAfterANo", "mnuCtrlInitStrtPos", true,
+                   false}),
+    [](const ::testing::TestParamInfo<SetterCase>& info) { return std::string(info.param.name); });
+
+class frmMainRepositionAfterANo : public ::testing::TestWithParam<bool> {};
+
+// Reposition from Limits after No to the reconnect: the axes home to their sensors and the
+// counters are loaded with the sensors' positions. Only the board's word that it took them makes
+// the position known; a board silent from that load is told of once, nothing moves after it and
+// the position stays unknown.
+TEST_P(frmMainRepositionAfterANo, KnownOnlyOnceTheBoardTookTheSensorsPositions) {
+    const bool silent = GetParam();
+    const char* name =
+        silent ? "RepositionFromLimitsSilentAtTheLoadAfterANo" : "RepositionFromLimitsAfterANo";
+    Watchdog watchdog(name, 180);
+    FaultWindow r;
+    ParametersMenu menu(r);
+    r.state.Settings.XLimitDir = 1;
+    r.state.Settings.ZLimitDir = 1;
+    rejectTheReconnect(r, menu);
+    if (HasFatalFailure())
+        return;
+    const std::array<int32_t, 4> held = r.counters();
+    r.onBoard([&held](BoardSimulator& sim) {
+        sim.setLimit(2, 0, std::max(held[0] + 800, 8000)); // X M1+
+        sim.setLimit(4, 1, std::max(held[1] + 800, 3200)); // Z M2+
+        return 0;
+    });
+    double toldAt = -1;
+    qsizetype silencedAfter = -1;
+    int driftReports = 0;
+    // The drift report comes between the counters read at the sensors and their load.
+    r.prompts.onBox = [&](const ScriptedPrompts::Box& box) {
+        if (box.text.contains(QStringLiteral("accumulated error"))) {
+            ++driftReports;
+            if (silent && silencedAfter < 0)
+                silencedAfter = silenceNow(r);
+        }
+        if (box.text.startsWith(kLostBox) && toldAt < 0)
+            toldAt = r.onBoard([](BoardSimulator& sim) { return sim.now(); });
+    };
+    r.action("mnuCtrlRepoFrmLmts")->trigger();
+    EXPECT_EQ(driftReports, 1) << r.boxTexts().join('|').toStdString();
+    if (silent) {
+        ASSERT_GE(silencedAfter, 0);
+        EXPECT_TRUE(r.state.Machine.PositionUnknown);
+        checkTheSilence(r, QLatin1String(name), silencedAfter, toldAt, false);
+        return;
+    }
+    EXPECT_FALSE(r.state.Machine.PositionUnknown);
+    EXPECT_LT(toldAt, 0);
+    EXPECT_EQ(r.state.Link.RX720InUse, 1);
+    EXPECT_NE(r.w.statusPanelText(2), kUnknownStatus);
+    EXPECT_TRUE(r.unlocked());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, frmMainRepositionAfterANo, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "SilentAtTheLoad" : "Answering");
+                         });
 
 } // namespace

@@ -465,7 +465,6 @@ TEST(frmMainModes, SetNewToolPositionLoadsTheCounters) {
         w->cmdAccept->click();
     });
     r.action("mnuCtrlSetNewPos")->trigger();
-    // No reply is read, so the board may take the command a moment later.
     ASSERT_TRUE(
         r.waitOnBoard([](BoardSimulator& sim) { return !actions(sim.commandLog()).isEmpty(); }));
     EXPECT_EQ(shownX, atStart);

@@ -6,6 +6,7 @@
 #include "mainwindow/forms/MainScreen.h"
 
 #include "engine/RunEngine.h"
+#include "links/BoardGuard.h"
 
 #include "platform/AppInfo.h"
 #include "platform/AppPaths.h"
@@ -437,9 +438,37 @@ QString frmMain::statusPanelText(int panelIndex) const {
                                               : QString();
 }
 
+namespace {
+constexpr int kStatusPanel = 2;
+
+const QString& idleStatus() {
+    static const QString text = QStringLiteral("STATUS: Idle");
+    return text;
+}
+const QString& positionUnknownStatus() {
+    static const QString text = QStringLiteral("STATUS: ") + PositionUnknownTitle();
+    return text;
+}
+} // namespace
+
 void frmMain::setPanelText(int panelIndex, const QString& text) {
-    if (panelIndex >= 1 && panelIndex <= 4)
-        panels_[static_cast<size_t>(panelIndex)]->setText(text);
+    if (panelIndex < 1 || panelIndex > 4)
+        return;
+    // Idle with a position nobody confirmed is not idle as usual: nothing may move until the
+    // position is set.
+    const bool unknown = panelIndex == kStatusPanel && !positionKnown_ && text == idleStatus();
+    panels_[static_cast<size_t>(panelIndex)]->setText(unknown ? positionUnknownStatus() : text);
+}
+
+void frmMain::showPositionKnown(bool known) {
+    if (known == positionKnown_)
+        return;
+    positionKnown_ = known;
+    QLabel* status = panels_[static_cast<size_t>(kStatusPanel)];
+    if (!known && status->text() == idleStatus())
+        status->setText(positionUnknownStatus());
+    else if (known && status->text() == positionUnknownStatus())
+        status->setText(idleStatus());
 }
 
 void frmMain::setBusyPointer(bool busy) {

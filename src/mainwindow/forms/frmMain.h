@@ -240,6 +240,8 @@ public:
     void setCounters(const QString& x, const QString& z) override;
     void setCounterValues(float x, float z, const QString& pattern) override;
     void setStatusLabel(StatusLabel label, const QString& text) override;
+    // While the position is not known the idle status reads "STATUS: Position Unknown".
+    void showPositionKnown(bool known) override;
     // Shows the texts kept during a run; the end of a run calls it.
     void flushStatusView();
 
@@ -528,6 +530,7 @@ private:
     } pendingCounterValues_;
     std::array<PendingText, 6> pendingLabels_{};
     bool textsPending_ = false;
+    bool positionKnown_ = true;
     bool screenWasRunning_ = false;
     std::array<QString, 8> outputIconPaths_{};
     QTimer* tmrScreen = nullptr;
