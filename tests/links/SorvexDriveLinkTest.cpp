@@ -524,8 +524,9 @@ TEST(SorvexDriveLink, ATripIsFoundByTheNextOutputReadingWhereTurningIsConfirmed)
                 EXPECT_EQ(result == kDriveRefused, refused);
                 EXPECT_EQ(rig.boxTexts(),
                           refused ? QStringList{drive_line::spindleStoppedText()} : QStringList{});
-                if (confirm)
+                if (confirm) {
                     EXPECT_EQ(readings, 1);
+                }
                 EXPECT_TRUE(rig.drive.SorvexOnline);
             }
         }
