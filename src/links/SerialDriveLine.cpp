@@ -36,6 +36,11 @@ int32_t roundedWhole(double value) {
 
 namespace drive_line {
 
+QString spindleStoppedText() {
+    return QStringLiteral("The spindle drive stopped the spindle during the cut: check the drive "
+                          "for a fault.");
+}
+
 QString threadingReadout(double zSpeed, double decelAt) {
     // "###.######0": no whole-number digit below 1; "##0.000".
     QString speed = QString::number(zSpeed, 'f', 7);

@@ -27,6 +27,10 @@ int32_t roundedWhole(double value);
 
 namespace drive_line {
 
+// What a drive link says when the drive, asked during a cut, reports its output standing while
+// the spindle should turn: it tripped or stopped.
+QString spindleStoppedText();
+
 // The threading readout of the file-information frame: "Z IPS: " and the Z speed, then
 // "   Slow At: " and the slow-down distance.
 QString threadingReadout(double zSpeed, double decelAt);

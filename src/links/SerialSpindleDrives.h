@@ -54,7 +54,9 @@ public:
     int32_t svSetSpindleSpeed(int32_t rpm, int16_t wait) override {
         return sorvex_.SetSpindleSpeed(rpm, wait);
     }
-    void svSetSpindleSpeedNoWait(int32_t rpm) override { sorvex_.SetSpindleSpeedNoWait(rpm); }
+    int32_t svSetSpindleSpeedNoWait(int32_t rpm, bool confirmTurning) override {
+        return sorvex_.SetSpindleSpeedNoWait(rpm, confirmTurning);
+    }
     void svWriteParams12(int16_t accel, int16_t decel) override {
         sorvex_.WriteParams12(accel, decel);
     }

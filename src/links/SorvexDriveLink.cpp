@@ -77,9 +77,11 @@ void SorvexDriveLink::send(const QByteArray& frame) {
     if (unsent_)
         return;
     discardInput();
-    if (!s_.port.write(frame))
+    if (!s_.port.write(frame)) {
+        ++boxesShown_;
         s_.prompts.messageBox(s_.port.errorString(), MsgButtons::OkOnly, MsgIcon::Exclamation,
                               QStringLiteral("Sorvex Send_Out ( )"));
+    }
     if (r_.drive.CommLogSpindle)
         s_.commLog.Txd(lastPacket_);
 }
@@ -93,6 +95,7 @@ void SorvexDriveLink::discardInput() {
 }
 
 bool SorvexDriveLink::ask(const QString& text) {
+    ++boxesShown_;
     const bool yes = s_.prompts.messageBox(text, MsgButtons::YesNo, MsgIcon::Critical,
                                            kQuestionTitle) == AnswerYes;
     if (!yes) {
@@ -316,7 +319,25 @@ int32_t SorvexDriveLink::CloseComm() {
 QString SorvexDriveLink::readOutputFrequency() {
     send(sorvex::monitorReadFrame(QStringLiteral("1")));
     s_.clock.sleepMs(100);
-    return response(QStringLiteral("SMR"));
+    const QString reading = response(QStringLiteral("SMR"));
+    output_ = outcome_ != Outcome::Taken ? Output::Unread
+              : number(reading) > 0      ? Output::Turning
+                                         : Output::Standing;
+    return reading;
+}
+
+bool SorvexDriveLink::outputStands(int boxesBefore) {
+    if (output_ == Output::Turning)
+        return false;
+    // A tripped drive still takes its speed frames and answers its readings: only the output
+    // frequency tells that it no longer turns the spindle. A reading that failed had its own box
+    // (or the drive was given up).
+    if (output_ == Output::Standing && boxesShown_ == boxesBefore) {
+        ++boxesShown_;
+        s_.prompts.messageBox(drive_line::spindleStoppedText(), MsgButtons::OkOnly,
+                              MsgIcon::Exclamation, kQuestionTitle);
+    }
+    return true;
 }
 
 int32_t SorvexDriveLink::SetSpindleSpeed(int32_t rpm, int16_t wait) {
@@ -347,7 +368,7 @@ int32_t SorvexDriveLink::SetSpindleSpeed(int32_t rpm, int16_t wait) {
                 s_.window.setOutputsCaption(QStringLiteral("Spindle Speed: %1 RPM -> %2 RPM")
                                                 .arg(gearRpmOf(number(reading)))
                                                 .arg(gearRpmOf(hz)));
-            } else if (passStart - start > kZeroGrace) {
+            } else if (turningExpected_ || passStart - start > kZeroGrace) {
                 break;
             }
             if (hundredths(reading) == sent) {
@@ -367,32 +388,41 @@ int32_t SorvexDriveLink::SetSpindleSpeed(int32_t rpm, int16_t wait) {
     return result;
 }
 
-int32_t SorvexDriveLink::SetSpindleSpeedNoWait(int32_t rpm) {
+int32_t SorvexDriveLink::SetSpindleSpeedNoWait(int32_t rpm, bool confirmTurning) {
     const double hz = frequencyFor(rpm);
     if (hz < 0)
         return 0;
-    send(sorvex::paramWriteFrame(
-        QStringLiteral("025"),
-        QString::number(std::min<int64_t>(int64_t(std::trunc(hz * 100.0)), kLargestPayload))));
-    s_.clock.sleepMs(200);
-    response(QStringLiteral("FVW"));
+    const int boxesBefore = boxesShown_;
+    if (!taken(sorvex::paramWriteFrame(QStringLiteral("025"),
+                                       QString::number(std::min<int64_t>(
+                                           int64_t(std::trunc(hz * 100.0)), kLargestPayload))),
+               200, QStringLiteral("FVW")))
+        return kDriveRefused;
+    if (confirmTurning) {
+        readOutputFrequency();
+        if (outputStands(boxesBefore))
+            return kDriveRefused;
+    }
     return 0;
 }
 
-bool SorvexDriveLink::PollSpindleSpeed() {
+int16_t SorvexDriveLink::PollSpindleSpeed(bool confirmTurning) {
     // A drive given up is read no more, and an empty reading must not pass for the speed.
     if (givenUp_)
-        return false;
+        return confirmTurning ? kDriveRefused : int16_t(0);
+    const int boxesBefore = boxesShown_;
     const QString reading = readOutputFrequency();
+    if (confirmTurning && outputStands(boxesBefore))
+        return kDriveRefused;
     if (number(reading) > 0)
         s_.window.setOutputsCaption(QStringLiteral("Spindle Speed: %1 RPM -> %2 RPM")
                                         .arg(gearRpmOf(number(reading)))
                                         .arg(gearRpmOf(r_.drive.svLastHz)));
     if (hundredths(reading) == std::floor(r_.drive.svLastHz * 100.0)) {
         s_.window.setOutputsCaption(kOutputs);
-        return true;
+        return 1;
     }
-    return false;
+    return 0;
 }
 
 int16_t SorvexDriveLink::RunSpindle(int16_t direction, int16_t wait) {
@@ -495,7 +525,8 @@ void SorvexDriveLink::WriteParams12(int16_t accelSeconds, int16_t decelSeconds) 
     s_.clock.sleepMs(100);
 }
 
-void SorvexDriveLink::SlowSpindleForThreading(double zPos, double zEnd, int32_t slowRpm) {
+int16_t SorvexDriveLink::SlowSpindleForThreading(double zPos, double zEnd, int32_t slowRpm,
+                                                 bool confirmTurning) {
     SpindleDriveLink& d = r_.drive;
     if (--d.svZSampleCountdown < 1) {
         d.svZSampleCountdown = 5;
@@ -519,8 +550,21 @@ void SorvexDriveLink::SlowSpindleForThreading(double zPos, double zEnd, int32_t 
         passEndZ_ = zEnd;
     }
     lastRemaining_ = remaining;
-    if (d.svDecelAt > 0 && std::abs(zPos - passStartZ_) > d.svDecelAt)
-        SetSpindleSpeed(slowRpm, 1);
+    int16_t result = 0;
+    if (d.svDecelAt > 0 && std::abs(zPos - passStartZ_) > d.svDecelAt) {
+        const int boxesBefore = boxesShown_;
+        output_ = Output::Unread;
+        turningExpected_ = confirmTurning;
+        const bool refused = SetSpindleSpeed(slowRpm, 1) == kDriveRefused;
+        turningExpected_ = false;
+        // The speed wait reads the output only while a program runs; a typed line's pass is
+        // read once here.
+        if (!refused && confirmTurning && output_ == Output::Unread && outcome_ == Outcome::Taken)
+            readOutputFrequency();
+        if (refused || (confirmTurning && outputStands(boxesBefore)))
+            result = kDriveRefused;
+    }
     if (s_.window.scrollLockOn() && slowRpm != d.svLastRpm)
         s_.window.setFileInfoCaption(drive_line::threadingReadout(d.svZSpeed, d.svDecelAt));
+    return result;
 }

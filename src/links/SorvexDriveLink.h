@@ -45,11 +45,19 @@ public:
     int16_t RunSpindle(int16_t direction, int16_t wait);
     int32_t StopSpindle(int16_t wait);
     int32_t SetSpindleSpeed(int32_t rpm, int16_t wait);
-    int32_t SetSpindleSpeedNoWait(int32_t rpm);
-    bool PollSpindleSpeed();
+    // Where the program talks to the drive during a cut, confirmTurning has it also read whether
+    // the drive's output still turns: an output read at 0 Hz (a drive that tripped or stopped)
+    // is told in a box, unless the reading's own box told of the fault, and answers
+    // kDriveRefused, as does a reading the drive did not answer.
+    // The speed without waiting; kDriveRefused when the drive did not take it; else 0.
+    int32_t SetSpindleSpeedNoWait(int32_t rpm, bool confirmTurning = false);
+    // One reading of the output: 1 when it runs at the speed last set, else 0.
+    int16_t PollSpindleSpeed(bool confirmTurning = false);
     void WriteParams12(int16_t accelSeconds, int16_t decelSeconds);
     int32_t ReadMaxFrequency();
-    void SlowSpindleForThreading(double zPos, double zEnd, int32_t slowRpm);
+    // kDriveRefused when the drive did not take the slow-down speed, else 0.
+    int16_t SlowSpindleForThreading(double zPos, double zEnd, int32_t slowRpm,
+                                    bool confirmTurning = false);
 
     // The frequency for a speed, Hz: at least 2, at most the drive's maximum when known; -1
     // when the gear is not above 0.
@@ -69,8 +77,11 @@ private:
     bool taken(const QByteArray& frame, int pauseMs, const QString& check);
     bool ask(const QString& text);
     void giveUp();
-    // Sends SMR 1 and reads the output frequency text.
+    // Sends SMR 1 and reads the output frequency text; output_ keeps what it said.
     QString readOutputFrequency();
+    // Whether the last reading found the output standing (or found nothing) while it must turn;
+    // the operator hears of a standing output unless a box since boxesBefore told of the fault.
+    bool outputStands(int boxesBefore);
     int32_t gearRpmOf(double hz) const;
 
     Records r_;
@@ -78,6 +89,13 @@ private:
     QString lastPacket_;
     bool unsent_ = false;
     Outcome outcome_ = Outcome::Taken;
+    // What the last output reading said: nothing (no reading taken), a turning output or 0 Hz.
+    enum class Output { Unread, Turning, Standing };
+    Output output_ = Output::Unread;
+    // A speed wait with the spindle already turning: a reading of 0 Hz ends it at once, as the
+    // drive stopped rather than not ramped yet.
+    bool turningExpected_ = false;
+    int boxesShown_ = 0;
     // The operator answered No to a question: the drive is off line until it is opened again.
     bool givenUp_ = false;
     // The threading pass being slowed: where its Z started and how far it had to go.

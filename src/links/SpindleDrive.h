@@ -41,7 +41,9 @@ struct SpindleDriveLink {
 
 // What a start or speed command returns when the drive did not take it: it reported a fault,
 // it did not answer, or the operator gave it up. The spindle is then not turning at the speed
-// asked for, so nothing may cut.
+// asked for, so nothing may cut. The same answer comes from a reading taken during a cut to
+// confirm that the spindle still turns, when the drive reports its output standing (tripped or
+// stopped) or does not answer.
 constexpr int16_t kDriveRefused = -2;
 
 // The speed and ramp commands of the serial spindle drives. Speeds are rpm; the sign of a speed
@@ -53,8 +55,10 @@ public:
     // it. 1 reached, -1 not attained in time, 0 no wait, kDriveRefused not taken.
     virtual int32_t svSetSpindleSpeed(int32_t rpm, int16_t wait) = 0;
     // Sorvex: sets the speed without waiting and without taking it as the last speed set, as
-    // constant surface speed does on every poll of a move.
-    virtual void svSetSpindleSpeedNoWait(int32_t rpm) = 0;
+    // constant surface speed does on every poll of a move. With confirmTurning the drive's output
+    // is read after it. kDriveRefused when the drive did not take the speed or, confirming,
+    // reported its output standing or did not answer the reading; else 0.
+    virtual int32_t svSetSpindleSpeedNoWait(int32_t rpm, bool confirmTurning) = 0;
     // Sorvex: acceleration and deceleration times in whole seconds.
     virtual void svWriteParams12(int16_t accelSeconds, int16_t decelSeconds) = 0;
     // Sorvex: stops the spindle; with wait 1 until the drive reports it stopped.
@@ -90,7 +94,7 @@ public:
 class NoSpindleDrive : public SpindleDrives {
 public:
     int32_t svSetSpindleSpeed(int32_t, int16_t) override { return 0; }
-    void svSetSpindleSpeedNoWait(int32_t) override {}
+    int32_t svSetSpindleSpeedNoWait(int32_t, bool) override { return 0; }
     void svWriteParams12(int16_t, int16_t) override {}
     void svStopSpindle(int16_t) override {}
     int16_t Teco7300_SetSpeed(int32_t, bool) override { return 1; }

@@ -246,7 +246,11 @@ bool TecoDriveLink::IsRunning() {
 }
 
 int32_t TecoDriveLink::GetRPM() {
-    const uint16_t hz = readRegister(kOutputFrequency).value_or(0);
+    return showOutput(readRegister(kOutputFrequency));
+}
+
+int32_t TecoDriveLink::showOutput(std::optional<uint16_t> read) {
+    const uint16_t hz = read.value_or(0);
     const int32_t base = r_.drive.TecoBaseHz;
     const int32_t rpm =
         base > 0
@@ -257,10 +261,21 @@ int32_t TecoDriveLink::GetRPM() {
     return rpm;
 }
 
-int32_t TecoDriveLink::ShowRPM(const std::function<void(const QString&)>& setCaption) {
-    const int32_t rpm = GetRPM();
-    setCaption(QString::number(rpm));
-    return rpm;
+int16_t TecoDriveLink::turning(std::optional<uint16_t> hz, int boxesBefore) {
+    // A tripped drive still takes its frequency commands: only its output tells that the
+    // spindle no longer turns.
+    if (hz && *hz > 0)
+        return 1;
+    refused(boxesBefore, hz ? drive_line::spindleStoppedText() : kNoAnswer);
+    return kDriveRefused;
+}
+
+int16_t TecoDriveLink::ShowRPM(const std::function<void(const QString&)>& setCaption,
+                               bool confirmTurning) {
+    const int boxesBefore = boxesShown_;
+    const std::optional<uint16_t> hz = readRegister(kOutputFrequency);
+    setCaption(QString::number(showOutput(hz)));
+    return confirmTurning ? turning(hz, boxesBefore) : int16_t(1);
 }
 
 std::optional<TecoDriveLink::SpeedCommand> TecoDriveLink::speedCommand(int32_t rpm) const {
@@ -375,8 +390,12 @@ void TecoDriveLink::StopSpindle(bool waitForStop) {
     caption(QStringLiteral("Outputs:"));
 }
 
-int16_t TecoDriveLink::AtSpeed() {
-    const int32_t r = GetRPM();
+int16_t TecoDriveLink::AtSpeed(bool confirmTurning) {
+    const int boxesBefore = boxesShown_;
+    const std::optional<uint16_t> hz = readRegister(kOutputFrequency);
+    const int32_t r = showOutput(hz);
+    if (confirmTurning && turning(hz, boxesBefore) == kDriveRefused)
+        return kDriveRefused;
     const double base100 = double(r_.drive.TecoBaseHz) * 100.0;
     if (base100 <= 0)
         return 0;
@@ -410,10 +429,17 @@ void TecoDriveLink::SetGearRPM(int32_t rpm) {
 }
 
 int16_t TecoDriveLink::CheckEnd(double zAccumulated, double, int32_t slowRpm,
-                                float vDistLastUpdateCycle) {
+                                float vDistLastUpdateCycle, bool confirmTurning) {
     int16_t slowed = 0;
-    if (std::abs(double(vDistLastUpdateCycle)) + std::abs(zAccumulated) > r_.drive.svDecelAt)
+    if (std::abs(double(vDistLastUpdateCycle)) + std::abs(zAccumulated) > r_.drive.svDecelAt) {
+        const int boxesBefore = boxesShown_;
         slowed = SetSpeed(slowRpm, false) == kDriveRefused ? kDriveRefused : int16_t(1);
+        if (slowed == 1 && confirmTurning) {
+            const std::optional<uint16_t> hz = readRegister(kOutputFrequency);
+            showOutput(hz);
+            slowed = turning(hz, boxesBefore) == kDriveRefused ? kDriveRefused : int16_t(1);
+        }
+    }
     if (s_.window.scrollLockOn() && slowRpm != r_.drive.svLastRpm)
         s_.window.setFileInfoCaption(
             drive_line::threadingReadout(r_.drive.TecoZSpeed, r_.drive.svDecelAt));

@@ -55,16 +55,20 @@ public:
     void ReadDecelTime();
     void SetGearRPM(int32_t rpm);
     int32_t GetRPM();
-    // The rpm, as GetRPM, written as the target's caption.
-    int32_t ShowRPM(const std::function<void(const QString&)>& setCaption);
-    int16_t AtSpeed();
+    // Where the program talks to the drive during a cut, confirmTurning has it also confirm
+    // from the output frequency that the spindle still turns: an output of 0 (a drive that
+    // tripped or stopped) or no answer is said in one box and answers kDriveRefused.
+    // The rpm, as GetRPM, written as the target's caption; 1 or kDriveRefused.
+    int16_t ShowRPM(const std::function<void(const QString&)>& setCaption,
+                    bool confirmTurning = false);
+    int16_t AtSpeed(bool confirmTurning = false);
     bool IsRunning();
     int32_t GetHzLimit();
     int32_t GetBaseHz();
     // Slows the drive to slowRpm once the pass is near its end: 1 slowed, 0 not yet, or
     // kDriveRefused when the drive did not take the slow-down speed.
     int16_t CheckEnd(double zAccumulated, double zTarget, int32_t slowRpm,
-                     float vDistLastUpdateCycle);
+                     float vDistLastUpdateCycle, bool confirmTurning = false);
     // Writes the parameters of a default parameter file in the program folder, once the whole
     // file has been checked and the operator has agreed.
     void WriteDefaults(const QString& fileName);
@@ -92,6 +96,10 @@ private:
     // boxes (a drive exception, a port error, the re-opening's question) have told already.
     void refused(int boxesBefore, const QString& why);
     void caption(const QString& text);
+    // The rpm of an output frequency read (0 when none was read) shown and kept as the speed.
+    int32_t showOutput(std::optional<uint16_t> hz);
+    // 1 when the output frequency read shows the spindle turning, else kDriveRefused, told once.
+    int16_t turning(std::optional<uint16_t> hz, int boxesBefore);
     bool openLine(int16_t commPort, const QString& rate, const QString& line);
 
     Records r_;

@@ -16,16 +16,21 @@ public:
                           std::function<void(const QString&)> rpmCaption)
         : sorvex_(sorvex), teco_(teco), rpmCaption_(std::move(rpmCaption)) {}
 
-    int32_t svPollSpindleSpeed() override { return sorvex_.PollSpindleSpeed() ? 1 : 0; }
-    void SlowSpindleForThreading(float z, float targetZ, int16_t startRpm) override {
-        sorvex_.SlowSpindleForThreading(z, targetZ, startRpm);
+    int32_t svPollSpindleSpeed(bool confirmTurning) override {
+        return sorvex_.PollSpindleSpeed(confirmTurning);
     }
-    int32_t Teco7300_AtSpeed() override { return teco_.AtSpeed(); }
-    int16_t Teco7300_CheckEnd(float travelled, float targetZ, int16_t startRpm,
-                              float stepPerPoll) override {
-        return teco_.CheckEnd(travelled, targetZ, startRpm, stepPerPoll);
+    int16_t SlowSpindleForThreading(float z, float targetZ, int16_t startRpm,
+                                    bool confirmTurning) override {
+        return sorvex_.SlowSpindleForThreading(z, targetZ, startRpm, confirmTurning);
     }
-    void Teco7300_ShowRPM() override { teco_.ShowRPM(rpmCaption_); }
+    int32_t Teco7300_AtSpeed(bool confirmTurning) override { return teco_.AtSpeed(confirmTurning); }
+    int16_t Teco7300_CheckEnd(float travelled, float targetZ, int16_t startRpm, float stepPerPoll,
+                              bool confirmTurning) override {
+        return teco_.CheckEnd(travelled, targetZ, startRpm, stepPerPoll, confirmTurning);
+    }
+    int16_t Teco7300_ShowRPM(bool confirmTurning) override {
+        return teco_.ShowRPM(rpmCaption_, confirmTurning);
+    }
 
 private:
     SorvexDriveLink& sorvex_;

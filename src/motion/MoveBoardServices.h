@@ -29,18 +29,22 @@ public:
 class ThreadingSpindle {
 public:
     virtual ~ThreadingSpindle() = default;
+    // Each call with confirmTurning reads whether the drive's output still turns, and answers
+    // kDriveRefused when it stands (the drive tripped or stopped) or the drive does not answer.
     // Sorvex: 1 once the drive reports the commanded speed.
-    virtual int32_t svPollSpindleSpeed() = 0;
-    // Sorvex: slows the spindle as Z nears the end of the pass.
-    virtual void SlowSpindleForThreading(float z, float targetZ, int16_t startRpm) = 0;
+    virtual int32_t svPollSpindleSpeed(bool confirmTurning) = 0;
+    // Sorvex: slows the spindle as Z nears the end of the pass; kDriveRefused when the drive did
+    // not take the slow-down speed, else 0.
+    virtual int16_t SlowSpindleForThreading(float z, float targetZ, int16_t startRpm,
+                                            bool confirmTurning) = 0;
     // TECO 7300CV: 1 once the drive runs at the commanded speed.
-    virtual int32_t Teco7300_AtSpeed() = 0;
+    virtual int32_t Teco7300_AtSpeed(bool confirmTurning) = 0;
     // TECO 7300CV: slows the drive when the pass is near its end; 1 once slowed, 0 not yet,
     // kDriveRefused when the drive did not take the slow-down speed.
     virtual int16_t Teco7300_CheckEnd(float travelled, float targetZ, int16_t startRpm,
-                                      float stepPerPoll) = 0;
-    // TECO 7300CV: the drive's speed in the main window's rpm label.
-    virtual void Teco7300_ShowRPM() = 0;
+                                      float stepPerPoll, bool confirmTurning) = 0;
+    // TECO 7300CV: the drive's speed in the main window's rpm label; 1, or kDriveRefused.
+    virtual int16_t Teco7300_ShowRPM(bool confirmTurning) = 0;
 };
 
 // Nothing of the above is on line.
@@ -52,9 +56,9 @@ public:
 
 class NoThreadingSpindle final : public ThreadingSpindle {
 public:
-    int32_t svPollSpindleSpeed() override { return 0; }
-    void SlowSpindleForThreading(float, float, int16_t) override {}
-    int32_t Teco7300_AtSpeed() override { return 0; }
-    int16_t Teco7300_CheckEnd(float, float, int16_t, float) override { return 0; }
-    void Teco7300_ShowRPM() override {}
+    int32_t svPollSpindleSpeed(bool) override { return 0; }
+    int16_t SlowSpindleForThreading(float, float, int16_t, bool) override { return 0; }
+    int32_t Teco7300_AtSpeed(bool) override { return 0; }
+    int16_t Teco7300_CheckEnd(float, float, int16_t, float, bool) override { return 0; }
+    int16_t Teco7300_ShowRPM(bool) override { return 1; }
 };

@@ -253,11 +253,13 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
         showCounters(hv[1], hv[2]);
         const bool sorvexOnline = set.SerialSpindleControl == 1 && r_.spindle.SorvexOnline;
         bool speedTaken = followSurfaceSpeed();
-        if (serialDriveSelected() && run.ThreadingMove != 0 && !slowForThreadEnd(threading))
+        if (speedTaken && serialDriveSelected() && run.ThreadingMove != 0 &&
+            !slowForThreadEnd(threading))
             speedTaken = false;
-        // The operator gave the drive up over a fault it reported during the move, or the drive
-        // did not take the speed (surface speed or the slow-down at the end of a thread): its
-        // spindle can no longer be trusted to turn at the speed asked for, so the cut stops here.
+        // The operator gave the drive up over a fault it reported during the move, the drive
+        // did not take the speed (surface speed or the slow-down at the end of a thread), or it
+        // reported its spindle standing: the spindle can no longer be trusted to turn at the
+        // speed asked for, so the cut stops here.
         if (!speedTaken || (sorvexOnline && !r_.spindle.SorvexOnline)) {
             stopForLostDrive();
             return;
@@ -326,13 +328,31 @@ bool MoveSupervision::followSurfaceSpeed() {
         return true;
     const int32_t whole = CssSpindleRpm(set, in.CssSValue, radius);
     if (set.SerialSpindleControl == 1 && r_.spindle.SorvexOnline) {
-        s_.drives.svSetSpindleSpeedNoWait(whole);
+        if (s_.drives.svSetSpindleSpeedNoWait(whole, spindleShouldTurn()) == kDriveRefused)
+            return false;
     } else if (set.Teco7300CVSpindle && r_.spindle.Teco7300CVPresent) {
         if (s_.drives.Teco7300_SetSpeed(whole, false) == kDriveRefused)
             return false;
-        s_.threading.Teco7300_ShowRPM();
+        if (s_.threading.Teco7300_ShowRPM(spindleShouldTurn()) == kDriveRefused)
+            return false;
     }
     return true;
+}
+
+bool MoveSupervision::ConfirmSpindleTurning() {
+    if (!spindleShouldTurn())
+        return true;
+    const MachineSettings& set = r_.settings;
+    if (set.SerialSpindleControl == 1 && r_.spindle.SorvexOnline)
+        return s_.threading.svPollSpindleSpeed(true) != kDriveRefused;
+    if (set.Teco7300CVSpindle && r_.spindle.Teco7300CVPresent)
+        return s_.threading.Teco7300_AtSpeed(true) != kDriveRefused;
+    return true;
+}
+
+bool MoveSupervision::spindleShouldTurn() const {
+    const int16_t state = r_.machine.SpindleState;
+    return state == 1 || state == 2;
 }
 
 bool MoveSupervision::slowForThreadEnd(ThreadingPoll& t) {
@@ -342,13 +362,16 @@ bool MoveSupervision::slowForThreadEnd(ThreadingPoll& t) {
     const float z = s_.steps.ZStepsToUnits(r_.link.HVParam[2]) + m.CoordOffsetZ;
     const bool sorvex = set.SerialSpindleControl == 1;
     const bool teco = !sorvex && set.Teco7300CVSpindle && drive.Teco7300CVPresent;
+    const bool mustTurn = spindleShouldTurn();
     if (t.atSpeed == 0) {
         if (sorvex) {
-            t.atSpeed = s_.threading.svPollSpindleSpeed();
+            t.atSpeed = s_.threading.svPollSpindleSpeed(mustTurn);
         } else if (teco) {
-            t.atSpeed = s_.threading.Teco7300_AtSpeed();
+            t.atSpeed = s_.threading.Teco7300_AtSpeed(mustTurn);
             drive.svDecelAt = std::fabs(m.TargetZ - z);
         }
+        if (t.atSpeed == kDriveRefused)
+            return false;
         if (t.atSpeed == 1)
             drive.svDecelAt = std::fabs(m.TargetZ - z);
     }
@@ -362,13 +385,15 @@ bool MoveSupervision::slowForThreadEnd(ThreadingPoll& t) {
     }
     if (drive.svDecelAt > 0) {
         if (sorvex) {
-            s_.threading.SlowSpindleForThreading(z, m.TargetZ, set.ThreadingStartRpm);
+            if (s_.threading.SlowSpindleForThreading(z, m.TargetZ, set.ThreadingStartRpm,
+                                                     mustTurn) == kDriveRefused)
+                return false;
         } else if (teco && t.slowed == 0) {
             const float perPoll = t.previousZ == 0
                                       ? 0.0f
                                       : (t.atSpeed == 0 ? z - t.previousZ : (z - t.previousZ) / 2);
             t.slowed = s_.threading.Teco7300_CheckEnd(z - m.MoveStartZ, m.TargetZ,
-                                                      set.ThreadingStartRpm, perPoll);
+                                                      set.ThreadingStartRpm, perPoll, mustTurn);
         }
     }
     t.previousZ = z;

@@ -70,6 +70,10 @@ public:
     // counters quietly and leave out the time of failed reads; a lost board ends them (false).
     bool WaitForMotorsToStop(float timeout, bool allowEvents);
 
+    // One reading of the serial drive's output where the spindle should turn: false when the
+    // drive reports it standing or does not answer (the drive link told the operator).
+    bool ConfirmSpindleTurning();
+
     // Replies in a row that are no counter reply before the board is given up as lost.
     static constexpr int kForeignReplyLimit = 50;
 
@@ -91,8 +95,12 @@ private:
     void endOfMove(bool waitTillToolStops, int32_t attempts);
     void stopFromPanel();
     void serveHeldMotion();
-    // False when the TECO drive did not take the speed: the cut cannot go on at it.
+    // False when the drive did not take the speed, or reported its output standing while the
+    // spindle should turn: the cut cannot go on at it.
     bool followSurfaceSpeed();
+    // The spindle was started (M03, M04 or its button) and not stopped since: a drive asked
+    // during the cut must report it turning.
+    bool spindleShouldTurn() const;
     // Cancels the move on the board and stops the run.
     void stopForLostDrive();
     struct ThreadingPoll {
@@ -101,7 +109,8 @@ private:
         float previousZ = 0;
         int16_t passPolls = 0;
     };
-    // False when the drive did not take the slow-down speed at the end of the pass.
+    // False when the drive did not take the slow-down speed at the end of the pass, or reported
+    // its output standing while the spindle should turn.
     bool slowForThreadEnd(ThreadingPoll& t);
     bool serialDriveSelected() const;
 

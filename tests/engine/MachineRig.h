@@ -14,8 +14,9 @@ struct RecordingSpindleDrives final : NoSpindleDrive {
         speeds << QStringLiteral("speed %1,%2").arg(rpm).arg(wait);
         return 0;
     }
-    void svSetSpindleSpeedNoWait(int32_t rpm) override {
+    int32_t svSetSpindleSpeedNoWait(int32_t rpm, bool) override {
         speeds << QStringLiteral("noWait %1").arg(rpm);
+        return 0;
     }
     int16_t svRunSpindle(int16_t direction, int16_t wait) override {
         calls << QStringLiteral("sv %1,%2").arg(direction).arg(wait);

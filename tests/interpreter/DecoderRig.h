@@ -182,8 +182,9 @@ public:
         log_.push_back("sv " + std::to_string(rpm) + "," + std::to_string(wait));
         return 1;
     }
-    void svSetSpindleSpeedNoWait(int32_t rpm) override {
+    int32_t svSetSpindleSpeedNoWait(int32_t rpm, bool) override {
         log_.push_back("svNoWait " + std::to_string(rpm));
+        return 0;
     }
     void svWriteParams12(int16_t a, int16_t d) override {
         log_.push_back("svRamp " + std::to_string(a) + "," + std::to_string(d));

@@ -1,7 +1,9 @@
 #include "links/SorvexDriveLink.h"
 #include "DriveRig.h"
 #include "links/ModbusLine.h"
+#include "links/SerialDriveLine.h"
 #include "links/SorvexProtocol.h"
+#include "links/SpindleDrive.h"
 #include "links/TecoDriveLink.h"
 #include "motion/DriveThreadingSpindle.h"
 #include "SorvexSimulator.h"
@@ -480,6 +482,73 @@ TEST(SorvexDriveLink, TheThreadingReadoutMeasuresFromItsFirstSample) {
     EXPECT_EQ(rig.window.fileInfo, QStringLiteral("Z IPS: .2500000   Slow At: 10.000"));
 }
 
+// A drive that trips still takes its speed frames and answers its readings at 0 Hz. Each call
+// that talks to the drive during a cut, asked to confirm that the spindle turns, reads the
+// output once: a standing output is refused and told in one box; a turning one passes without a
+// word; unasked, nothing more is read and the trip goes unseen.
+TEST(SorvexDriveLink, ATripIsFoundByTheNextOutputReadingWhereTurningIsConfirmed) {
+    struct Case {
+        const char* name;
+        std::function<int(SorvexDriveLink&, bool)> call;
+    };
+    const Case cases[] = {
+        {"surface speed",
+         [](SorvexDriveLink& l, bool confirm) { return l.SetSpindleSpeedNoWait(500, confirm); }},
+        {"speed poll",
+         [](SorvexDriveLink& l, bool confirm) { return l.PollSpindleSpeed(confirm); }},
+        {"slow-down",
+         [](SorvexDriveLink& l, bool confirm) {
+             return l.SlowSpindleForThreading(-0.35, -1.0, 200, confirm);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const bool tripped : {false, true}) {
+            for (const bool confirm : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (tripped ? ", tripped" : ", running") +
+                             (confirm ? ", confirmed" : ", unconfirmed"));
+                SorvexRig rig;
+                ASSERT_EQ(rig.init(), 1);
+                rig.run.ProgramRunning = -1;
+                rig.link.SetSpindleSpeed(600, 0);
+                ASSERT_EQ(rig.link.RunSpindle(1, 1), 1);
+                rig.drive.svDecelAt = 0.4;
+                ASSERT_EQ(rig.link.SlowSpindleForThreading(0.1, -1.0, 200, confirm), 0);
+                if (tripped)
+                    rig.sim.trip();
+                rig.sim.clearFrames();
+                const int result = c.call(rig.link, confirm);
+                int readings = 0;
+                for (const QString& f : rig.sim.frames())
+                    readings += f.startsWith(QLatin1String("::01?1SMR")) ? 1 : 0;
+                const bool refused = tripped && confirm;
+                EXPECT_EQ(result == kDriveRefused, refused);
+                EXPECT_EQ(rig.boxTexts(),
+                          refused ? QStringList{drive_line::spindleStoppedText()} : QStringList{});
+                if (confirm) {
+                    EXPECT_EQ(readings, 1);
+                }
+                EXPECT_TRUE(rig.drive.SorvexOnline);
+            }
+        }
+    }
+}
+
+// A reading answered with a fault has its own box; the operator's Yes resets the drive, which
+// then stands: the call is refused without a second box about it.
+TEST(SorvexDriveLink, AFaultAnsweredOnTheReadingIsToldByItsOwnBoxOnly) {
+    SorvexRig rig;
+    ASSERT_EQ(rig.init(), 1);
+    rig.run.ProgramRunning = -1;
+    rig.link.SetSpindleSpeed(600, 0);
+    ASSERT_EQ(rig.link.RunSpindle(1, 1), 1);
+    rig.sim.injectFault(Fault::Error, 22, 1, "SMR");
+    rig.prompts.answers.push_back(AnswerYes);
+    EXPECT_EQ(rig.link.SetSpindleSpeedNoWait(500, true), kDriveRefused);
+    const QStringList boxes = rig.boxTexts();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[0].contains(QLatin1String("Motor overload")));
+}
+
 // Move supervision reaches the drive through its threading spindle: the speed poll and the
 // slow-down near the end of the pass.
 TEST(SorvexDriveLink, SupervisionSlowsTheDriveThroughItsThreadingSpindle) {
@@ -494,11 +563,11 @@ TEST(SorvexDriveLink, SupervisionSlowsTheDriveThroughItsThreadingSpindle) {
     rig.run.ProgramRunning = -1;
     rig.link.SetSpindleSpeed(600, 0);
     ASSERT_EQ(rig.link.RunSpindle(1, 1), 1);
-    EXPECT_EQ(spindle.svPollSpindleSpeed(), 1);
+    EXPECT_EQ(spindle.svPollSpindleSpeed(true), 1);
     rig.drive.svDecelAt = 0.4;
-    spindle.SlowSpindleForThreading(0.1f, -1.0f, 200);
+    EXPECT_EQ(spindle.SlowSpindleForThreading(0.1f, -1.0f, 200, true), 0);
     EXPECT_EQ(rig.drive.svLastRpm, 600);
-    spindle.SlowSpindleForThreading(-0.35f, -1.0f, 200);
+    EXPECT_EQ(spindle.SlowSpindleForThreading(-0.35f, -1.0f, 200, true), 0);
     EXPECT_EQ(rig.drive.svLastRpm, 200);
 }
 

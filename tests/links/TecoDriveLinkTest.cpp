@@ -1,6 +1,7 @@
 #include "links/TecoDriveLink.h"
 #include "DriveRig.h"
 #include "links/ModbusLine.h"
+#include "links/SerialDriveLine.h"
 #include "links/SorvexDriveLink.h"
 #include "links/TecoReply.h"
 #include "motion/DriveThreadingSpindle.h"
@@ -387,6 +388,45 @@ TEST(TecoDriveLink, ASilentDriveRefusesTheThreadingSlowDown) {
     EXPECT_EQ(rig.drive.svLastRpm, 600);
 }
 
+// A drive that trips still takes its frequency commands; its output frequency reads 0. Each
+// call that talks to the drive during a cut, asked to confirm that the spindle turns, reads the
+// output: a standing output is refused and told in one box; a turning one passes without a
+// word; unasked, the trip goes unseen.
+TEST(TecoDriveLink, ATripIsFoundByTheOutputReadingWhereTurningIsConfirmed) {
+    struct Case {
+        const char* name;
+        std::function<int(TecoDriveLink&, bool)> call;
+    };
+    const Case cases[] = {
+        {"surface speed",
+         [](TecoDriveLink& l, bool confirm) { return l.ShowRPM([](const QString&) {}, confirm); }},
+        {"speed poll", [](TecoDriveLink& l, bool confirm) { return l.AtSpeed(confirm); }},
+        {"slow-down",
+         [](TecoDriveLink& l, bool confirm) { return l.CheckEnd(0.45, -1.0, 200, 0.1f, confirm); }},
+    };
+    for (const Case& c : cases) {
+        for (const bool tripped : {false, true}) {
+            for (const bool confirm : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (tripped ? ", tripped" : ", running") +
+                             (confirm ? ", confirmed" : ", unconfirmed"));
+                TecoRig rig;
+                ASSERT_TRUE(rig.init());
+                rig.link.StartSpindle(1, false);
+                rig.link.SetSpeed(600, true);
+                rig.drive.svDecelAt = 0.5;
+                rig.prompts.boxes.clear();
+                if (tripped)
+                    rig.sim.trip();
+                const int result = c.call(rig.link, confirm);
+                const bool refused = tripped && confirm;
+                EXPECT_EQ(result == kDriveRefused, refused) << result;
+                EXPECT_EQ(rig.boxTexts(),
+                          refused ? QStringList{drive_line::spindleStoppedText()} : QStringList{});
+            }
+        }
+    }
+}
+
 // Move supervision reaches the drive through its threading spindle: at speed, the slow-down
 // near the end of the pass, and the speed in the rpm label.
 TEST(TecoDriveLink, SupervisionSlowsTheDriveThroughItsThreadingSpindle) {
@@ -401,12 +441,12 @@ TEST(TecoDriveLink, SupervisionSlowsTheDriveThroughItsThreadingSpindle) {
     ThreadingSpindle& spindle = threading;
     rig.link.StartSpindle(1, false);
     rig.link.SetSpeed(600, true);
-    EXPECT_EQ(spindle.Teco7300_AtSpeed(), 1);
-    spindle.Teco7300_ShowRPM();
+    EXPECT_EQ(spindle.Teco7300_AtSpeed(true), 1);
+    EXPECT_EQ(spindle.Teco7300_ShowRPM(true), 1);
     EXPECT_EQ(rpmLabel, QStringLiteral("600"));
     rig.drive.svDecelAt = 0.5;
-    EXPECT_EQ(spindle.Teco7300_CheckEnd(0.3f, -1.0f, 200, 0.1f), 0);
-    EXPECT_EQ(spindle.Teco7300_CheckEnd(0.45f, -1.0f, 200, 0.1f), 1);
+    EXPECT_EQ(spindle.Teco7300_CheckEnd(0.3f, -1.0f, 200, 0.1f, true), 0);
+    EXPECT_EQ(spindle.Teco7300_CheckEnd(0.45f, -1.0f, 200, 0.1f, true), 1);
     EXPECT_EQ(rig.drive.svLastRpm, 200);
 }
 

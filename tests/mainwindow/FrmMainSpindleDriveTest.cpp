@@ -568,4 +568,180 @@ TEST(frmMainTecoCut, ADriveSilentAtTheThreadEndStopsThePassWithOneBox) {
     expectOneBoxThenTheStop(r, faultAt, "TecoSilentAtTheThreadEnd");
 }
 
+// ---- a drive that trips during a cut while it still answers
+
+// A tripped drive takes speeds and answers its readings: only its output frequency says that
+// the spindle stopped. Where the cut talks to the drive (the passes of a thread and their
+// slow-down, the speeds of constant surface speed) the drive's output is read as well.
+const char* const kStopped =
+    "The spindle drive stopped the spindle during the cut: check the drive for a fault.";
+
+const char* const kThreadProgram = "G70\r\nG90\r\nM03 S300\r\nG00 X0.2375 Z0.1\r\n"
+                                   "G33 X-0.0407 Z-0.5 K0.05 Q5\r\nG80\r\nG00 X0.3 Z0.1\r\n"
+                                   "M05\r\nM02\r\n";
+const char* const kContourProgram = "G70\r\nG90\r\nG00 X0.55 Z0.05\r\nM03 S800\r\nG96 S200\r\n"
+                                    "G01 X0.5 Z0 F10\r\nG01 Z-0.2 F5\r\nG01 X0.45 Z-0.3 F3\r\n"
+                                    "G01 Z-0.5 F8\r\nG01 X0.55 Z-0.6 F4\r\nG00 X0.6\r\nM05\r\n"
+                                    "M02\r\n";
+
+enum class TripAt {
+    PassStart,       // the first thread pass has begun: its speed is set, the spindle read
+    PassBeforeSlow,  // the spindle reached its speed in the first pass: next comes the slow-down
+    ContourThirdMove // a cut at constant surface speed, at its third move
+};
+
+struct TripCase {
+    const char* name;
+    bool teco; // else the Sorvex drive
+    TripAt at;
+};
+
+// What the drive heard: its output readings and its speed commands.
+struct DriveCounts {
+    int readings = 0;
+    int speeds = 0;
+};
+
+DriveCounts sorvexCounts(const QStringList& frames) {
+    DriveCounts n;
+    for (const QString& f : frames) {
+        n.readings += f.startsWith(QLatin1String("::01?1SMR")) ? 1 : 0;
+        n.speeds += f.startsWith(QLatin1String(kSpeedSet)) ? 1 : 0;
+    }
+    return n;
+}
+
+DriveCounts tecoCounts(const std::vector<QByteArray>& requests) {
+    DriveCounts n;
+    for (const QByteArray& r : requests) {
+        n.readings += r.startsWith(QByteArray("\x01\x03\x01\x24", 4)) ? 1 : 0; // register 292
+        n.speeds += r.startsWith(QByteArray("\x01\x06\x01\x02", 4)) ? 1 : 0;   // register 258
+    }
+    return n;
+}
+
+class frmMainDriveTrip : public ::testing::TestWithParam<TripCase> {};
+
+template <class Window>
+void runToTheTrip(Window& r, const TripCase& c, const std::function<void()>& trip,
+                  const std::function<DriveCounts()>& counts) {
+    r.state.Settings.ThreadingStartRpm = 300;
+    r.state.Settings.SpindleSpeedPause = 0;
+    // 300 rpm is a whole 30 Hz: the Sorvex speed poll finds its speed, so a pass slows.
+    r.state.Settings.GearSelectionRpm = 600;
+    const bool thread = c.at != TripAt::ContourThirdMove;
+    r.load(QLatin1String(thread ? kThreadProgram : kContourProgram));
+    DriveCounts atTrip, atBox;
+    qsizetype tripAt = -1, boxAt = -1;
+    r.prompts.onBox = [&](const ScriptedPrompts::Box& box) {
+        if (boxAt < 0 && box.text == QLatin1String(kStopped)) {
+            boxAt = r.commandLog().size();
+            atBox = counts();
+        }
+    };
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const RunState& run = r.state.Run;
+        bool now = false;
+        if (c.at == TripAt::ContourThirdMove) {
+            const QStringList log = r.commandLog();
+            now = std::count_if(log.begin(), log.end(), motionCommand) >= 3;
+        } else {
+            now = run.ThreadingMove != 0 && r.state.Interpreter.CyclePass == 1 &&
+                  (c.at == TripAt::PassStart || r.state.SpindleLink.svDecelAt > 0);
+        }
+        if (now) {
+            trip();
+            atTrip = counts();
+            tripAt = r.commandLog().size();
+            watch.stop();
+        }
+    });
+    r.clearLog();
+    watch.start(1);
+    r.action("mnuRunAutoRun")->trigger();
+    watch.stop();
+    ASSERT_GE(tripAt, 0) << "the drive never tripped";
+
+    QStringList shown;
+    for (const auto& b : r.prompts.boxes)
+        shown << b.text.section(QLatin1Char('\n'), 0, 2).simplified();
+    // Told once, before the run's summary, and by nothing else about the drive.
+    EXPECT_EQ(shown.count(QLatin1String(kStopped)), 1) << shown.join('|').toStdString();
+    EXPECT_FALSE(shown.contains(QLatin1String(kNoAnswer)) ||
+                 shown.contains(QLatin1String(kNotStarted)) ||
+                 std::any_of(shown.begin(), shown.end(), spindleBox))
+        << shown.join('|').toStdString();
+    EXPECT_EQ(r.summary(), QStringLiteral("Program Stopped.")) << shown.join('|').toStdString();
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    ASSERT_GE(boxAt, 0) << shown.join('|').toStdString();
+    qsizetype stopped = -1;
+    for (qsizetype i = 0; i < shown.size() && stopped < 0; ++i)
+        if (shown[i].startsWith(QLatin1String("Program Stopped.")))
+            stopped = i;
+    EXPECT_LT(shown.indexOf(QLatin1String(kStopped)), stopped) << shown.join('|').toStdString();
+    // Within one reading of the drive: the first reading after the trip found it, with no
+    // speed sent after that reading.
+    EXPECT_EQ(atBox.readings - atTrip.readings, 1);
+    const DriveCounts end = counts();
+    EXPECT_EQ(end.speeds, atBox.speeds) << "a speed went to the drive after its trip was told";
+    // The cut is cancelled first; nothing moves after it, and nothing is left switched on.
+    const QStringList after = r.commandLog().mid(boxAt);
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_EQ(after.first(), QStringLiteral("Q")) << squeezed(after).toStdString();
+    for (const QString& command : after)
+        EXPECT_FALSE(motionCommand(command)) << squeezed(after).toStdString();
+    EXPECT_TRUE(r.onBoard([](BoardSimulator& sim) {
+        return sim.outputs()[1] != 0 && sim.outputs()[5] != 0;
+    })) << "output 1 or 5 was left on";
+    EXPECT_EQ(r.state.Machine.SpindleState, 0);
+    EXPECT_EQ(r.widget("cmdSpindleCtrl")->toolTip(), QStringLiteral("Spindle is OFF"));
+
+    const QString line = QStringLiteral("SPINDLE|") + QLatin1String(c.name) + QLatin1Char('|') +
+                         r.summary() + QStringLiteral(" (pass ") +
+                         QString::number(r.state.Interpreter.CyclePass) + QStringLiteral(")|") +
+                         shown.join(QStringLiteral(" / ")) + QLatin1Char('|') + squeezed(after);
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+    ::testing::Test::RecordProperty("spindle", line.toStdString());
+}
+
+// The drive trips while it still answers: during a thread pass (at its start, or with the
+// spindle at speed before the pass's slow-down) or in a cut at constant surface speed. The
+// next reading of its output finds the spindle standing: one box says so, the cut is cancelled
+// ("Q") and the run stops there with the spindle outputs off, no pass or move after it.
+TEST_P(frmMainDriveTrip, TheNextReadingStopsTheRun) {
+    const TripCase c = GetParam();
+    if (c.teco) {
+        TecoWindow r;
+        ASSERT_TRUE(r.state.SpindleLink.Teco7300CVPresent) << "the drive was not connected";
+        runToTheTrip(
+            r, c, [&r] { r.teco.trip(); }, [&r] { return tecoCounts(r.teco.requests()); });
+    } else {
+        DriveWindow r;
+        ASSERT_TRUE(r.state.SpindleLink.SorvexOnline) << "the drive was not connected";
+        r.prompts.onBox = nullptr;
+        runToTheTrip(
+            r, c,
+            [&r] {
+                r.sorvex.onDrive([](SorvexSimulator& sim) {
+                    sim.trip();
+                    return 0;
+                });
+            },
+            [&r] { return sorvexCounts(r.driveFrames()); });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trips, frmMainDriveTrip,
+    ::testing::Values(
+        TripCase{"SorvexTripsAtThePassStart", false, TripAt::PassStart},
+        TripCase{"SorvexTripsBeforeTheSlowDown", false, TripAt::PassBeforeSlow},
+        TripCase{"SorvexTripsInTheSurfaceSpeedContour", false, TripAt::ContourThirdMove},
+        TripCase{"TecoTripsAtThePassStart", true, TripAt::PassStart},
+        TripCase{"TecoTripsBeforeTheSlowDown", true, TripAt::PassBeforeSlow},
+        TripCase{"TecoTripsInTheSurfaceSpeedContour", true, TripAt::ContourThirdMove}),
+    [](const ::testing::TestParamInfo<TripCase>& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -152,8 +152,10 @@ void SorvexSimulator::handle(const QByteArray& frame) {
         if (digits == "21" || digits == "20") {
             direction_ = digits == "21" ? 1 : 2;
         } else if (digits == "10") {
-            running_ = true;
+            running_ = !tripped_;
             rampLeft_ = ramp_;
+        } else if (digits == "30") {
+            tripped_ = false;
         } else if (digits == "11" || digits == "00") {
             running_ = false;
             outputHundredths_ = 0;

@@ -12,6 +12,8 @@
 //   SMR 1       the output frequency in Hz with two decimals, right-aligned in six
 // The output frequency follows the command at once while the drive runs (or after a number of
 // readings when a ramp is set), and is 0 when stopped.
+// A tripped drive (trip()) has stopped its output and answers every frame as before: it takes
+// speeds, reads 0 Hz and does not run again until it is reset (CLC 30).
 //
 // Replies leave in the order of their frames, each once the test clock has reached its time:
 // the drive's answer time after the frame (none at first), later for a reply made late, and
@@ -70,6 +72,13 @@ public:
     int parameter(int parameter) const;
     // Readings of SMR 1 before the output reaches the command.
     void setRamp(int readings) { ramp_ = readings; }
+    // The drive trips (a motor overload, say) without a word: its output stops.
+    void trip() {
+        tripped_ = true;
+        running_ = false;
+        outputHundredths_ = 0;
+    }
+    bool tripped() const { return tripped_; }
     void setMaxHz(int hz) { params_[6] = hz; }
     // Answers only while the host's line runs at this rate, as a drive set to another hears
     // only noise. (A pseudo-terminal keeps 8 data bits without parity whatever the host asks,
@@ -109,6 +118,7 @@ private:
     QStringList frames_;
     std::map<int, int> params_;
     bool running_ = false;
+    bool tripped_ = false;
     int direction_ = 0;
     int outputHundredths_ = 0;
     int ramp_ = 0;

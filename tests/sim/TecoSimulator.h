@@ -44,6 +44,14 @@ public:
         std::lock_guard lock(mutex_);
         holdStopped_ = on;
     }
+    // The drive trips without a word: its output stops, it reports not running, and it takes
+    // run and frequency commands as before without running again.
+    void trip() {
+        std::lock_guard lock(mutex_);
+        holdStopped_ = true;
+        registers_[288] = 0;
+        registers_[292] = 0;
+    }
     // times < 0: every request from now on.
     void injectFault(Fault fault, uint8_t exceptionCode = 0, int times = -1);
     // Every whole request received, CRC included.
