@@ -416,7 +416,7 @@ TEST_F(PauseOnBoard, ARunStoppedWhileTheBoxIsOpenIsNotLetGoOn) {
         b.board.commands().DriverGet(QString(), QStringLiteral("M"), true, true);
         frmKeyPause box(control, QPoint());
         ASSERT_TRUE(board.feedHold());
-        run.ProgramRunning = 0;
+        run.stop();
         const qsizetype answeredAfter = board.commandLog().size();
         const auto held = board.counters();
         (step ? box.cmdStep : box.cmdCont)->click();
