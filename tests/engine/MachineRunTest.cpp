@@ -359,21 +359,26 @@ QString exampleProgram(const char* name) {
 // An example program run in Machine mode with continuous contouring: the board's counters end
 // where the program ends, and its move commands are the program's moves in order.
 // In Machine mode and in Both mode (drawn first, then sent) alike.
-class MachineRunFacingAndTurning : public ::testing::TestWithParam<int16_t> {};
-
-TEST_P(MachineRunFacingAndTurning, ExampleOnTheBoard) {
-    const int16_t graphics = GetParam();
-    MachineRig r(true);
-    r.sys.Machine.GraphicsMode = graphics;
-    const QString program = exampleProgram("facing-turning.cnc");
-    ASSERT_FALSE(program.isEmpty());
-    r.host.editor = program;
+// Runs an example program on the served board from a fresh run, as Auto Run does, and checks
+// that the board's counters end where the program ends.
+void runExampleOnTheBoard(MachineRig& r, const char* name) {
+    r.host.editor = exampleProgram(name);
+    ASSERT_FALSE(r.host.editor.isEmpty());
     r.engine.StartRunTimes();
     r.engine.ArmRun(false);
     int16_t fresh = 0;
     r.engine.runner().RunProgram(fresh);
     EXPECT_EQ(r.sim.counters()[0], r.engine.steps().XToSteps(r.sys.Machine.ProgramX));
     EXPECT_EQ(r.sim.counters()[1], r.engine.steps().ZToSteps(r.sys.Machine.ProgramZ));
+}
+
+class MachineRunFacingAndTurning : public ::testing::TestWithParam<int16_t> {};
+
+TEST_P(MachineRunFacingAndTurning, ExampleOnTheBoard) {
+    const int16_t graphics = GetParam();
+    MachineRig r(true);
+    r.sys.Machine.GraphicsMode = graphics;
+    ASSERT_NO_FATAL_FAILURE(runExampleOnTheBoard(r, "facing-turning.cnc"));
     EXPECT_EQ(r.boxTexts().size(), 2) << r.boxTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(r.boxTexts().back().startsWith(QStringLiteral("End of Program.")));
     EXPECT_EQ(r.lock.locks, r.lock.unlocks);
@@ -420,14 +425,7 @@ class MachineRunExample : public ::testing::TestWithParam<const char*> {};
 TEST_P(MachineRunExample, RunsToItsEndOnTheBoard) {
     const char* name = GetParam();
     MachineRig r(true);
-    r.host.editor = exampleProgram(name);
-    ASSERT_FALSE(r.host.editor.isEmpty());
-    r.engine.StartRunTimes();
-    r.engine.ArmRun(false);
-    int16_t fresh = 0;
-    r.engine.runner().RunProgram(fresh);
-    EXPECT_EQ(r.sim.counters()[0], r.engine.steps().XToSteps(r.sys.Machine.ProgramX));
-    EXPECT_EQ(r.sim.counters()[1], r.engine.steps().ZToSteps(r.sys.Machine.ProgramZ));
+    ASSERT_NO_FATAL_FAILURE(runExampleOnTheBoard(r, name));
     EXPECT_FALSE(r.sim.moving());
     ASSERT_FALSE(r.boxTexts().isEmpty());
     EXPECT_TRUE(r.boxTexts().back().startsWith(QStringLiteral("End of Program.")))
