@@ -313,3 +313,38 @@ TEST(DxfToGcode, TheWarningText) {
 }
 
 } // namespace
+
+namespace {
+
+// Where an arc lies so far out that single precision steps by whole millimetres, no arc line
+// reads back as it within what the interpreter asks of its end: it is cut along its sweep in
+// straight moves and named, never as its chord.
+TEST(DxfToGcode, AnArcNoArcLineCanGiveIsCutAlongItInStraightMovesAndNamed) {
+    DxfEntity e = arc(1.2e7, 3e6, 1000, 30, 200);
+    e.handle = "9F";
+    e.line = 1234;
+    DxfDrawing d;
+    d.units = DxfUnits::Millimetre;
+    d.entities = {e};
+    const DxfProgram p = convertDxfToGcode(d, kToolAt4And1);
+    const QStringList cut = body(p);
+    ASSERT_GT(cut.size(), 2) << cut.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(p.unconverted.contains(QStringLiteral("ARC (handle 9F, line 1234) cut in "
+                                                      "straight moves")))
+        << p.unconverted.toStdString();
+    // Every point cut to lies on the circle, as closely as the numbers of that size tell.
+    for (const QString& line : cut.mid(1)) {
+        ASSERT_TRUE(line.startsWith(QLatin1String("G1 "))) << line.toStdString();
+        const QStringList words = line.split(QLatin1Char(' '));
+        ASSERT_GE(words.size(), 3);
+        const double z = words[1].mid(1).toDouble(), x = words[2].mid(1).toDouble();
+        EXPECT_NEAR(std::hypot(z - 1.2e7, x + 3e6), 1000, 12) << line.toStdString();
+        // Along the drawn sweep, within 85 degrees of its middle at 115 degrees: never on the
+        // side of its chord towards 295 degrees.
+        const double angle = std::atan2(-(x + 3e6), z - 1.2e7);
+        EXPECT_GE(std::cos(angle - 115 * M_PI / 180), std::cos(85 * M_PI / 180) - 0.01)
+            << line.toStdString();
+    }
+}
+
+} // namespace
