@@ -49,7 +49,9 @@ float asRead(const QString& text) {
 struct ArcAsRead {
     double startZ = 0, startX = 0, endZ = 0, endX = 0;
     double centreZ = 0, centreX = 0;
-    double radius = 0;
+    double radius = 0;  // as the angles are computed with it, in single precision
+    double toStart = 0; // the distances the interpreter holds alike, in double precision
+    double toEnd = 0;
     double startAngle = 0; // radians from +Z towards +X
     double sweep = 0;      // negative for G2
 };
@@ -66,6 +68,8 @@ ArcAsRead readArc(bool clockwise, const QString& startZ, const QString& startX, 
     out.endX = ex;
     out.centreZ = centre.z;
     out.centreX = centre.x;
+    out.toStart = std::hypot(out.startZ - out.centreZ, out.startX - out.centreX);
+    out.toEnd = std::hypot(out.endZ - out.centreZ, out.endX - out.centreX);
     const arc::ArcAngles a =
         arc::G75ArcAngles(sz, sx, ez, ex, centre, kWord, static_cast<int16_t>(clockwise ? 2 : 3));
     out.radius = a.radius;
@@ -409,18 +413,38 @@ private:
             }
         }
         // No arc line reads as the drawn arc at this size: it is cut along its drawn sweep in
-        // straight moves as short as the room needs, and named.
+        // straight moves as short as the room needs, and named. Those moves are bounded over
+        // the drawing, so that a file of a few kilobytes of such arcs never makes a program of
+        // gigabytes; beyond the bound an arc gets the arc line that cuts its sweep, though its
+        // end misses the circle by more than the interpreter lets pass without asking.
         const double step = 2 * std::acos(std::max(0.0, 1 - drawn.room / drawn.radius));
         const int pieces = std::clamp(
             static_cast<int>(std::ceil(std::fabs(drawn.sweep) / std::max(step, 1e-9))), 1, 3600);
-        for (int n = 1; n < pieces; ++n) {
-            const double a = drawn.startAngle + drawn.sweep * n / pieces;
-            DXFGcut(cz + drawn.radius * std::cos(a), cx + drawn.radius * std::sin(a));
+        if (straightMoves_ + pieces <= kMostStraightMoves) {
+            straightMoves_ += pieces;
+            for (int n = 1; n < pieces; ++n) {
+                const double a = drawn.startAngle + drawn.sweep * n / pieces;
+                DXFGcut(cz + drawn.radius * std::cos(a), cx + drawn.radius * std::sin(a));
+            }
+            DXFGcut(ez, ex);
+            noteLine(entityName(e) +
+                     QStringLiteral(" cut in straight moves: too far from the origin for an arc "
+                                    "line to give it"));
+            return;
         }
-        DXFGcut(ez, ex);
+        QString z = endZ, x = endX;
+        for (const auto& [stepZ, stepX] : kEndSteps) {
+            const QString tryZ = circular(singleSteps(endZRead, stepZ));
+            const QString tryX = circular(singleSteps(endXRead, stepX));
+            if (cutsAsDrawn(direction, startZ, startX, tryZ, tryX, iText, kText, drawn, false)) {
+                z = tryZ;
+                x = tryX;
+                break;
+            }
+        }
+        finishArc(direction, z, x, iText, kText, ez, ex);
         noteLine(entityName(e) +
-                 QStringLiteral(" cut in straight moves: no arc line of numbers that size "
-                                "reads as it"));
+                 QStringLiteral(" too far from the origin for an arc line to give it exactly"));
     }
 
     // The arc as the drawing gives it, in the lathe's plane: what an arc line must cut.
@@ -434,11 +458,11 @@ private:
     };
 
     // Whether the interpreter cuts the arc line as the drawn arc: along it, points a quarter of
-    // its sweep apart within the room, and with its end on the circle through its start as
-    // closely as it asks, so that it cuts without a question.
+    // its sweep apart within the room, and (endOnCircle) with its end on the circle through its
+    // start as closely as it asks, so that it cuts without a question.
     bool cutsAsDrawn(const QString& direction, const QString& startZ, const QString& startX,
                      const QString& endZ, const QString& endX, const QString& i, const QString& k,
-                     const Drawn& drawn) const {
+                     const Drawn& drawn, bool endOnCircle = true) const {
         const ArcAsRead r =
             readArc(direction.startsWith(QLatin1String("G2")), startZ, startX, endZ, endX, i, k);
         for (int quarter = 0; quarter <= 4; ++quarter) {
@@ -451,8 +475,7 @@ private:
             if (!(std::hypot(offZ, offX) <= drawn.room))
                 return false;
         }
-        const double toEnd = std::hypot(r.endZ - r.centreZ, r.endX - r.centreX);
-        return std::fabs(r.radius - toEnd) < endTolerance_ - 1e-5;
+        return !endOnCircle || std::fabs(r.toStart - r.toEnd) < endTolerance_ - 1e-5;
     }
 
     void finishArc(const QString& direction, const QString& endZ, const QString& endX,
@@ -485,6 +508,9 @@ private:
     bool firstCutPending_ = true;
     double scale_ = 1.0;
     double endTolerance_ = 0.001;
+    // Straight moves cut for arcs no arc line gives, and the most a conversion cuts.
+    long straightMoves_ = 0;
+    static constexpr long kMostStraightMoves = 100'000;
     DxfEntity scaled_; // the entity being converted, scaled; its vertices kept for the next
     DxfProgram out_;
 };

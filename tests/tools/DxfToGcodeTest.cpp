@@ -347,4 +347,33 @@ TEST(DxfToGcode, AnArcNoArcLineCanGiveIsCutAlongItInStraightMovesAndNamed) {
     }
 }
 
+// A few kilobytes of such arcs never make a program of gigabytes: the straight moves are
+// bounded over the drawing, and beyond them an arc gets its arc line, named as well.
+TEST(DxfToGcode, StraightMovesForArcsNoArcLineGivesAreBounded) {
+    DxfDrawing d;
+    d.units = DxfUnits::Millimetre;
+    for (int n = 0; n < 2000; ++n) {
+        DxfEntity e = arc(1.2e7 + n, 3e6, 1e6 + n * 0.37, 30 + n % 7, 200);
+        e.handle = std::to_string(n);
+        e.line = 10 * n + 2;
+        d.entities.push_back(e);
+    }
+    const DxfProgram p = convertDxfToGcode(d, kToolAt4And1);
+    const QStringList cut = body(p);
+    EXPECT_LE(cut.size(), 100'000 + 2 * 2000);
+    int arcLines = 0, named = 0;
+    for (const QString& line : cut)
+        arcLines += line.startsWith(QLatin1String("G2 ")) || line.startsWith(QLatin1String("G3 "));
+    for (const QString& note : p.unconverted.split(QStringLiteral("\r\n")))
+        named += note.startsWith(QLatin1String("ARC (handle ")) ? 1 : 0;
+    EXPECT_GT(named, 0);
+    EXPECT_GT(arcLines, 0);
+    // Each arc is an arc line or a run of straight moves along it, never one straight move.
+    for (qsizetype i = 1; i + 1 < cut.size(); ++i) {
+        if (cut[i - 1].startsWith(QLatin1String("G0")) && cut[i].startsWith(QLatin1String("G1"))) {
+            EXPECT_TRUE(cut[i + 1].startsWith(QLatin1String("G1"))) << i;
+        }
+    }
+}
+
 } // namespace
