@@ -355,7 +355,11 @@ def geometry(folder):
             continue  # the drawings that lack a value on purpose
         base = os.path.join(folder, os.path.splitext(name)[0])
         dxf_geometry.write(doc, base + ".geom")
-        dxf_geometry.write_view(doc, base + ".view")
+        # Only the views a test holds the window's view against: a view's arcs are points a
+        # millionth of a unit apart, megabytes for an arc of metres, and the fuzz target's
+        # replay reads every file of the folder.
+        if name in ("insert_array.dxf", "meshes.dxf", "mirrored_insert.dxf"):
+            dxf_geometry.write_view(doc, base + ".view")
 
 
 if __name__ == "__main__":
