@@ -416,10 +416,10 @@ TEST(DxfPath, DrawingsOfOtherProgramsCutWhatTheyShow) {
     }
 }
 
-// A public drawing's half circle in metres 162 m from the origin, and the same half circle at
-// 0, 12.5, 50 and 400 m, in metres and as a drawing in millimetres holds them: each is cut as
-// an arc along its drawn sweep, never as its chord, or cut along it in straight moves and named
-// in the warning.
+// A public drawing's half circle in metres 162 m from the origin, cut from its start after a
+// line that ends there, and the same half circle at 0, 12.5, 50 and 400 m, in metres and as a
+// drawing in millimetres holds them: each is cut as an arc along its drawn sweep, never as its
+// chord, or cut along it in straight moves and named in the warning.
 TEST(DxfPath, HalfCirclesFarFromTheOriginAreCutAsDrawn) {
     for (const char* fixture : {"half_circles_metres.dxf", "half_circles_millimetres.dxf"}) {
         SCOPED_TRACE(fixture);
@@ -435,10 +435,10 @@ TEST(DxfPath, HalfCirclesFarFromTheOriginAreCutAsDrawn) {
         const int named = static_cast<int>(im.warning.count(QStringLiteral("\r\nARC (handle")));
         EXPECT_EQ(arcs + named, 5) << im.program.toStdString() << im.warning.toStdString();
         if (named == 0) {
-            EXPECT_EQ(straight, 0) << im.program.toStdString();
+            EXPECT_EQ(straight, 1) << im.program.toStdString(); // the line's
         }
         const Geometry g = readGeometry(geometryOf(QStringLiteral(CORVANE_DXF_FIXTURES), file));
-        ASSERT_EQ(g.chains.size(), 5u);
+        ASSERT_EQ(g.chains.size(), 6u);
         const EngineRun run = runInEngine(im.program, "M");
         expectCleanRun(run);
         expectPathOnGeometry(run, g);

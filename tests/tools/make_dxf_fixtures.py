@@ -274,17 +274,21 @@ def faults(folder):
     msp.add_arc(center=(-0.06, 0), radius=0.01, start_angle=90, end_angle=180)
     save(doc, folder, "metres.dxf")
 
-    # A public drawing's half circle in metres: centre (161.96, 215.66), radius 7.8248, from 90
-    # to 270 degrees, and the same half circle with its centre at x 0, 12.5, 50 and 400; then
-    # all five as a drawing in millimetres holds them once converted (x 161963.6 and so on).
+    # A public drawing's half circle in metres: centre (161.96361333, 215.6609198), radius
+    # 7.82484988, from 90 to 270 degrees, and the same half circle with its centre at x 0, 12.5,
+    # 50 and 400; then all five as a drawing in millimetres holds them once converted (x
+    # 161963.61333 and so on). A line a metre long ends where the first begins, so that the
+    # first is cut from its start as the public drawing's is.
     for name, code, scale in (("half_circles_metres.dxf", 6, 1.0),
                               ("half_circles_millimetres.dxf", 4, 1000.0)):
         doc = ezdxf.new("R2000")
         doc.header["$INSUNITS"] = code
         doc.header["$MEASUREMENT"] = 1
         msp = doc.modelspace()
-        for x in (161.96, 0, 12.5, 50, 400):
-            msp.add_arc(center=(x * scale, 215.66 * scale), radius=7.8248 * scale,
+        top = (161.96361333 * scale, (215.6609198 + 7.82484988) * scale)
+        msp.add_line((top[0], top[1] + scale), top)
+        for x in (161.96361333, 0, 12.5, 50, 400):
+            msp.add_arc(center=(x * scale, 215.6609198 * scale), radius=7.82484988 * scale,
                         start_angle=90, end_angle=270)
         save(doc, folder, name)
 
