@@ -2,7 +2,11 @@
 // tests/fixtures/dxf-hostile-2/make_lines_4e5.py) against dxflib's own bare read of the same
 // file, side by side in one run. Goals: the peak memory of opening and converting at most 3
 // times the file's size above what the program held before, and its time at most twice that
-// of the bare read (dxflib reading the file into an empty creation interface).
+// of the bare read (dxflib reading the file into an empty creation interface). With the import
+// window's view drawn and painted as well, each in a process of its own: opening, viewing and
+// converting that drawing peaks at most at 3 times the file's size plus 25 MiB, and drawings of
+// a few kilobytes whose arrays and bulges reach the view's bound of points at most 25 MiB above
+// the program's own memory.
 //
 // Run: build/bench/bench_dxf [rounds]. Prints each round's times, the two ratios and whether
 // the goals are met; exits with 1 when one is missed.
@@ -17,11 +21,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <malloc.h>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <string>
@@ -94,12 +103,77 @@ double bareRead(const QString& path) {
     return seconds(std::chrono::steady_clock::now() - start);
 }
 
+// What the import window does with a drawing, in a process of its own that has done nothing
+// else: open it, draw and paint its view and convert it, the view kept while converting. Prints
+// the process's memory before opening (the program's own) and its peak, in bytes.
+int viewAndConvert(const QString& path) {
+    malloc_trim(0);
+    const Resident before = resident();
+    {
+        const DxfReadResult read = readDxfFile(path);
+        if (!read.drawing) {
+            std::fprintf(stderr, "the drawing does not open: %s\n", qPrintable(read.problem));
+            return 2;
+        }
+        const DxfOutline outline = dxfOutline(*read.drawing);
+        QImage image(609, 361, QImage::Format_RGB32);
+        QPainter painter(&image);
+        paintDxfView(painter, image.size(), outline, outline.path.boundingRect(), 1.0, true,
+                     QColor(128, 0, 0));
+        const DxfProgram program = convertDxfToGcode(*read.drawing, {4.0f, 1.0f, 100});
+        if (outline.path.isEmpty() || program.text.isEmpty())
+            return 2;
+    }
+    std::printf("%lld %lld\n", before.now, resident().peak);
+    return 0;
+}
+
+struct Peak {
+    long long own = 0;  // before opening
+    long long peak = 0; // the process's whole peak
+};
+
+Peak peakWithTheView(const QString& path) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--view"), path});
+    Peak out;
+    if (!child.waitForFinished(-1) || child.exitCode() != 0 ||
+        std::sscanf(child.readAllStandardOutput().constData(), "%lld %lld", &out.own, &out.peak) !=
+            2) {
+        std::fprintf(stderr, "the view of %s cannot be measured\n", qPrintable(path));
+        std::exit(2);
+    }
+    return out;
+}
+
+// A drawing of a few kilobytes whose block, placed as an array, draws more points than the
+// view's bound: a circle in a 1000 x 1000 array, or a polyline of 2000 arcs of nearly a whole
+// turn in a 10 x 10 array.
+QByteArray arrayDrawing(bool bulges) {
+    QByteArray out = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n";
+    if (bulges) {
+        out += "0\nLWPOLYLINE\n90\n2000\n70\n0\n";
+        for (int k = 0; k < 2000; ++k)
+            out += "10\n" + QByteArray::number(k) + "\n20\n0\n42\n1000\n";
+    } else {
+        out += "0\nCIRCLE\n10\n0\n20\n0\n40\n0.25\n";
+    }
+    const QByteArray count = bulges ? "10" : "1000";
+    out += "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+           "0\nLINE\n10\n0\n20\n-1\n11\n-2\n21\n-1\n"
+           "0\nINSERT\n2\nB\n10\n0\n20\n0\n70\n" +
+           count + "\n71\n" + count + "\n44\n1\n45\n1\n0\nENDSEC\n0\nEOF\n";
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--view") == 0)
+        return viewAndConvert(QString::fromLocal8Bit(argv[2]));
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
     QTemporaryDir dir;
@@ -124,18 +198,38 @@ int main(int argc, char** argv) {
     const Import first = openAndConvert(path);
     const long long peakAbove = resident().peak - before.now;
 
-    // The view of the import window draws the drawing too; its peak is shown beside.
-    malloc_trim(0);
-    const Resident beforeView = resident();
-    resetPeak();
-    {
-        const DxfReadResult read = readDxfFile(path);
-        const DxfOutline outline = dxfOutline(*read.drawing);
-        const DxfProgram program = convertDxfToGcode(*read.drawing, {4.0f, 1.0f, 100});
-        if (outline.path.isEmpty() || program.text.isEmpty())
+    // The import window views the drawing too: in a process of its own, the whole peak against
+    // 3 times the file plus 25 MiB, which the program's own memory is held to; drawings of a
+    // few kilobytes, the peak above the program's own memory.
+    constexpr long long kMiB = 1024 * 1024;
+    const Peak withView = peakWithTheView(path);
+    bool viewGoals = withView.peak <= 3 * size + 25 * kMiB;
+    struct Small {
+        const char* name;
+        bool bulges;
+    };
+    std::string smallReport;
+    for (const Small& small : {Small{"a circle in a 1000 x 1000 array", false},
+                               Small{"2000 bulges in a 10 x 10 array", true}}) {
+        const QString smallPath = QDir(dir.path()).filePath(QStringLiteral("small.dxf"));
+        QFile file(smallPath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(arrayDrawing(small.bulges)) < 0)
             return 2;
+        file.close();
+        const long long bytes = QFileInfo(smallPath).size();
+        const Peak p = peakWithTheView(smallPath);
+        const long long above = p.peak - p.own;
+        const bool met = above <= 3 * bytes + 25 * kMiB;
+        viewGoals = viewGoals && met;
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "  %s (%lld bytes): %.1f MiB above the program's own %.1f MiB (goal: at "
+                      "most %.1f MiB)%s\n",
+                      small.name, bytes, static_cast<double>(above) / kMiB,
+                      static_cast<double>(p.own) / kMiB,
+                      static_cast<double>(3 * bytes + 25 * kMiB) / kMiB, met ? "" : " MISSED");
+        smallReport += line;
     }
-    const long long peakWithView = resident().peak - beforeView.now;
 
     // Time: each round reads the file both ways, one after the other.
     double ours = first.seconds, bare = bareRead(path);
@@ -150,18 +244,23 @@ int main(int argc, char** argv) {
     }
 
     const double memoryRatio = static_cast<double>(peakAbove) / static_cast<double>(size);
-    const double viewRatio = static_cast<double>(peakWithView) / static_cast<double>(size);
     const double timeRatio = ours / bare;
     std::printf("file: %lld bytes, %zu entities, program of %lld bytes\n", size, first.entities,
                 static_cast<long long>(first.programBytes));
     std::printf("peak memory of opening and converting above the start: %.1f MB = %.2f x the "
                 "file (goal: at most 3)\n",
                 peakAbove / 1e6, memoryRatio);
-    std::printf("  with the window's view drawn as well: %.1f MB = %.2f x the file\n",
-                peakWithView / 1e6, viewRatio);
+    std::printf("opened, viewed and converted in a process of its own: peak %.1f MiB, of which "
+                "%.1f MiB the program's own before opening (goal: at most 3 x the file + 25 MiB "
+                "= %.1f MiB)\n",
+                static_cast<double>(withView.peak) / kMiB, static_cast<double>(withView.own) / kMiB,
+                static_cast<double>(3 * size + 25 * kMiB) / kMiB);
+    std::printf("drawings of a few kilobytes at the view's bound of points, opened, viewed and "
+                "converted:\n%s",
+                smallReport.c_str());
     std::printf("time, best of %d: %.3f s against dxflib's %.3f s = %.2f x (goal: at most 2)\n",
                 rounds, ours, bare, timeRatio);
-    const bool met = memoryRatio <= 3.0 && timeRatio <= 2.0;
+    const bool met = memoryRatio <= 3.0 && viewGoals && timeRatio <= 2.0;
     std::printf("%s\n", met ? "goals met" : "GOAL MISSED");
     return met ? 0 : 1;
 }

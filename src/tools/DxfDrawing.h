@@ -6,7 +6,7 @@
 
 // A DXF drawing as the import uses it: the entities of the drawing (its ENTITIES section) in
 // the file's order, and the block definitions that INSERT entities place. Coordinates are the
-// drawing's own, unscaled (an arc, circle, polyline or insert that the file gives in the
+// drawing's own, unscaled (an arc, circle, polyline, text or insert that the file gives in the
 // coordinates of its mirrored plane, extrusion (0, 0, -1), is turned into them); angles are
 // degrees, counterclockwise from the drawing's x axis.
 
@@ -44,7 +44,8 @@ struct DxfEntity {
     std::vector<DxfVertex> vertices;
     // Text: its contents; insert: the block's name.
     std::string text;
-    // Text: height. Insert: scale factors. Both: rotation in degrees.
+    // Text: height, and an x scale of -1 when it reads mirrored. Insert: scale factors. Both:
+    // rotation in degrees.
     double height = 0;
     double scaleX = 1;
     double scaleY = 1;

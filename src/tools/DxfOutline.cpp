@@ -11,10 +11,176 @@
 #include <QTransform>
 #include <unordered_map>
 
+bool DxfStrokes::endsWithMove() const {
+    if (count_ == 0)
+        return false;
+    const size_t last = count_ - 1;
+    return blocks_[last >> kBlockBits]->type[last & (kBlock - 1)] == QPainterPath::MoveToElement;
+}
+
+void DxfStrokes::add(ElementType type, QPointF p) {
+    // A move after a move only moves the pen, as in a painter path; a point moved to counts
+    // towards the extent once something is drawn from it, or when it is the last.
+    if (type == QPainterPath::MoveToElement) {
+        if (endsWithMove())
+            --count_;
+        append(type, p);
+        pending_ = p;
+        return;
+    }
+    if (endsWithMove())
+        extend(pending_.x(), pending_.y(), pending_.x(), pending_.y());
+    append(type, p);
+    // A curve's control points are no part of its extent; addPath() takes the curve's own.
+    if (type == QPainterPath::LineToElement)
+        extend(p.x(), p.y(), p.x(), p.y());
+}
+
+void DxfStrokes::addPath(const QPainterPath& path) {
+    const int n = path.elementCount();
+    if (n == 0)
+        return;
+    // As a painter path adds another: a lone move at its end goes.
+    if (endsWithMove())
+        --count_;
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        append(e.type, QPointF(e.x, e.y));
+    }
+    const QRectF r = path.boundingRect();
+    extend(r.left(), r.top(), r.right(), r.bottom());
+}
+
+void DxfStrokes::append(ElementType type, QPointF p) {
+    if (count_ == 0)
+        origin_ = p;
+    const size_t at = count_ & (kBlock - 1);
+    if (at == 0 && (count_ >> kBlockBits) == blocks_.size())
+        blocks_.push_back(std::make_unique<Block>());
+    Block& b = *blocks_[count_ >> kBlockBits];
+    b.x[at] = static_cast<float>(p.x() - origin_.x());
+    b.y[at] = static_cast<float>(p.y() - origin_.y());
+    b.type[at] = static_cast<uint8_t>(type);
+    ++count_;
+}
+
+void DxfStrokes::extend(double left, double top, double right, double bottom) {
+    if (!bounded_) {
+        left_ = left;
+        top_ = top;
+        right_ = right;
+        bottom_ = bottom;
+        bounded_ = true;
+        return;
+    }
+    left_ = std::min(left_, left);
+    top_ = std::min(top_, top);
+    right_ = std::max(right_, right);
+    bottom_ = std::max(bottom_, bottom);
+}
+
+QRectF DxfStrokes::boundingRect() const {
+    double left = left_, top = top_, right = right_, bottom = bottom_;
+    if (endsWithMove()) {
+        if (!bounded_)
+            return QRectF(pending_, pending_);
+        left = std::min(left, pending_.x());
+        top = std::min(top, pending_.y());
+        right = std::max(right, pending_.x());
+        bottom = std::max(bottom, pending_.y());
+    } else if (!bounded_) {
+        return QRectF();
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+DxfStrokes::Element DxfStrokes::elementAt(int i) const {
+    const auto k = static_cast<size_t>(i);
+    const Block& b = *blocks_[k >> kBlockBits];
+    const size_t at = k & (kBlock - 1);
+    Element e;
+    e.x = origin_.x() + static_cast<double>(b.x[at]);
+    e.y = origin_.y() + static_cast<double>(b.y[at]);
+    e.type = static_cast<ElementType>(b.type[at]);
+    return e;
+}
+
+int DxfStrokes::batch(int from, int most, QPainterPath& out) const {
+    out.clear();
+    const int n = elementCount();
+    int i = from;
+    if (i < n && elementAt(i).type != QPainterPath::MoveToElement && i > 0)
+        out.moveTo(elementAt(i - 1));
+    while (i < n) {
+        const Element e = elementAt(i);
+        // A batch ends where a stroke begins; a stroke far longer than a batch is split, its
+        // next batch starting at the point where this one ends.
+        if (i > from && out.elementCount() >= most &&
+            (e.type == QPainterPath::MoveToElement || out.elementCount() >= 4 * most))
+            break;
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            out.moveTo(e);
+            ++i;
+            break;
+        case QPainterPath::LineToElement:
+            out.lineTo(e);
+            ++i;
+            break;
+        case QPainterPath::CurveToElement:
+            if (i + 2 >= n) {
+                i = n; // a curve without its control points: nothing to draw
+                break;
+            }
+            out.cubicTo(e, elementAt(i + 1), elementAt(i + 2));
+            i += 3;
+            break;
+        case QPainterPath::CurveToDataElement:
+            ++i;
+            break;
+        }
+    }
+    return i;
+}
+
 namespace {
 
 double radians(double degrees) {
     return degrees * M_PI / 180.0;
+}
+
+// The name the view's foot gives a kind of entity it leaves out: plural, in words.
+QString kindName(const std::string& type) {
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"LINE", "lines"},
+        {"ARC", "arcs"},
+        {"CIRCLE", "circles"},
+        {"POLYLINE", "polylines"},
+        {"LWPOLYLINE", "polylines"},
+        {"TEXT", "texts"},
+        {"MTEXT", "multiline texts"},
+        {"INSERT", "inserts"},
+        {"ELLIPSE", "ellipses"},
+        {"SPLINE", "splines"},
+        {"HATCH", "hatches"},
+        {"SOLID", "solids"},
+        {"TRACE", "traces"},
+        {"3DFACE", "3D faces"},
+        {"DIMENSION", "dimensions"},
+        {"LEADER", "leaders"},
+        {"POINT", "points"},
+        {"RAY", "rays"},
+        {"XLINE", "construction lines"},
+        {"REGION", "regions"},
+        {"3DSOLID", "3D solids"},
+        {"BODY", "bodies"},
+        {"IMAGE", "images"},
+    };
+    for (const auto& [name, words] : kNames) {
+        if (type == name)
+            return QLatin1String(words);
+    }
+    return QString::fromStdString(type) + QStringLiteral(" entities");
 }
 
 class OutlineBuilder {
@@ -49,6 +215,9 @@ public:
             why << QStringLiteral("polyface meshes");
         if (polygonMeshes_)
             why << QStringLiteral("polygon meshes");
+        why += kinds_;
+        if (paperSpace_)
+            why << QStringLiteral("entities of a layout (paper space)");
         if (tooDeep_)
             why << QStringLiteral("blocks inserted more than %1 levels deep")
                        .arg(kDxfDeepestInsert);
@@ -73,13 +242,21 @@ public:
     }
 
 private:
-    void polyline(const std::vector<QPointF>& points, const QTransform& t) {
-        if (points.empty())
-            return;
-        points_ += static_cast<long>(points.size());
-        out_.path.moveTo(t.map(points.front()));
-        for (size_t i = 1; i < points.size(); ++i)
-            out_.path.lineTo(t.map(points[i]));
+    // Points go straight into the outline's strokes, never through a list of their own: a
+    // polyline of a block may have hundreds of thousands.
+    void moveTo(QPointF p, const QTransform& t) {
+        ++points_;
+        out_.path.add(QPainterPath::MoveToElement, t.map(p));
+    }
+    void lineTo(QPointF p, const QTransform& t) {
+        ++points_;
+        out_.path.add(QPainterPath::LineToElement, t.map(p));
+    }
+
+    // Names a kind of entity the view leaves out, once, in the order first met.
+    void leaveOut(const QString& kind) {
+        if (!kinds_.contains(kind))
+            kinds_ << kind;
     }
 
     // Beyond the bound of points the drawing's own entities are drawn plainly: arcs in steps of
@@ -90,41 +267,48 @@ private:
     // Whether an entity of the drawing's own is drawn plainly (when it has curves).
     bool plain(int depth) const { return depth == 0 && points_ > kDxfMostPoints; }
 
-    // Points along the arc of the given centre and radius, counterclockwise from a to a + sweep
-    // (degrees; a negative sweep runs clockwise), a point every `step` degrees at most.
-    static void arcPoints(std::vector<QPointF>& out, QPointF c, double r, double a, double sweep,
-                          double step) {
+    // The arc of the given centre and radius, counterclockwise from a to a + sweep (degrees; a
+    // negative sweep runs clockwise), a point every `step` degrees at most.
+    void arc(QPointF c, double r, double a, double sweep, double step, const QTransform& t) {
         const int steps = std::max(2, static_cast<int>(std::ceil(std::fabs(sweep) / step)));
         for (int i = 0; i <= steps; ++i) {
             const double angle = radians(a + sweep * i / steps);
-            out.emplace_back(c.x() + r * std::cos(angle), c.y() + r * std::sin(angle));
+            const QPointF p(c.x() + r * std::cos(angle), c.y() + r * std::sin(angle));
+            if (i == 0)
+                moveTo(p, t);
+            else
+                lineTo(p, t);
         }
     }
 
     void entity(const DxfEntity& e, const QTransform& t, int depth) {
         // Its coordinates are those of another plane, or of a layout's sheet; drawn as the
         // drawing's they would show a shape that is not there.
-        if (e.outOfPlane || e.paperSpace)
+        if (e.paperSpace) {
+            paperSpace_ = true;
             return;
-        std::vector<QPointF> pts;
+        }
+        if (e.outOfPlane) {
+            leaveOut(kindName(e.type) + QStringLiteral(" in a plane tilted against the drawing's"));
+            return;
+        }
         const bool plainCurves = plain(depth);
         const double step = plainCurves ? kPlainStep : 5.0;
         switch (e.kind) {
         case DxfEntity::Kind::Line:
-            polyline({{e.p0.x, e.p0.y}, {e.p1.x, e.p1.y}}, t);
+            moveTo({e.p0.x, e.p0.y}, t);
+            lineTo({e.p1.x, e.p1.y}, t);
             break;
         case DxfEntity::Kind::Arc: {
             double sweep = std::fmod(e.endAngle - e.startAngle, 360.0);
             if (sweep <= 0)
                 sweep += 360.0;
-            arcPoints(pts, {e.p0.x, e.p0.y}, e.radius, e.startAngle, sweep, step);
-            polyline(pts, t);
+            arc({e.p0.x, e.p0.y}, e.radius, e.startAngle, sweep, step, t);
             plain_ = plain_ || plainCurves;
             break;
         }
         case DxfEntity::Kind::Circle:
-            arcPoints(pts, {e.p0.x, e.p0.y}, e.radius, 0, 360, step);
-            polyline(pts, t);
+            arc({e.p0.x, e.p0.y}, e.radius, 0, 360, step, t);
             plain_ = plain_ || plainCurves;
             break;
         case DxfEntity::Kind::Polyline:
@@ -138,8 +322,7 @@ private:
                 polygonMeshes_ = true;
                 break;
             }
-            polylinePoints(e, pts, depth);
-            polyline(pts, t);
+            polyline(e, t, depth);
             break;
         case DxfEntity::Kind::Text:
             text(e, t, depth);
@@ -148,6 +331,10 @@ private:
             insert(e, t, depth);
             break;
         case DxfEntity::Kind::Other:
+            // A block's attribute definitions are the forms its inserts' attributes fill in,
+            // never shown where it is placed.
+            if (!(depth > 0 && e.type == "ATTDEF"))
+                leaveOut(kindName(e.type));
             break;
         }
     }
@@ -156,16 +343,17 @@ private:
     // of many vertices, each with an arc of nearly a whole turn, would otherwise have dozens of
     // points for each byte of file. The drawing's own polylines keep every vertex, their arcs
     // drawn as chords beyond the bound.
-    void polylinePoints(const DxfEntity& e, std::vector<QPointF>& pts, int depth) {
+    void polyline(const DxfEntity& e, const QTransform& t, int depth) {
         const size_t n = e.vertices.size();
         if (n == 0)
             return;
         const long room = kDxfMostPoints - points_;
         const bool closed = (e.flags & 1) != 0;
-        pts.emplace_back(e.vertices[0].x, e.vertices[0].y);
+        moveTo({e.vertices[0].x, e.vertices[0].y}, t);
+        long drawn = 1;
         const size_t segments = closed ? n : n - 1;
         for (size_t i = 0; i < segments; ++i) {
-            const bool over = static_cast<long>(pts.size()) > room;
+            const bool over = drawn > room;
             if (over && depth > 0) {
                 tooManyPoints_ = true;
                 return;
@@ -182,10 +370,12 @@ private:
                     arc_.clear();
                     dxfBulgeInnerPoints(a, b, steps, arc_);
                     for (const DxfPoint& p : arc_)
-                        pts.emplace_back(p.x, p.y);
+                        lineTo({p.x, p.y}, t);
+                    drawn += static_cast<long>(arc_.size());
                 }
             }
-            pts.emplace_back(b.x, b.y);
+            lineTo({b.x, b.y}, t);
+            ++drawn;
         }
     }
 
@@ -195,7 +385,8 @@ private:
         QTransform place;
         place.translate(e.p0.x, e.p0.y);
         place.rotate(e.rotation);
-        place.scale(e.height / 100.0, -e.height / 100.0);
+        // A text of a mirrored plane reads mirrored from the drawing's side.
+        place.scale(e.scaleX * e.height / 100.0, -e.height / 100.0);
         // Beyond the bound a text of the drawing's own is the box its glyphs fill: a text
         // costs hundreds of points a character.
         if (plain(depth)) {
@@ -261,8 +452,10 @@ private:
     long points_ = 0;
     std::unordered_map<const DxfEntity*, QPainterPath> glyphs_;
     std::vector<DxfPoint> arc_; // a bulge's points, kept for the next one
+    QStringList kinds_;         // the other kinds of entity left out
     bool polyfaceMeshes_ = false;
     bool polygonMeshes_ = false;
+    bool paperSpace_ = false;
     bool plain_ = false; // some of the drawing's own entities were drawn plainly
     bool tooDeep_ = false;
     bool tooManyPlaced_ = false;
@@ -322,7 +515,14 @@ void paintDxfView(QPainter& p, const QSize& size, const DxfOutline& outline, con
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     p.setTransform(t);
-    p.drawPath(outline.path);
+    // In batches: a path of the whole drawing would hold every point a second time, at nearly
+    // three times the size.
+    QPainterPath batch;
+    int next = 0;
+    while (next < outline.path.elementCount()) {
+        next = outline.path.batch(next, 16384, batch);
+        p.drawPath(batch);
+    }
     p.restore();
     if (!outline.leftOut.isEmpty()) {
         p.setPen(Qt::darkGray);

@@ -622,6 +622,15 @@ public:
             e->height = d.height;
             e->rotation = d.angle * 180.0 / M_PI;
             e->text = d.text;
+            const Plane p = plane();
+            e->outOfPlane = p == Plane::Tilted;
+            if (p == Plane::Mirrored) {
+                // Seen from the drawing's side the text reads mirrored: its placing and turn run
+                // mirrored, which is the same text with its x scale negated.
+                e->p0.x = -d.ipx;
+                e->rotation = -e->rotation;
+                e->scaleX = -1;
+            }
         }
     }
     void addInsert(const DL_InsertData& d) override {
@@ -649,11 +658,11 @@ public:
     }
 
 private:
-    // Arcs, circles, polylines and inserts are given in the coordinates of their own plane, which
-    // the extrusion direction (groups 210, 220, 230) names. For (0, 0, 1) those are the drawing's;
-    // for (0, 0, -1), the plane of a mirrored part, the arbitrary axis rule makes the plane's x
-    // axis the drawing's -x, its y axis the drawing's y. Any other plane is tilted against the
-    // drawing's and has no place on a lathe's X-Z plane.
+    // Arcs, circles, polylines, texts and inserts are given in the coordinates of their own plane,
+    // which the extrusion direction (groups 210, 220, 230) names. For (0, 0, 1) those are the
+    // drawing's; for (0, 0, -1), the plane of a mirrored part, the arbitrary axis rule makes the
+    // plane's x axis the drawing's -x, its y axis the drawing's y. Any other plane is tilted
+    // against the drawing's and has no place on a lathe's X-Z plane.
     enum class Plane { Drawing, Mirrored, Tilted };
     Plane plane() {
         const double* n = getExtrusion()->getDirection();

@@ -4,9 +4,11 @@
 #include "settings/VbValue.h"
 #include "tools/DxfGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <QStringList>
+#include <utility>
 
 namespace {
 
@@ -42,17 +44,45 @@ float asRead(const QString& text) {
     return static_cast<float>(text.toDouble());
 }
 
-// The sweep in radians (negative for G2) that the interpreter cuts for an arc line of G75 mode
-// as written: every number read in single precision, the centre taken from the start point and
-// the offsets.
-float sweepAsRead(const QString& direction, const QString& startZ, const QString& startX,
-                  const QString& endZ, const QString& endX, const QString& i, const QString& k) {
+// An arc line of G75 mode as the interpreter reads it: every number in single precision, the
+// centre taken from the start point and the offsets, the angles as it computes them.
+struct ArcAsRead {
+    double startZ = 0, startX = 0, endZ = 0, endX = 0;
+    double centreZ = 0, centreX = 0;
+    double radius = 0;  // as the angles are computed with it, in single precision
+    double toStart = 0; // the distances the interpreter holds alike, in double precision
+    double toEnd = 0;
+    double startAngle = 0; // radians from +Z towards +X
+    double sweep = 0;      // negative for G2
+};
+
+ArcAsRead readArc(bool clockwise, const QString& startZ, const QString& startX, const QString& endZ,
+                  const QString& endX, const QString& i, const QString& k) {
     float sz = asRead(startZ), ez = asRead(endZ);
     const float sx = asRead(startX), ex = asRead(endX), kWord = asRead(k);
     const arc::Point centre{sz + kWord, sx + asRead(i)};
-    const int16_t gCode = direction.startsWith(QLatin1String("G2")) ? 2 : 3;
-    const arc::ArcAngles a = arc::G75ArcAngles(sz, sx, ez, ex, centre, kWord, gCode);
-    return a.endAngle - a.startAngle;
+    ArcAsRead out;
+    out.startZ = sz;
+    out.startX = sx;
+    out.endZ = ez;
+    out.endX = ex;
+    out.centreZ = centre.z;
+    out.centreX = centre.x;
+    out.toStart = std::hypot(out.startZ - out.centreZ, out.startX - out.centreX);
+    out.toEnd = std::hypot(out.endZ - out.centreZ, out.endX - out.centreX);
+    const arc::ArcAngles a =
+        arc::G75ArcAngles(sz, sx, ez, ex, centre, kWord, static_cast<int16_t>(clockwise ? 2 : 3));
+    out.radius = a.radius;
+    out.startAngle = a.startAngle;
+    out.sweep = static_cast<double>(a.endAngle) - a.startAngle;
+    return out;
+}
+
+// The tolerance by which the interpreter holds an arc's end to the circle through its start,
+// in the program's units: a thousandth of an inch. A drawing without units runs in the
+// machine's, of which inches give the smaller number.
+double arcEndTolerance(DxfUnits units) {
+    return units == DxfUnits::Millimetre ? 0.0254 : 0.001;
 }
 
 QString entityName(const DxfEntity& e) {
@@ -84,6 +114,7 @@ public:
               QStringLiteral(" X") + formatNumber(settings_.xStart, u"##0.####"));
         int paperSpace = 0;
         scale_ = drawing.unitScale;
+        endTolerance_ = arcEndTolerance(drawing.units);
         for (const DxfEntity& drawn : drawing.entities) {
             // A drawing in another length unit is cut in the inches or millimetres it declared
             // with G70 or G71: its lengths are scaled as they are read, never its angles.
@@ -319,23 +350,136 @@ private:
         lastz_ = sz;
         lastx_ = sx;
         extend(sz, -sx);
+
+        Drawn drawn;
+        drawn.centreZ = cz;
+        drawn.centreX = cx;
+        drawn.radius = std::fabs(e.radius);
+        // In the lathe's plane (X the drawing's -y) the drawing's angles run the other way.
+        const double startDegrees = fromEnd ? e.endAngle : e.startAngle;
+        drawn.startAngle = -startDegrees * M_PI / 180.0;
+        drawn.sweep = (fromEnd ? sweep : -sweep) * M_PI / 180.0;
+        drawn.room = 3e-5 +
+                     1e-6 * std::max({std::fabs(cz), std::fabs(cx), std::fabs(sz), std::fabs(sx),
+                                      std::fabs(ez), std::fabs(ex)}) +
+                     drawn.radius * (1 - std::cos(M_PI / 360));
+
+        // An arc whose radius reads as nothing is a point.
+        if (asRead(circular(e.radius)) == 0) {
+            DXFGcut(ez, ex);
+            return;
+        }
         QString endZ = circular(ez), endX = circular(ex);
-        const QString iText = circular(i), kText = circular(kOffset);
-        // The interpreter cuts a whole circle between end points that read as one point in
-        // single precision, or whose angles do, and the other way round the circle when
-        // rounding puts the end angle on the far side of the start. Where the sweep it would
-        // cut is not the drawn one, a sliver of an arc is cut as the straight move it nearly
-        // is, an arc of nearly a whole turn as the whole circle it nearly is.
-        const double asCut =
-            std::fabs(sweepAsRead(direction, startZ, startX, endZ, endX, iText, kText));
-        if (std::fabs(asCut - sweep * M_PI / 180.0) > M_PI) {
-            if (sweep <= 180.0 || asRead(circular(e.radius)) == 0) {
-                DXFGcut(ez, ex);
+        QString iText = circular(i), kText = circular(kOffset);
+        if (cutsAsDrawn(direction, startZ, startX, endZ, endX, iText, kText, drawn)) {
+            finishArc(direction, endZ, endX, iText, kText, ez, ex);
+            return;
+        }
+        // An offset along Z too small to move the centre off the start point at that size
+        // still puts the start on the far side of the centre; read as no offset, the start lies
+        // straight across from the centre, as it nearly does.
+        const float startRead = asRead(startZ);
+        if (const float kRead = asRead(kText); kRead != 0 && startRead + kRead == startRead)
+            kText = circular(0);
+        // Rounding that reads the end a little off the circle, or on the far side of the
+        // start, is answered by the nearest numbers that read as the drawn arc: the end a few
+        // steps of single precision away, well within what the drawing's numbers tell apart.
+        const float endZRead = asRead(endZ), endXRead = asRead(endX);
+        for (const auto& [stepZ, stepX] : kEndSteps) {
+            const QString z = circular(singleSteps(endZRead, stepZ));
+            const QString x = circular(singleSteps(endXRead, stepX));
+            if (cutsAsDrawn(direction, startZ, startX, z, x, iText, kText, drawn)) {
+                finishArc(direction, z, x, iText, kText, ez, ex);
                 return;
             }
-            endZ = startZ;
-            endX = startX;
         }
+        // A sliver whose ends or angles read as one, within the room of its chord, is the
+        // straight move it nearly is; an arc of nearly a whole turn whose gap is as small, the
+        // whole circle.
+        const double sagitta = drawn.radius * (1 - std::cos(sweep * M_PI / 360.0));
+        const double gap = std::hypot(ez - sz, ex - sx);
+        if (sweep <= 180.0 && sagitta <= drawn.room) {
+            DXFGcut(ez, ex);
+            return;
+        }
+        if (sweep > 180.0 && gap <= drawn.room) {
+            Drawn whole = drawn;
+            whole.sweep = drawn.sweep > 0 ? 2 * M_PI : -2 * M_PI;
+            for (const QString& k : {circular(kOffset), kText}) {
+                if (cutsAsDrawn(direction, startZ, startX, startZ, startX, iText, k, whole)) {
+                    finishArc(direction, startZ, startX, iText, k, ez, ex);
+                    return;
+                }
+            }
+        }
+        // No arc line reads as the drawn arc at this size: it is cut along its drawn sweep in
+        // straight moves as short as the room needs, and named. Those moves are bounded over
+        // the drawing, so that a file of a few kilobytes of such arcs never makes a program of
+        // gigabytes; beyond the bound an arc gets the arc line that cuts its sweep, though its
+        // end misses the circle by more than the interpreter lets pass without asking.
+        const double step = 2 * std::acos(std::max(0.0, 1 - drawn.room / drawn.radius));
+        const int pieces = std::clamp(
+            static_cast<int>(std::ceil(std::fabs(drawn.sweep) / std::max(step, 1e-9))), 1, 3600);
+        if (straightMoves_ + pieces <= kMostStraightMoves) {
+            straightMoves_ += pieces;
+            for (int n = 1; n < pieces; ++n) {
+                const double a = drawn.startAngle + drawn.sweep * n / pieces;
+                DXFGcut(cz + drawn.radius * std::cos(a), cx + drawn.radius * std::sin(a));
+            }
+            DXFGcut(ez, ex);
+            noteLine(entityName(e) +
+                     QStringLiteral(" cut in straight moves: too far from the origin for an arc "
+                                    "line to give it"));
+            return;
+        }
+        QString z = endZ, x = endX;
+        for (const auto& [stepZ, stepX] : kEndSteps) {
+            const QString tryZ = circular(singleSteps(endZRead, stepZ));
+            const QString tryX = circular(singleSteps(endXRead, stepX));
+            if (cutsAsDrawn(direction, startZ, startX, tryZ, tryX, iText, kText, drawn, false)) {
+                z = tryZ;
+                x = tryX;
+                break;
+            }
+        }
+        finishArc(direction, z, x, iText, kText, ez, ex);
+        noteLine(entityName(e) +
+                 QStringLiteral(" too far from the origin for an arc line to give it exactly"));
+    }
+
+    // The arc as the drawing gives it, in the lathe's plane: what an arc line must cut.
+    struct Drawn {
+        double centreZ = 0, centreX = 0, radius = 0;
+        double startAngle = 0; // radians from +Z towards +X
+        double sweep = 0;      // negative for G2
+        // How far the cut may stray: the numbers' own precision at that size and the chords
+        // the interpreter cuts an arc into.
+        double room = 0;
+    };
+
+    // Whether the interpreter cuts the arc line as the drawn arc: along it, points a quarter of
+    // its sweep apart within the room, and (endOnCircle) with its end on the circle through its
+    // start as closely as it asks, so that it cuts without a question.
+    bool cutsAsDrawn(const QString& direction, const QString& startZ, const QString& startX,
+                     const QString& endZ, const QString& endX, const QString& i, const QString& k,
+                     const Drawn& drawn, bool endOnCircle = true) const {
+        const ArcAsRead r =
+            readArc(direction.startsWith(QLatin1String("G2")), startZ, startX, endZ, endX, i, k);
+        for (int quarter = 0; quarter <= 4; ++quarter) {
+            const double cut = r.startAngle + r.sweep * quarter / 4;
+            const double meant = drawn.startAngle + drawn.sweep * quarter / 4;
+            const double offZ = r.centreZ + r.radius * std::cos(cut) -
+                                (drawn.centreZ + drawn.radius * std::cos(meant));
+            const double offX = r.centreX + r.radius * std::sin(cut) -
+                                (drawn.centreX + drawn.radius * std::sin(meant));
+            if (!(std::hypot(offZ, offX) <= drawn.room))
+                return false;
+        }
+        return !endOnCircle || std::fabs(r.toStart - r.toEnd) < endTolerance_ - 1e-5;
+    }
+
+    void finishArc(const QString& direction, const QString& endZ, const QString& endX,
+                   const QString& iText, const QString& kText, double ez, double ex) {
         write(direction + QStringLiteral("Z") + endZ + QStringLiteral(" X") + endX +
               QStringLiteral(" I") + iText + QStringLiteral(" K") + kText);
         lastz_ = ez;
@@ -343,11 +487,30 @@ private:
         extend(ez, -ex);
     }
 
+    // The value that many steps of single precision away (towards +infinity for positive steps).
+    static double singleSteps(float v, int steps) {
+        for (; steps > 0; --steps)
+            v = std::nextafter(v, std::numeric_limits<float>::infinity());
+        for (; steps < 0; ++steps)
+            v = std::nextafter(v, -std::numeric_limits<float>::infinity());
+        return v;
+    }
+
+    // The ends tried, nearest first.
+    static constexpr std::pair<int, int> kEndSteps[] = {
+        {0, 0},  {1, 0},  {-1, 0},  {0, 1},  {0, -1}, {1, 1},  {1, -1}, {-1, 1},  {-1, -1},
+        {2, 0},  {-2, 0}, {0, 2},   {0, -2}, {2, 1},  {2, -1}, {-2, 1}, {-2, -1}, {1, 2},
+        {-1, 2}, {1, -2}, {-1, -2}, {2, 2},  {2, -2}, {-2, 2}, {-2, -2}};
+
     const DxfCutSettings& settings_;
     double lastz_ = 0;
     double lastx_ = 0;
     bool firstCutPending_ = true;
     double scale_ = 1.0;
+    double endTolerance_ = 0.001;
+    // Straight moves cut for arcs no arc line gives, and the most a conversion cuts.
+    long straightMoves_ = 0;
+    static constexpr long kMostStraightMoves = 100'000;
     DxfEntity scaled_; // the entity being converted, scaled; its vertices kept for the next
     DxfProgram out_;
 };

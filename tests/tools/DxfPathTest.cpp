@@ -150,8 +150,7 @@ void expectPathOnGeometry(const EngineRun& run, const Geometry& g) {
         // nowhere: the tool only has to be there.
         double extent = 0;
         for (const QPointF& p : c.points)
-            extent = std::max(extent, std::hypot(p.x() - c.points[0].x(),
-                                                 p.y() - c.points[0].y()));
+            extent = std::max(extent, std::hypot(p.x() - c.points[0].x(), p.y() - c.points[0].y()));
         const bool point = extent <= roomAt(c.points[0]);
         for (const QPointF& p : c.points) {
             double best = INFINITY;
@@ -417,28 +416,65 @@ TEST(DxfPath, DrawingsOfOtherProgramsCutWhatTheyShow) {
     }
 }
 
+// A public drawing's half circle in metres 162 m from the origin, cut from its start after a
+// line that ends there, and the same half circle at 0, 12.5, 50 and 400 m, in metres and as a
+// drawing in millimetres holds them: each is cut as an arc along its drawn sweep, never as its
+// chord, or cut along it in straight moves and named in the warning.
+TEST(DxfPath, HalfCirclesFarFromTheOriginAreCutAsDrawn) {
+    for (const char* fixture : {"half_circles_metres.dxf", "half_circles_millimetres.dxf"}) {
+        SCOPED_TRACE(fixture);
+        const QString file = dxfFixture(fixture);
+        const Import im = importDrawing(file, "M");
+        ASSERT_TRUE(im.problem.isEmpty() && im.error.isEmpty())
+            << im.problem.toStdString() << im.error.toStdString();
+        int arcs = 0, straight = 0;
+        for (const QByteArray& line : im.program.split('\n')) {
+            arcs += line.startsWith("G2 ") || line.startsWith("G3 ") ? 1 : 0;
+            straight += line.startsWith("G1") ? 1 : 0;
+        }
+        const int named = static_cast<int>(im.warning.count(QStringLiteral("\r\nARC (handle")));
+        EXPECT_EQ(arcs + named, 5) << im.program.toStdString() << im.warning.toStdString();
+        if (named == 0) {
+            EXPECT_EQ(straight, 1) << im.program.toStdString(); // the line's
+        }
+        const Geometry g = readGeometry(geometryOf(QStringLiteral(CORVANE_DXF_FIXTURES), file));
+        ASSERT_EQ(g.chains.size(), 6u);
+        const EngineRun run = runInEngine(im.program, "M");
+        expectCleanRun(run);
+        expectPathOnGeometry(run, g);
+    }
+}
+
 namespace {
 
-// Arcs of every size, anywhere, from slivers of a millionth of a degree to nearly whole turns,
-// as a drawing without units holds them.
-std::vector<DxfEntity> randomArcs(std::mt19937& random, int count) {
+// Arcs of every size, from slivers of a millionth of a degree to nearly whole turns, their
+// centres up to 10 to the power `farthest` from the origin (from 1 on), as a drawing holds them.
+std::vector<DxfEntity> randomArcs(std::mt19937& random, int count, double farthest = 3) {
     std::uniform_real_distribution<double> unit(0, 1);
     std::vector<DxfEntity> arcs;
     for (int n = 0; n < count; ++n) {
         DxfEntity e;
         e.type = "ARC";
         e.kind = DxfEntity::Kind::Arc;
-        const double reach = std::pow(10.0, 3 * unit(random)); // 1 to 1000
+        e.handle = std::to_string(n + 100);
+        e.line = 10 * n + 4;
+        const double reach = std::pow(10.0, farthest * unit(random));
         e.p0 = {(2 * unit(random) - 1) * reach, (2 * unit(random) - 1) * reach};
         e.radius = std::pow(10.0, -2 + 5 * unit(random)); // 0.01 to 1000
         e.startAngle = 360 * unit(random);
         double sweep = 0;
-        switch (n % 3) {
+        switch (n % 4) {
         case 0:
             sweep = std::pow(10.0, -6 + 4 * unit(random)); // slivers
             break;
         case 1:
             sweep = 360 - std::pow(10.0, -6 + 4 * unit(random)); // nearly whole turns
+            break;
+        case 2:
+            // Half circles and quarters from the axes' directions, whose ends lie straight
+            // across from their centres.
+            e.startAngle = 90.0 * static_cast<int>(4 * unit(random));
+            sweep = unit(random) < 0.5 ? 180 : 90;
             break;
         default:
             sweep = 360 * unit(random);
@@ -450,18 +486,20 @@ std::vector<DxfEntity> randomArcs(std::mt19937& random, int count) {
     return arcs;
 }
 
-// The arc's points in lathe coordinates, a degree apart at most.
-Chain arcChain(const DxfEntity& e) {
+// The arc's points in lathe coordinates, a degree apart at most, its lengths times `scale`.
+Chain arcChain(const DxfEntity& e, double scale = 1) {
     Chain c;
-    c.radius = e.radius;
-    c.slack = e.radius * (1 - std::cos(M_PI / 360));
+    const double r = e.radius * scale;
+    c.radius = r;
+    c.slack = r * (1 - std::cos(M_PI / 360));
     double sweep = std::fmod(e.endAngle - e.startAngle, 360.0);
     if (sweep <= 0)
         sweep += 360;
     const int steps = std::max(1, static_cast<int>(std::ceil(sweep)));
     for (int i = 0; i <= steps; ++i) {
         const double a = (e.startAngle + sweep * i / steps) * M_PI / 180;
-        c.points.emplace_back(e.p0.x + e.radius * std::cos(a), -(e.p0.y + e.radius * std::sin(a)));
+        c.points.emplace_back(e.p0.x * scale + r * std::cos(a),
+                              -(e.p0.y * scale + r * std::sin(a)));
     }
     return c;
 }
@@ -469,19 +507,62 @@ Chain arcChain(const DxfEntity& e) {
 } // namespace
 
 // Each run converts a drawing of random arcs, runs it and holds the path against the arcs: no
-// arc is cut as the whole circle or the other way round, whatever single precision makes of it.
+// arc is cut as the whole circle, the other way round or as its chord, whatever single
+// precision makes of it, in drawings without units near the origin, in millimetres reaching a
+// million millimetres from it and in metres reaching 500 metres. An arc that no arc line can
+// give at its size is named in the warning, and still cut along its sweep.
 TEST(DxfPath, RandomArcsAreCutAlongTheirDrawnSweep) {
+    struct Kind {
+        const char* name;
+        DxfUnits units;
+        double scale;
+        double farthest; // power of ten
+        int drawings;
+    };
+    // A million millimetres is about as far as the machine's step counts reach.
+    const Kind kinds[] = {
+        {"without units", DxfUnits::Unknown, 1, 3, 8},
+        {"in millimetres", DxfUnits::Millimetre, 1, 6, 8},
+        {"in metres", DxfUnits::Millimetre, 1000, 2.7, 8},
+    };
     std::mt19937 random(4404);
-    for (int drawingNumber = 0; drawingNumber < 8; ++drawingNumber) {
-        SCOPED_TRACE("drawing " + std::to_string(drawingNumber));
-        DxfDrawing drawing;
-        drawing.entities = randomArcs(random, 12);
-        const DxfProgram program = convertDxfToGcode(drawing, {4.0f, 1.0f, 100});
-        Geometry g;
-        for (const DxfEntity& e : drawing.entities)
-            g.chains.push_back(arcChain(e));
-        const EngineRun run = runInEngine(program.text, "I");
-        expectCleanRun(run);
-        expectPathOnGeometry(run, g);
+    for (const Kind& kind : kinds) {
+        for (int drawingNumber = 0; drawingNumber < kind.drawings; ++drawingNumber) {
+            SCOPED_TRACE(std::string(kind.name) + ", drawing " + std::to_string(drawingNumber));
+            DxfDrawing drawing;
+            drawing.entities = randomArcs(random, 12, kind.farthest);
+            drawing.units = kind.units;
+            drawing.unitScale = kind.scale;
+            if (kind.scale != 1)
+                drawing.unitName = "metres";
+            const DxfProgram program = convertDxfToGcode(drawing, {4.0f, 1.0f, 100});
+            Geometry g;
+            for (const DxfEntity& e : drawing.entities)
+                g.chains.push_back(arcChain(e, kind.scale));
+            const EngineRun run =
+                runInEngine(program.text, kind.units == DxfUnits::Millimetre ? "M" : "I");
+            expectCleanRun(run);
+            expectPathOnGeometry(run, g);
+            // A straight move is a sliver's, or follows an arc the warning names.
+            const QList<QByteArray> lines = program.text.split('\n');
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                if (!lines[i].startsWith("G1") || !lines[i - 1].startsWith("G0"))
+                    continue;
+                const int arc = static_cast<int>(
+                    std::count_if(lines.begin(), lines.begin() + i,
+                                  [](const QByteArray& l) { return l.startsWith("G0"); }));
+                const DxfEntity& e = drawing.entities[static_cast<size_t>(arc - 1)];
+                double sweep = std::fmod(e.endAngle - e.startAngle, 360.0);
+                if (sweep <= 0)
+                    sweep += 360;
+                const double r = e.radius * kind.scale;
+                const double sagitta = r * (1 - std::cos(sweep * M_PI / 360));
+                const bool named = program.unconverted.contains(QStringLiteral("ARC (handle ") +
+                                                                QString::fromStdString(e.handle));
+                EXPECT_TRUE(named || sagitta <= roomAt(QPointF(e.p0.x, e.p0.y) * kind.scale))
+                    << "arc " << arc << " of radius " << r << " and " << sweep
+                    << " degrees is cut as its chord: " << lines[i].toStdString();
+            }
+        }
     }
 }

@@ -313,3 +313,67 @@ TEST(DxfToGcode, TheWarningText) {
 }
 
 } // namespace
+
+namespace {
+
+// Where an arc lies so far out that single precision steps by whole millimetres, no arc line
+// reads back as it within what the interpreter asks of its end: it is cut along its sweep in
+// straight moves and named, never as its chord.
+TEST(DxfToGcode, AnArcNoArcLineCanGiveIsCutAlongItInStraightMovesAndNamed) {
+    DxfEntity e = arc(1.2e7, 3e6, 1000, 30, 200);
+    e.handle = "9F";
+    e.line = 1234;
+    DxfDrawing d;
+    d.units = DxfUnits::Millimetre;
+    d.entities = {e};
+    const DxfProgram p = convertDxfToGcode(d, kToolAt4And1);
+    const QStringList cut = body(p);
+    ASSERT_GT(cut.size(), 2) << cut.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(p.unconverted.contains(QStringLiteral("ARC (handle 9F, line 1234) cut in "
+                                                      "straight moves")))
+        << p.unconverted.toStdString();
+    // Every point cut to lies on the circle, as closely as the numbers of that size tell.
+    for (const QString& line : cut.mid(1)) {
+        ASSERT_TRUE(line.startsWith(QLatin1String("G1 "))) << line.toStdString();
+        const QStringList words = line.split(QLatin1Char(' '));
+        ASSERT_GE(words.size(), 3);
+        const double z = words[1].mid(1).toDouble(), x = words[2].mid(1).toDouble();
+        EXPECT_NEAR(std::hypot(z - 1.2e7, x + 3e6), 1000, 12) << line.toStdString();
+        // Along the drawn sweep, within 85 degrees of its middle at 115 degrees: never on the
+        // side of its chord towards 295 degrees.
+        const double angle = std::atan2(-(x + 3e6), z - 1.2e7);
+        EXPECT_GE(std::cos(angle - 115 * M_PI / 180), std::cos(85 * M_PI / 180) - 0.01)
+            << line.toStdString();
+    }
+}
+
+// A few kilobytes of such arcs never make a program of gigabytes: the straight moves are
+// bounded over the drawing, and beyond them an arc gets its arc line, named as well.
+TEST(DxfToGcode, StraightMovesForArcsNoArcLineGivesAreBounded) {
+    DxfDrawing d;
+    d.units = DxfUnits::Millimetre;
+    for (int n = 0; n < 2000; ++n) {
+        DxfEntity e = arc(1.2e7 + n, 3e6, 1e6 + n * 0.37, 30 + n % 7, 200);
+        e.handle = std::to_string(n);
+        e.line = 10 * n + 2;
+        d.entities.push_back(e);
+    }
+    const DxfProgram p = convertDxfToGcode(d, kToolAt4And1);
+    const QStringList cut = body(p);
+    EXPECT_LE(cut.size(), 100'000 + 2 * 2000);
+    int arcLines = 0, named = 0;
+    for (const QString& line : cut)
+        arcLines += line.startsWith(QLatin1String("G2 ")) || line.startsWith(QLatin1String("G3 "));
+    for (const QString& note : p.unconverted.split(QStringLiteral("\r\n")))
+        named += note.startsWith(QLatin1String("ARC (handle ")) ? 1 : 0;
+    EXPECT_GT(named, 0);
+    EXPECT_GT(arcLines, 0);
+    // Each arc is an arc line or a run of straight moves along it, never one straight move.
+    for (qsizetype i = 1; i + 1 < cut.size(); ++i) {
+        if (cut[i - 1].startsWith(QLatin1String("G0")) && cut[i].startsWith(QLatin1String("G1"))) {
+            EXPECT_TRUE(cut[i + 1].startsWith(QLatin1String("G1"))) << i;
+        }
+    }
+}
+
+} // namespace

@@ -67,7 +67,7 @@ struct FormRig : ImportRig {
 };
 
 // The strokes of a view's outline: each straight piece from one point of the path to the next.
-std::vector<QLineF> strokes(const QPainterPath& path) {
+std::vector<QLineF> strokes(const DxfStrokes& path) {
     std::vector<QLineF> out;
     for (int i = 1; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
@@ -117,7 +117,7 @@ std::vector<QLineF> shownByEzdxf(const char* name) {
 // The view against what the drawing holds: every point of the drawing's shapes lies on a
 // stroke of the view (room for its arcs' chords of 5 degrees at a radius of up to 1), and every
 // stroke of the view, its ends and its middle, lies on a shape of the drawing.
-void expectViewShows(const QPainterPath& view, const std::vector<QLineF>& drawing) {
+void expectViewShows(const DxfStrokes& view, const std::vector<QLineF>& drawing) {
     constexpr double kRoom = 2e-3;
     const std::vector<QLineF> drawn = strokes(view);
     ASSERT_FALSE(drawing.empty());
@@ -290,7 +290,8 @@ TEST(frmDXF, FanOutsOfInsertsOpenAfterABoundedWalkAndSayWhatIsLeftOut) {
         {"2 blocks each drawing a line and inserting itself 700 times", fanOut(2, 700, true, true)},
         {"an array of 32767 x 32767 lines", arrayOf("32767", "32767", false)},
         {"an array of 32767 x 32767 inserts of an empty block", arrayOf("32767", "32767", true)},
-        {"an array of 2147483647 x 2147483647 lines", arrayOf("2147483647", "2147483647", false, "0.0001")},
+        {"an array of 2147483647 x 2147483647 lines",
+         arrayOf("2147483647", "2147483647", false, "0.0001")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -408,6 +409,76 @@ TEST(frmDXF, TheViewShowsWhatTheDrawingHolds) {
     }
 }
 
+// A text of the mirrored plane placed at (10, 5) stands at (-10, 5) of the drawing and reads
+// mirrored: the strokes of the same text in the drawing's plane with x negated. A text of a
+// tilted plane is left out and named.
+TEST(frmDXF, ATextIsDrawnInItsPlane) {
+    struct Shown {
+        std::vector<QPointF> points;
+        QString leftOut;
+    };
+    const auto shown = [](const char* fixture) {
+        FormRig r;
+        r.dialog.answer(dxfFixture(fixture));
+        EXPECT_TRUE(r.form.LoadDrawing()) << fixture;
+        Shown out;
+        const DxfStrokes& strokes = r.form.DXFReader1->outline();
+        for (int i = 0; i < strokes.elementCount(); ++i)
+            out.points.push_back(strokes.elementAt(i));
+        out.leftOut = r.form.DXFReader1->leftOut();
+        return out;
+    };
+    const Shown plain = shown("text_plain.dxf");
+    const Shown mirrored = shown("text_mirrored.dxf");
+    ASSERT_GT(plain.points.size(), 4u);
+    ASSERT_EQ(mirrored.points.size(), plain.points.size());
+    for (size_t i = 0; i < plain.points.size(); ++i) {
+        const QPointF p = plain.points[i], m = mirrored.points[i];
+        EXPECT_GE(p.x(), 10.0);
+        EXPECT_LE(p.x(), 11.0);
+        EXPECT_NEAR(m.x(), -p.x(), 1e-5) << i;
+        EXPECT_NEAR(m.y(), p.y(), 1e-5) << i;
+    }
+    EXPECT_TRUE(plain.leftOut.isEmpty());
+    EXPECT_TRUE(mirrored.leftOut.isEmpty());
+    const Shown tilted = shown("text_tilted.dxf");
+    EXPECT_TRUE(tilted.points.empty());
+    EXPECT_EQ(tilted.leftOut, QStringLiteral("Not shown: texts in a plane tilted against the "
+                                             "drawing's."));
+}
+
+// Every kind of entity the view does not draw is named at its foot, as meshes are: a drawing
+// of nothing else shows the note rather than an empty view.
+TEST(frmDXF, TheViewsFootNamesEveryKindItLeavesOut) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"only_ellipse.dxf", "Not shown: ellipses."},
+        {"only_spline.dxf", "Not shown: splines."},
+        {"only_hatch.dxf", "Not shown: hatches."},
+        {"only_solid.dxf", "Not shown: solids."},
+        {"only_3dface.dxf", "Not shown: 3D faces."},
+        {"only_dimension.dxf", "Not shown: dimensions."},
+        {"tilted_insert.dxf", "Not shown: inserts in a plane tilted against the drawing's."},
+        {"paper_space.dxf", "Not shown: entities of a layout (paper space)."},
+        {"all_entities.dxf", ""},
+    };
+    for (const auto& [fixture, leftOut] : cases) {
+        SCOPED_TRACE(fixture);
+        FormRig r;
+        r.dialog.answer(dxfFixture(fixture));
+        ASSERT_TRUE(r.form.LoadDrawing());
+        EXPECT_EQ(r.form.DXFReader1->leftOut(), QLatin1String(leftOut));
+        if (*leftOut == 0)
+            continue;
+        // The note is painted below the drawing (which is nothing else in most of these).
+        const QImage image = r.form.DXFReader1->grab().toImage();
+        int note = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                note += image.pixelColor(x, y) == QColor(Qt::darkGray);
+        EXPECT_GT(note, 0);
+    }
+}
+
 // The key inserted in the mirrored plane at (10, 0) lies at x -10 to -13, the arc of its block
 // on that side too; nothing is drawn where the unmirrored key would be.
 TEST(frmDXF, AMirroredInsertIsDrawnOnItsMirroredSide) {
@@ -467,7 +538,7 @@ TEST(frmDXF, TheDrawingsOwnEntitiesAreDrawnBeyondTheBoundOfPoints) {
         ASSERT_TRUE(writeFileBytes(path, c.bytes));
         r.dialog.answer(path);
         ASSERT_TRUE(r.form.LoadDrawing());
-        const QPainterPath& outline = r.form.DXFReader1->outline();
+        const DxfStrokes& outline = r.form.DXFReader1->outline();
         // The points the view's strokes run through, to a millionth.
         const auto key = [](QPointF p) {
             return std::pair{std::llround(p.x() * 1e6), std::llround(p.y() * 1e6)};

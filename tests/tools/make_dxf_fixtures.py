@@ -161,6 +161,7 @@ def main(folder):
     save(doc, folder, "bulged_shaft.dxf")
 
     faults(folder)
+    view(folder)
     geometry(folder)
 
 
@@ -273,6 +274,24 @@ def faults(folder):
     msp.add_arc(center=(-0.06, 0), radius=0.01, start_angle=90, end_angle=180)
     save(doc, folder, "metres.dxf")
 
+    # A public drawing's half circle in metres: centre (161.96361333, 215.6609198), radius
+    # 7.82484988, from 90 to 270 degrees, and the same half circle with its centre at x 0, 12.5,
+    # 50 and 400; then all five as a drawing in millimetres holds them once converted (x
+    # 161963.61333 and so on). A line a metre long ends where the first begins, so that the
+    # first is cut from its start as the public drawing's is.
+    for name, code, scale in (("half_circles_metres.dxf", 6, 1.0),
+                              ("half_circles_millimetres.dxf", 4, 1000.0)):
+        doc = ezdxf.new("R2000")
+        doc.header["$INSUNITS"] = code
+        doc.header["$MEASUREMENT"] = 1
+        msp = doc.modelspace()
+        top = (161.96361333 * scale, (215.6609198 + 7.82484988) * scale)
+        msp.add_line((top[0], top[1] + scale), top)
+        for x in (161.96361333, 0, 12.5, 50, 400):
+            msp.add_arc(center=(x * scale, 215.6609198 * scale), radius=7.82484988 * scale,
+                        start_angle=90, end_angle=270)
+        save(doc, folder, name)
+
     # The worked example as other writers store text: with a UTF-8 byte-order mark, with CR
     # alone ending each line, and in UTF-16 with and without its byte-order mark.
     reencode(folder, "worked_example.dxf", "utf8_bom.dxf", lambda d: b"\xef\xbb\xbf" + d)
@@ -282,6 +301,51 @@ def faults(folder):
              lambda d: d.decode("ascii").encode("utf-16"))
     reencode(folder, "worked_example.dxf", "utf16_no_bom.dxf",
              lambda d: d.decode("ascii").encode("utf-16-le"))
+
+
+def view(folder):
+    """Drawings of what the window's view draws in another plane or leaves out."""
+    # The letter R at (10, 5) of the drawing's plane, and of the mirrored plane facing away
+    # from the viewer (extrusion 0, 0, -1), which the drawing shows at (-10, 5), mirrored; one
+    # of a plane standing upright on the drawing's (extrusion 1, 0, 0) has no place in it.
+    for name, attribs in (("text_plain.dxf", {}),
+                          ("text_mirrored.dxf", {"extrusion": (0, 0, -1)}),
+                          ("text_tilted.dxf", {"extrusion": (1, 0, 0)})):
+        doc = new()
+        doc.modelspace().add_text("R", dxfattribs=dict(attribs, insert=(10, 5), height=1))
+        save(doc, folder, name)
+
+    # Drawings of one kind of entity each that the view does not draw.
+    def ellipse(msp):
+        msp.add_ellipse((0, 0), major_axis=(2, 0), ratio=0.5)
+
+    def spline(msp):
+        msp.add_spline([(0, 0), (1, 1), (2, 0), (3, 1)])
+
+    def hatch(msp):
+        msp.add_hatch().paths.add_polyline_path([(0, 0), (1, 0), (1, 1)], is_closed=True)
+
+    def solid(msp):
+        msp.add_solid([(0, 0), (1, 0), (1, 1)])
+
+    def face(msp):
+        msp.add_3dface([(0, 0, 0), (1, 0, 0), (1, 1, 0)])
+
+    def dimension(msp):
+        msp.add_linear_dim(base=(0, 2), p1=(0, 0), p2=(3, 0)).render()
+
+    def tilted_insert(msp):
+        msp.doc.blocks.new(name="PEG").add_line((0, 0), (1, 0))
+        msp.add_blockref("PEG", (0, 0), dxfattribs={"extrusion": (0, 1, 0)})
+
+    for name, add in (("only_ellipse.dxf", ellipse), ("only_spline.dxf", spline),
+                      ("only_hatch.dxf", hatch), ("only_solid.dxf", solid),
+                      ("only_3dface.dxf", face), ("only_dimension.dxf", dimension),
+                      ("tilted_insert.dxf", tilted_insert)):
+        doc = ezdxf.new("R2000", setup=name == "only_dimension.dxf")
+        doc.header["$INSUNITS"] = 1
+        add(doc.modelspace())
+        save(doc, folder, name)
 
 
 def geometry(folder):
@@ -295,7 +359,11 @@ def geometry(folder):
             continue  # the drawings that lack a value on purpose
         base = os.path.join(folder, os.path.splitext(name)[0])
         dxf_geometry.write(doc, base + ".geom")
-        dxf_geometry.write_view(doc, base + ".view")
+        # Only the views a test holds the window's view against: a view's arcs are points a
+        # millionth of a unit apart, megabytes for an arc of metres, and the fuzz target's
+        # replay reads every file of the folder.
+        if name in ("insert_array.dxf", "meshes.dxf", "mirrored_insert.dxf"):
+            dxf_geometry.write_view(doc, base + ".view")
 
 
 if __name__ == "__main__":

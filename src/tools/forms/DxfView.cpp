@@ -11,6 +11,8 @@ DxfView::DxfView(QWidget* parent) : QWidget(parent) {
 }
 
 void DxfView::setDrawing(const DxfDrawing& drawing) {
+    // The outline shown so far goes before the next is drawn, not after.
+    outline_ = DxfOutline();
     outline_ = dxfOutline(drawing);
     bounds_ = outline_.path.boundingRect();
     zoom_ = 1.0;

@@ -28,7 +28,7 @@ public:
     // Pixels per drawing unit.
     double scale() const;
     // The drawing in its own coordinates, blocks placed.
-    const QPainterPath& outline() const { return outline_.path; }
+    const DxfStrokes& outline() const { return outline_.path; }
     // The entities looked at to draw it (see DxfOutline::visited).
     long entitiesVisited() const { return outline_.visited; }
     // What is not shown and why; empty when the whole drawing is.
