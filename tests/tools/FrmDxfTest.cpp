@@ -566,6 +566,15 @@ TEST(frmDXF, AFeedThatIsNoNumberIsNamedAndNothingIsWritten) {
         const QString cnc = r.home.file(QStringLiteral("CNC/shaft.cnc"));
         r.dialog.answer(r.drawing("worked_example.dxf", QStringLiteral("shaft.dxf")));
         r.dialog.answer(cnc); // taken only if the conversion went on
+        // Were the conversion to go on, its after-conversion dialog is closed (for this test
+        // only) so that the test ends and says what went wrong.
+        QTimer closeAfterConversion;
+        closeAfterConversion.setInterval(5);
+        QObject::connect(&closeAfterConversion, &QTimer::timeout, [] {
+            if (auto* f = qobject_cast<frmDXFfinal*>(QApplication::activeModalWidget()))
+                f->close();
+        });
+        closeAfterConversion.start();
         bool stayedOpen = false;
         onModal<frmDXF>([&](frmDXF* d) {
             d->txtDXFfeedRate->setFocus();
