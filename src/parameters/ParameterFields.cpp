@@ -3,9 +3,12 @@
 #include "settings/Helpers.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/NumberEntry.h"
 #include "settings/PartSetup.h"
 #include "settings/UnitConversion.h"
 #include "settings/VbValue.h"
+
+#include <vector>
 
 namespace {
 // The inch-to-millimetre factor is single precision in both directions.
@@ -99,10 +102,15 @@ double jogResolutionInches(const QString& text, bool metric) {
 }
 QString convertJogResolutionBox(const MachineSettings& settings, const QString& text,
                                 bool toMetric) {
+    // A box that holds no number keeps its text, for Accept to name.
+    if (!numericEntry(text))
+        return text;
     // The box holds the other unit until now.
     return jogResolutionText(settings, jogResolutionInches(text, !toMetric), toMetric);
 }
 QString convertLengthBox(const QString& text, bool toMetric) {
+    if (!numericEntry(text))
+        return text;
     const LengthScale scale = toMetric
                                   ? LengthScale::between(QStringLiteral("I"), QStringLiteral("M"))
                                   : LengthScale::between(QStringLiteral("M"), QStringLiteral("I"));
@@ -281,50 +289,105 @@ void LoadParameterPage(MachineSettings& s, PartSetup& part, MachineState& machin
 }
 
 std::optional<FieldProblem> checkParameterPage(const ParameterPage& p) {
-    enum class Kind { Integer, Long, List };
+    // Decimal: a number box of a Single or Double setting. The lists the operator only picks
+    // from (BAUD Rate, Com Port) hold what the program put there; every other box is typed.
+    enum class Kind { Integer, Long, List, Decimal };
     struct Field {
         const char* control;
-        const char* caption;
+        QString caption;
         const QString& text;
         Kind kind;
+        bool typed = true;
     };
-    const Field fields[] = {
-        {"txtBaseAddress", "Base Address", p.baseAddress, Kind::Integer},
-        {"lstBAUDRate", "BAUD Rate", p.baudRate, Kind::Long},
-        {"txtMU", "Max Unramped", p.maxUnramped, Kind::Long},
-        {"txtRM", "Ramped Moves", p.maxRamped, Kind::Long},
-        {"txtRS", "Ramp Speed", p.rampSpeed, Kind::Long},
-        {"txtFastJS", "Fast Jog Speed", p.fastJog, Kind::Long},
-        {"txtSlowJS", "Slow Jog Speed", p.slowJog, Kind::Long},
-        {"txtSpindleEncRes", "Spindle Encoder Resolution", p.spindleEncoder, Kind::Integer},
-        {"txtXLSPR", "X Logical Steps per Revolution", p.xStepsRev, Kind::Integer},
-        {"txtZLSPR", "Z Logical Steps per Revolution", p.zStepsRev, Kind::Integer},
-        {"txtJKXminus", "X Jog Key Code (-)", p.xMinus, Kind::Integer},
-        {"txtJKXplus", "X Jog Key Code (+)", p.xPlus, Kind::Integer},
-        {"txtJKZminus", "Z Jog Key Code (-)", p.zMinus, Kind::Integer},
-        {"txtJKZplus", "Z Jog Key Code (+)", p.zPlus, Kind::Integer},
-        {"txtJogTapSteps", "Jog Tap Steps", p.jogTapSteps, Kind::Integer},
-        {"txtEncoderTol", "Encoder Tolerance", p.encoderTolerance, Kind::Integer},
-        {"txtEncoderAddr", "Encoder Base Address", p.encoderAddress, Kind::Integer},
-        {"txtHomeSpeedpotSteps", "Spindle Speed Control Reset", p.homeSpeedPotSteps, Kind::Long},
-        {"txtChordsPerCircle", "# Chords per Circle", p.chords, Kind::Long},
-        {"txtMultiplexRes", "MultiPlex Resolution", p.multiplex, Kind::Integer},
-        {"txtToolsPerTurret", "# of Tools Per Turret", p.toolsPerTurret, Kind::Integer},
-        {"txtStepsPerToolStation", "Steps per Tool Station", p.stepsPerStation, Kind::Long},
-        {"txtStepsRevLock", "Reverse Lock Steps", p.stepsReverseLock, Kind::Long},
-        {"cmbToolChangeLockOutput", "Lock Tool Changer - Output", p.lockOutput, Kind::List},
-        {"cmbToolChangeInPosInput", "In-Position Status - Input", p.inPositionNumber, Kind::List},
-        {"txtTurretUnramped", "Turret Unramped Speed", p.turretUnramped, Kind::Long},
-        {"txtTurretSpeed", "Turret Ramped Speed", p.turretSpeed, Kind::Long},
-        {"txtTurretAccel", "Turret Accel", p.turretAccel, Kind::Long},
-        {"CmbCOMPort", "Com Port", p.spindlePort, Kind::Integer},
-        {"txtThrStr", "Threading Start Speed", p.threadingStartRpm, Kind::Integer},
-        {"txtGear", "Gear Selection", p.gearRpm, Kind::Long},
+    static const char* const delayOnBoxes[] = {"",
+                                               "txtDelayOn1",
+                                               "txtDelayOn2",
+                                               "txtDelayOn3",
+                                               "txtDelayOn4",
+                                               "txtDelayOn5",
+                                               "txtDelayOn6",
+                                               "txtDelayOn7",
+                                               "txtDelayOn8"};
+    static const char* const delayOffBoxes[] = {"",
+                                                "txtDelayOff1",
+                                                "txtDelayOff2",
+                                                "txtDelayOff3",
+                                                "txtDelayOff4",
+                                                "txtDelayOff5",
+                                                "txtDelayOff6",
+                                                "txtDelayOff7",
+                                                "txtDelayOff8"};
+    const auto caption = [](const char* text) { return QString::fromLatin1(text); };
+    std::vector<Field> fields = {
+        {"txtMachiningScale", caption("Machining Scale"), p.machiningScale, Kind::Decimal},
+        {"txtMachFeedScale", caption("Feed Rate Scale"), p.feedScale, Kind::Decimal},
+        {"txtBaseAddress", caption("Base Address"), p.baseAddress, Kind::Integer},
+        {"lstBAUDRate", caption("BAUD Rate"), p.baudRate, Kind::Long, false},
+        {"txtMU", caption("Max Unramped"), p.maxUnramped, Kind::Long},
+        {"txtRM", caption("Ramped Moves"), p.maxRamped, Kind::Long},
+        {"txtRS", caption("Ramp Speed"), p.rampSpeed, Kind::Long},
+        {"txtFastJS", caption("Fast Jog Speed"), p.fastJog, Kind::Long},
+        {"txtSlowJS", caption("Slow Jog Speed"), p.slowJog, Kind::Long},
+        {"txtSpindleEncRes", caption("Spindle Encoder Resolution"), p.spindleEncoder,
+         Kind::Integer},
+        {"txtXLSP", caption("X Lead Screw Pitch"), p.xPitch, Kind::Decimal},
+        {"txtZLSP", caption("Z Lead Screw Pitch"), p.zPitch, Kind::Decimal},
+        {"txtXLSPR", caption("X Logical Steps per Revolution"), p.xStepsRev, Kind::Integer},
+        {"txtZLSPR", caption("Z Logical Steps per Revolution"), p.zStepsRev, Kind::Integer},
+        {"txtXlimit", caption("X-Limit"), p.xLimit, Kind::Decimal},
+        {"txtZlimit", caption("Z-Limit"), p.zLimit, Kind::Decimal},
+        {"txtJKXminus", caption("X Jog Key Code (-)"), p.xMinus, Kind::Integer},
+        {"txtJKXplus", caption("X Jog Key Code (+)"), p.xPlus, Kind::Integer},
+        {"txtJKZminus", caption("Z Jog Key Code (-)"), p.zMinus, Kind::Integer},
+        {"txtJKZplus", caption("Z Jog Key Code (+)"), p.zPlus, Kind::Integer},
+        {"txtJogTapSteps", caption("Jog Tap Steps"), p.jogTapSteps, Kind::Integer},
+        {"txtjogres1", caption("Jog Res High"), p.jogRes[0], Kind::Decimal},
+        {"txtjogres2", caption("Jog Res Med-High"), p.jogRes[1], Kind::Decimal},
+        {"txtjogres3", caption("Jog Res Med-Low"), p.jogRes[2], Kind::Decimal},
+        {"txtjogres4", caption("Jog Res Low"), p.jogRes[3], Kind::Decimal},
+        {"txtXbacklash", caption("X-Backlash"), p.xBacklash, Kind::Decimal},
+        {"txtZbacklash", caption("Z-Backlash"), p.zBacklash, Kind::Decimal},
+        {"txtEncoderTol", caption("Encoder Tolerance"), p.encoderTolerance, Kind::Integer},
+        {"txtEncoderAddr", caption("Encoder Base Address"), p.encoderAddress, Kind::Integer},
+        {"txtHomeSpeedpotSteps", caption("Spindle Speed Control Reset"), p.homeSpeedPotSteps,
+         Kind::Long},
+        {"txtStepsPerDegRPM", caption("Steps per RPM"), p.stepsPerDegRpm, Kind::Decimal},
+        {"txtChordsPerCircle", caption("# Chords per Circle"), p.chords, Kind::Long},
+        {"txtMultiplexRes", caption("MultiPlex Resolution"), p.multiplex, Kind::Integer},
+        {"txtExtraCommDelay", caption("Extra Delay During Mach Moves"), p.extraDelay,
+         Kind::Decimal},
+        {"txtToolsPerTurret", caption("# of Tools Per Turret"), p.toolsPerTurret, Kind::Integer},
+        {"txtStepsPerToolStation", caption("Steps per Tool Station"), p.stepsPerStation,
+         Kind::Long},
+        {"txtStepsRevLock", caption("Reverse Lock Steps"), p.stepsReverseLock, Kind::Long},
+        {"cmbToolChangeLockOutput", caption("Lock Tool Changer - Output"), p.lockOutput,
+         Kind::List},
+        {"cmbToolChangeInPosInput", caption("In-Position Status - Input"), p.inPositionNumber,
+         Kind::List},
+        {"txtInPositionDelay", caption("Extra Delay after In-Position"), p.inPositionDelay,
+         Kind::Decimal},
+        {"txtTurretUnramped", caption("Turret Unramped Speed"), p.turretUnramped, Kind::Long},
+        {"txtTurretSpeed", caption("Turret Ramped Speed"), p.turretSpeed, Kind::Long},
+        {"txtTurretAccel", caption("Turret Accel"), p.turretAccel, Kind::Long},
+        {"CmbCOMPort", caption("Com Port"), p.spindlePort, Kind::Integer, false},
+        {"txtThrStr", caption("Threading Start Speed"), p.threadingStartRpm, Kind::Integer},
+        {"txtAcc", caption("Accel/Decel Time"), p.accelDecelTime, Kind::Decimal},
+        {"txtGear", caption("Gear Selection"), p.gearRpm, Kind::Long},
     };
+    for (size_t n = 1; n <= 8; ++n)
+        fields.push_back({delayOnBoxes[n], QStringLiteral("Output %1 Delay After On").arg(n),
+                          p.delayOn[n], Kind::Decimal});
+    for (size_t n = 1; n <= 8; ++n)
+        fields.push_back({delayOffBoxes[n], QStringLiteral("Output %1 Delay After Off").arg(n),
+                          p.delayOff[n], Kind::Decimal});
     for (const Field& f : fields) {
-        const bool fits = f.kind == Kind::Integer ? bool(ParameterText::toInteger(f.text))
-                          : f.kind == Kind::Long  ? bool(ParameterText::toLong(f.text))
-                                                  : bool(ParameterText::listInteger(f.text));
+        // A typed box is read as a whole: "0,5" would otherwise go in as 0 without a word.
+        if (f.typed && f.kind != Kind::List && !numericEntry(f.text))
+            return FieldProblem{f.control, notNumericMessage(f.caption, f.text)};
+        const bool fits = f.kind == Kind::Decimal   ? true
+                          : f.kind == Kind::Integer ? bool(ParameterText::toInteger(f.text))
+                          : f.kind == Kind::Long    ? bool(ParameterText::toLong(f.text))
+                                                    : bool(ParameterText::listInteger(f.text));
         if (fits)
             continue;
         const QString range = f.kind == Kind::Long ? QStringLiteral("-2147483648 to 2147483647")
@@ -333,9 +396,8 @@ std::optional<FieldProblem> checkParameterPage(const ParameterPage& p) {
             f.kind == Kind::List
                 ? QStringLiteral("is not a whole number from ") + range
                 : QStringLiteral("is too large. Enter a whole number from ") + range;
-        return FieldProblem{f.control, QString::fromLatin1(f.caption) + QStringLiteral(": \"") +
-                                           f.text + QStringLiteral("\" ") + what +
-                                           QLatin1Char('.')};
+        return FieldProblem{f.control, f.caption + QStringLiteral(": \"") + f.text +
+                                           QStringLiteral("\" ") + what + QLatin1Char('.')};
     }
     return std::nullopt;
 }

@@ -109,7 +109,7 @@ std::optional<QString> turretAccelText(int32_t value);
 QString jogResolutionText(const MachineSettings& settings, double inches, bool metric);
 double jogResolutionInches(const QString& text, bool metric);
 // A jog resolution box after the operator switches the units option, so that the box keeps
-// the same length.
+// the same length. These two leave a box that holds no number as it is.
 QString convertJogResolutionBox(const MachineSettings& settings, const QString& text,
                                 bool toMetric);
 // A limit position box after a switch of the units option, rounded as the stored lengths are.
@@ -132,6 +132,7 @@ struct FieldProblem {
     const char* control;
     QString message;
 };
-// The first box of the page, in tab order, whose number does not fit its setting or whose list
+// The first box of the page, in tab order, whose text is no number as a whole (every box the
+// operator types in; "0,5" among them), whose number does not fit its setting or whose list
 // text is no number; std::nullopt when every box converts.
 std::optional<FieldProblem> checkParameterPage(const ParameterPage& page);

@@ -7,8 +7,11 @@
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
 #include "settings/MessageTexts.h"
+#include "settings/NumberEntry.h"
 #include "settings/RunState.h"
 #include "settings/VbValue.h"
+
+#include <utility>
 
 namespace {
 constexpr int32_t kRx720Cap = 150000;
@@ -141,6 +144,20 @@ void DiagnosticsSession::Begin(DiagnosticsBoxes& b, DiagnosticsWindowView& view)
         s_.prompts.messageBox(QStringLiteral("The Speed Change must be more than 0 steps/sec."),
                               MsgButtons::OkOnly, MsgIcon::Exclamation,
                               QStringLiteral("Diagnostics"));
+        return;
+    }
+    // A box read only by its leading number ("0,25" as 0) would move the axes by other
+    // distances than typed: it is named, and nothing runs or is stored.
+    const std::pair<const char*, const QString*> boxes[] = {
+        {"X Unramped Distance", &b.xUnramped}, {"Z Unramped Distance", &b.zUnramped},
+        {"X Ramped Distance", &b.xRamped},     {"Z Ramped Distance", &b.zRamped},
+        {"Start Speed", &b.startSpeed},        {"Speed Change", &b.speedChange},
+        {"Acceleration", &b.acceleration},     {"Tolerance", &b.tolerance}};
+    for (const auto& [label, text] : boxes) {
+        if (numericEntry(*text))
+            continue;
+        s_.prompts.messageBox(notNumericMessage(QLatin1String(label), *text), MsgButtons::OkOnly,
+                              MsgIcon::Exclamation, QStringLiteral("Diagnostics"));
         return;
     }
 

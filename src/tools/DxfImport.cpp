@@ -13,6 +13,7 @@
 #include "settings/ErrorReporter.h"
 #include "settings/Helpers.h"
 #include "settings/MachineSettings.h"
+#include "settings/NumberEntry.h"
 #include "settings/PartSetup.h"
 #include "settings/ProgramText.h"
 #include "tools/DxfReader.h"
@@ -91,6 +92,14 @@ std::optional<QString> DxfImport::ConvertToGcode(const QString& feedText) {
     if (feedText.isEmpty()) {
         s_.prompts.messageBox(QStringLiteral("You must enter a Feedrate!"), MsgButtons::OkOnly,
                               MsgIcon::Critical, QStringLiteral("System Message"));
+        return std::nullopt;
+    }
+    // "0,5" is no feed of 0: a feed that is not a number as a whole is refused before anything
+    // is asked or written.
+    if (!numericEntry(feedText)) {
+        s_.prompts.messageBox(notNumericMessage(QStringLiteral("The Feedrate"), feedText),
+                              MsgButtons::OkOnly, MsgIcon::Critical,
+                              QStringLiteral("System Message"));
         return std::nullopt;
     }
     if (!drawing_)

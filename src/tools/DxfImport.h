@@ -82,7 +82,8 @@ public:
     bool OpenDrawing();
 
     // Convert to G-code with the feed-rate text (inches per minute). The written file's path, or
-    // std::nullopt when nothing was written (no feed rate, cancelled, overflow, write failure).
+    // std::nullopt when nothing was written (no feed rate or one that is no number as a whole,
+    // cancelled, overflow, write failure).
     std::optional<QString> ConvertToGcode(const QString& feedText);
 
     // The after-conversion dialog's OK: refits (and, when the path has a range in both axes,

@@ -9,6 +9,9 @@
 #include "wizards/ProgramEditor.h"
 #include "wizards/ToolingPorts.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace partsetup {
 
 namespace {
@@ -19,6 +22,19 @@ QString metaLength(float value) {
 
 void saveSetup(Context& c) {
     c.setup.SetupKVP(QStringLiteral("S"), c.settings.SetupFileName, QString());
+}
+
+// The first of the boxes, by its label, whose text is no number as a whole: the operator is told
+// and the dialog stores nothing.
+bool allNumbers(std::initializer_list<std::pair<const char*, const QString*>> boxes, Context& c) {
+    for (const auto& [label, text] : boxes) {
+        if (numericEntry(*text))
+            continue;
+        c.prompts.messageBox(notNumericMessage(QLatin1String(label), *text), MsgButtons::OkOnly,
+                             MsgIcon::Critical, QStringLiteral("System Message"));
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -53,6 +69,13 @@ bool AcceptMaterialSize(const MaterialSizeEntry& entry, int zOriginAtOpen, Conte
                              QStringLiteral("System Message"));
         return false;
     }
+    // A dimension that reads as a positive number only by its leading part ("12,5" as 12) is
+    // named rather than taken.
+    if (!allNumbers({{"Length (Z-axis)", &entry.length},
+                     {"Diameter (X-axis)", &entry.diameter},
+                     {"Inside Diameter", &entry.inside}},
+                    c))
+        return false;
     PartSetup& part = c.part;
     bool changed = length != part.PartDimZ || diameter != part.PartXDmr || inside != part.PartIDmr;
     part.ZOrigin = entry.originRight ? -1 : 1;
@@ -78,7 +101,9 @@ bool AcceptMaterialSize(const MaterialSizeEntry& entry, int zOriginAtOpen, Conte
     return true;
 }
 
-void AcceptToolStart(const ToolStartEntry& entry, Context& c) {
+bool AcceptToolStart(const ToolStartEntry& entry, Context& c) {
+    if (!allNumbers({{"X-Position", &entry.x}, {"Z-Position", &entry.z}}, c))
+        return false;
     const float x = entryValue(entry.x);
     const float z = entryValue(entry.z);
     PartSetup& part = c.part;
@@ -90,6 +115,7 @@ void AcceptToolStart(const ToolStartEntry& entry, Context& c) {
         writeMetaLines(c.editor, toolStartMetaLines(part));
     if (entry.saveValues)
         saveSetup(c);
+    return true;
 }
 
 } // namespace partsetup

@@ -43,9 +43,9 @@ QStringList materialSizeMetaLines(const MachineSettings& settings, const PartSet
 // The two lines of the tool start position.
 QStringList toolStartMetaLines(const PartSetup& part);
 
-// The Material Size Accept. False (and nothing stored) when the length or the outside diameter is
-// not a positive number; the operator has been told. zOriginAtOpen is the Z origin when the
-// dialog opened.
+// The Material Size Accept. False (and nothing stored) when a box is no number as a whole, or the
+// length or the outside diameter is not a positive number; the operator has been told.
+// zOriginAtOpen is the Z origin when the dialog opened.
 bool AcceptMaterialSize(const MaterialSizeEntry& entry, int zOriginAtOpen, Context& c);
 
 struct ToolStartEntry {
@@ -54,7 +54,8 @@ struct ToolStartEntry {
     bool saveValues = false;
     bool writeValues = false;
 };
-// The Tool Start Accept: every entry is taken, a text without a number as 0.
-void AcceptToolStart(const ToolStartEntry& entry, Context& c);
+// The Tool Start Accept: any number is taken (zero and negatives too); false (and nothing
+// stored or written) when a box is no number as a whole, which the operator has been told.
+bool AcceptToolStart(const ToolStartEntry& entry, Context& c);
 
 } // namespace partsetup

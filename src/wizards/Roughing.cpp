@@ -302,8 +302,8 @@ Result GenerateRoughingGCode(const Request& r, PreviewPicture& preview, Operator
             lowX = arcSweep->xAt(270);
             lowZ = r.geometry.centreZ;
         }
-        const bool crosses = r.external ? (std::min(r.startX, r.endX) < 0 || (dips && lowX <= 0))
-                                        : lowX <= 0;
+        const bool crosses =
+            r.external ? (std::min(r.startX, r.endX) < 0 || (dips && lowX <= 0)) : lowX <= 0;
         if (crosses) {
             const QString where = QStringLiteral("X ") + num(round4(lowX)) +
                                   QStringLiteral(" at Z ") + num(round4(lowZ));
@@ -331,13 +331,12 @@ Result GenerateRoughingGCode(const Request& r, PreviewPicture& preview, Operator
     if (arcSweep && r.convex) {
         const double z1 = r.startZ, x1 = r.startX, z2 = r.endZ, x2 = r.endX;
         const double chord = std::hypot(z2 - z1, x2 - x1);
-        const double h = std::sqrt(std::max(0.0, static_cast<double>(r.arcRadius) * r.arcRadius -
-                                                     chord * chord / 4));
+        const double h = std::sqrt(
+            std::max(0.0, static_cast<double>(r.arcRadius) * r.arcRadius - chord * chord / 4));
         const double nz = -(x2 - x1) / chord, nx = (z2 - z1) / chord;
         const double mz = (z1 + z2) / 2, mx = (x1 + x2) / 2;
         // The candidate on the same side of the chord as the centre the wizard chose.
-        const double sideOfChosen =
-            (arcSweep->centreZ - mz) * nz + (arcSweep->centreX - mx) * nx;
+        const double sideOfChosen = (arcSweep->centreZ - mz) * nz + (arcSweep->centreX - mx) * nx;
         const double sign = sideOfChosen >= 0 ? 1.0 : -1.0;
         ArcSweep exact = *arcSweep;
         exact.centreZ = mz + sign * h * nz;
@@ -458,9 +457,15 @@ Result GenerateRoughingGCode(const Request& r, PreviewPicture& preview, Operator
     };
 
     bool fault = false;
+    // Where a level meets the clearance line. On a taper that line goes on past the profile's
+    // ends, and a level at the finishing limit, rounded to four decimals, or the stock's own X
+    // when the clearance is wider than the taper's X span, meets it only there: each level ends
+    // within the profile's Z range.
+    const float zLow = std::min(r.startZ, r.endZ);
+    const float zHigh = std::max(r.startZ, r.endZ);
     const auto levelZ = [&](float x) -> float {
         if (!r.arc)
-            return round4((d * C + x - r.startX) / slope + r.startZ);
+            return std::clamp(round4((d * C + x - r.startX) / slope + r.startZ), zLow, zHigh);
         const float z = GetArcZIntercept(r.geometry.centreZ, r.geometry.centreX, r.arcRadius, d, x,
                                          r.convex, C, Z2, stockZ);
         if (!std::isfinite(z)) {
@@ -508,10 +513,19 @@ Result GenerateRoughingGCode(const Request& r, PreviewPicture& preview, Operator
     const QString finish = feedWord(r.feedFinish, r.millimetres);
     out << QString() << QStringLiteral("/ Perform first finishing pass");
     if (!r.arc) {
-        const float XF = X2 - d * C;
+        // A clearance wider than the taper's X span puts the whole clearance line off the stock
+        // (inside a bore it would reach the centre line and the far wall): the pass keeps to the
+        // stock's X there.
+        float XF = X2 - d * C;
+        if (d == -1 ? XF > X1 : XF < X1)
+            XF = X1;
         move(QStringLiteral("G1 X") + num(XF), XF, static_cast<float>(at.y()), true, false);
         if (Zs != Z2)
             move(QStringLiteral("G1 Z") + num(Z2), XF, Z2, true, false);
+        // The pass follows the clearance line up to the stock's X. A taper whose X span is no
+        // more than the clearance has that line off the stock all along, meeting X1 only beyond
+        // the profile's end: the pass then stays on the stock's X, within the profile's Z range
+        // (levelZ), and cuts nothing.
         const float zf = levelZ(X1);
         move(QStringLiteral("G1 X") + num(X1) + QStringLiteral(" Z") + num(zf), X1, zf, true,
              false);
@@ -544,8 +558,8 @@ Result GenerateRoughingGCode(const Request& r, PreviewPicture& preview, Operator
             out << QStringLiteral("G1 X") + num(r.startX) << QStringLiteral("G1 Z") + num(r.startZ);
         } else {
             const float clear = r.external ? stockX + retract : inBore(stockX, retract);
-            out << QStringLiteral("G1 X") + num(clear)
-                << QStringLiteral("G1 Z") + num(r.startZ) << QStringLiteral("G1 X") + num(r.startX);
+            out << QStringLiteral("G1 X") + num(clear) << QStringLiteral("G1 Z") + num(r.startZ)
+                << QStringLiteral("G1 X") + num(r.startX);
         }
         const QString direction = GetArcDirection(r.startZ, r.startX, r.endZ, r.endX,
                                                   r.geometry.centreZ, r.geometry.centreX);
@@ -568,15 +582,15 @@ Result GenerateRoughingGCode(const Request& r, PreviewPicture& preview, Operator
     if (r.external) {
         out << QStringLiteral("M25");
     } else {
-        // Out of a bore: in, clear of its narrowest part between the tool and the mouth, out past
-        // the face, and only then to the start, Z first.
+        // Out of a bore: in, clear of its narrowest part between the tool and the mouth, out to
+        // the face and its clearance (no move of the program goes farther from the profile's Z
+        // range), and only then to the start, Z first.
         const bool endsAtP2 = !r.arc && r.bidirectional;
         const float lastX = r.arc ? r.endX : endsAtP2 ? X2 : X1;
         const float lastZ = r.arc ? r.endZ : endsAtP2 ? Z2 : Z1;
         const float narrowest = lastZ == zMouth ? lastX : stockX;
         out << QStringLiteral("G0 X") + num(inBore(narrowest, retract))
-            << QStringLiteral("G0 Z") + num(std::max(zMouth, Zs) + retract)
-            << QStringLiteral("M25 Z X");
+            << QStringLiteral("G0 Z") + num(std::max(zMouth, Zs) + C) << QStringLiteral("M25 Z X");
     }
     result.program = joinCrLf(out);
     return result;

@@ -14,6 +14,7 @@
 #include "wizards/EntryText.h"
 #include "wizards/ToolingPorts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <QStringList>
 
@@ -57,7 +58,14 @@ float lengthValue(const QString& text) {
 }
 
 QString reformatLength(const QString& text, const QString& pattern) {
+    if (!numericEntry(text))
+        return text;
     return formatNumber(lengthValue(text), pattern);
+}
+
+QString lengthColumnName(int column) {
+    static const char* const names[] = {"Radius", "X-Offset", "Z-Offset"};
+    return QLatin1String(names[std::clamp(column, 0, 2)]);
 }
 
 bool toolDefined(const ToolTable& tools, int tool) {

@@ -42,10 +42,14 @@ WorkingCopy LoadToolTable(const ToolTable& tools, const MachineState& machine);
 
 // "#0.0000" in inches, "##0.000" in millimetres.
 QString lengthPattern(const MachineSettings& settings);
-// A number box's value: its number, 0 when its text is not one.
+// A number box's value: its number, 0 when its text is not one (the window refuses such a box
+// before it reads the rows back).
 float lengthValue(const QString& text);
-// A number box's text after it loses the focus: its number in the pattern, 0 when it is none.
+// A number box's text after it loses the focus: its number in the pattern; a text that is no
+// number stays as typed, for the refusal to name.
 QString reformatLength(const QString& text, const QString& pattern);
+// The header's name of a number column: 0 "Radius", 1 "X-Offset", 2 "Z-Offset".
+QString lengthColumnName(int column);
 
 // A tool the setup file has to keep: a name, a picture or any offset or radius other than 0. A
 // touched-off tool whose offsets are all negative counts as well.

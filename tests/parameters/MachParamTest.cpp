@@ -364,6 +364,90 @@ TEST(MachParam, AcceptNamesABoxThatDoesNotFitAndStaysOpen) {
     EXPECT_FALSE(d.isVisible());
 }
 
+// A number typed with a decimal comma (or anything else that is no number as a whole) is not
+// read as its leading number: Accept and Save name the box, keep the dialog open on its tab and
+// store and write nothing; leaving a jog box or switching units keeps the text for that.
+TEST(MachParam, ABoxThatIsNoNumberAsAWholeIsNamedAndNothingIsStoredOrSaved) {
+    struct Case {
+        const char* box;
+        const char* named;
+        int tab;
+    };
+    const Case cases[] = {
+        {"txtXbacklash", "X-Backlash", 6},
+        {"txtMachFeedScale", "Feed Rate Scale", 0},
+        {"txtMachiningScale", "Machining Scale", 0},
+        {"txtXLSP", "X Lead Screw Pitch", 3},
+        {"txtZlimit", "Z-Limit", 4},
+        {"txtjogres2", "Jog Res Med-High", 5},
+        {"txtXLSPR", "X Logical Steps per Revolution", 3},
+        {"txtStepsPerDegRPM", "Steps per RPM", 7},
+        {"txtExtraCommDelay", "Extra Delay During Mach Moves", 7},
+        {"txtInPositionDelay", "Extra Delay after In-Position", 8},
+        {"txtMU", "Max Unramped", 2},
+        {"txtDelayOff3", "Output 3 Delay After Off", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        DialogRig r;
+        r.link.RX720InUse = 1;
+        r.settings.CardType = QStringLiteral("RX720");
+        r.settings.XBacklash = 0.002f;
+        r.settings.MachiningFeedScale = 1;
+        // Every box of the table enabled: a Z limit sensor, an AC motor changer, a spindle axis.
+        r.settings.ZLimitDir = 1;
+        r.settings.Axis3Type = 2;
+        r.settings.Axis4Type = 2;
+        r.setupFile.SetupKVP(QStringLiteral("S"), QStringLiteral("lathe.kvs"), QString());
+        r.settings.ParametersChanged = 0;
+        const QByteArray saved =
+            fileBytes(r.setupFile.setupFilePath(QStringLiteral("lathe.kvs"), QString()));
+        machParam& d = r.open();
+        const MachineSettings before = r.settings; // with the defaults the opening writes back
+        d.show();
+        QApplication::setActiveWindow(&d);
+        r.dialog->tabs()->setCurrentIndex(c.tab);
+        QLineEdit* box = r.w<QLineEdit>(c.box);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("0,5"));
+        // Leaving the box, and a switch of units, keep what was typed.
+        r.w<QWidget>("cmdGlobalApply")->setFocus();
+        r.click("optUnitsMetric");
+        r.click("optUnitsInch");
+        EXPECT_EQ(box->text(), QStringLiteral("0,5"));
+        r.dialog->tabs()->setCurrentIndex(1);
+        for (const char* button : {"cmdGlobalApply", "cmdGlobalSave"}) {
+            r.prompts.boxes.clear();
+            QTest::mouseClick(r.w<QPushButton>(button), Qt::LeftButton);
+            ASSERT_EQ(r.prompts.boxes.size(), 1u) << button;
+            EXPECT_EQ(r.prompts.boxes[0].text,
+                      QLatin1String(c.named) +
+                          QStringLiteral(" is required and must be numeric: \"0,5\" is not a "
+                                         "number (the decimal point is \".\")."));
+            EXPECT_EQ(r.prompts.boxes[0].title, QStringLiteral("System Message"));
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(r.dialog->tabs()->currentIndex(), c.tab);
+            EXPECT_EQ(QApplication::focusWidget(), box);
+        }
+        EXPECT_EQ(r.settings.XBacklash, before.XBacklash);
+        EXPECT_EQ(r.settings.MachiningFeedScale, before.MachiningFeedScale);
+        EXPECT_EQ(r.settings.XScrewPitch, before.XScrewPitch);
+        EXPECT_EQ(r.settings.XStepsInRev, before.XStepsInRev);
+        EXPECT_EQ(r.settings.DelayAfterOff[3], before.DelayAfterOff[3]);
+        EXPECT_EQ(r.settings.MaximumUnrampedSpeed, before.MaximumUnrampedSpeed);
+        EXPECT_EQ(r.settings.ParametersChanged, 0);
+        EXPECT_EQ(fileBytes(r.setupFile.setupFilePath(QStringLiteral("lathe.kvs"), QString())),
+                  saved);
+        // Put right, the box is read with its point.
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("0.5"));
+        r.prompts.boxes.clear();
+        r.click("cmdGlobalApply");
+        EXPECT_FALSE(d.isVisible());
+    }
+}
+
 namespace {
 // The dialog with the real page actions: detection over links that answer where a test says,
 // and the key assignment window.

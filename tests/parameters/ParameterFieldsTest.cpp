@@ -243,10 +243,34 @@ TEST(CheckParameterPage, NamesTheFirstBoxThatCannotBecomeItsSetting) {
         EXPECT_STREQ(problem->control, c.control);
         EXPECT_TRUE(problem->message.contains(c.text)) << problem->message.toStdString();
     }
-    // Text without a number reads as 0, as the boxes always have.
-    ParameterPage words = r.page;
-    words.maxRamped = QStringLiteral("fast");
-    EXPECT_EQ(checkParameterPage(words), std::nullopt);
+    // A typed box is read as a whole: text that is no number, or a number with a decimal
+    // comma, is named instead of being read as its leading number. The lists the operator only
+    // picks from are left to their own reading.
+    const Case notNumbers[] = {
+        {&ParameterPage::maxRamped, QStringLiteral("fast"), "txtRM"},
+        {&ParameterPage::xBacklash, QStringLiteral("0,0025"), "txtXbacklash"},
+        {&ParameterPage::feedScale, QStringLiteral("0,5"), "txtMachFeedScale"},
+        {&ParameterPage::xPitch, QStringLiteral(""), "txtXLSP"},
+        {&ParameterPage::extraDelay, QStringLiteral("0.1s"), "txtExtraCommDelay"},
+    };
+    for (const Case& c : notNumbers) {
+        ParameterPage page = r.page;
+        page.*c.box = c.text;
+        const std::optional<FieldProblem> problem = checkParameterPage(page);
+        ASSERT_TRUE(problem) << c.control;
+        EXPECT_STREQ(problem->control, c.control);
+        EXPECT_TRUE(problem->message.contains(QLatin1String("is required and must be numeric")))
+            << problem->message.toStdString();
+    }
+    ParameterPage delays = r.page;
+    delays.delayOn[8] = QStringLiteral("1,5");
+    ASSERT_TRUE(checkParameterPage(delays));
+    EXPECT_STREQ(checkParameterPage(delays)->control, "txtDelayOn8");
+    ParameterPage spaced = r.page;
+    spaced.xBacklash = QStringLiteral(" 0.0025 ");
+    spaced.encoderAddress = QStringLiteral("&H300");
+    spaced.spindlePort.clear(); // no serial port present
+    EXPECT_EQ(checkParameterPage(spaced), std::nullopt);
 }
 
 TEST(ComPorts, APortTheSettingsMapToAnExistingDeviceIsListed) {

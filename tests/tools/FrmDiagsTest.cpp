@@ -112,6 +112,39 @@ TEST(FrmDiags, TheRaisedStartSpeedShowsWithItsMessage) {
     EXPECT_EQ(m.text("txtDiagStartSpd"), QStringLiteral("700"));
 }
 
+// A distance, speed or tolerance typed with a decimal comma would run the axes by its leading
+// number: Begin names the box, moves nothing and stores nothing.
+TEST(FrmDiags, ABoxThatIsNoNumberAsAWholeIsNamedAndNothingRuns) {
+    const struct {
+        const char* box;
+        const char* named;
+    } cases[] = {{"txtDiagXDis", "X Unramped Distance"},
+                 {"txtRampedZDist", "Z Ramped Distance"},
+                 {"txtDiagStartSpd", "Start Speed"},
+                 {"txtDiagToler", "Tolerance"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.box);
+        DiagsWindowRig m;
+        m.open();
+        const MachineSettings before = m.r.sys.Settings;
+        QLineEdit* box = m.child<QLineEdit>(k.box);
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("0,5"));
+        m.child<QPushButton>("cmdBegin")->click();
+        ASSERT_EQ(m.r.prompts.boxes.size(), 1u);
+        EXPECT_EQ(m.r.prompts.boxes[0].text,
+                  QLatin1String(k.named) +
+                      QStringLiteral(" is required and must be numeric: \"0,5\" is not a number "
+                                     "(the decimal point is \".\")."));
+        EXPECT_EQ(m.r.machine.moves, 0);
+        EXPECT_EQ(m.r.sys.Settings.XDistUnramped, before.XDistUnramped);
+        EXPECT_EQ(m.r.sys.Settings.ZDistRamped, before.ZDistRamped);
+        EXPECT_EQ(m.r.sys.Settings.Tolerance, before.Tolerance);
+        EXPECT_EQ(m.r.sys.Settings.DiagStartSpeed, before.DiagStartSpeed);
+        EXPECT_TRUE(m.child<QPushButton>("cmdBegin")->isEnabled());
+    }
+}
+
 // Begin runs the test: every entry shows in the message window as it is written, a key pauses
 // the test, the results window follows, and Show Last brings the text back.
 TEST(FrmDiags, BeginShowsTheLogAndAKeyPausesTheTest) {

@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -624,6 +625,46 @@ TEST(frmDXF, ImportConvertAutoLoadAndRunInGraphicMode) {
     EXPECT_TRUE(r.prompts.boxes[0].text.startsWith(QLatin1String("End of Program.")))
         << r.prompts.boxes[0].text.toStdString();
     EXPECT_EQ(r.state.Part.ProgramTested, 1);
+}
+
+// A feed typed with a decimal comma is no number: the conversion names the field before it
+// asks where to save, and no program is written (it was an F word of 0).
+TEST(frmDXF, AFeedThatIsNoNumberIsNamedAndNothingIsWritten) {
+    for (const char* typed : {"0,5", "10 ipm"}) {
+        SCOPED_TRACE(typed);
+        DxfWindowRig r;
+        const QString cnc = r.home.file(QStringLiteral("CNC/shaft.cnc"));
+        r.dialog.answer(r.drawing("worked_example.dxf", QStringLiteral("shaft.dxf")));
+        r.dialog.answer(cnc); // taken only if the conversion went on
+        // Were the conversion to go on, its after-conversion dialog is closed (for this test
+        // only) so that the test ends and says what went wrong.
+        QTimer closeAfterConversion;
+        closeAfterConversion.setInterval(5);
+        QObject::connect(&closeAfterConversion, &QTimer::timeout, [] {
+            if (auto* f = qobject_cast<frmDXFfinal*>(QApplication::activeModalWidget()))
+                f->close();
+        });
+        closeAfterConversion.start();
+        bool stayedOpen = false;
+        onModal<frmDXF>([&](frmDXF* d) {
+            d->txtDXFfeedRate->setFocus();
+            d->txtDXFfeedRate->selectAll();
+            QTest::keyClicks(d->txtDXFfeedRate, QLatin1String(typed));
+            QTest::mouseClick(d->cmdGenGcode, Qt::LeftButton);
+            stayedOpen = d->isVisible();
+            d->close();
+        });
+        r.action("mnuFileImportDXF")->trigger();
+        EXPECT_TRUE(stayedOpen);
+        ASSERT_EQ(r.prompts.boxes.size(), 1u);
+        EXPECT_EQ(r.prompts.boxes[0].text,
+                  QStringLiteral("The Feedrate is required and must be numeric: \"") +
+                      QLatin1String(typed) +
+                      QStringLiteral("\" is not a number (the decimal point is \".\")."));
+        EXPECT_EQ(r.prompts.boxes[0].title, QStringLiteral("System Message"));
+        EXPECT_EQ(r.dialog.requests.size(), 1u); // the drawing's, no save dialog
+        EXPECT_FALSE(QFileInfo::exists(cnc));
+    }
 }
 
 // A drawing in metres, converted through the window on the shipped inch set-up: the program

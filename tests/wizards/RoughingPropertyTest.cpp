@@ -7,6 +7,9 @@
 //   the last cut back to the tool start never cross the finished part;
 // - no move goes below the centre line, no line fails the syntax check, and the run ends with
 //   the one "End of Program." box;
+// - no move of the program (from its initial cutting position to its return to the tool start)
+//   leaves the profile's Z range, widened to an extension of the cuts, by more than the
+//   finishing clearance;
 // - an input that cannot be made (entries out of range, a radius too small, a face or a
 //   cylinder, a profile at or below the centre line, a convex arc that bulges back along Z
 //   beyond an end) gives a message and no program.
@@ -20,7 +23,8 @@
 // itself out of the part under the chord. Tool starts are where a machinist puts them: past the
 // face and past the arc's own reach in Z, and for external work outside the stock.
 //
-// CORVANE_ROUGHING_CASES sets the number of cases (the default suits CI); the seed is fixed.
+// CORVANE_ROUGHING_CASES sets the number of cases (the default suits CI) and
+// CORVANE_ROUGHING_SEED the seed (fixed at 43 unless set).
 #include "engine/EngineRig.h"
 #include "TestDoubles.h"
 #include "wizards/forms/frmTapering.h"
@@ -134,6 +138,15 @@ struct Profile {
             v = path.centre.x + (highest ? path.radius : -path.radius);
         return v;
     }
+    // The Z the profile reaches: its ends, and beyond them an arc that turns back along Z.
+    std::pair<double, double> zExtent() const {
+        double lo = zlo, hi = zhi;
+        if (arc && path.inside(0))
+            hi = std::max(hi, path.centre.z + path.radius);
+        if (arc && path.inside(180))
+            lo = std::min(lo, path.centre.z - path.radius);
+        return {lo, hi};
+    }
     // Whether the profile is one X for each Z: not an arc that turns back along Z.
     bool alongZ() const { return !arc || (!path.inside(0) && !path.inside(180)); }
     // How far an arc that turns back along Z reaches beyond its farther end in Z (0 otherwise).
@@ -236,13 +249,12 @@ Region finishedPart(const Profile& pr) {
             return e.shoulder && p.z < pr.zlo && side * (p.x - e.shoulderX) > 0;
         };
     } else {
-        const bool bulges =
-            side * (pr.path.centre.x - pr.chordXAt(pr.path.centre.z)) > 0;
+        const bool bulges = side * (pr.path.centre.x - pr.chordXAt(pr.path.centre.z)) > 0;
         r.contains = [&pr, e, side, bulges](P p) {
-            const bool underChord = p.z >= pr.zlo && p.z <= pr.zhi
-                                        ? side * (p.x - pr.chordXAt(p.z)) > 0
-                                        : e.shoulder && p.z < pr.zlo &&
-                                              side * (p.x - e.shoulderX) > 0;
+            const bool underChord =
+                p.z >= pr.zlo && p.z <= pr.zhi
+                    ? side * (p.x - pr.chordXAt(p.z)) > 0
+                    : e.shoulder && p.z < pr.zlo && side * (p.x - e.shoulderX) > 0;
             return bulges ? underChord || pr.inSegment(p) : underChord && !pr.inSegment(p);
         };
     }
@@ -329,7 +341,9 @@ struct Entries {
                    "%1, %2 %3, %4 mode: start Z %5 X %6, end Z %7 X %8, radius %9, depth %10, "
                    "clearance %11, feeds %12/%13, %14%15; tool start X %16 Z %17")
             .arg(millimetres ? "mm" : "inch", external ? "external" : "internal",
-                 kind == 0 ? "taper" : kind == 1 ? "convex arc" : "concave arc",
+                 kind == 0   ? "taper"
+                 : kind == 1 ? "convex arc"
+                             : "concave arc",
                  diameters ? "diameters" : "X values", startZ, startX, endZ, endX, radius)
             .arg(depth, clearance, feedRough, feedFinish,
                  bidirectional ? "bidirectional" : "unidirectional",
@@ -357,7 +371,6 @@ struct Meaning {
     // Not drawn: on a knife edge of a rule (a float's width).
     bool ambiguous = false;
     bool turnsBack = false; // an arc that reaches beyond its ends in Z
-
 };
 
 Meaning meaningOf(const Entries& e) {
@@ -414,8 +427,8 @@ Meaning meaningOf(const Entries& e) {
     const bool dips = pr.arc && pr.path.inside(270);
     if (std::fabs(low) < 2e-4 * scale && (dips || !e.external))
         m.ambiguous = true;
-    const bool below = e.external ? (std::min(pr.start.x, pr.end.x) < 0 || (dips && low <= 0))
-                                  : low <= 0;
+    const bool below =
+        e.external ? (std::min(pr.start.x, pr.end.x) < 0 || (dips && low <= 0)) : low <= 0;
     if (below) {
         m.expect = Expect::BelowCentreRefused;
         return m;
@@ -464,6 +477,9 @@ Entries drawOnce(Random& rnd) {
     double xa = s * rnd.range(0.03, 1.2), xb = s * rnd.range(0.03, 1.2);
     if (std::fabs(xa - xb) < 0.01 * s)
         xb = xa + (rnd.chance(0.5) ? 1 : -1) * s * rnd.range(0.01, 0.3);
+    // Now and then nearly a cylinder: an X span of a few units of the last place typed.
+    if (rnd.chance(0.1))
+        xb = xa + (rnd.chance(0.5) ? 1 : -1) * s * rnd.logRange(2e-4, 0.01);
     if (e.external && rnd.chance(0.1))
         (xa < xb ? xa : xb) = 0; // turned to the centre
     double za = z0, zb = z0 - length;
@@ -529,12 +545,18 @@ Entries drawOnce(Random& rnd) {
     }
     const int levels = rnd.below(21);
     const double unit = std::pow(10.0, -decimals);
-    const int clearanceKind = rnd.below(5);
-    const double ratio = clearanceKind == 2 ? rnd.range(0.97, 0.999)
+    const int clearanceKind = rnd.below(6);
+    const double ratio = clearanceKind == 2   ? rnd.range(0.97, 0.999)
                          : clearanceKind >= 3 ? rnd.range(0.05, 0.9)
                                               : 0;
-    const double depth = std::max(span / (levels + ratio + 0.5), 3 * unit);
+    double depth = std::max(span / (levels + ratio + 0.5), 3 * unit);
     double clearance = clearanceKind == 0 ? 0 : clearanceKind == 1 ? unit : ratio * depth;
+    if (clearanceKind == 5) {
+        // A clearance as wide as the whole span or wider: no roughing level, and the finishing
+        // pass's clearance line stays off the stock all along.
+        clearance = std::max(span * rnd.logRange(1, 30), unit);
+        depth = clearance * rnd.range(1.05, 3) + unit;
+    }
     e.depth = fixed(depth, decimals);
     e.clearance = fixed(clearance, decimals);
     if (typed(e.clearance) >= typed(e.depth))
@@ -584,8 +606,7 @@ Entries drawOnce(Random& rnd) {
     e.toolStartZ = faceZ + s * rnd.range(0.02, 0.5);
     const double outside =
         meant.expect == Expect::Runs ? pr.extremeX(true) : std::max({xa, xb, 0.0});
-    e.toolStartX = e.external ? outside + s * rnd.range(0.02, 0.5)
-                              : s * rnd.range(0, 1.5);
+    e.toolStartX = e.external ? outside + s * rnd.range(0.02, 0.5) : s * rnd.range(0, 1.5);
     return e;
 }
 
@@ -608,7 +629,9 @@ struct Rig {
 
     QString before; // the program shown before the last Compute
 
-    template <typename T> T* child(const char* name) { return w.findChild<T*>(QLatin1String(name)); }
+    template <typename T> T* child(const char* name) {
+        return w.findChild<T*>(QLatin1String(name));
+    }
     void type(const char* name, const QString& text) {
         QLineEdit* box = child<QLineEdit>(name);
         box->selectAll();
@@ -619,7 +642,8 @@ struct Rig {
     void click(const char* name) {
         QAbstractButton* b = child<QAbstractButton>(name);
         const bool mark = qobject_cast<QPushButton*>(b) == nullptr;
-        QTest::mouseClick(b, Qt::LeftButton, {}, mark ? QPoint(6, b->height() / 2) : b->rect().center());
+        QTest::mouseClick(b, Qt::LeftButton, {},
+                          mark ? QPoint(6, b->height() / 2) : b->rect().center());
     }
     void tick(const char* name, bool on) {
         if (child<QCheckBox>(name)->isChecked() != on)
@@ -775,13 +799,16 @@ void checkCase(Rig& rig, const Entries& e, Tally& tally) {
             if (!line.startsWith(QLatin1Char('G')) || line.startsWith(QLatin1String("G9")) ||
                 line.startsWith(QLatin1String("G7")))
                 continue;
-            for (const QString& word : line.section(QLatin1Char('/'), 0, 0).split(QLatin1Char(' '))) {
+            for (const QString& word :
+                 line.section(QLatin1Char('/'), 0, 0).split(QLatin1Char(' '))) {
                 if (word.startsWith(QLatin1Char('X')))
                     at.x = word.mid(1).toDouble();
                 else if (word.startsWith(QLatin1Char('Z')))
                     at.z = word.mid(1).toDouble();
             }
-            while (seen < moves.size() && distance(moves[seen].to, at) > 1e-5 * std::max(1.0, std::fabs(at.x) + std::fabs(at.z)))
+            while (seen < moves.size() &&
+                   distance(moves[seen].to, at) >
+                       1e-5 * std::max(1.0, std::fabs(at.x) + std::fabs(at.z)))
                 ++seen;
             if (seen == moves.size()) {
                 tally.fault("a programmed move is missing from the run", e, line, program);
@@ -793,6 +820,48 @@ void checkCase(Rig& rig, const Entries& e, Tally& tally) {
     const Profile& pr = meant.profile;
     const double s = e.millimetres ? 25.4 : 1;
     const double tolerance = 0.0005 * s;
+
+    // Every move of the program stays within the profile's Z range and the clearance; the tool
+    // start is the machinist's, so the way from it and back to it is not the program's.
+    {
+        auto [zFrom, zTo] = pr.zExtent();
+        if (e.extend) {
+            zFrom = std::min(zFrom, typed(e.extendZ));
+            zTo = std::max(zTo, typed(e.extendZ));
+        }
+        // A straight move's ends are the program's numbers as single precision; an arc is run
+        // as chords about a centre the interpreter works out in single precision, so it gets
+        // the width the part check allows.
+        const double straightWidth = 1e-5 * s;
+        const QStringList programLines = program.split(QStringLiteral("\r\n"));
+        int initial = 0;
+        for (int n = 0; n < programLines.size() && initial == 0; ++n) {
+            if (programLines[n].contains(QLatin1String("/ Move to initial cutting position")))
+                initial = n + 1;
+        }
+        for (size_t i = 1; i < moves.size(); ++i) {
+            const int line = moves[i].line;
+            if (line < initial || line < 1 || line > programLines.size() ||
+                programLines[line - 1].startsWith(QLatin1String("M25")))
+                continue;
+            const double z = moves[i].to.z;
+            const double beyond = std::max(zFrom - z, z - zTo);
+            const bool arc = moves[i].gcode == 2 || moves[i].gcode == 3;
+            if (beyond > typed(e.clearance) + (arc ? tolerance : straightWidth)) {
+                tally.fault("a move leaves the profile's Z range by more than the clearance", e,
+                            QStringLiteral("line %1 \"%2\" to X %3 Z %4, %5 beyond Z %6 to %7")
+                                .arg(line)
+                                .arg(programLines[line - 1])
+                                .arg(moves[i].to.x)
+                                .arg(z)
+                                .arg(beyond)
+                                .arg(zFrom)
+                                .arg(zTo),
+                            program);
+                return;
+            }
+        }
+    }
     const Region finished = finishedPart(pr);
     const Region stock = stockPart(pr);
     const QStringList lines = program.split(QStringLiteral("\r\n"));
@@ -816,7 +885,10 @@ void checkCase(Rig& rig, const Entries& e, Tally& tally) {
                                   .arg(a.z)
                                   .arg(b.x)
                                   .arg(b.z);
-        if (b.x < -1e-6 * s) {
+        // An arc is run as chords about a centre worked out in single precision: one that ends
+        // on the centre line may cross it by that width.
+        const bool arcMove = moves[i].gcode == 2 || moves[i].gcode == 3;
+        if (b.x < -(arcMove ? 1e-5 : 1e-6) * s) {
             tally.fault("path below the centre line", e, where, program);
             faulted = true;
         } else if (i < firstCut) {
@@ -826,10 +898,9 @@ void checkCase(Rig& rig, const Entries& e, Tally& tally) {
                 faulted = true;
             }
         } else if (auto hit = finished.deeperThan(a, b, i > lastCut ? 1e-5 * s : tolerance)) {
-            const std::string kind =
-                i > lastCut ? "return to start crosses the part"
-                            : "path enters the finished part (" + sectionOf(lines, moves[i].line) +
-                                  ")";
+            const std::string kind = i > lastCut ? "return to start crosses the part"
+                                                 : "path enters the finished part (" +
+                                                       sectionOf(lines, moves[i].line) + ")";
             tally.fault(kind, e, where + QStringLiteral(", %1 deep").arg(hit->second), program);
             faulted = true;
         }
@@ -848,8 +919,9 @@ std::vector<Entries> extremeEntries() {
     const auto entries = [](bool millimetres, bool external, int kind, bool diameters,
                             const char* startZ, const char* endZ, const char* startX,
                             const char* endX, const char* radius, const char* depth,
-                            const char* clearance) {
+                            const char* clearance, bool bidirectional = false) {
         Entries e;
+        e.bidirectional = bidirectional;
         e.millimetres = millimetres;
         e.external = external;
         e.kind = kind;
@@ -880,7 +952,20 @@ std::vector<Entries> extremeEntries() {
         entries(true, true, 1, true, "-0.0017", "-25.4013", "12.7003", "50.8007", "40", "0.5",
                 "0.05"),
         entries(false, true, 2, false, "0", "-0.07", "0.09", "0.02", "0.2", "0.003", "0.001"),
+        // Tapers whose X span is smaller than the clearance, down to a thousandth of a degree:
+        // the finishing pass's clearance line meets the stock only far beyond the face.
+        entries(true, true, 0, false, "0", "-60", "15", "15.02", "0", "0.8", "0.3", true),
+        entries(false, true, 0, false, "0", "-2", "0.5", "0.501", "0", "0.02", "0.01"),
+        entries(false, false, 0, false, "0", "-2", "0.5", "0.501", "0", "0.02", "0.01"),
+        entries(false, true, 0, false, "0", "-10", "0.5", "0.500175", "0", "0.01", "0.003"),
+        entries(true, true, 0, false, "0", "-10", "0.5", "0.500175", "0", "0.2", "0.08", true),
     };
+}
+
+uint32_t seed() {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("CORVANE_ROUGHING_SEED", &ok);
+    return ok ? static_cast<uint32_t>(n) : 43u;
 }
 
 int caseCount() {
@@ -891,7 +976,7 @@ int caseCount() {
 
 TEST(RoughingProperty, RandomProgramsStayOutOfThePartAndImpossibleOnesAreRefused) {
     Rig rig;
-    Random rnd(43);
+    Random rnd(seed());
     Tally tally;
     for (const Entries& e : extremeEntries()) {
         const int runs = tally.counts["runs and passes the checker"];

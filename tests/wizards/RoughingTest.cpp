@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -239,6 +240,73 @@ TEST(RoughingProgram, NoRoughingLevelWhenTheSpanIsWithinOneDepth) {
     EXPECT_FALSE(text.contains(QStringLiteral("F50")));
 }
 
+// A taper whose X span is no more than the finishing clearance: its clearance line meets the
+// stock's X only far beyond the face (837 mm for the first case), so the first finishing pass
+// stays on the stock's X within the profile's Z range. Every Z the program moves to, from its
+// initial cutting position to the return, stays within that range and the clearance.
+TEST(RoughingProgram, TapersNarrowerThanTheClearanceStayWithinTheirZRange) {
+    struct Case {
+        const char* name;
+        bool millimetres, external, bidirectional;
+        float sx, sz, ex, ez, depth, clearance;
+        const char* firstFinishEnd;
+    };
+    const Case cases[] = {
+        {"mm, 0.02 over 60", true, true, true, 15, 0, 15.02f, -60, 0.8f, 0.3f,
+         "G1 X15.02 Z0\r\n"},
+        {"inch, 0.001 over 2", false, true, false, 0.5f, 0, 0.501f, -2, 0.02f, 0.01f,
+         "G1 X0.501 Z0\r\n"},
+        {"inch, 0.001 over 2, bidirectional", false, true, true, 0.5f, 0, 0.501f, -2, 0.02f, 0.01f,
+         "G1 X0.501 Z0\r\n"},
+        {"inch, internal", false, false, false, 0.501f, 0, 0.5f, -2, 0.02f, 0.01f,
+         "G1 X0.5 Z0\r\n"},
+        {"inch, a thousandth of a degree", false, true, false, 0.5f, 0, 0.500175f, -10, 0.01f,
+         0.003f, "G1 X0.500175 Z0\r\n"},
+        {"mm, a thousandth of a degree", true, true, true, 0.5f, 0, 0.500175f, -10, 0.2f, 0.08f,
+         "G1 X0.500175 Z0\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPrompts prompts;
+        Request r = taper();
+        r.millimetres = c.millimetres;
+        r.external = c.external;
+        r.bidirectional = c.bidirectional;
+        r.startX = c.sx;
+        r.startZ = c.sz;
+        r.endX = c.ex;
+        r.endZ = c.ez;
+        r.depthPerPass = c.depth;
+        r.clearance = c.clearance;
+        r.geometry = ComputeTaperLengthAngle(r.startX, r.startZ, r.endX, r.endZ);
+        const QString text = generate(r, prompts);
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_TRUE(prompts.boxes.empty());
+        const QStringList l = text.split(QStringLiteral("\r\n"));
+        const int finishing = l.indexOf(QStringLiteral("/ Perform first finishing pass"));
+        ASSERT_GE(finishing, 0);
+        EXPECT_TRUE(text.contains(QLatin1String("/ Perform first finishing pass\r\n")));
+        const QString pass = l.mid(finishing).join(QStringLiteral("\r\n"));
+        EXPECT_TRUE(pass.contains(QLatin1String(c.firstFinishEnd))) << text.toStdString();
+        const double lo = std::min(c.sz, c.ez) - double(c.clearance);
+        const double hi = std::max(c.sz, c.ez) + double(c.clearance);
+        bool started = false;
+        for (const QString& line : l) {
+            started = started || line.contains(QLatin1String("Move to initial cutting position"));
+            if (!started || line.startsWith(QLatin1String("M25")))
+                continue;
+            for (const QString& word :
+                 line.section(QLatin1Char('/'), 0, 0).split(QLatin1Char(' '))) {
+                if (!word.startsWith(QLatin1Char('Z')))
+                    continue;
+                const double z = word.mid(1).toDouble();
+                EXPECT_TRUE(z >= lo - 1e-6 && z <= hi + 1e-6)
+                    << line.toStdString() << " leaves Z " << lo << " to " << hi;
+            }
+        }
+    }
+}
+
 TEST(RoughingProgram, FeedWordsFollowTheProgramUnits) {
     ScriptedPrompts prompts;
     Request r = taper();
@@ -315,8 +383,8 @@ std::vector<std::pair<float, float>> levelEnds(const QString& program) {
     const int finishing = l.indexOf(QStringLiteral("/ Perform first finishing pass"));
     for (int i = 0; i + 1 < finishing; ++i) {
         if (l[i].startsWith(QLatin1String("G1 X")) && l[i + 1].startsWith(QLatin1String("G1 Z")))
-            ends.push_back({l[i].mid(4).section(QLatin1Char(' '), 0, 0).toFloat(),
-                            l[i + 1].mid(4).toFloat()});
+            ends.push_back(
+                {l[i].mid(4).section(QLatin1Char(' '), 0, 0).toFloat(), l[i + 1].mid(4).toFloat()});
     }
     return ends;
 }
@@ -327,7 +395,8 @@ TEST(RoughingProgram, InsideArcLevelsStopShortOfTheWall) {
     for (bool convex : {false, true}) {
         SCOPED_TRACE(convex ? "convex" : "concave");
         ScriptedPrompts prompts;
-        const Request r = arcRequest(false, convex, 0.4f, 0, 0.2f, -0.5f, 0.6f, 0.05f, 0.02f, prompts);
+        const Request r =
+            arcRequest(false, convex, 0.4f, 0, 0.2f, -0.5f, 0.6f, 0.05f, 0.02f, prompts);
         const QString program = generate(r, prompts);
         const auto ends = levelEnds(program);
         ASSERT_GE(ends.size(), 3u) << program.toStdString();
@@ -341,8 +410,8 @@ TEST(RoughingProgram, InsideArcLevelsStopShortOfTheWall) {
     }
     // The level: X 0.25 ended at Z -0.4635, 0.012 inch into the wall at X 0.2377.
     ScriptedPrompts prompts;
-    const QString concave =
-        generate(arcRequest(false, false, 0.4f, 0, 0.2f, -0.5f, 0.6f, 0.05f, 0.02f, prompts), prompts);
+    const QString concave = generate(
+        arcRequest(false, false, 0.4f, 0, 0.2f, -0.5f, 0.6f, 0.05f, 0.02f, prompts), prompts);
     EXPECT_TRUE(concave.contains(QStringLiteral("G1 X0.25\r\nG1 Z-0.4369\r\n")))
         << concave.toStdString();
 }
@@ -369,8 +438,8 @@ TEST(RoughingProgram, TheArcStartIsReachedFromOutsideThePart) {
         << larger.toStdString();
     // Inside, under an arc that dips to X 0.147 between its ends, with a clearance (0.187)
     // deeper than that: the way round stays in the bore, short of the centre line.
-    Request dip =
-        arcRequest(false, true, 0.5401f, -1.311f, 0.6536f, -0.1975f, 0.5732f, 0.6393f, 0.187f, prompts);
+    Request dip = arcRequest(false, true, 0.5401f, -1.311f, 0.6536f, -0.1975f, 0.5732f, 0.6393f,
+                             0.187f, prompts);
     dip.bidirectional = true;
     const QString inside = generate(dip, prompts);
     EXPECT_TRUE(inside.contains(QStringLiteral("/ Perform first finishing pass\r\nG1 X0.0735\r\n"
@@ -511,7 +580,8 @@ TEST(RoughingProgram, NumbersAreWrittenWithoutAnExponent) {
     r.clearance = 0.2928f;
     r.geometry = ComputeTaperLengthAngle(r.startX, r.startZ, r.endX, r.endZ);
     const QString text = generate(r, prompts);
-    EXPECT_TRUE(text.contains(QStringLiteral("G1 X0.3624  F50\r\nG1 Z-0.0433\r\nG0 X0.06959999\r\n")))
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("G1 X0.3624  F50\r\nG1 Z-0.0433\r\nG0 X0.06959999\r\n")))
         << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1Char('E'))) << text.toStdString();
 }

@@ -149,6 +149,66 @@ TEST(MaterialSize, RefusesDimensionsThatAreNotPositive) {
     }
 }
 
+// A box that reads as a number only by its leading part ("2,5" as 2) is named, and nothing is
+// stored, written or saved; the tool start takes any number, so there it is the only refusal.
+TEST(MaterialSize, ABoxThatIsNoNumberAsAWholeIsNamed) {
+    const struct {
+        int box; // 0 length, 1 diameter, 2 inside
+        const char* named;
+    } cases[] = {{0, "Length (Z-axis)"}, {1, "Diameter (X-axis)"}, {2, "Inside Diameter"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.named);
+        ToolingRig rig;
+        const PartSetup before = rig.sys.Part;
+        const QString setupBefore = rig.setupText();
+        frmBlankSize w(rig.part());
+        w.show();
+        QLineEdit* box = k.box == 0 ? w.txtZ : k.box == 1 ? w.txtX : w.txtIdmr;
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("2,5"));
+        w.chkSaveValues->setChecked(true);
+        w.chkWriteValues->setChecked(true);
+        QTest::mouseClick(w.cmdApply, Qt::LeftButton);
+        ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+        EXPECT_EQ(rig.prompts.boxes[0].text,
+                  QLatin1String(k.named) +
+                      QStringLiteral(" is required and must be numeric: \"2,5\" is not a number "
+                                     "(the decimal point is \".\")."));
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(rig.sys.Part.PartDimZ, before.PartDimZ);
+        EXPECT_EQ(rig.sys.Part.PartXDmr, before.PartXDmr);
+        EXPECT_EQ(rig.sys.Part.PartIDmr, before.PartIDmr);
+        EXPECT_TRUE(rig.box.toPlainText().isEmpty());
+        EXPECT_EQ(rig.setupText(), setupBefore);
+    }
+}
+
+TEST(ToolStart, ABoxThatIsNoNumberAsAWholeIsNamed) {
+    for (bool x : {true, false}) {
+        ToolingRig rig;
+        const PartSetup before = rig.sys.Part;
+        const QString setupBefore = rig.setupText();
+        frmToolStart w(rig.part());
+        w.show();
+        QLineEdit* box = x ? w.txtXstart : w.txtZstart;
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("0,5"));
+        w.chkSaveValues->setChecked(true);
+        w.chkWriteValues->setChecked(true);
+        QTest::mouseClick(w.cmdAccept, Qt::LeftButton);
+        ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+        EXPECT_EQ(rig.prompts.boxes[0].text,
+                  (x ? QStringLiteral("X-Position") : QStringLiteral("Z-Position")) +
+                      QStringLiteral(" is required and must be numeric: \"0,5\" is not a number "
+                                     "(the decimal point is \".\")."));
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(rig.sys.Part.XStartPos, before.XStartPos);
+        EXPECT_EQ(rig.sys.Part.ZStartPos, before.ZStartPos);
+        EXPECT_TRUE(rig.box.toPlainText().isEmpty());
+        EXPECT_EQ(rig.setupText(), setupBefore);
+    }
+}
+
 // A set-up read from a file holds the origin in lower case: Accept without a change stores it in
 // upper case and neither marks the settings changed nor redraws.
 TEST(MaterialSize, UnchangedAcceptOnlyUpperCasesTheOrigin) {
@@ -334,7 +394,8 @@ TEST(ToolChest, ScrollingKeepsEditsAndShowsTheLastTools) {
     EXPECT_EQ(rig.sys.Tools.ToolCount, 99);
 }
 
-// A number box shows its number in the units' pattern when it loses the focus, letters as 0.
+// A number box shows its number in the units' pattern when it loses the focus; text that is no
+// number stays as typed, for Accept to name.
 TEST(ToolChest, NumberBoxesTakeTheUnitsPattern) {
     const struct {
         const char* units;
@@ -342,8 +403,8 @@ TEST(ToolChest, NumberBoxesTakeTheUnitsPattern) {
         const char* shown;
     } cases[] = {{"M", "0.5", "0.500"},
                  {"I", "0.5", "0.5000"},
-                 {"I", "abc", "0.0000"},
-                 {"M", "abc", "0.000"},
+                 {"I", "abc", "abc"},
+                 {"M", "0,5", "0,5"},
                  {"i", "1.23456", "1.2346"}};
     for (const auto& k : cases) {
         ToolingRig rig;
@@ -355,6 +416,80 @@ TEST(ToolChest, NumberBoxesTakeTheUnitsPattern) {
         w.txtRadius[4]->setText(QLatin1String(k.typed));
         w.txtXOffset[4]->setFocus();
         EXPECT_EQ(w.txtRadius[4]->text(), QLatin1String(k.shown)) << k.units << " " << k.typed;
+    }
+}
+
+// A radius or offset typed with a decimal comma is no number: leaving the box keeps the text,
+// and Accept, Write Tool Meta-Commands and scrolling name the tool and the column and leave the
+// table, the setup file and the program as they were.
+TEST(ToolChest, ABoxThatIsNoNumberIsNamedAndNothingIsStored) {
+    const struct {
+        int column;
+        const char* typed;
+        const char* named;
+    } cases[] = {{0, "0,0156", "Tool #3 Radius"},
+                 {1, "0,0125", "Tool #3 X-Offset"},
+                 {2, "-0,25", "Tool #3 Z-Offset"},
+                 {0, "0,5", "Tool #3 Radius"},
+                 {2, "0,5", "Tool #3 Z-Offset"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.typed);
+        ToolingRig rig;
+        rig.box.setPlainText(QStringLiteral("G0 X1 Z1"));
+        const ToolTable before = rig.sys.Tools;
+        const QString setupBefore = rig.setupText();
+        frmToolChest w(rig.chest(), rig.chestServices());
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QLineEdit* box = k.column == 0   ? w.txtRadius[2]
+                         : k.column == 1 ? w.txtXOffset[2]
+                                         : w.txtZOffset[2];
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QLatin1String(k.typed));
+        w.txtToolName[5]->setFocus();
+        EXPECT_EQ(box->text(), QLatin1String(k.typed));
+
+        const QString message = QLatin1String(k.named) +
+                                QStringLiteral(" is required and must be numeric: \"") +
+                                QLatin1String(k.typed) +
+                                QStringLiteral("\" is not a number (the decimal point is \".\").");
+        QTest::mouseClick(w.cmdAccept, Qt::LeftButton);
+        ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+        EXPECT_EQ(rig.prompts.boxes[0].text, message);
+        EXPECT_EQ(rig.prompts.boxes[0].title, QStringLiteral("Tool Chest"));
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), box);
+
+        rig.prompts.boxes.clear();
+        QTest::mouseClick(w.cmdWriteToolsToProgram, Qt::LeftButton);
+        ASSERT_EQ(rig.prompts.boxes.size(), 1u); // the refusal, not the question
+        EXPECT_EQ(rig.prompts.boxes[0].text, message);
+
+        rig.prompts.boxes.clear();
+        w.VScroll1->setValue(40);
+        ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+        EXPECT_EQ(rig.prompts.boxes[0].text, message);
+        EXPECT_EQ(w.VScroll1->value(), 1);
+        EXPECT_EQ(w.lblToolNum[2]->text(), QStringLiteral("3"));
+        EXPECT_EQ(box->text(), QLatin1String(k.typed));
+
+        EXPECT_EQ(rig.sys.Tools.ToolNoseRadius[3], before.ToolNoseRadius[3]);
+        EXPECT_EQ(rig.sys.Tools.XToolOffset[3], before.XToolOffset[3]);
+        EXPECT_EQ(rig.sys.Tools.ZToolOffset[3], before.ZToolOffset[3]);
+        EXPECT_EQ(rig.setupText(), setupBefore);
+        EXPECT_EQ(rig.box.toPlainText(), QStringLiteral("G0 X1 Z1"));
+
+        // Put right, Accept stores it.
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("0.5"));
+        rig.prompts.boxes.clear();
+        QTest::mouseClick(w.cmdAccept, Qt::LeftButton);
+        EXPECT_FALSE(w.isVisible());
+        const float stored = k.column == 0   ? rig.sys.Tools.ToolNoseRadius[3]
+                             : k.column == 1 ? rig.sys.Tools.XToolOffset[3]
+                                             : rig.sys.Tools.ZToolOffset[3];
+        EXPECT_EQ(stored, 0.5f);
     }
 }
 

@@ -116,7 +116,7 @@ void frmMain::cmdMoveTool_Click() {
          {state_.Link, state_.Machine, e.commands(), e.linkStartup(), e.status(), clock_},
          // Until the jog window is first used there is no jog feed.
          jog_ ? &jog_->rx720.memory().JogFeedRate : nullptr});
-    frmMove2Point window(move, state_.Machine, state_.Run, runDialogs_, *this, this);
+    frmMove2Point window(move, state_.Machine, state_.Run, runDialogs_, *this, prompts_, this);
     window.exec();
     state_.Run.SpecialOperation = 0;
     refreshScreen();
@@ -138,6 +138,6 @@ void frmMain::mnuCtrlSetNewPos_Click() {
     RunEngine& e = *engine_;
     NewToolPosition position{m,          e.commands(), e.machineServices(),
                              e.screen(), e.status(),   [this] { SyncCanvell(); }};
-    frmNewToolPos window(position, this);
+    frmNewToolPos window(position, prompts_, this);
     window.exec();
 }

@@ -3,7 +3,9 @@
 #include "interpreter/RunnerPorts.h"
 #include "motion/MoveToPoint.h"
 #include "platform/forms/SelectAllText.h"
+#include "platform/OperatorPrompts.h"
 #include "settings/MachineState.h"
+#include "settings/NumberEntry.h"
 #include "settings/RunState.h"
 
 #include <QButtonGroup>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 template <class W> W* named(W* w, const char* name) {
@@ -33,10 +36,12 @@ QLineEdit* entry(QWidget* parent, const char* name, const QString& text) {
 } // namespace
 
 frmMove2Point::frmMove2Point(MoveToPoint& move, const MachineState& machine, RunState& run,
-                             RunDialogs& dialogs, MainOutputButtons& buttons, QWidget* parent)
+                             RunDialogs& dialogs, MainOutputButtons& buttons,
+                             OperatorPrompts& prompts, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      move_(move), machine_(machine), run_(run), dialogs_(dialogs), buttons_(buttons) {
+      move_(move), machine_(machine), run_(run), dialogs_(dialogs), buttons_(buttons),
+      prompts_(prompts) {
     setObjectName(QStringLiteral("frmMove2Point"));
     setWindowTitle(QStringLiteral("Move To Point"));
     setModal(true);
@@ -155,6 +160,19 @@ void frmMove2Point::showEvent(QShowEvent* event) {
 }
 
 void frmMove2Point::cmdAccept_Click() {
+    // A point typed with a decimal comma would send the tool to its whole part: such a box is
+    // named and nothing moves.
+    const std::pair<const char*, QLineEdit*> boxes[] = {
+        {"X", txtXdist}, {"Z", txtZdist}, {"FeedRate", txtM2P_feedrate}};
+    for (const auto& [label, box] : boxes) {
+        if (numericEntry(box->text()) || (box == txtM2P_feedrate && !optM2P_Feed->isChecked()))
+            continue;
+        prompts_.messageBox(notNumericMessage(QLatin1String(label), box->text()),
+                            MsgButtons::OkOnly, MsgIcon::Exclamation, windowTitle());
+        box->setFocus();
+        box->selectAll();
+        return;
+    }
     KeyCatch->setFocus();
     move_.accept(
         {txtXdist->text(), txtZdist->text(), optM2P_Feed->isChecked(), txtM2P_feedrate->text()},

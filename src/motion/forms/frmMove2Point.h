@@ -6,6 +6,7 @@
 
 class MainOutputButtons;
 class MoveToPoint;
+class OperatorPrompts;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -19,7 +20,8 @@ class frmMove2Point final : public QDialog {
     Q_OBJECT
 public:
     frmMove2Point(MoveToPoint& move, const MachineState& machine, RunState& run,
-                  RunDialogs& dialogs, MainOutputButtons& buttons, QWidget* parent = nullptr);
+                  RunDialogs& dialogs, MainOutputButtons& buttons, OperatorPrompts& prompts,
+                  QWidget* parent = nullptr);
 
     QLineEdit *txtXdist, *txtZdist, *txtM2P_feedrate, *KeyCatch;
     QRadioButton *optRelative, *optAbsolute, *optMaxSpeed, *optM2P_Feed;
@@ -42,6 +44,7 @@ private:
     RunState& run_;
     RunDialogs& dialogs_;
     MainOutputButtons& buttons_;
+    OperatorPrompts& prompts_;
     bool opened_ = false;
     bool closed_ = false;
 };

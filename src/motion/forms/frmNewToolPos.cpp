@@ -2,6 +2,8 @@
 
 #include "motion/NewToolPosition.h"
 #include "platform/forms/SelectAllText.h"
+#include "platform/OperatorPrompts.h"
+#include "settings/NumberEntry.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -9,11 +11,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
-frmNewToolPos::frmNewToolPos(NewToolPosition& position, QWidget* parent)
+frmNewToolPos::frmNewToolPos(NewToolPosition& position, OperatorPrompts& prompts, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      position_(position) {
+      position_(position), prompts_(prompts) {
     setObjectName(QStringLiteral("frmNewToolPos"));
     setWindowTitle(QStringLiteral("Enter New Tool Position Values:"));
     setModal(true);
@@ -48,6 +51,19 @@ frmNewToolPos::frmNewToolPos(NewToolPosition& position, QWidget* parent)
     txtNewToolXPos->setFocus();
 
     connect(cmdAccept, &QPushButton::clicked, this, [this] {
+        // A position typed with a decimal comma would load its whole part into the counters:
+        // such a box is named and nothing is loaded.
+        for (const auto& [label, box] :
+             {std::pair<const char*, QLineEdit*>{"X-Position", txtNewToolXPos},
+              {"Z-Position", txtNewToolZPos}}) {
+            if (numericEntry(box->text()))
+                continue;
+            prompts_.messageBox(notNumericMessage(QLatin1String(label), box->text()),
+                                MsgButtons::OkOnly, MsgIcon::Exclamation, windowTitle());
+            box->setFocus();
+            box->selectAll();
+            return;
+        }
         position_.accept(txtNewToolXPos->text(), txtNewToolZPos->text());
         accept();
     });

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class OperatorPrompts;
 class QLineEdit;
 class QPushButton;
 struct NewToolPosition;
@@ -11,11 +12,12 @@ struct NewToolPosition;
 class frmNewToolPos final : public QDialog {
     Q_OBJECT
 public:
-    frmNewToolPos(NewToolPosition& position, QWidget* parent = nullptr);
+    frmNewToolPos(NewToolPosition& position, OperatorPrompts& prompts, QWidget* parent = nullptr);
 
     QLineEdit *txtNewToolXPos, *txtNewToolZPos;
     QPushButton *cmdAccept, *cmdCancel;
 
 private:
     NewToolPosition& position_;
+    OperatorPrompts& prompts_;
 };

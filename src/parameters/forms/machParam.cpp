@@ -11,6 +11,7 @@
 #include "platform/forms/SelectAllText.h"
 #include "platform/OperatorPrompts.h"
 #include "settings/MachineSettings.h"
+#include "settings/NumberEntry.h"
 #include "settings/SetupFile.h"
 #include "settings/VbValue.h"
 
@@ -882,7 +883,8 @@ void machParam::tabRule(int index) {
 }
 
 void machParam::roundJogBox(QLineEdit* box) {
-    if (!named<QRadioButton>("optUnitsInch")->isChecked())
+    // A box that holds no number keeps its text, for Accept to name.
+    if (!named<QRadioButton>("optUnitsInch")->isChecked() || !numericEntry(box->text()))
         return;
     box->setText(ParameterText::jogResolutionText(r_.settings, vbVal(box->text()), false));
 }

@@ -6,6 +6,7 @@
 #include "platform/OperatorPrompts.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/NumberEntry.h"
 #include "settings/SetupFile.h"
 #include "settings/VbValue.h"
 #include "wizards/forms/ToolPictureBox.h"
@@ -251,8 +252,17 @@ void frmToolChest::showEvent(QShowEvent* event) {
 
 void frmToolChest::scrolled(int top) {
     const int previousTop = topRowTool_ > 0 ? topRowTool_ : 1;
-    if (!fillingRows_)
+    if (!fillingRows_) {
+        if (!rowsAreNumbers()) {
+            // The rows stay as they are, with the box to put right.
+            const QSignalBlocker quiet(VScroll1);
+            VScroll1->setSliderDown(false);
+            VScroll1->setValue(previousTop);
+            focusRefusedBox();
+            return;
+        }
         readRows();
+    }
     fillingRows_ = true;
     fillRows(top);
     shownTool_ += top - previousTop;
@@ -261,6 +271,31 @@ void frmToolChest::scrolled(int top) {
     ShowChestToolPicture(shownTool_);
     topRowTool_ = top;
     fillingRows_ = false;
+}
+
+bool frmToolChest::rowsAreNumbers() {
+    refused_ = nullptr;
+    for (int r = 0; r < toolchest::kRows; ++r) {
+        QLineEdit* const boxes[] = {txtRadius[at(r)], txtXOffset[at(r)], txtZOffset[at(r)]};
+        for (int column = 0; column < 3; ++column) {
+            if (numericEntry(boxes[column]->text()))
+                continue;
+            refused_ = boxes[column];
+            const QString field = QStringLiteral("Tool #") + QString::number(topRowTool_ + r) +
+                                  QLatin1Char(' ') + toolchest::lengthColumnName(column);
+            c_.prompts.messageBox(notNumericMessage(field, refused_->text()), MsgButtons::OkOnly,
+                                  MsgIcon::Exclamation, windowTitle());
+            return false;
+        }
+    }
+    return true;
+}
+
+void frmToolChest::focusRefusedBox() {
+    if (!refused_)
+        return;
+    refused_->setFocus();
+    refused_->selectAll();
 }
 
 void frmToolChest::readRows() {
@@ -395,6 +430,10 @@ void frmToolChest::associateImageFile() {
 }
 
 void frmToolChest::writeToolsToProgram() {
+    if (!rowsAreNumbers()) {
+        focusRefusedBox();
+        return;
+    }
     readRows();
     // Writing the lines stores the tool table first and may change the tool; the operator says
     // whether that should happen now.
@@ -415,6 +454,11 @@ void frmToolChest::writeToolsToProgram() {
 }
 
 void frmToolChest::accept() {
+    // A number box that is no number stops Accept before anything is stored or saved.
+    if (!rowsAreNumbers()) {
+        focusRefusedBox();
+        return;
+    }
     refreshRows();
     toolchest::AcceptToolChest(copy_, c_, s_.accept);
     QDialog::accept();

@@ -75,6 +75,10 @@ private:
     void accept() override;
     void buildRows(class QGridLayout* grid);
     void scrolled(int top);
+    // Whether every number box of the rows holds a number; the first that does not is told to
+    // the operator, named by its tool and column, and kept for focusRefusedBox.
+    bool rowsAreNumbers();
+    void focusRefusedBox();
     void readRows();
     void fillRows(int top);
     // Rows read back and filled again at the same scroll position.
@@ -93,6 +97,7 @@ private:
     int shownTool_ = 1;
     int topRowTool_ = 1;
     bool fillingRows_ = false;
+    QLineEdit* refused_ = nullptr;
     // Cut point picking: "" idle, "OK" picking, "PIC1" a point just stored and drawn.
     QString pickTag_;
     QButtonGroup* selectedGroup_ = nullptr;

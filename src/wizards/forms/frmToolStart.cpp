@@ -51,6 +51,6 @@ void frmToolStart::accept() {
     entry.z = txtZstart->text();
     entry.saveValues = chkSaveValues->isChecked();
     entry.writeValues = chkWriteValues->isChecked();
-    partsetup::AcceptToolStart(entry, c_);
-    QDialog::accept();
+    if (partsetup::AcceptToolStart(entry, c_))
+        QDialog::accept();
 }
