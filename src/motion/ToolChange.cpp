@@ -175,8 +175,11 @@ int16_t ToolChanger::ToolChange(const QString& line, int16_t& toolNo, float& xOf
         // A board given up while the turret turned has said so; the turret is told of all the
         // same, since nothing else would say that the change did not finish.
         if (refused || run.stopped()) {
-            if (turretSent)
+            if (turretSent) {
+                // The run is stopped (the outputs off) before the operator reads the box.
+                s_.stopper.StopProgram();
                 tellTurretBetweenStations();
+            }
             finish();
             return -1;
         }
@@ -208,6 +211,7 @@ int16_t ToolChanger::ToolChange(const QString& line, int16_t& toolNo, float& xOf
             station_ = oldStation;
             m.mxpos = oldX;
             m.mzpos = oldZ;
+            s_.stopper.StopProgram();
             tellLoadNotTaken();
             finish();
             return -1;

@@ -580,6 +580,30 @@ TEST(ToolChange, ABoardLostWhileTheTurretTurnsTellsOfTheTurret) {
     EXPECT_EQ(boxes.filter(kBetweenStations).size(), 1);
 }
 
+// The start point loaded into the counters (at start-up, and Init As Start Position on a board
+// connected for the first time) reaches the board spoilt: its counters keep what they held. The
+// position is theirs and stays unknown until it is set; a load taken makes it known again.
+TEST(StartPosition, ALoadTheBoardDidNotTakeLeavesTheCountersPosition) {
+    OperationsRig r;
+    r.placeAt(800, 960); // X 0.1, Z 0.15; the start point is X 0.5, Z 0.25
+    r.sim.ignoreOnce(QStringLiteral("L"));
+    r.engine.motionStartup().SetPositionToStart();
+    MachineState& m = r.sys.Machine;
+    EXPECT_EQ(r.sim.counters()[0], 800);
+    EXPECT_EQ(r.sim.counters()[1], 960);
+    EXPECT_FLOAT_EQ(m.mxpos, 0.1f);
+    EXPECT_FLOAT_EQ(m.mzpos, 0.15f);
+    EXPECT_FLOAT_EQ(m.ProgramX, 0.1f);
+    EXPECT_FLOAT_EQ(m.ProgramZ, 0.15f);
+    EXPECT_TRUE(m.PositionUnknown);
+    r.engine.motionStartup().SetPositionToStart();
+    EXPECT_EQ(r.sim.counters()[0], 4000);
+    EXPECT_EQ(r.sim.counters()[1], 1600);
+    EXPECT_FLOAT_EQ(m.mxpos, 0.5f);
+    EXPECT_FLOAT_EQ(m.ProgramZ, 0.25f);
+    EXPECT_FALSE(m.PositionUnknown);
+}
+
 // ---- homing ---------------------------------------------------------------------------------
 
 struct HomingRig : OperationsRig {
