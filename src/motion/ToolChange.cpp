@@ -171,9 +171,9 @@ int16_t ToolChanger::ToolChange(const QString& line, int16_t& toolNo, float& xOf
             refused = !stepperTurret(station, turretSent);
         }
         // A change stopped meanwhile (the waits let the windows act) is no change either: the
-        // tool, the offsets and the counters stay as they were.
-        // A board given up while the turret turned has said so; the turret is told of all the
-        // same, since nothing else would say that the change did not finish.
+        // tool, the offsets and the counters stay as they were. A board given up while the
+        // turret turned has said so itself; the turret is told of all the same, since nothing
+        // else would say that the change did not finish.
         if (refused || run.stopped()) {
             if (turretSent) {
                 // The run is stopped (the outputs off) before the operator reads the box.
