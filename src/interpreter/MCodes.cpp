@@ -303,6 +303,8 @@ void MCodes::jogInsideProgram() {
         p_.window.UpdatePositionCounters();
         return;
     }
+    const float jogX = m.mxpos, jogZ = m.mzpos;
+    const bool jogRead = p_.link.StatusArray != countersBefore;
     m.mxpos = savedX;
     m.mzpos = savedZ;
     m.ProgramX = savedX;
@@ -312,6 +314,26 @@ void MCodes::jogInsideProgram() {
     p_.commands.DriverSend(QStringLiteral("L%1,%2,0,0").arg(xSteps).arg(zSteps), true);
     p_.commands.DriverGet(QString(), QStringLiteral("L"), true, true);
     m.RoundingErrors.ClearAccumulatedErrors();
+    // A load the board did not take leaves its counters where the jog left the tool: that is
+    // the position, and the run cannot go on from the one it meant to load.
+    if (!p_.commands.loadTaken(xSteps, zSteps)) {
+        if (jogRead) {
+            m.mxpos = jogX;
+            m.mzpos = jogZ;
+        }
+        p_.controller.ReadCounters();
+        m.ProgramX = m.mxpos;
+        m.ProgramZ = m.mzpos;
+        p_.window.UpdatePositionCounters();
+        s_.stopper.StopProgram();
+        if (p_.link.RX720InUse != 0)
+            p_.prompts.messageBox(
+                QStringLiteral("The controller did not take the position after the jog: the "
+                               "position shown is where the jog left the tool. The run is "
+                               "stopped."),
+                MsgButtons::OkOnly, MsgIcon::Exclamation, QStringLiteral("System Message"));
+        return;
+    }
     p_.window.SyncCanvell();
     p_.window.UpdatePositionCounters();
 }
@@ -375,10 +397,9 @@ bool MCodes::WaitForExternalSignal() {
         p_.controller.WaitForReply(QStringLiteral("S"));
         // The signal is bit value 32 of the status word: the RX720 answers with the word
         // alone, a plug-in card's driver puts it in the second status value.
-        const int64_t word =
-            isRx720Card(p_.settings.CardType)
-                ? toInt32(ParseDecimal(p_.link.CommandResponse)).value_or(0)
-                : toInt16(p_.link.StatusArray[2]).value_or(0);
+        const int64_t word = isRx720Card(p_.settings.CardType)
+                                 ? toInt32(ParseDecimal(p_.link.CommandResponse)).value_or(0)
+                                 : toInt16(p_.link.StatusArray[2]).value_or(0);
         if ((word & 32) != 0) {
             signalled = true;
             break;

@@ -10,8 +10,10 @@
 #include <QStringList>
 
 namespace {
-// The turret's axis as the board reports it now: its counter, and whether the board has a move
-// in progress (the counter reply's speed value, not 0 while a move runs or waits to start).
+// The turret's axis as the board reports it now: its counter, and whether the board still has a
+// move pending. The counter reply's speed value is not 0 while a move runs or waits to start,
+// but a move the board holds (its pause input, a feed hold) reads 0 as well: only the board's
+// motion status ("$0": nothing left to run) tells a held move from a finished one.
 struct TurretReading {
     int32_t counter = 0;
     bool moving = false;
@@ -33,6 +35,11 @@ std::optional<TurretReading> ReadTurret(ControllerCommandLayer& commands,
     TurretReading now;
     now.counter = fields.size() >= 3 ? ReplyNumber(fields[2]) : link.StatusArray[3];
     now.moving = fields.size() >= 5 && ReplyNumber(fields[4]) != 0;
+    if (!now.moving) {
+        if (!commands.AskQuiet(QStringLiteral("$"), QStringLiteral("$")) || link.RX720InUse == 0)
+            return std::nullopt;
+        now.moving = link.CommandResponse != QLatin1String("$0");
+    }
     return now;
 }
 
@@ -57,24 +64,33 @@ void NoteTurretMove(ControllerCommandLayer& commands, ControllerLink& link,
     link.TurretDestination = from + steps;
 }
 
-bool WaitForToolTurretToStop(ControllerCommandLayer& commands, const ControllerLink& link,
-                             const MachineState& machine, Clock& clock, EventPump& events,
-                             float timeout, bool allowEvents) {
+TurretStand WaitForToolTurret(ControllerCommandLayer& commands, const ControllerLink& link,
+                              const MachineState& machine, Clock& clock, EventPump& events,
+                              float timeout, bool allowEvents) {
     if (!turretMachine(link, machine))
-        return true;
+        return TurretStand::AtStation;
     const double start = clock.seconds();
     for (;;) {
         const std::optional<TurretReading> now = ReadTurret(commands, link);
         if (!now)
-            return false;
+            return TurretStand::Unknown;
         // The destination is read afresh on every poll: a turret button pressed meanwhile (the
         // waits let events run) sends the turret on, and this wait ends where that move does.
         if (!now->moving)
-            return link.TurretDestination && now->counter == *link.TurretDestination;
+            return link.TurretDestination && now->counter == *link.TurretDestination
+                       ? TurretStand::AtStation
+                       : TurretStand::Elsewhere;
         if (clock.seconds() - start >= timeout)
-            return false;
+            return TurretStand::Pending;
         if (allowEvents)
             events.yield();
         clock.sleepMs(10);
     }
+}
+
+bool WaitForToolTurretToStop(ControllerCommandLayer& commands, const ControllerLink& link,
+                             const MachineState& machine, Clock& clock, EventPump& events,
+                             float timeout, bool allowEvents) {
+    return WaitForToolTurret(commands, link, machine, clock, events, timeout, allowEvents) ==
+           TurretStand::AtStation;
 }

@@ -16,12 +16,28 @@ struct MachineState;
 void NoteTurretMove(ControllerCommandLayer& commands, ControllerLink& link,
                     const MachineState& machine, int32_t steps);
 
+// How a turret wait ended.
+enum class TurretStand {
+    AtStation, // no move pending, the turret at the destination noted for its last move
+    Elsewhere, // no move pending, the turret short of it (a stop, a stall) or none noted
+    Pending,   // the board still had the move at the time bound: turning, or held by the board
+    Unknown,   // the board was given up before it answered
+};
+
+// Waits, at most timeout seconds, until the board reports no move pending (a move the board
+// holds is pending: its speed reads 0, its motion status does not); only in Machine mode with
+// the RX720 link open (else AtStation at once).
+TurretStand WaitForToolTurret(ControllerCommandLayer& commands, const ControllerLink& link,
+                              const MachineState& machine, Clock& clock, EventPump& events,
+                              float timeout, bool allowEvents);
+
 // Waits, at most timeout seconds, until the board reports no move in progress; only in Machine
 // mode with the RX720 link open (else true at once). True when the turret then stands at the
 // destination noted for its last move. False when it stopped short of it (a stop, a stall),
 // when it still moved at the time bound, when no destination is known, and when the board was
 // given up before it answered: in each case the turret may stand between stations. Two equal
-// counter reads prove nothing: a slow turret, or one slow to start, reads the same for a while.
+// counter reads prove nothing: a slow turret, or one slow to start, reads the same for a while,
+// and a held one reads a speed of 0.
 bool WaitForToolTurretToStop(ControllerCommandLayer& commands, const ControllerLink& link,
                              const MachineState& machine, Clock& clock, EventPump& events,
                              float timeout, bool allowEvents);

@@ -377,7 +377,16 @@ void Homing::SetPositionToStart() {
     m.CoordOffsetX = m.CoordOffsetZ = 0;
     m.ProgramX = m.MoveStartX = m.mxpos = m.TargetX = part.XStartPos;
     m.ProgramZ = m.MoveStartZ = m.mzpos = m.TargetZ = part.ZStartPos;
-    loadCounters(m.mxpos, m.mzpos);
+    // The tool stands at the start point only once the board counts from it. A load it did not
+    // take leaves the position its counters hold, and that position unknown until it is set.
+    if (loadCounters(m.mxpos, m.mzpos)) {
+        m.PositionUnknown = false;
+    } else if (r_.link.RX720InUse != 0) {
+        s_.commands.ReadCounters();
+        m.ProgramX = m.MoveStartX = m.TargetX = m.mxpos;
+        m.ProgramZ = m.MoveStartZ = m.TargetZ = m.mzpos;
+        m.PositionUnknown = true;
+    }
     m.PlotX = part.XStartPos;
     m.PlotZ = part.ZStartPos;
     s_.display.PlacePen(part.XStartPos, part.ZStartPos);

@@ -171,17 +171,24 @@ int16_t ToolChanger::ToolChange(const QString& line, int16_t& toolNo, float& xOf
             refused = !stepperTurret(station, turretSent);
         }
         // A change stopped meanwhile (the waits let the windows act) is no change either: the
-        // tool, the offsets and the counters stay as they were.
+        // tool, the offsets and the counters stay as they were. A board given up while the
+        // turret turned has said so itself; the turret is told of all the same, since nothing
+        // else would say that the change did not finish.
         if (refused || run.stopped()) {
-            if (turretSent && !givenUp())
+            if (turretSent) {
+                // The run is stopped (the outputs off) before the operator reads the box.
+                s_.stopper.StopProgram();
                 tellTurretBetweenStations();
+            }
             finish();
             return -1;
         }
     }
 
-    xOffset = tools.XToolOffset[at(toolNo)] - tools.XToolOffset[at(m.CurrentTool)];
-    zOffset = tools.ZToolOffset[at(toolNo)] - tools.ZToolOffset[at(m.CurrentTool)];
+    const float newX = tools.XToolOffset[at(toolNo)] - tools.XToolOffset[at(m.CurrentTool)];
+    const float newZ = tools.ZToolOffset[at(toolNo)] - tools.ZToolOffset[at(m.CurrentTool)];
+    const int16_t oldTool = m.CurrentTool;
+    const int16_t oldStation = station_;
     m.CurrentTool = toolNo;
     if (toolNo >= 1 && stationValid)
         station_ = station;
@@ -191,12 +198,28 @@ int16_t ToolChanger::ToolChange(const QString& line, int16_t& toolNo, float& xOf
     if (m.MachineMode == 1) {
         s_.spindle.SpindleCommand(m.SpindleState);
         const float scale = NonZero(set.MachineScale);
-        m.mxpos -= xOffset / scale;
-        m.mzpos -= zOffset / scale;
+        const float oldX = m.mxpos, oldZ = m.mzpos;
+        m.mxpos -= newX / scale;
+        m.mzpos -= newZ / scale;
         const int32_t xSteps = s_.steps.XToSteps(m.mxpos);
-        LoadCounters(s_.commands, xSteps, s_.steps.ZToSteps(m.mzpos), m);
+        const int32_t zSteps = s_.steps.ZToSteps(m.mzpos);
+        LoadCounters(s_.commands, xSteps, zSteps, m);
+        // The new tool's offsets hold only once the board counts from them: a load it did not
+        // take leaves its counters on the old tool, and so the change is none.
+        if (!s_.commands.loadTaken(xSteps, zSteps)) {
+            m.CurrentTool = oldTool;
+            station_ = oldStation;
+            m.mxpos = oldX;
+            m.mzpos = oldZ;
+            s_.stopper.StopProgram();
+            tellLoadNotTaken();
+            finish();
+            return -1;
+        }
         s_.window.SyncCanvell();
     }
+    xOffset = newX;
+    zOffset = newZ;
     finish();
     return 0;
 }
@@ -287,6 +310,17 @@ void ToolChanger::tellTurretBetweenStations() {
         MsgButtons::OkOnly, MsgIcon::Exclamation, kSystemMessage);
 }
 
+void ToolChanger::tellLoadNotTaken() {
+    const int16_t tool = r_.machine.CurrentTool;
+    s_.prompts.messageBox(
+        QStringLiteral("The tool change did not finish: the controller did not take the new "
+                       "tool's position.") +
+            kCrLf + kCrLf + QStringLiteral("The current tool is still ") +
+            QStringLiteral("Tool #") + strInt(tool) + QStringLiteral(" (") + properName(tool) +
+            QStringLiteral("). Check the tool and the turret before continuing."),
+        MsgButtons::OkOnly, MsgIcon::Exclamation, kSystemMessage);
+}
+
 bool ToolChanger::stepperTurret(int16_t station, bool& sent) {
     const MachineSettings& set = r_.settings;
     ControllerCommandLayer& c = s_.commands;
@@ -320,23 +354,37 @@ bool ToolChanger::stepperTurret(int16_t station, bool& sent) {
     if (set.ToolChangeLock)
         s_.board.NewHvControl(set.ToolChangeLockOutput, 0);
     // A wait that ends without the board's word that the turret stands at its station (a
-    // board given up, a refused counter query, a turret stopped short or still turning at the
-    // time bound) leaves the tool unknown, but never the turret out of its lock nor its speed
-    // limits on the board while the board can be reached: the lock move queues behind the turn.
+    // board given up, a refused counter query, a turret stopped short) leaves the tool
+    // unknown, but never the turret out of its lock nor its speed limits on the board while
+    // the board can be reached. A turn the board still has at the time bound (turning, or held
+    // by its pause input) is given up: the board is told to drop it, so that it never finishes
+    // on its own a change the program did not count, and nothing more is queued behind it.
     bool stood = true;
+    bool dropped = false;
+    auto wait = [&](float timeout) {
+        const TurretStand stand =
+            ::WaitForToolTurret(c, r_.link, r_.machine, s_.clock, s_.events, timeout, true);
+        if (stand == TurretStand::Pending && !givenUp()) {
+            c.DriverSend(QStringLiteral("Q"), false);
+            c.DriverGet(QString(), QStringLiteral("Q"), true, true);
+            dropped = true;
+        }
+        return stand == TurretStand::AtStation;
+    };
     if (set.StepsReverseLock != 0) {
-        stood = WaitForToolTurretToStop(60, true);
+        stood = wait(60);
         if (givenUp())
             return false;
-        if (s_.operation.toolChestOpen() || r_.run.ProgramRunning != 0)
+        if (!dropped && (s_.operation.toolChestOpen() || r_.run.ProgramRunning != 0))
             move(TurretLockBack(steps, set.StepsReverseLock));
     }
-    stood = WaitForToolTurretToStop(20, true) && stood;
+    if (!dropped)
+        stood = wait(20) && stood;
     if (givenUp())
         return false;
     s_.board.SendSpeedLimits();
     s_.board.NewHvControl(8, 0);
-    return stood;
+    return stood && !dropped;
 }
 
 bool ToolChanger::WaitForToolTurretToStop(float timeout, bool allowEvents) {

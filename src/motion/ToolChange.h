@@ -78,8 +78,8 @@ public:
     };
     ToolChanger(Records records, Services services) : r_(records), s_(services) {}
 
-    // -1 when the operator refused the change (the caller stops the program), else 0. The
-    // offsets are the new tool's less the old one's, written only when the tool changes.
+    // -1 when the change was refused or did not finish (the caller stops the program), else 0.
+    // The offsets are the new tool's less the old one's, written only when the tool changes.
     int16_t ToolChange(const QString& line, int16_t& toolNo, float& xOffset, float& zOffset);
     // 1 after Yes in Machine mode, 2 after No (which stops the program).
     int16_t ToolChangePrompt(const QString& message, int16_t toolNo);
@@ -99,6 +99,8 @@ private:
     bool givenUp() const;
     // A change ended without its tool while the turret had been sent on.
     void tellTurretBetweenStations();
+    // A change whose counter load the board did not take.
+    void tellLoadNotTaken();
     void finish();
     void power(int16_t level);
     QString properName(int16_t tool) const;

@@ -473,9 +473,11 @@ TEST(Rx720Jog, TurretAdvancesWithOvershootAndLocksBack) {
     r.jog.AdvanceTool();
     const QStringList limits = r.sim.commandLog().filter(QRegularExpression("^F"));
     ASSERT_EQ(limits.size(), 2);
-    // Each turret move after a look at the board's counters, for where it will stand.
-    EXPECT_EQ(r.sim.commandLog(), (QStringList{"C8,0", "F300,800,50", "V800", "E", "M0,0,1200,0",
-                                               "E", "M0,0,-220,0", limits[1], "C8,1"}));
+    // Each turret move after a look at the board's counters and, while they read a speed of 0
+    // (a held move reads 0 as well), its motion status, for where it will stand.
+    EXPECT_EQ(r.sim.commandLog(),
+              (QStringList{"C8,0", "F300,800,50", "V800", "E", "$", "M0,0,1200,0", "E",
+                           "M0,0,-220,0", limits[1], "C8,1"}));
     EXPECT_EQ(r.turretWaits, (std::vector<float>{20, 20}));
     r.sim.clearLog();
     // Without a turret speed no limits are sent for it, and the velocity is 500.

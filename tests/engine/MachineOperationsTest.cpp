@@ -3,6 +3,7 @@
 #include "motion/Homing.h"
 #include "motion/ToolChange.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <QRegularExpression>
 
@@ -434,6 +435,173 @@ TEST(ToolChange, StepperTurretCountsAsThereOnlyOnTheBoardsWord) {
                     << command.toStdString() << " in " << log.mid(turn).join(' ').toStdString();
         }
     }
+}
+
+const QString kBetweenStations =
+    QStringLiteral("The tool change did not finish: the Tool Turret may stand between stations.");
+
+// The board's pause input pressed while the turret turns (40 steps a second, 440 steps): the
+// board holds the turn and reads a speed of 0, yet the move is not over. Released within the
+// wait's bound, the turret goes on and the change is made at the board's word, the lock move only
+// behind the whole turn. Held past the bound, the change is given up: the board is told to drop
+// the turn, nothing is queued behind it, and released later the board has nothing to finish, so
+// the turret and the program's tool agree.
+TEST(ToolChange, AHeldTurretTurnIsNotAFinishedOne) {
+    struct Case {
+        const char* name;
+        double held; // board seconds; negative: held on
+        bool changed;
+    };
+    const Case cases[] = {
+        {"held 4 s and released", 4, true},
+        {"held past the wait's bound", -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShopTurretRig r;
+        r.sys.Settings.Axis3TurretSpeed = 40;
+        r.sim.pressPauseAt(2, 160, c.held);
+        r.autoRun({QStringLiteral("G90"), QStringLiteral("M06 T2"), QStringLiteral("M03"),
+                   QStringLiteral("G00 X0.1"), QStringLiteral("M02")});
+        ASSERT_GE(r.sim.pausePressedAt(), 0) << "the pause input was never pressed";
+        const QStringList log = r.sim.commandLog();
+        const qsizetype turn = log.indexOf(QStringLiteral("M0,0,440,0"));
+        ASSERT_GE(turn, 0) << log.join(' ').toStdString();
+        const qsizetype lock = log.indexOf(QStringLiteral("M0,0,-50,0"), turn);
+        const qsizetype stop = log.indexOf(QStringLiteral("Q"), turn);
+        const qsizetype load = log.indexOf(QRegularExpression(QStringLiteral("L.*")), turn);
+        const QStringList told = r.boxTexts().filter(kBetweenStations);
+        if (c.changed) {
+            EXPECT_EQ(r.sys.Machine.CurrentTool, 2);
+            ASSERT_GT(lock, turn);
+            const ShopTurretRig::Said beforeLock = r.lastSaidBefore(lock);
+            EXPECT_EQ(beforeLock.axis3, 440);
+            EXPECT_GT(r.sim.timedLog()[size_t(lock)].at, r.sim.pauseReleasedAt());
+            ASSERT_GT(load, lock);
+            EXPECT_TRUE(stop < 0 || stop > load) << log.mid(turn).join(' ').toStdString();
+            const ShopTurretRig::Said beforeLoad = r.lastSaidBefore(load);
+            EXPECT_FALSE(beforeLoad.moving);
+            EXPECT_EQ(beforeLoad.axis3, 390);
+            EXPECT_TRUE(told.isEmpty()) << r.boxTexts().join('|').toStdString();
+        } else {
+            EXPECT_EQ(r.sys.Machine.CurrentTool, 1);
+            // The turn is dropped before the change winds up (the speed limits back).
+            const qsizetype limits =
+                log.indexOf(QRegularExpression(QStringLiteral("F[\\d,]+")), turn);
+            ASSERT_GT(stop, turn) << log.mid(turn).join(' ').toStdString();
+            EXPECT_LT(stop, limits) << log.mid(turn).join(' ').toStdString();
+            EXPECT_LT(lock, 0) << "the lock move queued behind the held turn";
+            EXPECT_LT(load, 0);
+            EXPECT_LT(log.indexOf(QStringLiteral("C1,0"), turn), 0);
+            EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+            ASSERT_EQ(told.size(), 1) << r.boxTexts().join('|').toStdString();
+            EXPECT_TRUE(told[0].contains(QStringLiteral("The current tool is still Tool # 1")));
+            const int32_t stood = r.sim.counters()[2];
+            r.sim.holdFeed(false);
+            r.clock.advance(30);
+            EXPECT_FALSE(r.sim.moving());
+            EXPECT_EQ(r.sim.counters()[2], stood) << "the board finished the turn on its own";
+        }
+    }
+}
+
+// The tool change's counter load ("L" with tool 3's offsets) reaches the board spoilt once: the
+// board carries nothing out and answers nothing. The change is none: the tool, the position and
+// the board's counters stay as they were, the run stops before its next move and the operator is
+// told. The same load whose answer alone was lost is taken at the board's counters.
+TEST(ToolChange, ACounterLoadTheBoardDidNotTakeIsNoToolChange) {
+    struct Case {
+        const char* name;
+        bool carriedOut;
+    };
+    for (const Case& c : {Case{"the load ignored", false}, Case{"its answer lost", true}}) {
+        SCOPED_TRACE(c.name);
+        OperationsRig r;
+        r.sys.Machine.CurrentTool = 1;
+        r.sys.Tools.XToolOffset[3] = 0.25f;
+        r.sys.Tools.ZToolOffset[3] = -0.5f;
+        r.placeAt(800, 1600); // X 0.1, Z 0.25
+        const float x = r.sys.Machine.mxpos, z = r.sys.Machine.mzpos;
+        r.sim.ignoreOnce(QStringLiteral("L"), c.carriedOut);
+        r.autoRun({QStringLiteral("M06 T3"), QStringLiteral("G00 X0 Z0"), QStringLiteral("M02")});
+        const QStringList log = r.sim.commandLog();
+        const qsizetype load = log.indexOf(QRegularExpression(QStringLiteral("L.*")));
+        ASSERT_GE(load, 0) << log.join(' ').toStdString();
+        const QStringList told =
+            r.boxTexts().filter(QStringLiteral("The tool change did not finish: the controller did "
+                                               "not take the new tool's position."));
+        const bool ended = !r.boxTexts().filter(QStringLiteral("End of Program.")).isEmpty();
+        if (c.carriedOut) {
+            EXPECT_EQ(r.sys.Machine.CurrentTool, 3);
+            EXPECT_TRUE(told.isEmpty());
+            EXPECT_TRUE(ended) << r.boxTexts().join('|').toStdString();
+            EXPECT_EQ(r.sim.counters()[0], 0);
+            EXPECT_EQ(r.sim.counters()[1], 0);
+            continue;
+        }
+        EXPECT_EQ(r.sys.Machine.CurrentTool, 1);
+        ASSERT_EQ(told.size(), 1) << r.boxTexts().join('|').toStdString();
+        EXPECT_TRUE(told[0].contains(QStringLiteral("The current tool is still Tool # 1")));
+        EXPECT_FALSE(ended);
+        EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+        EXPECT_TRUE(log.mid(load).filter(QRegularExpression(QStringLiteral("^M"))).isEmpty())
+            << log.mid(load).join(' ').toStdString();
+        EXPECT_EQ(r.sim.counters()[0], 800);
+        EXPECT_EQ(r.sim.counters()[1], 1600);
+        EXPECT_FLOAT_EQ(r.sys.Machine.mxpos, x);
+        EXPECT_FLOAT_EQ(r.sys.Machine.mzpos, z);
+        EXPECT_TRUE(r.statusBar.panels[1].startsWith(QStringLiteral("TOOL # 1 ")))
+            << r.statusBar.panels[1].toStdString();
+    }
+}
+
+// The board falls silent half way through the turret's turn: after the lost-board message the
+// operator learns that the tool change did not finish and the turret may stand between stations.
+TEST(ToolChange, ABoardLostWhileTheTurretTurnsTellsOfTheTurret) {
+    ShopTurretRig r;
+    r.sys.Settings.Axis3TurretSpeed = 40;
+    r.sim.silenceHalfWayThrough(QStringLiteral("M0,0,440"));
+    r.autoRun({QStringLiteral("G90"), QStringLiteral("M06 T2"), QStringLiteral("M03"),
+               QStringLiteral("G00 X0.1"), QStringLiteral("M02")});
+    ASSERT_TRUE(r.sim.silent());
+    EXPECT_EQ(r.link.RX720InUse, 0);
+    EXPECT_EQ(r.sys.Machine.CurrentTool, 1);
+    const QStringList boxes = r.boxTexts();
+    const auto lost = std::find_if(boxes.begin(), boxes.end(), [](const QString& t) {
+        return t.startsWith(QStringLiteral("Error: the controller has not answered"));
+    });
+    const auto turret = std::find_if(boxes.begin(), boxes.end(), [](const QString& t) {
+        return t.startsWith(kBetweenStations);
+    });
+    ASSERT_NE(lost, boxes.end()) << boxes.join('|').toStdString();
+    ASSERT_NE(turret, boxes.end()) << boxes.join('|').toStdString();
+    EXPECT_LT(lost - boxes.begin(), turret - boxes.begin());
+    EXPECT_TRUE(turret->contains(QStringLiteral("The current tool is still Tool # 1")));
+    EXPECT_EQ(boxes.filter(kBetweenStations).size(), 1);
+}
+
+// The start point loaded into the counters (at start-up, and Init As Start Position on a board
+// connected for the first time) reaches the board spoilt: its counters keep what they held. The
+// position is theirs and stays unknown until it is set; a load taken makes it known again.
+TEST(StartPosition, ALoadTheBoardDidNotTakeLeavesTheCountersPosition) {
+    OperationsRig r;
+    r.placeAt(800, 960); // X 0.1, Z 0.15; the start point is X 0.5, Z 0.25
+    r.sim.ignoreOnce(QStringLiteral("L"));
+    r.engine.motionStartup().SetPositionToStart();
+    MachineState& m = r.sys.Machine;
+    EXPECT_EQ(r.sim.counters()[0], 800);
+    EXPECT_EQ(r.sim.counters()[1], 960);
+    EXPECT_FLOAT_EQ(m.mxpos, 0.1f);
+    EXPECT_FLOAT_EQ(m.mzpos, 0.15f);
+    EXPECT_FLOAT_EQ(m.ProgramX, 0.1f);
+    EXPECT_FLOAT_EQ(m.ProgramZ, 0.15f);
+    EXPECT_TRUE(m.PositionUnknown);
+    r.engine.motionStartup().SetPositionToStart();
+    EXPECT_EQ(r.sim.counters()[0], 4000);
+    EXPECT_EQ(r.sim.counters()[1], 1600);
+    EXPECT_FLOAT_EQ(m.mxpos, 0.5f);
+    EXPECT_FLOAT_EQ(m.ProgramZ, 0.25f);
+    EXPECT_FALSE(m.PositionUnknown);
 }
 
 // ---- homing ---------------------------------------------------------------------------------

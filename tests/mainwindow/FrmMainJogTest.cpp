@@ -151,6 +151,54 @@ TEST(frmMainJog, M66OpensTheJogWindow) {
     EXPECT_EQ(r.counters()[1], 1600);
 }
 
+// The same M66 whose reload of the position reaches the board spoilt: the board carries nothing
+// out, so its counters stay where the jog left the tool. That is the position shown, the run
+// stops before its next line, and the operator is told.
+TEST(frmMainJog, M66ReloadTheBoardDidNotTakeStopsTheRun) {
+    JogWindowRig r;
+    bool shown = false;
+    onModal<rx720Jog>([&](rx720Jog* jog) {
+        shown = true;
+        jog->optMM[5]->setChecked(true);
+        QTest::mousePress(jog->Zminus, Qt::LeftButton);
+        QTest::mouseRelease(jog->Zminus, Qt::LeftButton);
+        r.onBoard([](BoardSimulator& sim) {
+            sim.ignoreOnce(QStringLiteral("L"));
+            return 0;
+        });
+        jog->cmdExit->click();
+    });
+    const QString program =
+        r.write(QStringLiteral("JOG.CNC"), "G00 X0.1\r\nM66\r\nG00 X0.3\r\nM02\r\n");
+    r.state.Program.ProgramPath = program;
+    ASSERT_EQ(r.w.load2(0), 0);
+    r.action("mnuRunAutoRun")->trigger();
+    ASSERT_TRUE(shown);
+    const QStringList log = r.commands();
+    const qsizetype load = log.indexOf(QStringLiteral("L800,1600,0,0"));
+    ASSERT_GE(load, 0) << squeezed(log).toStdString();
+    EXPECT_TRUE(log.mid(load).filter(QRegularExpression(QStringLiteral("^M"))).isEmpty())
+        << squeezed(log.mid(load)).toStdString();
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    const auto counters = r.counters();
+    EXPECT_EQ(counters[0], 800);
+    EXPECT_EQ(counters[1], 960);
+    EXPECT_FLOAT_EQ(r.state.Machine.mxpos, 0.1f);
+    EXPECT_FLOAT_EQ(r.state.Machine.mzpos, 0.15f);
+    EXPECT_FLOAT_EQ(r.state.Machine.ProgramZ, 0.15f);
+    QStringList boxes;
+    for (const auto& b : r.prompts.boxes)
+        boxes << b.text;
+    EXPECT_EQ(boxes
+                  .filter(QStringLiteral("The controller did not take the position after the "
+                                         "jog"))
+                  .size(),
+              1)
+        << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes.filter(QStringLiteral("End of Program.")).isEmpty())
+        << boxes.join('|').toStdString();
+}
+
 // One press, one action, wherever the focus has gone while the window handled the key: after
 // the tool offset dialog or during a zeroing's pause the window may have no control with the
 // focus, and a key its control did not take travels up to the window itself. A key that is not
@@ -220,9 +268,9 @@ TEST(frmMainJog, AKeyActsOnceWhereverTheFocusGoesMeanwhile) {
             EXPECT_EQ(sent.filter(QRegularExpression(QStringLiteral("^L"))).size(), c.loads)
                 << squeezed(sent).toStdString();
             EXPECT_EQ(sent.count(QStringLiteral("Q")), c.stops) << squeezed(sent).toStdString();
-            EXPECT_EQ(jog->txtM2P_feedrate->text(),
-                      c.inFeedBox && c.key == Qt::Key_7 ? QStringLiteral("107")
-                                                          : QStringLiteral("10"));
+            EXPECT_EQ(jog->txtM2P_feedrate->text(), c.inFeedBox && c.key == Qt::Key_7
+                                                        ? QStringLiteral("107")
+                                                        : QStringLiteral("10"));
         }
         jog->cmdExit->click();
     });

@@ -1,15 +1,20 @@
 // The stepper turret of a run's tool change, from the real main window with the simulator behind
-// COM1: Stop on the toolbar while the turret turns, and turrets slow to turn or slow to start.
+// COM1: Stop on the toolbar while the turret turns, turrets slow to turn or slow to start, and
+// the board's pause input held during the turn, typed and in a run.
 // A tool change counts as made only on the board's word that the turret stands at its station.
 // Each scenario prints one line, "TURRET|scenario|outcome|boxes|commands after the stop or the
 // turn", and records the same as a test property.
+#include "display/forms/frmInteractiveCmd.h"
 #include "links/CommandLayer.h"
+#include "OnModal.h"
 #include "ServedBoard.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -172,9 +177,10 @@ TEST_P(frmMainSlowTurret, TheToolIsTakenOnlyOnceTheBoardReportsTheTurretAtItsSta
     ASSERT_GT(lock, turn) << squeezed(log).toStdString();
     ASSERT_GT(load, lock) << squeezed(log).toStdString();
     ASSERT_GT(spindle, load) << squeezed(log).toStdString();
-    // Between the turn and the lock move nothing but the board's counters asked for.
+    // Between the turn and the lock move nothing but the board's counters and its motion
+    // status asked for.
     for (const QString& command : log.mid(turn + 1, lock - turn - 1))
-        EXPECT_EQ(command, QStringLiteral("E"))
+        EXPECT_TRUE(command == QLatin1String("E") || command == QLatin1String("$"))
             << squeezed(log.mid(turn, lock - turn)).toStdString();
     const TurretWindow::Said beforeLock = r.lastSaidBefore(lock);
     ASSERT_TRUE(beforeLock.any);
@@ -199,5 +205,115 @@ INSTANTIATE_TEST_SUITE_P(Turrets, frmMainSlowTurret,
                          [](const ::testing::TestParamInfo<SlowCase>& info) {
                              return std::string(info.param.name);
                          });
+
+enum class Placement { Run, Typed };
+
+struct HeldCase {
+    const char* name;
+    double held; // board seconds the pause input stays pressed; negative: held on
+    bool changed;
+};
+
+class frmMainHeldTurret : public ::testing::TestWithParam<std::tuple<HeldCase, Placement>> {};
+
+// The board's pause input pressed at 160 of the 440 steps of M06 T2 (40 steps a second): the
+// board holds the turn and reads a speed of 0, but still has the move. Released after 4 s, the
+// turret goes on to its station and the tool is taken at the board's word; held past the wait's
+// 60 s, the change is given up, the board told to drop the turn (nothing queued behind it) and
+// the operator that the turret may stand between stations. Either way the board's turret and the
+// program's tool agree, also once the input is released after the change gave up.
+TEST_P(frmMainHeldTurret, TheBoardsTurretAndTheProgramsToolAgree) {
+    const auto [c, placement] = GetParam();
+    const bool typed = placement == Placement::Typed;
+    TurretWindow r(4, 400, 40, 40);
+    r.onBoard([&c = c](BoardSimulator& sim) {
+        sim.pressPauseAt(2, 160, c.held);
+        return 0;
+    });
+    if (typed) {
+        r.clearLog();
+        bool shown = false;
+        onModal<frmInteractiveCmd>([&](frmInteractiveCmd* dialog) {
+            shown = true;
+            dialog->txtInteractiveCmd->setText(QStringLiteral("M06 T2"));
+            dialog->cmdAccept->click();
+            dialog->reject();
+        });
+        r.action("mnuRunInterCmd")->trigger();
+        ASSERT_TRUE(shown);
+    } else {
+        r.run("M06 T2\r\nM02\r\n");
+        if (HasFatalFailure())
+            return;
+    }
+    const auto [log, pressedAt, releasedAt] = r.onBoard([](BoardSimulator& sim) {
+        return std::make_tuple(sim.commandLog(), sim.pausePressedAt(), sim.pauseReleasedAt());
+    });
+    ASSERT_GE(pressedAt, 0) << "the pause input was never pressed: " << squeezed(log).toStdString();
+    const qsizetype turn = log.indexOf(QStringLiteral("M0,0,440,0"));
+    ASSERT_GE(turn, 0) << squeezed(log).toStdString();
+    const qsizetype lock = log.indexOf(QStringLiteral("M0,0,-50,0"), turn);
+    const qsizetype stop = log.indexOf(QStringLiteral("Q"), turn);
+    const qsizetype load = log.indexOf(QRegularExpression(QStringLiteral("L.*")), turn);
+    const QStringList boxes = r.boxTexts();
+    const QStringList told = boxes.filter(kBetweenStations);
+    QString outcome;
+    if (c.changed) {
+        EXPECT_EQ(r.state.Machine.CurrentTool, 2);
+        EXPECT_GT(releasedAt, pressedAt);
+        ASSERT_GT(load, turn) << squeezed(log.mid(turn)).toStdString();
+        EXPECT_TRUE(stop < 0 || stop > load) << squeezed(log.mid(turn)).toStdString();
+        // The turret stood at its station, locked when the change locks it, before the load.
+        const TurretWindow::Said beforeLoad = r.lastSaidBefore(load);
+        ASSERT_TRUE(beforeLoad.any);
+        EXPECT_FALSE(beforeLoad.moving);
+        EXPECT_EQ(beforeLoad.axis3, lock > turn ? 390 : 440);
+        EXPECT_TRUE(told.isEmpty()) << boxes.join('|').toStdString();
+        outcome = QStringLiteral("tool 2 taken once the turret stood at its station");
+    } else {
+        EXPECT_EQ(r.state.Machine.CurrentTool, 1);
+        const qsizetype limits = log.indexOf(QRegularExpression(QStringLiteral("F[\\d,]+")), turn);
+        ASSERT_GT(stop, turn) << squeezed(log.mid(turn)).toStdString();
+        EXPECT_LT(stop, limits) << squeezed(log.mid(turn)).toStdString();
+        EXPECT_LT(lock, 0) << "the lock move queued behind the held turn";
+        EXPECT_LT(load, 0) << squeezed(log.mid(turn)).toStdString();
+        ASSERT_EQ(told.size(), 1) << boxes.join('|').toStdString();
+        const auto full =
+            std::find_if(r.prompts.boxes.begin(), r.prompts.boxes.end(),
+                         [](const auto& b) { return b.text.startsWith(kBetweenStations); });
+        ASSERT_NE(full, r.prompts.boxes.end());
+        EXPECT_TRUE(full->text.contains(QStringLiteral("The current tool is still Tool # 1")))
+            << full->text.toStdString();
+        // Released now, the board has nothing left to finish.
+        const auto [stood, releasedOn] = r.onBoard([](BoardSimulator& sim) {
+            sim.holdFeed(false);
+            return std::make_pair(sim.counters()[2], sim.now());
+        });
+        ASSERT_TRUE(r.waitOnBoard([releasedOn = releasedOn](BoardSimulator& sim) {
+            return sim.now() > releasedOn + 15;
+        }));
+        const auto [after, moving] = r.onBoard(
+            [](BoardSimulator& sim) { return std::make_pair(sim.counters()[2], sim.moving()); });
+        EXPECT_FALSE(moving);
+        EXPECT_EQ(after, stood) << "the board finished the dropped turn on its own";
+        outcome = QStringLiteral("tool 1 kept, the turn dropped at %1 of 440 steps").arg(stood);
+    }
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    report(QStringLiteral("%1, %2").arg(QLatin1String(c.name),
+                                        typed ? QStringLiteral("typed M06 T2")
+                                              : QStringLiteral("M06 T2 in a run")),
+           outcome, boxes,
+           log.mid(turn).filter(QRegularExpression(QStringLiteral("^(?!E$|\\$$)"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PauseInput, frmMainHeldTurret,
+    ::testing::Combine(::testing::Values(HeldCase{"HeldAndReleased", 4, true},
+                                         HeldCase{"HeldPastTheWait", -1, false}),
+                       ::testing::Values(Placement::Run, Placement::Typed)),
+    [](const ::testing::TestParamInfo<std::tuple<HeldCase, Placement>>& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == Placement::Typed ? "Typed" : "InARun");
+    });
 
 } // namespace

@@ -133,7 +133,9 @@ void BoardSimulator::reply(char letter, const QByteArray& text) {
     const QByteArray earlier = lastReply_;
     lastReply_ = text;
     if (!answers_.empty())
-        answers_.back() = {QString::fromLatin1(text), fault != Fault::None};
+        answers_.back() = {QString::fromLatin1(text), fault != Fault::None || muteThis_};
+    if (std::exchange(muteThis_, false))
+        return;
     if (fault == Fault::Silent)
         return;
     if (fault == Fault::OtherReply) {
@@ -210,6 +212,11 @@ void BoardSimulator::stopAll() {
 void BoardSimulator::advance(double seconds) {
     now_ += seconds;
     turretTime();
+    if (releaseAt_ >= 0 && now_ >= releaseAt_) {
+        releaseAt_ = -1;
+        pauseReleasedAt_ = now_;
+        holdFeed(false);
+    }
     double left = seconds;
     while (left > 0 && !queue_.empty() && !hold_) {
         Segment& s = queue_.front();
@@ -266,6 +273,20 @@ void BoardSimulator::advance(double seconds) {
                 return;
             }
         }
+        if (pauseAt_.armed) {
+            const auto axis = size_t(pauseAt_.axis);
+            const int32_t from = s.start[axis];
+            const int32_t at = counters_[axis];
+            const int32_t p = pauseAt_.position;
+            if ((from < p && at >= p) || (from > p && at <= p)) {
+                pauseAt_.armed = false;
+                pausePressedAt_ = now_ - left;
+                if (pauseAt_.seconds >= 0)
+                    releaseAt_ = pausePressedAt_ + pauseAt_.seconds;
+                holdFeed(true);
+                continue;
+            }
+        }
         if (s.silencesHalfWay && f >= 0.5) {
             s.silencesHalfWay = false;
             silentIn_ = 1;
@@ -312,6 +333,12 @@ void BoardSimulator::handle(const QByteArray& text) {
     }
     if (fault_ == Fault::Silent && faultNow())
         return;
+    if (!ignoreOnce_.isEmpty() && text.startsWith(ignoreOnce_)) {
+        ignoreOnce_.clear();
+        if (!ignoreCarriedOut_)
+            return;
+        muteThis_ = true;
+    }
     const char c = text.isEmpty() ? 0 : text.at(0);
     const QByteArray args = text.mid(1);
     const char letter = c;
@@ -343,8 +370,9 @@ void BoardSimulator::handle(const QByteArray& text) {
         QByteArray r = "E";
         for (int32_t v : counters_)
             r += QByteArray::number(v) + ",";
-        // Tens of steps a second; a move under way never reads 0.
-        r += QByteArray::number(moving() ? std::max(1, rate_ / 10) : 0);
+        // Tens of steps a second; a move under way never reads 0, a held one always does (it
+        // stands, though the board still has it: "$" tells).
+        r += QByteArray::number(moving() && !hold_ ? std::max(1, rate_ / 10) : 0);
         reply('E', r);
         return;
     }

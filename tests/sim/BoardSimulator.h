@@ -13,7 +13,7 @@
 //   Q stop          ? version        % free buffer     E, E1 counters  L load counters
 //   V rate          M move (takes simulated time at the last rate; queued)    T threading move
 //   (the counter reply's fifth value: the speed in tens of steps a second, at least 1 while a
-//   move is in progress or queued)
+//   move is in progress or queued, 0 while the board holds it)
 //   A arc (moves to the end offsets)  F speed limits    $ motion status ($0 idle, $1 moving)
 //   / stop reason ("/0", "/1".."/8" limit sensors in the board's numbering, which swaps each
 //      odd-even pair of the status word's, "[0" when set so)   { feed hold  } resume
@@ -30,7 +30,7 @@
 //
 // Control for tests: setInput/setStatusBits, setLimit (a sensor at a counter position),
 // switchOffAndOn, setFlag, setStopReplyBracket, injectFault, faultEvery, silenceFrom, silenceAfter,
-// commandLog(), counters(), outputs(), advance().
+// ignoreOnce, commandLog(), counters(), outputs(), advance().
 
 #include "platform/Clock.h"
 #include "PseudoTerminal.h"
@@ -100,6 +100,12 @@ public:
     // nothing from then on: the silence falls in the middle of that move by the board's own
     // clock, however late the program's polls come.
     void silenceHalfWayThrough(const QString& prefix) { silenceHalfWay_ = prefix.toLatin1(); }
+    // The next command that begins with prefix arrives spoilt: the board reads it, carries
+    // nothing out and answers nothing, once. With carriedOut, the board carries it out and only
+    // its answer is lost.
+    void ignoreOnce(const QString& prefix, bool carriedOut = false) {
+        ignoreOnce_ = prefix.toLatin1(), ignoreCarriedOut_ = carriedOut;
+    }
     bool silent() const { return silentIn_ == 1; }
     // Where in the command log the silence began (the first unanswered command), or -1.
     qsizetype silentSince() const { return silentSince_; }
@@ -128,6 +134,16 @@ public:
         hold_ = on;
         flags_[50] = on ? 1 : 0;
     }
+    // The pause input pressed once a move brings the axis's counter (0 X, 1 Z, 2 axis 3) to a
+    // position, and released after `seconds` of the board's time (negative: held until
+    // holdFeed(false)); once.
+    void pressPauseAt(int axis, int32_t position, double seconds) {
+        pauseAt_ = PauseAt{axis, position, seconds, true};
+    }
+    // When the pause input set by pressPauseAt was pressed and released (the board's time; -1
+    // while not yet).
+    double pausePressedAt() const { return pausePressedAt_; }
+    double pauseReleasedAt() const { return pauseReleasedAt_; }
     void setStopReplyBracket(bool on) { bracketStop_ = on; }
     void setStopReason(int code) { stopReason_ = code; }
     // The board's own control panel moves the axes by these steps, at the last rate.
@@ -266,6 +282,9 @@ private:
     bool halfWayNextMove_ = false;
     qsizetype silentSince_ = -1;
     QByteArray silenceAfter_;
+    QByteArray ignoreOnce_;
+    bool ignoreCarriedOut_ = false;
+    bool muteThis_ = false;
     qsizetype handled_ = 0;
     QByteArray lastReply_ = QByteArray("E0,0,0,0,0");
     std::vector<Answer> answers_;
@@ -280,6 +299,16 @@ private:
     bool blockOpen_ = false;
     int blocksRun_ = 0;
     bool hold_ = false;
+    struct PauseAt {
+        int axis = 0;
+        int32_t position = 0;
+        double seconds = 0;
+        bool armed = false;
+    };
+    PauseAt pauseAt_;
+    double pausePressedAt_ = -1;
+    double pauseReleasedAt_ = -1;
+    double releaseAt_ = -1;
     int32_t rate_ = 1000;
     int32_t freeBuffer_ = 12000;
     int stopReason_ = 0;

@@ -38,6 +38,13 @@ void MainWindowParameterView::RestoreGraphics(bool noAsk) {
 void MainWindowParameterView::InitAsStartPosition() {
     window_.engine().motionStartup().SetPositionToStart();
     UpdatePositionCounters();
+    if (state_.Machine.PositionUnknown) {
+        prompts_.messageBox(QStringLiteral("The controller did not take the start position: the "
+                                           "position shown is the one its counters hold."),
+                            MsgButtons::OkOnly, MsgIcon::Exclamation,
+                            QStringLiteral("System Message"));
+        return;
+    }
     prompts_.messageBox(QStringLiteral("Position counters have been reset!"), MsgButtons::OkOnly,
                         MsgIcon::Information, QStringLiteral("System Message"));
 }
