@@ -58,12 +58,12 @@ struct OneOperationWindow : BoardClockHolder, ServedBoardWindow {
     }
 };
 
-// The moves, velocities, loads and anything else but the polls of the move's supervision and a
-// stop's own commands.
+// The moves, velocities, loads and anything else but the polls of the move's supervision, a
+// stop's own commands and the pause box's hold.
 QStringList startedOnTheBoard(const QStringList& commands) {
     QStringList out;
     for (const QString& c : commands)
-        if (!stopsOwnCommand(c))
+        if (!stopsOwnCommand(c) && c != QLatin1String("{"))
             out << c;
     return out;
 }
