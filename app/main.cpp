@@ -191,11 +191,11 @@ int main(int argc, char* argv[]) {
                            {engine.commands(), engine.board() ? &engine.board()->board() : nullptr,
                             engine.board() ? &engine.board()->commands() : nullptr,
                             engine.linkStartup(), clock, pump, prompts});
-    ToolingDialogLaunchers tooling(
-        {state.Settings, state.Part, state.Tools, state.Machine, state.FileAccessed},
-        {programEditor, setupFile, toolingScreen, toolChange, turret, window, prompts, fileDialog,
-         paths},
-        otherDialogs, &window);
+    ToolingDialogLaunchers tooling({state.Settings, state.Part, state.Tools, state.Machine,
+                                    state.FileAccessed, &state.Run.Operation},
+                                   {programEditor, setupFile, toolingScreen, toolChange, turret,
+                                    window, prompts, fileDialog, paths},
+                                   otherDialogs, &window);
     WizardDialogLaunchers wizards(state.Settings, state.Part, paths, programEditor, prompts,
                                   tooling, &window);
     ParameterPassword accessPassword(paths, clock);

@@ -41,6 +41,12 @@ QString InteractiveCommand::commandText(const QString& text) {
 bool InteractiveCommand::Accept(const QString& text) {
     RunState& run = p_.run;
     MachineState& m = p_.machine;
+    // The window stays live while its line is carried out, for Cancel; a second line (Accept
+    // clicked again, Enter or Space on it) would be worked out from the counters in mid-move
+    // and queued on the board behind the first. It is refused whole, the window left open.
+    const OperationClaim line(run.Operation, OperationKind::TypedLine);
+    if (!line)
+        return true;
     const QString command = commandText(text);
     // The board may have been lost since the window opened, or since the last line: each line
     // is let through on its own, and a refused one does nothing at all.

@@ -50,6 +50,7 @@ public:
     // The window is loaded.
     void Load();
     // Accept with the text box's text; false when the window is to close (an empty command).
+    // Refused, with nothing changed, while any operation is under way (its own line included).
     bool Accept(const QString& text);
     // Cancel and the close box. A command still executing (the window is live during its
     // move) is stopped where it is.

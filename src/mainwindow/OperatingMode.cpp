@@ -105,8 +105,8 @@ void OperatingMode::RefreshPositionDisplay() {
 
 bool PanelTracking::idle() const {
     return p_.settings.TrackExternalControls && p_.run.ProgramRunning == 0 &&
-           p_.app.StartingUp == 0 && p_.run.SpecialOperation == 0 && !p_.link.CmdCycle &&
-           !IsFormLoaded(p_.forms, QStringLiteral("machParam"));
+           !p_.run.Operation.underWay() && p_.app.StartingUp == 0 && p_.run.SpecialOperation == 0 &&
+           !p_.link.CmdCycle && !IsFormLoaded(p_.forms, QStringLiteral("machParam"));
 }
 
 void PanelTracking::Timer1_Timer() {

@@ -44,6 +44,11 @@ bool MoveToPoint::moving() const {
 void MoveToPoint::accept(const Point& p, bool absolute) {
     MachineState& m = r_.machine;
     RunState& run = r_.run;
+    // The window stays live during its move (a key opens the pause box); Accept again would
+    // queue a second move behind the first.
+    const OperationClaim move(run.Operation, OperationKind::Move);
+    if (!move)
+        return;
     run.SpecialOperation = 1;
     r_.interp.CurrentGCode = 0;
     if (moving())

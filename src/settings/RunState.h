@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/OperationGuard.h"
 #include "settings/RunTimeTable.h"
 
 #include <cstdint>
@@ -37,11 +38,11 @@ struct RunState {
     // From the run's first command to its closing "Q": the stop's own commands after M02 still
     // belong to the run, so the board's damaged answers to them are read as the run reads.
     bool RunUnderWay = false;
-    int32_t RunStartTime = 0;          // whole seconds since midnight
-    int32_t RunEndTime = 0;            // plus 86400 when the run passed midnight
-    QString TimingFileName;            // the run log; empty when none is written
-    ::RunTimes RunTimes;               // seconds by tool and wait category
-    int16_t PauseSource = 0;           // 0 key or button, 1 board inputs, 2 move supervision
+    int32_t RunStartTime = 0; // whole seconds since midnight
+    int32_t RunEndTime = 0;   // plus 86400 when the run passed midnight
+    QString TimingFileName;   // the run log; empty when none is written
+    ::RunTimes RunTimes;      // seconds by tool and wait category
+    int16_t PauseSource = 0;  // 0 key or button, 1 board inputs, 2 move supervision
     int16_t PauseBoxLeft = 0, PauseBoxTop = 0;
     // A file the run needs could not be written or read: the run stopped there, and its
     // summary says so in Graphic mode too.
@@ -54,6 +55,9 @@ struct RunState {
     uint32_t Stops = 0;
     // Stops as the line typed in the Interactive Command window began.
     uint32_t TypedLineStops = 0;
+    // The operation the operator started and that is still under way; every entry that would
+    // start another asks it first.
+    OperationGuard Operation;
 
     // A stop: the run, and the typed line being carried out, end here.
     void stop() {

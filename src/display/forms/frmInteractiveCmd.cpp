@@ -43,7 +43,18 @@ void frmInteractiveCmd::showEvent(QShowEvent* event) {
 }
 
 void frmInteractiveCmd::acceptClicked() {
-    if (!command_.Accept(txtInteractiveCmd->text())) {
+    // While the line is carried out the window stays live for Cancel and takes no other line:
+    // the field is read-only and Accept is disabled. The focus is kept in the field, so that
+    // Space does not land on Cancel when the focused Accept is disabled.
+    if (!cmdAccept->isEnabled())
+        return;
+    txtInteractiveCmd->setFocus();
+    txtInteractiveCmd->setReadOnly(true);
+    cmdAccept->setEnabled(false);
+    const bool stayOpen = command_.Accept(txtInteractiveCmd->text());
+    cmdAccept->setEnabled(true);
+    txtInteractiveCmd->setReadOnly(false);
+    if (!stayOpen) {
         accept();
         return;
     }

@@ -40,6 +40,7 @@
 #include "platform/forms/QtFormRegistry.h"
 #include "platform/SingleInstance.h"
 #include "platform/StatusSink.h"
+#include "settings/OperationGuard.h"
 
 #include <array>
 #include <functional>
@@ -433,6 +434,11 @@ private:
     void connectHomingCommands();
     OperationWindow* operationWindow();
     void onToolbar(int index, std::function<void()> handler);
+    // An entry that starts a machine operation: its command runs holding the one operation
+    // claim, and is refused (nothing done, nothing queued) while any operation is under way.
+    std::function<void()> operationEntry(OperationKind kind, std::function<void()> command);
+    // An entry that opens a window from which operations start: refused while one is under way.
+    bool operationUnderWay() const;
     void showRunLineWindow();
     void placeProgressBar();
     void showUnits();

@@ -16,6 +16,9 @@ void frmMain::connectDiagnosticsCommands() {
 // The diagnostics move the machine, so outside Machine mode the operator is first asked to
 // switch to it; Machine and Both mode open the window at once.
 void frmMain::mnuCtrlDiag_Click() {
+    const OperationClaim diagnostics(state_.Run.Operation, OperationKind::Diagnostics);
+    if (!diagnostics)
+        return;
     if (state_.Machine.MachineMode == 0) {
         const std::optional<int16_t> mode = machineCommands_->CheckProgMode();
         if (!mode || *mode != 1)

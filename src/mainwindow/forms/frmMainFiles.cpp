@@ -1,5 +1,6 @@
 #include "mainwindow/forms/frmMain.h"
 
+#include <functional>
 #include <QAction>
 #include <QDropEvent>
 #include <QLabel>
@@ -12,21 +13,28 @@ void frmMain::connectFileCommands() {
     const auto on = [this](const char* name, auto command) {
         connect(findChild<QAction*>(QLatin1String(name)), &QAction::triggered, this, command);
     };
-    on("mnuFileNew", [this] { files_.New(); });
-    on("mnuFileOpen", [this] { files_.Open(); });
-    on("mnuFileClose", [this] { files_.Close(); });
+    // A program read in would take the place of the one an operation under way carries out.
+    const auto load = [this](std::function<void()> command) {
+        return [this, command = std::move(command)] {
+            if (!operationUnderWay())
+                command();
+        };
+    };
+    on("mnuFileNew", load([this] { files_.New(); }));
+    on("mnuFileOpen", load([this] { files_.Open(); }));
+    on("mnuFileClose", load([this] { files_.Close(); }));
     on("mnuFileSave", [this] { files_.Save(); });
     on("mnuFileSaveAs", [this] { files_.SaveAs(); });
-    on("mnuFileImportDXF", [this] { files_.ImportDxf(); });
+    on("mnuFileImportDXF", load([this] { files_.ImportDxf(); }));
     on("mnuFilePrint", [this] { files_.Print(); });
     on("mnuFileClearHistory", [this] { recent_.ClearMRUList(); });
     for (int n = 1; n <= 9; ++n)
         connect(recentFileItem(n), &QAction::triggered, this,
-                [this, n] { files_.OpenRecent(static_cast<int16_t>(n)); });
+                load([this, n] { files_.OpenRecent(static_cast<int16_t>(n)); }));
 
     // The toolbar's file buttons run the same commands.
-    onToolbar(1, [this] { files_.New(); });
-    onToolbar(2, [this] { files_.Open(); });
+    onToolbar(1, load([this] { files_.New(); }));
+    onToolbar(2, load([this] { files_.Open(); }));
     onToolbar(3, [this] { files_.Save(); });
     onToolbar(4, [this] { files_.Print(); });
 }
@@ -65,7 +73,7 @@ bool frmMain::editorDrop(QDropEvent* event) {
             event->ignore();
         return true;
     }
-    if (hasFile) {
+    if (hasFile && !operationUnderWay()) {
         event->acceptProposedAction();
         files_.OpenProgramFile(data->urls().first().toLocalFile());
     }

@@ -28,9 +28,17 @@ void frmMain::connectHelpCommands() {
                                 std::pair{"mnuToolsTapering", Dialog::Tapering},
                                 std::pair{"mnuToolsThreading", Dialog::Threading},
                                 std::pair{"mnuToolsSpeedsFeeds", Dialog::CuttingSpeed}}) {
-        on(name, [this, dialog = dialog] { help_->launchers->show(dialog); });
+        on(name, [this, dialog = dialog] {
+            // Their windows change what an operation under way works from, and the tool chest
+            // turns the turret.
+            if (!operationUnderWay())
+                help_->launchers->show(dialog);
+        });
     }
-    onToolbar(18, [this] { help_->launchers->show(Dialog::ToolChest); });
+    onToolbar(18, [this] {
+        if (!operationUnderWay())
+            help_->launchers->show(Dialog::ToolChest);
+    });
 }
 
 void frmMain::setDialogLaunchers(DialogLaunchers& launchers) {

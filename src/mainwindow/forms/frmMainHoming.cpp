@@ -60,14 +60,14 @@ OperationWindow* frmMain::operationWindow() {
 void frmMain::connectHomingCommands() {
     // Each runs only with the board links, which this window always has.
     const auto sequence = [this](bool needsMachineMode, void (Homing::*run)()) {
-        return [this, needsMachineMode, run] {
+        return operationEntry(OperationKind::Homing, [this, needsMachineMode, run] {
             Homing* homing = engine_->homing();
             if (!homing)
                 return;
             if (needsMachineMode && machineCommands_->CheckProgMode() != int16_t{1})
                 return;
             (homing->*run)();
-        };
+        });
     };
     const auto on = [this](const char* name, std::function<void()> command) {
         connect(findChild<QAction*>(QLatin1String(name)), &QAction::triggered, this,

@@ -58,6 +58,11 @@ void frmMain::connectJogCommands() {
 }
 
 void frmMain::mnuCtrlJog_Click() {
+    // The jog window is one operation from its opening to its closing: what it moves follows
+    // the operator's keys and buttons inside it.
+    const OperationClaim jog(state_.Run.Operation, OperationKind::Jog);
+    if (!jog)
+        return;
     if (machineCommands_->CheckProgMode() != std::optional<int16_t>(1) ||
         !machineCommands_->BoardAllows(BoardNeed::Link,
                                        QStringLiteral("the tool cannot be jogged.")))
@@ -72,6 +77,9 @@ void frmMain::mnuCtrlJog_Click() {
 
 void frmMain::ShowJogWindow(bool rx720) {
     frmMainJogParts& parts = jogParts();
+    // The window's own buttons (return to start, init as start, the turret) start their steps
+    // inside the jog, or inside the line whose M66 opened the window.
+    const OperationLend lend(state_.Run.Operation);
     if (!rx720) {
         frmJogTool2 window(parts.keyboard, state_.Settings, state_.Machine, this);
         window.exec();

@@ -95,6 +95,9 @@ void frmMain::pressCoolantButton() {
 }
 
 void frmMain::cmdMoveTool_Click() {
+    // Each move of the window claims the operation for itself (MoveToPoint::accept).
+    if (operationUnderWay())
+        return;
     if (machineCommands_->CheckProgMode() != int16_t{1} ||
         !machineCommands_->BoardAllows(BoardNeed::KnownPosition,
                                        QStringLiteral("the tool cannot be moved to a point."))) {
@@ -123,6 +126,9 @@ void frmMain::cmdMoveTool_Click() {
 }
 
 void frmMain::mnuCtrlSetNewPos_Click() {
+    const OperationClaim setting(state_.Run.Operation, OperationKind::SetPosition);
+    if (!setting)
+        return;
     MachineState& m = state_.Machine;
     // As Init As Start Position: a board given up on is connected again only by Accept of the
     // machine parameters, which holds its counters against the last position known.

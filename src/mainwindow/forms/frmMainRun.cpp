@@ -173,6 +173,18 @@ void frmMain::onToolbar(int index, std::function<void()> handler) {
     toolbarHandlers_[static_cast<size_t>(index)] = std::move(handler);
 }
 
+std::function<void()> frmMain::operationEntry(OperationKind kind, std::function<void()> command) {
+    return [this, kind, command = std::move(command)] {
+        const OperationClaim claim(state_.Run.Operation, kind);
+        if (claim)
+            command();
+    };
+}
+
+bool frmMain::operationUnderWay() const {
+    return state_.Run.Operation.underWay();
+}
+
 void frmMain::connectRunCommands() {
     const auto on = [this](const char* name, auto command) {
         connect(findChild<QAction*>(QLatin1String(name)), &QAction::triggered, this, command);
@@ -181,7 +193,8 @@ void frmMain::connectRunCommands() {
     on("mnuRunStep", [this] { mnuRunStep_Click(); });
     on("mnuRunCont", [this] { mnuRunCont_Click(); });
     on("mnuRunInterCmd", [this] { mnuRunInterCmd_Click(); });
-    on("mnuRunRetractLastMove", [this] { machineCommands_->RetractLastMove(); });
+    on("mnuRunRetractLastMove",
+       operationEntry(OperationKind::Move, [this] { machineCommands_->RetractLastMove(); }));
 
     onToolbar(15, [this] {
         QString prompt = QStringLiteral("to Run!");
@@ -215,7 +228,10 @@ void frmMain::Toolbar1_ButtonClick(int index) {
         return;
     QAction* button = toolbarButtons_[static_cast<size_t>(index)];
     const bool running = state_.Run.ProgramRunning != 0;
-    if ((running && index != 15 && index != 16) || state_.Run.SpecialOperation != 0) {
+    // Stop and Pause act whatever runs; Start only when nothing does.
+    const bool underWay = operationUnderWay() &&
+                          (index != 15 || toolbarButton(15)->toolTip() == kStart) && index != 16;
+    if ((running && index != 15 && index != 16) || underWay || state_.Run.SpecialOperation != 0) {
         // A pressed-in button that did not act keeps its state.
         if (button->isCheckable())
             button->setChecked(!button->isChecked());
@@ -275,6 +291,9 @@ void frmMain::showUnits() {
 }
 
 void frmMain::mnuRunAutoRun_Click() {
+    const OperationClaim operation(state_.Run.Operation, OperationKind::ProgramRun);
+    if (!operation)
+        return;
     const RunCommandScope command(*this);
     MachineState& m = state_.Machine;
     RunState& run = state_.Run;
@@ -337,6 +356,9 @@ void frmMain::mnuRunAutoRun_Click() {
 }
 
 void frmMain::mnuRunStep_Click() {
+    const OperationClaim operation(state_.Run.Operation, OperationKind::ProgramRun);
+    if (!operation)
+        return;
     const RunCommandScope command(*this);
     QString prompt = QStringLiteral("to Step!");
     if (engine_->runner().CheckProgramInMemory(prompt))
@@ -372,6 +394,9 @@ void frmMain::mnuRunStep_Click() {
 }
 
 void frmMain::mnuRunCont_Click() {
+    const OperationClaim operation(state_.Run.Operation, OperationKind::ProgramRun);
+    if (!operation)
+        return;
     const RunCommandScope command(*this);
     RunState& run = state_.Run;
     MachineState& m = state_.Machine;
@@ -432,6 +457,8 @@ void frmMain::mnuRunCont_Click() {
 }
 
 void frmMain::mnuRunInterCmd_Click() {
+    if (operationUnderWay())
+        return;
     // Each command is a line of a program, run at once. The board is asked as the window opens
     // and again for every line, as it may be lost while the window stays open.
     const auto boardAllows = [this] {
@@ -467,6 +494,8 @@ void frmMain::mnuRunInterCmd_Click() {
 void frmMain::ToggleStartStop() {
     const QString tip = toolbarButton(15)->toolTip();
     if (tip == kStart) {
+        if (operationUnderWay())
+            return;
         Picture1->setFocus();
         state_.Run.SingleStepMode = 0;
         state_.Run.ProgramRunning = -1;

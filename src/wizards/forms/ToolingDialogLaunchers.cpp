@@ -48,7 +48,8 @@ void ToolingDialogLaunchers::show(Dialog dialog) {
                              s_.turret,
                              s_.files,
                              s_.paths,
-                             r_.fileAccessed},
+                             r_.fileAccessed,
+                             r_.operations},
                             owner_);
         window.exec();
         return;

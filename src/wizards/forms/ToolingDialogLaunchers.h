@@ -14,6 +14,7 @@ class ProgramEditor;
 class SetupFile;
 class StatusSink;
 class QWidget;
+class OperationGuard;
 struct MachineSettings;
 struct MachineState;
 struct PartSetup;
@@ -47,6 +48,8 @@ public:
         ToolTable& tools;
         MachineState& machine;
         QString& fileAccessed;
+        // The one operation claim the tool chest's turret commands take; none: never refused.
+        OperationGuard* operations = nullptr;
     };
     struct Services {
         ProgramEditor& editor;

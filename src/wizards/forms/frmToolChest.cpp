@@ -1,5 +1,7 @@
 #include "wizards/forms/frmToolChest.h"
 
+#include "settings/OperationGuard.h"
+
 #include "platform/AppPaths.h"
 #include "platform/FileDialog.h"
 #include "platform/forms/SelectAllText.h"
@@ -133,8 +135,10 @@ frmToolChest::frmToolChest(toolchest::Context context, Services services, QWidge
     auto* turretLayout = new QHBoxLayout(fraAxis3ToolTurret);
     turretLayout->addWidget(cmdAdvanceToolTurret);
     turretLayout->addWidget(cmdRevLock);
-    connect(cmdAdvanceToolTurret, &QPushButton::clicked, this, [this] { turret_.Advance(); });
-    connect(cmdRevLock, &QPushButton::clicked, this, [this] { turret_.RevLock(); });
+    connect(cmdAdvanceToolTurret, &QPushButton::clicked, this,
+            [this] { asOperation([this] { turret_.Advance(); }); });
+    connect(cmdRevLock, &QPushButton::clicked, this,
+            [this] { asOperation([this] { turret_.RevLock(); }); });
 
     auto* note = new QGroupBox(QStringLiteral(" Note : "));
     auto* noteLayout = new QVBoxLayout(note);
@@ -453,13 +457,28 @@ void frmToolChest::writeToolsToProgram() {
     rewriteToolMetaLines(s_.editor, toolchest::usedToolMetaLines(c_.tools));
 }
 
+template <class F> void frmToolChest::asOperation(F command) {
+    if (!s_.operations) {
+        command();
+        return;
+    }
+    const OperationClaim claim(*s_.operations, OperationKind::ToolChange);
+    if (claim)
+        command();
+}
+
 void frmToolChest::accept() {
     // A number box that is no number stops Accept before anything is stored or saved.
     if (!rowsAreNumbers()) {
         focusRefusedBox();
         return;
     }
-    refreshRows();
-    toolchest::AcceptToolChest(copy_, c_, s_.accept);
-    QDialog::accept();
+    bool done = false;
+    asOperation([this, &done] {
+        refreshRows();
+        toolchest::AcceptToolChest(copy_, c_, s_.accept);
+        done = true;
+    });
+    if (done)
+        QDialog::accept();
 }

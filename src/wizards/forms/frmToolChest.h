@@ -8,6 +8,7 @@
 
 class AppPaths;
 class FileDialog;
+class OperationGuard;
 class ProgramEditor;
 class QButtonGroup;
 class QCheckBox;
@@ -33,6 +34,9 @@ public:
         FileDialog& files;
         const AppPaths& paths;
         QString& fileAccessed;
+        // The one operation claim: each turret button and Accept's tool change hold it while the
+        // turret turns, so that a second press during the turn is refused. None: never refused.
+        OperationGuard* operations = nullptr;
     };
     frmToolChest(toolchest::Context context, Services services, QWidget* parent = nullptr);
 
@@ -72,6 +76,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Runs a turret command or the tool change as the one operation under way; refused while
+    // another is.
+    template <class F> void asOperation(F command);
     void accept() override;
     void buildRows(class QGridLayout* grid);
     void scrolled(int top);
