@@ -2,6 +2,7 @@
 
 #include "display/GridRules.h"
 #include "display/ViewWindow.h"
+#include "settings/NumberEntry.h"
 #include "settings/VbValue.h"
 
 #include <algorithm>
@@ -31,8 +32,16 @@ void gridModeClicked(GridDialogState& state, bool autoGrid) {
 
 std::optional<QString> acceptGridDialog(const GridDialogState& state, ViewWindow& view) {
     if (!state.autoGrid) {
-        const float minor = static_cast<float>(vbVal(state.minorText));
-        const float major = static_cast<float>(vbVal(state.majorText));
+        // "0,5" would draw a grid of its whole part: a spacing that is no number as a whole is
+        // named and nothing changes.
+        const std::optional<double> minorTyped = numericEntry(state.minorText);
+        if (!minorTyped)
+            return notNumericMessage(QStringLiteral("Minor Grid"), state.minorText);
+        const std::optional<double> majorTyped = numericEntry(state.majorText);
+        if (!majorTyped)
+            return notNumericMessage(QStringLiteral("Major Grid"), state.majorText);
+        const float minor = static_cast<float>(*minorTyped);
+        const float major = static_cast<float>(*majorTyped);
         // Spacings of zero or below would stall the drawing of the grid, and lines a few pixels
         // apart would only draw a block.
         const float pixel = std::max(view.UnitsPerPixelZ, view.UnitsPerPixelX);

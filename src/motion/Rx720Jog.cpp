@@ -19,12 +19,12 @@
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/NumberEntry.h"
 #include "settings/ToolTable.h"
 #include "settings/VbValue.h"
 
 #include <algorithm>
 #include <cmath>
-#include <QRegularExpression>
 
 namespace {
 constexpr float kFreeFormLength = 1000.0f;
@@ -40,6 +40,14 @@ constexpr int kShiftCtrl = 2, kShiftAlt = 4;
 const char* const kInchDistances[6] = {"0.1", "0.05", "0.01", "0.005", "0.0025", "0.001"};
 // The third is 25, not 0.25: the millimetre set as it has always been offered.
 const char* const kMillimetreDistances[6] = {"2.5", "1", "25", "0.5", "0.1", "0.025"};
+
+// The boxes as the refusal names them: the distances by the number Alt selects them with.
+QString feedField() {
+    return QStringLiteral("Feed Rate");
+}
+QString distanceField(int choice) {
+    return QStringLiteral("Jog Distance %1").arg(choice);
+}
 
 int32_t signOf(int32_t v) {
     return v > 0 ? 1 : v < 0 ? -1 : 0;
@@ -58,9 +66,12 @@ QString spindleAt(int16_t state, bool now) {
 }
 } // namespace
 
-bool HoldsNumber(const QString& text) {
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?\\s*(\\d|\\.\\d)"));
-    return number.match(text).hasMatch();
+bool Rx720Jog::boxHoldsNumber(const QString& field, const QString& text) {
+    if (numericEntry(text))
+        return true;
+    s_.prompts.messageBox(notNumericMessage(field, text), MsgButtons::OkOnly, MsgIcon::Exclamation,
+                          QStringLiteral("RX720 Jog"));
+    return false;
 }
 
 bool Rx720Jog::rx720Open() const {
@@ -158,12 +169,12 @@ void Rx720Jog::Unload(const JogPanel& panel) {
     memory_.JogMeasuredMode = panel.distanceChoice() != 0;
     for (int n = 1; n <= 6; ++n) {
         float& stored = set.MeasuredJogMove[static_cast<size_t>(n - 1)];
-        const QString text = panel.distanceText(n);
-        if (!HoldsNumber(text)) {
+        const std::optional<double> typed = numericEntry(panel.distanceText(n));
+        if (!typed) {
             set.ParametersChanged = -1;
             continue;
         }
-        const float v = static_cast<float>(roundDecimalsHalfEven(vbVal(text), 5));
+        const float v = static_cast<float>(roundDecimalsHalfEven(*typed, 5));
         if (v != stored)
             set.ParametersChanged = -1;
         stored = v;
@@ -263,10 +274,11 @@ bool Rx720Jog::SendJogString(const JogPanel& panel, const QString& jogText) {
     const bool minus = jogText.endsWith(QLatin1Char('-'));
     float value = kFreeFormLength;
     if (measured) {
-        const QString text = panel.distanceText(panel.distanceChoice());
-        if (!HoldsNumber(text))
+        const std::optional<double> typed =
+            numericEntry(panel.distanceText(panel.distanceChoice()));
+        if (!typed)
             return false;
-        value = static_cast<float>(vbVal(text));
+        value = static_cast<float>(*typed);
     }
     if (minus)
         value = -value;
@@ -292,9 +304,12 @@ void Rx720Jog::MouseDown(JogPanel& panel, char axis, int direction) {
     const int choice = panel.distanceChoice();
     if (choice != 0) {
         const QString text = panel.distanceText(choice);
-        if (!HoldsNumber(text) || vbVal(text) <= 0)
+        if (!boxHoldsNumber(distanceField(choice), text) || *numericEntry(text) <= 0)
             return;
     }
+    // Named here, not as the box is left: the jog's own check, so the box keeps its text.
+    if (panel.feedSelected() && !boxHoldsNumber(feedField(), panel.feedText()))
+        return;
     if (ConfirmLargeJog(panel) || !CheckJogFeed(panel))
         return;
     const bool x = axis == 'X';
@@ -422,6 +437,12 @@ bool Rx720Jog::KeyDown(JogPanel& panel, int keyCode, int shift, int16_t scanCode
         stopJog();
         keyJogActive_ = 0;
         return windowKey;
+    }
+    // A distance or feed that is no number as a whole is named before anything is sent.
+    if ((choice != 0 && !boxHoldsNumber(distanceField(choice), panel.distanceText(choice))) ||
+        (panel.feedSelected() && !boxHoldsNumber(feedField(), panel.feedText()))) {
+        keyJogActive_ = 0;
+        return true;
     }
     // Held from here: the feed's velocity command lets events through, the release among them.
     keyHeld_ = true;

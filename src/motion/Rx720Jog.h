@@ -145,7 +145,7 @@ public:
     // True when the operator chose to skip the jog.
     bool ConfirmLargeJog(const JogPanel& panel);
     // The move of one jog: "X+", "Z-", ... for free form, "TX+", ... for a measured distance.
-    // False when a measured distance box holds no number (nothing is sent).
+    // False when a measured distance box holds no number as a whole (nothing is sent).
     bool SendJogString(const JogPanel& panel, const QString& jogText);
     // Polls the counters until the jog has ended (see the rules in the source).
     void RX720Jog_Count(bool cWait, bool vWaitToStart);
@@ -165,6 +165,9 @@ public:
 
 private:
     bool rx720Open() const;
+    // A jog box's whole text as a number; one that is none (a decimal comma, say) is named in a
+    // box and nothing is sent from it.
+    bool boxHoldsNumber(const QString& field, const QString& text);
     void stopJog();
     void zeroAxis(const QString& axis);
     void turretMove(int32_t steps);
@@ -197,6 +200,3 @@ private:
     int16_t releasedScan_ = 0;
     uint64_t releasedAt_ = 0;
 };
-
-// Whether a text holds a number at its start (blanks and a sign allowed before it).
-bool HoldsNumber(const QString& text);

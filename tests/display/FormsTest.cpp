@@ -5,12 +5,14 @@
 #include "display/ViewInteraction.h"
 #include "DisplayFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -110,6 +112,50 @@ TEST_F(PictureTest, GridDialogAcceptsUsableSpacingsOnly) {
     EXPECT_FLOAT_EQ(rig.view.GridMinorSpacing, 0.25f);
     EXPECT_EQ(rig.view.AutoGridSpacing, 0);
     EXPECT_EQ(rig.host.refreshes, refreshes + 1);
+}
+
+// A spacing typed with a decimal comma would draw a grid of its whole part: Accept names the
+// box, keeps the dialog open with the focus in that box and changes neither the view nor the
+// picture.
+TEST_F(PictureTest, GridDialogNamesASpacingThatIsNoNumber) {
+    struct Case {
+        QLineEdit* frmGridMenu::*box;
+        const char* field;
+        const char* typed;
+    } const cases[] = {{&frmGridMenu::txtMinorGrid, "Minor Grid", "0,25"},
+                       {&frmGridMenu::txtMajorGrid, "Major Grid", "1,5"},
+                       {&frmGridMenu::txtMajorGrid, "Major Grid", "2 in"}};
+    rig.view.AutoGridSpacing = 0;
+    rig.view.GridMinorSpacing = 0.5f;
+    rig.view.GridMajorSpacing = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        rig.prompts.boxes.clear();
+        frmGridMenu dialog(rig.view, rig.screen, rig.prompts);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QLineEdit* box = dialog.*c.box;
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QLatin1String(c.typed));
+        dialog.txtMinorGrid->setFocus(); // away from the box, as a click elsewhere would
+        const int refreshes = rig.host.refreshes;
+        QTest::mouseClick(dialog.cmdAccept, Qt::LeftButton);
+        ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+        EXPECT_EQ(rig.prompts.boxes[0].text,
+                  QLatin1String(c.field) +
+                      QStringLiteral(" is required and must be numeric: \"%1\" is not a number "
+                                     "(the decimal point is \".\").")
+                          .arg(QLatin1String(c.typed)));
+        EXPECT_EQ(rig.prompts.boxes[0].title, QStringLiteral("Grid"));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.focusWidget(), box);
+        EXPECT_FLOAT_EQ(rig.view.GridMinorSpacing, 0.5f);
+        EXPECT_FLOAT_EQ(rig.view.GridMajorSpacing, 2.0f);
+        EXPECT_EQ(rig.view.AutoGridSpacing, 0);
+        EXPECT_EQ(rig.host.refreshes, refreshes);
+        dialog.cmdCancel->click();
+    }
 }
 
 TEST_F(PictureTest, GridDialogShowGridActsAtOnce) {

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -53,19 +54,62 @@ struct RunLineCase {
 TEST(frmRunLine, TheTypedLineDecidesWhereTheRunStarts) {
     const RunLineCase cases[] = {{"5", "USER", 4},   {" 12 ", "USER", 11}, {"2.5", "USER", 2},
                                  {"3.5", "USER", 2}, {"1", "", 99},        {"0", "", 99},
-                                 {"", "", 99},       {"word", "", 99},     {"-4", "", 99}};
+                                 {"-4", "", 99}};
     for (const RunLineCase& c : cases) {
         SCOPED_TRACE(c.typed);
         QString tag;
         RunState run;
         run.CurrentLine = 99;
-        frmRunLine w(QStringLiteral("7"), tag, run, {});
+        ScriptedPrompts prompts;
+        frmRunLine w(QStringLiteral("7"), tag, run, prompts, {});
         EXPECT_EQ(w.txtLineNum->text(), "7");
         w.txtLineNum->setText(QLatin1String(c.typed));
         w.cmdOK->click();
         EXPECT_EQ(tag, QLatin1String(c.tag));
         EXPECT_EQ(run.CurrentLine, c.currentLine);
         EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_TRUE(prompts.boxes.empty());
+    }
+}
+
+// A line typed with a decimal comma would run from its whole part ("12,5" from line 12): OK
+// and Enter name the box, keep the window open and leave the tag and the line as they were.
+TEST(frmRunLine, ALineThatIsNoNumberIsNamedAndSetsNothing) {
+    const char* const typed[] = {"12,5", "word", ""};
+    for (const char* text : typed) {
+        for (const bool enter : {false, true}) {
+            SCOPED_TRACE(std::string(text) + (enter ? " Enter" : " OK"));
+            QString tag;
+            RunState run;
+            run.CurrentLine = 99;
+            ScriptedPrompts prompts;
+            frmRunLine w(QStringLiteral("7"), tag, run, prompts, {});
+            w.show();
+            QApplication::setActiveWindow(&w);
+            w.txtLineNum->setFocus();
+            w.txtLineNum->selectAll();
+            QTest::keyClick(w.txtLineNum, Qt::Key_Backspace);
+            QTest::keyClicks(w.txtLineNum, QLatin1String(text));
+            if (enter)
+                QTest::keyClick(w.txtLineNum, Qt::Key_Return);
+            else
+                QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+            ASSERT_EQ(prompts.boxes.size(), 1u);
+            const QString named = *text ? QStringLiteral("Run from Line # is required and must be "
+                                                         "numeric: \"%1\" is not a number (the "
+                                                         "decimal point is \".\").")
+                                              .arg(QLatin1String(text))
+                                        : QStringLiteral("Run from Line # is required and must be "
+                                                         "numeric.");
+            EXPECT_EQ(prompts.boxes[0].text, named);
+            EXPECT_EQ(prompts.boxes[0].title, QStringLiteral("Run From Line #"));
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(w.txtLineNum->text(), QLatin1String(text));
+            EXPECT_EQ(tag, QString());
+            EXPECT_EQ(run.CurrentLine, 99);
+            w.cmdCancel->click();
+            EXPECT_EQ(tag, QStringLiteral("CANCEL"));
+        }
     }
 }
 
@@ -74,7 +118,8 @@ TEST(frmRunLine, CaptionsFirstLineCancelAndCloseBox) {
     RunState run;
     run.CurrentLine = 5;
     int marks = 0;
-    frmRunLine w(QStringLiteral("3"), tag, run, [&] { ++marks; });
+    ScriptedPrompts prompts;
+    frmRunLine w(QStringLiteral("3"), tag, run, prompts, [&] { ++marks; });
     EXPECT_EQ(w.windowTitle(), "Run From Line #");
     EXPECT_EQ(w.Label1->text(), "Run from Line #");
     EXPECT_EQ(w.cmdOK->text(), "&OK");

@@ -216,13 +216,15 @@ TEST(GridDialogTest, LoadShowsTheSpacingsAndSwitches) {
     EXPECT_FALSE(s.spacingEnabled);
 }
 
-TEST(GridDialogTest, AcceptReadsLeadingNumbersAndRefusesUnusableSpacings) {
+// Only a spacing that is a number as a whole, and a usable one, is taken.
+TEST(GridDialogTest, AcceptRefusesSpacingsThatAreNoNumberOrUnusable) {
     struct Case {
         const char* minor;
         const char* major;
         bool accepted;
-    } cases[] = {{"0.25", "1", true}, {"0.25mm", "1 in", true}, {"0,25", "1", false},
-                 {"", "1", false},    {"-1", "2", false},       {"0.001", "1", false},
+    } cases[] = {{"0.25", "1", true},     {" 0.25 ", "1 ", true}, {"0.25mm", "1", false},
+                 {"0.25", "1 in", false}, {"0,25", "1", false},   {"0.25", "1,0", false},
+                 {"", "1", false},        {"-1", "2", false},     {"0.001", "1", false},
                  {"0.5", "0", false}};
     for (const auto& c : cases) {
         ViewWindow v;

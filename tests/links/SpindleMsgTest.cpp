@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,7 +68,6 @@ TEST(SpindleMsg, OkSendsTheSpeedThroughTheDriveInUse) {
         {true, true, false, false, "800", true, {"sv 800 0"}, 2, true},
         {true, true, false, false, "12.6", false, {"sv 13 0"}, 1, true},
         {false, false, true, true, "1500", false, {"teco 1500 1"}, 1, true},
-        {false, false, true, true, "abc", false, {"teco 0 1"}, 1, true},
         {false, false, true, true, "40000", false, {}, 0, false},
         {false, false, true, true, "-40000", false, {}, 0, false},
         {true, false, true, false, "900", true, {}, 2, true}, // no drive usable
@@ -110,6 +110,72 @@ TEST(SpindleMsg, CancelAndEscapeChangeNothing) {
         EXPECT_TRUE(rig.drives.calls.isEmpty());
         EXPECT_EQ(rig.machine.SpindleState, 0);
     }
+}
+
+// A speed typed with a decimal comma would turn the spindle at its whole part ("1,500" at
+// 1 rpm): OK and Enter name the box, keep the dialog open and reach no drive. On a real Sorvex
+// link no frame goes out.
+TEST(SpindleMsg, ASpeedThatIsNoNumberIsNamedAndReachesNoDrive) {
+    const auto typeSpeed = [](frmSpindleMsg& form, const char* text, bool enter) {
+        form.show();
+        QApplication::setActiveWindow(&form);
+        form.txtSpecRpm->setFocus();
+        form.txtSpecRpm->selectAll();
+        QTest::keyClick(form.txtSpecRpm, Qt::Key_Backspace);
+        QTest::keyClicks(form.txtSpecRpm, QLatin1String(text));
+        if (enter)
+            QTest::keyClick(form.txtSpecRpm, Qt::Key_Return);
+        else
+            QTest::mouseClick(form.cmdOK, Qt::LeftButton);
+    };
+    const auto named = [](const char* text) {
+        return *text ? QStringLiteral("Speed (RPM) is required and must be numeric: \"%1\" is "
+                                      "not a number (the decimal point is \".\").")
+                           .arg(QLatin1String(text))
+                     : QStringLiteral("Speed (RPM) is required and must be numeric.");
+    };
+    for (const bool sorvex : {true, false}) {
+        for (const char* text : {"1,500", "800 rpm", ""}) {
+            SCOPED_TRACE(std::string(sorvex ? "Sorvex " : "TECO ") + text);
+            DialogRig rig;
+            rig.settings.SerialSpindleControl = sorvex ? 1 : 0;
+            rig.drive.SorvexOnline = sorvex;
+            rig.settings.Teco7300CVSpindle = !sorvex;
+            rig.drive.Teco7300CVPresent = !sorvex;
+            typeSpeed(rig.form, text, sorvex);
+            EXPECT_EQ(rig.form.txtSpecRpm->text(), QLatin1String(text));
+            EXPECT_TRUE(rig.drives.calls.isEmpty()) << rig.drives.calls.join('|').toStdString();
+            EXPECT_EQ(rig.machine.SpindleState, 0);
+            EXPECT_TRUE(rig.form.isVisible());
+            ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+            EXPECT_EQ(rig.prompts.boxes[0].text, named(text));
+            EXPECT_EQ(rig.prompts.boxes[0].title, QStringLiteral("Spindle Control"));
+        }
+    }
+
+    DriveRecords r;
+    SorvexSimulator sim;
+    SorvexLine line(sim);
+    SorvexClock clock(sim);
+    LibModbusLine tecoLine;
+    NoCommLog log;
+    SerialSpindleDrives drives({r.drive, r.settings, r.machine, r.run, r.controller},
+                               {line, tecoLine, clock, r.pump, r.prompts, r.window, log, r.paths,
+                                [](int) { return QString(); }});
+    r.settings.SerialSpindleControl = 1;
+    QString baud = QStringLiteral("9600"), parity = QStringLiteral("E");
+    ASSERT_EQ(drives.sorvex().InitComm(3, baud, parity), 1);
+    r.drive.SorvexOnline = true;
+    sim.clearFrames();
+    r.drive.svLastRpm = 1500;
+    frmSpindleMsg form(drives, r.drive, r.settings, r.machine, r.prompts);
+    typeSpeed(form, "1,500", true);
+    EXPECT_TRUE(sim.frames().isEmpty());
+    EXPECT_EQ(r.drive.svLastRpm, 1500);
+    EXPECT_EQ(r.machine.SpindleState, 0);
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_FALSE(r.prompts.boxes.empty());
+    EXPECT_EQ(r.prompts.boxes.back().text, named("1,500"));
 }
 
 // The dialog on a real Sorvex link: the frequency of 800 rpm reaches the drive.

@@ -384,4 +384,75 @@ TEST(frmMainJog, M66StoppedWhileTheWindowIsOpenLoadsNothing) {
     EXPECT_EQ(r.label("lblCounterZ"), QStringLiteral("0.1500"));
 }
 
+// A distance or a feed typed with a decimal comma would jog its whole part (or ten times the
+// distance, the comma dropped): the arrow and the jog key name the box and send nothing to the
+// board, and closing the window keeps the distance it had.
+TEST(frmMainJog, ABoxThatIsNoNumberJogsNothing) {
+    JogWindowRig r;
+    const auto start = r.counters();
+    const float storedSecond = r.state.Settings.MeasuredJogMove[1];
+    const auto refusal = [](const char* field, const char* text) {
+        return QLatin1String(field) +
+               QStringLiteral(" is required and must be numeric: \"%1\" is not a number (the "
+                              "decimal point is \".\").|RX720 Jog")
+                   .arg(QLatin1String(text));
+    };
+    // What reaches the board besides the counter polls.
+    const auto sentBesidesPolls = [&r] {
+        QStringList out = r.commands();
+        out.removeIf([](const QString& c) { return c.startsWith(QLatin1Char('E')); });
+        return out;
+    };
+    QStringList shown;
+    QStringList sent;
+    QStringList typed;
+    bool opened = false;
+    onModal<rx720Jog>([&](rx720Jog* jog) {
+        opened = true;
+        const auto typeInto = [&](QLineEdit* box, const char* text) {
+            QApplication::setActiveWindow(jog);
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, QLatin1String(text));
+            typed << box->text();
+        };
+        // The X+ arrow, then keypad 2 (X+) pressed and let go.
+        const auto jogBothWays = [&] {
+            r.prompts.boxes.clear();
+            r.onBoard([](BoardSimulator& sim) {
+                sim.clearLog();
+                return 0;
+            });
+            QTest::mousePress(jog->Xplus, Qt::LeftButton);
+            QTest::mouseRelease(jog->Xplus, Qt::LeftButton);
+            QTimer::singleShot(
+                0, jog, [&] { QTest::keyRelease(focused(jog), Qt::Key_2, Qt::KeypadModifier); });
+            QTest::keyPress(focused(jog), Qt::Key_2, Qt::KeypadModifier);
+            QCoreApplication::processEvents();
+            for (const auto& b : r.prompts.boxes)
+                shown << b.text + QLatin1Char('|') + b.title;
+            sent << sentBesidesPolls();
+        };
+        typeInto(jog->txtMeasuredMove[2], "1,5");
+        EXPECT_TRUE(jog->optMM[2]->isChecked());
+        jogBothWays();
+
+        jog->optMM[5]->setChecked(true);
+        jog->optM2P_Feed->setChecked(true);
+        typeInto(jog->txtM2P_feedrate, "12,5");
+        jogBothWays();
+        jog->cmdExit->click();
+    });
+    r.action("mnuCtrlJog")->trigger();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(typed, (QStringList{QStringLiteral("1,5"), QStringLiteral("12,5")}));
+    EXPECT_EQ(shown,
+              (QStringList{refusal("Jog Distance 2", "1,5"), refusal("Jog Distance 2", "1,5"),
+                           refusal("Feed Rate", "12,5"), refusal("Feed Rate", "12,5")}))
+        << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(sent.isEmpty()) << squeezed(sent).toStdString();
+    EXPECT_EQ(r.counters(), start);
+    EXPECT_EQ(r.state.Settings.MeasuredJogMove[1], storedSecond);
+}
+
 } // namespace

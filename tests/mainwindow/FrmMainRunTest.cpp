@@ -365,6 +365,39 @@ TEST(frmMainRun, RunFromLineThreeSkipsTheLinesBeforeIt) {
     c.expectIdleAndUnlocked();
 }
 
+// A line typed with a decimal comma would run from its whole part ("12,5" from line 12): the
+// window names the box and stays open, and Cancel then runs nothing.
+TEST(frmMainRun, RunFromLineNamesALineThatIsNoNumber) {
+    QStringList program{"G90", "M00 / FIRST"};
+    for (int i = 3; i <= 11; ++i)
+        program << QStringLiteral("G00 X0.%1 Z0").arg(i);
+    program << QStringLiteral("M00 / TWELFTH") << QStringLiteral("M02");
+    RunWindow r;
+    r.loadLines(program);
+    r.action("mnuRunFromFirstLine")->setChecked(false);
+    bool stayedOpen = false;
+    answerRunLine([&stayedOpen](frmRunLine* dialog) {
+        QApplication::setActiveWindow(dialog);
+        dialog->txtLineNum->setFocus();
+        dialog->txtLineNum->selectAll();
+        QTest::keyClicks(dialog->txtLineNum, QStringLiteral("12,5"));
+        QTest::keyClick(dialog->txtLineNum, Qt::Key_Return);
+        stayedOpen = dialog->isVisible();
+        if (stayedOpen)
+            dialog->cmdCancel->click();
+    });
+    r.action("mnuRunAutoRun")->trigger();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(r.dialogs.stopWindows.isEmpty()) << r.dialogs.stopWindows.join('|').toStdString();
+    ASSERT_EQ(r.prompts.boxes.size(), 1u);
+    EXPECT_EQ(r.prompts.boxes[0].text,
+              QStringLiteral("Run from Line # is required and must be numeric: \"12,5\" is not a "
+                             "number (the decimal point is \".\")."));
+    EXPECT_EQ(r.prompts.boxes[0].title, QStringLiteral("Run From Line #"));
+    EXPECT_TRUE(r.w.Tag.isEmpty());
+    r.expectIdleAndUnlocked();
+}
+
 // Each button of the Syntax Error window, clicked in the real window as the run shows it.
 TEST(frmMainRun, SyntaxErrorWindowAnsweredEachWay) {
     struct Case {

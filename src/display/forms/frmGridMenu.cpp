@@ -3,6 +3,7 @@
 #include "display/LatheScreen.h"
 #include "platform/forms/SelectAllText.h"
 #include "platform/OperatorPrompts.h"
+#include "settings/NumberEntry.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -97,7 +98,9 @@ void frmGridMenu::acceptClicked() {
     if (const auto refusal = acceptGridDialog(state_, view_)) {
         prompts_.messageBox(*refusal, MsgButtons::OkOnly, MsgIcon::Exclamation,
                             QStringLiteral("Grid"));
-        txtMinorGrid->setFocus();
+        // The box named, when it is the major spacing that is no number.
+        const bool major = numericEntry(state_.minorText) && !numericEntry(state_.majorText);
+        (major ? txtMajorGrid : txtMinorGrid)->setFocus();
         return;
     }
     screen_.RedrawLatheScreen();

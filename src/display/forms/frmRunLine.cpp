@@ -1,6 +1,8 @@
 #include "display/forms/frmRunLine.h"
 
 #include "platform/forms/SelectAllText.h"
+#include "platform/OperatorPrompts.h"
+#include "settings/NumberEntry.h"
 #include "settings/RunState.h"
 #include "settings/VbValue.h"
 
@@ -10,9 +12,10 @@
 #include <QPushButton>
 
 frmRunLine::frmRunLine(const QString& currentLineCaption, QString& tag, RunState& run,
-                       std::function<void()> markRunFromFirstLine, QWidget* parent)
+                       OperatorPrompts& prompts, std::function<void()> markRunFromFirstLine,
+                       QWidget* parent)
     : PromptDialog(QStringLiteral("Run From Line #"), parent), tag_(tag), run_(run),
-      markRunFromFirstLine_(std::move(markRunFromFirstLine)) {
+      prompts_(prompts), markRunFromFirstLine_(std::move(markRunFromFirstLine)) {
     setObjectName(QStringLiteral("frmRunLine"));
     Label1 = new QLabel(QStringLiteral("Run from Line #"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -55,7 +58,16 @@ void frmRunLine::showEvent(QShowEvent* event) {
 }
 
 void frmRunLine::okClicked() {
-    const double line = vbVal(txtLineNum->text().trimmed());
+    // "12,5" would run from line 12: a line that is no number as a whole runs nothing.
+    const std::optional<double> typed = numericEntry(txtLineNum->text());
+    if (!typed) {
+        prompts_.messageBox(notNumericMessage(Label1->text(), txtLineNum->text()),
+                            MsgButtons::OkOnly, MsgIcon::Exclamation, windowTitle());
+        txtLineNum->setFocus();
+        SelectAllText(txtLineNum);
+        return;
+    }
+    const double line = *typed;
     if (line > 1) {
         // The run loop adds 1 before it executes a line; halves go to the even line.
         if (const auto before = toInt32(line - 1)) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class OperatorPrompts;
 class QLabel;
 class QLineEdit;
 struct RunState;
@@ -11,13 +12,15 @@ struct RunState;
 // "Run From Line #": the line a run starts from. OK with a line above 1 sets the window tag to
 // "USER" and CurrentLine to the line before it (the run loop adds 1); "Always Run From 1st
 // Line" clears the tag, starts at line 1 and marks the Run menu's "Run from 1st line"; Cancel
-// sets the tag to "CANCEL". The close box changes nothing.
+// sets the tag to "CANCEL". The close box changes nothing. A line that is no number as a whole
+// is named in a box and the window stays open.
 class frmRunLine final : public PromptDialog {
     Q_OBJECT
 public:
     // tag is the main window's Tag; markRunFromFirstLine ticks "&Run from 1st line".
     frmRunLine(const QString& currentLineCaption, QString& tag, RunState& run,
-               std::function<void()> markRunFromFirstLine, QWidget* parent = nullptr);
+               OperatorPrompts& prompts, std::function<void()> markRunFromFirstLine,
+               QWidget* parent = nullptr);
 
     QLabel* Label1;
     QLineEdit* txtLineNum;
@@ -33,5 +36,6 @@ private:
 
     QString& tag_;
     RunState& run_;
+    OperatorPrompts& prompts_;
     std::function<void()> markRunFromFirstLine_;
 };

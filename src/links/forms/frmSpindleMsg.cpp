@@ -4,6 +4,7 @@
 #include "platform/OperatorPrompts.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/NumberEntry.h"
 #include "settings/VbValue.h"
 
 #include <QGridLayout>
@@ -72,9 +73,19 @@ frmSpindleMsg::frmSpindleMsg(SpindleDrives& drives, SpindleDriveLink& drive,
 }
 
 void frmSpindleMsg::cmdOK_Click() {
-    // Both drives read the text leniently (no number is 0 rpm) and round it; the sign only
-    // matters to the drives as "do not wait", which the dialog never asks.
-    const double value = roundHalfEven(vbVal(txtSpecRpm->text()));
+    // "1,500" would turn the spindle at 1 rpm: a speed that is no number as a whole is named
+    // and nothing reaches the drive.
+    const std::optional<double> typed = numericEntry(txtSpecRpm->text());
+    if (!typed) {
+        prompts_.messageBox(notNumericMessage(QStringLiteral("Speed (RPM)"), txtSpecRpm->text()),
+                            MsgButtons::OkOnly, MsgIcon::Exclamation, windowTitle());
+        txtSpecRpm->setFocus();
+        txtSpecRpm->selectAll();
+        return;
+    }
+    // Both drives round the speed; the sign only matters to the drives as "do not wait", which
+    // the dialog never asks.
+    const double value = roundHalfEven(*typed);
     if (settings_.SerialSpindleControl == 1 && drive_.SorvexOnline) {
         const double rpm = std::clamp(value, -2147483647.0, 2147483647.0);
         drives_.svSetSpindleSpeed(int32_t(rpm), 0);

@@ -14,7 +14,8 @@ struct SpindleDriveLink;
 
 // "Spindle Control": the speed and direction asked before the spindle button starts a spindle
 // on a serial drive. OK sends the speed through whichever drive is on line and records the
-// direction in SpindleState; Cancel changes nothing.
+// direction in SpindleState; Cancel changes nothing. A speed that is no number as a whole is
+// named in a box and the dialog stays open.
 class frmSpindleMsg final : public QDialog {
     Q_OBJECT
 public:

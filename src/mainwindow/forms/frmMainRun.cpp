@@ -263,7 +263,7 @@ void frmMain::showRunLineWindow() {
     }
     // The line box's number, so that OK as offered goes on from the current line.
     frmRunLine dialog(
-        findChild<QLabel*>(QStringLiteral("lblLineStat"))->text(), Tag, state_.Run,
+        findChild<QLabel*>(QStringLiteral("lblLineStat"))->text(), Tag, state_.Run, prompts_,
         [this] { findChild<QAction*>(QStringLiteral("mnuRunFromFirstLine"))->setChecked(true); },
         this);
     dialog.exec();

@@ -70,11 +70,13 @@ int shiftMask(Qt::KeyboardModifiers m) {
            (m & Qt::AltModifier ? 4 : 0);
 }
 
+// A decimal comma is taken too: dropped, "1,5" would read 15; kept, the jog names the box.
 bool acceptedInTextBox(const QString& text) {
     if (text.isEmpty())
         return true; // not a character: the box's own key (arrows, Home, ...)
     const QChar c = text.at(0);
-    return c.isDigit() || c == QLatin1Char('.') || c == QChar(8) || !c.isPrint();
+    return c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char(',') || c == QChar(8) ||
+           !c.isPrint();
 }
 } // namespace
 
@@ -338,8 +340,8 @@ bool rx720Jog::arrowPressed(QObject* watched) {
     return false;
 }
 
-// The feed and distance boxes take digits, "." and Backspace; a distance box that takes a key,
-// or the focus, selects its own distance.
+// The feed and distance boxes take digits, ".", "," and Backspace; a distance box that takes a
+// key, or the focus, selects its own distance.
 bool rx720Jog::textBoxKey(QObject* watched, const QString& text) {
     if (watched == txtM2P_feedrate)
         return !acceptedInTextBox(text);
