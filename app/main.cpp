@@ -234,6 +234,21 @@ int main(int argc, char* argv[]) {
     window.setDiagnosticsWindow(diagnostics);
 
     StartupSequence::Hooks hooks;
+    // A seed that could not copy everything: one box says what the program starts without, and
+    // the start-up then looks for none of it with a box of its own.
+    if (!seeded) {
+        const QStringList missing = paths.missingDefaults();
+        QStringList missingPaths;
+        for (const QString& name : missing)
+            missingPaths << paths.filePath(name);
+        const bool setupLost = !defaults.setupInPlace();
+        const bool encoderLost = !checks.systemRecorded();
+        reporter.ReportSeedShortfall(paths.dataFolder(), missing, missingPaths, setupLost,
+                                     encoderLost);
+        if (encoderLost)
+            checks.systemLossTold();
+        hooks.withoutController = setupLost;
+    }
     hooks.detectOperatingSystem = [&checks] {
         AppState found;
         checks.DetectOperatingSystem(found);

@@ -13,20 +13,23 @@ StartupChecks::StartupChecks(OsInfoFile osFile, QString& fileAccessed, OperatorP
     : osFile_(std::move(osFile)), fileAccessed_(fileAccessed), prompts_(prompts),
       controls_(controls), errors_(errors) {}
 
+bool StartupChecks::systemRecorded() {
+    if (osFile_.locate())
+        return true;
+    // The system is known here without a detection program; the file stays an override.
+    OsInfoFile::write(osFile_.programFolderPath(), QString::fromLatin1(OsInfoFile::kDetectedName));
+    return osFile_.locate().has_value();
+}
+
 void StartupChecks::DetectOperatingSystem(AppState& app) {
     antiVirusSwitch_.clear();
-    std::optional<QString> path = osFile_.locate();
+    const std::optional<QString> path = systemRecorded() ? osFile_.locate() : std::nullopt;
     if (!path) {
-        // The system is known here without a detection program; the file stays an override.
-        OsInfoFile::write(osFile_.programFolderPath(),
-                          QString::fromLatin1(OsInfoFile::kDetectedName));
-        path = osFile_.locate();
-    }
-    if (!path) {
-        prompts_.messageBox(QStringLiteral("Cannot Detect Operating System! Encoder support "
-                                           "disabled!"),
-                            MsgButtons::OkOnly, MsgIcon::Critical,
-                            QStringLiteral("System Message"));
+        if (!systemLossTold_)
+            prompts_.messageBox(QStringLiteral("Cannot Detect Operating System! Encoder support "
+                                               "disabled!"),
+                                MsgButtons::OkOnly, MsgIcon::Critical,
+                                QStringLiteral("System Message"));
         controls_.setControlEnabled(kEncoderDroControl, false);
         return;
     }

@@ -29,6 +29,12 @@ public:
     // that cannot be read back, the operator is told, the Encoder DRO item is disabled and
     // OSName stays empty. An unreadable os.dat is passed over without a message.
     void DetectOperatingSystem(AppState& app);
+    // Whether os.dat is in place, written first with the detected name when it is nowhere.
+    bool systemRecorded();
+    // The operator has been told already that the system could not be recorded (the start-up's
+    // one message about a data folder without room): the detection disables the Encoder DRO
+    // item without a box of its own.
+    void systemLossTold() { systemLossTold_ = true; }
 
     // Shows the anti-virus window when the probe finds a product and the switch is empty.
     void CheckAntiVirus(StartupWindows& windows, const AntiVirusProbe& probe) const;
@@ -47,4 +53,5 @@ private:
     NamedControls& controls_;
     ErrorReporter& errors_;
     QString antiVirusSwitch_;
+    bool systemLossTold_ = false;
 };

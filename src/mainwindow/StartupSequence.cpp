@@ -87,7 +87,9 @@ void StartupSequence::Load() {
         // probe at all still brings the offline dialog.
         const QuietReads quiet(s_.commands);
         r_.machine.ControllerOnline =
-            s_.links.InitControllerCard(r_.settings.CardType, r_.settings.CardAddress, true);
+            hooks_.withoutController
+                ? 0
+                : s_.links.InitControllerCard(r_.settings.CardType, r_.settings.CardAddress, true);
         showWindowAndScreen();
         prepareProgram();
         setUpController();

@@ -96,6 +96,9 @@ public:
         std::function<void()> loadDefaults;
         // Shows the communications log window when it is not shown yet.
         std::function<void()> showCommLog;
+        // The operator has been told that the setup could not be loaded and the program starts
+        // without a controller board: none is looked for.
+        bool withoutController = false;
     };
 
     StartupSequence(Records records, Services services, Platform platform, Hooks hooks,

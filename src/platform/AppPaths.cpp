@@ -157,6 +157,22 @@ bool AppPaths::seed(SeedFailure* failure) const {
     return !first;
 }
 
+QStringList AppPaths::missingDefaults() const {
+    QStringList missing;
+    const QDir dir(dataFolder_);
+    for (const QString& source : defaultsFolders_) {
+        const QDir sourceDir(source);
+        QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString relative = sourceDir.relativeFilePath(it.next());
+            if (!QFileInfo(dir.filePath(relative)).isFile() && !missing.contains(relative))
+                missing << relative;
+        }
+    }
+    missing.sort(Qt::CaseInsensitive);
+    return missing;
+}
+
 QString AppPaths::dataSubfolderOrData(const QString& name) const {
     const QString folder = findCaseInsensitive(dataFolder_, name);
     return QFileInfo(folder).isDir() ? folder : dataFolder_;

@@ -32,6 +32,9 @@ public:
     // to the next. Returns false when the folder cannot be created or a file could not be
     // written; `failure` (when given) then names the first such file and why.
     bool seed(SeedFailure* failure = nullptr) const;
+    // The default files (relative names, "/" between folders) that the data folder lacks: after
+    // a seed that could not copy them all, what the program has to start without.
+    QStringList missingDefaults() const;
 
     // Files that belong to the program rather than to the operator: a data folder that lacks
     // one gets it from the defaults on every start.

@@ -54,6 +54,18 @@ void DefaultSetup::LoadDefaults() {
     setupFile_.SetupKVP(QStringLiteral("L"), name, QString());
 }
 
+bool DefaultSetup::setupInPlace() const {
+    const std::optional<QString> text =
+        readCp1252File(paths_.filePath(QString::fromLatin1(kPointerFileName)));
+    if (!text)
+        return false;
+    const QStringList items = splitSetupItems(*text);
+    if (items.size() < 2)
+        return false;
+    const QString name = items[1].trimmed();
+    return !name.isEmpty() && isPlainFileName(name) && QFileInfo(paths_.filePath(name)).isFile();
+}
+
 void DefaultSetup::SaveDefaults() {
     const QString path = paths_.filePath(QString::fromLatin1(kPointerFileName));
     const QString text = joinCrLf({QStringLiteral("2.0"), settings_.SetupFileName});

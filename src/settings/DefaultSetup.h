@@ -18,6 +18,9 @@ public:
     // Reads the pointer file and loads the setup file it names from the program folder. Without
     // a usable name the records keep their values apart from what a read sets in any case.
     void LoadDefaults();
+    // Whether LoadDefaults finds a setup to read: the pointer file names a setup file that is
+    // there.
+    bool setupInPlace() const;
 
     // Writes the pointer file naming the current setup file, then saves the settings to it.
     void SaveDefaults();

@@ -76,6 +76,22 @@ QString programSaveFailureText(const QString& path, WriteFailure why) {
            programWriteError(path, why).description + QLatin1Char('.');
 }
 
+QString seedShortfallText(const QString& dataFolder, const QStringList& missingFiles,
+                          bool setupLost, bool encoderLost) {
+    QString text = QStringLiteral("The data folder ") + dataFolder +
+                   QStringLiteral(" has no room for everything the program keeps there.");
+    if (!missingFiles.isEmpty())
+        text += QStringLiteral("\r\rThe program runs without these default files: ") +
+                missingFiles.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (setupLost)
+        text += QStringLiteral("\r\rThe machine setup was not loaded: the program runs with its "
+                               "built-in settings and without a controller board.");
+    if (encoderLost)
+        text += QStringLiteral("\r\rThe system could not be recorded there: encoder support is "
+                               "disabled.");
+    return text + QStringLiteral("\r\rMake room in the folder and start the program again.");
+}
+
 QString seedFailureText(const QString& path, WriteFailure why) {
     return programSaveFailureText(path, why) +
            QStringLiteral("\r\rNot every default file could be copied into the data folder; the "

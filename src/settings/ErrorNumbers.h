@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <QString>
+#include <QStringList>
 
 // Error numbers shown to the operator in "Error #" texts. The numbers and descriptions are those
 // the program has always shown, so the operator's documentation stays valid.
@@ -48,6 +49,9 @@ QString programSaveFailureText(const QString& path, WriteFailure why);
 // What the operator reads at start-up when the default files could not all be put in the data
 // folder: the first file that could not be written and why, and that the next start tries again.
 QString seedFailureText(const QString& path, WriteFailure why);
+// What the program starts without after a seed that could not copy every default file.
+QString seedShortfallText(const QString& dataFolder, const QStringList& missingFiles,
+                          bool setupLost, bool encoderLost);
 
 // The description that a cancelled file dialog reports; the error reporter stays silent for it.
 inline constexpr const char* kCancelSelectedText = "Cancel was selected.";

@@ -3,6 +3,8 @@
 #include "platform/OperatorPrompts.h"
 #include "settings/ErrorNumbers.h"
 
+#include <QDir>
+
 #include <cstdlib>
 
 namespace {
@@ -33,6 +35,8 @@ void ErrorReporter::ReportError(int16_t errNumber, const QString& procName,
     switch (errNumber) {
     case Err::BadFileName:
     case Err::FileNotFound:
+        if (!fileAccessed_.isEmpty() && toldMissing_.contains(QDir::cleanPath(fileAccessed_)))
+            return;
         prompts_.messageBox(QStringLiteral("File not found: ") + fileAccessed_, MsgButtons::OkOnly,
                             MsgIcon::Critical, kTitle);
         return;
@@ -75,6 +79,17 @@ void ErrorReporter::ReportError(int16_t errNumber, const QString& procName,
 void ErrorReporter::ReportSaveFailure(const QString& path, WriteFailure why) {
     prompts_.messageBox(programSaveFailureText(path, why), MsgButtons::OkOnly, MsgIcon::Exclamation,
                         kTitle);
+}
+
+void ErrorReporter::ReportSeedShortfall(const QString& dataFolder, const QStringList& missingFiles,
+                                        const QStringList& missingPaths, bool setupLost,
+                                        bool encoderLost) {
+    for (const QString& path : missingPaths)
+        toldMissing_ << QDir::cleanPath(path);
+    if (missingFiles.isEmpty() && !setupLost && !encoderLost)
+        return;
+    prompts_.messageBox(seedShortfallText(dataFolder, missingFiles, setupLost, encoderLost),
+                        MsgButtons::OkOnly, MsgIcon::Exclamation, kTitle);
 }
 
 void ErrorReporter::ReportSeedFailure(const QString& path, WriteFailure why) {

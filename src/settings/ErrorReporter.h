@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <QString>
+#include <QStringList>
 
 class OperatorPrompts;
 
@@ -32,6 +33,11 @@ public:
     // The default files could not all be put in the data folder at start-up: the same box, with
     // the first file that could not be written and a word that the next start tries again.
     void ReportSeedFailure(const QString& path, WriteFailure why);
+    // After such a seed: one box that says what the program starts without (the default files
+    // the folder lacks, the machine setup, the encoder read-out). The files it names are not
+    // reported again as not found when the start-up looks for them.
+    void ReportSeedShortfall(const QString& dataFolder, const QStringList& missingFiles,
+                             const QStringList& missingPaths, bool setupLost, bool encoderLost);
 
 private:
     void shutDown();
@@ -39,4 +45,6 @@ private:
     const QString& fileAccessed_;
     OperatorPrompts& prompts_;
     std::function<void()> shutdownHook_;
+    // Files already named as missing, cleaned paths.
+    QStringList toldMissing_;
 };

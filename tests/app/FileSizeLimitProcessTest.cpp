@@ -12,10 +12,44 @@ namespace {
 
 constexpr rlim_t kLimit = 24 * 1024;
 
+// Answers the given number of "System Message" boxes as they come; false when one did not come.
+bool answerBoxes(int count, const QString& display) {
+    for (int i = 0; i < count; ++i) {
+        const QString box = waitForWindow(
+            [](const QString& t) { return t.startsWith(QLatin1String("System Message")); },
+            display);
+        if (box.isEmpty())
+            return false;
+        xTool(QStringLiteral("xdotool"), {"windowfocus", "--sync", box}, display);
+        xTool(QStringLiteral("xdotool"), {"key", "Return"}, display);
+        // The next box is another window: this one has gone first.
+        waitUntil(
+            [&] {
+                return xTool(QStringLiteral("xdotool"), {"getwindowname", box}, display).isEmpty();
+            },
+            kStartMs);
+    }
+    return true;
+}
+
+// The boxes a copy started with logMessageBoxes() has shown so far, one text each.
+QStringList loggedBoxes(QProcess& p, QByteArray& log) {
+    p.setReadChannel(QProcess::StandardError);
+    p.waitForReadyRead(10);
+    log += p.readAllStandardError();
+    QStringList boxes;
+    for (const QString& part :
+         QString::fromLocal8Bit(log).split(QStringLiteral("corvane.prompts: "), Qt::SkipEmptyParts))
+        if (part.startsWith(QLatin1String("System Message")))
+            boxes << part.trimmed();
+    return boxes;
+}
+
 // A first start copies the defaults into the data folder; the manual and the databases are
-// larger than the limit. What fits is copied, one box says what could not be and why, and the
-// program goes on; the folder is not marked as seeded, so a start without the limit copies the
-// rest. Driven through a display of its own, where the box can be answered.
+// larger than the limit. What fits is copied, one box says what could not be and why, a second
+// what the program runs without, and the program goes on; the folder is not marked as seeded,
+// so a start without the limit copies the rest. Driven through a display of its own, where the
+// boxes can be answered.
 TEST(FileSizeLimit, FirstStartUnderTheLimitCopiesWhatFitsSaysWhatDidNotAndRuns) {
     for (const char* tool : {"Xvfb", "xdotool"}) {
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
@@ -26,15 +60,19 @@ TEST(FileSizeLimit, FirstStartUnderTheLimitCopiesWhatFitsSaysWhatDidNotAndRuns) 
     ProgramCopies copies;
     copies.useDisplay(display.name());
     copies.limitFileSize(kLimit);
+    copies.logMessageBoxes();
     const QString file = copies.writeProgram();
-    // The box comes before the program listens for hand-overs.
+    // The boxes come before the program listens for hand-overs.
     QProcess& first = copies.start();
-    const QString box = waitForWindow(
-        [](const QString& t) { return t.startsWith(QLatin1String("System Message")); },
-        display.name());
-    ASSERT_FALSE(box.isEmpty()) << "no box about the defaults that were not copied";
-    xTool(QStringLiteral("xdotool"), {"windowfocus", "--sync", box}, display.name());
-    xTool(QStringLiteral("xdotool"), {"key", "Return"}, display.name());
+    ASSERT_TRUE(answerBoxes(2, display.name())) << "no box about the defaults that were not copied";
+    QByteArray log;
+    const QStringList boxes = loggedBoxes(first, log);
+    ASSERT_EQ(boxes.size(), 2) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes[0].contains(QLatin1String("File too large"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[1].contains(QLatin1String("runs without these default files: "
+                                                "kvorn_manual.pdf, speedsfeeds.db.")))
+        << boxes[1].toStdString();
+    EXPECT_FALSE(boxes[1].contains(QLatin1String("setup"))) << boxes[1].toStdString();
     // Once a hand-over has been opened, the start-up is over.
     EXPECT_TRUE(copies.handOver({file}));
     EXPECT_TRUE(copies.running(first));
@@ -51,6 +89,41 @@ TEST(FileSizeLimit, FirstStartUnderTheLimitCopiesWhatFitsSaysWhatDidNotAndRuns) 
     EXPECT_TRUE(copies.exists("data/kvorn_manual.pdf"));
     EXPECT_TRUE(copies.exists("data/.seeded"));
     EXPECT_TRUE(copies.endNormally(second));
+}
+
+// A first start that has no room for the machine setup: after the seed's box, one box says
+// what the program runs without (the setup, the controller board, the files), and the start-up
+// then shows no box of its own for any of it: no "Invalid card address!", no "File not found"
+// for the setup or the output buttons' pictures.
+TEST(FileSizeLimit, FirstStartWithoutRoomForTheSetupSaysOnceWhatItRunsWithout) {
+    for (const char* tool : {"Xvfb", "xdotool"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
+    }
+    const OwnDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    ProgramCopies copies;
+    // The shipped setup is first copied at this start, and is larger than the limit, as the
+    // larger pictures are.
+    QFile::remove(copies.path("data/rx720lathe.kvs"));
+    copies.useDisplay(display.name());
+    copies.limitFileSize(3 * 1024);
+    copies.logMessageBoxes();
+    const QString file = copies.writeProgram();
+    QProcess& first = copies.start();
+    ASSERT_TRUE(answerBoxes(2, display.name()));
+    EXPECT_TRUE(copies.handOver({file})) << "the start-up did not end after two boxes";
+    EXPECT_TRUE(copies.running(first));
+    QByteArray log;
+    const QStringList boxes = loggedBoxes(first, log);
+    ASSERT_EQ(boxes.size(), 2) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes[0].contains(QLatin1String("File too large"))) << boxes[0].toStdString();
+    for (const char* named : {"rx720lathe.kvs", "out2-off.ico", "kvorn_manual.pdf",
+                              "The machine setup was not loaded", "without a controller board"})
+        EXPECT_TRUE(boxes[1].contains(QLatin1String(named)))
+            << named << " in " << boxes[1].toStdString();
+    EXPECT_FALSE(copies.exists("data/rx720lathe.kvs"));
+    EXPECT_TRUE(copies.endNormally(first));
 }
 
 // The operator opens a program larger than the limit and saves it with Ctrl+S: the save fails,

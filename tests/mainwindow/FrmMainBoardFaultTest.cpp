@@ -892,6 +892,8 @@ TEST_P(frmMainRunAfterALostBoard, SaysTheControllerIsOffLineAndHowToConnectIt) {
     EXPECT_TRUE(after.isEmpty()) << after.join(' ').toStdString();
     EXPECT_TRUE(r.unlocked());
     EXPECT_TRUE(r.textUnchanged());
+    // Nothing runs: the status says so rather than the run that was refused.
+    EXPECT_EQ(r.w.statusPanelText(2), QStringLiteral("STATUS: Idle"));
     r.report(QLatin1String(c.name), QStringLiteral("run refused at once"), boxes[0],
              after.contains(QStringLiteral("Q")),
              after.isEmpty() ? QStringLiteral("none") : squeezed(after));
@@ -1226,6 +1228,7 @@ TEST_P(frmMainMovesAfterARejectedReconnect, NothingMovesUntilThePositionIsSet) {
         EXPECT_TRUE(sent.isEmpty()) << move.what << ": " << squeezed(sent).toStdString();
         EXPECT_EQ(r.counters(), held) << move.what;
         EXPECT_TRUE(r.unlocked()) << move.what;
+        EXPECT_EQ(r.w.statusPanelText(2), QStringLiteral("STATUS: Position Unknown")) << move.what;
         ASSERT_EQ(boxes.size(), 1) << move.what << ": " << boxes.join('|').toStdString();
         EXPECT_EQ(r.prompts.boxes[0].title, QStringLiteral("Position Unknown")) << move.what;
         EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("The tool's position is not known")))
@@ -1257,6 +1260,7 @@ TEST_P(frmMainMovesAfterARejectedReconnect, NothingMovesUntilThePositionIsSet) {
     r.action(c.setter)->trigger();
     for (const auto& box : r.prompts.boxes)
         EXPECT_NE(box.title, QStringLiteral("Position Unknown")) << box.text.toStdString();
+    EXPECT_EQ(r.w.statusPanelText(2), QStringLiteral("STATUS: Idle"));
 
     // Now the run goes out to the board.
     r.prompts.boxes.clear();

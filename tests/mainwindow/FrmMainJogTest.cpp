@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,17 +67,18 @@ TEST(frmMainJog, JogToolMovesTheBoardByMouseAndKey) {
         QTest::mouseRelease(jog->Xplus, Qt::LeftButton);
         afterMeasured = r.counters()[0];
         // Keypad 2 held, free form, until the axis has gone past the measured jog's end (a
-        // loaded machine runs the board's thread late, so the hold goes by distance, not time).
+        // loaded machine runs the board's thread late, so the hold goes by distance, and by the
+        // board's time only where the board never gets there).
         jog->optFreeForm->setChecked(true);
         QTimer release;
-        QElapsedTimer held;
+        BoardTimeClock boardTime;
+        const double heldFrom = boardTime.seconds();
         QObject::connect(&release, &QTimer::timeout, jog, [&] {
-            if (r.counters()[0] > x0 + 1600 || held.elapsed() > 5000) {
+            if (r.counters()[0] > x0 + 1600 || boardTime.seconds() > heldFrom + 50) {
                 release.stop();
                 QTest::keyRelease(focused(jog), Qt::Key_2, Qt::KeypadModifier);
             }
         });
-        held.start();
         release.start(20);
         QTest::keyPress(focused(jog), Qt::Key_2, Qt::KeypadModifier);
         jog->cmdExit->click();
@@ -103,29 +103,42 @@ TEST(frmMainJog, JogToolMovesTheBoardByMouseAndKey) {
     EXPECT_FLOAT_EQ(r.state.Machine.ProgramX, x / 8000.0f);
 }
 
-// Another window taking the focus ends a held free-form jog as a let-go key would.
+// Another window taking the focus ends a held free-form jog as a let-go key would. The focus
+// goes once the board has the jog under way; from then on the board's time stands, so that the
+// board moves on only if the window lets the jog go on: it stops where the focus went.
 TEST(frmMainJog, LostFocusEndsAFreeFormKeyJog) {
     JogWindowRig r;
     QWidget other;
     bool shown = false;
+    const int32_t x0 = r.counters()[0];
+    int32_t atFocusChange = -1;
+    qsizetype sentBefore = -1;
     onModal<rx720Jog>([&](rx720Jog* jog) {
         shown = true;
-        QTimer::singleShot(150, jog, [&other] {
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, jog, [&] {
+            if (atFocusChange >= 0 || r.counters()[0] < x0 + 800)
+                return;
+            r.holdTime(true);
+            atFocusChange = r.counters()[0];
+            sentBefore = r.commands().size();
             other.show();
             QApplication::setActiveWindow(&other);
         });
+        watch.start(2);
         QTest::keyPress(focused(jog), Qt::Key_2, Qt::KeypadModifier);
+        watch.stop();
+        r.holdTime(false);
         EXPECT_FALSE(r.onBoard([](BoardSimulator& sim) { return sim.moving(); }));
         other.hide();
         jog->cmdExit->click();
     });
     r.action("mnuCtrlJog")->trigger();
     ASSERT_TRUE(shown);
-    // Stopped at the change of focus, well before the second without key repeats would have
-    // (the board runs 40000 steps a second of the test's time).
-    EXPECT_GT(r.counters()[0], 800);
-    EXPECT_LT(r.counters()[0], 20000);
-    EXPECT_TRUE(r.commands().contains(QStringLiteral("Q")));
+    ASSERT_GE(atFocusChange, 0) << "the jog never got under way";
+    EXPECT_EQ(r.counters()[0], atFocusChange);
+    const QStringList after = r.commands().mid(sentBefore);
+    EXPECT_TRUE(after.contains(QStringLiteral("Q"))) << squeezed(after).toStdString();
 }
 
 // A program's M66 waits in the jog window; the place the tool was left takes the position the

@@ -16,7 +16,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,15 +85,19 @@ class frmMainInteractiveCancel : public ::testing::TestWithParam<CancelCase> {};
 
 // A typed feed move along Z, long enough to be under way for seconds: the counters on screen
 // follow it, and the window's Cancel (its button, Esc or its close box) stops the board at
-// once ("Q"), the display then showing where the tool stopped.
+// once ("Q"), the display then showing where the tool stopped. A spindle start typed before it
+// waits its output's delay, which the status counts; once the window is gone the status says
+// that nothing runs.
 TEST_P(frmMainInteractiveCancel, StopsTheTypedMoveWhereItIs) {
     const CancelCase c = GetParam();
     StopWindow r;
+    r.state.Settings.DelayAfterOn.fill(0.2f);
     r.clearLog();
     const int32_t z0 = r.counters()[1];
     const QString shownAtStart = r.label("lblCounterZ");
     bool shown = false, followed = false, closedAtOnce = false;
     qsizetype cancelledAfter = -1;
+    QString statusAfterSpindle;
     onModal<frmInteractiveCmd>([&](frmInteractiveCmd* dialog) {
         shown = true;
         QTimer watch;
@@ -120,6 +123,9 @@ TEST_P(frmMainInteractiveCancel, StopsTheTypedMoveWhereItIs) {
                 break;
             }
         });
+        dialog->txtInteractiveCmd->setText(QStringLiteral("M03 S500"));
+        dialog->cmdAccept->click();
+        statusAfterSpindle = r.w.panelText(2);
         watch.start(2);
         dialog->txtInteractiveCmd->setText(QStringLiteral("G01 Z-2 F2"));
         dialog->cmdAccept->click();
@@ -130,6 +136,8 @@ TEST_P(frmMainInteractiveCancel, StopsTheTypedMoveWhereItIs) {
     });
     r.action("mnuRunInterCmd")->trigger();
     ASSERT_TRUE(shown);
+    EXPECT_TRUE(statusAfterSpindle.startsWith(QStringLiteral("STATUS: Delay ")))
+        << statusAfterSpindle.toStdString();
     ASSERT_GE(cancelledAfter, 0) << "the typed move never got under way";
     EXPECT_TRUE(followed) << "the counters on screen stood still during the typed move";
     EXPECT_TRUE(closedAtOnce);
@@ -190,7 +198,6 @@ TEST_P(frmMainBoardHeldPause, TheBoxClosesWhenTheBoardGoesOn) {
     QString title;
     frmKeyPause* box = nullptr;
     std::array<int32_t, 4> atBox{};
-    QElapsedTimer releasedFor;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (!held)
@@ -208,9 +215,13 @@ TEST_P(frmMainBoardHeldPause, TheBoxClosesWhenTheBoardGoesOn) {
             return;
         if (r.counters() != atBox)
             movedWhilePaused = true;
-        // A box that never follows the board: after a while the board goes on anyway, and once
-        // it has moved under the box the operator continues, so that the run can end.
-        if (releasedFor.isValid() && releasedFor.elapsed() > 3000)
+        // A box that never follows the board: once the window has asked the board many times
+        // since the release, the board goes on anyway, and once it has moved under the box the
+        // operator continues, so that the run can end. Counted in the window's questions, not
+        // in time, however slowly a loaded machine lets the window ask.
+        if (releasedAfter >= 0 && r.onBoard([](BoardSimulator& sim) {
+                return sim.commandLog().size();
+            }) > releasedAfter + 200)
             r.holdTime(false);
         if (movedWhilePaused && !answeredByTest) {
             answeredByTest = true;
@@ -234,7 +245,6 @@ TEST_P(frmMainBoardHeldPause, TheBoxClosesWhenTheBoardGoesOn) {
             sim.setFlag(52, 0);
             return sim.commandLog().size();
         });
-        releasedFor.start();
     });
     watch.start(2);
     r.holdTime(true);

@@ -104,7 +104,9 @@ class frmMainAStopEndsTheLine : public ::testing::TestWithParam<std::tuple<StopC
 // stop's own commands: not the rest of the arc, nor the next line; a board that could still be
 // stopped stands where the stop left it, short of the arc's end.
 TEST_P(frmMainAStopEndsTheLine, NothingOfTheLineGoesOnAfterTheStop) {
-    const auto [c, placement] = GetParam();
+    // Named copies, not a structured binding: the lambdas below capture the case.
+    const StopCase c = std::get<0>(GetParam());
+    const Placement placement = std::get<1>(GetParam());
     const bool typed = placement == Placement::Typed;
     LineStopWindow r(c.stop == Stop::DriveFault);
     if (c.stop == Stop::DriveFault) {

@@ -8,25 +8,55 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
 
+// The board's time as the window tests' clocks read it: the seconds the served boards of this
+// process have run, which only the serving thread moves on. A clock that follows it stands still
+// while that thread does not run, so that however a loaded machine shares its time out, the
+// window waits for the board as long as the board takes, never as long as the wall clock.
+struct ServedBoardTime {
+    static std::atomic<double>& seconds() {
+        static std::atomic<double> s{0.0};
+        return s;
+    }
+    // Boards being served, and those of them whose time a test holds.
+    static std::atomic<int>& serving() {
+        static std::atomic<int> n{0};
+        return n;
+    }
+    static std::atomic<int>& held() {
+        static std::atomic<int> n{0};
+        return n;
+    }
+    // Whether the board's time moves on by itself now.
+    static bool running() { return serving().load() > held().load(); }
+};
+
 // The board simulator behind COM1, served by a thread of its own since the window talks to it
 // in real time. The simulator is not thread-safe: only the serving thread touches it while it
-// runs; the test reads it under the lock. Its moves run ten times faster than the clock so a
-// whole example takes a moment.
+// runs; the test reads it under the lock. Its moves run ten times faster than the wall clock so
+// a whole example takes a moment, and never more than a short step at a time: a serving thread
+// that a loaded machine held back takes up its board where it left it rather than leaping
+// ahead of the window.
 class ServedBoard {
 public:
     static constexpr double kSpeedUp = 10.0;
+    // The most board time one round of the serving thread moves on.
+    static constexpr double kLongestStep = 0.02;
     ServedBoard() {
         sim_.serveHostApart();
+        ++ServedBoardTime::serving();
         server_ = std::thread([this] { serve(); });
     }
     ~ServedBoard() {
         stop_ = true;
         server_.join();
+        holdTime(false);
+        --ServedBoardTime::serving();
     }
     ServedBoard(const ServedBoard&) = delete;
     ServedBoard& operator=(const ServedBoard&) = delete;
@@ -34,7 +64,10 @@ public:
     QString devicePath() const { return path_; }
     // While held the board answers as before but its time stands still: nothing it runs moves
     // on, so a test can see what the window does before the board goes on.
-    void holdTime(bool on) { timeHeld_ = on; }
+    void holdTime(bool on) {
+        if (timeHeld_.exchange(on) != on)
+            ServedBoardTime::held() += on ? 1 : -1;
+    }
     template <class F> auto onBoard(F f) {
         const std::lock_guard<std::mutex> hold(mutex_);
         return f(sim_);
@@ -60,8 +93,14 @@ private:
                 // The board's time is brought up to the clock's before it answers, so that what
                 // it logs carries the time it answered, however late this thread ran.
                 const auto now = std::chrono::steady_clock::now();
-                if (!timeHeld_)
-                    sim_.advance(kSpeedUp * std::chrono::duration<double>(now - last).count());
+                if (!timeHeld_) {
+                    const double step = std::min(
+                        kLongestStep, kSpeedUp * std::chrono::duration<double>(now - last).count());
+                    sim_.advance(step);
+                    double was = ServedBoardTime::seconds().load();
+                    while (!ServedBoardTime::seconds().compare_exchange_weak(was, was + step)) {
+                    }
+                }
                 last = now;
                 sim_.service();
             }
@@ -106,8 +145,38 @@ inline void expectOnlyTheStopsOwnCommands(const QStringList& after) {
             << command.toStdString() << " in " << squeezed(after).toStdString();
 }
 
+// The served board's time, from a fixed day, so that the window's timing and the board's log
+// agree: a wait of the window lasts until the board has run that long. Where no board's time
+// runs (none served yet, or a test holds it), a wait lasts as long as the board would take.
+class BoardTimeClock final : public Clock {
+public:
+    double seconds() const override {
+        return 1000.0 + (ServedBoardTime::seconds().load() - start_);
+    }
+    void sleepMs(int ms) override {
+        const double until = seconds() + ms / 1000.0;
+        while (seconds() < until) {
+            if (!ServedBoardTime::running()) {
+                std::this_thread::sleep_for(
+                    std::chrono::microseconds(int64_t(ms * 1000 / ServedBoard::kSpeedUp)));
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    QDateTime now() const override {
+        return QDateTime(QDate(2026, 1, 5), QTime(8, 0, 0))
+            .addMSecs(qRound64((seconds() - 1000.0) * 1000));
+    }
+
+private:
+    const double start_ = ServedBoardTime::seconds().load();
+};
+
 // The main window with the shipped inch set-up, its RX720 on COM1 where the simulator answers.
-// The board comes first so that it outlives the window that talks to it.
+// The board comes first so that it outlives the window that talks to it. `clock`: the window's
+// clock, e.g. a BoardTimeClock; without one the window runs on the wall clock, ten times slower
+// than the board, which leaves the window's waits that much room.
 struct ServedBoardWindow : ServedBoard, MainWindowRig {
     explicit ServedBoardWindow(Clock* clock = nullptr) : MainWindowRig(false, clock) {
         loadShippedSetup();
@@ -147,26 +216,4 @@ struct ServedBoardWindow : ServedBoard, MainWindowRig {
             return 0;
         });
     }
-};
-
-// A clock that runs as fast as the served board's moves, from a fixed day, so that the window's
-// timing and the board's log agree.
-class BoardTimeClock final : public Clock {
-public:
-    double seconds() const override {
-        return 1000.0 +
-               ServedBoard::kSpeedUp *
-                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    }
-    void sleepMs(int ms) override {
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(int64_t(ms * 1000 / ServedBoard::kSpeedUp)));
-    }
-    QDateTime now() const override {
-        return QDateTime(QDate(2026, 1, 5), QTime(8, 0, 0))
-            .addMSecs(qRound64((seconds() - 1000.0) * 1000));
-    }
-
-private:
-    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };

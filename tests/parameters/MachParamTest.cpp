@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -245,6 +246,33 @@ TEST(MachParam, SwitchingUnitsConvertsTheJogAndLimitBoxesAndRoundsJogBoxesInInch
     QFocusEvent out(QEvent::FocusOut);
     QCoreApplication::sendEvent(box, &out);
     EXPECT_EQ(box->text(), QStringLiteral("0.001"));
+}
+
+// The dialog destroyed with the focus in one of its pages: the control gives the focus up as it
+// goes, after the dialog's own part is gone, and nothing of the dialog answers that (no jog box
+// rounded, no page scrolled). Under the sanitizers an answer is a use of a destroyed object.
+TEST(MachParam, NothingOfTheDialogAnswersTheFocusLeavingAsItIsDestroyed) {
+    for (const char* focused : {"txtjogres4", "TabStrip1"}) {
+        SCOPED_TRACE(focused);
+        DialogRig r;
+        r.open();
+        r.dialog->show();
+        QApplication::setActiveWindow(r.dialog.get());
+        r.dialog->tabs()->setCurrentIndex(5);
+        QLineEdit* jog = r.w<QLineEdit>("txtjogres4");
+        jog->setText(QStringLiteral("0.0005"));
+        QWidget* focus = QLatin1String(focused) == QLatin1String("TabStrip1")
+                             ? static_cast<QWidget*>(r.dialog->tabs()->tabBar())
+                             : jog;
+        focus->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), focus);
+        QStringList written;
+        QObject watcher;
+        QObject::connect(jog, &QLineEdit::textChanged, &watcher,
+                         [&written](const QString& text) { written << text; });
+        r.dialog.reset();
+        EXPECT_TRUE(written.isEmpty()) << written.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 TEST(MachParam, AcceptStoresTheUnitsAndASpeedRedrawsAndCloses) {

@@ -24,7 +24,9 @@ inline QString missingServerParts() {
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"),
                 {QStringLiteral("-c"), QStringLiteral("import ") + QLatin1String(module)});
-        if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit ||
+        // A loaded machine may take long to start Python: only the import's own failure means
+        // the module is missing, a slow start does not. The limit only ends a hung import.
+        if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit ||
             p.exitCode() != 0)
             missing << QLatin1String(module);
     }
@@ -38,11 +40,11 @@ public:
         process_.start(QStringLiteral("bash"),
                        QStringList{QStringLiteral(CORVANE_TECO_SERVER_SCRIPT), folder_.path()} +
                            registers);
-        // Ready once the server has written its registers the first time.
-        QDeadlineTimer deadline(20000);
-        while (!deadline.hasExpired() && !QFileInfo::exists(stateFile()))
+        // Ready once the server has its end of the line open, however long a loaded machine
+        // takes to start it; the limit only ends a test whose server never starts.
+        QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired() && !ready())
             QThread::msleep(20);
-        QThread::msleep(300); // the server opens its end after it has built its registers
     }
     ~TecoServer() {
         if (process_.state() != QProcess::NotRunning) {
@@ -50,7 +52,10 @@ public:
             process_.waitForFinished(5000);
         }
     }
-    bool ready() const { return QFileInfo::exists(stateFile()); }
+    bool ready() const {
+        return QFileInfo::exists(stateFile()) &&
+               QFileInfo::exists(folder_.filePath(QStringLiteral("serving")));
+    }
     QString device() const { return folder_.filePath(QStringLiteral("host")); }
     std::map<int, int> registers() const {
         std::map<int, int> out;

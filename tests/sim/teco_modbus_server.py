@@ -13,6 +13,8 @@ parameter the drive does not have.
 after the request: later than the link waits for it, so the answer reaches a link that has given
 the read up. The server answers nothing else meanwhile.
 
+Once the device is open, an empty file "serving" appears beside the state file.
+
 usage: teco_modbus_server.py DEVICE STATEFILE [REGISTER=VALUE | refuse=N | late=N | lateby=S ...]
 """
 import asyncio
@@ -94,6 +96,9 @@ async def main():
     server = ModbusSerialServer(context, ModbusRtuFramer, port=device, baudrate=9600,
                                 bytesize=8, parity="N", stopbits=1)
     await server.start()
+    # The device is open: a request written from now on is answered. The test waits for this.
+    with open(os.path.join(os.path.dirname(state_file), "serving"), "w"):
+        pass
     await server.serve_forever()
 
 

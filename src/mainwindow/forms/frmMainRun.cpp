@@ -310,6 +310,10 @@ void frmMain::mnuRunAutoRun_Click() {
         QApplication::processEvents();
         ChangeIcon(1);
         lock_.UnlockUserInterface();
+        // A run the runner refused (a lost board, a position not known) never reached the
+        // clean-up that says so: the status shows what stands now, not the run that never was.
+        if (state_.Run.ProgramRunning == 0)
+            setPanelText(2, QStringLiteral("STATUS: Idle"));
         flushStatusView();
     };
     if (!isControlChecked("mnuRunFromFirstLine")) {
@@ -488,6 +492,9 @@ void frmMain::mnuRunInterCmd_Click() {
           boardAllows}});
     frmInteractiveCmd dialog(command, this);
     dialog.exec();
+    // Once the window has closed nothing runs, whatever the last line or its stop left shown
+    // (an output's delay, say).
+    setPanelText(2, QStringLiteral("STATUS: Idle"));
     flushStatusView();
 }
 

@@ -222,7 +222,7 @@ machParam::machParam(Records records, Services services, QWidget* parent)
     // focus moves within it; the focus also comes from the buttons along the bottom (Tab from
     // Save, Shift+Tab from Accept) and by click or mnemonic, so every control of the pages that
     // takes it is scrolled into view.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    connect(qApp, &QApplication::focusChanged, whileWhole_.get(), [this](QWidget*, QWidget* now) {
         if (now == tabs_->tabBar())
             showCurrentTab();
         else if (now && pagesArea_->widget()->isAncestorOf(now))
@@ -230,7 +230,7 @@ machParam::machParam(Records records, Services services, QWidget* parent)
     });
     // The strip of tabs may be wider than the view: what the focus is on is its current tab,
     // which the arrow keys change.
-    connect(tabs_, &QTabWidget::currentChanged, this, [this] {
+    connect(tabs_, &QTabWidget::currentChanged, whileWhole_.get(), [this] {
         if (tabs_->tabBar()->hasFocus())
             showCurrentTab();
     });
@@ -278,7 +278,9 @@ void machParam::fitToScreen() {
          available.y() + (available.height() - outer.height()) / 2);
 }
 
-machParam::~machParam() = default;
+machParam::~machParam() {
+    whileWhole_.reset();
+}
 
 // ---- builders ------------------------------------------------------------------------------
 
@@ -496,7 +498,8 @@ QWidget* machParam::buildJogKeysPage() {
     for (int i = 0; i < 4; ++i) {
         g->addWidget(label(labels[i], QString::fromLatin1(captions[i])), 3 + i, 0);
         QLineEdit* res = box(boxes[i]);
-        res->installEventFilter(new FocusOutFilter(res, [this, res] { roundJogBox(res); }));
+        res->installEventFilter(
+            new FocusOutFilter(whileWhole_.get(), [this, res] { roundJogBox(res); }));
         g->addWidget(res, 3 + i, 1);
     }
     auto* picture = label("Image1", QString());

@@ -6,6 +6,7 @@
 #include "parameters/SpindleDriveDetection.h"
 
 #include <functional>
+#include <memory>
 #include <QDialog>
 #include <QHash>
 
@@ -177,4 +178,8 @@ private:
     QListWidget* flbSelMSU = nullptr;
     QLineEdit* txtSelFile = nullptr;
     QHash<QString, QButtonGroup*> groups_;
+    // The context of what answers the application's focus and the pages' own events. The
+    // destructor ends it first: the pages give up the focus as they go, after this dialog's own
+    // part is gone, and nothing of the dialog may answer them then.
+    std::unique_ptr<QObject> whileWhole_ = std::make_unique<QObject>();
 };
