@@ -114,8 +114,13 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     }
     s_.records.LogProgramStart();
 
-    if (const auto end = runLines(); end)
+    const std::optional<bool> end = runLines();
+    if (end)
         endOfRun(*end);
+    // A run that did not reach its end stands where the board stands, read once the run's
+    // closing stop has reached the board (a contour block may have run on until then).
+    if (!end || !*end)
+        s_.stopper.TakeBoardPosition();
     cleanUp();
 }
 
