@@ -115,11 +115,12 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     s_.records.LogProgramStart();
 
     const std::optional<bool> end = runLines();
+    // A run that M02 did not end stands where the board stands, read once the run's closing
+    // stop has reached the board (a contour block may have run on until then).
+    const bool stopped = p_.interp.mcode != 2;
     if (end)
         endOfRun(*end);
-    // A run that did not reach its end stands where the board stands, read once the run's
-    // closing stop has reached the board (a contour block may have run on until then).
-    if (!end || !*end)
+    if (stopped)
         s_.stopper.TakeBoardPosition();
     cleanUp();
 }
