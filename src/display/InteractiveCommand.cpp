@@ -24,10 +24,8 @@ void InteractiveCommand::Cancel() {
     // it on its own while the window reads "Idle".
     if (executing_ && wasRunning) {
         p_.run.stop();
-        if (p_.ports.stopMotion) {
+        if (p_.ports.stopMotion)
             p_.ports.stopMotion();
-            stopped_ = true;
-        }
     }
 }
 
@@ -88,13 +86,12 @@ bool InteractiveCommand::Accept(const QString& text) {
         p_.ports.decodeLine();
         executing_ = false;
     }
-    // The stop came while the move's supervision was between two reads; what it showed on its
-    // way out may be older than the stop, so the counters are read once it is over.
-    if (stopped_) {
-        stopped_ = false;
-        if (p_.ports.showStoppedPosition)
-            p_.ports.showStoppedPosition();
-    }
+    // Whatever stopped the line (Cancel, the pause box, a sensor, a drive, a lost board), the
+    // next line starts where the board stands, not at the target this one did not reach. The
+    // supervision may have shown an older reading on its way out, so the counters are read once
+    // the stopped line is over.
+    if (run.Stops != run.TypedLineStops && p_.ports.takeBoardPosition)
+        p_.ports.takeBoardPosition();
     // What the decoder left unreported is this command's failure; the window stays usable.
     if (in.PendingError != 0) {
         p_.errors.ReportError(in.PendingError, kAcceptProc);

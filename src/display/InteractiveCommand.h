@@ -22,8 +22,9 @@ struct InteractiveCommandPorts {
     std::function<void()> decodeLine;
     // The board stopped where it is, as the Stop button stops a run.
     std::function<void()> stopMotion;
-    // The board's counters read back onto the display, once the stopped line has wound up.
-    std::function<void()> showStoppedPosition;
+    // After a stopped line has wound up: the program's position taken from the board's counters
+    // (the run engine's stop step, ProgramStopper::TakeBoardPosition).
+    std::function<void()> takeBoardPosition;
     // Whether the board takes a line now; when not, the operator has been told why, once.
     std::function<bool()> boardAllows;
 };
@@ -63,6 +64,4 @@ private:
     Parts p_;
     // A command is being executed (Accept has not returned).
     bool executing_ = false;
-    // Cancel stopped the board while the command executed.
-    bool stopped_ = false;
 };

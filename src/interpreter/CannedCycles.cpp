@@ -51,9 +51,9 @@ bool CannedCycles::limitStop() {
     const int32_t code = p_.run.StopCode;
     if (code < 1 || code > 8)
         return false;
+    p_.stopper.StopProgram();
     p_.prompts.messageBox(p_.messages.LimitClosureMessage, MsgButtons::OkOnly, MsgIcon::None,
                           QString());
-    p_.stopper.StopProgram();
     return true;
 }
 

@@ -23,7 +23,16 @@ public:
 class ProgramStopper {
 public:
     virtual ~ProgramStopper() = default;
+    // The stop itself: the position taken from the board (TakeBoardPosition), the outputs off,
+    // the run flags cleared. Whoever stops the board ("Q") does so before calling it, and shows
+    // the operator's box only after it.
     virtual void StopProgram() = 0;
+    // The step of every stop that puts the program where the board stands: in Machine and Both
+    // mode the board's counters are read (a lost board is not asked: the last counters it gave
+    // stand) and become the program's position (ProgramX/Z, mxpos/mzpos, the move's target)
+    // and the drawing pen's. Safe to call again once the stopped line has wound up. Nothing to
+    // take where there is no board.
+    virtual void TakeBoardPosition() {}
 };
 
 // The main window's run-time labels that the interpreter writes.

@@ -233,6 +233,7 @@ bool MCodes::toolChange() {
 
 void MCodes::returnToStart() {
     MachineState& m = p_.machine;
+    const LineRun line(p_.run);
     p_.interp.CurrentGCode = 0;
     p_.window.UpdateStatusLabels();
     p_.controller.ReadCounters();
@@ -248,10 +249,15 @@ void MCodes::returnToStart() {
     ReturnAxisToToolStart(zFirst ? QStringLiteral("Z") : QStringLiteral("X"));
     ReturnAxisToToolStart(zFirst ? QStringLiteral("X") : QStringLiteral("Z"));
 
-    m.ProgramX = p_.part.XStartPos;
-    m.ProgramZ = p_.part.ZStartPos;
     m.CoordOffsetX = 0;
     m.CoordOffsetZ = 0;
+    // A stopped return did not get to the start point (its second axis was not even sent).
+    if (line.stopped() && machineMode()) {
+        s_.stopper.TakeBoardPosition();
+        return;
+    }
+    m.ProgramX = p_.part.XStartPos;
+    m.ProgramZ = p_.part.ZStartPos;
 }
 
 void MCodes::ReturnAxisToToolStart(const QString& axis) {
@@ -297,10 +303,7 @@ void MCodes::jogInsideProgram() {
             m.mxpos = savedX;
             m.mzpos = savedZ;
         }
-        p_.controller.ReadCounters();
-        m.ProgramX = m.mxpos;
-        m.ProgramZ = m.mzpos;
-        p_.window.UpdatePositionCounters();
+        s_.stopper.TakeBoardPosition();
         return;
     }
     const float jogX = m.mxpos, jogZ = m.mzpos;

@@ -100,10 +100,11 @@ bool ArcMover::runNativeArc() {
 
         const int32_t code = run.StopCode;
         if (code >= 1 && code <= 4) {
+            // Stopped at the sensor: the stop first, then the box that tells of it.
+            p_.stopper.StopProgram();
             p_.prompts.messageBox(
                 p_.messages.LimitClosureOnMessage + p_.motion.LimitSwitchName(code),
                 MsgButtons::OkOnly, MsgIcon::None, QStringLiteral("System Message"));
-            p_.stopper.StopProgram();
             return false;
         }
         if (code == 32 || code == 33) {
@@ -111,8 +112,6 @@ bool ArcMover::runNativeArc() {
                 p_.prompts.messageBox(p_.motion.EncoderErrorText(code), MsgButtons::YesNo,
                                       MsgIcon::Exclamation, QStringLiteral("System Message"));
             if (a != AnswerYes) {
-                m.ProgramX = m.mxpos;
-                m.ProgramZ = m.mzpos;
                 p_.stopper.StopProgram();
                 return false;
             }

@@ -114,8 +114,14 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     }
     s_.records.LogProgramStart();
 
-    if (const auto end = runLines(); end)
+    const std::optional<bool> end = runLines();
+    // A run that M02 did not end stands where the board stands, read once the run's closing
+    // stop has reached the board (a contour block may have run on until then).
+    const bool stopped = p_.interp.mcode != 2;
+    if (end)
         endOfRun(*end);
+    if (stopped)
+        s_.stopper.TakeBoardPosition();
     cleanUp();
 }
 

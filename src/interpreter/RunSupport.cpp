@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/OperatorPrompts.h"
+#include "settings/BoardPosition.h"
 #include "settings/ErrorNumbers.h"
 #include "settings/ErrorReporter.h"
 #include "settings/MachineSettings.h"
@@ -85,6 +86,9 @@ bool MainProgramStore::Save3() {
 }
 
 void RunStopper::StopProgram() {
+    // The board is read before anything else is sent to it: its counters say where the stop
+    // left the tool, and the outputs go off only then.
+    TakeBoardPosition();
     p_.machineServices.AllOutputsOff();
     p_.window.UpdateStatusLabels();
     p_.run.stop();
@@ -92,6 +96,21 @@ void RunStopper::StopProgram() {
     p_.machine.RotaryScale = 1.0f;
     p_.window.setProgressVisible(false);
     ResetAfterStop();
+}
+
+void RunStopper::TakeBoardPosition() {
+    MachineState& m = p_.machine;
+    if (m.MachineMode == 0)
+        return;
+    // Asks only a board whose link is open; after a loss mxpos and mzpos hold its last reading.
+    // Counters the operator refused (the position is unknown) are not the position either: the
+    // last one the program knew stands until the position is set again.
+    if (!m.PositionUnknown)
+        p_.controller.ReadCounters();
+    TakePositionFromCounters(m);
+    if (m.GraphicsMode != 0)
+        p_.window.MovePenTo();
+    p_.window.UpdatePositionCounters();
 }
 
 void RunStopper::ResetAfterStop() {

@@ -48,6 +48,7 @@ public:
     RunStopper(RunnerParts& p, MainProgramStore& store) : p_(p), store_(store) {}
 
     void StopProgram() override;
+    void TakeBoardPosition() override;
     // After a stop or a cancel: encoder settings and speed limits again, the main program back,
     // buttons and counters refreshed, idle drive power.
     void ResetAfterStop();

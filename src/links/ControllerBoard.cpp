@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/OperatorPrompts.h"
+#include "settings/BoardPosition.h"
 #include "settings/Helpers.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
@@ -153,6 +154,10 @@ bool BoardLinkStartup::CheckCountersOfLostBoard() {
             machine_.mzpos = z;
             machine_.PositionUnknown = true;
         }
+        // The next line starts from here, not from where the program was before the loss
+        // (Machine mode only: the switch to it takes the counters too).
+        if (machine_.MachineMode != 0)
+            TakePositionFromCounters(machine_);
         board_.FBandBL();
         board_.SendSpeedLimits();
         return confirmed;

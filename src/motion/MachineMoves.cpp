@@ -237,8 +237,9 @@ bool MachineMoves::sendThreadingPass() {
         }
     }
     s_.supervision.WatchMove(false);
-    if (!isRx720Card(set.CardType))
-        run.StopCode = r_.link.StatusArray[2];
+    // Why the board ended the pass is read before anything else goes out: a pass stopped by a
+    // sensor is not followed by the cycle's retract.
+    readStopCode();
     return true;
 }
 
@@ -297,19 +298,20 @@ bool MachineMoves::shortOfTarget() const {
 }
 
 MachineMoves::Reaction MachineMoves::react() {
-    MachineState& m = r_.machine;
     RunState& run = r_.run;
     const int32_t code = run.StopCode;
     const bool rx720 = isRx720Card(r_.settings.CardType);
     if (code >= 1 && code <= 8) {
         if (run.MoveMode == 2 || run.SpecialOperation == 5)
             return Reaction::Finished;
+        // The board stopped itself at the sensor: the stop (the position read from it, the
+        // outputs off) comes first, the box tells what already happened.
+        r_.link.LimitStop = code;
+        s_.stopper.StopProgram();
         // A plug-in card's stop code names its sensor as the board's status bit does.
         s_.prompts.messageBox(r_.messages.LimitClosureOnMessage +
                                   LimitSwitchName(r_.settings, code),
                               MsgButtons::OkOnly, MsgIcon::None, QStringLiteral("System Message"));
-        r_.link.LimitStop = code;
-        s_.stopper.StopProgram();
         return Reaction::Finished;
     }
     switch (code) {
@@ -320,9 +322,8 @@ MachineMoves::Reaction MachineMoves::react() {
             s_.board.SetEncoderWindow(1);
             return Reaction::SendAgain;
         }
-        m.ProgramX = m.mxpos;
-        m.ProgramZ = m.mzpos;
         run.stop();
+        s_.stopper.TakeBoardPosition();
         return Reaction::EndNow;
     case 51:
         if (rx720)
@@ -378,15 +379,22 @@ void MachineMoves::retractAfterThreadingAbort() {
             s_.prompts.messageBox(r_.messages.LimitClosureMessage, MsgButtons::OkOnly,
                                   MsgIcon::Exclamation, QStringLiteral("System Message"));
     };
+    const LineRun line(run);
     m.TargetX = r_.part.XStartPos;
     m.TargetZ = m.mzpos;
     retract();
     m.TargetZ = r_.part.ZStartPos;
     retract();
-    m.ProgramX = r_.part.XStartPos;
-    m.ProgramZ = r_.part.ZStartPos;
     m.CoordOffsetX = 0;
     m.CoordOffsetZ = 0;
+    // A retract that was stopped did not reach the start point: the program stands where the
+    // board does.
+    if (line.stopped()) {
+        s_.stopper.TakeBoardPosition();
+        return;
+    }
+    m.ProgramX = r_.part.XStartPos;
+    m.ProgramZ = r_.part.ZStartPos;
 }
 
 void MachineMoves::endStep() {

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/OperatorPrompts.h"
+#include "settings/BoardPosition.h"
 #include "settings/DiagnosticsState.h"
 #include "settings/Helpers.h"
 #include "settings/InterpreterState.h"
@@ -111,9 +112,11 @@ void MoveSupervision::stopAtLimit(int32_t code, const QString& names) {
     link.LimitStop = code;
     s_.commands.ResetContourBuffer();
     link.ContourBlockOpen = false;
+    // The board stopped itself at the sensor: the stop (the position read from it, the outputs
+    // off) comes first, the box tells what already happened.
+    s_.stopper.StopProgram();
     s_.prompts.messageBox(r_.messages.LimitClosureOnMessage + names, MsgButtons::OkOnly,
                           MsgIcon::None, QStringLiteral("System Message"));
-    s_.stopper.StopProgram();
 }
 
 // "/" named a tripped sensor. The status word names it where it can; sensors beyond its bits
@@ -311,6 +314,9 @@ void MoveSupervision::stopFromPanel() {
         board.chkRX_Count(QString());
     else
         board.ReadCounters();
+    // The stopped line stands where the counters just read say, not at its target.
+    if (r_.machine.MachineMode != 0)
+        TakePositionFromCounters(r_.machine);
     s_.panelStop.CleanUpAfterPanelStop();
     if (run.MoveMode == 1)
         run.MoveMode = 0;

@@ -6,6 +6,7 @@
 #include "links/ControllerServices.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
+#include "settings/BoardPosition.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
 #include "settings/RunState.h"
@@ -128,6 +129,9 @@ void PauseControl::endRun() {
         s_.controller.chkRX_Count(QString());
     else
         s_.controller.ReadCounters();
+    // The stopped operation stands where the counters just read say, not at its target.
+    if (machineMode())
+        TakePositionFromCounters(r_.machine);
     s_.window.CleanUp(-1);
     if (r_.run.MoveMode == 1)
         r_.run.MoveMode = 0;

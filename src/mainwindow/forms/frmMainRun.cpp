@@ -484,12 +484,7 @@ void frmMain::mnuRunInterCmd_Click() {
          errors_,
          {[this](const QString& text) { return engine_->runner().RunInteractiveCommand(text); },
           [this] { engine_->decoder().DecodeNC(); }, [this] { stopBoard(); },
-          [this] {
-              if (state_.Machine.MachineMode == 1 && state_.Link.RX720InUse != 0)
-                  engine_->controller().ReadCounters();
-              mainScreen_->status().UpdatePositionCounters();
-          },
-          boardAllows}});
+          [this] { engine_->stopper().TakeBoardPosition(); }, boardAllows}});
     frmInteractiveCmd dialog(command, this);
     dialog.exec();
     // Once the window has closed nothing runs, whatever the last line or its stop left shown

@@ -1,0 +1,581 @@
+// After any stop the program stands where the board stands: the real main window with the
+// simulator behind COM1 (and the Sorvex drive on COM2 where a drive trips). A line is stopped
+// part-way, typed in the Interactive Command window or in a run, by the pause box's Stop, the
+// window's Cancel, a limit sensor, a drive that trips, or a board that falls silent and is taken
+// back with Yes; then a typed line that names one axis moves that axis only: the other stays where
+// the board stopped, whatever target the stopped line had for it.
+//
+// Each scenario prints one line, "STOPPEDAT|scenario|placement|boxes|commands after the stop|the
+// next line's moves", and records the same as a test property.
+//
+// The window's clock runs as fast as the served board (ten times the wall clock).
+#include "display/forms/frmInteractiveCmd.h"
+#include "display/forms/frmKeyPause.h"
+#include "engine/RunEngine.h"
+#include "mainwindow/DialogLaunchers.h"
+#include "OnModal.h"
+#include "parameters/forms/machParam.h"
+#include "parameters/forms/ParameterDialogLauncher.h"
+#include "parameters/ParameterPassword.h"
+#include "ServedBoard.h"
+#include "ServedSorvex.h"
+#include "settings/DefaultSetup.h"
+#include "settings/SetupFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <random>
+
+namespace {
+
+// Steps an inch of the shipped set-up.
+constexpr double kXStepsPerInch = 8000;
+constexpr double kZStepsPerInch = 6400;
+// The limit sensors as the board numbers its stops: X M1- and Z M2-.
+constexpr int kXMinusSensor = 1;
+constexpr int kZMinusSensor = 3;
+
+int32_t xSteps(double x) {
+    return int32_t(std::lround(x * kXStepsPerInch));
+}
+int32_t zSteps(double z) {
+    return int32_t(std::lround(z * kZStepsPerInch));
+}
+
+bool motionCommand(const QString& c) {
+    static const QString letters = QStringLiteral("VMTA()");
+    return !c.isEmpty() && letters.contains(c.at(0));
+}
+
+enum class Stop {
+    PauseBox,  // the board's pause input, then Stop Program in the pause box
+    Cancel,    // Cancel in the Interactive Command window (typed lines only)
+    Sensor,    // a limit sensor on the line's way
+    DriveTrip, // the Sorvex drive trips during a cut at constant surface speed; No to its box
+    LostBoard, // the board falls silent half way through the line's first move, then is
+               // connected again (Options > Machine Parameters, Accept) and its counters taken
+};
+
+const char* stopName(Stop s) {
+    switch (s) {
+    case Stop::PauseBox:
+        return "pause box";
+    case Stop::Cancel:
+        return "Cancel";
+    case Stop::Sensor:
+        return "sensor";
+    case Stop::DriveTrip:
+        return "drive trip";
+    case Stop::LostBoard:
+        return "lost board, reconnect Yes";
+    }
+    return "";
+}
+
+// A line stopped part-way, and what comes before it.
+struct StoppedLine {
+    Stop stop = Stop::PauseBox;
+    bool typed = true;          // else the line is a run's, the run being the line and M02
+    QStringList setUp;          // typed first, each to its end
+    QString line;               // the line the stop comes in
+    int32_t stopAfterSteps = 0; // pause box, Cancel: the board's travel on the line first
+    int sensor = 0;             // Stop::Sensor: the sensor, its axis (0 X, 1 Z) and place
+    int sensorAxis = 1;
+    int32_t sensorAt = 0;
+    int tripAfterSpeeds = 3; // Stop::DriveTrip: speeds the drive takes during the line first
+};
+
+struct BoardClockHolder {
+    BoardTimeClock boardClock;
+};
+
+struct PositionWindow : BoardClockHolder, SorvexHolder, ServedBoardWindow {
+    explicit PositionWindow(bool sorvexSpindle)
+        : SorvexHolder(boardClock), ServedBoardWindow(&boardClock) {
+        connectInMachineMode();
+        MachineSettings& s = state.Settings;
+        s.FeedholdMode = 0; // a hold of the board opens the pause box
+        s.SpindleSpeedPause = 0;
+        // A run starts from wherever the typed set-up put the tool.
+        s.PromptReturnToStart = false;
+        if (sorvexSpindle)
+            driveTheSpindleBySorvex(*this);
+    }
+    void load(const QString& text) {
+        const QString path = write(QStringLiteral("PROGRAM.CNC"), text.toLatin1());
+        state.Program.ProgramPath = path;
+        ASSERT_EQ(w.load2(0), 0);
+        w.ShowProgramName();
+    }
+    bool moving() {
+        return onBoard([](BoardSimulator& sim) { return sim.moving(); });
+    }
+    QStringList boxTexts() {
+        QStringList out;
+        for (const auto& b : prompts.boxes)
+            out << b.text.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0);
+        return out;
+    }
+};
+
+// Options > Machine Parameters, Accept: the way back to a board that was given up.
+struct ParametersMenu {
+    explicit ParametersMenu(PositionWindow& r)
+        : r(r), setupFile(r.state.Settings, r.state.Tools, r.state.Part, r.state.Run,
+                          r.state.Interpreter, r.state.FileAccessed, units, r.errors, r.paths),
+          defaults(r.state.Settings, r.state.FileAccessed, setupFile, r.errors, r.paths),
+          password(r.paths, r.boardClock), others(r.prompts),
+          launcher(r.state, r.w,
+                   {setupFile, defaults, r.prompts, r.dialog, r.errors, r.paths, password},
+                   others) {
+        r.w.setDialogLaunchers(launcher);
+    }
+    // On a machine busy enough that the link's probes pass unanswered, Accept is given again.
+    void accept() {
+        for (int i = 0; i < 3 && (i == 0 || r.state.Link.RX720InUse == 0); ++i) {
+            bool shown = false;
+            onModal<machParam>([&shown](machParam* dialog) {
+                shown = true;
+                dialog->findChild<QPushButton*>(QStringLiteral("cmdGlobalApply"))->click();
+            });
+            r.action("mnuOptMachParam")->trigger();
+            EXPECT_TRUE(shown);
+        }
+    }
+
+    PositionWindow& r;
+    RecordingUnitsLabel units;
+    SetupFile setupFile;
+    DefaultSetup defaults;
+    ParameterPassword password;
+    UnavailableDialogLaunchers others;
+    ParameterDialogLauncher launcher;
+};
+
+// Types the lines into one Interactive Command window, each once the one before is over;
+// `duringLast` runs every 2 ms while the last one is carried out (it may stop it).
+void typeLines(PositionWindow& r, const QStringList& lines,
+               const std::function<void(frmInteractiveCmd*)>& duringLast = {}) {
+    bool shown = false;
+    onModal<frmInteractiveCmd>([&](frmInteractiveCmd* dialog) {
+        shown = true;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QTimer watch;
+            if (i == lines.size() - 1 && duringLast) {
+                QObject::connect(&watch, &QTimer::timeout, dialog,
+                                 [&duringLast, dialog] { duringLast(dialog); });
+                watch.start(2);
+            }
+            dialog->txtInteractiveCmd->setText(lines[i]);
+            dialog->cmdAccept->click();
+            watch.stop();
+            if (!dialog->isVisible())
+                return; // Cancel closed it
+        }
+        dialog->reject();
+    });
+    r.action("mnuRunInterCmd")->trigger();
+    ASSERT_TRUE(shown);
+}
+
+// What the stop left.
+struct Stopped {
+    bool acted = false;          // the stop came while the line was under way
+    std::array<int32_t, 4> at{}; // the board's counters once it stood still
+    QStringList afterTrip;       // commands after the board stopped at the sensor
+    QStringList boxes;
+};
+
+// Carries the line out and stops it as the case says.
+Stopped stopTheLine(PositionWindow& r, const StoppedLine& c) {
+    Stopped out;
+    // A run begins its own spindle and surface speed: the drive's set-up is the run's own.
+    const bool setUpInTheRun = !c.typed && c.stop == Stop::DriveTrip;
+    if (!c.setUp.isEmpty() && !setUpInTheRun)
+        typeLines(r, c.setUp);
+    if (c.stop == Stop::DriveTrip) {
+        r.sorvex.onDrive([](SorvexSimulator& sim) {
+            sim.clearFrames();
+            return 0;
+        });
+        r.sorvex.afterService([done = false, n = c.tripAfterSpeeds](SorvexSimulator& sim) mutable {
+            if (done)
+                return;
+            int speeds = 0;
+            for (const QString& f : sim.frames())
+                speeds += f.startsWith(QLatin1String("::01?1FVW")) ? 1 : 0;
+            if (speeds >= n) {
+                sim.injectFault(SorvexSimulator::Fault::Error, 22, -1, QByteArray("FVW"));
+                done = true;
+            }
+        });
+    }
+    const bool thread = c.line.startsWith(QLatin1String("G33"));
+    r.onBoard([&c, thread](BoardSimulator& sim) {
+        if (c.stop == Stop::Sensor)
+            sim.setLimit(c.sensor, c.sensorAxis, c.sensorAt);
+        if (c.stop == Stop::LostBoard)
+            sim.silenceHalfWayThrough(thread ? QStringLiteral("T") : QStringLiteral("M"));
+        return 0;
+    });
+    r.prompts.boxes.clear();
+    r.prompts.onBox = [&](const ScriptedPrompts::Box& box) {
+        if (spindleBox(box.text)) {
+            out.acted = true;
+            r.prompts.answers.push_front(AnswerNo);
+        }
+        if (box.text.startsWith(QLatin1String("Error: the controller has not answered")))
+            out.acted = true;
+        if (box.text.startsWith(r.state.Messages.LimitClosureOnMessage))
+            out.acted = true;
+    };
+    r.clearLog();
+    const std::array<int32_t, 4> start = r.counters();
+    bool held = false;
+    auto tick = [&](frmInteractiveCmd* dialog) {
+        if (auto* box = qobject_cast<frmKeyPause*>(QApplication::activeModalWidget())) {
+            out.acted = true;
+            box->cmdStop->click();
+            return;
+        }
+        if (auto* box = qobject_cast<frmKeyAbort*>(QApplication::activeModalWidget())) {
+            box->cmdStop->click();
+            return;
+        }
+        if (c.stop != Stop::PauseBox && c.stop != Stop::Cancel)
+            return;
+        const auto now = r.counters();
+        const int32_t moved = std::abs(now[0] - start[0]) + std::abs(now[1] - start[1]);
+        if (moved < c.stopAfterSteps)
+            return;
+        if (c.stop == Stop::PauseBox && !held) {
+            held = r.onBoard([](BoardSimulator& sim) {
+                if (!sim.moving())
+                    return false;
+                sim.holdFeed(true);
+                return true;
+            });
+        } else if (c.stop == Stop::Cancel && dialog && dialog->isVisible() && !out.acted) {
+            out.acted = true;
+            dialog->cmdCancel->click();
+        }
+    };
+    if (c.typed) {
+        typeLines(r, {c.line}, tick);
+    } else {
+        const QStringList lines =
+            (setUpInTheRun ? c.setUp : QStringList()) + QStringList{c.line, QStringLiteral("M02")};
+        r.load(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&tick] { tick(nullptr); });
+        watch.start(2);
+        r.action("mnuRunAutoRun")->trigger();
+        watch.stop();
+    }
+    r.sorvex.afterService(nullptr);
+    r.prompts.onBox = nullptr;
+    out.boxes = r.boxTexts();
+    r.onBoard([&out, &c](BoardSimulator& sim) {
+        if (c.stop == Stop::PauseBox)
+            sim.holdFeed(false);
+        if (c.stop == Stop::Sensor && !sim.limitTrips().empty()) {
+            out.acted = true;
+            out.afterTrip = sim.commandLog().mid(sim.limitTrips().front().commands);
+        }
+        return 0;
+    });
+    if (c.stop == Stop::LostBoard) {
+        EXPECT_EQ(r.state.Link.RX720InUse, 0) << "the board was never taken as lost";
+        // The board ran on with the move it had taken, answering nothing; it is connected again
+        // once it stands, and the operator takes its counters.
+        EXPECT_TRUE(r.waitOnBoard([](BoardSimulator& sim) { return !sim.moving(); }));
+        r.onBoard([](BoardSimulator& sim) {
+            sim.silenceFrom(0);
+            return 0;
+        });
+        ParametersMenu menu(r);
+        r.prompts.onBox = [&r](const ScriptedPrompts::Box& box) {
+            if (box.title == QLatin1String("RX720 Reconnected") && box.buttons == MsgButtons::YesNo)
+                r.prompts.answers.push_front(AnswerYes);
+        };
+        menu.accept();
+        r.prompts.onBox = nullptr;
+        EXPECT_EQ(r.state.Link.RX720InUse, 1);
+        EXPECT_FALSE(r.state.Machine.PositionUnknown);
+    }
+    EXPECT_FALSE(r.moving()) << "the board still moves after the stop";
+    out.at = r.counters();
+    return out;
+}
+
+// The closing note's line for a scenario.
+void report(const QString& scenario, const StoppedLine& c, const Stopped& s,
+            const QStringList& next) {
+    QStringList moves;
+    for (const QString& command : next)
+        if (motionCommand(command))
+            moves << command;
+    const QString line = QStringLiteral("STOPPEDAT|") + scenario + QLatin1Char('|') +
+                         (c.typed ? QStringLiteral("typed") : QStringLiteral("program")) +
+                         QStringLiteral("|stopped at %1,%2|").arg(s.at[0]).arg(s.at[1]) +
+                         s.boxes.join(QStringLiteral(" / ")) + QLatin1Char('|') +
+                         (s.afterTrip.isEmpty() ? QStringLiteral("-") : squeezed(s.afterTrip)) +
+                         QLatin1Char('|') + moves.join(QLatin1Char(' '));
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+    ::testing::Test::RecordProperty("stoppedat", line.toStdString());
+}
+
+// ---- the typed rapid after a stopped line
+
+struct RapidCase {
+    const char* name;
+    StoppedLine stopped;
+    std::optional<int32_t> lineEndZ = {}; // the stopped line's Z target, in steps
+};
+
+class frmMainRapidAfterAStop : public ::testing::TestWithParam<RapidCase> {};
+
+// The stopped line had a Z target it never reached; the typed `G00 X0.6` names X alone, so the
+// board moves X to 0.6 in and nothing else: Z stays where the stop left it.
+TEST_P(frmMainRapidAfterAStop, MovesOnlyTheAxisItNames) {
+    const RapidCase& c = GetParam();
+    PositionWindow r(c.stopped.stop == Stop::DriveTrip);
+    const Stopped s = stopTheLine(r, c.stopped);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(s.acted) << "the stop never came";
+    if (c.lineEndZ) {
+        EXPECT_NE(s.at[1], *c.lineEndZ) << "the line ran to its end";
+    }
+    if (c.stopped.stop == Stop::Sensor) {
+        // A sensor ends the line: nothing moves after the board stopped at it.
+        for (const QString& command : s.afterTrip)
+            EXPECT_FALSE(motionCommand(command))
+                << command.toStdString()
+                << " after the trip: " << squeezed(s.afterTrip).toStdString();
+        EXPECT_EQ(s.at[1], c.stopped.sensorAt);
+    }
+    r.clearLog();
+    typeLines(r, {QStringLiteral("G00 X0.6")});
+    const QStringList next = r.commandLog();
+    EXPECT_FALSE(r.moving());
+    EXPECT_EQ(r.counters()[0], xSteps(0.6)) << squeezed(next).toStdString();
+    EXPECT_EQ(r.counters()[1], s.at[1]) << "Z moved: " << squeezed(next).toStdString();
+    report(QLatin1String(c.name), c.stopped, s, next);
+}
+
+StoppedLine typedG01(Stop stop) {
+    StoppedLine l;
+    l.stop = stop;
+    l.setUp = {QStringLiteral("G00 X0.5 Z0.25")};
+    l.line = QStringLiteral("G01 X0.5 Z-0.6 F2");
+    l.stopAfterSteps = 100;
+    return l;
+}
+
+StoppedLine typedG02() {
+    StoppedLine l;
+    l.setUp = {QStringLiteral("G00 X0 Z0")};
+    l.line = QStringLiteral("G02 X0.5 Z-0.5 R0.5 F5");
+    l.stopAfterSteps = 600;
+    return l;
+}
+
+StoppedLine typedG33(Stop stop) {
+    StoppedLine l;
+    l.stop = stop;
+    l.setUp = {QStringLiteral("M03 S300"), QStringLiteral("G00 X0.2375 Z0.1")};
+    l.line = QStringLiteral("G33 X-0.0407 Z-0.5 K0.05 Q5");
+    l.stopAfterSteps = 1200;
+    l.sensor = kZMinusSensor;
+    l.sensorAxis = 1;
+    l.sensorAt = -1600;
+    return l;
+}
+
+StoppedLine programG01() {
+    StoppedLine l;
+    l.typed = false;
+    l.setUp = {QStringLiteral("G00 X0.5 Z0.25")};
+    l.line = QStringLiteral("G01 Z-0.6 F2");
+    l.stopAfterSteps = 100;
+    return l;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, frmMainRapidAfterAStop,
+    ::testing::Values(RapidCase{"TypedG01PauseBox", typedG01(Stop::PauseBox), zSteps(-0.6)},
+                      RapidCase{"TypedG01Cancel", typedG01(Stop::Cancel), zSteps(-0.6)},
+                      RapidCase{"TypedG02PauseBox", typedG02(), zSteps(-0.5)},
+                      RapidCase{"TypedG33PauseBox", typedG33(Stop::PauseBox)},
+                      RapidCase{"TypedG33Sensor", typedG33(Stop::Sensor)},
+                      RapidCase{"ProgramG01PauseBox", programG01(), zSteps(-0.6)}),
+    [](const ::testing::TestParamInfo<RapidCase>& info) { return std::string(info.param.name); });
+
+// ---- random lines, stops and moments
+
+// Cases run: a few dozen by default; CORVANE_STOP_CASES sets another count (a long local run),
+// CORVANE_STOP_SEED another seed.
+int caseCount() {
+    const char* n = std::getenv("CORVANE_STOP_CASES");
+    const int count = n ? std::atoi(n) : 0;
+    return count > 0 ? count : 30;
+}
+
+uint32_t seed() {
+    const char* s = std::getenv("CORVANE_STOP_SEED");
+    return s ? uint32_t(std::strtoul(s, nullptr, 10)) : 6422u;
+}
+
+// A random line of a random kind from a fixed set-up, a random stop at a random moment, and a
+// typed line that names one axis with a target the stop cannot have reached by chance.
+struct RandomCase {
+    StoppedLine stopped;
+    QString next;
+    bool nextNamesX = true;
+    int32_t nextTarget = 0;
+    QString text;
+};
+
+RandomCase randomCase(int index) {
+    std::mt19937 rng(seed() + uint32_t(index) * 7919u);
+    auto uniform = [&rng](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    };
+    auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    auto number = [](double v) { return QString::number(v, 'f', 4); };
+
+    RandomCase rc;
+    StoppedLine& l = rc.stopped;
+    // Every stop in both placements comes round once in every nine cases (a run has no Cancel);
+    // the line, the moment and the next line are drawn.
+    const Stop stops[] = {Stop::PauseBox,  Stop::Cancel,    Stop::Sensor,
+                          Stop::DriveTrip, Stop::LostBoard, Stop::PauseBox,
+                          Stop::Sensor,    Stop::DriveTrip, Stop::LostBoard};
+    l.stop = stops[index % 9];
+    l.typed = index % 9 < 5;
+
+    // The line starts at (startX, startZ) and ends at (endX, endZ), always on the way to Z-.
+    double startX = 0.5, startZ = 0.25;
+    // (Under constant surface speed the diameter changes, so the drive is given speeds.)
+    double endX = l.stop == Stop::DriveTrip ? uniform(0.3, 0.45) : uniform(0.3, 0.65);
+    double endZ = uniform(-0.7, -0.25);
+    double firstX = endX, firstZ = endZ; // where the line's first move goes
+    if (l.stop == Stop::DriveTrip) {
+        startX = 0.55;
+        startZ = 0.05;
+        l.setUp = {QStringLiteral("G00 X0.55 Z0.05"), QStringLiteral("M03 S800"),
+                   QStringLiteral("G96 S300")};
+        l.line = QStringLiteral("G01 X") + number(endX) + QStringLiteral(" Z") + number(endZ) +
+                 QStringLiteral(" F") + QString::number(2 + pick(3));
+        l.tripAfterSpeeds = 3 + pick(6);
+        firstX = endX, firstZ = endZ;
+    } else {
+        switch (pick(3)) {
+        case 0: // a straight feed
+            l.setUp = {QStringLiteral("G00 X0.5 Z0.25")};
+            l.line = QStringLiteral("G01 X") + number(endX) + QStringLiteral(" Z") + number(endZ) +
+                     QStringLiteral(" F") + QString::number(2 + pick(3));
+            break;
+        case 1: { // an arc either way, drawn as chords
+            l.setUp = {QStringLiteral("G00 X0.5 Z0.25")};
+            const double chord = std::hypot(endX - startX, endZ - startZ);
+            l.line = QLatin1String(pick(2) == 0 ? "G02 X" : "G03 X") + number(endX) +
+                     QStringLiteral(" Z") + number(endZ) + QStringLiteral(" R") +
+                     number(chord * uniform(0.8, 1.5)) + QStringLiteral(" F") +
+                     QString::number(3 + pick(3));
+            // The first chord is short: the moment is measured along the whole arc.
+            firstX = endX, firstZ = endZ;
+            break;
+        }
+        default: // a threading cycle, its passes to Z-
+            startX = 0.2375, startZ = 0.1;
+            endX = -0.0407;
+            l.setUp = {QStringLiteral("M03 S300"), QStringLiteral("G00 X0.2375 Z0.1")};
+            l.line = QStringLiteral("G33 X-0.0407 Z") + number(endZ) + QStringLiteral(" K0.05 Q") +
+                     QString::number(3 + pick(3));
+            firstX = startX, firstZ = endZ;
+            break;
+        }
+    }
+    const int32_t travel =
+        std::abs(xSteps(firstX) - xSteps(startX)) + std::abs(zSteps(firstZ) - zSteps(startZ));
+    l.stopAfterSteps = int32_t(travel * uniform(0.05, 0.5));
+    if (l.stop == Stop::Sensor) {
+        // A Z- sensor part-way down the line's Z travel.
+        l.sensor = kZMinusSensor;
+        l.sensorAxis = 1;
+        l.sensorAt = zSteps(startZ + (endZ - startZ) * uniform(0.2, 0.6));
+    }
+
+    // The next line: one axis, rapid or feed, a target away from the stop's; a Z target stays
+    // above a tripped Z- sensor.
+    rc.nextNamesX = pick(2) == 0;
+    const bool rapid = pick(2) == 0;
+    QString next = rapid ? QStringLiteral("G00") : QStringLiteral("G01");
+    // Targets on whole steps (X by 0.001 in, Z by 0.005 in): the board reaches them exactly.
+    if (rc.nextNamesX) {
+        const double x = (700 + pick(201)) / 1000.0;
+        next += QStringLiteral(" X") + number(x);
+        rc.nextTarget = xSteps(x);
+    } else {
+        const double z = (60 + pick(41)) / 200.0;
+        next += QStringLiteral(" Z") + number(z);
+        rc.nextTarget = zSteps(z);
+    }
+    if (!rapid)
+        next += QStringLiteral(" F20");
+    rc.next = next;
+    rc.text = QStringLiteral("%1 %2 `%3` stopped after %4 steps (sensor %5, trip after %6 speeds), "
+                             "then `%7`")
+                  .arg(l.typed ? QStringLiteral("typed") : QStringLiteral("program"),
+                       QLatin1String(stopName(l.stop)), l.line)
+                  .arg(l.stopAfterSteps)
+                  .arg(l.sensorAt)
+                  .arg(l.tripAfterSpeeds)
+                  .arg(next);
+    return rc;
+}
+
+class frmMainRandomStops : public ::testing::TestWithParam<int> {};
+
+// After each stop, the typed line's named axis reaches its target and the other axis stays
+// where the stop left the board.
+TEST_P(frmMainRandomStops, TheNextLineStartsWhereTheBoardStands) {
+    const RandomCase rc = randomCase(GetParam());
+    SCOPED_TRACE(rc.text.toStdString());
+    PositionWindow r(rc.stopped.stop == Stop::DriveTrip);
+    const Stopped s = stopTheLine(r, rc.stopped);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(s.acted) << "the stop never came";
+    for (const QString& command : s.afterTrip)
+        EXPECT_FALSE(motionCommand(command)) << command.toStdString() << " after the trip";
+    r.clearLog();
+    typeLines(r, {rc.next});
+    const QStringList next = r.commandLog();
+    EXPECT_FALSE(r.moving());
+    const auto end = r.counters();
+    if (rc.nextNamesX) {
+        EXPECT_EQ(end[0], rc.nextTarget) << squeezed(next).toStdString();
+        EXPECT_EQ(end[1], s.at[1]) << "Z moved: " << squeezed(next).toStdString();
+    } else {
+        EXPECT_EQ(end[1], rc.nextTarget) << squeezed(next).toStdString();
+        EXPECT_EQ(end[0], s.at[0]) << "X moved: " << squeezed(next).toStdString();
+    }
+    report(QStringLiteral("Random%1: ").arg(GetParam()) + rc.text, rc.stopped, s, next);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeded, frmMainRandomStops, ::testing::Range(0, caseCount()));
+
+} // namespace
