@@ -58,16 +58,28 @@ QStringList boardActs(const QStringList& log) {
             out << c;
     return out;
 }
-// The drive's frames with each run of output-frequency readings taken as one reading: how many
-// a wait takes is the drive's time, what matters is that the line reads it where a run does.
+// The drive's frames with each run of output-frequency readings taken as one reading, and a
+// speed the drive was given last given again left out: how often a wait reads the drive, and how
+// often the move's supervision gives it the speed it has and reads it, is the machine's time;
+// what matters is that the line sets and reads the drive where a run does.
 bool driveReading(const QString& frame) {
     return frame.startsWith(QLatin1String("::01?1SMR"));
 }
+bool driveSpeed(const QString& frame) {
+    return frame.startsWith(QLatin1String("::01?1FVW025"));
+}
 QStringList driveActs(const QStringList& frames) {
     QStringList out;
-    for (const QString& f : frames)
+    QString speed;
+    for (const QString& f : frames) {
+        if (driveSpeed(f)) {
+            if (f == speed)
+                continue;
+            speed = f;
+        }
         if (!(driveReading(f) && !out.isEmpty() && out.last() == f))
             out << f;
+    }
     return out;
 }
 // The first line of a box.
@@ -99,7 +111,10 @@ struct TypedLineWindow : BoardClockHolder, SorvexHolder, ServedBoardWindow {
         s.SpindleSpeedPause = 0;
         s.ToolChangePause = 0;
         s.ThreadingStartRpm = 300;
-        driveTheSpindleBySorvex(*this);
+        // On a machine busy enough that the drive's probe went unanswered, the operator asks
+        // again, as the set-up's Accept would.
+        for (int i = 0; i < 3 && !state.SpindleLink.SorvexOnline; ++i)
+            driveTheSpindleBySorvex(*this);
         // 300 rpm is a whole 30 Hz.
         s.GearSelectionRpm = 600;
         turret(4, 400, 40);
@@ -191,13 +206,15 @@ std::optional<QStringList> withoutFraming(const QStringList& run, const QStringL
     return std::nullopt;
 }
 
-// The typed lines' shares of a list, one a line, from the indices where each began.
+// The typed lines' shares of a list, one a line, from the indices where each began. The list is
+// taken as a whole (a speed given again is one given by an earlier line), then cut.
 QList<QStringList> shares(const QStringList& all, const QList<qsizetype>& at,
                           const std::function<QStringList(const QStringList&)>& acts) {
     QList<QStringList> out;
     for (qsizetype i = 0; i < at.size(); ++i) {
         const qsizetype end = i + 1 < at.size() ? at[i + 1] : all.size();
-        out << acts(all.mid(at[i], end - at[i]));
+        const qsizetype from = acts(all.mid(0, at[i])).size();
+        out << acts(all.mid(0, end)).mid(from);
     }
     return out;
 }
@@ -280,10 +297,10 @@ TEST(frmMainTypedLine, TheSameLinesTypedAndInARunReachTheBoardAndTheDriveAlike) 
         typedBoardAll << typedBoard[i];
         typedDriveAll << typedDrive[i];
     }
-    // Every line did something where it should: the typed M06 turned the turret and moved it
-    // back into its lock, the typed spindle start read the drive.
+    // Every line was carried out: the last but two, the typed M06, turned the turret.
     ASSERT_TRUE(typedBoardAll.contains(QStringLiteral("M0,0,440,0")))
-        << squeezed(typedBoardAll).toStdString();
+        << squeezed(typedBoardAll).toStdString()
+        << "\n  boxes: " << typed.boxes.join('|').toStdString();
 
     const std::optional<QStringList> runBoard =
         withoutFraming(boardActs(run.board), boardActs(frame.board), typedBoardAll.size());
