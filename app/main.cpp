@@ -187,7 +187,7 @@ int main(int argc, char* argv[]) {
     LatheToolingScreen toolingScreen(engine.screen(),
                                      window.findChild<QWidget*>(QStringLiteral("Picture1")));
     MCodeToolChange toolChange(state.Interpreter, engine.mCodes());
-    BoardTurretLink turret(window.controllerLink(), state.Machine,
+    BoardTurretLink turret(window.controllerLink(), state.Machine, state.Settings,
                            {engine.commands(), engine.board() ? &engine.board()->board() : nullptr,
                             engine.board() ? &engine.board()->commands() : nullptr,
                             engine.linkStartup(), clock, pump, prompts});

@@ -173,7 +173,7 @@ bool CannedCycles::sweepPasses(float c, float limitX) {
             m.TargetX = s.ThreadPassX + s.ThreadTaper;
         move(1);
         next = afterMove();
-        if (next != Next::End && threading && run.ProgramRunning != 0)
+        if (next != Next::End && threading && run.running())
             p_.dwell.Dwell(s.a2);
         // A stopped pass must not leave later moves drawn and sent as thread passes.
         run.ThreadingMove = 0;

@@ -25,7 +25,7 @@ void DwellTimer::Dwell(const QString& line) {
     SetStatusPanel(status_, 1, QStringLiteral("Waiting for dwell expiration!"));
     for (;;) {
         const double elapsed = clock_.seconds() - start;
-        if (!(elapsed < seconds) || run_.ProgramRunning == 0)
+        if (!(elapsed < seconds) || !run_.running())
             break;
         SetStatusPanel(status_, 2,
                        QStringLiteral("STATUS:  Dwell  ") + formatNumber(elapsed, u"##0.0") +

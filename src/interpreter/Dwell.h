@@ -15,8 +15,9 @@ public:
                EventPump& pump)
         : words_(words), run_(run), status_(status), clock_(clock), pump_(pump) {}
 
-    // Waits the seconds of the line's D word (else its F word), 0.01 to 999, while a program
-    // runs, showing the time passed; the status panels get their texts back afterwards.
+    // Waits the seconds of the line's D word (else its F word), 0.01 to 999, while the line's
+    // run goes on (a program's, or the line typed in the Interactive Command window), showing
+    // the time passed; the status panels get their texts back afterwards.
     void Dwell(const QString& line);
 
 private:

@@ -563,7 +563,7 @@ void MCodes::HomeToLimitAndStore(const QString& line) {
         m.TargetZ = m.mzpos;
         p_.window.UpdatePositionCounters();
     };
-    if (run.ProgramRunning == 0) {
+    if (!run.running()) {
         if (p_.link.RX720InUse != 0)
             rereadCounters();
         else

@@ -54,7 +54,8 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
                                   ::ControllerOfflineTitle());
             return;
         }
-        if (!BoardAllows(p_.link, m, p_.prompts, BoardNeed::KnownPosition, kRunRefused)) {
+        if (!BoardAllows(p_.link, m, p_.settings, p_.prompts, BoardNeed::KnownPosition,
+                         kRunRefused)) {
             run.ProgramRunning = 0;
             return;
         }

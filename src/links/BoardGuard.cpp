@@ -2,10 +2,15 @@
 
 #include "links/ControllerLink.h"
 #include "platform/OperatorPrompts.h"
+#include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
 
 bool BoardGivenUp(const ControllerLink& link) {
     return link.BoardLost && link.RX720InUse == 0;
+}
+
+bool BoardLinkClosed(const ControllerLink& link, const MachineSettings& settings) {
+    return isRx720Card(settings.CardType) && link.RX720InUse == 0;
 }
 
 QString ControllerOfflineTitle() {
@@ -30,11 +35,14 @@ QString PositionUnknownText(const QString& refused) {
                           "Position, Control-Set New Position or Control-Home To Limits.");
 }
 
-bool BoardAllows(const ControllerLink& link, const MachineState& machine, OperatorPrompts& prompts,
-                 BoardNeed need, const QString& refused) {
-    if (BoardGivenUp(link)) {
-        prompts.messageBox(ControllerOfflineText(refused), MsgButtons::OkOnly,
-                           MsgIcon::Exclamation, ControllerOfflineTitle());
+bool BoardAllows(const ControllerLink& link, const MachineState& machine,
+                 const MachineSettings& settings, OperatorPrompts& prompts, BoardNeed need,
+                 const QString& refused) {
+    const bool closedInMachineMode =
+        need != BoardNeed::Connect && machine.MachineMode == 1 && BoardLinkClosed(link, settings);
+    if (BoardGivenUp(link) || closedInMachineMode) {
+        prompts.messageBox(ControllerOfflineText(refused), MsgButtons::OkOnly, MsgIcon::Exclamation,
+                           ControllerOfflineTitle());
         return false;
     }
     if (need == BoardNeed::KnownPosition && machine.PositionUnknown) {

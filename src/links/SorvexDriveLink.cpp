@@ -358,7 +358,7 @@ int32_t SorvexDriveLink::SetSpindleSpeed(int32_t rpm, int16_t wait) {
     if (wait == 1) {
         result = -1;
         const double start = s_.clock.seconds();
-        while (s_.clock.seconds() - start < kSpeedWait && r_.run.ProgramRunning != 0 && !givenUp_) {
+        while (s_.clock.seconds() - start < kSpeedWait && r_.run.running() && !givenUp_) {
             const double passStart = s_.clock.seconds();
             const QString reading = readOutputFrequency();
             s_.events.yield();
@@ -460,7 +460,7 @@ int16_t SorvexDriveLink::RunSpindle(int16_t direction, int16_t wait) {
     bool read = false;
     const double target = roundHalfEven(r_.drive.svLastHz * 100.0);
     const double start = s_.clock.seconds();
-    while (s_.clock.seconds() - start < kSpeedWait && r_.run.ProgramRunning != 0 && !givenUp_) {
+    while (s_.clock.seconds() - start < kSpeedWait && r_.run.running() && !givenUp_) {
         const double passStart = s_.clock.seconds();
         const QString reading = readOutputFrequency();
         read = true;

@@ -157,8 +157,13 @@ void UsbLink::reconnect() {
         const int16_t choice = DisplayOfflineMsg(r_.link, s_.offlineDialog);
         if (r_.link.RX720InUse == 0)
             return stopRun();
-        if (choice != 1)
-            return finish();
+        // Going on off line leaves no board behind the link: it counts as closed, so that no
+        // operation takes a command to it for sent (the guard refuses them) and the run that
+        // met the unplugged cable ends here rather than at the reads that would fail.
+        if (choice != 1) {
+            r_.link.RX720InUse = 0;
+            return stopRun();
+        }
     }
     // The board needs a moment after it appears before it takes commands.
     for (int i = 0; i < 4; ++i) {

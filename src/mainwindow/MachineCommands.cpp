@@ -38,7 +38,7 @@ std::optional<int16_t> MachineCommands::CheckProgMode() {
 }
 
 bool MachineCommands::BoardAllows(BoardNeed need, const QString& refused) {
-    return ::BoardAllows(p_.link, p_.machine, p_.prompts, need, refused);
+    return ::BoardAllows(p_.link, p_.machine, p_.settings, p_.prompts, need, refused);
 }
 
 void MachineCommands::RetractLastMove() {

@@ -46,7 +46,7 @@ bool Homing::rx720() const {
 }
 
 bool Homing::allowed(BoardNeed need, const QString& refused) {
-    return BoardAllows(r_.link, r_.machine, s_.prompts, need, refused);
+    return BoardAllows(r_.link, r_.machine, r_.settings, s_.prompts, need, refused);
 }
 
 void Homing::encoderCheckingOff() {
@@ -118,7 +118,7 @@ bool Homing::homeAxis(bool xAxis, int16_t dir) {
     // rather than taking the counters for the sensor's position.
     if (isRx720Card(s.CardType) && !rx720())
         r_.run.stop();
-    if (r_.run.ProgramRunning == 0) {
+    if (!r_.run.running()) {
         if (rx720())
             readBackPosition();
         else
@@ -147,7 +147,7 @@ void Homing::HomeToLimits(int16_t xLimitDir, int16_t zLimitDir, int16_t& failed)
     if (xLimitDir != 0 && !homeAxis(true, xLimitDir))
         return;
     encoderCheckingOff();
-    if (zLimitDir != 0 && r_.run.ProgramRunning == -1 && !homeAxis(false, zLimitDir))
+    if (zLimitDir != 0 && r_.run.running() && !homeAxis(false, zLimitDir))
         return;
     m.TargetX = m.mxpos;
     m.TargetZ = m.mzpos;
@@ -222,7 +222,7 @@ void Homing::HomeMachine() {
     int16_t scratch = 0;
     HomeToLimits(s.XLimitDir, s.ZLimitDir, scratch);
     s_.events.yield();
-    if (run.ProgramRunning == 0 && run.InteractiveRunning == 0) {
+    if (!run.running()) {
         if (rx720())
             settle(true);
         return;
@@ -543,7 +543,7 @@ void Homing::InitAsStartPosition() {
     // A board given up on keeps its link closed until Accept of the machine parameters connects
     // it again and holds its counters against the last position known; a load now would reach
     // no board and yet report the counters set.
-    if (!allowed(BoardNeed::Link, QStringLiteral("the position counters cannot be set.")))
+    if (!allowed(BoardNeed::Connect, QStringLiteral("the position counters cannot be set.")))
         return;
     if (m.ControllerOnline == 0)
         m.ControllerOnline = s_.startup.InitControllerCard(s.CardType, s.CardAddress, false);

@@ -57,7 +57,7 @@ void SpindleOutputs::SpindleCommand(int16_t direction) {
             driveFailed();
             return;
         }
-        if (result == -1 && r_.run.ProgramRunning == -1)
+        if (result == -1 && r_.run.running())
             s_.prompts.messageBox(QStringLiteral("** Warning: Timeout while waiting for motor "
                                                  "speed& ***"),
                                   MsgButtons::OkOnly, MsgIcon::None);

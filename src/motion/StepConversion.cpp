@@ -64,9 +64,11 @@ StepConversion::StepConversion(const MachineSettings& settings, MachineState& ma
 
 bool StepConversion::carryApplies() const {
     // The original test is a 16-bit bitwise And/Or/Not over -1/0 flags; kept bit for bit so that
-    // a flag holding another value behaves as it always did.
+    // a flag holding another value behaves as it always did. A line typed in the Interactive
+    // Command window is a program line: its moves get a run's steps, not a manual move's carry.
     const int16_t manual = run_.MoveMode == 3 ? int16_t(-1) : int16_t(0);
-    const int16_t idle = static_cast<int16_t>(~run_.ProgramRunning);
+    const int16_t idle =
+        run_.typedLineRunning() ? int16_t(0) : static_cast<int16_t>(~run_.ProgramRunning);
     return static_cast<int16_t>(machine_.MachineMode & (manual | idle)) != 0;
 }
 

@@ -375,7 +375,7 @@ bool ToolChanger::stepperTurret(int16_t station, bool& sent) {
         stood = wait(60);
         if (givenUp())
             return false;
-        if (!dropped && (s_.operation.toolChestOpen() || r_.run.ProgramRunning != 0))
+        if (!dropped && (s_.operation.toolChestOpen() || r_.run.running()))
             move(TurretLockBack(steps, set.StepsReverseLock));
     }
     if (!dropped)

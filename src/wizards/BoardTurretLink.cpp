@@ -29,7 +29,7 @@ void BoardTurretLink::WaitForToolTurretToStop(float timeout) {
 }
 
 bool BoardTurretLink::allowed(const QString& refused) {
-    return BoardAllows(link_, machine_, s_.prompts, BoardNeed::Link, refused);
+    return BoardAllows(link_, machine_, settings_, s_.prompts, BoardNeed::Link, refused);
 }
 
 void BoardTurretLink::SendSpeedLimits() {

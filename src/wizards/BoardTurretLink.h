@@ -10,6 +10,7 @@ class EventPump;
 class LinkStartup;
 class OperatorPrompts;
 struct ControllerLink;
+struct MachineSettings;
 struct MachineState;
 
 // The tool chest's turret commands on the controller: every command through the command layer,
@@ -27,8 +28,9 @@ public:
         EventPump& events;
         OperatorPrompts& prompts;
     };
-    BoardTurretLink(ControllerLink& link, const MachineState& machine, Services services)
-        : link_(link), machine_(machine), s_(services) {}
+    BoardTurretLink(ControllerLink& link, const MachineState& machine,
+                    const MachineSettings& settings, Services services)
+        : link_(link), machine_(machine), settings_(settings), s_(services) {}
 
     void SendSpeedTriple(int32_t unramped, int32_t maxSpeed, int32_t accel) override;
     void command(const QString& cmd, const QString& expected) override;
@@ -37,11 +39,13 @@ public:
     // The tool change's wait, with the window live.
     void WaitForToolTurretToStop(float timeout) override;
     void SendSpeedLimits() override;
-    // The board's guard: nothing goes to a board given up on.
+    // The board's guard: nothing goes to a board given up on, nor in Machine mode to one whose
+    // link is closed.
     bool allowed(const QString& refused) override;
 
 private:
     ControllerLink& link_;
     const MachineState& machine_;
+    const MachineSettings& settings_;
     Services s_;
 };

@@ -94,7 +94,7 @@ struct SweepRig : MachineRig {
         if (!chestTurret_) {
             ControllerBoard& b = *engine.board();
             turretLink_ = std::make_unique<BoardTurretLink>(
-                link, sys.Machine,
+                link, sys.Machine, sys.Settings,
                 BoardTurretLink::Services{b.commands(), &b.board(), &b.commands(), b.startup(),
                                           clock, pump, prompts});
             chestTurret_ = std::make_unique<toolchest::TurretCommands>(sys.Settings, sys.Machine,

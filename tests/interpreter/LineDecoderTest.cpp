@@ -204,8 +204,13 @@ TEST(DecodeNC, DwellWaitsBetweenTheLimitsAndGivesThePanelsBack) {
         rig.run(line);
         EXPECT_EQ(rig.clock.sleeps, sleeps) << line;
     }
+    // A typed G04 dwells as the same line of a run does; once its line is stopped, no longer.
     rig.sys.Run.ProgramRunning = 0;
-    rig.sys.Run.InteractiveRunning = -1; // a typed G04 ends at once
+    rig.sys.Run.beginTypedLine();
+    const float waited = rig.sys.Run.UserWaitSeconds;
+    rig.run("G04 D1");
+    EXPECT_NEAR(rig.sys.Run.UserWaitSeconds - waited, 1, 0.02);
+    rig.sys.Run.stop();
     const int sleeps = rig.clock.sleeps;
     rig.run("G04 D1");
     EXPECT_EQ(rig.clock.sleeps, sleeps);

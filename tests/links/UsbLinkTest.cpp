@@ -3,6 +3,7 @@
 #include "FakeHidDevice.h"
 #include "FakeStepCard.h"
 #include "LinkFixture.h"
+#include "links/BoardGuard.h"
 #include "links/ControllerBoard.h"
 #include "links/LinkStartup.h"
 #include "platform/SerialPort.h"
@@ -555,6 +556,11 @@ TEST(UsbReconnect, ContinuingOfflineEndsWithoutTheBoard) {
     EXPECT_FALSE(b.link.UsbReconnected);
     EXPECT_TRUE(b.prompts.boxes.empty());
     EXPECT_EQ(b.status.shown.last(), QStringLiteral("STATUS: Moving"));
+    // No board is left behind the link: it is closed, and the run that met the pulled cable
+    // ends there.
+    EXPECT_EQ(b.link.RX720InUse, 0);
+    EXPECT_EQ(b.run.ProgramRunning, 0);
+    EXPECT_TRUE(BoardLinkClosed(b.link, b.settings));
 
     // Later commands meet no open device: nothing is written, no report waited for.
     b.hid.plugIn();

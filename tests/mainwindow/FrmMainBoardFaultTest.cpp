@@ -1073,7 +1073,7 @@ struct ToolChestMenu {
         : editor([&r] { return r.w.completedEditor(); }),
           screen(r.w.engine().screen(), r.w.findChild<QWidget*>(QStringLiteral("Picture1"))),
           changer(r.state.Interpreter, r.w.engine().mCodes()),
-          turret(r.w.controllerLink(), r.state.Machine,
+          turret(r.w.controllerLink(), r.state.Machine, r.state.Settings,
                  {r.w.engine().commands(), &r.w.engine().board()->board(),
                   &r.w.engine().board()->commands(), r.w.engine().linkStartup(), r.boardClock,
                   r.w.eventPump(), r.prompts}),

@@ -871,7 +871,7 @@ TEST(ToolChest, AdvanceMovesTheSimulatedTurret) {
     b.settings.StepsPerToolStation = 1000;
     b.settings.StepsReverseLock = 200;
     b.settings.Axis3TurretSpeed = 10000;
-    BoardTurretLink link(b.link, b.machine,
+    BoardTurretLink link(b.link, b.machine, b.settings,
                          {b.board.commands(), &b.board.board(), &b.board.commands(),
                           b.board.startup(), b.clock, b.pump, b.prompts});
     toolchest::TurretCommands turret(b.settings, b.machine, link);
@@ -921,7 +921,7 @@ TEST(ToolChest, AdvanceWithASpoiltCounterReplyAsksNothingAndLocksTheTurret) {
         }
         rig.sys.Machine.MachineMode = 1;
         b.prompts.answer(AnswerNo);
-        BoardTurretLink link(b.link, b.machine,
+        BoardTurretLink link(b.link, b.machine, b.settings,
                              {b.board.commands(), &b.board.board(), &b.board.commands(),
                               b.board.startup(), b.clock, b.pump, b.prompts});
         frmToolChest w(rig.chest(), {{rig.screen, rig.setup, rig.statusBar},

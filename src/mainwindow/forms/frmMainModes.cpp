@@ -132,7 +132,7 @@ void frmMain::mnuCtrlSetNewPos_Click() {
     MachineState& m = state_.Machine;
     // As Init As Start Position: a board given up on is connected again only by Accept of the
     // machine parameters, which holds its counters against the last position known.
-    if (!machineCommands_->BoardAllows(BoardNeed::Link,
+    if (!machineCommands_->BoardAllows(BoardNeed::Connect,
                                        QStringLiteral("the position counters cannot be set.")))
         return;
     if (m.ControllerOnline == 0)

@@ -40,6 +40,18 @@ const QString kStart = QStringLiteral("Start Execution");
 const QString kStop = QStringLiteral("Stop Execution");
 const QString kSystemMessage = QStringLiteral("System Message");
 
+// A run that cannot reach the board is refused with the guard's one box before it asks the
+// operator anything or opens a window of its own; the run flag the Start button set is taken
+// back.
+bool runMayReachTheBoard(MachineState& machine, RunState& run, MachineCommands& commands) {
+    if (machine.MachineMode != 1 ||
+        commands.BoardAllows(BoardNeed::KnownPosition,
+                             QStringLiteral("the program cannot run on the machine.")))
+        return true;
+    run.ProgramRunning = 0;
+    return false;
+}
+
 // The modal windows a run opens; the jog windows are the main window's own.
 class MainRunDialogs final : public RunDialogs {
 public:
@@ -304,6 +316,8 @@ void frmMain::mnuRunAutoRun_Click() {
     QString prompt = QStringLiteral("to Run!");
     if (engine_->runner().CheckProgramInMemory(prompt))
         return;
+    if (!runMayReachTheBoard(m, run, *machineCommands_))
+        return;
     engine_->StartRunTimes();
     QApplication::processEvents();
     const auto finish = [this] {
@@ -366,6 +380,8 @@ void frmMain::mnuRunStep_Click() {
     const RunCommandScope command(*this);
     QString prompt = QStringLiteral("to Step!");
     if (engine_->runner().CheckProgramInMemory(prompt))
+        return;
+    if (!runMayReachTheBoard(state_.Machine, state_.Run, *machineCommands_))
         return;
     engine_->StartRunTimes();
     setPanelText(2, QStringLiteral("STATUS: CNC Mode"));
