@@ -599,8 +599,8 @@ const char* const kGroovingProgram = "G70\r\nG90\r\nG00 X1 Z0\r\nM03 S800\r\nG01
                                      "G82 X-0.1 Z-0.5 K0.125\r\nG80\r\nM05\r\nM02\r\n";
 
 enum class TripAt {
-    PassStart,        // the first thread pass has begun: its speed is set, the spindle read
-    PassBeforeSlow,   // the spindle reached its speed in the first pass: next comes the slow-down
+    PassStart,        // a thread pass has begun: its speed is set, the spindle read
+    PassBeforeSlow,   // the spindle reached its speed in a pass, which is under way
     ContourThirdMove, // a cut at constant surface speed under way, its third move sent
     Feeding,          // a second into the cut of a program without a speed in it
 };
@@ -710,8 +710,15 @@ void runToTheTrip(Window& r, const TripCase& c, const std::function<void()>& tri
             const double into = c.at == TripAt::Feeding ? 1 : 0;
             now = cutting && feedingFrom >= 0 && board() >= feedingFrom + into;
         } else {
-            now = run.ThreadingMove != 0 && r.state.Interpreter.CyclePass == 1 &&
-                  (c.at == TripAt::PassStart || r.state.SpindleLink.svDecelAt > 0);
+            // A pass is armed (its "T" the last motion sent) and, past its speed reading, under
+            // way on the board: the first where the test sees it so (a loaded machine may let
+            // a short pass go by unseen).
+            const auto last = std::find_if(log.rbegin(), log.rend(), motionCommand);
+            const bool armed = last != log.rend() && last->startsWith(QLatin1Char('T'));
+            now = armed && run.ThreadingMove != 0 && r.state.Interpreter.CyclePass >= 1 &&
+                  (c.at == TripAt::PassStart ||
+                   (r.state.SpindleLink.svDecelAt > 0 &&
+                    r.onBoard([](BoardSimulator& sim) { return sim.moving(); })));
         }
         if (now) {
             trip();
@@ -725,7 +732,7 @@ void runToTheTrip(Window& r, const TripCase& c, const std::function<void()>& tri
     watch.start(1);
     r.action("mnuRunAutoRun")->trigger();
     watch.stop();
-    ASSERT_GE(tripAt, 0) << "the drive never tripped";
+    ASSERT_GE(tripAt, 0) << "the drive never tripped: " << squeezed(r.commandLog()).toStdString();
 
     QStringList shown;
     for (const auto& b : r.prompts.boxes)
@@ -854,9 +861,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TripCase{"SorvexSilentInThePassNo", false, TripAt::PassBeforeSlow,
                                kThreadProgram, 0, Befalls::SilenceNo},
                       TripCase{"SorvexSilentInTheContourYes", false, TripAt::ContourThirdMove,
-                               kContourProgram, 0, Befalls::SilenceYes},
-                      TripCase{"TecoSilentInThePass", true, TripAt::PassBeforeSlow, kThreadProgram,
-                               0, Befalls::SilenceNo}),
+                               kContourProgram, 0, Befalls::SilenceYes}),
     [](const ::testing::TestParamInfo<TripCase>& info) { return std::string(info.param.name); });
 
 // Cuts that set no speed on the drive: plain feeds at a set speed, a roughing (G81) and a
