@@ -79,6 +79,15 @@ public:
 
     // The two links themselves, for the spindle switching, move supervision, the spindle
     // dialog and the machine parameters dialog (detection, default parameters).
+    void setCutUnderWay(bool cutting) override {
+        sorvex_.setCutUnderWay(cutting);
+        teco_.setCutUnderWay(cutting);
+    }
+    void tellHeldFault() override {
+        sorvex_.tellHeldFault();
+        teco_.tellHeldFault();
+    }
+
     SorvexDriveLink& sorvex() { return sorvex_; }
     TecoDriveLink& teco() { return teco_; }
 

@@ -73,15 +73,12 @@ void SorvexDriveLink::send(const QByteArray& frame) {
     // A value that does not fit its frame is not sent, and no reply is waited for.
     // Once the operator has given the drive up, nothing goes to it until it is opened again:
     // every frame to a drive that no longer answers would only bring another question.
-    unsent_ = frame.isEmpty() || givenUp_;
+    unsent_ = frame.isEmpty() || quiet();
     if (unsent_)
         return;
     discardInput();
-    if (!s_.port.write(frame)) {
-        ++boxesShown_;
-        s_.prompts.messageBox(s_.port.errorString(), MsgButtons::OkOnly, MsgIcon::Exclamation,
-                              QStringLiteral("Sorvex Send_Out ( )"));
-    }
+    if (!s_.port.write(frame))
+        notice(s_.port.errorString(), QStringLiteral("Sorvex Send_Out ( )"));
     if (r_.drive.CommLogSpindle)
         s_.commLog.Txd(lastPacket_);
 }
@@ -94,15 +91,61 @@ void SorvexDriveLink::discardInput() {
         s_.port.read();
 }
 
-bool SorvexDriveLink::ask(const QString& text) {
+bool SorvexDriveLink::ask(const QString& text, const std::function<bool()>& reset) {
     ++boxesShown_;
+    if (cutDepth_ > 0) {
+        if (!held_)
+            held_ = HeldWord{text, kQuestionTitle, true, reset};
+        return false;
+    }
     const bool yes = s_.prompts.messageBox(text, MsgButtons::YesNo, MsgIcon::Critical,
                                            kQuestionTitle) == AnswerYes;
     if (!yes) {
         giveUp();
         givenUp_ = true;
+        return false;
     }
-    return yes;
+    return reset();
+}
+
+void SorvexDriveLink::notice(const QString& text, const QString& title) {
+    ++boxesShown_;
+    if (cutDepth_ > 0) {
+        if (!held_)
+            held_ = HeldWord{text, title, false, {}};
+        return;
+    }
+    s_.prompts.messageBox(text, MsgButtons::OkOnly, MsgIcon::Exclamation, title);
+}
+
+void SorvexDriveLink::setCutUnderWay(bool cutting) {
+    cutDepth_ = cutting ? cutDepth_ + 1 : std::max(cutDepth_ - 1, 0);
+}
+
+void SorvexDriveLink::tellHeldFault() {
+    if (cutDepth_ > 0 || !held_)
+        return;
+    const HeldWord word = *held_;
+    held_.reset();
+    if (!word.question) {
+        s_.prompts.messageBox(word.text, MsgButtons::OkOnly, MsgIcon::Exclamation, word.title);
+        return;
+    }
+    // The cut it stopped stays stopped: Yes only keeps the drive on line for what comes next.
+    if (s_.prompts.messageBox(word.text, MsgButtons::YesNo, MsgIcon::Critical, word.title) ==
+        AnswerYes) {
+        word.reset();
+    } else {
+        giveUp();
+        givenUp_ = true;
+    }
+}
+
+bool SorvexDriveLink::recover(const QByteArray& frame, int pauseMs) {
+    send(frame);
+    s_.clock.sleepMs(pauseMs);
+    response(QString());
+    return outcome_ == Outcome::Taken;
 }
 
 void SorvexDriveLink::giveUp() {
@@ -172,38 +215,36 @@ QString SorvexDriveLink::response(const QString& check) {
         return logged(reply.data);
     }
 
-    // A recovery frame counts only when the drive takes it; its own reply may ask again.
-    const auto recover = [this](const QByteArray& frame, int pauseMs) {
-        send(frame);
-        s_.clock.sleepMs(pauseMs);
-        response(QString());
-        return outcome_ == Outcome::Taken;
-    };
     if (reply.kind == sorvex::Reply::Kind::Error) {
         if (reply.errorCode == 0) {
             outcome_ = Outcome::Taken;
             return QString();
         }
         bool overCurrent = false;
-        bool recovered = false;
         const QString text = sorvex::errorText(reply.errorCode, overCurrent);
         QString message = QStringLiteral("Spindle Communication Error. \n\n     Response = ") +
                           text + QStringLiteral("\n     Command = ") + lastPacket_ +
                           QStringLiteral("\n");
+        bool recovered = false;
         if (overCurrent) {
             message += QStringLiteral("Try selecting a lower gear setting for more torque.     "
                                       "\n\nReset and Continue Spindle communications?          ");
-            if (ask(message) && r_.settings.SerialSpindleControl == 1)
-                recovered = recover(sorvex::controlFrame(3, 0), 350);
+            recovered = ask(message, [this] {
+                return r_.settings.SerialSpindleControl == 1 &&
+                       recover(sorvex::controlFrame(3, 0), 350);
+            });
         } else if (r_.drive.SpindleDetecting()) {
             giveUp();
         } else {
             message += QStringLiteral("Reset and Continue Spindle communications?          ");
-            if (ask(message) && r_.settings.SerialSpindleControl == 1) {
-                recovered = recover(sorvex::controlFrame(1, 1), 150);
+            recovered = ask(message, [this] {
+                if (r_.settings.SerialSpindleControl != 1)
+                    return false;
+                bool reset = recover(sorvex::controlFrame(1, 1), 150);
                 if (r_.settings.SerialSpindleControl == 1)
-                    recovered = recover(sorvex::controlFrame(3, 0), 350) && recovered;
-            }
+                    reset = recover(sorvex::controlFrame(3, 0), 350) && reset;
+                return reset;
+            });
         }
         outcome_ = recovered && !givenUp_ ? Outcome::Recovered : Outcome::Refused;
         return logged(QString());
@@ -220,15 +261,17 @@ QString SorvexDriveLink::response(const QString& check) {
         check + QStringLiteral("\n     Time = ") + QString::number(waited, 'f', 2) +
         QStringLiteral("     \n\nCheck power, cables and re-start software!     \n\n"
                        "Continue Spindle communications?");
-    const auto bothOn = [this] {
-        return r_.settings.SerialSpindleControl == 1 && r_.drive.SorvexOnline;
-    };
-    bool recovered = false;
-    if (ask(message) && bothOn()) {
-        recovered = recover(sorvex::controlFrame(1, 1), 150);
+    const bool recovered = ask(message, [this] {
+        const auto bothOn = [this] {
+            return r_.settings.SerialSpindleControl == 1 && r_.drive.SorvexOnline;
+        };
+        if (!bothOn())
+            return false;
+        bool reset = recover(sorvex::controlFrame(1, 1), 150);
         if (bothOn())
-            recovered = recover(sorvex::controlFrame(3, 0), 350) && recovered;
-    }
+            reset = recover(sorvex::controlFrame(3, 0), 350) && reset;
+        return reset;
+    });
     outcome_ = recovered && !givenUp_ ? Outcome::Recovered : Outcome::Refused;
     return logged(QStringLiteral("-1"));
 }
@@ -332,11 +375,8 @@ bool SorvexDriveLink::outputStands(int boxesBefore) {
     // A tripped drive still takes its speed frames and answers its readings: only the output
     // frequency tells that it no longer turns the spindle. A reading that failed had its own box
     // (or the drive was given up).
-    if (output_ == Output::Standing && boxesShown_ == boxesBefore) {
-        ++boxesShown_;
-        s_.prompts.messageBox(drive_line::spindleStoppedText(), MsgButtons::OkOnly,
-                              MsgIcon::Exclamation, kQuestionTitle);
-    }
+    if (output_ == Output::Standing && boxesShown_ == boxesBefore)
+        notice(drive_line::spindleStoppedText(), kQuestionTitle);
     return true;
 }
 
@@ -362,7 +402,7 @@ int32_t SorvexDriveLink::SetSpindleSpeed(int32_t rpm, int16_t wait) {
             const double passStart = s_.clock.seconds();
             const QString reading = readOutputFrequency();
             s_.events.yield();
-            if (givenUp_)
+            if (quiet())
                 break;
             if (number(reading) > 0) {
                 s_.window.setOutputsCaption(QStringLiteral("Spindle Speed: %1 RPM -> %2 RPM")
@@ -378,7 +418,7 @@ int32_t SorvexDriveLink::SetSpindleSpeed(int32_t rpm, int16_t wait) {
         }
         s_.window.setOutputsCaption(kOutputs);
         // A drive given up has no speed to wait for; -1 would be taken for a time-out.
-        if (givenUp_)
+        if (quiet())
             return kDriveRefused;
     }
     if (rpm < r_.drive.svLastRpm)
@@ -408,7 +448,7 @@ int32_t SorvexDriveLink::SetSpindleSpeedNoWait(int32_t rpm, bool confirmTurning)
 
 int16_t SorvexDriveLink::PollSpindleSpeed(bool confirmTurning) {
     // A drive given up is read no more, and an empty reading must not pass for the speed.
-    if (givenUp_)
+    if (quiet())
         return confirmTurning ? kDriveRefused : int16_t(0);
     const int boxesBefore = boxesShown_;
     const QString reading = readOutputFrequency();
@@ -465,7 +505,7 @@ int16_t SorvexDriveLink::RunSpindle(int16_t direction, int16_t wait) {
         const QString reading = readOutputFrequency();
         read = true;
         s_.events.yield();
-        if (givenUp_)
+        if (quiet())
             break;
         if (hundredths(reading) == target) {
             result = 1;
@@ -483,7 +523,7 @@ int16_t SorvexDriveLink::RunSpindle(int16_t direction, int16_t wait) {
     s_.window.setOutputsCaption(saved);
     // A drive given up, or one that took the run command but whose output never left 0 Hz, has
     // not started the spindle; one that turned but did not reach the speed in time has.
-    if (givenUp_ || (read && result != 1 && !turned))
+    if (quiet() || (read && result != 1 && !turned))
         return kDriveRefused;
     return result;
 }
@@ -497,10 +537,10 @@ int32_t SorvexDriveLink::StopSpindle(int16_t wait) {
     int32_t result = drive_line::roundedWhole(number(response(QString())));
     if (wait == 1) {
         const double start = s_.clock.seconds();
-        while (s_.clock.seconds() - start < kSpeedWait && !givenUp_) {
+        while (s_.clock.seconds() - start < kSpeedWait && !quiet()) {
             const double passStart = s_.clock.seconds();
             const int32_t value = drive_line::roundedWhole(number(readOutputFrequency()));
-            if (givenUp_)
+            if (quiet())
                 break;
             if (value > 0)
                 s_.window.setOutputsCaption(

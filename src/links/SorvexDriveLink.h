@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/OperatorPrompts.h"
+
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <QByteArray>
 #include <QString>
 
@@ -8,7 +12,6 @@ class Clock;
 class CommLogSink;
 class DriveWindow;
 class EventPump;
-class OperatorPrompts;
 class SerialPort;
 struct ControllerLink;
 struct MachineSettings;
@@ -62,6 +65,10 @@ public:
     // The frequency for a speed, Hz: at least 2, at most the drive's maximum when known; -1
     // when the gear is not above 0.
     double frequencyFor(int32_t rpm) const;
+    // A cut under way keeps this link's boxes until it has ended and the caller has stopped the
+    // board (see SpindleDrives::setCutUnderWay); tellHeldFault then shows the kept one.
+    void setCutUnderWay(bool cutting);
+    void tellHeldFault();
     const QString& lastPacket() const { return lastPacket_; }
 
 private:
@@ -75,7 +82,15 @@ private:
     // Sends the frame and reads its reply, again after a fault the drive recovered from; true
     // when the drive took it.
     bool taken(const QByteArray& frame, int pauseMs, const QString& check);
-    bool ask(const QString& text);
+    // The reset question: Yes runs reset (the drive's reset frames; true when it answers
+    // again), No gives the drive up. During a cut the question waits (false, nothing given up).
+    bool ask(const QString& text, const std::function<bool()>& reset);
+    // A box with nothing to decide; during a cut it waits.
+    void notice(const QString& text, const QString& title);
+    // A reset frame that counts only when the drive takes it; its own reply may ask again.
+    bool recover(const QByteArray& frame, int pauseMs);
+    // Nothing more goes to the drive: it was given up, or its question waits for the cut's end.
+    bool quiet() const { return givenUp_ || (held_ && held_->question); }
     void giveUp();
     // Sends SMR 1 and reads the output frequency text; output_ keeps what it said.
     QString readOutputFrequency();
@@ -98,6 +113,15 @@ private:
     int boxesShown_ = 0;
     // The operator answered No to a question: the drive is off line until it is opened again.
     bool givenUp_ = false;
+    // The word kept while a cut is under way: the first fault's only.
+    struct HeldWord {
+        QString text;
+        QString title;
+        bool question = false;
+        std::function<bool()> reset;
+    };
+    std::optional<HeldWord> held_;
+    int cutDepth_ = 0;
     // The threading pass being slowed: where its Z started and how far it had to go.
     bool passKnown_ = false;
     double passStartZ_ = 0;

@@ -88,6 +88,34 @@ public:
     // TECO 7300CV: direction 1 or 2 runs, 0 stops and waits; -1 when the wait for a steady speed
     // ran out, kDriveRefused when the drive never reported running, else 1.
     virtual int16_t Teco7300_StartSpindle(int16_t direction, bool wait) = 0;
+
+    // While the board cuts, a box would stand over a cut that goes on: a fault the drives meet
+    // meanwhile (a trip, an error reply, a drive that does not answer) is not shown at once. The
+    // drive keeps its word (the first one, a notice or its reset question) and answers the
+    // command as refused; a drive whose question waits is sent nothing more. Once the caller has
+    // stopped the board, tellHeldFault shows that word and acts on the answer (Yes resets the
+    // drive, No gives it up); the stopped cut does not go on either way. Cuts may nest: the
+    // word is told when the outermost one has ended.
+    virtual void setCutUnderWay(bool cutting) { (void)cutting; }
+    virtual void tellHeldFault() {}
+};
+
+// A cut under way for the lifetime of this scope; at its end the drives' held word is told.
+// Whatever stops the board (a "Q") does so inside the scope, so the box comes after the stop.
+class DriveCutScope {
+public:
+    explicit DriveCutScope(SpindleDrives& drives) : drives_(drives) {
+        drives_.setCutUnderWay(true);
+    }
+    ~DriveCutScope() {
+        drives_.setCutUnderWay(false);
+        drives_.tellHeldFault();
+    }
+    DriveCutScope(const DriveCutScope&) = delete;
+    DriveCutScope& operator=(const DriveCutScope&) = delete;
+
+private:
+    SpindleDrives& drives_;
 };
 
 // No serial drive on line: every command is dropped. Test fakes build on it.

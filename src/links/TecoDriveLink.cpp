@@ -65,9 +65,38 @@ TecoDriveLink::TecoDriveLink(Records records, Services services)
     : r_(records), s_(std::move(services)) {}
 
 MsgAnswer TecoDriveLink::ask(const QString& text, MsgButtons buttons, MsgIcon icon,
-                             const QString& title) {
+                             const QString& title, const std::function<void(MsgAnswer)>& then) {
     ++boxesShown_;
-    return s_.prompts.messageBox(text, buttons, icon, title);
+    if (cutDepth_ > 0) {
+        if (!held_)
+            held_ = HeldWord{text, buttons, icon, title, then};
+        switch (buttons) {
+        case MsgButtons::OkOnly:
+            return AnswerOk;
+        case MsgButtons::YesNo:
+            return AnswerNo;
+        default:
+            return AnswerCancel;
+        }
+    }
+    const MsgAnswer answer = s_.prompts.messageBox(text, buttons, icon, title);
+    if (then)
+        then(answer);
+    return answer;
+}
+
+void TecoDriveLink::setCutUnderWay(bool cutting) {
+    cutDepth_ = cutting ? cutDepth_ + 1 : std::max(cutDepth_ - 1, 0);
+}
+
+void TecoDriveLink::tellHeldFault() {
+    if (cutDepth_ > 0 || !held_)
+        return;
+    const HeldWord word = *held_;
+    held_.reset();
+    const MsgAnswer answer = s_.prompts.messageBox(word.text, word.buttons, word.icon, word.title);
+    if (word.then)
+        word.then(answer);
 }
 
 void TecoDriveLink::refused(int boxesBefore, const QString& why) {
@@ -129,16 +158,15 @@ bool TecoDriveLink::InitComm(int16_t commPort, QString& baud, QString& settings)
     r_.drive.TecoHzLimit = first > 0 && first == second ? first : -1;
     if (r_.drive.TecoHzLimit == -1) {
         if (!r_.drive.SpindleDetecting()) {
-            const MsgAnswer a = ask(
-                QStringLiteral("Teco7300_InitComm Error:\n\n"
+            ask(QStringLiteral("Teco7300_InitComm Error:\n\n"
                                "Cannot communicate with the Teco 7300 VFD controller. \n\n"
                                "If you have a VFD, verify that it is turned on or check the "
                                "\"Options | Machine Parameters\" screen, \"Serial Spindle\" tab "
                                "to adjust settings.\n\n"
                                "Do you want to keep checking for a spindle controller "
                                "connection for this session ?  "),
-                MsgButtons::YesNo, MsgIcon::Question);
-            r_.drive.SkipSpindleDriveCheck = a == AnswerNo;
+                MsgButtons::YesNo, MsgIcon::Question, QString(),
+                [this](MsgAnswer a) { r_.drive.SkipSpindleDriveCheck = a == AnswerNo; });
         }
         s_.line.close();
         return false;
@@ -167,13 +195,14 @@ int32_t TecoDriveLink::CloseComm() {
 }
 
 void TecoDriveLink::sendFailed() {
-    const MsgAnswer a = ask(QStringLiteral("DL_SendCommand Error:\n\n") + s_.line.errorString(),
-                            MsgButtons::RetryCancel, MsgIcon::None);
-    if (a != AnswerRetry)
-        return;
-    MachineSettings& st = r_.settings;
-    r_.drive.Teco7300CVPresent =
-        InitComm(st.SpindleControlComPort, st.SerialSpindleBaudRate, st.SerialSpindleCommSettings);
+    ask(QStringLiteral("DL_SendCommand Error:\n\n") + s_.line.errorString(),
+        MsgButtons::RetryCancel, MsgIcon::None, QString(), [this](MsgAnswer a) {
+            if (a != AnswerRetry)
+                return;
+            MachineSettings& st = r_.settings;
+            r_.drive.Teco7300CVPresent = InitComm(
+                st.SpindleControlComPort, st.SerialSpindleBaudRate, st.SerialSpindleCommSettings);
+        });
 }
 
 bool TecoDriveLink::writeRegister(uint16_t reg, int64_t value) {

@@ -81,6 +81,11 @@ public:
     };
     std::optional<SpeedCommand> speedCommand(int32_t rpm) const;
 
+    // A cut under way keeps this link's boxes until it has ended and the caller has stopped the
+    // board (see SpindleDrives::setCutUnderWay); tellHeldFault then shows the kept one.
+    void setCutUnderWay(bool cutting);
+    void tellHeldFault();
+
 private:
     // Function 6; an exception in the reply is shown unless detection runs.
     // True when the drive answered the write and did not refuse it.
@@ -89,9 +94,12 @@ private:
     std::optional<uint16_t> readRegister(uint16_t reg);
     void sendFailed();
     // Every box this link shows goes through here, so that a refusal can tell whether the
-    // operator already heard of the fault behind it.
+    // operator already heard of the fault behind it. `then` acts on the answer. During a cut
+    // the box waits (the first one only) and the answer given now is its last button's: no
+    // retry, no Yes.
     MsgAnswer ask(const QString& text, MsgButtons buttons, MsgIcon icon,
-                  const QString& title = QString());
+                  const QString& title = QString(),
+                  const std::function<void(MsgAnswer)>& then = {});
     // Says why a start or speed command is refused, once: nothing when this command's own
     // boxes (a drive exception, a port error, the re-opening's question) have told already.
     void refused(int boxesBefore, const QString& why);
@@ -105,4 +113,13 @@ private:
     Records r_;
     Services s_;
     int boxesShown_ = 0;
+    struct HeldWord {
+        QString text;
+        MsgButtons buttons;
+        MsgIcon icon;
+        QString title;
+        std::function<void(MsgAnswer)> then;
+    };
+    std::optional<HeldWord> held_;
+    int cutDepth_ = 0;
 };

@@ -208,15 +208,20 @@ bool MachineMoves::sendThreadingPass() {
     // The pass is armed on the board; a drive that refused its speed, or that no longer turns
     // the spindle (tripped since the last pass), cancels it, as no thread is cut with a spindle
     // at an unknown speed. (A standing spindle gives no index: the pass would only wait for it.)
-    const bool sorvex = set.SerialSpindleControl == 1 && r_.spindle.SorvexOnline;
-    const bool teco = !sorvex && set.Teco7300CVSpindle && r_.spindle.Teco7300CVPresent;
-    if ((sorvex && s_.drives.svSetSpindleSpeed(m.CommandedRpm, 0) == kDriveRefused) ||
-        (teco && s_.drives.Teco7300_SetSpeed(m.CommandedRpm, false) == kDriveRefused) ||
-        ((sorvex || teco) && !s_.supervision.ConfirmSpindleTurning())) {
-        board.DriverSend(QStringLiteral("Q"), true);
-        board.DriverGet(QString(), QStringLiteral("Q"), true, true);
-        s_.stopper.StopProgram();
-        return false;
+    // The armed pass starts at the next index, so the drive's word on its fault waits until
+    // the pass is cancelled and the run stopped.
+    {
+        const DriveCutScope cut(s_.drives);
+        const bool sorvex = set.SerialSpindleControl == 1 && r_.spindle.SorvexOnline;
+        const bool teco = !sorvex && set.Teco7300CVSpindle && r_.spindle.Teco7300CVPresent;
+        if ((sorvex && s_.drives.svSetSpindleSpeed(m.CommandedRpm, 0) == kDriveRefused) ||
+            (teco && s_.drives.Teco7300_SetSpeed(m.CommandedRpm, false) == kDriveRefused) ||
+            ((sorvex || teco) && !s_.supervision.ConfirmSpindleTurning())) {
+            board.DriverSend(QStringLiteral("Q"), true);
+            board.DriverGet(QString(), QStringLiteral("Q"), true, true);
+            s_.stopper.StopProgram();
+            return false;
+        }
     }
 
     while (!s_.supervision.WaitForMoveToStart(8, true)) {

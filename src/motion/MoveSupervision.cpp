@@ -144,6 +144,9 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
     if (link.RX720InUse == 0 || link.Contour.Active)
         return;
     const bool rx720 = isRx720Card(set.CardType);
+    // A drive's box would stand over a cut that goes on: it is shown once the move is over or
+    // stopped.
+    const DriveCutScope cut(s_.drives);
 
     int32_t stallLimit = link.ControllerPortInUse != 0 ? 10 : 100;
     if (run.ThreadingMove != 0)
@@ -259,10 +262,12 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
         if (speedTaken && serialDriveSelected() && run.ThreadingMove != 0 &&
             !slowForThreadEnd(threading))
             speedTaken = false;
-        // The operator gave the drive up over a fault it reported during the move, the drive
-        // did not take the speed (surface speed or the slow-down at the end of a thread), or it
-        // reported its spindle standing: the spindle can no longer be trusted to turn at the
-        // speed asked for, so the cut stops here.
+        if (speedTaken && !driveStillTurns())
+            speedTaken = false;
+        // The drive reported a fault during the move, did not take the speed (surface speed or
+        // the slow-down at the end of a thread), or reported its spindle standing: the spindle
+        // can no longer be trusted to turn at the speed asked for, so the cut stops here, and
+        // only then is the drive's word shown.
         if (!speedTaken || (sorvexOnline && !r_.spindle.SorvexOnline)) {
             stopForLostDrive();
             return;
@@ -271,6 +276,21 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
         previous = link.CommandResponse;
         s_.pump.yield();
     }
+}
+
+bool MoveSupervision::feeding() const {
+    const RunState& run = r_.run;
+    if (run.MoveMode != 0 || run.SpecialOperation != 0)
+        return false;
+    return run.ThreadingMove != 0 || r_.interp.CurrentGCode != 0 || r_.machine.ContourActive == -1;
+}
+
+bool MoveSupervision::driveStillTurns() {
+    if (!serialDriveSelected() || !spindleShouldTurn() || !feeding())
+        return true;
+    if (lastDriveReading_ && s_.clock.seconds() - *lastDriveReading_ < kDriveWatchSeconds)
+        return true;
+    return ConfirmSpindleTurning();
 }
 
 void MoveSupervision::stopForLostDrive() {
@@ -333,15 +353,20 @@ bool MoveSupervision::followSurfaceSpeed() {
     if (!(radius > 0))
         return true;
     const int32_t whole = CssSpindleRpm(set, in.CssSValue, radius);
+    const bool confirm = spindleShouldTurn();
     if (set.SerialSpindleControl == 1 && r_.spindle.SorvexOnline) {
-        if (s_.drives.svSetSpindleSpeedNoWait(whole, spindleShouldTurn()) == kDriveRefused)
+        if (s_.drives.svSetSpindleSpeedNoWait(whole, confirm) == kDriveRefused)
             return false;
     } else if (set.Teco7300CVSpindle && r_.spindle.Teco7300CVPresent) {
         if (s_.drives.Teco7300_SetSpeed(whole, false) == kDriveRefused)
             return false;
-        if (s_.threading.Teco7300_ShowRPM(spindleShouldTurn()) == kDriveRefused)
+        if (s_.threading.Teco7300_ShowRPM(confirm) == kDriveRefused)
             return false;
+    } else {
+        return true;
     }
+    if (confirm)
+        lastDriveReading_ = s_.clock.seconds();
     return true;
 }
 
@@ -349,11 +374,15 @@ bool MoveSupervision::ConfirmSpindleTurning() {
     if (!spindleShouldTurn())
         return true;
     const MachineSettings& set = r_.settings;
+    bool turning = true;
     if (set.SerialSpindleControl == 1 && r_.spindle.SorvexOnline)
-        return s_.threading.svPollSpindleSpeed(true) != kDriveRefused;
-    if (set.Teco7300CVSpindle && r_.spindle.Teco7300CVPresent)
-        return s_.threading.Teco7300_AtSpeed(true) != kDriveRefused;
-    return true;
+        turning = s_.threading.svPollSpindleSpeed(true) != kDriveRefused;
+    else if (set.Teco7300CVSpindle && r_.spindle.Teco7300CVPresent)
+        turning = s_.threading.Teco7300_AtSpeed(true) != kDriveRefused;
+    else
+        return true;
+    lastDriveReading_ = s_.clock.seconds();
+    return turning;
 }
 
 bool MoveSupervision::spindleShouldTurn() const {
@@ -378,6 +407,8 @@ bool MoveSupervision::slowForThreadEnd(ThreadingPoll& t) {
         }
         if (t.atSpeed == kDriveRefused)
             return false;
+        if (mustTurn && (sorvex || teco))
+            lastDriveReading_ = s_.clock.seconds();
         if (t.atSpeed == 1)
             drive.svDecelAt = std::fabs(m.TargetZ - z);
     }

@@ -3,6 +3,7 @@
 #include "links/ControllerCommandLayer.h"
 
 #include <cstdint>
+#include <optional>
 #include <QString>
 
 struct ControllerLink;
@@ -71,8 +72,13 @@ public:
     bool WaitForMotorsToStop(float timeout, bool allowEvents);
 
     // One reading of the serial drive's output where the spindle should turn: false when the
-    // drive reports it standing or does not answer (the drive link told the operator).
+    // drive reports it standing or does not answer (the drive link tells the operator once the
+    // cut is stopped).
     bool ConfirmSpindleTurning();
+
+    // The longest time between two readings of the drive's output while the board feeds with
+    // the spindle started, by the program's clock (one counter poll may come on top).
+    static constexpr double kDriveWatchSeconds = 0.4;
 
     // Replies in a row that are no counter reply before the board is given up as lost.
     static constexpr int kForeignReplyLimit = 50;
@@ -103,6 +109,12 @@ private:
     bool spindleShouldTurn() const;
     // Cancels the move on the board and stops the run.
     void stopForLostDrive();
+    // The board moves at feed for a line (a program's or a typed one): a feed, an arc, a
+    // cycle's feed, a thread pass or a contour block.
+    bool feeding() const;
+    // While the board feeds with the spindle started, the drive's output is read when the last
+    // reading is kDriveWatchSeconds old: false when it stands or the drive does not answer.
+    bool driveStillTurns();
     struct ThreadingPoll {
         int32_t atSpeed = 0;
         int16_t slowed = 0;
@@ -116,6 +128,8 @@ private:
 
     Records r_;
     Services s_;
+    // When the drive's output was last read during a cut (the program's clock).
+    std::optional<double> lastDriveReading_;
 };
 
 // The spindle speed of constant surface speed at a radius in program units, held between 5 and

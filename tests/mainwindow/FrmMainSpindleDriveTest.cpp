@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -483,8 +484,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TecoCase{"TecoButtonSilent", TecoFault::Silent, true, kNoAnswer}),
     [](const ::testing::TestParamInfo<TecoCase>& info) { return std::string(info.param.name); });
 
-// A cut the TECO drive fell silent in: one box says why, the run ends "Program Stopped.", and
-// from that box on the board gets the cancel ("Q") first and no motion at all.
+// A cut the TECO drive fell silent in: the board gets the cancel ("Q") after the last motion
+// command and before the box; one box says why, the run ends "Program Stopped.", and nothing
+// moves after the cancel.
 void expectOneBoxThenTheStop(TecoWindow& r, qsizetype faultAt, const char* name) {
     QStringList shown;
     for (const auto& b : r.prompts.boxes)
@@ -493,11 +495,14 @@ void expectOneBoxThenTheStop(TecoWindow& r, qsizetype faultAt, const char* name)
     EXPECT_EQ(r.summary(), QStringLiteral("Program Stopped.")) << shown.join('|').toStdString();
     EXPECT_EQ(r.state.Run.ProgramRunning, 0);
     ASSERT_GE(faultAt, 0) << shown.join('|').toStdString();
-    const QStringList after = r.commandLog().mid(faultAt);
-    ASSERT_FALSE(after.isEmpty()) << shown.join('|').toStdString();
-    EXPECT_EQ(after.first(), QStringLiteral("Q")) << squeezed(after).toStdString();
-    for (const QString& command : after)
-        EXPECT_FALSE(motionCommand(command)) << squeezed(after).toStdString();
+    const QStringList log = r.commandLog();
+    qsizetype lastMotion = -1;
+    for (qsizetype i = 0; i < log.size(); ++i)
+        if (motionCommand(log[i]))
+            lastMotion = i;
+    const qsizetype cancelled = log.indexOf(QStringLiteral("Q"), lastMotion + 1);
+    EXPECT_TRUE(cancelled >= 0 && cancelled < faultAt) << squeezed(log).toStdString();
+    const QStringList after = log.mid(std::max<qsizetype>(cancelled, 0));
     const QString line = QStringLiteral("SPINDLE|") + QLatin1String(name) + QLatin1Char('|') +
                          r.summary() + QLatin1Char('|') + shown.join(QStringLiteral(" / ")) +
                          QLatin1Char('|') + squeezed(after);
@@ -568,11 +573,12 @@ TEST(frmMainTecoCut, ADriveSilentAtTheThreadEndStopsThePassWithOneBox) {
     expectOneBoxThenTheStop(r, faultAt, "TecoSilentAtTheThreadEnd");
 }
 
-// ---- a drive that trips during a cut while it still answers
+// ---- a drive that trips or falls silent during a cut
 
 // A tripped drive takes speeds and answers its readings: only its output frequency says that
-// the spindle stopped. Where the cut talks to the drive (the passes of a thread and their
-// slow-down, the speeds of constant surface speed) the drive's output is read as well.
+// the spindle stopped. While the spindle should turn and the board feeds, the cut reads the
+// drive's output: at every speed it sets (constant surface speed, a thread pass and its
+// slow-down) and at least every half second otherwise.
 const char* const kStopped =
     "The spindle drive stopped the spindle during the cut: check the drive for a fault.";
 
@@ -583,17 +589,33 @@ const char* const kContourProgram = "G70\r\nG90\r\nG00 X0.55 Z0.05\r\nM03 S800\r
                                     "G01 X0.5 Z0 F10\r\nG01 Z-0.2 F5\r\nG01 X0.45 Z-0.3 F3\r\n"
                                     "G01 Z-0.5 F8\r\nG01 X0.55 Z-0.6 F4\r\nG00 X0.6\r\nM05\r\n"
                                     "M02\r\n";
+// Plain feeds at a set speed: nothing in the cut sets a speed on the drive.
+const char* const kFeedProgram = "G70\r\nG90\r\nG00 X0.55 Z0.05\r\nM03 S800\r\n"
+                                 "G01 X0.5 Z0 F10\r\nG01 Z-1 F2\r\nG01 X0.55 Z-1.1 F4\r\n"
+                                 "G00 X0.6\r\nM05\r\nM02\r\n";
+const char* const kRoughingProgram = "G70\r\nG90\r\nG00 X0.5 Z0.05\r\nM03 S800\r\n"
+                                     "G81 X-0.1 Z-1 I0.025 F5\r\nG80\r\nM05\r\nM02\r\n";
+const char* const kGroovingProgram = "G70\r\nG90\r\nG00 X1 Z0\r\nM03 S800\r\nG01 F2\r\n"
+                                     "G82 X-0.1 Z-0.5 K0.125\r\nG80\r\nM05\r\nM02\r\n";
 
 enum class TripAt {
-    PassStart,       // the first thread pass has begun: its speed is set, the spindle read
-    PassBeforeSlow,  // the spindle reached its speed in the first pass: next comes the slow-down
-    ContourThirdMove // a cut at constant surface speed, at its third move
+    PassStart,        // a thread pass has begun: its speed is set, the spindle read
+    PassBeforeSlow,   // the spindle reached its speed in a pass, which is under way
+    ContourThirdMove, // a cut at constant surface speed under way, its third move sent
+    Feeding,          // a second into the cut of a program without a speed in it
 };
+
+// What befalls the drive: it trips (its output stops, it answers on), or it stops answering and
+// its Yes/No question is answered No (the drive given up) or Yes (the drive reset).
+enum class Befalls { Trip, SilenceNo, SilenceYes };
 
 struct TripCase {
     const char* name;
     bool teco; // else the Sorvex drive
     TripAt at;
+    const char* program = kThreadProgram;
+    int motions = 0; // Feeding: the motion commands sent before the second begins
+    Befalls befalls = Befalls::Trip;
 };
 
 // What the drive heard: its output readings and its speed commands.
@@ -611,47 +633,96 @@ DriveCounts sorvexCounts(const QStringList& frames) {
     return n;
 }
 
+// The readings of a stop's own wait for the spindle to run down (after the stop command,
+// register 257 set to 8) are the stop's, not the cut's.
 DriveCounts tecoCounts(const std::vector<QByteArray>& requests) {
     DriveCounts n;
+    bool stopping = false;
     for (const QByteArray& r : requests) {
-        n.readings += r.startsWith(QByteArray("\x01\x03\x01\x24", 4)) ? 1 : 0; // register 292
-        n.speeds += r.startsWith(QByteArray("\x01\x06\x01\x02", 4)) ? 1 : 0;   // register 258
+        if (r.startsWith(QByteArray("\x01\x06\x01\x01", 4))) // register 257
+            stopping = r.size() >= 6 && r[4] == 0 && r[5] == 8;
+        if (r.startsWith(QByteArray("\x01\x03\x01\x24", 4)) && !stopping) // register 292
+            ++n.readings;
+        n.speeds += r.startsWith(QByteArray("\x01\x06\x01\x02", 4)) ? 1 : 0; // register 258
     }
     return n;
 }
 
 class frmMainDriveTrip : public ::testing::TestWithParam<TripCase> {};
 
+// The box that tells of the fault: the trip's own, or the question of a drive that is silent.
+bool faultBox(const TripCase& c, const QString& text) {
+    if (c.befalls == Befalls::Trip)
+        return text == QLatin1String(kStopped);
+    return c.teco ? text == QLatin1String(kNoAnswer) : spindleBox(text);
+}
+
+// `answersAgain` makes a silent drive answer again (its cable put back) while its question is up.
 template <class Window>
 void runToTheTrip(Window& r, const TripCase& c, const std::function<void()>& trip,
-                  const std::function<DriveCounts()>& counts) {
+                  const std::function<DriveCounts()>& counts,
+                  const std::function<void()>& answersAgain = {}) {
     r.state.Settings.ThreadingStartRpm = 300;
     r.state.Settings.SpindleSpeedPause = 0;
     // 300 rpm is a whole 30 Hz: the Sorvex speed poll finds its speed, so a pass slows.
     r.state.Settings.GearSelectionRpm = 600;
-    const bool thread = c.at != TripAt::ContourThirdMove;
-    r.load(QLatin1String(thread ? kThreadProgram : kContourProgram));
+    r.load(QLatin1String(c.program));
     DriveCounts atTrip, atBox;
     qsizetype tripAt = -1, boxAt = -1;
+    double trippedAt = 0;
+    std::array<int32_t, 4> countersAtBox{}, countersAfter{};
+    bool outputsOffAtBox = false;
+    const auto board = [&r] { return r.onBoard([](BoardSimulator& sim) { return sim.now(); }); };
     r.prompts.onBox = [&](const ScriptedPrompts::Box& box) {
-        if (boxAt < 0 && box.text == QLatin1String(kStopped)) {
-            boxAt = r.commandLog().size();
-            atBox = counts();
-        }
+        if (boxAt >= 0 || !faultBox(c, box.text))
+            return;
+        boxAt = r.commandLog().size();
+        atBox = counts();
+        outputsOffAtBox = r.onBoard(
+            [](BoardSimulator& sim) { return sim.outputs()[1] != 0 && sim.outputs()[5] != 0; });
+        // The operator reads the box for 15 s of the board's time: nothing may move meanwhile.
+        countersAtBox = r.counters();
+        const double shownAt = board();
+        EXPECT_TRUE(r.waitOnBoard([&](BoardSimulator& sim) { return sim.now() >= shownAt + 15; }));
+        countersAfter = r.counters();
+        if (c.befalls != Befalls::Trip)
+            r.prompts.answers.push_front(c.befalls == Befalls::SilenceYes ? AnswerYes : AnswerNo);
+        if (c.befalls == Befalls::SilenceYes && answersAgain)
+            answersAgain();
     };
     QTimer watch;
+    qsizetype motionsSeen = 0;
+    double feedingFrom = -1;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         const RunState& run = r.state.Run;
         bool now = false;
-        if (c.at == TripAt::ContourThirdMove) {
-            const QStringList log = r.commandLog();
-            now = std::count_if(log.begin(), log.end(), motionCommand) >= 3;
+        const QStringList log = r.commandLog();
+        motionsSeen = std::count_if(log.begin(), log.end(), motionCommand);
+        if (c.at == TripAt::ContourThirdMove || c.at == TripAt::Feeding) {
+            // The board runs the cut: no contour block is being filled, and it moves.
+            const int motions = c.at == TripAt::ContourThirdMove ? 3 : c.motions;
+            const bool cutting =
+                motionsSeen >= motions &&
+                log.lastIndexOf(QStringLiteral("(30")) < log.lastIndexOf(QStringLiteral(")")) + 1 &&
+                r.onBoard([](BoardSimulator& sim) { return sim.moving(); });
+            if (feedingFrom < 0 && cutting)
+                feedingFrom = board();
+            const double into = c.at == TripAt::Feeding ? 1 : 0;
+            now = cutting && feedingFrom >= 0 && board() >= feedingFrom + into;
         } else {
-            now = run.ThreadingMove != 0 && r.state.Interpreter.CyclePass == 1 &&
-                  (c.at == TripAt::PassStart || r.state.SpindleLink.svDecelAt > 0);
+            // A pass is armed (its "T" the last motion sent) and, past its speed reading, under
+            // way on the board: the first where the test sees it so (a loaded machine may let
+            // a short pass go by unseen).
+            const auto last = std::find_if(log.rbegin(), log.rend(), motionCommand);
+            const bool armed = last != log.rend() && last->startsWith(QLatin1Char('T'));
+            now = armed && run.ThreadingMove != 0 && r.state.Interpreter.CyclePass >= 1 &&
+                  (c.at == TripAt::PassStart ||
+                   (r.state.SpindleLink.svDecelAt > 0 &&
+                    r.onBoard([](BoardSimulator& sim) { return sim.moving(); })));
         }
         if (now) {
             trip();
+            trippedAt = board();
             atTrip = counts();
             tripAt = r.commandLog().size();
             watch.stop();
@@ -661,17 +732,25 @@ void runToTheTrip(Window& r, const TripCase& c, const std::function<void()>& tri
     watch.start(1);
     r.action("mnuRunAutoRun")->trigger();
     watch.stop();
-    ASSERT_GE(tripAt, 0) << "the drive never tripped";
+    ASSERT_GE(tripAt, 0) << "the drive never tripped: " << squeezed(r.commandLog()).toStdString();
 
     QStringList shown;
     for (const auto& b : r.prompts.boxes)
         shown << b.text.section(QLatin1Char('\n'), 0, 2).simplified();
     // Told once, before the run's summary, and by nothing else about the drive.
-    EXPECT_EQ(shown.count(QLatin1String(kStopped)), 1) << shown.join('|').toStdString();
-    EXPECT_FALSE(shown.contains(QLatin1String(kNoAnswer)) ||
-                 shown.contains(QLatin1String(kNotStarted)) ||
-                 std::any_of(shown.begin(), shown.end(), spindleBox))
-        << shown.join('|').toStdString();
+    qsizetype told = 0, why = -1;
+    for (qsizetype i = 0; i < qsizetype(r.prompts.boxes.size()); ++i)
+        if (faultBox(c, r.prompts.boxes[size_t(i)].text) && told++ == 0)
+            why = i;
+    EXPECT_EQ(told, 1) << shown.join('|').toStdString();
+    if (c.befalls == Befalls::Trip) {
+        EXPECT_FALSE(shown.contains(QLatin1String(kNoAnswer)) ||
+                     shown.contains(QLatin1String(kNotStarted)) ||
+                     std::any_of(shown.begin(), shown.end(), spindleBox))
+            << shown.join('|').toStdString();
+    } else {
+        EXPECT_FALSE(shown.contains(QLatin1String(kStopped))) << shown.join('|').toStdString();
+    }
     EXPECT_EQ(r.summary(), QStringLiteral("Program Stopped.")) << shown.join('|').toStdString();
     EXPECT_EQ(r.state.Run.ProgramRunning, 0);
     ASSERT_GE(boxAt, 0) << shown.join('|').toStdString();
@@ -679,69 +758,123 @@ void runToTheTrip(Window& r, const TripCase& c, const std::function<void()>& tri
     for (qsizetype i = 0; i < shown.size() && stopped < 0; ++i)
         if (shown[i].startsWith(QLatin1String("Program Stopped.")))
             stopped = i;
-    EXPECT_LT(shown.indexOf(QLatin1String(kStopped)), stopped) << shown.join('|').toStdString();
-    // Within one reading of the drive: the first reading after the trip found it, with no
-    // speed sent after that reading.
-    EXPECT_EQ(atBox.readings - atTrip.readings, 1);
+    EXPECT_LT(why, stopped) << shown.join('|').toStdString();
+    // Found by one reading of the drive: the first after the trip, with no speed sent after
+    // that reading. (A silent drive is found by whatever frame comes next.)
+    if (c.befalls == Befalls::Trip) {
+        EXPECT_EQ(atBox.readings - atTrip.readings, 1);
+    }
     const DriveCounts end = counts();
-    EXPECT_EQ(end.speeds, atBox.speeds) << "a speed went to the drive after its trip was told";
-    // The cut is cancelled first; nothing moves after it, and nothing is left switched on.
-    const QStringList after = r.commandLog().mid(boxAt);
-    ASSERT_FALSE(after.isEmpty());
-    EXPECT_EQ(after.first(), QStringLiteral("Q")) << squeezed(after).toStdString();
-    for (const QString& command : after)
-        EXPECT_FALSE(motionCommand(command)) << squeezed(after).toStdString();
+    EXPECT_EQ(end.speeds, atBox.speeds) << "a speed went to the drive after its fault";
+    // The fault fell in the middle of a cut: from then on nothing more is sent that moves, the
+    // cut is cancelled ("Q") before the box says why, and the board stands while it is up.
+    const QStringList log = r.commandLog();
+    const QStringList fromTrip = log.mid(tripAt);
+    for (const QString& command : fromTrip)
+        EXPECT_FALSE(motionCommand(command)) << squeezed(fromTrip).toStdString();
+    const qsizetype cancelled = log.indexOf(QStringLiteral("Q"), tripAt);
+    EXPECT_TRUE(cancelled >= 0 && cancelled < boxAt) << squeezed(fromTrip).toStdString();
+    EXPECT_EQ(countersAtBox, countersAfter) << "the board moved while the box was up";
+    EXPECT_TRUE(outputsOffAtBox) << "output 1 or 5 was still on when the box came";
     EXPECT_TRUE(r.onBoard([](BoardSimulator& sim) {
         return sim.outputs()[1] != 0 && sim.outputs()[5] != 0;
     })) << "output 1 or 5 was left on";
     EXPECT_EQ(r.state.Machine.SpindleState, 0);
     EXPECT_EQ(r.widget("cmdSpindleCtrl")->toolTip(), QStringLiteral("Spindle is OFF"));
 
-    const QString line = QStringLiteral("SPINDLE|") + QLatin1String(c.name) + QLatin1Char('|') +
-                         r.summary() + QStringLiteral(" (pass ") +
-                         QString::number(r.state.Interpreter.CyclePass) + QStringLiteral(")|") +
-                         shown.join(QStringLiteral(" / ")) + QLatin1Char('|') + squeezed(after);
+    const double qAt = [&] {
+        const auto timed = r.onBoard([](BoardSimulator& sim) { return sim.timedLog(); });
+        for (const auto& t : timed)
+            if (t.at >= trippedAt && t.command == QLatin1String("Q"))
+                return t.at;
+        return -1.0;
+    }();
+    const QString line =
+        QStringLiteral("SPINDLE|") + QLatin1String(c.name) + QLatin1Char('|') + r.summary() +
+        QStringLiteral(" (pass ") + QString::number(r.state.Interpreter.CyclePass) +
+        QStringLiteral(", Q %1 s after the fault)|").arg(qAt - trippedAt, 0, 'f', 2) +
+        shown.join(QStringLiteral(" / ")) + QLatin1Char('|') + squeezed(log.mid(cancelled));
     std::printf("%s\n", line.toLocal8Bit().constData());
     std::fflush(stdout);
     ::testing::Test::RecordProperty("spindle", line.toStdString());
 }
 
-// The drive trips while it still answers: during a thread pass (at its start, or with the
-// spindle at speed before the pass's slow-down) or in a cut at constant surface speed. The
-// next reading of its output finds the spindle standing: one box says so, the cut is cancelled
-// ("Q") and the run stops there with the spindle outputs off, no pass or move after it.
-TEST_P(frmMainDriveTrip, TheNextReadingStopsTheRun) {
+// The drive trips while it still answers, or falls silent: during a thread pass (at its
+// start, or with the spindle at speed), in a cut at constant surface speed, or in plain feeds
+// and canned cycles. The next reading of its output finds it: the cut is cancelled ("Q"), the
+// run stopped with the spindle outputs off, and only then does one box say why; nothing moves
+// after the fault, not while the box is up either.
+TEST_P(frmMainDriveTrip, TheNextReadingStopsTheRunBeforeTheBox) {
     const TripCase c = GetParam();
+    const bool silent = c.befalls != Befalls::Trip;
     if (c.teco) {
         TecoWindow r;
         ASSERT_TRUE(r.state.SpindleLink.Teco7300CVPresent) << "the drive was not connected";
         runToTheTrip(
-            r, c, [&r] { r.teco.trip(); }, [&r] { return tecoCounts(r.teco.requests()); });
+            r, c,
+            [&r, silent] {
+                if (silent)
+                    r.teco.injectFault(TecoSimulator::Fault::Silent);
+                else
+                    r.teco.trip();
+            },
+            [&r] { return tecoCounts(r.teco.requests()); });
     } else {
         DriveWindow r;
         ASSERT_TRUE(r.state.SpindleLink.SorvexOnline) << "the drive was not connected";
-        r.prompts.onBox = nullptr;
         runToTheTrip(
             r, c,
-            [&r] {
-                r.sorvex.onDrive([](SorvexSimulator& sim) {
-                    sim.trip();
+            [&r, silent] {
+                r.sorvex.onDrive([silent](SorvexSimulator& sim) {
+                    if (silent)
+                        sim.injectFault(Fault::Silent);
+                    else
+                        sim.trip();
                     return 0;
                 });
             },
-            [&r] { return sorvexCounts(r.driveFrames()); });
+            [&r] { return sorvexCounts(r.driveFrames()); },
+            [&r] {
+                r.sorvex.onDrive([](SorvexSimulator& sim) {
+                    sim.injectFault(Fault::None);
+                    return 0;
+                });
+            });
+        // Yes keeps the drive on line for what comes next; the stopped cut stays stopped.
+        if (c.befalls != Befalls::Trip) {
+            EXPECT_EQ(r.state.SpindleLink.SorvexOnline, c.befalls == Befalls::SilenceYes);
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Trips, frmMainDriveTrip,
+    ::testing::Values(TripCase{"SorvexTripsAtThePassStart", false, TripAt::PassStart},
+                      TripCase{"SorvexTripsBeforeTheSlowDown", false, TripAt::PassBeforeSlow},
+                      TripCase{"SorvexTripsInTheSurfaceSpeedContour", false,
+                               TripAt::ContourThirdMove, kContourProgram},
+                      TripCase{"TecoTripsAtThePassStart", true, TripAt::PassStart},
+                      TripCase{"TecoTripsBeforeTheSlowDown", true, TripAt::PassBeforeSlow},
+                      TripCase{"TecoTripsInTheSurfaceSpeedContour", true, TripAt::ContourThirdMove,
+                               kContourProgram},
+                      // The silent drive's question comes once the cut is cancelled.
+                      TripCase{"SorvexSilentInThePassNo", false, TripAt::PassBeforeSlow,
+                               kThreadProgram, 0, Befalls::SilenceNo},
+                      TripCase{"SorvexSilentInTheContourYes", false, TripAt::ContourThirdMove,
+                               kContourProgram, 0, Befalls::SilenceYes}),
+    [](const ::testing::TestParamInfo<TripCase>& info) { return std::string(info.param.name); });
+
+// Cuts that set no speed on the drive: plain feeds at a set speed, a roughing (G81) and a
+// grooving (G82) cycle.
+INSTANTIATE_TEST_SUITE_P(
+    Feeds, frmMainDriveTrip,
     ::testing::Values(
-        TripCase{"SorvexTripsAtThePassStart", false, TripAt::PassStart},
-        TripCase{"SorvexTripsBeforeTheSlowDown", false, TripAt::PassBeforeSlow},
-        TripCase{"SorvexTripsInTheSurfaceSpeedContour", false, TripAt::ContourThirdMove},
-        TripCase{"TecoTripsAtThePassStart", true, TripAt::PassStart},
-        TripCase{"TecoTripsBeforeTheSlowDown", true, TripAt::PassBeforeSlow},
-        TripCase{"TecoTripsInTheSurfaceSpeedContour", true, TripAt::ContourThirdMove}),
+        TripCase{"SorvexTripsInAFeed", false, TripAt::Feeding, kFeedProgram, 1},
+        TripCase{"TecoTripsInAFeed", true, TripAt::Feeding, kFeedProgram, 1},
+        TripCase{"SorvexTripsInARoughingCycle", false, TripAt::Feeding, kRoughingProgram, 2},
+        TripCase{"TecoTripsInARoughingCycle", true, TripAt::Feeding, kRoughingProgram, 2},
+        TripCase{"SorvexTripsInAGroovingCycle", false, TripAt::Feeding, kGroovingProgram, 2},
+        TripCase{"TecoTripsInAGroovingCycle", true, TripAt::Feeding, kGroovingProgram, 2}),
     [](const ::testing::TestParamInfo<TripCase>& info) { return std::string(info.param.name); });
 
 } // namespace

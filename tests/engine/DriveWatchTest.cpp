@@ -1,0 +1,203 @@
+// The serial spindle drive watched through every cut: while the spindle should turn and the
+// board feeds (plain feeds, canned cycles, a thread pass past its speed reading), move
+// supervision reads the drive's output at a bounded interval by the program's clock. A drive
+// that stopped its spindle stops the run at the next reading: "Q" first, nothing moved after
+// it, the outputs off. The board's time is the test clock, so the interval is measured exactly.
+#include "MachineRig.h"
+#include "motion/MoveBoardServices.h"
+#include "motion/MoveSupervision.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// The drive's output as the cut reads it: turning until the test clock reaches stopsAt, then
+// standing (the drive tripped without a word). Every reading is kept with its time and how far
+// the board's command log had got.
+struct WatchedDrive final : ThreadingSpindle {
+    WatchedDrive(Clock& clock, BoardSimulator& board, const RunState& run)
+        : clock(clock), board(board), run(run) {}
+    int32_t svPollSpindleSpeed(bool confirm) override { return read(confirm); }
+    int16_t SlowSpindleForThreading(float, float, int16_t, bool) override { return 0; }
+    int32_t Teco7300_AtSpeed(bool confirm) override { return read(confirm); }
+    int16_t Teco7300_CheckEnd(float, float, int16_t, float, bool) override { return 0; }
+    int16_t Teco7300_ShowRPM(bool confirm) override { return int16_t(read(confirm)); }
+
+    int32_t read(bool confirm) {
+        const double now = clock.seconds();
+        // A thread trips a moment after its pass has read the spindle at speed.
+        if (tripInPass && run.ThreadingMove != 0 && stopsAt == kNever)
+            stopsAt = now + tripDelay;
+        readings.push_back({now, board.commandLog().size(), confirm});
+        return confirm && now >= stopsAt ? kDriveRefused : 1;
+    }
+
+    static constexpr double kNever = std::numeric_limits<double>::infinity();
+    struct Reading {
+        double at;
+        qsizetype logSize;
+        bool confirm;
+    };
+    Clock& clock;
+    BoardSimulator& board;
+    const RunState& run;
+    bool tripInPass = false;
+    double tripDelay = 0;
+    double stopsAt = kNever;
+    std::vector<Reading> readings;
+};
+
+// The drives' start arms the trip: it comes tripDelay seconds after the spindle started.
+struct StartingDrives final : NoSpindleDrive {
+    explicit StartingDrives(WatchedDrive& watched) : watched(watched) {}
+    int16_t svRunSpindle(int16_t direction, int16_t wait) override {
+        arm(direction);
+        return wait != 0 ? int16_t(1) : int16_t(0);
+    }
+    int16_t Teco7300_StartSpindle(int16_t direction, bool) override {
+        arm(direction);
+        return 1;
+    }
+    void arm(int16_t direction) {
+        if (direction > 0 && !watched.tripInPass && watched.stopsAt == WatchedDrive::kNever)
+            watched.stopsAt = watched.clock.seconds() + watched.tripDelay;
+    }
+    WatchedDrive& watched;
+};
+
+struct DriveWatchRig : EngineRecords, EngineFakes, SimulatedBoardPorts {
+    WatchedDrive watched{clock, sim, sys.Run};
+    StartingDrives drives{watched};
+    RunEngine engine{sys, withDrives(ports(clock, &controllerPorts))};
+    RunEngine::Ports withDrives(RunEngine::Ports p) {
+        p.drives = &drives;
+        p.threading = &watched;
+        return p;
+    }
+    explicit DriveWatchRig(bool teco)
+        : EngineRecords(QString()), EngineFakes(sys, folder), SimulatedBoardPorts(link) {
+        paths.seed();
+        loadShippedSetup(sys, engine, 1, 0);
+        MachineSettings& s = sys.Settings;
+        s.RX720ComPort = 2;
+        s.RX720BaudRate = 9600;
+        s.SpindleSpeedPause = 0;
+        s.ThreadingStartRpm = 300;
+        if (teco) {
+            s.Teco7300CVSpindle = true;
+            spindle.Teco7300CVPresent = true;
+        } else {
+            s.SerialSpindleControl = 1;
+            spindle.SorvexOnline = true;
+        }
+        sys.Machine.ControllerOnline =
+            engine.linkStartup().InitControllerCard(QStringLiteral("rx720"), 0, true);
+        sim.clearLog();
+    }
+    void autoRun(const QString& program) {
+        host.editor = program;
+        engine.StartRunTimes();
+        engine.ArmRun(false);
+        int16_t fresh = 0;
+        engine.runner().RunProgram(fresh);
+    }
+};
+
+QString squeezedLog(const QStringList& commands) {
+    QStringList out;
+    for (qsizetype i = 0; i < commands.size();) {
+        qsizetype n = 1;
+        while (i + n < commands.size() && commands[i + n] == commands[i])
+            ++n;
+        out << (n > 1 ? commands[i] + QStringLiteral(" x") + QString::number(n) : commands[i]);
+        i += n;
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+bool motionCommand(const QString& c) {
+    static const QString letters = QStringLiteral("MTA()");
+    return !c.isEmpty() && letters.contains(c.at(0));
+}
+
+struct WatchCase {
+    const char* name;
+    bool teco;
+    const char* program;
+    bool tripInPass; // else the trip's delay counts from the spindle's start
+    double tripDelay;
+};
+
+class DriveWatch : public ::testing::TestWithParam<WatchCase> {};
+
+TEST_P(DriveWatch, TheNextReadingWithinHalfASecondStopsTheCut) {
+    const WatchCase c = GetParam();
+    DriveWatchRig r(c.teco);
+    r.watched.tripInPass = c.tripInPass;
+    r.watched.tripDelay = c.tripDelay;
+    r.autoRun(QString::fromLatin1(c.program));
+
+    const double stopsAt = r.watched.stopsAt;
+    ASSERT_NE(stopsAt, WatchedDrive::kNever) << "the spindle never started";
+    const QStringList log = r.sim.commandLog();
+    const auto& readings = r.watched.readings;
+    const auto found = std::find_if(readings.begin(), readings.end(), [&](const auto& reading) {
+        return reading.confirm && reading.at >= stopsAt;
+    });
+    ASSERT_NE(found, readings.end())
+        << "the standing spindle was never read: " << squeezedLog(log).toStdString();
+    // (The trip must fall in the cut: the first reading of the cut came before it.)
+    ASSERT_LT(readings.front().at, stopsAt) << "the cut began after the trip";
+    EXPECT_LE(found->at - stopsAt, 0.5) << "read " << found->at - stopsAt << " s after the trip";
+    // The cut was still under way when the drive tripped: it is cancelled at that reading, and
+    // nothing moves after it.
+    const QStringList after = log.mid(found->logSize);
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_EQ(after.first(), QStringLiteral("Q")) << squeezedLog(after).toStdString();
+    for (const QString& command : after)
+        EXPECT_FALSE(motionCommand(command)) << squeezedLog(after).toStdString();
+    EXPECT_EQ(std::count_if(readings.begin(), readings.end(),
+                            [&](const auto& reading) { return reading.at >= stopsAt; }),
+              1);
+    ASSERT_FALSE(r.boxTexts().isEmpty());
+    EXPECT_TRUE(r.boxTexts().back().startsWith(QStringLiteral("Program Stopped.")))
+        << r.boxTexts().join('|').toStdString();
+    EXPECT_NE(r.sim.outputs()[1], 0) << "the spindle output was left on";
+    EXPECT_NE(r.sim.outputs()[5], 0) << "output 5 was left on";
+    // While the board fed before the trip, no two readings were further apart than the watch
+    // allows (a counter poll on top).
+    for (size_t i = 1; i < readings.size() && readings[i].at < stopsAt; ++i) {
+        if (readings[i - 1].confirm && readings[i].confirm) {
+            EXPECT_LE(readings[i].at - readings[i - 1].at, 0.5 + 0.1) << "reading " << i;
+        }
+    }
+}
+
+const char* const kFeeds = "G70\r\nG90\r\nG00 X0.55 Z0.05\r\nM03 S800\r\n"
+                           "G01 X0.5 Z0 F10\r\nG01 Z-1 F2\r\nG01 X0.55 Z-1.1 F4\r\n"
+                           "G00 X0.6\r\nM05\r\nM02\r\n";
+const char* const kRoughing = "G70\r\nG90\r\nG00 X0.5 Z0.05\r\nM03 S800\r\n"
+                              "G81 X-0.1 Z-1 I0.025 F5\r\nG80\r\nM05\r\nM02\r\n";
+const char* const kGrooving = "G70\r\nG90\r\nG00 X1 Z0\r\nM03 S800\r\nG01 F2\r\n"
+                              "G82 X-0.1 Z-0.5 K0.125\r\nG80\r\nM05\r\nM02\r\n";
+const char* const kThread = "G70\r\nG90\r\nM03 S300\r\nG00 X0.2375 Z0.1\r\n"
+                            "G33 X-0.0407 Z-0.5 K0.05 Q5\r\nG80\r\nG00 X0.3 Z0.1\r\nM05\r\n"
+                            "M02\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, DriveWatch,
+    ::testing::Values(WatchCase{"SorvexFeed", false, kFeeds, false, 6.0},
+                      WatchCase{"TecoFeed", true, kFeeds, false, 6.0},
+                      WatchCase{"SorvexRoughingCycle", false, kRoughing, false, 6.0},
+                      WatchCase{"TecoRoughingCycle", true, kRoughing, false, 6.0},
+                      WatchCase{"SorvexGroovingCycle", false, kGrooving, false, 6.0},
+                      WatchCase{"TecoGroovingCycle", true, kGrooving, false, 6.0},
+                      WatchCase{"SorvexThreadPastItsSpeed", false, kThread, true, 0.3},
+                      WatchCase{"TecoThreadPastItsSpeed", true, kThread, true, 0.3}),
+    [](const ::testing::TestParamInfo<WatchCase>& info) { return std::string(info.param.name); });
+
+} // namespace
