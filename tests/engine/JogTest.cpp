@@ -370,6 +370,47 @@ TEST(Rx720Jog, MeasuredJogsMoveTheirDistance) {
     }
 }
 
+// A measured jog the board's pause input holds halfway is not over: the window waits until the
+// board has finished it after the release, and only then shows the position, the board's own.
+// Meanwhile nothing but queries goes out, and another jog pressed then starts nothing.
+TEST(Rx720Jog, MeasuredJogHeldByThePauseInputEndsWhereTheBoardFinishesIt) {
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "key" : "mouse");
+        JogRig r;
+        r.panel.choice = 2;
+        r.panel.distances[2] = QStringLiteral("0.25");
+        r.sim.pressPauseAt(1, 800, 2.0);
+        int pressedWhileHeld = 0;
+        r.pump.onYield = [&] {
+            if (byKey) {
+                r.jog.KeyUp(77);
+                if (r.sim.feedHold() && pressedWhileHeld++ == 0)
+                    r.jog.KeyDown(r.panel, 0, 0, 77);
+            } else if (r.sim.feedHold() && pressedWhileHeld++ == 0) {
+                r.jog.MouseDown(r.panel, 'Z', +1);
+            }
+        };
+        if (byKey)
+            EXPECT_TRUE(r.jog.KeyDown(r.panel, 0, 0, 77));
+        else
+            r.jog.MouseDown(r.panel, 'Z', +1);
+        const double returnedAt = r.sim.now();
+        ASSERT_GE(r.sim.pausePressedAt(), 0.0);
+        ASSERT_GE(r.sim.pauseReleasedAt(), 0.0);
+        EXPECT_GE(returnedAt, r.sim.pauseReleasedAt());
+        EXPECT_FALSE(r.sim.moving());
+        EXPECT_EQ(r.sim.counters()[1], 1600);
+        EXPECT_EQ(r.sys.Machine.mzpos, 0.25f);
+        EXPECT_GT(pressedWhileHeld, 0);
+        QStringList moves;
+        for (const QString& c : r.sim.commandLog())
+            if (c.startsWith(QLatin1Char('M'), Qt::CaseInsensitive))
+                moves << c.toUpper();
+        EXPECT_EQ(moves, QStringList{QStringLiteral("M0,1600,0,0")});
+        EXPECT_FALSE(r.sim.commandLog().contains(QStringLiteral("Q")));
+    }
+}
+
 TEST(Rx720Jog, FeedJogSendsTheFeedAlongItsAxis) {
     for (const bool mm : {false, true}) {
         JogRig r;

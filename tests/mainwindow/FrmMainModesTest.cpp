@@ -373,7 +373,8 @@ TEST(frmMainModes, MoveToPointRelativeRapidAndAbsoluteFeed) {
 TEST(frmMainModes, MoveToPointWaitsForStandstillAsAfterTheJogWindowsFeed) {
     ModesBoard r;
     r.machineMode();
-    // The counter polls after the board's last "$" answer.
+    // The counter polls after the move's end ("$" answered) up to the board's word that no
+    // move is pending ("$" again).
     auto pollsAfterTheMove = [&](const char* dx) {
         r.clearLog();
         onModal<frmMove2Point>([&](frmMove2Point* w) {
@@ -384,7 +385,9 @@ TEST(frmMainModes, MoveToPointWaitsForStandstillAsAfterTheJogWindowsFeed) {
         });
         r.action("cmdMoveTool")->trigger();
         const QStringList log = r.commandLog();
-        return log.mid(log.lastIndexOf(QStringLiteral("$")) + 1).count(QStringLiteral("E"));
+        const qsizetype last = log.lastIndexOf(QStringLiteral("$"));
+        const qsizetype before = log.lastIndexOf(QStringLiteral("$"), last - 1);
+        return log.mid(before + 1, last - before - 1).count(QStringLiteral("E"));
     };
     const qsizetype beforeAnyJog = pollsAfterTheMove("0.1");
     QString jogFeed;
@@ -396,6 +399,40 @@ TEST(frmMainModes, MoveToPointWaitsForStandstillAsAfterTheJogWindowsFeed) {
     EXPECT_EQ(jogFeed, QStringLiteral("5"));
     const qsizetype afterTheJogWindow = pollsAfterTheMove("-0.1");
     EXPECT_EQ(beforeAnyJog - afterTheJogWindow, 4) << beforeAnyJog << " " << afterTheJogWindow;
+}
+
+// A point the board's pause input holds halfway is not reached: Accept returns, and the next
+// point may be given, only once the board has finished the move after the release, and the
+// position shown is the board's.
+TEST(frmMainModes, MoveToPointHeldByThePauseInputEndsWhereTheBoardFinishesIt) {
+    ModesBoard r;
+    r.machineMode();
+    const auto start = r.counters();
+    r.onBoard([&](BoardSimulator& sim) { sim.pressPauseAt(0, start[0] + 2000, 2.0); });
+    bool movingAtReturn = true;
+    std::array<int32_t, 4> atReturn{};
+    double releasedAt = -1, returnedAt = -1;
+    float xShown = 0;
+    onModal<frmMove2Point>([&](frmMove2Point* w) {
+        w->txtXdist->setText(QStringLiteral("0.5"));
+        w->cmdAccept->click();
+        r.onBoard([&](BoardSimulator& sim) {
+            movingAtReturn = sim.moving();
+            atReturn = sim.counters();
+            releasedAt = sim.pauseReleasedAt();
+            returnedAt = sim.now();
+        });
+        xShown = r.state.Machine.mxpos;
+        w->cmdCancel->click();
+    });
+    r.action("cmdMoveTool")->trigger();
+    EXPECT_GE(releasedAt, 0.0) << "the pause input was never pressed and released";
+    EXPECT_GE(returnedAt, releasedAt);
+    EXPECT_FALSE(movingAtReturn);
+    EXPECT_EQ(atReturn[0], start[0] + 4000);
+    EXPECT_FLOAT_EQ(xShown * 8000.0f, float(atReturn[0]));
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    EXPECT_FALSE(actions(r.commandLog()).contains(QStringLiteral("Q")));
 }
 
 // The run's modal windows, recorded: only the pause box is asked for here.
