@@ -157,7 +157,7 @@ TEST(Rx720Jog, FreeFormMouseJogRunsUntilTheButtonIsLetGo) {
         };
         r.jog.MouseDown(r.panel, 'X', +1);
         const QStringList sent = r.commandsBut(QStringLiteral("E"));
-        EXPECT_EQ(sent, (QStringList{"V4000", "M8000000,0,0,0", "Q"}));
+        EXPECT_EQ(sent, (QStringList{"V4000", "M8000000,0,0,0", "Q", "$"}));
         const int32_t x = r.sim.counters()[0];
         EXPECT_GT(x, 800);
         EXPECT_LT(x, 1600);
@@ -233,7 +233,7 @@ TEST(Rx720Jog, FreeFormKeyJogRunsUntilTheRealReleaseOrFocusLoss) {
             EXPECT_TRUE(r.jog.KeyDown(r.panel, kKeypad2, 0, kScanXPlus, false, stamp + 2000));
         }
         // At Rapid the speed sent at opening stays; one jog however long the key is held.
-        EXPECT_EQ(r.commandsBut(QStringLiteral("E")), (QStringList{"M8000000,0,0,0", "Q"}));
+        EXPECT_EQ(r.commandsBut(QStringLiteral("E")), (QStringList{"M8000000,0,0,0", "Q", "$"}));
         const int32_t x = r.sim.counters()[0];
         EXPECT_FALSE(r.sim.moving());
         switch (end) {
@@ -268,7 +268,7 @@ TEST(Rx720Jog, ARepeatsReleaseAndPressDeliveredApartStartNoJog) {
             r.jog.KeyUp(kScanXPlus, 1700);
     };
     EXPECT_TRUE(r.jog.KeyDown(r.panel, kKeypad2, 0, kScanXPlus, false, 1000));
-    EXPECT_EQ(r.commandsBut(QStringLiteral("E")), (QStringList{"M8000000,0,0,0", "Q"}));
+    EXPECT_EQ(r.commandsBut(QStringLiteral("E")), (QStringList{"M8000000,0,0,0", "Q", "$"}));
     // A jog these started would run until the focus went.
     r.pump.onYield = [&] { r.jog.FocusLost(); };
     r.sim.clearLog();
@@ -283,7 +283,7 @@ TEST(Rx720Jog, ARepeatsReleaseAndPressDeliveredApartStartNoJog) {
     r.jog.KeyUp(kScanXPlus, 1800);
     r.pump.onYield = [&] { r.jog.KeyUp(kScanXPlus, 2100); };
     EXPECT_TRUE(r.jog.KeyDown(r.panel, kKeypad2, 0, kScanXPlus, false, 2000));
-    EXPECT_EQ(r.commandsBut(QStringLiteral("E")), (QStringList{"M8000000,0,0,0", "Q"}));
+    EXPECT_EQ(r.commandsBut(QStringLiteral("E")), (QStringList{"M8000000,0,0,0", "Q", "$"}));
 }
 
 TEST(Rx720Jog, KeysThatAreNoJogKeys) {
@@ -424,7 +424,7 @@ TEST(Rx720Jog, FeedJogSendsTheFeedAlongItsAxis) {
         r.jog.MouseDown(r.panel, 'X', +1);
         r.jog.MouseDown(r.panel, 'Z', +1);
         EXPECT_EQ(r.commandsBut(QStringLiteral("E")),
-                  (QStringList{"V800", "M800,0,0,0", "V640", "M0,640,0,0"}));
+                  (QStringList{"V800", "M800,0,0,0", "$", "V640", "M0,640,0,0", "$"}));
         EXPECT_FLOAT_EQ(r.jog.memory().JogFeedRate, mm ? 152.4f : 6.0f);
     }
     // The rate leaves the carried fraction of a step alone and does not overflow on a fine axis.
