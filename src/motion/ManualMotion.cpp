@@ -6,11 +6,22 @@
 #include "motion/MoveSeams.h"
 #include "motion/MoveTexts.h"
 #include "platform/Clock.h"
+#include "platform/EventPump.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
 
 namespace {
 constexpr double kStartWait = 3.0;
+
+// Whether the board still has a move pending ("$1": running, or held by the board). Only its
+// word counts: no answer, or one of another kind, says nothing of a held move.
+bool BoardHasMovePending(const CounterPolling& p) {
+    p.commands.DriverSend(QStringLiteral("$"), false);
+    p.commands.DriverGet(QString(), QStringLiteral("$"), false, false);
+    const QString& reply = p.link.CommandResponse;
+    return p.link.RX720InUse != 0 && p.commands.answered() && reply.startsWith(QLatin1Char('$')) &&
+           reply != QLatin1String("$0");
+}
 } // namespace
 
 void Rx720JogCount(const CounterPolling& p, std::array<int32_t, 5>& lastCounters, float jogFeedRate,
@@ -18,8 +29,11 @@ void Rx720JogCount(const CounterPolling& p, std::array<int32_t, 5>& lastCounters
     const int still = jogFeedRate <= 0.5f ? 6 : jogFeedRate <= 1.0f ? 4 : 2;
     const double t0 = p.clock.seconds();
     bool moved = false;
+    bool held = false;
     int unchanged = 0;
     for (;;) {
+        if (held)
+            p.events.yield();
         p.clock.sleepMs(10);
         bool changed = false;
         p.commands.DriverSend(QStringLiteral("e"), false);
@@ -31,6 +45,8 @@ void Rx720JogCount(const CounterPolling& p, std::array<int32_t, 5>& lastCounters
                 unchanged = 0;
             }
         }
+        if (changed)
+            held = false;
         for (size_t i = 0; i <= 3; ++i)
             lastCounters[i] = p.link.StatusArray[i];
         p.counters.UpdatePositionCounters();
@@ -44,8 +60,14 @@ void Rx720JogCount(const CounterPolling& p, std::array<int32_t, 5>& lastCounters
         const bool waitingToStart = !late && !moved && waitToStart;
         const bool waitingToEnd = waitToEnd && (changed || unchanged <= still);
         // A closed link (a board lost, say) has nothing more to show.
-        if ((!waitingToStart && !waitingToEnd) || p.link.RX720InUse == 0)
+        if (p.link.RX720InUse == 0)
             return;
+        if (!waitingToStart && !waitingToEnd) {
+            held = waitToEnd && BoardHasMovePending(p);
+            if (!held)
+                return;
+            unchanged = 0;
+        }
     }
 }
 

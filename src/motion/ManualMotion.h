@@ -8,6 +8,7 @@ struct MachineSettings;
 struct MachineState;
 class Clock;
 class CommandLayer;
+class EventPump;
 class LinkStartup;
 class PositionDisplay;
 
@@ -19,14 +20,18 @@ struct CounterPolling {
     LinkStartup& replies; // reads the pending reply (ProcessRX_Buf)
     PositionDisplay& counters;
     Clock& clock;
+    EventPump& events; // let through while the board holds the move
 };
 
 // Polls the RX720's counters ("e") until a jog or manual move has ended, showing the position on
 // the main window's counters as it goes. With both flags false it polls once. With `waitToEnd` it
 // returns after a run of polls without a change (7, 5 or 3 for a jog feed up to 0.5, up to 1 or
 // above, per minute); with `waitToStart` those polls count only from the first change, or after
-// 3 s. `lastCounters` holds the status values 0 to 3 of the previous poll and is kept by the
-// caller between calls.
+// 3 s. Standing counters prove no end: a move the board holds (its pause input, a feed hold)
+// stands too, so the count then asks the board ("$") and, while it still has a move pending,
+// goes on polling with the window's events let through (its Stop or Cancel still acts).
+// `lastCounters` holds the status values 0 to 3 of the previous poll and is kept by the caller
+// between calls.
 void Rx720JogCount(const CounterPolling& p, std::array<int32_t, 5>& lastCounters, float jogFeedRate,
                    bool waitToEnd, bool waitToStart);
 

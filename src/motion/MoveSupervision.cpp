@@ -154,6 +154,7 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
     constexpr int32_t tolerance = 0;
     int32_t previousXError = 1000, previousZError = 1000;
     int32_t noChange = 0, unchangedReplies = 0, foreignReplies = 0;
+    bool heldByBoard = false; // the board's last "$" answer: a move still pending
     QString previous;
     if (run.MoveMode == 0) {
         readCounters(stallLimit + 1);
@@ -204,9 +205,9 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
         bool xClose = xError <= tolerance;
         bool zClose = zError <= tolerance;
         if (xError == previousXError && zError == previousZError) {
-            if (noChange > stallLimit)
+            if (noChange > stallLimit && !heldByBoard)
                 xClose = zClose = true;
-            else
+            else if (noChange <= stallLimit)
                 ++noChange;
         } else {
             noChange = 0;
@@ -223,6 +224,10 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
                 Pause(s_.clock, s_.pump, 0.15f, true);
                 motionAnswered = board.GetQuiet(QStringLiteral("$"));
             }
+            // A move the board still has is held, not stalled: the stall rule leaves it to
+            // the board to end.
+            if (motionAnswered)
+                heldByBoard = link.CommandResponse != QLatin1String("$0");
             if (motionAnswered && link.CommandResponse == QLatin1String("$0")) {
                 xClose = zClose = true;
                 if (set.TrackExternalControls && board.QueryControllerFlagQuiet(4) == 1) {
@@ -235,7 +240,7 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
             }
         }
 
-        if ((xClose && zClose && !waitTillToolStops) || noChange > stallLimit) {
+        if ((xClose && zClose && !waitTillToolStops) || (noChange > stallLimit && !heldByBoard)) {
             endOfMove(waitTillToolStops, stallLimit + 1);
             return;
         }

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr float kFreeFormLength = 1000.0f;
@@ -296,11 +297,16 @@ bool Rx720Jog::SendJogString(const JogPanel& panel, const QString& jogText) {
 // many unchanged polls plus one; with vWaitToStart those count only once the counters have
 // changed, or once 3 s have passed without a start. With neither it polls once.
 void Rx720Jog::RX720Jog_Count(bool cWait, bool vWaitToStart) {
-    Rx720JogCount({r_.link, r_.machine, s_.commands, s_.replies, s_.counters, s_.clock},
+    const bool outer = !std::exchange(following_, true);
+    Rx720JogCount({r_.link, r_.machine, s_.commands, s_.replies, s_.counters, s_.clock, s_.events},
                   lastCounters_, memory_.JogFeedRate, cWait, vWaitToStart);
+    if (outer)
+        following_ = false;
 }
 
 void Rx720Jog::MouseDown(JogPanel& panel, char axis, int direction) {
+    if (following_)
+        return;
     const int choice = panel.distanceChoice();
     if (choice != 0) {
         const QString text = panel.distanceText(choice);
@@ -406,7 +412,7 @@ bool Rx720Jog::KeyDown(JogPanel& panel, int keyCode, int shift, int16_t scanCode
         panel.selectDistance(keyCode - kKey1 + 1);
         windowKey = true;
     }
-    if (keyJogActive_ == 1)
+    if (keyJogActive_ == 1 || following_)
         return windowKey;
     // A held jog key's repeats never start a jog: not after a jog the focus, the link or a
     // limit sensor ended while the key stayed down, nor when the system delivers them late.

@@ -185,6 +185,9 @@ private:
     JogMemory memory_;
     std::array<int32_t, 5> lastCounters_{};
     int16_t keyJogActive_ = 0;
+    // A jog's end is being waited for; a move the board holds lets the window's events through
+    // meanwhile, and no other jog may start inside it.
+    bool following_ = false;
     bool loading_ = false;
     bool offsetsChanged_ = false;
     std::array<float, 100> xOffsetAtOpen_{}, zOffsetAtOpen_{};

@@ -217,7 +217,7 @@ void moveToPoint(SweepRig& r, const QString& x, const QString& z) {
              r.engine.machineMoves()->SendMoveVelocity(feed, dx, dz);
          },
          e.screen(),
-         {r.link, r.sys.Machine, e.commands(), e.linkStartup(), e.status(), r.clock},
+         {r.link, r.sys.Machine, e.commands(), e.linkStartup(), e.status(), r.clock, r.pump},
          nullptr});
     r.sys.Run.SpecialOperation = 1;
     move.activate();

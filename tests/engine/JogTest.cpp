@@ -157,7 +157,7 @@ TEST(Rx720Jog, FreeFormMouseJogRunsUntilTheButtonIsLetGo) {
         };
         r.jog.MouseDown(r.panel, 'X', +1);
         const QStringList sent = r.commandsBut(QStringLiteral("E"));
-        EXPECT_EQ(sent, (QStringList{"V4000", "M8000000,0,0,0", "Q"}));
+        EXPECT_EQ(sent, (QStringList{"V4000", "M8000000,0,0,0", "Q", "$"}));
         const int32_t x = r.sim.counters()[0];
         EXPECT_GT(x, 800);
         EXPECT_LT(x, 1600);
@@ -233,7 +233,7 @@ TEST(Rx720Jog, FreeFormKeyJogRunsUntilTheRealReleaseOrFocusLoss) {
             EXPECT_TRUE(r.jog.KeyDown(r.panel, kKeypad2, 0, kScanXPlus, false, stamp + 2000));
         }
         // At Rapid the speed sent at opening stays; one jog however long the key is held.
-        EXPECT_EQ(r.commandsBut(QStringLiteral("E")), (QStringList{"M8000000,0,0,0", "Q"}));
+        EXPECT_EQ(r.commandsBut(QStringLiteral("E")), (QStringList{"M8000000,0,0,0", "Q", "$"}));
         const int32_t x = r.sim.counters()[0];
         EXPECT_FALSE(r.sim.moving());
         switch (end) {
@@ -268,7 +268,7 @@ TEST(Rx720Jog, ARepeatsReleaseAndPressDeliveredApartStartNoJog) {
             r.jog.KeyUp(kScanXPlus, 1700);
     };
     EXPECT_TRUE(r.jog.KeyDown(r.panel, kKeypad2, 0, kScanXPlus, false, 1000));
-    EXPECT_EQ(r.commandsBut(QStringLiteral("E")), (QStringList{"M8000000,0,0,0", "Q"}));
+    EXPECT_EQ(r.commandsBut(QStringLiteral("E")), (QStringList{"M8000000,0,0,0", "Q", "$"}));
     // A jog these started would run until the focus went.
     r.pump.onYield = [&] { r.jog.FocusLost(); };
     r.sim.clearLog();
@@ -283,7 +283,7 @@ TEST(Rx720Jog, ARepeatsReleaseAndPressDeliveredApartStartNoJog) {
     r.jog.KeyUp(kScanXPlus, 1800);
     r.pump.onYield = [&] { r.jog.KeyUp(kScanXPlus, 2100); };
     EXPECT_TRUE(r.jog.KeyDown(r.panel, kKeypad2, 0, kScanXPlus, false, 2000));
-    EXPECT_EQ(r.commandsBut(QStringLiteral("E")), (QStringList{"M8000000,0,0,0", "Q"}));
+    EXPECT_EQ(r.commandsBut(QStringLiteral("E")), (QStringList{"M8000000,0,0,0", "Q", "$"}));
 }
 
 TEST(Rx720Jog, KeysThatAreNoJogKeys) {
@@ -370,6 +370,47 @@ TEST(Rx720Jog, MeasuredJogsMoveTheirDistance) {
     }
 }
 
+// A measured jog the board's pause input holds halfway is not over: the window waits until the
+// board has finished it after the release, and only then shows the position, the board's own.
+// Meanwhile nothing but queries goes out, and another jog pressed then starts nothing.
+TEST(Rx720Jog, MeasuredJogHeldByThePauseInputEndsWhereTheBoardFinishesIt) {
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "key" : "mouse");
+        JogRig r;
+        r.panel.choice = 2;
+        r.panel.distances[2] = QStringLiteral("0.25");
+        r.sim.pressPauseAt(1, 800, 2.0);
+        int pressedWhileHeld = 0;
+        r.pump.onYield = [&] {
+            if (byKey) {
+                r.jog.KeyUp(77);
+                if (r.sim.feedHold() && pressedWhileHeld++ == 0)
+                    r.jog.KeyDown(r.panel, 0, 0, 77);
+            } else if (r.sim.feedHold() && pressedWhileHeld++ == 0) {
+                r.jog.MouseDown(r.panel, 'Z', +1);
+            }
+        };
+        if (byKey)
+            EXPECT_TRUE(r.jog.KeyDown(r.panel, 0, 0, 77));
+        else
+            r.jog.MouseDown(r.panel, 'Z', +1);
+        const double returnedAt = r.sim.now();
+        ASSERT_GE(r.sim.pausePressedAt(), 0.0);
+        ASSERT_GE(r.sim.pauseReleasedAt(), 0.0);
+        EXPECT_GE(returnedAt, r.sim.pauseReleasedAt());
+        EXPECT_FALSE(r.sim.moving());
+        EXPECT_EQ(r.sim.counters()[1], 1600);
+        EXPECT_EQ(r.sys.Machine.mzpos, 0.25f);
+        EXPECT_GT(pressedWhileHeld, 0);
+        QStringList moves;
+        for (const QString& c : r.sim.commandLog())
+            if (c.startsWith(QLatin1Char('M'), Qt::CaseInsensitive))
+                moves << c.toUpper();
+        EXPECT_EQ(moves, QStringList{QStringLiteral("M0,1600,0,0")});
+        EXPECT_FALSE(r.sim.commandLog().contains(QStringLiteral("Q")));
+    }
+}
+
 TEST(Rx720Jog, FeedJogSendsTheFeedAlongItsAxis) {
     for (const bool mm : {false, true}) {
         JogRig r;
@@ -383,7 +424,7 @@ TEST(Rx720Jog, FeedJogSendsTheFeedAlongItsAxis) {
         r.jog.MouseDown(r.panel, 'X', +1);
         r.jog.MouseDown(r.panel, 'Z', +1);
         EXPECT_EQ(r.commandsBut(QStringLiteral("E")),
-                  (QStringList{"V800", "M800,0,0,0", "V640", "M0,640,0,0"}));
+                  (QStringList{"V800", "M800,0,0,0", "$", "V640", "M0,640,0,0", "$"}));
         EXPECT_FLOAT_EQ(r.jog.memory().JogFeedRate, mm ? 152.4f : 6.0f);
     }
     // The rate leaves the carried fraction of a step alone and does not overflow on a fine axis.

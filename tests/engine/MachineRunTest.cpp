@@ -154,32 +154,57 @@ TEST(MachineRun, M95WaitsForTheExternalSignalOfTheStatusWord) {
     }
 }
 
-// A board that stops moving short of the target while still saying it moves: the move ends
-// after the stall limit of unchanged polls, and the run goes on.
-TEST(MachineRun, StallIsDetectedAfterElevenUnchangedPolls) {
+// A move the board holds (its counters stand, "$" says a move is pending) with no pause input
+// reported is not ended by the stall rule, however long past the stall limit: the run goes on
+// only once the board has finished it after the release, and meanwhile only queries go out.
+TEST(MachineRun, AHeldMoveOutlastsTheStallLimitAndTheRunWaitsForTheBoard) {
     MachineRig r;
-    int polls = 0;
-    bool stalled = false;
+    int heldPolls = 0;
+    bool held = false;
+    double heldAt = -1, releasedAt = -1;
+    qsizetype logAtHold = 0;
     r.pump.onYield = [&] {
-        if (!stalled && r.sim.counters()[1] <= -1000) {
+        if (!held && r.sim.counters()[1] <= -1000) {
             r.sim.holdFeed(true);
             r.sim.setFlag(50, 0); // held, but no pause input reported
-            stalled = true;
-            r.sim.clearLog();
+            held = true;
+            heldAt = r.sim.now();
+            logAtHold = r.sim.commandLog().size();
+        } else if (held && r.sim.feedHold()) {
+            heldPolls = int(r.sim.commandLog().mid(logAtHold).count(QStringLiteral("E")));
+            // Released well past the stall limit of eleven unchanged polls.
+            if (heldPolls > 40) {
+                r.sim.holdFeed(false);
+                releasedAt = r.sim.now();
+            }
         }
     };
-    r.autoRun({QStringLiteral("G00 Z-0.25"), QStringLiteral("M02")});
-    ASSERT_TRUE(stalled);
-    for (const QString& c : r.sim.commandLog()) {
-        if (c.startsWith(QLatin1Char('S')))
-            break;
-        if (c == QLatin1String("E"))
-            ++polls;
+    r.sim.clearLog();
+    r.autoRun({QStringLiteral("G00 Z-0.25"), QStringLiteral("G00 X0.5"), QStringLiteral("M02")});
+    ASSERT_TRUE(held);
+    EXPECT_GT(heldPolls, 40);
+    EXPECT_EQ(r.sim.counters()[1], -1600);
+    EXPECT_EQ(r.sim.counters()[0], 4000);
+    // The second line's move went out only after the first had reached its end.
+    const auto& timed = r.sim.timedLog();
+    QStringList moves, whileHeld;
+    double secondMoveAt = -1;
+    for (const auto& t : timed) {
+        if (t.command.startsWith(QLatin1Char('M'))) {
+            moves << t.command;
+            if (moves.size() == 2)
+                secondMoveAt = t.at;
+        }
+        if (t.at >= heldAt && t.at <= releasedAt &&
+            !QStringLiteral("E$>/").contains(t.command.left(1)))
+            whileHeld << t.command;
     }
-    EXPECT_GT(r.sim.counters()[1], -1600);
-    // Up to eleven unchanged polls after the stall, then the end's counter read.
-    EXPECT_GE(polls, 12);
-    EXPECT_LE(polls, 15);
+    ASSERT_EQ(moves.size(), 2) << moves.join('|').toStdString();
+    EXPECT_EQ(moves[0], QStringLiteral("M0,-1600,0,0"));
+    EXPECT_EQ(moves[1], QStringLiteral("M4000,0,0,0"));
+    ASSERT_GE(releasedAt, 0.0);
+    EXPECT_GT(secondMoveAt, releasedAt);
+    EXPECT_TRUE(whileHeld.isEmpty()) << whileHeld.join('|').toStdString();
     EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
 }
 

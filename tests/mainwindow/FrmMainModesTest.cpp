@@ -373,7 +373,8 @@ TEST(frmMainModes, MoveToPointRelativeRapidAndAbsoluteFeed) {
 TEST(frmMainModes, MoveToPointWaitsForStandstillAsAfterTheJogWindowsFeed) {
     ModesBoard r;
     r.machineMode();
-    // The counter polls after the board's last "$" answer.
+    // The counter polls after the move's end ("$" answered) up to the board's word that no
+    // move is pending ("$" again).
     auto pollsAfterTheMove = [&](const char* dx) {
         r.clearLog();
         onModal<frmMove2Point>([&](frmMove2Point* w) {
@@ -384,7 +385,9 @@ TEST(frmMainModes, MoveToPointWaitsForStandstillAsAfterTheJogWindowsFeed) {
         });
         r.action("cmdMoveTool")->trigger();
         const QStringList log = r.commandLog();
-        return log.mid(log.lastIndexOf(QStringLiteral("$")) + 1).count(QStringLiteral("E"));
+        const qsizetype last = log.lastIndexOf(QStringLiteral("$"));
+        const qsizetype before = log.lastIndexOf(QStringLiteral("$"), last - 1);
+        return log.mid(before + 1, last - before - 1).count(QStringLiteral("E"));
     };
     const qsizetype beforeAnyJog = pollsAfterTheMove("0.1");
     QString jogFeed;
@@ -396,6 +399,57 @@ TEST(frmMainModes, MoveToPointWaitsForStandstillAsAfterTheJogWindowsFeed) {
     EXPECT_EQ(jogFeed, QStringLiteral("5"));
     const qsizetype afterTheJogWindow = pollsAfterTheMove("-0.1");
     EXPECT_EQ(beforeAnyJog - afterTheJogWindow, 4) << beforeAnyJog << " " << afterTheJogWindow;
+}
+
+// A point the board holds halfway (held, with no pause input reported) is not reached: Accept
+// returns, and the next point may be given, only once the board has finished the move after
+// the release, and the position shown is the board's.
+TEST(frmMainModes, MoveToPointHeldByTheBoardEndsWhereTheBoardFinishesIt) {
+    ModesBoard r;
+    r.machineMode();
+    const auto start = r.counters();
+    bool movingAtReturn = true;
+    std::array<int32_t, 4> atReturn{};
+    double heldAt = -1, releasedAt = -1, returnedAt = -1;
+    float xShown = 0;
+    onModal<frmMove2Point>([&](frmMove2Point* w) {
+        w->txtXdist->setText(QStringLiteral("0.5"));
+        // The hold once the board has moved 2000 steps; the release 45 s of its time later, past
+        // the count's wait for a start.
+        auto* board = new QTimer(w);
+        QObject::connect(board, &QTimer::timeout, w, [&] {
+            r.onBoard([&](BoardSimulator& sim) {
+                if (heldAt < 0 && sim.counters()[0] >= start[0] + 2000) {
+                    sim.holdFeed(true);
+                    sim.setFlag(50, 0);
+                    heldAt = sim.now();
+                } else if (heldAt >= 0 && releasedAt < 0 && sim.now() >= heldAt + 45.0) {
+                    sim.holdFeed(false);
+                    releasedAt = sim.now();
+                }
+            });
+        });
+        board->start(0);
+        w->cmdAccept->click();
+        r.onBoard([&](BoardSimulator& sim) {
+            movingAtReturn = sim.moving();
+            atReturn = sim.counters();
+            returnedAt = sim.now();
+            if (releasedAt < 0)
+                sim.holdFeed(false);
+        });
+        board->stop();
+        xShown = r.state.Machine.mxpos;
+        w->cmdCancel->click();
+    });
+    r.action("cmdMoveTool")->trigger();
+    ASSERT_GE(heldAt, 0.0) << "the board was never held";
+    EXPECT_GE(releasedAt, 0.0) << "Accept returned while the board held the move";
+    EXPECT_GE(returnedAt, releasedAt);
+    EXPECT_FALSE(movingAtReturn);
+    EXPECT_EQ(atReturn[0], start[0] + 4000);
+    EXPECT_FLOAT_EQ(xShown * 8000.0f, float(atReturn[0]));
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
 }
 
 // The run's modal windows, recorded: only the pause box is asked for here.

@@ -12,10 +12,18 @@
 
 namespace {
 
+// The commands sent; a "$" read takes the board's next motion answer ("$0" once they run out).
 struct SentCommands final : CommandLayer {
+    explicit SentCommands(ControllerLink& link) : link(link) {}
     void DriverSend(const QString& cmd, bool) override { sent << cmd; }
-    void DriverGet(const QString&, const QString&, bool, bool) override {}
+    void DriverGet(const QString&, const QString& expected, bool, bool) override {
+        if (expected != QLatin1String("$"))
+            return;
+        link.CommandResponse = motion.isEmpty() ? QStringLiteral("$0") : motion.takeFirst();
+    }
+    ControllerLink& link;
     QStringList sent;
+    QStringList motion;
 };
 
 // The board's counter replies, one X count per poll; the last one repeats.
@@ -58,16 +66,19 @@ TEST(Rx720JogCount, PollsUntilTheCountersStandStill) {
         ControllerLink link;
         link.RX720InUse = 1;
         MachineState machine;
-        SentCommands commands;
+        SentCommands commands(link);
         ScriptedCounters replies(link);
         replies.xCounts = c.xCounts;
         CountingCounters counters;
         FakeClock clock;
+        CountingEventPump pump;
         std::array<int32_t, 5> last{};
-        Rx720JogCount({link, machine, commands, replies, counters, clock}, last, c.feed,
+        Rx720JogCount({link, machine, commands, replies, counters, clock, pump}, last, c.feed,
                       c.waitToEnd, c.waitToStart);
         EXPECT_EQ(replies.polls, c.polls);
-        EXPECT_EQ(commands.sent.size(), qsizetype(c.polls));
+        // The counter polls, and the board asked once whether its move is over.
+        EXPECT_EQ(commands.sent.count(QStringLiteral("e")), qsizetype(c.polls));
+        EXPECT_EQ(commands.sent.count(QStringLiteral("$")), c.waitToEnd ? 1 : 0);
         EXPECT_EQ(counters.updates, int(c.polls));
         EXPECT_EQ(last[1], c.xCounts[std::min(c.polls, c.xCounts.size()) - 1]);
     }
@@ -79,28 +90,58 @@ TEST(Rx720JogCount, GivesUpWaitingForTheStartAfterThreeSeconds) {
     ControllerLink link;
     link.RX720InUse = 1;
     MachineState machine;
-    SentCommands commands;
+    SentCommands commands(link);
     ScriptedCounters replies(link);
     CountingCounters counters;
     FakeClock clock;
+    CountingEventPump pump;
     std::array<int32_t, 5> last{};
     const double t0 = clock.seconds();
-    Rx720JogCount({link, machine, commands, replies, counters, clock}, last, 30, true, true);
+    Rx720JogCount({link, machine, commands, replies, counters, clock, pump}, last, 30, true, true);
     EXPECT_GT(clock.seconds() - t0, 3.0);
     EXPECT_LT(clock.seconds() - t0, 3.1);
+}
+
+// Counters standing still while the board still has the move (held by its pause input) end
+// nothing: the count goes on, the window's events let through, until the board says the move
+// is over, and the position shown is where the board then stands.
+TEST(Rx720JogCount, AMoveTheBoardHoldsIsWaitedFor) {
+    ControllerLink link;
+    link.RX720InUse = 1;
+    MachineState machine;
+    SentCommands commands(link);
+    commands.motion = {QStringLiteral("$1"), QStringLiteral("$1"), QStringLiteral("$1")};
+    ScriptedCounters replies(link);
+    // Held at 400 for twelve polls, then on to the end at 800.
+    replies.xCounts = {200, 400};
+    replies.xCounts.insert(replies.xCounts.end(), 11, 400);
+    replies.xCounts.insert(replies.xCounts.end(), {600, 800});
+    CountingCounters counters;
+    FakeClock clock;
+    CountingEventPump pump;
+    std::array<int32_t, 5> last{};
+    Rx720JogCount({link, machine, commands, replies, counters, clock, pump}, last, 30, true, true);
+    EXPECT_EQ(last[1], 800);
+    EXPECT_EQ(link.StatusArray[1], 800);
+    // Three times held, then over once the counters stand at the end.
+    EXPECT_EQ(commands.sent.count(QStringLiteral("$")), 4);
+    EXPECT_GT(pump.yields, 0);
+    EXPECT_TRUE(commands.motion.isEmpty());
 }
 
 // A link that closes (a board lost, say) ends the count at once, with the position shown.
 TEST(Rx720JogCount, AClosedLinkEndsTheCount) {
     ControllerLink link;
     MachineState machine;
-    SentCommands commands;
+    SentCommands commands(link);
     ScriptedCounters replies(link);
     CountingCounters counters;
     FakeClock clock;
+    CountingEventPump pump;
     std::array<int32_t, 5> last{};
     const double t0 = clock.seconds();
-    Rx720JogCount({link, machine, commands, replies, counters, clock}, last, 0.5f, true, true);
+    Rx720JogCount({link, machine, commands, replies, counters, clock, pump}, last, 0.5f, true,
+                  true);
     EXPECT_EQ(replies.polls, 1u);
     EXPECT_EQ(counters.updates, 1);
     EXPECT_LT(clock.seconds() - t0, 1.0);
