@@ -17,7 +17,7 @@ constexpr double kStartWait = 3.0;
 // word counts: no answer, or one of another kind, says nothing of a held move.
 bool BoardHasMovePending(const CounterPolling& p) {
     p.commands.DriverSend(QStringLiteral("$"), false);
-    p.commands.DriverGet(QString(), QStringLiteral("$"), false, false);
+    p.commands.DriverGet(QString(), QStringLiteral("$"), false, true);
     const QString& reply = p.link.CommandResponse;
     return p.link.RX720InUse != 0 && p.commands.answered() && reply.startsWith(QLatin1Char('$')) &&
            reply != QLatin1String("$0");

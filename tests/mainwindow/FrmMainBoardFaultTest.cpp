@@ -778,7 +778,10 @@ TEST_P(frmMainHeldJogKey, OneJogPerPress) {
     EXPECT_GE(repeats, 3);
     EXPECT_EQ(atEnd.count(QStringLiteral("M8000000,0,0,0")), 1) << squeezed(atEnd).toStdString();
     EXPECT_EQ(atEnd.filter(QRegularExpression(QStringLiteral("^M"))).size(), 1);
-    EXPECT_EQ(atEnd.last(), QStringLiteral("E")) << "the jog ends with its polls";
+    // The jog ends with its polls and the board's word that no move is pending.
+    ASSERT_GE(atEnd.size(), 2);
+    EXPECT_EQ(atEnd.last(), QStringLiteral("$")) << squeezed(atEnd).toStdString();
+    EXPECT_EQ(atEnd.at(atEnd.size() - 2), QStringLiteral("E")) << squeezed(atEnd).toStdString();
     EXPECT_TRUE(atEnd.contains(QStringLiteral("Q")));
     QStringList after = atEnd.mid(atEnd.indexOf(QStringLiteral("M8000000,0,0,0")));
     if (c.sensor) {
