@@ -690,8 +690,8 @@ TEST(Homing, RepositionReportsTheDriftLoadsTheHomePositionAndReturnsToStart) {
 }
 
 // On a link that is closed (the operator closed it in the link's box, say) no homing move goes
-// out: the homing ends as a stopped one, with no drift report and the position as it was,
-// rather than taking the counters for the sensors' positions.
+// out: the operator is told the controller is off line, with no drift report and the position
+// as it was, rather than taking the counters for the sensors' positions.
 TEST(Homing, NoMoveSentReportsNoDriftAndKeepsThePosition) {
     struct Case {
         const char* what;
@@ -710,7 +710,10 @@ TEST(Homing, NoMoveSentReportsNoDriftAndKeepsThePosition) {
         (r.homing().*c.sequence)();
         EXPECT_TRUE(r.sim.commandLog().isEmpty())
             << c.what << ": " << r.sim.commandLog().join(' ').toStdString();
-        EXPECT_TRUE(r.prompts.boxes.empty())
+        // The one off-line box, and nothing of the homing itself.
+        ASSERT_EQ(r.prompts.boxes.size(), 1u) << c.what;
+        EXPECT_TRUE(
+            r.prompts.boxes[0].text.startsWith(QStringLiteral("The controller is off line")))
             << c.what << ": " << r.prompts.boxes[0].text.toStdString();
         EXPECT_FLOAT_EQ(r.sys.Machine.mxpos, x) << c.what;
         EXPECT_FLOAT_EQ(r.sys.Machine.mzpos, z) << c.what;

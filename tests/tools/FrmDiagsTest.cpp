@@ -267,6 +267,7 @@ TEST(FrmMainDiagnostics, OpensInMachineModeOrAfterTheQuestion) {
     rig.w.setDiagnosticsWindow(window);
     rig.state.Machine.ControllerOnline = 4;
     rig.state.Machine.MachineMode = 1;
+    rig.state.Link.RX720InUse = 1; // the board's link is open
     rig.action("mnuCtrlDiag")->trigger();
     EXPECT_EQ(window.operations, QList<int32_t>{5});
     EXPECT_EQ(rig.state.Run.SpecialOperation, 0);
