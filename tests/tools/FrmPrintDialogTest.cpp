@@ -150,7 +150,8 @@ TEST_F(FrmPrintDialogTest, CodeAndGraphicPrintsThePictureAboveTheListing) {
     flushDeletes();
     EXPECT_EQ(dialog.shown, 1);
     const QStringList pages = pdfPages(pdf());
-    ASSERT_EQ(pages.size(), 1);
+    ASSERT_EQ(pages.size(), 1)
+        << pages.join(QStringLiteral("\n---- next page ----\n")).toStdString();
     EXPECT_TRUE(pages[0].contains(QStringLiteral("CNC PROGRAM: PART.CNC")));
     EXPECT_TRUE(pages[0].contains(QString(60, QLatin1Char('*'))));
     // The separator whole, not cut at the paper's edge.
