@@ -300,25 +300,22 @@ bool ToolChanger::givenUp() const {
 }
 
 void ToolChanger::tellTurretBetweenStations() {
-    const int16_t tool = r_.machine.CurrentTool;
-    s_.prompts.messageBox(
-        QStringLiteral("The tool change did not finish: the Tool Turret may stand between "
-                       "stations.") +
-            kCrLf + kCrLf + QStringLiteral("The current tool is still ") +
-            QStringLiteral("Tool #") + strInt(tool) + QStringLiteral(" (") + properName(tool) +
-            QStringLiteral("). Check the turret before continuing."),
-        MsgButtons::OkOnly, MsgIcon::Exclamation, kSystemMessage);
+    tellChangeDidNotFinish(QStringLiteral("the Tool Turret may stand between stations."),
+                           QStringLiteral("Check the turret before continuing."));
 }
 
 void ToolChanger::tellLoadNotTaken() {
+    tellChangeDidNotFinish(QStringLiteral("the controller did not take the new tool's position."),
+                           QStringLiteral("Check the tool and the turret before continuing."));
+}
+
+void ToolChanger::tellChangeDidNotFinish(const QString& cause, const QString& check) {
     const int16_t tool = r_.machine.CurrentTool;
-    s_.prompts.messageBox(
-        QStringLiteral("The tool change did not finish: the controller did not take the new "
-                       "tool's position.") +
-            kCrLf + kCrLf + QStringLiteral("The current tool is still ") +
-            QStringLiteral("Tool #") + strInt(tool) + QStringLiteral(" (") + properName(tool) +
-            QStringLiteral("). Check the tool and the turret before continuing."),
-        MsgButtons::OkOnly, MsgIcon::Exclamation, kSystemMessage);
+    s_.prompts.messageBox(QStringLiteral("The tool change did not finish: ") + cause + kCrLf +
+                              kCrLf + QStringLiteral("The current tool is still Tool #") +
+                              strInt(tool) + QStringLiteral(" (") + properName(tool) +
+                              QStringLiteral("). ") + check,
+                          MsgButtons::OkOnly, MsgIcon::Exclamation, kSystemMessage);
 }
 
 bool ToolChanger::stepperTurret(int16_t station, bool& sent) {

@@ -101,6 +101,8 @@ private:
     void tellTurretBetweenStations();
     // A change whose counter load the board did not take.
     void tellLoadNotTaken();
+    // The one wording of a change that did not finish: why, and what to check.
+    void tellChangeDidNotFinish(const QString& cause, const QString& check);
     void finish();
     void power(int16_t level);
     QString properName(int16_t tool) const;
