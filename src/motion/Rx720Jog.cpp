@@ -20,6 +20,7 @@
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
 #include "settings/NumberEntry.h"
+#include "settings/OperationGuard.h"
 #include "settings/ToolTable.h"
 #include "settings/VbValue.h"
 
@@ -89,7 +90,6 @@ bool Rx720Jog::Load(JogPanel& panel) {
     MachineState& m = r_.machine;
     const MachineSettings& set = r_.settings;
     keyJogActive_ = 0;
-    advanceDepth_ = 0;
     spindleAtOpen_ = m.SpindleState;
     coolantAtOpen_ = m.CoolantOn;
     mouseHeld_ = keyHeld_ = false;
@@ -160,7 +160,6 @@ bool Rx720Jog::ConfirmClose() {
 }
 
 void Rx720Jog::Unload(const JogPanel& panel) {
-    advanceDepth_ = 0;
     keyHeld_ = mouseHeld_ = false;
     if (loading_)
         return;
@@ -204,6 +203,11 @@ void Rx720Jog::SendRapidSpeed(bool allowEvents) {
         m.VelocityWord = -1;
     s_.commands.SendAndGet(VelocityCommand(r_.settings, m.VelocityWord, rate), QStringLiteral("V"),
                            allowEvents);
+}
+
+void Rx720Jog::RapidSelected() {
+    if (!r_.operations.underWay())
+        SendRapidSpeed(false);
 }
 
 void Rx720Jog::SetJogFeed(const JogPanel& panel, char axis) {
@@ -307,6 +311,9 @@ void Rx720Jog::RX720Jog_Count(bool cWait, bool vWaitToStart) {
 void Rx720Jog::MouseDown(JogPanel& panel, char axis, int direction) {
     if (following_)
         return;
+    const OperationClaim jog(r_.operations, OperationKind::Jog);
+    if (!jog)
+        return;
     const int choice = panel.distanceChoice();
     if (choice != 0) {
         const QString text = panel.distanceText(choice);
@@ -398,26 +405,38 @@ bool Rx720Jog::KeyDown(JogPanel& panel, int keyCode, int shift, int16_t scanCode
         keysDown_.insert(scanCode);
         releasedScan_ = 0;
     }
-    // The keys the window acts on itself besides the jog keys.
+    // The keys the window acts on itself besides the jog keys. The rapid speed goes out during
+    // the window's own key jog, as it always has, but never inside another operation, whose
+    // next move would take it.
+    const bool ownJog = keyJogActive_ == 1 || following_;
     bool windowKey = false;
     if (keyCode == kKeypadMinus || keyCode == kMinus) {
         panel.selectFeed(true);
         windowKey = true;
     } else if (keyCode == kKeypadPlus || keyCode == kEquals) {
         panel.selectFeed(false);
-        SendRapidSpeed(false);
+        if (ownJog || !r_.operations.underWay())
+            SendRapidSpeed(false);
         windowKey = true;
     }
     if (shift == kShiftAlt && keyCode >= kKey1 && keyCode <= kKey6) {
         panel.selectDistance(keyCode - kKey1 + 1);
         windowKey = true;
     }
-    if (keyJogActive_ == 1 || following_)
+    if (ownJog)
         return windowKey;
     // A held jog key's repeats never start a jog: not after a jog the focus, the link or a
     // limit sensor ended while the key stayed down, nor when the system delivers them late.
     if (repeat && jogKey)
         return true;
+    // What follows starts something (a jog, a zeroing, the stop of a key that is no jog key, the
+    // offset capture at the position, the position log): one at a time, and never inside
+    // another operation, such as the return to start the window's button runs. A refused key
+    // sends nothing; the window's own keys are still taken, so that none types into a box.
+    const OperationClaim claim(r_.operations, OperationKind::Jog);
+    if (!claim)
+        return windowKey || jogKey || keyCode == kKeyX || keyCode == kKeyZ ||
+               (shift == 0 && keyCode == kKeyL);
     if ((keyCode == kKeyX || keyCode == kKeyZ) && !ctrl) {
         zeroAxis(keyCode == kKeyX ? QStringLiteral("X") : QStringLiteral("Z"));
         return true;
@@ -505,6 +524,9 @@ void Rx720Jog::lockMove(int32_t steps) {
 }
 
 void Rx720Jog::RevLock() {
+    const OperationClaim turret(r_.operations, OperationKind::Jog);
+    if (!turret)
+        return;
     const MachineSettings& s = r_.settings;
     if (s.StepsReverseLock == 0 || s.Axis3Type != 1)
         return;
@@ -518,27 +540,27 @@ void Rx720Jog::RevLock() {
 }
 
 void Rx720Jog::AdvanceTool() {
+    // A click while the turret still turns is refused with every other start: the turn under
+    // way ends first, so every advance overshoots by the lock distance and locks back.
+    const OperationClaim turret(r_.operations, OperationKind::Jog);
+    if (!turret)
+        return;
     const MachineSettings& s = r_.settings;
-    ++advanceDepth_;
-    if (s.StepsPerToolStation != 0 && s.Axis3Type == 1 && r_.machine.MachineMode == 1) {
-        const bool outermost = advanceDepth_ == 1;
-        int32_t steps = s.StepsPerToolStation;
-        if (outermost)
-            steps += signOf(s.StepsPerToolStation) * std::abs(s.StepsReverseLock);
-        if (steps != 0) {
-            turretMove(steps);
-            if (outermost && s.StepsReverseLock != 0) {
-                const int32_t lock = TurretLockBack(s.StepsPerToolStation, s.StepsReverseLock,
-                                                    kTurretButtonLockBack);
-                if (lock != 0)
-                    lockMove(lock);
-            }
-            s_.board.SendSpeedLimits();
-            if (outermost)
-                s_.board.NewHvControl(8, 0);
-        }
+    if (s.StepsPerToolStation == 0 || s.Axis3Type != 1 || r_.machine.MachineMode != 1)
+        return;
+    const int32_t steps =
+        s.StepsPerToolStation + signOf(s.StepsPerToolStation) * std::abs(s.StepsReverseLock);
+    if (steps == 0)
+        return;
+    turretMove(steps);
+    if (s.StepsReverseLock != 0) {
+        const int32_t lock =
+            TurretLockBack(s.StepsPerToolStation, s.StepsReverseLock, kTurretButtonLockBack);
+        if (lock != 0)
+            lockMove(lock);
     }
-    advanceDepth_ = std::max(0, advanceDepth_ - 1);
+    s_.board.SendSpeedLimits();
+    s_.board.NewHvControl(8, 0);
 }
 
 // ---- position log and tool offsets

@@ -13,6 +13,7 @@ struct MachineSettings;
 struct MachineState;
 struct ToolTable;
 class BoardCommands;
+class OperationGuard;
 class Clock;
 class ControllerCommandLayer;
 class EventPump;
@@ -81,6 +82,10 @@ public:
         ControllerLink& link;
         ToolTable& tools;
         const InterpreterState& interp;
+        // The one operation at a time: each jog, zeroing and turret move of the window claims
+        // it for as long as it runs, so that none starts inside another, nor inside the return
+        // to start or init as start the window's buttons run.
+        OperationGuard& operations;
     };
     struct Services {
         ControllerCommandLayer& commands;
@@ -139,6 +144,9 @@ public:
     void FocusLost();
     // Rapid selected (its option clicked, or the window opening).
     void SendRapidSpeed(bool allowEvents);
+    // The Rapid option clicked: its speed is sent unless an operation is under way, whose
+    // next move would take it.
+    void RapidSelected();
     // The feed box as the jog speed along one axis.
     void SetJogFeed(const JogPanel& panel, char axis);
     bool CheckJogFeed(JogPanel& panel);
@@ -192,7 +200,6 @@ private:
     bool offsetsChanged_ = false;
     std::array<float, 100> xOffsetAtOpen_{}, zOffsetAtOpen_{};
     int16_t spindleAtOpen_ = 0, coolantAtOpen_ = 0;
-    int advanceDepth_ = 0;
     bool mouseHeld_ = false;
     bool keyHeld_ = false;
     int16_t heldScan_ = 0;

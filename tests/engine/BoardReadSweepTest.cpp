@@ -78,7 +78,8 @@ struct SweepRig : MachineRig {
     Rx720Jog& jog() {
         if (!jog_)
             jog_ = std::make_unique<Rx720Jog>(
-                Rx720Jog::Records{sys.Settings, sys.Machine, link, sys.Tools, sys.Interpreter},
+                Rx720Jog::Records{sys.Settings, sys.Machine, link, sys.Tools, sys.Interpreter,
+                                  sys.Run.Operation},
                 Rx720Jog::Services{engine.board()->commands(), engine.board()->board(),
                                    engine.board()->startup(), engine.steps(), engine.status(),
                                    engine.screen(), prompts, statusBar, clock, pump, jogEditor,

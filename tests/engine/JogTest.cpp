@@ -48,7 +48,7 @@ struct JogRig : MachineRig {
         EXPECT_TRUE(jog.Load(panel));
         sim.clearLog();
     }
-    Rx720Jog jog{{sys.Settings, sys.Machine, link, sys.Tools, sys.Interpreter},
+    Rx720Jog jog{{sys.Settings, sys.Machine, link, sys.Tools, sys.Interpreter, sys.Run.Operation},
                  {engine.board()->commands(), engine.board()->board(), engine.board()->startup(),
                   engine.steps(), engine.status(), engine.screen(), prompts, statusBar, clock, pump,
                   editor, [this](float timeout, bool) { turretWaits.push_back(timeout); },

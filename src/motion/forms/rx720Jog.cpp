@@ -164,7 +164,7 @@ void rx720Jog::build() {
     txtM2P_feedrate->setGeometry(80, 54, 70, 24);
     auto* ipm = new QLabel(QStringLiteral("ipm"), speed);
     ipm->setGeometry(156, 54, 36, 24);
-    connect(optMaxSpeed, &QRadioButton::clicked, this, [this] { p_.jog.SendRapidSpeed(false); });
+    connect(optMaxSpeed, &QRadioButton::clicked, this, [this] { p_.jog.RapidSelected(); });
 
     auto* controls = new QGroupBox(QStringLiteral("Jog Controls:"), this);
     controls->setObjectName(QStringLiteral("frameJogControls"));
