@@ -19,8 +19,10 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -175,6 +177,15 @@ void key(OneOperationWindow& r, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoMo
     QTest::keyClick(&r.w, k, mods);
 }
 
+// The operating mode options and the output buttons, clicked as the mouse would (a disabled
+// one takes no click).
+void clickOption(OneOperationWindow& r, const char* name) {
+    r.w.findChild<QRadioButton*>(QLatin1String(name))->click();
+}
+void clickButton(OneOperationWindow& r, const char* name) {
+    r.w.findChild<QToolButton*>(QLatin1String(name))->click();
+}
+
 const std::vector<Entry>& entries() {
     static const std::vector<Entry> all = {
         {"menu Auto Run", [](auto& r) { menu(r, "mnuRunAutoRun"); }},
@@ -191,6 +202,7 @@ const std::vector<Entry>& entries() {
         {"menu Reposition from Limits", [](auto& r) { menu(r, "mnuCtrlRepoFrmLmts"); }},
         {"menu Reprogram Limit Sensors", [](auto& r) { menu(r, "mnuCtrlReproLmts"); }},
         {"menu Diagnostics", [](auto& r) { menu(r, "mnuCtrlDiag"); }},
+        {"menu Encoder DRO", [](auto& r) { menu(r, "mnuCtrlDRO"); }},
         {"menu Tool Chest", [](auto& r) { menu(r, "mnuToolsToolGeom"); }},
         {"menu Machine Parameters", [](auto& r) { menu(r, "mnuOptMachParam"); }},
         {"menu New", [](auto& r) { menu(r, "mnuFileNew"); }},
@@ -206,6 +218,11 @@ const std::vector<Entry>& entries() {
         {"key Ctrl+J", [](auto& r) { key(r, Qt::Key_J, Qt::ControlModifier); }},
         {"key Ctrl+O", [](auto& r) { key(r, Qt::Key_O, Qt::ControlModifier); }},
         {"key Ctrl+N", [](auto& r) { key(r, Qt::Key_N, Qt::ControlModifier); }},
+        {"option Graphic", [](auto& r) { clickOption(r, "optGraphicsMode"); }},
+        {"option Both", [](auto& r) { clickOption(r, "optMachandGraphMode"); }},
+        {"button Spindle", [](auto& r) { clickButton(r, "cmdSpindleCtrl"); }},
+        {"button Coolant", [](auto& r) { clickButton(r, "cmdCoolantCtrl"); }},
+        {"button AUX 1", [](auto& r) { clickButton(r, "cmdAux1Ctrl"); }},
     };
     return all;
 }
@@ -325,6 +342,15 @@ TEST_P(frmMainWhileALineRuns, EveryOtherEntryIsRefusedAndTheStopActs) {
     report(typed ? "typed" : "program", entry.name, outcome, afterEntry);
     EXPECT_TRUE(acted.isEmpty()) << entry.name << ": "
                                  << acted.join(QStringLiteral("; ")).toStdString();
+
+    // The line kept the mode and the outputs it started with.
+    const MachineState& m = r.state.Machine;
+    EXPECT_EQ(m.MachineMode, 1);
+    EXPECT_EQ(m.GraphicsMode, 0);
+    EXPECT_TRUE(r.w.findChild<QRadioButton*>(QStringLiteral("optMachineMode"))->isChecked());
+    EXPECT_EQ(m.SpindleState, 0);
+    EXPECT_EQ(m.CoolantOn, 0);
+    EXPECT_EQ(m.Aux1On, 0);
 
     // The stop acted: nothing but its own commands after it, the line ended short of its end.
     EXPECT_TRUE(stopped);

@@ -428,6 +428,8 @@ private:
     void connectRunCommands();
     void connectHelpCommands();
     void connectModeCommands();
+    // A mode option clicked while an operation is under way: refused, the standing mode shown.
+    bool modeOptionRefused();
     void connectJogCommands();
     frmMainJogParts& jogParts();
     // Control menu: start point, return to start, homing and the limit sensors.

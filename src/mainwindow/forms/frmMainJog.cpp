@@ -96,6 +96,9 @@ void frmMain::ShowJogWindow(bool rx720) {
 }
 
 void frmMain::mnuCtrlDRO_Click() {
+    // The readout polls the board's counters: never between the commands of an operation.
+    if (operationUnderWay())
+        return;
     if (!EncoderBoardPresent(state_.Settings, devices_.encoderBoard)) {
         prompts_.messageBox(QStringLiteral("Encoder Setup not valid!"), MsgButtons::OkOnly,
                             MsgIcon::Critical, QString::fromLatin1(kAppTitle));

@@ -31,13 +31,27 @@ void frmMain::connectModeCommands() {
         engine_->controller(), engine_->machineServices(), engine_->drives(), *machineCommands_,
         engine_->status(), prompts_, *this});
 
-    connect(optGraphicsMode, &QRadioButton::clicked, this, [this] { optGraphicsMode_Click(); });
-    connect(optMachineMode, &QRadioButton::clicked, this, [this] { optMachineMode_Click(); });
-    connect(optMachandGraphMode, &QRadioButton::clicked, this,
-            [this] { optMachandGraphMode_Click(); });
+    // The options and the output buttons are the operator's: an operation under way (a run, a
+    // typed line, a move, homing, a step of the jog window) keeps the mode and the outputs it
+    // started with. The interface lock disables them around a run on the RX720 only, so each
+    // click is refused here whatever the card; a refused option shows the mode that stands.
+    connect(optGraphicsMode, &QRadioButton::clicked, this, [this] {
+        if (!modeOptionRefused())
+            optGraphicsMode_Click();
+    });
+    connect(optMachineMode, &QRadioButton::clicked, this, [this] {
+        if (!modeOptionRefused())
+            optMachineMode_Click();
+    });
+    connect(optMachandGraphMode, &QRadioButton::clicked, this, [this] {
+        if (!modeOptionRefused())
+            optMachandGraphMode_Click();
+    });
     for (size_t i = 0; i < outputButtons_.size(); ++i)
-        connect(outputButtons_[i], &QToolButton::clicked, this,
-                [this, i] { outputs_->click(static_cast<OutputButton>(i)); });
+        connect(outputButtons_[i], &QToolButton::clicked, this, [this, i] {
+            if (!operationUnderWay())
+                outputs_->click(static_cast<OutputButton>(i));
+        });
     const auto on = [this](const char* name, auto command) {
         connect(findChild<QAction*>(QLatin1String(name)), &QAction::triggered, this, command);
     };
@@ -45,6 +59,17 @@ void frmMain::connectModeCommands() {
     on("mnuCtrlSetNewPos", [this] { mnuCtrlSetNewPos_Click(); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
     Timer1->start();
+}
+
+bool frmMain::modeOptionRefused() {
+    if (!operationUnderWay())
+        return false;
+    const MachineState& m = state_.Machine;
+    QRadioButton* standing = m.MachineMode == 0    ? optGraphicsMode
+                             : m.GraphicsMode == 0 ? optMachineMode
+                                                   : optMachandGraphMode;
+    standing->setChecked(true);
+    return true;
 }
 
 ModeOptions::Mode frmMain::selectedMode() const {
