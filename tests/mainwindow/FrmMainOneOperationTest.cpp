@@ -411,4 +411,88 @@ TEST(frmMainDuringARunsLine, ThePauseActs) {
     EXPECT_EQ(r.state.Run.Operation.current(), OperationKind::None);
 }
 
+// The pause acts during a typed line as during a run's: toolbar Pause holds the board and opens
+// the pause box. Continue lets the line go on to its target; Stop Program ends the line where the
+// board stands, nothing more reaching the board, and the window takes lines again.
+enum class PauseAnswer { Continue, Stop };
+
+class frmMainDuringATypedLine : public ::testing::TestWithParam<PauseAnswer> {};
+
+TEST_P(frmMainDuringATypedLine, ThePauseActs) {
+    const PauseAnswer answer = GetParam();
+    OneOperationWindow r;
+    bool paused = false, answered = false, editableAfter = false;
+    qsizetype atAnswer = -1;
+    std::array<int32_t, 4> atLineStart{};
+    frmInteractiveCmd* window = nullptr;
+    // The pause box opens inside the watch's own tick: another timer answers it.
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<frmKeyPause*>(QApplication::activeModalWidget());
+        if (!box || answered)
+            return;
+        answered = true;
+        atAnswer = r.logSize();
+        (answer == PauseAnswer::Continue ? box->cmdCont : box->cmdStop)->click();
+    });
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (paused || !window || !r.lineMoving())
+            return;
+        paused = true;
+        r.w.toolbarButton(16)->trigger();
+    });
+    bool shown = false;
+    onModal<frmInteractiveCmd>([&](frmInteractiveCmd* dialog) {
+        shown = true;
+        dialog->txtInteractiveCmd->setText(QLatin1String(kToStart));
+        dialog->cmdAccept->click();
+        atLineStart = r.counters();
+        r.clearLog();
+        window = dialog;
+        watch.start(2);
+        answering.start(2);
+        dialog->txtInteractiveCmd->setText(QLatin1String(kLine));
+        dialog->cmdAccept->click();
+        watch.stop();
+        answering.stop();
+        EXPECT_TRUE(r.waitOnBoard([](BoardSimulator& sim) { return !sim.moving(); }));
+        editableAfter = dialog->cmdAccept->isEnabled() && !dialog->txtInteractiveCmd->isReadOnly();
+        dialog->reject();
+    });
+    r.action("mnuRunInterCmd")->trigger();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(paused) << "the line's move was never seen";
+    for (const auto& box : r.prompts.boxes)
+        ADD_FAILURE() << "box: " << box.text.toStdString();
+    ASSERT_TRUE(answered) << "the pause box never opened";
+
+    const QStringList log = r.commandLog();
+    EXPECT_TRUE(log.mid(0, atAnswer).contains(QStringLiteral("{")))
+        << "the board was not held: " << squeezed(log).toStdString();
+    EXPECT_EQ(log.filter(kLineMove).size(), 1) << squeezed(log).toStdString();
+    const auto end = r.counters();
+    EXPECT_EQ(end[0], atLineStart[0]);
+    const MachineState& m = r.state.Machine;
+    if (answer == PauseAnswer::Continue) {
+        EXPECT_EQ(end[1], atLineStart[1] + kLineSteps) << "the line did not reach its target";
+    } else {
+        expectOnlyTheStopsOwnCommands(log.mid(atAnswer));
+        EXPECT_GT(end[1], atLineStart[1] + kLineSteps) << "the line ran to its end";
+        // The next line starts where the board stands.
+        EXPECT_FLOAT_EQ(m.ProgramZ, m.mzpos);
+        EXPECT_GT(m.mzpos, -0.6f);
+    }
+    EXPECT_TRUE(editableAfter) << "the window takes no line after the pause";
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    EXPECT_EQ(r.state.Run.Operation.current(), OperationKind::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, frmMainDuringATypedLine,
+                         ::testing::Values(PauseAnswer::Continue, PauseAnswer::Stop),
+                         [](const ::testing::TestParamInfo<PauseAnswer>& info) {
+                             return std::string(info.param == PauseAnswer::Continue ? "Continue"
+                                                                                    : "Stop");
+                         });
+
 } // namespace

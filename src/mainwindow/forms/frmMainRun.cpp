@@ -218,7 +218,8 @@ void frmMain::connectRunCommands() {
     onToolbar(16, [this] {
         QString prompt = QStringLiteral("to Pause!");
         engine_->runner().CheckProgramInMemory(prompt);
-        if (state_.Run.ProgramRunning != 0) {
+        // A typed line is paused as a run is: the board held, and the box's Stop ends the line.
+        if (state_.Run.running()) {
             state_.Run.PauseSource = 0;
             runDialogs_.ShowKeyPause();
         } else {
