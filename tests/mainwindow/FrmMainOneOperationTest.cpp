@@ -6,8 +6,10 @@
 // the same as a test property.
 //
 // The window's clock runs as fast as the served board (ten times the wall clock).
+#include "display/forms/frmDiagMsg.h"
 #include "display/forms/frmInteractiveCmd.h"
 #include "display/forms/frmKeyPause.h"
+#include "FakeStepCard.h"
 #include "OnModal.h"
 #include "ServedBoard.h"
 
@@ -494,5 +496,78 @@ INSTANTIATE_TEST_SUITE_P(Answers, frmMainDuringATypedLine,
                              return std::string(info.param == PauseAnswer::Continue ? "Continue"
                                                                                     : "Stop");
                          });
+
+// ---- a plug-in card
+
+struct StepCardHolder {
+    FakeStepCard card;
+};
+
+// The main window over a plug-in card whose driver answers (the card at address 768), in
+// Machine mode.
+struct PlugInCardWindow : StepCardHolder, MainWindowRig {
+    PlugInCardWindow() : MainWindowRig(false, nullptr, &card) {
+        loadShippedSetup();
+        state.Settings.CardType = QStringLiteral("strobel plus");
+        state.Settings.CardAddress = 768;
+        startWindow();
+        w.findChild<QRadioButton*>(QStringLiteral("optMachineMode"))->click();
+    }
+};
+
+// The interface lock disables a plug-in card's mode options only while a file loads. Clicked
+// while a typed M00 waits in its box, neither they nor the output buttons change anything: the
+// next typed line goes to the card in Machine mode, with no output switched.
+TEST(frmMainOnAPlugInCard, TheModeOptionsAndOutputButtonsAreRefusedDuringATypedLine) {
+    PlugInCardWindow r;
+    ASSERT_NE(r.state.Machine.ControllerOnline, 0) << "the card was not found";
+    ASSERT_EQ(r.state.Machine.MachineMode, 1);
+    r.card.lines.clear();
+    bool clicked = false, optionsEnabled = false;
+    qsizetype atClicks = -1, afterClicks = -1;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<frmDiagMsg*>(QApplication::activeModalWidget());
+        if (!box || clicked)
+            return;
+        clicked = true;
+        optionsEnabled =
+            r.w.findChild<QRadioButton*>(QStringLiteral("optGraphicsMode"))->isEnabled();
+        atClicks = r.card.lines.size();
+        for (const char* option : {"optGraphicsMode", "optMachandGraphMode"})
+            r.w.findChild<QRadioButton*>(QLatin1String(option))->click();
+        for (const char* button : {"cmdCoolantCtrl", "cmdSpindleCtrl", "cmdAux1Ctrl"})
+            r.w.findChild<QToolButton*>(QLatin1String(button))->click();
+        afterClicks = r.card.lines.size();
+        box->cmdCont->click();
+    });
+    watch.start(2);
+    onModal<frmInteractiveCmd>([&](frmInteractiveCmd* dialog) {
+        for (const char* line : {"M00", "G00 X0.7"}) {
+            dialog->txtInteractiveCmd->setText(QLatin1String(line));
+            dialog->cmdAccept->click();
+        }
+        dialog->reject();
+    });
+    r.action("mnuRunInterCmd")->trigger();
+    watch.stop();
+    ASSERT_TRUE(clicked) << "the M00 box never opened";
+    EXPECT_TRUE(optionsEnabled) << "the options were disabled: nothing was tried";
+    const QStringList byClicks = r.card.lines.mid(atClicks, afterClicks - atClicks);
+    EXPECT_TRUE(byClicks.isEmpty())
+        << "the clicks reached the card: " << squeezed(byClicks).toStdString();
+    const MachineState& m = r.state.Machine;
+    EXPECT_EQ(m.MachineMode, 1);
+    EXPECT_EQ(m.GraphicsMode, 0);
+    EXPECT_TRUE(r.w.findChild<QRadioButton*>(QStringLiteral("optMachineMode"))->isChecked());
+    EXPECT_EQ(m.CoolantOn, 0);
+    EXPECT_EQ(m.SpindleState, 0);
+    // The next line's move reached the card.
+    EXPECT_FALSE(r.card.lines.mid(afterClicks)
+                     .filter(QRegularExpression(QStringLiteral("^m-?\\d+,")))
+                     .isEmpty())
+        << squeezed(r.card.lines).toStdString();
+    EXPECT_EQ(r.state.Run.Operation.current(), OperationKind::None);
+}
 
 } // namespace

@@ -22,7 +22,9 @@ struct MainWindowRig {
     // The shipped icons and tool picture, which the lathe screen shows once the window stands.
     // A rig that sets up records first starts the window itself.
     // `clock`: the window's clock, when it is not the system's.
-    explicit MainWindowRig(bool start = true, Clock* clock = nullptr) : windowClock(clock) {
+    // `card`: the plug-in card's driver, when the window is to have one that answers.
+    explicit MainWindowRig(bool start = true, Clock* clock = nullptr, CardTransport* card = nullptr)
+        : windowClock(clock), cardDriver(card) {
         const QDir defaults(QStringLiteral(CORVANE_DEFAULTS_DIR));
         for (const QString& name : defaults.entryList({"*.ico", "*.gif"}, QDir::Files))
             QFile::copy(defaults.filePath(name), home.file(name));
@@ -44,6 +46,7 @@ struct MainWindowRig {
     }
 
     Clock* windowClock = nullptr;
+    CardTransport* cardDriver = nullptr;
     TempHome home;
     SystemState state;
     AppPaths paths{home.path(), {}};
@@ -56,7 +59,11 @@ struct MainWindowRig {
     frmMain::MachineDevices machineDevices() {
         frmMain::MachineDevices d = devices.as<frmMain::MachineDevices>();
         d.clock = windowClock;
-        return d;
+        if (!cardDriver)
+            return d;
+        return frmMain::MachineDevices{d.port,        *cardDriver,    d.offlineDialog,
+                                       d.commLog,     d.encoderBoard, d.usbDevice,
+                                       d.spindlePort, d.tecoLine,     d.clock};
     }
     frmMain w{state, paths, placement, errors, prompts, dialog, machineDevices()};
 
