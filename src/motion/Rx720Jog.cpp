@@ -185,6 +185,10 @@ void Rx720Jog::Unload(const JogPanel& panel) {
         s_.commands.WaitForReply(QStringLiteral("M"));
         s_.commands.ReadCounters();
         s_.counters.UpdatePositionCounters();
+        // Whatever ran in the window, stopped or not (its return to start, say), the program
+        // goes on from where the board stands.
+        m.ProgramX = m.mxpos;
+        m.ProgramZ = m.mzpos;
     }
     if (m.MachineMode != 0 && m.GraphicsMode != 0) {
         m.TargetX = m.mxpos;

@@ -289,4 +289,65 @@ TEST(frmMainJogWindowExit, DuringAHeldJogStopsTheBoardFirstAndTakesItsCounters) 
     EXPECT_EQ(r.w.panelText(2), QStringLiteral("STATUS: Idle"));
 }
 
+// Exit clicked while the window's own return to start moves the tool: Exit is a stop. The board
+// is stopped before anything else, the return sends nothing after it, and the position is the
+// board's counters.
+TEST(frmMainJogWindowExit, DuringTheWindowsReturnToStartStopsTheBoardFirst) {
+    JogOperationsWindow r;
+    bool shown = false, clicked = false;
+    qsizetype atExit = -1;
+    onModal<rx720Jog>([&](rx720Jog* jog) {
+        shown = true;
+        measuredJog(jog->Xplus, jog);
+        measuredJog(jog->Zminus, jog);
+        EXPECT_TRUE(r.waitOnBoard([](BoardSimulator& sim) { return !sim.moving(); }));
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, jog, [&] {
+            if (clicked || !r.moving())
+                return;
+            clicked = true;
+            atExit = r.logSize();
+            QTest::mouseClick(jog->cmdExit, Qt::LeftButton);
+        });
+        watch.start(2);
+        jog->cmdReturnToStart->click();
+        watch.stop();
+        if (jog->isVisible()) {
+            ADD_FAILURE() << "Exit did not close the window";
+            jog->reject();
+        }
+    });
+    r.action("mnuCtrlJog")->trigger();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(clicked) << "the return was never seen moving";
+    ASSERT_TRUE(r.waitOnBoard([](BoardSimulator& sim) { return !sim.moving(); }));
+
+    const QStringList after = r.commandLog().mid(atExit);
+    QStringList boxes;
+    for (const auto& b : r.prompts.boxes)
+        boxes << b.text.simplified();
+    const QString line = QStringLiteral("JOGEXIT|return to start|") + squeezed(after) +
+                         QLatin1Char('|') + boxes.join(QStringLiteral(" / "));
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    ::testing::Test::RecordProperty("jogexit", line.toStdString());
+    const QStringList started = startedOnTheBoard(after);
+    ASSERT_FALSE(started.isEmpty());
+    EXPECT_EQ(started.front(), QStringLiteral("Q")) << squeezed(after).toStdString();
+    // After the stop only the stop's own commands, the window's closing and the counters loaded
+    // with what they hold (the return's check that the board and the program agree).
+    const auto end = r.counters();
+    const QString sameCounters = QStringLiteral("L%1,%2,0,0").arg(end[0]).arg(end[1]);
+    for (const QString& command : started)
+        EXPECT_TRUE(stopsOwnCommand(command) || command == QLatin1String("J0") ||
+                    command == QLatin1String("M0,0,0,0") || command == sameCounters)
+            << command.toStdString() << " in " << squeezed(after).toStdString();
+    const MachineState& m = r.state.Machine;
+    EXPECT_FLOAT_EQ(m.mxpos, end[0] / 8000.0f);
+    EXPECT_FLOAT_EQ(m.ProgramX, m.mxpos);
+    EXPECT_FLOAT_EQ(m.ProgramZ, m.mzpos);
+    EXPECT_EQ(r.state.Run.Operation.current(), OperationKind::None);
+    EXPECT_EQ(r.state.Run.SpecialOperation, 0);
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+}
+
 } // namespace

@@ -446,6 +446,12 @@ void rx720Jog::done(int result) {
         return;
     if (cmdExit->isEnabled()) {
         cmdExit->setEnabled(false);
+        // Exit is a stop. The window's own jogs end with the board's; a return to start or init
+        // as start its buttons run follows the run flags, and ends here too rather than going
+        // on from where the stop left it.
+        const OperationGuard& operation = p_.run.Operation;
+        if (operation.underWay() && operation.current() != OperationKind::Jog)
+            p_.run.stop();
         p_.jog.Exit();
     }
     if (opened_ && !p_.jog.ConfirmClose()) {
