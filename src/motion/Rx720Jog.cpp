@@ -127,6 +127,7 @@ bool Rx720Jog::Load(JogPanel& panel) {
 }
 
 void Rx720Jog::Exit() {
+    ++exits_;
     s_.commands.SendAndGet(QStringLiteral("Q"), QStringLiteral("Q"), true);
     s_.commands.SendAndGet(QStringLiteral("j0"), QStringLiteral("J"), true);
     SetStatusPanel(s_.status, 2, QStringLiteral("STATUS: Idle"));
@@ -556,8 +557,9 @@ void Rx720Jog::AdvanceTool() {
         s.StepsPerToolStation + signOf(s.StepsPerToolStation) * std::abs(s.StepsReverseLock);
     if (steps == 0)
         return;
+    const int exits = exits_;
     turretMove(steps);
-    if (s.StepsReverseLock != 0) {
+    if (s.StepsReverseLock != 0 && exits_ == exits) {
         const int32_t lock =
             TurretLockBack(s.StepsPerToolStation, s.StepsReverseLock, kTurretButtonLockBack);
         if (lock != 0)

@@ -197,6 +197,8 @@ private:
     // meanwhile, and no other jog may start inside it.
     bool following_ = false;
     bool loading_ = false;
+    // Exits so far: a turret turn that Exit stopped does not go on with its lock-back.
+    int exits_ = 0;
     bool offsetsChanged_ = false;
     std::array<float, 100> xOffsetAtOpen_{}, zOffsetAtOpen_{};
     int16_t spindleAtOpen_ = 0, coolantAtOpen_ = 0;

@@ -289,17 +289,22 @@ TEST(frmMainJogWindowExit, DuringAHeldJogStopsTheBoardFirstAndTakesItsCounters) 
     EXPECT_EQ(r.w.panelText(2), QStringLiteral("STATUS: Idle"));
 }
 
-// Exit clicked while the window's own return to start moves the tool: Exit is a stop. The board
-// is stopped before anything else, the return sends nothing after it, and the position is the
-// board's counters.
-TEST(frmMainJogWindowExit, DuringTheWindowsReturnToStartStopsTheBoardFirst) {
+// Exit clicked while the window's own return to start moves the tool, or its turret turns:
+// Exit is a stop. The board is stopped before anything else, the step sends no move after it,
+// and the position is the board's counters.
+class frmMainJogWindowExitDuring : public ::testing::TestWithParam<Op> {};
+
+TEST_P(frmMainJogWindowExitDuring, AStepOfTheWindowStopsTheBoardFirstAndSendsNoMoreMoves) {
+    const Op op = GetParam();
     JogOperationsWindow r;
     bool shown = false, clicked = false;
     qsizetype atExit = -1;
     onModal<rx720Jog>([&](rx720Jog* jog) {
         shown = true;
-        measuredJog(jog->Xplus, jog);
-        measuredJog(jog->Zminus, jog);
+        if (op == Op::ReturnToStart) {
+            measuredJog(jog->Xplus, jog);
+            measuredJog(jog->Zminus, jog);
+        }
         EXPECT_TRUE(r.waitOnBoard([](BoardSimulator& sim) { return !sim.moving(); }));
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, jog, [&] {
@@ -310,7 +315,7 @@ TEST(frmMainJogWindowExit, DuringTheWindowsReturnToStartStopsTheBoardFirst) {
             QTest::mouseClick(jog->cmdExit, Qt::LeftButton);
         });
         watch.start(2);
-        jog->cmdReturnToStart->click();
+        start(op, jog);
         watch.stop();
         if (jog->isVisible()) {
             ADD_FAILURE() << "Exit did not close the window";
@@ -319,15 +324,14 @@ TEST(frmMainJogWindowExit, DuringTheWindowsReturnToStartStopsTheBoardFirst) {
     });
     r.action("mnuCtrlJog")->trigger();
     ASSERT_TRUE(shown);
-    ASSERT_TRUE(clicked) << "the return was never seen moving";
+    ASSERT_TRUE(clicked) << "the step was never seen moving";
     ASSERT_TRUE(r.waitOnBoard([](BoardSimulator& sim) { return !sim.moving(); }));
 
     const QStringList after = r.commandLog().mid(atExit);
-    QStringList boxes;
-    for (const auto& b : r.prompts.boxes)
-        boxes << b.text.simplified();
-    const QString line = QStringLiteral("JOGEXIT|return to start|") + squeezed(after) +
-                         QLatin1Char('|') + boxes.join(QStringLiteral(" / "));
+    const QString line = QStringLiteral("JOGEXIT|") +
+                         (op == Op::ReturnToStart ? QStringLiteral("return to start")
+                                                  : QStringLiteral("turret advance")) +
+                         QLatin1Char('|') + squeezed(after);
     std::printf("%s\n", line.toLocal8Bit().constData());
     ::testing::Test::RecordProperty("jogexit", line.toStdString());
     const QStringList started = startedOnTheBoard(after);
@@ -349,5 +353,12 @@ TEST(frmMainJogWindowExit, DuringTheWindowsReturnToStartStopsTheBoardFirst) {
     EXPECT_EQ(r.state.Run.SpecialOperation, 0);
     EXPECT_EQ(r.state.Run.ProgramRunning, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, frmMainJogWindowExitDuring,
+                         ::testing::Values(Op::ReturnToStart, Op::Advance),
+                         [](const ::testing::TestParamInfo<Op>& info) {
+                             return std::string(info.param == Op::ReturnToStart ? "ReturnToStart"
+                                                                                : "TurretAdvance");
+                         });
 
 } // namespace

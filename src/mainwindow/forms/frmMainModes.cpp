@@ -33,8 +33,9 @@ void frmMain::connectModeCommands() {
 
     // The options and the output buttons are the operator's: an operation under way (a run, a
     // typed line, a move, homing, a step of the jog window) keeps the mode and the outputs it
-    // started with. The interface lock disables them around a run on the RX720 only, so each
-    // click is refused here whatever the card; a refused option shows the mode that stands.
+    // started with. The interface lock disables the options only on the RX720 or while a file
+    // loads, and nothing disables either during a typed line, so each click is refused here
+    // whatever the card; a refused option shows the mode that stands.
     connect(optGraphicsMode, &QRadioButton::clicked, this, [this] {
         if (!modeOptionRefused())
             optGraphicsMode_Click();
