@@ -173,12 +173,20 @@ private:
     const double start_ = ServedBoardTime::seconds().load();
 };
 
+// The board's time for a window whose test brings no clock of its own; a base of its own so
+// that it stands before the window that reads it.
+struct ServedBoardClock {
+    BoardTimeClock servedBoardClock;
+};
+
 // The main window with the shipped inch set-up, its RX720 on COM1 where the simulator answers.
 // The board comes first so that it outlives the window that talks to it. `clock`: the window's
-// clock, e.g. a BoardTimeClock; without one the window runs on the wall clock, ten times slower
-// than the board, which leaves the window's waits that much room.
-struct ServedBoardWindow : ServedBoard, MainWindowRig {
-    explicit ServedBoardWindow(Clock* clock = nullptr) : MainWindowRig(false, clock) {
+// clock, the board's time unless the test brings one (one it shares with a drive's simulator),
+// so that every wait of the window lasts as long as the board takes, however late a loaded
+// machine runs the board's thread.
+struct ServedBoardWindow : ServedBoard, ServedBoardClock, MainWindowRig {
+    explicit ServedBoardWindow(Clock* clock = nullptr)
+        : MainWindowRig(false, clock ? clock : &servedBoardClock) {
         loadShippedSetup();
         state.Settings.RX720ComPort = 1;
         devices.serialDevices[1] = devicePath();

@@ -188,8 +188,13 @@ void frmMain::onToolbar(int index, std::function<void()> handler) {
 std::function<void()> frmMain::operationEntry(OperationKind kind, std::function<void()> command) {
     return [this, kind, command = std::move(command)] {
         const OperationClaim claim(state_.Run.Operation, kind);
-        if (claim)
-            command();
+        if (!claim)
+            return;
+        command();
+        // What the operation showed while under way waits for the screen timer; once it is
+        // over the screen shows where it left the machine at once, not a tick later.
+        if (!state_.Run.running())
+            flushStatusView();
     };
 }
 
