@@ -1,5 +1,7 @@
 #include "links/ModbusLine.h"
 
+#include "platform/Clock.h"
+
 #include <modbus.h>
 
 #include <algorithm>
@@ -15,11 +17,15 @@
 
 namespace {
 
-int64_t nowMs() {
+int64_t steadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+// The longest the line looks at the device without asking the wait clock the time: a wait
+// clock may run faster or slower than the system's.
+constexpr int kWaitSliceMs = 5;
 
 uint8_t at(const QByteArray& b, int i) {
     return static_cast<uint8_t>(b.at(i));
@@ -65,7 +71,12 @@ bool answers(const QByteArray& request, const QByteArray& frame) {
 
 } // namespace
 
-LibModbusLine::LibModbusLine(int quietGapMs) : quietGapMs_(quietGapMs) {}
+LibModbusLine::LibModbusLine(int quietGapMs, const Clock* waitClock)
+    : quietGapMs_(quietGapMs), waitClock_(waitClock) {}
+
+int64_t LibModbusLine::nowMs() const {
+    return waitClock_ ? int64_t(waitClock_->seconds() * 1000.0) : steadyMs();
+}
 
 LibModbusLine::~LibModbusLine() {
     close();
@@ -144,7 +155,7 @@ void LibModbusLine::settle() {
         if (wait <= 0)
             break;
         pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, int(wait)) < 0 && errno != EINTR)
+        if (::poll(&p, 1, int(std::min<int64_t>(wait, kWaitSliceMs))) < 0 && errno != EINTR)
             break;
     }
     discardInput();
@@ -175,11 +186,24 @@ ModbusLine::Exchange LibModbusLine::exchange(const QByteArray& request, int time
         unsettledSinceMs_ = nowMs();
         return out;
     };
+    const int fd = modbus_get_socket(ctx_);
     for (;;) {
+        // The answer is waited for here, its first byte at most a slice at a time, so that
+        // the time-out is the wait clock's; once a byte has come libmodbus reads the frame,
+        // which the quiet gap ends.
         const int64_t left = deadline - nowMs();
         if (left <= 0)
             return giveUp();
-        modbus_set_response_timeout(ctx_, uint32_t(left / 1000), uint32_t(left % 1000) * 1000u);
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(std::min<int64_t>(left, kWaitSliceMs)));
+        if (ready < 0 && errno != EINTR) {
+            errno_ = errno;
+            return giveUp();
+        }
+        if (ready <= 0)
+            continue;
+        modbus_set_response_timeout(ctx_, uint32_t(quietGapMs_ / 1000),
+                                    uint32_t(quietGapMs_ % 1000) * 1000u);
         uint8_t reply[MODBUS_RTU_MAX_ADU_LENGTH];
         const int n = modbus_receive_confirmation(ctx_, reply);
         if (n == -1) {

@@ -39,12 +39,15 @@ public:
 };
 
 struct _modbus;
+class Clock;
 
 // The line on libmodbus: its RTU framing, CRC and whole-frame reply reading.
 class LibModbusLine final : public ModbusLine {
 public:
-    // quietGapMs ends a reply that stops short of its expected length.
-    explicit LibModbusLine(int quietGapMs = 100);
+    // quietGapMs ends a reply that stops short of its expected length. `waitClock`: the time
+    // the wait for an answer and the quiet before the next request are measured on, when it is
+    // not the system's (a drive simulator's own time, which stands while it is not running).
+    explicit LibModbusLine(int quietGapMs = 100, const Clock* waitClock = nullptr);
     ~LibModbusLine() override;
     LibModbusLine(const LibModbusLine&) = delete;
     LibModbusLine& operator=(const LibModbusLine&) = delete;
@@ -57,8 +60,10 @@ public:
     Exchange exchange(const QByteArray& request, int timeoutMs) override;
     QString errorString() const override { return error_; }
     int errorNumber() const override { return errno_; }
+    void setWaitClock(const Clock* clock) { waitClock_ = clock; }
 
 private:
+    int64_t nowMs() const;
     void fail(const QString& what, int err);
     // Reads and drops whatever comes until nothing has come for settleMs_ since the last answer
     // was given up (or since the last byte dropped), then empties the input.
@@ -66,10 +71,11 @@ private:
 
     _modbus* ctx_ = nullptr;
     int quietGapMs_;
+    const Clock* waitClock_;
     // An exchange got no answer: a late one may still be on its way.
     bool unsettled_ = false;
     int settleMs_ = 0;
-    int64_t unsettledSinceMs_ = 0; // on a monotonic clock
+    int64_t unsettledSinceMs_ = 0; // on the wait clock
     QString error_;
     int errno_ = 0;
 };

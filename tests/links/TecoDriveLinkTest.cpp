@@ -19,10 +19,10 @@ QByteArray hex(const char* text) {
 }
 
 // The TECO link over libmodbus on the simulator's pseudo-terminal; the test clock only counts
-// the link's own pauses, the exchanges themselves run in real time.
+// the link's own pauses, the line waits for the drive's answers on the drive's own time.
 struct TecoRig : DriveRecords {
     TecoSimulator sim;
-    LibModbusLine line;
+    LibModbusLine line{100, &sim.time()};
     FakeClock clock;
     TecoDriveLink link{
         {drive, settings, machine, controller},

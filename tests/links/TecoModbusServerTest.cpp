@@ -1,5 +1,6 @@
 // The TECO link against a general Modbus RTU server (pymodbus, with register n at address n) on
-// one end of a socat pseudo-terminal pair, started by tests/sim/start_teco_server.sh.
+// a pseudo-terminal pair of its own, started by tests/sim/start_teco_server.sh. The line waits
+// for the server's answers on the server's own time.
 #include "TecoModbusServer.h"
 #include "DriveRig.h"
 #include "links/ModbusLine.h"
@@ -22,11 +23,12 @@ protected:
             GTEST_SKIP() << "No Modbus RTU server to test against: missing "
                          << missing.toStdString()
                          << " (scripts/deps.sh installs python3-pymodbus, "
-                            "python3-serial-asyncio and socat)";
+                            "python3-serial-asyncio)";
         server_ = std::make_unique<TecoServer>(QStringList{
             QStringLiteral("24=12000"), QStringLiteral("5=600"), QStringLiteral("26=50"),
             QStringLiteral("27=80"), QStringLiteral("refuse=100")});
         ASSERT_TRUE(server_->ready()) << "the Modbus server did not start";
+        line_.setWaitClock(&server_->time());
         rig_.settings.Teco7300CVSpindle = true;
         const QString device = server_->device();
         link_ = std::make_unique<TecoDriveLink>(
@@ -135,7 +137,7 @@ std::vector<Reading> readThrough(const LateRead& row, QString& trouble) {
     rig.settings.Teco7300CVSpindle = true;
     rig.drive.TecoAccelTime = kUnread;
     rig.drive.TecoDecelTime = kUnread;
-    LibModbusLine line;
+    LibModbusLine line{100, &server.time()};
     FakeClock clock;
     const QString device = server.device();
     TecoDriveLink link({rig.drive, rig.settings, rig.machine, rig.controller},

@@ -360,6 +360,9 @@ struct TecoWindow : OwnSettingsFolder, BoardClockHolder, TecoHolder, ServedBoard
         teco.setRegister(26, 50);
         teco.setRegister(27, 80);
         QSettings().setValue(QLatin1String(kPortKey), teco.devicePath());
+        // The line waits for the drive on the drive's own time: a loaded machine that holds
+        // the drive's thread back makes the wait longer, never the drive silent.
+        devices.tecoLine.setWaitClock(&teco.time());
         connectInMachineMode();
         MachineSettings& s = state.Settings;
         s.SerialSpindleControl = 0;

@@ -14,6 +14,7 @@
 #include "TecoModbusServer.h"
 
 #include <gtest/gtest.h>
+#include <QScopeGuard>
 
 #include <set>
 
@@ -279,6 +280,9 @@ TEST_F(TecoDetectionOverModbusServer, KeepsTheSecondAnswerAndTakesTheDrive) {
         GTEST_SKIP() << "No Modbus RTU server to test against: missing " << missing.toStdString();
     TecoServer server({QStringLiteral("24=12000"), QStringLiteral("5=600")});
     ASSERT_TRUE(server.ready()) << "the Modbus server did not start";
+    line_.setWaitClock(&server.time());
+    // The line outlives this server: it goes back to the system's time before the server goes.
+    const auto systemTimeAgain = qScopeGuard([this] { line_.setWaitClock(nullptr); });
     const QString device = server.device();
     build([device](int) { return device; });
 

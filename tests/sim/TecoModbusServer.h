@@ -1,7 +1,9 @@
 #pragma once
 
 // A general Modbus RTU server (pymodbus, with register n at address n) standing in for the TECO
-// drive on one end of a socat pseudo-terminal pair, started by start_teco_server.sh.
+// drive on a pseudo-terminal pair of its own, started by start_teco_server.sh.
+
+#include "platform/Clock.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -12,14 +14,53 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <signal.h>
+#include <unistd.h>
+
+// The server's own time, as it writes it: it moves on only while the server runs, so a line
+// that waits on it waits as long as the server takes, however late a loaded machine runs it.
+class ServerTime final : public Clock {
+public:
+    explicit ServerTime(const QString& path) : path_(path.toLocal8Bit()) {}
+    ~ServerTime() override {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    ServerTime(const ServerTime&) = delete;
+    ServerTime& operator=(const ServerTime&) = delete;
+    double seconds() const override {
+        if (fd_ < 0)
+            fd_ = ::open(path_.constData(), O_RDONLY | O_CLOEXEC);
+        unsigned char bytes[8] = {};
+        if (fd_ < 0 || ::pread(fd_, bytes, sizeof bytes, 0) != ssize_t(sizeof bytes))
+            return 1000.0;
+        uint64_t ms = 0;
+        for (int i = 7; i >= 0; --i)
+            ms = ms << 8 | bytes[i];
+        return 1000.0 + double(ms) / 1000.0;
+    }
+    void sleepMs(int ms) override {
+        const double until = seconds() + ms / 1000.0;
+        while (seconds() < until)
+            QThread::msleep(1);
+    }
+    QDateTime now() const override {
+        return QDateTime(QDate(2026, 1, 5), QTime(8, 0, 0))
+            .addMSecs(qRound64((seconds() - 1000.0) * 1000));
+    }
+
+private:
+    QByteArray path_;
+    mutable int fd_ = -1;
+};
 
 // Why the server cannot run here, or empty when it can.
 inline QString missingServerParts() {
     QStringList missing;
-    if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
-        missing << QStringLiteral("socat");
     for (const char* module : {"pymodbus", "serial_asyncio"}) {
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"),
@@ -57,6 +98,8 @@ public:
                QFileInfo::exists(folder_.filePath(QStringLiteral("serving")));
     }
     QString device() const { return folder_.filePath(QStringLiteral("host")); }
+    // The server's own time, for the line that waits for its answers.
+    const Clock& time() const { return time_; }
     std::map<int, int> registers() const {
         std::map<int, int> out;
         QFile f(stateFile());
@@ -73,5 +116,6 @@ public:
 private:
     QString stateFile() const { return folder_.filePath(QStringLiteral("registers")); }
     QTemporaryDir folder_;
+    ServerTime time_{folder_.filePath(QStringLiteral("time"))};
     QProcess process_;
 };

@@ -1,5 +1,6 @@
 #include "TecoSimulator.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -139,16 +140,45 @@ void TecoSimulator::send(const QByteArray& bytes) {
     }
 }
 
+void PeerTime::sleepMs(int ms) {
+    const double until = seconds() + ms / 1000.0;
+    while (seconds() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+QDateTime PeerTime::now() const {
+    return QDateTime(QDate(2026, 1, 5), QTime(8, 0, 0))
+        .addMSecs(qRound64((seconds() - 1000.0) * 1000));
+}
+
+void PeerTime::moveOn(double elapsed) {
+    const double step = std::min(kLongestStep, std::max(0.0, elapsed));
+    double was = seconds_.load();
+    while (!seconds_.compare_exchange_weak(was, was + step)) {
+    }
+}
+
 void TecoSimulator::run() {
     QByteArray inbox;
+    auto last = std::chrono::steady_clock::now();
+    // The drive's time moves on by the round just gone, once what came in it is answered.
+    const auto roundOver = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        time_.moveOn(std::chrono::duration<double>(now - last).count());
+        last = now;
+    };
     while (!stop_) {
         pollfd p{master_, POLLIN, 0};
-        if (::poll(&p, 1, 5) <= 0)
+        if (::poll(&p, 1, 5) <= 0) {
+            roundOver();
             continue;
+        }
         char buf[256];
         const ssize_t n = ::read(master_, buf, sizeof buf);
-        if (n <= 0)
+        if (n <= 0) {
+            roundOver();
             continue;
+        }
         inbox.append(buf, n);
         // Both requests the link sends are eight bytes long.
         while (inbox.size() >= 8) {
@@ -162,5 +192,6 @@ void TecoSimulator::run() {
                 send(reply.mid(half));
             }
         }
+        roundOver();
     }
 }

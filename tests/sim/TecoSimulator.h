@@ -8,6 +8,8 @@
 // It speaks functions 3 (one register) and 6 to slave 1, with its own CRC. The run command
 // (257) and frequency command (258) move the status (288) and output frequency (292) at once.
 
+#include "platform/Clock.h"
+
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -16,6 +18,23 @@
 #include <QString>
 #include <thread>
 #include <vector>
+
+// A drive's own time: it moves on only while the drive's thread runs, a short step a round and
+// only after the drive has answered what had come, so that a line waiting on it never gives up
+// on an answer the drive had no chance to send, however a loaded machine shares its time out.
+class PeerTime final : public Clock {
+public:
+    // The most one round of the drive's thread moves its time on.
+    static constexpr double kLongestStep = 0.02;
+    double seconds() const override { return 1000.0 + seconds_.load(); }
+    void sleepMs(int ms) override;
+    QDateTime now() const override;
+    // The drive's thread: `elapsed` real seconds since its last round.
+    void moveOn(double elapsed);
+
+private:
+    std::atomic<double> seconds_{0.0};
+};
 
 class TecoSimulator {
 public:
@@ -36,6 +55,8 @@ public:
     TecoSimulator& operator=(const TecoSimulator&) = delete;
 
     QString devicePath() const { return path_; }
+    // The drive's own time, for the line that waits for its answers.
+    const Clock& time() const { return time_; }
 
     void setRegister(uint16_t reg, uint16_t value);
     uint16_t reg(uint16_t reg) const;
@@ -75,6 +96,7 @@ private:
     int faultTimes_ = 0;
     bool holdStopped_ = false;
     std::vector<QByteArray> requests_;
+    PeerTime time_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
