@@ -1,8 +1,10 @@
 #include "tools/PrintLayouts.h"
 #include "TestDoubles.h"
 #include "tools/PageBuilder.h"
+#include "tools/PagePainter.h"
 
 #include <gtest/gtest.h>
+#include <QFontInfo>
 
 namespace {
 double fixedHeight(const PageFont& font) {
@@ -284,4 +286,18 @@ TEST(PrintLayouts, PicturePlaceKeepsInsideTheRoom) {
     EXPECT_NEAR(high.height(), 300.0, 1e-9);
     EXPECT_NEAR(high.width(), 75.0, 1e-9);
     EXPECT_DOUBLE_EQ(high.top(), 20.0);
+}
+
+// The families the pages ask for are laid out in DejaVu's, whatever else the machine has
+// installed, so the page breaks these tests expect hold on any machine.
+TEST(PrintLayouts, PagesAreLaidOutInThePinnedFonts) {
+    struct Case {
+        const char* asked;
+        const char* laidOutIn;
+    };
+    for (const Case& c : {Case{kListingFontFamily, "DejaVu Sans Mono"},
+                          Case{kPreviewStartFontFamily, "DejaVu Sans"}}) {
+        const QFontInfo used(printFont(PageFont{QString::fromLatin1(c.asked), 10}, 10));
+        EXPECT_EQ(used.family(), QLatin1String(c.laidOutIn)) << c.asked;
+    }
 }
