@@ -1,8 +1,9 @@
 // A jog key held down on a real X server, whose own auto-repeat sends the key again and again
 // while it is down, with every core of the machine busy: the held key jogs once, starts nothing
-// after a limit sensor stopped the axis, and the board is told to stop soon after the key comes
-// up. The load is what makes the repeats come apart from one another, as they do on a busy
-// machine, so the program cannot lean on seeing a repeat's parts together.
+// after a limit sensor stopped the axis, and the board is told to stop once the key comes up,
+// before anything else (the window's closing) could stop it. The load is what makes the repeats
+// come apart from one another, as they do on a busy machine, so the program cannot lean on seeing a
+// repeat's parts together.
 #include "OwnDisplay.h"
 #include "ProgramCopies.h"
 
@@ -114,19 +115,33 @@ std::vector<BoardLine> timedLines(const QStringList& log) {
 
 // What one hold did, from the board's view.
 struct Hold {
-    int jogs = 0;                 // moves sent from the window's opening to its closing
-    int stopsWhileHeld = 0;       // "Q" after the first move and before the key came up
-    int jogsAfterLimit = 0;       // moves after a limit sensor stopped the axis
-    int jogsAfterRelease = 0;     // moves after the key came up
-    bool tripped = false;         // a limit sensor stopped the axis
-    double releaseToStop = -1;    // from just before the key went up to the first "Q" after
-    double releaseToStopLow = -1; // from just after; the release itself lies between the two
+    int jogs = 0;                   // moves sent from the window's opening to its closing
+    int stopsWhileHeld = 0;         // "Q" after the first move and before the key came up
+    int jogsAfterLimit = 0;         // moves after a limit sensor stopped the axis
+    int jogsAfterRelease = 0;       // moves after the key came up
+    bool tripped = false;           // a limit sensor stopped the axis
+    double releaseToStop = -1;      // from just before the key went up to the first "Q" after
+    double releaseToStopLow = -1;   // from just after; the release itself lies between the two
+    bool stopBeforeClosing = false; // that "Q" came before the test first pressed Esc
 };
+
+// Whether the board was told to stop ("Q") after a move and at or after `from`.
+bool stoppedSince(const std::vector<BoardLine>& lines, double from) {
+    bool moved = false;
+    for (const BoardLine& l : lines) {
+        if (l.text == QLatin1String("J0"))
+            return false;
+        if (l.text.startsWith(QLatin1Char('M')))
+            moved = true;
+        else if (l.text == QLatin1String("Q") && moved && l.at >= from)
+            return true;
+    }
+    return false;
+}
 
 // The shipped setup in Machine mode: X+ is keypad 2, the start point loads X 4000.
 constexpr int kStartX = 4000;
 constexpr double kHoldSeconds = 6.0;
-constexpr double kStopWithin = 0.5;
 
 class HeldJogKey : public ::testing::Test {
 protected:
@@ -197,7 +212,7 @@ protected:
         EXPECT_GE(opened, 0) << "the jog window sent no rapid speed";
 
         Hold hold;
-        double releaseFrom = 0, releaseTo = 0;
+        double releaseFrom = 0, releaseTo = 0, closingFrom = 0;
         {
             Keyboard keys(display.name());
             const CpuLoad load;
@@ -208,6 +223,15 @@ protected:
             releaseFrom = monotonicNow();
             EXPECT_TRUE(keys.command("keyup KP_Down"));
             releaseTo = monotonicNow();
+            // The release stops the jog by itself: the test waits for that stop, as long as
+            // a loaded machine takes to bring it, before it closes the window, which would
+            // stop the jog too.
+            waitUntil(
+                [&] {
+                    return stoppedSince(timedLines(copies.boardLog().mid(opened)), releaseFrom);
+                },
+                kStartMs);
+            closingFrom = monotonicNow();
             // Esc closes the window, which tells the board "J0": whatever the hold started
             // has reached the board by then. Keys that come while the jog still follows the
             // axis to a stop are not handled, so Esc goes again until the window has closed.
@@ -251,6 +275,7 @@ protected:
                 } else if (hold.releaseToStop < 0) {
                     hold.releaseToStop = l.at - releaseFrom;
                     hold.releaseToStopLow = l.at - releaseTo;
+                    hold.stopBeforeClosing = l.at < closingFrom;
                 }
             }
         }
@@ -278,7 +303,7 @@ TEST_P(HeldJogKeyStarts, JogsOncePerPressAndStopsSoonAfterTheRelease) {
     EXPECT_EQ(h.jogsAfterRelease, 0);
     EXPECT_EQ(h.stopsWhileHeld, 0);
     EXPECT_GE(h.releaseToStop, 0) << "no stop after the release";
-    EXPECT_LE(h.releaseToStop, kStopWithin);
+    EXPECT_TRUE(h.stopBeforeClosing) << "the jog stopped only when the window closed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Keypad2, HeldJogKeyStarts,

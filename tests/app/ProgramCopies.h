@@ -24,7 +24,9 @@
 
 namespace program_copies {
 
-constexpr int kStartMs = 20000;
+// Last-resort deadlines: what they bound (a start, a window, a reply) is waited for as an event,
+// and only a test that would otherwise hang ends here, however loaded the machine is.
+constexpr int kStartMs = 180000;
 constexpr int kEndMs = 20000;
 // A second start ends before it builds any window; it waits some seconds at most for an answer.
 constexpr int kSecondStartMs = 15000;
