@@ -18,6 +18,21 @@
 
 namespace {
 
+// Only a test that would otherwise hang ends here: what it bounds is waited for as an event.
+constexpr int kLastResortMs = 120000;
+
+// Waits until the box's own watch (its timer) has looked `ticks` times: what the box has not
+// done by then it did not do on those looks, however late a loaded machine ran them.
+void watchLooks(QWidget& box, int ticks) {
+    auto* timer = box.findChild<QTimer*>(QStringLiteral("Timer1"));
+    ASSERT_NE(timer, nullptr);
+    int seen = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(timer, &QTimer::timeout, [&seen] { ++seen; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen >= ticks; }, kLastResortMs));
+    QObject::disconnect(counting);
+}
+
 // Everything the pause box does to the board, the spindle, the outputs and the main window, in
 // the order it does it.
 struct Trace {
@@ -281,11 +296,11 @@ TEST_F(ShieldPause, ReleasedAtThePanelItGoesOnWithTheSpindleRunningAgain) {
     settings.TrackExternalControls = true;
     frmKeyPause box(control, QPoint());
     box.show();
-    QTest::qWait(250);
+    watchLooks(box, 3);
     EXPECT_TRUE(box.isVisible()); // the pause input is still held
     trace.lines.clear();
     flags[2] = 0;
-    QTRY_VERIFY(!box.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!box.isVisible(), kLastResortMs);
     EXPECT_EQ(trace.lines, (QStringList{"flag 2", "spindle 2", "power 15", "flag 3"}));
     EXPECT_EQ(machine.SpindleState, 2);
     EXPECT_EQ(run.ProgramRunning, -1);
@@ -299,11 +314,11 @@ TEST_F(ShieldPause, ReleasedAtThePanelItGoesOnWithTheSpindleRunningAgain) {
 TEST_F(ShieldPause, WithoutPanelTrackingTheBoardsReleaseIsFollowedToo) {
     frmKeyPause box(control, QPoint());
     box.show();
-    QTest::qWait(250);
+    watchLooks(box, 3);
     EXPECT_TRUE(box.isVisible()); // the board still holds
     trace.lines.clear();
     flags[2] = 0;
-    QTRY_VERIFY(!box.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!box.isVisible(), kLastResortMs);
     EXPECT_EQ(trace.lines, (QStringList{"flag 2", "spindle 2", "power 15"}));
     EXPECT_EQ(run.ProgramRunning, -1);
     EXPECT_EQ(run.PauseSource, 0);
@@ -315,7 +330,7 @@ TEST_F(PauseFixture, TheOperatorsPauseIsNotWatched) {
     flags[2] = 0;
     frmKeyPause box(control, QPoint());
     box.show();
-    QTest::qWait(300);
+    watchLooks(box, 3);
     EXPECT_TRUE(box.isVisible());
     EXPECT_FALSE(trace.lines.contains(QStringLiteral("flag 2")));
 }
@@ -327,7 +342,7 @@ TEST_F(PauseFixture, APanelStopEndsTheRunWithAnUnloggedStop) {
     box.show();
     trace.lines.clear();
     flags[3] = 1;
-    QTRY_VERIFY(!box.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!box.isVisible(), kLastResortMs);
     EXPECT_EQ(trace.lines, (QStringList{"flag 2", "flag 3", "send Q", "get Q unlogged",
                                         "outputs off", "buttons", "counters", "cleanup -1"}));
     EXPECT_EQ(run.ProgramRunning, 0);

@@ -140,10 +140,13 @@ TEST(SystemRequest, TerminationSignalClosesTheWindowLikeExit) {
                      &frmMain::closeOnSystemRequest);
     rig.w.show();
 
-    // Ignored while an exit is under way.
+    // Ignored while an exit is under way: once the request has reached the window (the
+    // window's own slot runs first), it still stands.
+    int delivered = 0;
+    QObject::connect(&termination, &TerminationRequest::requested, [&delivered] { ++delivered; });
     rig.w.mblnUnloading = true;
     std::raise(SIGTERM);
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delivered == 1; }, 60000));
     EXPECT_TRUE(rig.w.isVisible());
     EXPECT_TRUE(rig.prompts.boxes.empty());
 
@@ -151,11 +154,11 @@ TEST(SystemRequest, TerminationSignalClosesTheWindowLikeExit) {
     QTest::keyClicks(rig.editor(), QStringLiteral("G00 X1"));
     rig.prompts.answer(AnswerCancel);
     std::raise(SIGTERM);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.prompts.boxes.empty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.prompts.boxes.empty(); }, 60000));
     EXPECT_TRUE(rig.w.isVisible());
 
     rig.prompts.answer(AnswerNo);
     std::raise(SIGTERM);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.w.isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.w.isVisible(); }, 60000));
     EXPECT_TRUE(QFile::exists(rig.home.file("KVORN.MRU")));
 }

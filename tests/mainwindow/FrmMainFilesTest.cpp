@@ -217,8 +217,8 @@ TEST(QtFileDialog, FiltersAndLetterCase) {
         ASSERT_NE(dialog, nullptr);
         auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
         ASSERT_NE(view, nullptr);
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 3; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 3; },
+                                    60000));
         QTest::qWait(200);
         for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
             listed.append(view->model()->index(r, 0, view->rootIndex()).data().toString());

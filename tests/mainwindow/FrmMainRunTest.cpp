@@ -716,7 +716,7 @@ TEST(frmMainRun, CloseBoxDuringARunStopsItThenClosesAsExitDoes) {
         r.w.toolbarButton(15)->trigger();
         EXPECT_FALSE(closer.isActive());
         EXPECT_FALSE(closedDuringRun); // the window waits for the run's end
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !r.prompts.boxes.empty(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !r.prompts.boxes.empty(); }, 60000));
         EXPECT_LT(r.state.Run.CurrentLine, r.state.Program.ProgramLineCount);
         EXPECT_EQ(r.state.Part.ProgramTested, 0);
         ASSERT_EQ(r.prompts.boxes.size(), 1u);
@@ -730,7 +730,7 @@ TEST(frmMainRun, CloseBoxDuringARunStopsItThenClosesAsExitDoes) {
             EXPECT_FALSE(r.state.Program.ProgramSaved);
             r.expectIdleAndUnlocked();
         } else {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !r.w.isVisible(); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !r.w.isVisible(); }, 60000));
             EXPECT_TRUE(QFile::exists(r.home.file(QStringLiteral("KVORN.MRU"))));
         }
     }
