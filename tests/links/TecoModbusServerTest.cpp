@@ -166,9 +166,10 @@ std::vector<Reading> readThrough(const LateRead& row, QString& trouble) {
     link.SetAccelDecel(0, 0);
     const int ramp26 = int(std::lround(rig.drive.TecoAccelTime * 10));
     const int ramp27 = int(std::lround(rig.drive.TecoDecelTime * 10));
-    // The server writes its registers out after it has answered.
+    // The server writes its registers out as it takes the write; only a test that would
+    // otherwise hang ends at the deadline.
     std::map<int, int> regs = server.registers();
-    QDeadlineTimer written(20000);
+    QDeadlineTimer written(120000);
     while (!(regs[26] == ramp26 && regs[27] == ramp27) && !written.hasExpired()) {
         QThread::msleep(20);
         regs = server.registers();
@@ -184,9 +185,9 @@ std::vector<Reading> readThrough(const LateRead& row, QString& trouble) {
 } // namespace
 
 // For every register the link reads, the drive answers one read late: that read fails (and the
-// limit read is retried), and no later read takes the late answer for its own. A read of
-// another register that went unanswered (a busy machine can hold the server past the link's
-// wait) makes the row inconclusive, and it is run again.
+// limit read is retried), and no later read takes the late answer for its own. The line waits on
+// the server's own time, so no other read goes unanswered however loaded the machine is: every
+// value is the register's, or for the late read what an unanswered read gives.
 // Each register a test case of its own, so that each stays short on a busy machine.
 const LateRead kLateRows[] = {
     {24, "frequency limit"},   {5, "base frequency"}, {26, "acceleration time"},
@@ -200,26 +201,12 @@ TEST_P(TecoLateAnswer, NoReadTakesAnEarlierRegistersLateAnswer) {
     if (!missing.isEmpty())
         GTEST_SKIP() << "No Modbus RTU server to test against: missing " << missing.toStdString();
     const LateRead& row = GetParam();
-    bool settled = false;
-    for (int attempt = 1; attempt <= 3 && !settled; ++attempt) {
-        QString trouble;
-        const std::vector<Reading> readings = readThrough(row, trouble);
-        ASSERT_FALSE(readings.empty()) << trouble.toStdString();
-        EXPECT_TRUE(trouble.isEmpty()) << trouble.toStdString();
-        settled = true;
-        bool fault = false;
-        for (const Reading& r : readings) {
-            if (r.got == r.right)
-                continue;
-            // Anything but the register's value or an unanswered read is a fault.
-            EXPECT_EQ(r.got, r.unanswered) << r.what;
-            fault = fault || r.got != r.unanswered;
-            settled = false;
-        }
-        if (fault)
-            break;
-    }
-    EXPECT_TRUE(settled || HasFailure()) << "three runs with reads left unanswered";
+    QString trouble;
+    const std::vector<Reading> readings = readThrough(row, trouble);
+    ASSERT_FALSE(readings.empty()) << trouble.toStdString();
+    EXPECT_TRUE(trouble.isEmpty()) << trouble.toStdString();
+    for (const Reading& r : readings)
+        EXPECT_EQ(r.got, r.right) << r.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Registers, TecoLateAnswer, ::testing::ValuesIn(kLateRows),

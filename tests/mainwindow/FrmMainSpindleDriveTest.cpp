@@ -864,7 +864,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TripCase{"SorvexSilentInThePassNo", false, TripAt::PassBeforeSlow,
                                kThreadProgram, 0, Befalls::SilenceNo},
                       TripCase{"SorvexSilentInTheContourYes", false, TripAt::ContourThirdMove,
-                               kContourProgram, 0, Befalls::SilenceYes}),
+                               kContourProgram, 0, Befalls::SilenceYes},
+                      TripCase{"TecoSilentInThePass", true, TripAt::PassBeforeSlow, kThreadProgram,
+                               0, Befalls::SilenceNo}),
     [](const ::testing::TestParamInfo<TripCase>& info) { return std::string(info.param.name); });
 
 // Cuts that set no speed on the drive: plain feeds at a set speed, a roughing (G81) and a
