@@ -14,7 +14,7 @@ CORVANE_PACKAGES=(
   poppler-utils
   clang-14 libclang-rt-14-dev
   # A Modbus RTU server on a pseudo-terminal pair, for the TECO drive link's tests.
-  python3-pymodbus python3-serial-asyncio socat
+  python3-pymodbus python3-serial-asyncio
   # An X server of a test's own and keys typed into the program: the save under a file-size
   # limit is tried through the program's own windows.
   xvfb xdotool
