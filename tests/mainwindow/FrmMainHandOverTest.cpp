@@ -7,6 +7,7 @@
 #include "TestDoubles.h"
 
 #include <gtest/gtest.h>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFile>
@@ -163,7 +164,15 @@ TEST(FrmMainHandOver, WaitsForTheStartUpAModalWindowACommandAndARun) {
             QTimer::singleShot(100, &command, &QEventLoop::quit);
             command.exec();
             openedDuringCommand = win.opened(path);
-            QTimer::singleShot(50, &outer, &QEventLoop::quit);
+            // Back in the outer loop the path opens once the window waits for the operator;
+            // the deadline only ends a test that would otherwise hang.
+            const QDeadlineTimer lastResort(60000);
+            auto* watch = new QTimer(&outer);
+            QObject::connect(watch, &QTimer::timeout, &outer, [&, lastResort] {
+                if (win.opened(path) || lastResort.hasExpired())
+                    outer.quit();
+            });
+            watch->start(5);
         });
         outer.exec();
         EXPECT_TRUE(taken);
