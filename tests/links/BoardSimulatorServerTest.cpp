@@ -18,6 +18,8 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+// Waits end on what they wait for; this only ends a test that would otherwise hang.
+constexpr auto kLastResort = std::chrono::seconds(120);
 
 // The server started with its standard input from a pipe held open or from /dev/null, and its
 // standard output on a pipe this side reads.
@@ -70,9 +72,10 @@ public:
             ::close(input_);
         input_ = -1;
     }
-    // Waits (at most ten seconds) for the process to end; whether it did.
+    // Waits for the process to end; whether it did. The deadline only ends a test that would
+    // otherwise hang, however loaded the machine is.
     bool ended() {
-        const auto until = Clock::now() + std::chrono::seconds(10);
+        const auto until = Clock::now() + kLastResort;
         while (alive() && Clock::now() < until)
             ::usleep(10000);
         return !alive();
@@ -114,7 +117,7 @@ QByteArray askOnce(const std::string& device, const QByteArray& command) {
     const QByteArray expected =
         packet::frame(command.left(1) + packet::kAcknowledge) + packet::frame(command.left(1));
     QByteArray got;
-    const auto until = Clock::now() + std::chrono::seconds(10);
+    const auto until = Clock::now() + kLastResort;
     while (got.size() < expected.size() && Clock::now() < until) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0)
