@@ -147,22 +147,28 @@ inline void expectOnlyTheStopsOwnCommands(const QStringList& after) {
 
 // The served board's time, from a fixed day, so that the window's timing and the board's log
 // agree: a wait of the window lasts until the board has run that long. Where no board's time
-// runs (none served yet, or a test holds it), a wait lasts as long as the board would take.
+// runs (none served yet, or a test holds it), the clock goes on at the board's speed by the
+// wall clock, so a wait (a sleep or a loop on the seconds) lasts as long as the board would
+// take, and a window waiting while a test holds the board's time still gets to its next step.
 class BoardTimeClock final : public Clock {
 public:
     double seconds() const override {
-        return 1000.0 + (ServedBoardTime::seconds().load() - start_);
+        const std::lock_guard<std::mutex> hold(mutex_);
+        const auto now = std::chrono::steady_clock::now();
+        const bool running = ServedBoardTime::running();
+        // Only a stretch that stood from one reading to the next counts, so that a board's
+        // thread a loaded machine holds back never lets the wall clock in.
+        if (!running && !lastRunning_)
+            standing_ +=
+                ServedBoard::kSpeedUp * std::chrono::duration<double>(now - lastRead_).count();
+        lastRead_ = now;
+        lastRunning_ = running;
+        return 1000.0 + (ServedBoardTime::seconds().load() - start_) + standing_;
     }
     void sleepMs(int ms) override {
         const double until = seconds() + ms / 1000.0;
-        while (seconds() < until) {
-            if (!ServedBoardTime::running()) {
-                std::this_thread::sleep_for(
-                    std::chrono::microseconds(int64_t(ms * 1000 / ServedBoard::kSpeedUp)));
-                return;
-            }
+        while (seconds() < until)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
     }
     QDateTime now() const override {
         return QDateTime(QDate(2026, 1, 5), QTime(8, 0, 0))
@@ -171,6 +177,10 @@ public:
 
 private:
     const double start_ = ServedBoardTime::seconds().load();
+    mutable std::mutex mutex_;
+    mutable std::chrono::steady_clock::time_point lastRead_ = std::chrono::steady_clock::now();
+    mutable bool lastRunning_ = true;
+    mutable double standing_ = 0.0;
 };
 
 // The board's time for a window whose test brings no clock of its own; a base of its own so
