@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/OperatorPrompts.h"
+#include "settings/BoardPosition.h"
 #include "settings/ErrorReporter.h"
 #include "settings/Helpers.h"
 #include "settings/InterpreterState.h"
@@ -110,8 +111,7 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
         shieldCheck();
     if (m.MachineMode != 0) {
         p_.controller.SetDrivePower(15);
-        m.ProgramX = m.mxpos;
-        m.ProgramZ = m.mzpos;
+        ProgramPositionFromCounters(m);
     }
     s_.records.LogProgramStart();
 

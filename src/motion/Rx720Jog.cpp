@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/OperatorPrompts.h"
+#include "settings/BoardPosition.h"
 #include "settings/Helpers.h"
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
@@ -192,8 +193,7 @@ void Rx720Jog::Unload(const JogPanel& panel) {
         m.ProgramZ = m.mzpos;
     }
     if (m.MachineMode != 0 && m.GraphicsMode != 0) {
-        m.TargetX = m.mxpos;
-        m.TargetZ = m.mzpos;
+        TakePositionFromCounters(m);
         s_.plotter.MovePenTo();
     }
 }
