@@ -67,6 +67,7 @@ void MCodes::ProcessMCode() {
             break;
         p_.part.ProgramTested = 1;
         p_.run.ProgramEnded = 1;
+        p_.run.RunReachedEnd = true;
         if (machineMode())
             p_.controller.ReadCounters();
         w.UpdateStatusLabels();

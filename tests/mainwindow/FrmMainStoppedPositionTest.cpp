@@ -86,6 +86,7 @@ const char* stopName(Stop s) {
 struct StoppedLine {
     Stop stop = Stop::PauseBox;
     bool typed = true;          // else the line is a run's, the run being the line and M02
+    bool writtenEnd = true;     // a run's M02 written after the line; else the run ends past it
     QStringList setUp;          // typed first, each to its end
     QString line;               // the line the stop comes in
     int32_t stopAfterSteps = 0; // pause box, Cancel: the board's travel on the line first
@@ -274,7 +275,8 @@ Stopped stopTheLine(PositionWindow& r, const StoppedLine& c) {
         typeLines(r, {c.line}, tick);
     } else {
         const QStringList lines =
-            (setUpInTheRun ? c.setUp : QStringList()) + QStringList{c.line, QStringLiteral("M02")};
+            (setUpInTheRun ? c.setUp : QStringList()) + QStringList{c.line} +
+            (c.writtenEnd ? QStringList{QStringLiteral("M02")} : QStringList());
         r.load(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&tick] { tick(nullptr); });
@@ -422,6 +424,44 @@ INSTANTIATE_TEST_SUITE_P(
                       RapidCase{"TypedG33Sensor", typedG33(Stop::Sensor)},
                       RapidCase{"ProgramG01PauseBox", programG01(), zSteps(-0.6)}),
     [](const ::testing::TestParamInfo<RapidCase>& info) { return std::string(info.param.name); });
+
+// ---- the summary of a run stopped while M02 runs its last contour block
+
+struct SummaryCase {
+    const char* name;
+    bool writtenEnd;
+};
+
+class frmMainStoppedRunSummary : public ::testing::TestWithParam<SummaryCase> {};
+
+// The run's last feed is in a contour block that its end runs (the M02 written after it, or the
+// one after the last line); the pause box's Stop Program during that block ends the run before
+// its end, and the summary says so.
+TEST_P(frmMainStoppedRunSummary, SaysProgramStoppedWhenStoppedInTheLastBlock) {
+    PositionWindow r(false);
+    StoppedLine l = programG01();
+    l.writtenEnd = GetParam().writtenEnd;
+    const Stopped s = stopTheLine(r, l);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(s.acted) << "the stop never came";
+    EXPECT_NE(s.at[1], zSteps(-0.6)) << "the block ran to its end";
+    EXPECT_TRUE(s.boxes.contains(QStringLiteral("Program Stopped.")))
+        << s.boxes.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_FALSE(s.boxes.contains(QStringLiteral("End of Program.")))
+        << s.boxes.join(QStringLiteral(" / ")).toStdString();
+    // The run is over where the board stands.
+    EXPECT_EQ(r.state.Machine.mzpos, float(s.at[1] / kZStepsPerInch));
+    EXPECT_EQ(r.state.Machine.ProgramZ, r.state.Machine.mzpos);
+    report(QStringLiteral("Summary") + QLatin1String(GetParam().name), l, s, {});
+}
+
+INSTANTIATE_TEST_SUITE_P(LastBlock, frmMainStoppedRunSummary,
+                         ::testing::Values(SummaryCase{"WrittenM02", true},
+                                           SummaryCase{"EndPastTheLastLine", false}),
+                         [](const ::testing::TestParamInfo<SummaryCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- the program's position under a G92 offset, after operations outside a line
 
