@@ -18,6 +18,7 @@
 #include "parameters/forms/machParam.h"
 #include "parameters/forms/ParameterDialogLauncher.h"
 #include "parameters/ParameterPassword.h"
+#include "ParametersMenu.h"
 #include "ServedBoard.h"
 #include "ServedSorvex.h"
 #include "settings/DefaultSetup.h"
@@ -96,10 +97,6 @@ struct StoppedLine {
     int tripAfterSpeeds = 3; // Stop::DriveTrip: speeds the drive takes during the line first
 };
 
-struct BoardClockHolder {
-    BoardTimeClock boardClock;
-};
-
 struct PositionWindow : BoardClockHolder, SorvexHolder, ServedBoardWindow {
     explicit PositionWindow(bool sorvexSpindle)
         : SorvexHolder(boardClock), ServedBoardWindow(&boardClock) {
@@ -112,55 +109,12 @@ struct PositionWindow : BoardClockHolder, SorvexHolder, ServedBoardWindow {
         if (sorvexSpindle)
             driveTheSpindleBySorvex(*this);
     }
-    void load(const QString& text) {
-        const QString path = write(QStringLiteral("PROGRAM.CNC"), text.toLatin1());
-        state.Program.ProgramPath = path;
-        ASSERT_EQ(w.load2(0), 0);
-        w.ShowProgramName();
-    }
-    bool moving() {
-        return onBoard([](BoardSimulator& sim) { return sim.moving(); });
-    }
     QStringList boxTexts() {
         QStringList out;
         for (const auto& b : prompts.boxes)
             out << b.text.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0);
         return out;
     }
-};
-
-// Options > Machine Parameters, Accept: the way back to a board that was given up.
-struct ParametersMenu {
-    explicit ParametersMenu(PositionWindow& r)
-        : r(r), setupFile(r.state.Settings, r.state.Tools, r.state.Part, r.state.Run,
-                          r.state.Interpreter, r.state.FileAccessed, units, r.errors, r.paths),
-          defaults(r.state.Settings, r.state.FileAccessed, setupFile, r.errors, r.paths),
-          password(r.paths, r.boardClock), others(r.prompts),
-          launcher(r.state, r.w,
-                   {setupFile, defaults, r.prompts, r.dialog, r.errors, r.paths, password},
-                   others) {
-        r.w.setDialogLaunchers(launcher);
-    }
-    // On a machine busy enough that the link's probes pass unanswered, Accept is given again.
-    void accept() {
-        for (int i = 0; i < 3 && (i == 0 || r.state.Link.RX720InUse == 0); ++i) {
-            bool shown = false;
-            onModal<machParam>([&shown](machParam* dialog) {
-                shown = true;
-                dialog->findChild<QPushButton*>(QStringLiteral("cmdGlobalApply"))->click();
-            });
-            r.action("mnuOptMachParam")->trigger();
-            EXPECT_TRUE(shown);
-        }
-    }
-
-    PositionWindow& r;
-    RecordingUnitsLabel units;
-    SetupFile setupFile;
-    DefaultSetup defaults;
-    ParameterPassword password;
-    UnavailableDialogLaunchers others;
-    ParameterDialogLauncher launcher;
 };
 
 // Types the lines into one Interactive Command window, each once the one before is over;
@@ -305,7 +259,7 @@ Stopped stopTheLine(PositionWindow& r, const StoppedLine& c) {
             sim.silenceFrom(0);
             return 0;
         });
-        ParametersMenu menu(r);
+        ParametersMenu menu(r, r.boardClock);
         r.prompts.onBox = [&r](const ScriptedPrompts::Box& box) {
             if (box.title == QLatin1String("RX720 Reconnected") && box.buttons == MsgButtons::YesNo)
                 r.prompts.answers.push_front(AnswerYes);
