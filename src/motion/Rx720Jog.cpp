@@ -189,8 +189,7 @@ void Rx720Jog::Unload(const JogPanel& panel) {
         s_.counters.UpdatePositionCounters();
         // Whatever ran in the window, stopped or not (its return to start, say), the program
         // goes on from where the board stands.
-        m.ProgramX = m.mxpos;
-        m.ProgramZ = m.mzpos;
+        ProgramPositionFromCounters(m);
     }
     if (m.MachineMode != 0 && m.GraphicsMode != 0) {
         TakePositionFromCounters(m);
