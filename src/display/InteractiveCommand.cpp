@@ -3,6 +3,7 @@
 #include "interpreter/DecoderPorts.h"
 #include "interpreter/ProgramHost.h"
 #include "motion/MoveSeams.h"
+#include "settings/BoardPosition.h"
 #include "settings/ErrorReporter.h"
 #include "settings/InterpreterState.h"
 #include "settings/MachineState.h"
@@ -53,8 +54,8 @@ bool InteractiveCommand::Accept(const QString& text) {
     run.StopCode = 0;
     if (m.MachineMode != 0 && m.GraphicsMode == 0) {
         // The drawing pen stands where the machine is.
-        m.TargetX = m.mxpos;
-        m.TargetZ = m.mzpos;
+        m.TargetX = m.mxpos + m.CoordOffsetX;
+        m.TargetZ = m.mzpos + m.CoordOffsetZ;
         p_.plotter.MovePenTo();
     }
     m.TargetX = m.ProgramX;

@@ -13,6 +13,7 @@
 #include "platform/EventPump.h"
 #include "platform/OperatorPrompts.h"
 #include "platform/StatusSink.h"
+#include "settings/BoardPosition.h"
 #include "settings/ErrorNumbers.h"
 #include "settings/ErrorReporter.h"
 #include "settings/Helpers.h"
@@ -66,6 +67,7 @@ void MCodes::ProcessMCode() {
             break;
         p_.part.ProgramTested = 1;
         p_.run.ProgramEnded = 1;
+        p_.run.RunReachedEnd = true;
         if (machineMode())
             p_.controller.ReadCounters();
         w.UpdateStatusLabels();
@@ -310,8 +312,7 @@ void MCodes::jogInsideProgram() {
     const bool jogRead = p_.link.StatusArray != countersBefore;
     m.mxpos = savedX;
     m.mzpos = savedZ;
-    m.ProgramX = savedX;
-    m.ProgramZ = savedZ;
+    ProgramPositionFromCounters(m);
     const int32_t xSteps = p_.machineServices.XToSteps(savedX);
     const int32_t zSteps = p_.machineServices.ZToSteps(savedZ);
     p_.commands.DriverSend(QStringLiteral("L%1,%2,0,0").arg(xSteps).arg(zSteps), true);
@@ -325,8 +326,7 @@ void MCodes::jogInsideProgram() {
             m.mzpos = jogZ;
         }
         p_.controller.ReadCounters();
-        m.ProgramX = m.mxpos;
-        m.ProgramZ = m.mzpos;
+        ProgramPositionFromCounters(m);
         p_.window.UpdatePositionCounters();
         s_.stopper.StopProgram();
         if (p_.link.RX720InUse != 0)
@@ -372,8 +372,7 @@ void MCodes::rawCommand() {
         p_.machineServices.WatchMove(true);
         p_.controller.ReadCounters();
         p_.window.UpdatePositionCounters();
-        m.ProgramX = m.mxpos;
-        m.ProgramZ = m.mzpos;
+        ProgramPositionFromCounters(m);
     }
 }
 
@@ -539,12 +538,14 @@ void MCodes::HomeToLimitAndStore(const QString& line) {
         p_.errors.ReportError(Err::DivisionByZero, procName);
     else
         travel = 50.0f / s.UnitsScale * static_cast<float>(isX ? s.XLimitDir : s.ZLimitDir);
+    // Program coordinates: under a G92 offset the other axis stays where the board has it, and
+    // the travel is the machine's.
     if (isX) {
-        m.TargetZ = m.mzpos;
-        m.TargetX = travel;
+        m.TargetZ = m.mzpos + m.CoordOffsetZ;
+        m.TargetX = travel + m.CoordOffsetX;
     } else {
-        m.TargetX = m.mxpos;
-        m.TargetZ = travel;
+        m.TargetX = m.mxpos + m.CoordOffsetX;
+        m.TargetZ = travel + m.CoordOffsetZ;
     }
     p_.interp.CurrentGCode = 1;
     run.MoveMode = 2;
@@ -559,8 +560,7 @@ void MCodes::HomeToLimitAndStore(const QString& line) {
 
     const auto rereadCounters = [&] {
         p_.controller.chkRX_Count(QString());
-        m.TargetX = m.mxpos;
-        m.TargetZ = m.mzpos;
+        TakePositionFromCounters(m);
         p_.window.UpdatePositionCounters();
     };
     if (!run.running()) {
@@ -586,6 +586,5 @@ void MCodes::HomeToLimitAndStore(const QString& line) {
     if (m.IncrementalMode == 1)
         value -= isX ? startX : startZ;
     s_.variables.SetVarByName(name, value);
-    m.ProgramX = m.mxpos;
-    m.ProgramZ = m.mzpos;
+    ProgramPositionFromCounters(m);
 }

@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/OperatorPrompts.h"
+#include "settings/BoardPosition.h"
 #include "settings/ErrorReporter.h"
 #include "settings/Helpers.h"
 #include "settings/InterpreterState.h"
@@ -42,6 +43,7 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     const QString savedPath = program.ProgramPath;
     run.TerminatedAbnormally = false;
     run.StoppedForFile = false;
+    run.RunReachedEnd = false;
     p_.link.LimitStop = 0;
 
     if (isRx720Card(p_.settings.CardType) && m.MachineMode == 1) {
@@ -110,15 +112,16 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
         shieldCheck();
     if (m.MachineMode != 0) {
         p_.controller.SetDrivePower(15);
-        m.ProgramX = m.mxpos;
-        m.ProgramZ = m.mzpos;
+        ProgramPositionFromCounters(m);
     }
     s_.records.LogProgramStart();
 
     const std::optional<bool> end = runLines();
-    // A run that M02 did not end stands where the board stands, read once the run's closing
-    // stop has reached the board (a contour block may have run on until then).
-    const bool stopped = p_.interp.mcode != 2;
+    // A run that did not carry out its end stands where the board stands, read once the run's
+    // closing stop has reached the board (a contour block may have run on until then). The
+    // M02 that runs the last contour block sets mcode 2 whether or not a stop comes meanwhile:
+    // only the end carried out counts.
+    const bool stopped = !run.RunReachedEnd;
     if (end)
         endOfRun(*end);
     if (stopped)
@@ -337,10 +340,10 @@ void ProgramRunner::endOfRun(bool reachedEnd) {
         if (m.MachineMode != 0) {
             s_.records.LogProgramEnd();
             const int32_t elapsed = run.RunEndTime - run.RunStartTime;
-            // Only M02 (or the last line) ends the program; a run ended before it by the
-            // operator, a refused question, a limit sensor or a board that stopped answering
-            // is a stopped one.
-            const bool stopped = p_.interp.mcode != 2 || p_.link.LimitStop != 0 ||
+            // Only M02 (or the last line) carried out ends the program; a run ended before it
+            // by the operator, a refused question, a limit sensor or a board that stopped
+            // answering is a stopped one.
+            const bool stopped = !run.RunReachedEnd || p_.link.LimitStop != 0 ||
                                  (isRx720Card(p_.settings.CardType) && p_.link.RX720InUse == 0);
             QString summary = MachineSummary(elapsed, run.UserWaitSeconds, stopped);
             // The log's failure is told once the machine has stopped, never in the middle of a cut.
@@ -354,9 +357,10 @@ void ProgramRunner::endOfRun(bool reachedEnd) {
             if (run.RunEndTime < run.RunStartTime)
                 run.RunEndTime += 86400;
             if (m.GraphicsMode != 0 && run.EstimatedSeconds > 0) {
-                p_.prompts.messageBox(EstimateSummary(run.EstimatedSeconds, run.StoppedForFile),
-                                      MsgButtons::OkOnly, MsgIcon::None,
-                                      QStringLiteral("System Message"));
+                // A drawing stopped part-way estimates only the part drawn, and says so.
+                p_.prompts.messageBox(
+                    EstimateSummary(run.EstimatedSeconds, run.StoppedForFile || !run.RunReachedEnd),
+                    MsgButtons::OkOnly, MsgIcon::None, QStringLiteral("System Message"));
             }
         }
         p_.pump.yield();

@@ -53,11 +53,11 @@ public:
     // a line that does not exist or has no line break after it.
     static std::optional<std::pair<int32_t, int32_t>> EditorLineRange(const QString& text,
                                                                       int32_t lineNumber);
-    // `stopped`: a fault stopped the run before its end (a limit sensor, a board that stopped
-    // answering), which the first line says in place of "End of Program.".
+    // `stopped`: the run did not carry out its end (the operator's stop, a limit sensor, a
+    // board that stopped answering), which the first line says in place of "End of Program.".
     static QString MachineSummary(int32_t elapsed, float userWaitSeconds, bool stopped = false);
-    // `stopped`: a file the run needed stopped it ("Program Stopped." in place of "End of
-    // Program.").
+    // `stopped`: the run did not carry out its end (the operator's stop, a file it needed)
+    // ("Program Stopped." in place of "End of Program.").
     static QString EstimateSummary(float estimatedSeconds, bool stopped = false);
     // The program is about to end in the middle of a run (an internal error the operator chose
     // not to recover from): the run stops and the editor, the program's name and its saved mark

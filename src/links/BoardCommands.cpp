@@ -6,6 +6,7 @@
 #include "platform/EncoderBoard.h"
 #include "platform/EventPump.h"
 #include "platform/OperatorPrompts.h"
+#include "settings/BoardPosition.h"
 #include "settings/ErrorNumbers.h"
 #include "settings/ErrorReporter.h"
 #include "settings/Helpers.h"
@@ -135,11 +136,12 @@ void BoardCommands::ZeroAxisCounter(const QString& axis) {
     c.DriverGet(QString(), QStringLiteral("L"), true, true);
     r_.machine.RoundingErrors.ClearAccumulatedErrors();
     // The axis is at zero only once the board holds it there.
+    // In program coordinates the zeroed counter reads the G92 offset, as the counters shown do.
     if (rx720() && c.loadTaken(xSteps, zSteps)) {
         if (x)
-            r_.machine.ProgramX = 0;
+            r_.machine.ProgramX = r_.machine.CoordOffsetX;
         if (z)
-            r_.machine.ProgramZ = 0;
+            r_.machine.ProgramZ = r_.machine.CoordOffsetZ;
     }
 }
 

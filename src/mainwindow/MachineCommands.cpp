@@ -8,6 +8,7 @@
 #include "links/SpindleDrive.h"
 #include "mainwindow/InterfaceLock.h"
 #include "platform/OperatorPrompts.h"
+#include "settings/BoardPosition.h"
 #include "settings/Helpers.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
@@ -66,6 +67,8 @@ void MachineCommands::RetractLastMove() {
     p_.run.MoveMode = 3;
     p_.motion.MachineMove(false);
     p_.run.MoveMode = 0;
+    // The next line starts where the board put the tool, at the move's start or short of it.
+    ProgramPositionFromCounters(m);
     if (p_.updatePositionCounters)
         p_.updatePositionCounters();
     p_.run.ProgramRunning = 0;
@@ -89,6 +92,10 @@ void MachineCommands::AbortThreadingPass() {
     MachineState& m = p_.machine;
     const float startX = p_.part.XStartPos;
     const float startZ = p_.part.ZStartPos;
+    // The start point is the machine's: the G92 offsets go before the targets are set, so that
+    // Z stays where the board has it on the way across.
+    m.CoordOffsetX = 0;
+    m.CoordOffsetZ = 0;
     if (m.MachineMode == 0) {
         m.PlotX = startX;
         m.PlotZ = startZ;
@@ -101,14 +108,19 @@ void MachineCommands::AbortThreadingPass() {
             p_.prompts.messageBox(p_.messages.LimitClosureMessage, MsgButtons::OkOnly,
                                   MsgIcon::Exclamation, kSystemMessage);
     };
+    const LineRun line(p_.run);
     m.TargetX = startX;
     m.TargetZ = m.mzpos;
     retract();
     m.TargetZ = startZ;
     retract();
-    m.ProgramX = startX;
-    m.ProgramZ = startZ;
-    m.CoordOffsetX = 0;
-    m.CoordOffsetZ = 0;
+    // A retract stopped on its way (a sensor) did not reach the start point: the program
+    // stands where the board does.
+    if (line.stopped() && m.MachineMode != 0) {
+        TakePositionFromCounters(m);
+    } else {
+        m.ProgramX = startX;
+        m.ProgramZ = startZ;
+    }
     p_.dialogs.ShowKeyAbort();
 }

@@ -11,6 +11,7 @@
 #include "motion/MoveSeams.h"
 #include "platform/AppPaths.h"
 #include "platform/EventPump.h"
+#include "settings/BoardPosition.h"
 #include "settings/Helpers.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
@@ -81,11 +82,8 @@ void OperatingMode::ConnectMachine() {
     showMachinePicture(p_.options.selectedMode() != ModeOptions::Mode::Graphic);
     ConnectSpindleDrive();
     if (m.MachineMode != 0) {
-        m.TargetX = m.mxpos;
-        m.TargetZ = m.mzpos;
+        TakePositionFromCounters(m);
         p_.plotter.MovePenTo();
-        m.ProgramX = m.TargetX;
-        m.ProgramZ = m.TargetZ;
     }
     p_.status.UpdateStatusLabels();
 }
@@ -134,8 +132,7 @@ void PanelTracking::track() {
         if (p_.options.selectedMode() == ModeOptions::Mode::Graphic)
             p_.mode.selectMachineMode();
         p_.status.UpdatePositionCounters();
-        p_.machine.ProgramX = p_.machine.mxpos;
-        p_.machine.ProgramZ = p_.machine.mzpos;
+        ProgramPositionFromCounters(p_.machine);
         for (qsizetype i = 0; i < 4; ++i)
             last[size_t(i)] = fields.value(i);
         p_.events.yield();

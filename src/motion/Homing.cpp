@@ -18,6 +18,7 @@
 #include "platform/EventPump.h"
 #include "platform/InterfaceLock.h"
 #include "platform/OperatorPrompts.h"
+#include "settings/BoardPosition.h"
 #include "settings/Helpers.h"
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
@@ -58,8 +59,7 @@ void Homing::readBackPosition() {
     MachineState& m = r_.machine;
     s_.commands.chkRX_Count(QString());
     s_.commands.ReadCounters();
-    m.TargetX = m.mxpos;
-    m.TargetZ = m.mzpos;
+    TakePositionFromCounters(m);
     s_.window.UpdatePositionCounters();
 }
 
@@ -99,14 +99,16 @@ bool Homing::homeAxis(bool xAxis, int16_t dir) {
     const MachineSettings& s = r_.settings;
     s_.board.SetDrivePower(15);
     const float travel = kHomingTravelInches / NonZero(s.UnitsScale) * static_cast<float>(dir);
+    // Targets are program coordinates: with a G92 offset in force (M26 in a program) the other
+    // axis stays where the board has it, and the travel is the machine's.
     if (xAxis) {
-        m.TargetZ = m.mzpos;
-        m.TargetX = travel;
+        m.TargetZ = m.mzpos + m.CoordOffsetZ;
+        m.TargetX = travel + m.CoordOffsetX;
         m.FeedSpeed = static_cast<float>(s.MaximumUnrampedSpeed) /
                       NonZero(static_cast<float>(s.XStepsInRev) * s.XScrewPitch);
     } else {
-        m.TargetX = m.mxpos;
-        m.TargetZ = travel;
+        m.TargetX = m.mxpos + m.CoordOffsetX;
+        m.TargetZ = travel + m.CoordOffsetZ;
         m.FeedSpeed = static_cast<float>(s.MaximumUnrampedSpeed) /
                       NonZero(static_cast<float>(s.ZStepsInRev) * s.ZScrewPitch);
     }
@@ -149,8 +151,7 @@ void Homing::HomeToLimits(int16_t xLimitDir, int16_t zLimitDir, int16_t& failed)
     encoderCheckingOff();
     if (zLimitDir != 0 && r_.run.running() && !homeAxis(false, zLimitDir))
         return;
-    m.TargetX = m.mxpos;
-    m.TargetZ = m.mzpos;
+    TakePositionFromCounters(m);
     s_.window.MovePenTo();
     s_.board.SetDrivePower(10);
     if (rx720())
@@ -171,8 +172,7 @@ void Homing::settle(bool withCounters) {
         s_.commands.ReadCounters();
         s_.window.UpdatePositionCounters();
     } else {
-        r_.machine.ProgramX = r_.machine.mxpos;
-        r_.machine.ProgramZ = r_.machine.mzpos;
+        ProgramPositionFromCounters(r_.machine);
     }
 }
 
@@ -276,8 +276,7 @@ void Homing::HomeMachine() {
     s_.board.SetDrivePower(10);
     if (rx720())
         settle(true);
-    m.ProgramX = m.mxpos;
-    m.ProgramZ = m.mzpos;
+    ProgramPositionFromCounters(m);
     s_.window.UpdatePositionCounters();
 }
 
@@ -442,8 +441,7 @@ void Homing::HomeToLimitsSequence() {
         // The tool stands at the sensors the operator homed it to.
         m.PositionUnknown = false;
     }
-    m.ProgramX = m.mxpos;
-    m.ProgramZ = m.mzpos;
+    ProgramPositionFromCounters(m);
     s_.window.UpdatePositionCounters();
     run.ProgramRunning = 0;
     run.MoveMode = 0;
@@ -508,8 +506,7 @@ void Homing::ReprogramLimitSensors() {
     }
     RtnToolFromSpecialOP();
     s_.board.SetDrivePower(10);
-    m.ProgramX = m.mxpos;
-    m.ProgramZ = m.mzpos;
+    ProgramPositionFromCounters(m);
     run.ProgramRunning = 0;
     run.MoveMode = 0;
     if (rx720())

@@ -3,6 +3,7 @@
 #include "links/BoardCommands.h"
 #include "links/ControllerCommandLayer.h"
 #include "motion/MoveSeams.h"
+#include "settings/BoardPosition.h"
 #include "settings/Helpers.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
@@ -40,8 +41,7 @@ bool KeyboardJog::KeyDown(int keyCode, int16_t scanCode) {
         s_.board.ZeroAxisCounter(QStringLiteral("Z"));
     PressedScanCode = scanCode;
     JogWork(PressedScanCode);
-    r_.machine.ProgramX = r_.machine.mxpos;
-    r_.machine.ProgramZ = r_.machine.mzpos;
+    ProgramPositionFromCounters(r_.machine);
     return false;
 }
 

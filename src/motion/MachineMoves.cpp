@@ -14,6 +14,7 @@
 #include "platform/AppInfo.h"
 #include "platform/AppPaths.h"
 #include "platform/OperatorPrompts.h"
+#include "settings/BoardPosition.h"
 #include "settings/DiagnosticsState.h"
 #include "settings/ErrorNumbers.h"
 #include "settings/Helpers.h"
@@ -385,13 +386,15 @@ void MachineMoves::retractAfterThreadingAbort() {
                                   MsgIcon::Exclamation, QStringLiteral("System Message"));
     };
     const LineRun line(run);
+    // The start point is the machine's: the G92 offsets go before the targets are set, so that
+    // Z stays where the board has it on the way across.
+    m.CoordOffsetX = 0;
+    m.CoordOffsetZ = 0;
     m.TargetX = r_.part.XStartPos;
     m.TargetZ = m.mzpos;
     retract();
     m.TargetZ = r_.part.ZStartPos;
     retract();
-    m.CoordOffsetX = 0;
-    m.CoordOffsetZ = 0;
     // A retract that was stopped did not reach the start point: the program stands where the
     // board does.
     if (line.stopped()) {

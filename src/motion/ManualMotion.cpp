@@ -7,6 +7,7 @@
 #include "motion/MoveTexts.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
+#include "settings/BoardPosition.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
 
@@ -50,8 +51,7 @@ void Rx720JogCount(const CounterPolling& p, std::array<int32_t, 5>& lastCounters
         for (size_t i = 0; i <= 3; ++i)
             lastCounters[i] = p.link.StatusArray[i];
         p.counters.UpdatePositionCounters();
-        p.machine.ProgramX = p.machine.mxpos;
-        p.machine.ProgramZ = p.machine.mzpos;
+        ProgramPositionFromCounters(p.machine);
         if (!changed && (moved || !waitToStart))
             ++unchanged;
         const bool late = p.clock.seconds() - t0 > kStartWait;

@@ -6,6 +6,7 @@
 #include "links/ControllerServices.h"
 #include "motion/MachineMoves.h"
 #include "motion/MoveSeams.h"
+#include "settings/BoardPosition.h"
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
@@ -67,8 +68,10 @@ void MoveToPoint::accept(const Point& p, bool absolute) {
     if (m.MachineMode != 0) {
         s_.controller.StopJog();
         run.ProgramRunning = -1;
-        m.TargetX = absolute ? x : x + m.mxpos;
-        m.TargetZ = absolute ? z : z + m.mzpos;
+        // The point is the machine's, as the window shows it; the target is in program
+        // coordinates, which a G92 offset moves.
+        m.TargetX = (absolute ? x : x + m.mxpos) + m.CoordOffsetX;
+        m.TargetZ = (absolute ? z : z + m.mzpos) + m.CoordOffsetZ;
         run.MoveMode = 3;
         if (rx720Open)
             Rx720JogCount(s_.polling, lastCounters_, jogFeedRate(), false, false);
@@ -78,6 +81,9 @@ void MoveToPoint::accept(const Point& p, bool absolute) {
     if (rx720Open)
         Rx720JogCount(s_.polling, lastCounters_, jogFeedRate(), true, true);
     s_.polling.counters.UpdatePositionCounters();
+    // The next line starts where the board put the tool, stopped on the way or not.
+    if (m.MachineMode != 0)
+        ProgramPositionFromCounters(m);
     run.ProgramRunning = 0;
     run.MoveMode = 0;
 }

@@ -107,7 +107,8 @@ void PauseControl::resume(const Answer& answer, int16_t singleStep) {
         return;
     s_.commands.DriverSend(QStringLiteral("}"), true);
     const MachineState& m = r_.machine;
-    if (r_.link.UsbReconnected && (m.mxpos != m.ProgramX || m.mzpos != m.ProgramZ))
+    if (r_.link.UsbReconnected &&
+        (m.mxpos + m.CoordOffsetX != m.ProgramX || m.mzpos + m.CoordOffsetZ != m.ProgramZ))
         s_.machine.MachineMove(false);
     else
         s_.commands.DriverGet(QString(), QStringLiteral("}"), true, true);

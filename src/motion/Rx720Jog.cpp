@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/OperatorPrompts.h"
+#include "settings/BoardPosition.h"
 #include "settings/Helpers.h"
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
@@ -188,12 +189,10 @@ void Rx720Jog::Unload(const JogPanel& panel) {
         s_.counters.UpdatePositionCounters();
         // Whatever ran in the window, stopped or not (its return to start, say), the program
         // goes on from where the board stands.
-        m.ProgramX = m.mxpos;
-        m.ProgramZ = m.mzpos;
+        ProgramPositionFromCounters(m);
     }
     if (m.MachineMode != 0 && m.GraphicsMode != 0) {
-        m.TargetX = m.mxpos;
-        m.TargetZ = m.mzpos;
+        TakePositionFromCounters(m);
         s_.plotter.MovePenTo();
     }
 }

@@ -4,9 +4,18 @@
 
 // The program's position is where the counters last put the tool (mxpos, mzpos): the axes a
 // line does not name stay there, and the next move starts from there, never from a target the
-// board did not reach. Program coordinates, so the G92 offsets are added back. The whole step
-// after a stop, with the counters read first, is ProgramStopper::TakeBoardPosition.
+// board did not reach. Program coordinates, so the G92 offsets are added back; an operation
+// that moved the tool outside a line (a jog, Move To Point, homing, a raw move, the board's own
+// panel) ends here too, or the next line would drive the axis it does not name by the offset.
+inline void ProgramPositionFromCounters(MachineState& m) {
+    m.ProgramX = m.mxpos + m.CoordOffsetX;
+    m.ProgramZ = m.mzpos + m.CoordOffsetZ;
+}
+
+// The same, with the move's target (which the drawing pen follows) put there as well. The
+// whole step after a stop, with the counters read first, is ProgramStopper::TakeBoardPosition.
 inline void TakePositionFromCounters(MachineState& m) {
-    m.ProgramX = m.TargetX = m.mxpos + m.CoordOffsetX;
-    m.ProgramZ = m.TargetZ = m.mzpos + m.CoordOffsetZ;
+    ProgramPositionFromCounters(m);
+    m.TargetX = m.ProgramX;
+    m.TargetZ = m.ProgramZ;
 }

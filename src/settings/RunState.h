@@ -34,7 +34,11 @@ struct RunState {
     int16_t SkipComments = 0;          // -1 = no single-step pause on "/" lines
     int16_t CannedCycleSingleStep = 0; // pause between canned-cycle passes when single-stepping
     bool TerminatedAbnormally = false; // stopped from the pause window's Stop Program
-    int16_t RunSummaryPending = 0;     // 1 when the run was started by Run or Step
+    // The run carried out its end (M02, written or after the last line). Only this makes it a
+    // finished run: a stop anywhere before, even while M02 runs the last contour block, leaves
+    // it false, and the run's summary says "Program Stopped.".
+    bool RunReachedEnd = false;
+    int16_t RunSummaryPending = 0; // 1 when the run was started by Run or Step
     // From the run's first command to its closing "Q": the stop's own commands after M02 still
     // belong to the run, so the board's damaged answers to them are read as the run reads.
     bool RunUnderWay = false;

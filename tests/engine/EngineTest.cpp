@@ -5,6 +5,9 @@
 namespace {
 
 const QString kSummaryStart = QStringLiteral("End of Program.\r\n\r\nEstimated Running Time:  ");
+// A run stopped before its end estimates the part drawn, and says it was stopped.
+const QString kStoppedSummaryStart =
+    QStringLiteral("Program Stopped.\r\n\r\nEstimated Running Time:  ");
 
 // The path is drawn on both sides of the axis, as a band. A drawn point is one pixel at most away
 // (about 0.006 inch in this view).
@@ -111,9 +114,10 @@ TEST_F(Engine, M00StopWindowContinuesOrStopsTheRun) {
     stopped.autoRun(program);
     EXPECT_EQ(stopped.dialogs.stopWindows.size(), 1);
     EXPECT_NEAR(stopped.sys.Machine.PlotZ, 0.0f, 1e-6);
-    // A stopped loop still ends with the summary, but the program is not marked tested.
+    // A stopped loop still ends with the summary, which says so, and the program is not marked
+    // tested.
     ASSERT_EQ(stopped.prompts.boxes.size(), 1u);
-    EXPECT_TRUE(stopped.prompts.boxes[0].text.startsWith(kSummaryStart));
+    EXPECT_TRUE(stopped.prompts.boxes[0].text.startsWith(kStoppedSummaryStart));
     EXPECT_EQ(stopped.sys.Part.ProgramTested, 0);
     EXPECT_EQ(stopped.sys.Run.ProgramRunning, 0);
 }
@@ -162,7 +166,7 @@ TEST_F(Engine, StopPressedMidRunEndsTheRunUntested) {
     // Line 50's move was stopped before it was drawn.
     EXPECT_NEAR(rig.sys.Machine.PlotZ, -0.48f, 1e-5);
     ASSERT_EQ(rig.prompts.boxes.size(), 1u);
-    EXPECT_TRUE(rig.prompts.boxes[0].text.startsWith(kSummaryStart));
+    EXPECT_TRUE(rig.prompts.boxes[0].text.startsWith(kStoppedSummaryStart));
     EXPECT_EQ(rig.sys.Part.ProgramTested, 0);
     EXPECT_EQ(rig.sys.Program.ProgramPath, rig.home.file(QStringLiteral("PART.CNC")));
 }

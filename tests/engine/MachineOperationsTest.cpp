@@ -821,7 +821,8 @@ TEST(Homing, ResynchronisingWithASilentBoardIsToldOnceAndLoadsNothing) {
 }
 
 // M26 in a program homes both axes and the program goes on: reaching a sensor is what the move
-// is for, not a limit closure that stops the run.
+// is for, not a limit closure that stops the run. The program goes on from where homing left the
+// tool: a line naming X alone moves X only.
 TEST(Homing, M26InAProgramHomesAndTheRunGoesOn) {
     HomingRig r;
     r.prompts.answers = {AnswerYes}; // the untested-program question
@@ -832,10 +833,10 @@ TEST(Homing, M26InAProgramHomesAndTheRunGoesOn) {
     ASSERT_GE(moves.size(), 3) << moves.join(' ').toStdString();
     EXPECT_EQ(moves[0], QStringLiteral("M400000,0,0,0"));
     EXPECT_EQ(moves[1], QStringLiteral("M0,320000,0,0"));
-    // From the sensors at 0.1 to X 0.3, and Z back to where the program had it.
-    EXPECT_EQ(moves[2], QStringLiteral("M1600,-640,0,0"));
+    // From the sensors at 0.1 to X 0.3; Z stays at its sensor.
+    EXPECT_EQ(moves[2], QStringLiteral("M1600,0,0,0"));
     EXPECT_EQ(r.sim.counters()[0], 2400);
-    EXPECT_EQ(r.sim.counters()[1], 0);
+    EXPECT_EQ(r.sim.counters()[1], 640);
     EXPECT_EQ(r.sys.Run.MoveMode, 0);
 }
 

@@ -19,6 +19,7 @@
 #include "parameters/forms/machParam.h"
 #include "parameters/forms/ParameterDialogLauncher.h"
 #include "parameters/ParameterPassword.h"
+#include "ParametersMenu.h"
 #include "ServedBoard.h"
 #include "settings/DefaultSetup.h"
 #include "settings/SetupFile.h"
@@ -82,10 +83,6 @@ private:
     std::condition_variable done_;
     bool over_ = false;
     std::thread thread_;
-};
-
-struct BoardClockHolder {
-    BoardTimeClock boardClock;
 };
 
 bool motionCommand(const QString& c) {
@@ -910,42 +907,6 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
-// The machine parameters dialog over the window, as Options > Machine Parameters opens it.
-struct ParametersMenu {
-    explicit ParametersMenu(FaultWindow& r)
-        : r(r), setupFile(r.state.Settings, r.state.Tools, r.state.Part, r.state.Run,
-                          r.state.Interpreter, r.state.FileAccessed, units, r.errors, r.paths),
-          defaults(r.state.Settings, r.state.FileAccessed, setupFile, r.errors, r.paths),
-          password(r.paths, r.boardClock), others(r.prompts),
-          launcher(r.state, r.w,
-                   {setupFile, defaults, r.prompts, r.dialog, r.errors, r.paths, password},
-                   others) {
-        r.w.setDialogLaunchers(launcher);
-    }
-    // Accept, the way back to a board: the controller is connected again. On a machine busy
-    // enough that the link's probes (a fifth of a second here) pass unanswered, the operator
-    // gives Accept again.
-    void accept() {
-        for (int i = 0; i < 3 && (i == 0 || r.state.Link.RX720InUse == 0); ++i) {
-            bool shown = false;
-            onModal<machParam>([&shown](machParam* dialog) {
-                shown = true;
-                dialog->findChild<QPushButton*>(QStringLiteral("cmdGlobalApply"))->click();
-            });
-            r.action("mnuOptMachParam")->trigger();
-            EXPECT_TRUE(shown);
-        }
-    }
-
-    FaultWindow& r;
-    RecordingUnitsLabel units;
-    SetupFile setupFile;
-    DefaultSetup defaults;
-    ParameterPassword password;
-    UnavailableDialogLaunchers others;
-    ParameterDialogLauncher launcher;
-};
-
 struct ReconnectCase {
     const char* name;
     bool switchedOff;    // the board was switched off and on while it was away
@@ -966,7 +927,7 @@ TEST_P(frmMainReconnectAfterALostBoard, ComparesTheCountersAndNeverLoadsTheStart
     const ReconnectCase c = GetParam();
     Watchdog watchdog(c.name, 120);
     FaultWindow r;
-    ParametersMenu menu(r);
+    ParametersMenu menu(r, r.boardClock);
     loseTheBoard(r);
     if (HasFatalFailure())
         return;
@@ -1099,7 +1060,7 @@ struct ToolChestMenu {
 TEST(frmMainBoardFault, ToolChestTurretButtonsAfterALostBoard) {
     Watchdog watchdog("ToolChestTurretButtonsAfterALostBoard", 180);
     FaultWindow r;
-    ParametersMenu parameters(r);
+    ParametersMenu parameters(r, r.boardClock);
     ToolChestMenu chest(r, parameters);
     r.state.Settings.Axis3Type = 1;
     r.state.Settings.StepsPerToolStation = 1000;
@@ -1178,7 +1139,7 @@ TEST_P(frmMainMovesAfterARejectedReconnect, NothingMovesUntilThePositionIsSet) {
     const RejectedCase c = GetParam();
     Watchdog watchdog(c.name, 240);
     FaultWindow r;
-    ParametersMenu menu(r);
+    ParametersMenu menu(r, r.boardClock);
     r.state.Settings.XLimitDir = 1;
     r.state.Settings.ZLimitDir = 1;
     loseTheBoard(r);
@@ -1316,7 +1277,7 @@ TEST_P(frmMainCountersAfterALostBoard, SendNothingAndSayHowToConnectUntilTheBoar
     const CounterLoadCase c = GetParam();
     Watchdog watchdog(c.name, 180);
     FaultWindow r;
-    ParametersMenu menu(r);
+    ParametersMenu menu(r, r.boardClock);
     loseTheBoard(r);
     if (HasFatalFailure())
         return;
@@ -1510,7 +1471,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(frmMainBoardFault, AFirstConnectionStillLoadsTheStartPoint) {
     Watchdog watchdog("AFirstConnectionStillLoadsTheStartPoint", 120);
     FaultWindow r;
-    ParametersMenu menu(r);
+    ParametersMenu menu(r, r.boardClock);
     r.w.engine().controller().CloseControllerPort();
     r.state.Machine.ControllerOnline = 0;
     r.clearLog();
@@ -1601,7 +1562,7 @@ TEST_P(frmMainPositionSetters, SetOnlyOnTheBoardsWord) {
     const SetterCase c = GetParam();
     Watchdog watchdog(c.name, 180);
     FaultWindow r;
-    ParametersMenu menu(r);
+    ParametersMenu menu(r, r.boardClock);
     if (c.rejectedFirst) {
         rejectTheReconnect(r, menu);
         if (HasFatalFailure())
@@ -1682,7 +1643,7 @@ TEST_P(frmMainRepositionAfterANo, KnownOnlyOnceTheBoardTookTheSensorsPositions) 
         silent ? "RepositionFromLimitsSilentAtTheLoadAfterANo" : "RepositionFromLimitsAfterANo";
     Watchdog watchdog(name, 180);
     FaultWindow r;
-    ParametersMenu menu(r);
+    ParametersMenu menu(r, r.boardClock);
     r.state.Settings.XLimitDir = 1;
     r.state.Settings.ZLimitDir = 1;
     rejectTheReconnect(r, menu);

@@ -350,10 +350,6 @@ TEST(frmMainJog, EncoderReadoutWindow) {
     EXPECT_EQ(r.encoderBoard.counts, (std::array<int32_t, 2>{1200, -350}));
 }
 
-struct BoardClockHolder {
-    BoardTimeClock boardClock;
-};
-
 // The jog window of a run's M66 on a board that falls silent while it is open: the lost board
 // stops the run, so M66 reloads nothing. The position is the one the board last reported, where
 // the jog left the tool, not the one the tool had when M66 began.

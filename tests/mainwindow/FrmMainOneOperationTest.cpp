@@ -34,10 +34,6 @@ const char* const kLine = "G01 X0.5 Z-0.6 F2";
 const QString kLineMove = QStringLiteral("M0,-5440,0,0");
 constexpr int32_t kLineSteps = -5440;
 
-struct BoardClockHolder {
-    BoardTimeClock boardClock;
-};
-
 struct OneOperationWindow : BoardClockHolder, ServedBoardWindow {
     OneOperationWindow() : ServedBoardWindow(&boardClock) {
         connectInMachineMode();

@@ -53,9 +53,6 @@ struct StopWindow : ServedBoardWindow {
         ASSERT_EQ(w.load2(0), 0);
         w.ShowProgramName();
     }
-    bool moving() {
-        return onBoard([](BoardSimulator& sim) { return sim.moving(); });
-    }
     // The counters on screen stand where the board's counters do, within a step.
     void expectDisplayAtTheCounters() {
         const auto c = counters();

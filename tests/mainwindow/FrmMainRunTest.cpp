@@ -209,6 +209,11 @@ TEST(frmMainRun, StopButtonEndsALongRunMidWayAndRestoresTheWindow) {
     EXPECT_FALSE(stopper.isActive());
     EXPECT_LT(r.state.Run.CurrentLine, r.state.Program.ProgramLineCount);
     EXPECT_EQ(r.state.Part.ProgramTested, 0);
+    // The summary tells the run was stopped, not that it ended.
+    ASSERT_EQ(r.prompts.boxes.size(), 1u);
+    EXPECT_TRUE(r.prompts.boxes[0].text.startsWith(
+        QStringLiteral("Program Stopped.\r\n\r\nEstimated Running Time:  ")))
+        << r.prompts.boxes[0].text.toStdString();
     r.expectIdleAndUnlocked();
     EXPECT_EQ(r.w.editorText(), program);
 }

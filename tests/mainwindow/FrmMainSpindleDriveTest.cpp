@@ -41,10 +41,6 @@ namespace {
 
 using Fault = SorvexSimulator::Fault;
 
-struct BoardClockHolder {
-    BoardTimeClock boardClock;
-};
-
 // What moves the machine: a move, a threading pass, an arc or a contour block. (A speed
 // alone moves nothing.)
 bool motionCommand(const QString& c) {
@@ -83,12 +79,6 @@ struct DriveWindow : BoardClockHolder, SorvexHolder, ServedBoardWindow {
                 }
             }
         };
-    }
-    void load(const QString& text) {
-        const QString path = write(QStringLiteral("PROGRAM.CNC"), text.toLatin1());
-        state.Program.ProgramPath = path;
-        ASSERT_EQ(w.load2(0), 0);
-        w.ShowProgramName();
     }
     void run() {
         clearLog();
@@ -374,12 +364,6 @@ struct TecoWindow : OwnSettingsFolder, BoardClockHolder, TecoHolder, ServedBoard
         ConnectSerialSpindleDrive(s, state.SpindleLink, w.engine().linkStartup());
     }
     ~TecoWindow() { QSettings().remove(QLatin1String(kPortKey)); }
-    void load(const QString& text) {
-        const QString path = write(QStringLiteral("PROGRAM.CNC"), text.toLatin1());
-        state.Program.ProgramPath = path;
-        ASSERT_EQ(w.load2(0), 0);
-        w.ShowProgramName();
-    }
     QString summary() {
         for (const auto& b : prompts.boxes)
             if (b.text.startsWith(QStringLiteral("Program Stopped.")) ||

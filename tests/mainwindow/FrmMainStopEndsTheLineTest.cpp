@@ -53,9 +53,6 @@ struct StopCase {
     const char* before = nullptr; // lines carried out before it, one a line
 };
 
-struct BoardClockHolder {
-    BoardTimeClock boardClock;
-};
 // The window over the board; its spindle driven by the Sorvex drive on COM2 when asked.
 struct LineStopWindow : BoardClockHolder, SorvexHolder, ServedBoardWindow {
     explicit LineStopWindow(bool sorvexSpindle = false)
@@ -67,15 +64,6 @@ struct LineStopWindow : BoardClockHolder, SorvexHolder, ServedBoardWindow {
         s.ToolChangePause = 1;
         if (sorvexSpindle)
             driveTheSpindleBySorvex(*this);
-    }
-    void load(const QString& text) {
-        const QString path = write(QStringLiteral("PROGRAM.CNC"), text.toLatin1());
-        state.Program.ProgramPath = path;
-        ASSERT_EQ(w.load2(0), 0);
-        w.ShowProgramName();
-    }
-    bool moving() {
-        return onBoard([](BoardSimulator& sim) { return sim.moving(); });
     }
     QStringList boxTexts() {
         QStringList out;

@@ -13,10 +13,12 @@
 #include "display/forms/frmKeyPause.h"
 #include "engine/RunEngine.h"
 #include "mainwindow/DialogLaunchers.h"
+#include "motion/forms/frmMove2Point.h"
 #include "OnModal.h"
 #include "parameters/forms/machParam.h"
 #include "parameters/forms/ParameterDialogLauncher.h"
 #include "parameters/ParameterPassword.h"
+#include "ParametersMenu.h"
 #include "ServedBoard.h"
 #include "ServedSorvex.h"
 #include "settings/DefaultSetup.h"
@@ -85,6 +87,7 @@ const char* stopName(Stop s) {
 struct StoppedLine {
     Stop stop = Stop::PauseBox;
     bool typed = true;          // else the line is a run's, the run being the line and M02
+    bool writtenEnd = true;     // a run's M02 written after the line; else the run ends past it
     QStringList setUp;          // typed first, each to its end
     QString line;               // the line the stop comes in
     int32_t stopAfterSteps = 0; // pause box, Cancel: the board's travel on the line first
@@ -92,10 +95,6 @@ struct StoppedLine {
     int sensorAxis = 1;
     int32_t sensorAt = 0;
     int tripAfterSpeeds = 3; // Stop::DriveTrip: speeds the drive takes during the line first
-};
-
-struct BoardClockHolder {
-    BoardTimeClock boardClock;
 };
 
 struct PositionWindow : BoardClockHolder, SorvexHolder, ServedBoardWindow {
@@ -110,55 +109,12 @@ struct PositionWindow : BoardClockHolder, SorvexHolder, ServedBoardWindow {
         if (sorvexSpindle)
             driveTheSpindleBySorvex(*this);
     }
-    void load(const QString& text) {
-        const QString path = write(QStringLiteral("PROGRAM.CNC"), text.toLatin1());
-        state.Program.ProgramPath = path;
-        ASSERT_EQ(w.load2(0), 0);
-        w.ShowProgramName();
-    }
-    bool moving() {
-        return onBoard([](BoardSimulator& sim) { return sim.moving(); });
-    }
     QStringList boxTexts() {
         QStringList out;
         for (const auto& b : prompts.boxes)
             out << b.text.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0);
         return out;
     }
-};
-
-// Options > Machine Parameters, Accept: the way back to a board that was given up.
-struct ParametersMenu {
-    explicit ParametersMenu(PositionWindow& r)
-        : r(r), setupFile(r.state.Settings, r.state.Tools, r.state.Part, r.state.Run,
-                          r.state.Interpreter, r.state.FileAccessed, units, r.errors, r.paths),
-          defaults(r.state.Settings, r.state.FileAccessed, setupFile, r.errors, r.paths),
-          password(r.paths, r.boardClock), others(r.prompts),
-          launcher(r.state, r.w,
-                   {setupFile, defaults, r.prompts, r.dialog, r.errors, r.paths, password},
-                   others) {
-        r.w.setDialogLaunchers(launcher);
-    }
-    // On a machine busy enough that the link's probes pass unanswered, Accept is given again.
-    void accept() {
-        for (int i = 0; i < 3 && (i == 0 || r.state.Link.RX720InUse == 0); ++i) {
-            bool shown = false;
-            onModal<machParam>([&shown](machParam* dialog) {
-                shown = true;
-                dialog->findChild<QPushButton*>(QStringLiteral("cmdGlobalApply"))->click();
-            });
-            r.action("mnuOptMachParam")->trigger();
-            EXPECT_TRUE(shown);
-        }
-    }
-
-    PositionWindow& r;
-    RecordingUnitsLabel units;
-    SetupFile setupFile;
-    DefaultSetup defaults;
-    ParameterPassword password;
-    UnavailableDialogLaunchers others;
-    ParameterDialogLauncher launcher;
 };
 
 // Types the lines into one Interactive Command window, each once the one before is over;
@@ -273,7 +229,8 @@ Stopped stopTheLine(PositionWindow& r, const StoppedLine& c) {
         typeLines(r, {c.line}, tick);
     } else {
         const QStringList lines =
-            (setUpInTheRun ? c.setUp : QStringList()) + QStringList{c.line, QStringLiteral("M02")};
+            (setUpInTheRun ? c.setUp : QStringList()) + QStringList{c.line} +
+            (c.writtenEnd ? QStringList{QStringLiteral("M02")} : QStringList());
         r.load(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&tick] { tick(nullptr); });
@@ -302,7 +259,7 @@ Stopped stopTheLine(PositionWindow& r, const StoppedLine& c) {
             sim.silenceFrom(0);
             return 0;
         });
-        ParametersMenu menu(r);
+        ParametersMenu menu(r, r.boardClock);
         r.prompts.onBox = [&r](const ScriptedPrompts::Box& box) {
             if (box.title == QLatin1String("RX720 Reconnected") && box.buttons == MsgButtons::YesNo)
                 r.prompts.answers.push_front(AnswerYes);
@@ -421,6 +378,196 @@ INSTANTIATE_TEST_SUITE_P(
                       RapidCase{"TypedG33Sensor", typedG33(Stop::Sensor)},
                       RapidCase{"ProgramG01PauseBox", programG01(), zSteps(-0.6)}),
     [](const ::testing::TestParamInfo<RapidCase>& info) { return std::string(info.param.name); });
+
+// ---- the summary of a run stopped while M02 runs its last contour block
+
+struct SummaryCase {
+    const char* name;
+    bool writtenEnd;
+};
+
+class frmMainStoppedRunSummary : public ::testing::TestWithParam<SummaryCase> {};
+
+// The run's last feed is in a contour block that its end runs (the M02 written after it, or the
+// one after the last line); the pause box's Stop Program during that block ends the run before
+// its end, and the summary says so.
+TEST_P(frmMainStoppedRunSummary, SaysProgramStoppedWhenStoppedInTheLastBlock) {
+    PositionWindow r(false);
+    StoppedLine l = programG01();
+    l.writtenEnd = GetParam().writtenEnd;
+    const Stopped s = stopTheLine(r, l);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(s.acted) << "the stop never came";
+    EXPECT_NE(s.at[1], zSteps(-0.6)) << "the block ran to its end";
+    EXPECT_TRUE(s.boxes.contains(QStringLiteral("Program Stopped.")))
+        << s.boxes.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_FALSE(s.boxes.contains(QStringLiteral("End of Program.")))
+        << s.boxes.join(QStringLiteral(" / ")).toStdString();
+    // The run is over where the board stands.
+    EXPECT_EQ(r.state.Machine.mzpos, float(s.at[1] / kZStepsPerInch));
+    EXPECT_EQ(r.state.Machine.ProgramZ, r.state.Machine.mzpos);
+    report(QStringLiteral("Summary") + QLatin1String(GetParam().name), l, s, {});
+}
+
+INSTANTIATE_TEST_SUITE_P(LastBlock, frmMainStoppedRunSummary,
+                         ::testing::Values(SummaryCase{"WrittenM02", true},
+                                           SummaryCase{"EndPastTheLastLine", false}),
+                         [](const ::testing::TestParamInfo<SummaryCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- the program's position under a G92 offset, after operations outside a line
+
+// The tool at (0.5, 0.25) on the machine is named (1, 1) by G92: program coordinates are the
+// machine's plus 0.5 in X and 0.75 in Z.
+constexpr double kOffsetX = 0.5;
+constexpr double kOffsetZ = 0.75;
+
+struct OffsetCase {
+    const char* name;
+    std::function<void(PositionWindow&)> operate;
+    std::array<int32_t, 2> travel; // what the operation itself moves the board by
+    const char* next;              // a typed line naming X alone
+    double nextMachineX;           // where it puts X on the machine
+};
+
+// Sensors for homing: X at 0.6 in and Z at 0.35 in, both in the plus direction.
+void homingSensors(PositionWindow& r) {
+    r.state.Settings.XLimitDir = 1;
+    r.state.Settings.ZLimitDir = 1;
+    r.onBoard([](BoardSimulator& sim) {
+        sim.setLimit(1, 0, 4800);
+        sim.setLimit(3, 1, 2240);
+        return 0;
+    });
+}
+
+void moveToPoint(PositionWindow& r, bool absolute, const char* x, const char* z) {
+    bool shown = false;
+    onModal<frmMove2Point>([&](frmMove2Point* w) {
+        shown = true;
+        (absolute ? w->optAbsolute : w->optRelative)->click();
+        w->txtXdist->setText(QLatin1String(x));
+        w->txtZdist->setText(QLatin1String(z));
+        w->cmdAccept->click();
+        w->cmdCancel->click();
+    });
+    r.action("cmdMoveTool")->trigger();
+    ASSERT_TRUE(shown);
+}
+
+class frmMainOffsetPosition : public ::testing::TestWithParam<OffsetCase> {};
+
+// Each operation moves the tool outside a line while the offset is in force; afterwards the
+// program stands where the board does, in program coordinates: the typed line moves X alone
+// and Z stays where the operation left it.
+TEST_P(frmMainOffsetPosition, TheNextLineStartsWhereTheOperationLeftTheBoard) {
+    const OffsetCase& c = GetParam();
+    PositionWindow r(false);
+    typeLines(r, {QStringLiteral("G00 X0.5 Z0.25"), QStringLiteral("G92 X1 Z1")});
+    ASSERT_FLOAT_EQ(r.state.Machine.CoordOffsetX, float(kOffsetX));
+    ASSERT_FLOAT_EQ(r.state.Machine.CoordOffsetZ, float(kOffsetZ));
+    r.prompts.boxes.clear();
+    r.clearLog();
+    const auto before = r.counters();
+    c.operate(r);
+    if (HasFatalFailure())
+        return;
+    const QStringList during = r.commandLog();
+    const auto after = r.counters();
+    EXPECT_FALSE(r.moving());
+    EXPECT_EQ(after[0] - before[0], c.travel[0]) << squeezed(during).toStdString();
+    EXPECT_EQ(after[1] - before[1], c.travel[1]) << squeezed(during).toStdString();
+    const QStringList boxes = r.boxTexts();
+
+    r.clearLog();
+    typeLines(r, {QLatin1String(c.next)});
+    const QStringList next = r.commandLog();
+    EXPECT_FALSE(r.moving());
+    EXPECT_EQ(r.counters()[0], xSteps(c.nextMachineX)) << squeezed(next).toStdString();
+    EXPECT_EQ(r.counters()[1], after[1]) << "Z moved: " << squeezed(next).toStdString();
+
+    QStringList moves;
+    for (const QString& command : next)
+        if (motionCommand(command))
+            moves << command;
+    const QString line = QStringLiteral("OFFSET|%1|moved %2,%3|")
+                             .arg(QLatin1String(c.name))
+                             .arg(after[0] - before[0])
+                             .arg(after[1] - before[1]) +
+                         boxes.join(QStringLiteral(" / ")) + QLatin1Char('|') +
+                         QLatin1String(c.next) + QLatin1Char('|') + moves.join(QLatin1Char(' '));
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+    ::testing::Test::RecordProperty("offset", line.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, frmMainOffsetPosition,
+    ::testing::Values(
+        // The board's own panel moves the tool; the tracking tick follows it.
+        OffsetCase{"PanelTracking",
+                   [](PositionWindow& r) {
+                       r.state.Settings.TrackExternalControls = true;
+                       const auto start = r.counters();
+                       r.onBoard([](BoardSimulator& sim) {
+                           sim.panelMove({800, -640, 0, 0});
+                           return 0;
+                       });
+                       ASSERT_TRUE(r.waitOnBoard([&start](BoardSimulator& sim) {
+                           return !sim.moving() && sim.counters()[1] == start[1] - 640;
+                       }));
+                       r.w.Timer1_Timer();
+                       r.state.Settings.TrackExternalControls = false;
+                   },
+                   {800, -640},
+                   "G00 X0.9",
+                   0.4},
+        // Move To Point's points are the machine's, as its boxes show them.
+        OffsetCase{"MoveToPointRelative",
+                   [](PositionWindow& r) { moveToPoint(r, false, "0.1", "0"); },
+                   {800, 0},
+                   "G00 X0.9",
+                   0.4},
+        OffsetCase{"MoveToPointAbsolute",
+                   [](PositionWindow& r) { moveToPoint(r, true, "0.5", "0.15"); },
+                   {0, -640},
+                   "G00 X0.9",
+                   0.4},
+        // A raw move of the board in a typed line.
+        OffsetCase{"M94RawMove",
+                   [](PositionWindow& r) { typeLines(r, {QStringLiteral("M94 m800,0,0,0")}); },
+                   {800, 0},
+                   "G00 X0.9",
+                   0.4},
+        // Homing by the program's M26 keeps the offset; the menu's drops it.
+        OffsetCase{"M26Homing",
+                   [](PositionWindow& r) {
+                       homingSensors(r);
+                       typeLines(r, {QStringLiteral("M26")});
+                   },
+                   {800, 640},
+                   "G00 X0.9",
+                   0.4},
+        OffsetCase{"HomeToLimitsMenu",
+                   [](PositionWindow& r) {
+                       homingSensors(r);
+                       r.action("mnuCtrlHomeLmts")->trigger();
+                   },
+                   {800, 640},
+                   "G00 X0.4",
+                   0.4},
+        // A run starts from where the board stands: its first line names Z alone.
+        OffsetCase{"ProgramRun",
+                   [](PositionWindow& r) {
+                       r.load(QStringLiteral("G00 Z0.85\r\nM02\r\n"));
+                       r.action("mnuRunAutoRun")->trigger();
+                   },
+                   {0, -960},
+                   "G00 X0.9",
+                   0.4}),
+    [](const ::testing::TestParamInfo<OffsetCase>& info) { return std::string(info.param.name); });
 
 // ---- random lines, stops and moments
 

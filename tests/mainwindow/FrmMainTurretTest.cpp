@@ -20,10 +20,6 @@
 
 namespace {
 
-struct BoardClockHolder {
-    BoardTimeClock boardClock;
-};
-
 void report(const QString& scenario, const QString& outcome, const QStringList& boxes,
             const QStringList& after) {
     const QString line = QStringLiteral("TURRET|") + scenario + QLatin1Char('|') + outcome +

@@ -29,10 +29,6 @@ namespace {
 
 enum class Placement { Run, Typed };
 
-struct BoardClockHolder {
-    BoardTimeClock boardClock;
-};
-
 void report(const QString& scenario, const QString& outcome, const QStringList& boxes,
             const QStringList& commands) {
     const QString line =

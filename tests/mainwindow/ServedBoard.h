@@ -189,6 +189,11 @@ struct ServedBoardClock {
     BoardTimeClock servedBoardClock;
 };
 
+// A window's clock that runs on the board's time; a window built over it holds it first.
+struct BoardClockHolder {
+    BoardTimeClock boardClock;
+};
+
 // The main window with the shipped inch set-up, its RX720 on COM1 where the simulator answers.
 // The board comes first so that it outlives the window that talks to it. `clock`: the window's
 // clock, the board's time unless the test brings one (one it shares with a drive's simulator),
@@ -227,6 +232,16 @@ struct ServedBoardWindow : ServedBoard, ServedBoardClock, MainWindowRig {
     }
     QStringList commandLog() {
         return onBoard([](BoardSimulator& sim) { return sim.commandLog(); });
+    }
+    bool moving() {
+        return onBoard([](BoardSimulator& sim) { return sim.moving(); });
+    }
+    // The program as the editor holds it, saved to PROGRAM.CNC and loaded as File > Open does.
+    void load(const QString& text) {
+        const QString path = write(QStringLiteral("PROGRAM.CNC"), text.toLatin1());
+        state.Program.ProgramPath = path;
+        ASSERT_EQ(w.load2(0), 0);
+        w.ShowProgramName();
     }
     void clearLog() {
         onBoard([](BoardSimulator& sim) {
