@@ -92,14 +92,20 @@ TEST_F(JogWindowKeys, OneOffsetKeyOpensTheToolOffsetDialogOnce) {
             << "Cancel did not close the dialog";
 
         // X zeroes the X counter, which the board sees as a load of its counters; a second
-        // dialog would have taken the key instead.
+        // dialog would have taken the key instead. The zeroing ends with two reads of the
+        // counters after the load; a key typed before them would rightly be refused, as any key
+        // is while the window is busy, so the next press waits for them.
         const qsizetype mark = copies.boardLog().size();
         const auto zeroed = [&] {
             const QStringList log = copies.boardLog();
-            for (qsizetype i = mark; i < log.size(); ++i)
+            int readsAfterLoad = -1;
+            for (qsizetype i = mark; i < log.size(); ++i) {
                 if (log[i].startsWith(QLatin1Char('L')))
-                    return true;
-            return false;
+                    readsAfterLoad = 0;
+                else if (readsAfterLoad >= 0 && log[i] == QLatin1String("E"))
+                    ++readsAfterLoad;
+            }
+            return readsAfterLoad >= 2;
         };
         x({"windowfocus", "--sync", jogWindow});
         x({"key", "x"});
