@@ -123,6 +123,10 @@ struct Hold {
     double releaseToStop = -1;      // from just before the key went up to the first "Q" after
     double releaseToStopLow = -1;   // from just after; the release itself lies between the two
     bool stopBeforeClosing = false; // that "Q" came before the test first pressed Esc
+    bool stopSeen = false;          // the test's wait for that stop saw it
+    double stopSeenAfter = -1;      // seconds from the release until the test saw it
+    int escapes = 0;                // Esc presses until the window closed
+    double closeSeconds = -1;       // seconds from the first Esc until the board had "J0"
 };
 
 // Whether the board was told to stop ("Q") after a move and at or after `from`.
@@ -225,13 +229,18 @@ protected:
             releaseTo = monotonicNow();
             // The release stops the jog by itself: the test waits for that stop, as long as
             // a loaded machine takes to bring it, before it closes the window, which would
-            // stop the jog too.
-            waitUntil(
+            // stop the jog too. A wait that ends without it is told here with what the board
+            // had, not left for the reading below to explain.
+            hold.stopSeen = waitUntil(
                 [&] {
                     return stoppedSince(timedLines(copies.boardLog().mid(opened)), releaseFrom);
                 },
                 kStartMs);
             closingFrom = monotonicNow();
+            hold.stopSeenAfter = closingFrom - releaseFrom;
+            EXPECT_TRUE(hold.stopSeen)
+                << "no stop after the release within " << kStartMs / 1000 << " s; the board had:\n"
+                << copies.boardLog().mid(opened).join(QLatin1Char('\n')).toStdString();
             // Esc closes the window, which tells the board "J0": whatever the hold started
             // has reached the board by then. Keys that come while the jog still follows the
             // axis to a stop are not handled, so Esc goes again until the window has closed.
@@ -245,8 +254,10 @@ protected:
             const QDeadlineTimer deadline(kStartMs);
             while (!closed() && !deadline.hasExpired()) {
                 keys.command("key Escape");
+                ++hold.escapes;
                 waitUntil(closed, 1000);
             }
+            hold.closeSeconds = monotonicNow() - closingFrom;
             EXPECT_TRUE(closed())
                 << "the jog window did not close:\n"
                 << copies.boardLog().mid(opened).join(QLatin1Char('\n')).toStdString();
@@ -291,11 +302,12 @@ class HeldJogKeyStarts : public HeldJogKey,
 TEST_P(HeldJogKeyStarts, JogsOncePerPressAndStopsSoonAfterTheRelease) {
     const auto [sensor, start] = GetParam();
     std::printf("start  sensor  jogs  tripped  after-trip  stops-held  after-release  "
-                "release-to-stop (s)\n");
+                "release-to-stop (s)  stop-seen (s)  escapes  closing (s)\n");
     const Hold h = holdOnce(sensor);
-    std::printf("%5d  %6s  %4d  %7s  %10d  %10d  %13d  %.3f .. %.3f\n", start,
-                sensor ? "yes" : "no", h.jogs, h.tripped ? "yes" : "no", h.jogsAfterLimit,
-                h.stopsWhileHeld, h.jogsAfterRelease, h.releaseToStopLow, h.releaseToStop);
+    std::printf("%5d  %6s  %4d  %7s  %10d  %10d  %13d  %7.3f .. %7.3f  %13.3f  %7d  %11.3f\n",
+                start, sensor ? "yes" : "no", h.jogs, h.tripped ? "yes" : "no", h.jogsAfterLimit,
+                h.stopsWhileHeld, h.jogsAfterRelease, h.releaseToStopLow, h.releaseToStop,
+                h.stopSeenAfter, h.escapes, h.closeSeconds);
     std::fflush(stdout);
     EXPECT_EQ(h.jogs, 1);
     EXPECT_EQ(h.tripped, sensor);
