@@ -8,7 +8,6 @@
 #include "ProgramCopies.h"
 
 #include <gtest/gtest.h>
-#include <QStandardPaths>
 
 #include <chrono>
 #include <csignal>
@@ -82,15 +81,20 @@ public:
             xdotool_.kill();
     }
     // Carries out the command; returns once the X server has it: the position query that
-    // follows is answered only after the server has handled what came before it.
+    // follows is answered only after the server has handled what came before it. An xdotool
+    // that has ended answers nothing more: false at once.
     bool command(const QByteArray& line) {
         xdotool_.write(line + "\ngetmouselocation\n");
-        return waitUntil(
+        bool answered = false;
+        waitUntil(
             [&] {
                 xdotool_.waitForReadyRead(10);
-                return xdotool_.canReadLine() && !xdotool_.readLine().isEmpty();
+                if (xdotool_.canReadLine())
+                    answered = !xdotool_.readLine().isEmpty();
+                return answered || xdotool_.state() == QProcess::NotRunning;
             },
             kStartMs);
+        return answered;
     }
 
 private:
@@ -150,10 +154,8 @@ constexpr double kHoldSeconds = 6.0;
 class HeldJogKey : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool", "xset"}) {
-            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
-        }
+        if (const QString tool = missingTool({"Xvfb", "xdotool", "xset"}); !tool.isEmpty())
+            GTEST_SKIP() << tool.toStdString() << " is not installed (scripts/deps.sh installs it)";
     }
 
     // A fresh program and board, the jog window opened, keypad 2 held for the hold time under
@@ -244,6 +246,8 @@ protected:
             // Esc closes the window, which tells the board "J0": whatever the hold started
             // has reached the board by then. Keys that come while the jog still follows the
             // axis to a stop are not handled, so Esc goes again until the window has closed.
+            // Each Esc is an xdotool of its own: one that asks after the window its key has
+            // just closed ends with the X error, and takes no later command with it.
             const auto closed = [&] {
                 const QStringList log = copies.boardLog();
                 for (qsizetype i = opened; i < log.size(); ++i)
@@ -253,7 +257,7 @@ protected:
             };
             const QDeadlineTimer deadline(kStartMs);
             while (!closed() && !deadline.hasExpired()) {
-                keys.command("key Escape");
+                x("xdotool", {"key", "Escape"});
                 ++hold.escapes;
                 waitUntil(closed, 1000);
             }
