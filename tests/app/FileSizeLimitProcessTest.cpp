@@ -4,13 +4,29 @@
 #include "ProgramCopies.h"
 
 #include <gtest/gtest.h>
-#include <QStandardPaths>
+
+#include <optional>
 
 using namespace program_copies;
 
 namespace {
 
 constexpr rlim_t kLimit = 24 * 1024;
+
+// Each test drives the program through a display of its own, where its boxes can be answered.
+class FileSizeLimit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const QString tool = missingTool({"Xvfb", "xdotool"}); !tool.isEmpty())
+            GTEST_SKIP() << tool.toStdString() << " is not installed (scripts/deps.sh installs it)";
+        display_.emplace();
+        ASSERT_FALSE(display_->name().isEmpty()) << "Xvfb did not start";
+    }
+    const QString& display() const { return display_->name(); }
+
+private:
+    std::optional<OwnDisplay> display_;
+};
 
 // Answers the given number of "System Message" boxes as they come; false when one did not come.
 bool answerBoxes(int count, const QString& display) {
@@ -50,21 +66,15 @@ QStringList loggedBoxes(QProcess& p, QByteArray& log) {
 // what the program runs without, and the program goes on; the folder is not marked as seeded,
 // so a start without the limit copies the rest. Driven through a display of its own, where the
 // boxes can be answered.
-TEST(FileSizeLimit, FirstStartUnderTheLimitCopiesWhatFitsSaysWhatDidNotAndRuns) {
-    for (const char* tool : {"Xvfb", "xdotool"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
-    }
-    const OwnDisplay display;
-    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+TEST_F(FileSizeLimit, FirstStartUnderTheLimitCopiesWhatFitsSaysWhatDidNotAndRuns) {
     ProgramCopies copies;
-    copies.useDisplay(display.name());
+    copies.useDisplay(display());
     copies.limitFileSize(kLimit);
     copies.logMessageBoxes();
     const QString file = copies.writeProgram();
     // The boxes come before the program listens for hand-overs.
     QProcess& first = copies.start();
-    ASSERT_TRUE(answerBoxes(2, display.name())) << "no box about the defaults that were not copied";
+    ASSERT_TRUE(answerBoxes(2, display())) << "no box about the defaults that were not copied";
     QByteArray log;
     const QStringList boxes = loggedBoxes(first, log);
     ASSERT_EQ(boxes.size(), 2) << boxes.join(QLatin1Char('|')).toStdString();
@@ -95,23 +105,17 @@ TEST(FileSizeLimit, FirstStartUnderTheLimitCopiesWhatFitsSaysWhatDidNotAndRuns) 
 // what the program runs without (the setup, the controller board, the files), and the start-up
 // then shows no box of its own for any of it: no "Invalid card address!", no "File not found"
 // for the setup or the output buttons' pictures.
-TEST(FileSizeLimit, FirstStartWithoutRoomForTheSetupSaysOnceWhatItRunsWithout) {
-    for (const char* tool : {"Xvfb", "xdotool"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
-    }
-    const OwnDisplay display;
-    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+TEST_F(FileSizeLimit, FirstStartWithoutRoomForTheSetupSaysOnceWhatItRunsWithout) {
     ProgramCopies copies;
     // The shipped setup is first copied at this start, and is larger than the limit, as the
     // larger pictures are.
     QFile::remove(copies.path("data/rx720lathe.kvs"));
-    copies.useDisplay(display.name());
+    copies.useDisplay(display());
     copies.limitFileSize(3 * 1024);
     copies.logMessageBoxes();
     const QString file = copies.writeProgram();
     QProcess& first = copies.start();
-    ASSERT_TRUE(answerBoxes(2, display.name()));
+    ASSERT_TRUE(answerBoxes(2, display()));
     EXPECT_TRUE(copies.handOver({file})) << "the start-up did not end after two boxes";
     EXPECT_TRUE(copies.running(first));
     QByteArray log;
@@ -129,22 +133,16 @@ TEST(FileSizeLimit, FirstStartWithoutRoomForTheSetupSaysOnceWhatItRunsWithout) {
 // The operator opens a program larger than the limit and saves it with Ctrl+S: the save fails,
 // the error box says why, and the program goes on with the text it had. Driven through a
 // display of its own, since keys reach the program only through a window system.
-TEST(FileSizeLimit, SavingPastTheLimitShowsFileTooLargeAndTheProgramGoesOn) {
-    for (const char* tool : {"Xvfb", "xdotool"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
-    }
-    const OwnDisplay display;
-    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+TEST_F(FileSizeLimit, SavingPastTheLimitShowsFileTooLargeAndTheProgramGoesOn) {
     const auto xdotool = [&](const QStringList& arguments) {
-        return xTool(QStringLiteral("xdotool"), arguments, display.name());
+        return xTool(QStringLiteral("xdotool"), arguments, display());
     };
 
     ProgramCopies copies;
     // A first start without the limit copies the defaults; the limit then holds from the start.
     QProcess& seeding = copies.startPrimary();
     ASSERT_TRUE(copies.endNormally(seeding));
-    copies.useDisplay(display.name());
+    copies.useDisplay(display());
     copies.limitFileSize(kLimit);
     copies.logMessageBoxes();
     // About 36 KB of program, written here without the limit.
@@ -165,20 +163,19 @@ TEST(FileSizeLimit, SavingPastTheLimitShowsFileTooLargeAndTheProgramGoesOn) {
     QProcess& running = copies.startPrimary();
     ASSERT_TRUE(copies.handOver({program}));
     // Opening a program asks whether to restore the drawing: yes.
-    const QString question = waitForWindow(titled("Corvane Pro"), display.name());
+    const QString question = waitForWindow(titled("Corvane Pro"), display());
     ASSERT_FALSE(question.isEmpty()) << "no Restore Graphics question";
     xdotool({"windowfocus", "--sync", question});
     xdotool({"key", "Return"});
 
     // The main window's title names the program and its version.
-    const QString mainWindow =
-        waitForWindow([](const QString& t) { return t.startsWith(QLatin1String("Corvane Pro ")); },
-                      display.name());
+    const QString mainWindow = waitForWindow(
+        [](const QString& t) { return t.startsWith(QLatin1String("Corvane Pro ")); }, display());
     ASSERT_FALSE(mainWindow.isEmpty());
     xdotool({"windowfocus", "--sync", mainWindow});
     xdotool({"key", "ctrl+s"});
 
-    const QString box = waitForWindow(titled("System Message"), display.name());
+    const QString box = waitForWindow(titled("System Message"), display());
     ASSERT_FALSE(box.isEmpty()) << "no error box"
                                 << (copies.running(running) ? "" : "; the program ended")
                                 << ProgramCopies::errors(running);

@@ -8,7 +8,6 @@
 #include "ProgramCopies.h"
 
 #include <gtest/gtest.h>
-#include <QStandardPaths>
 
 #include <chrono>
 #include <csignal>
@@ -82,15 +81,20 @@ public:
             xdotool_.kill();
     }
     // Carries out the command; returns once the X server has it: the position query that
-    // follows is answered only after the server has handled what came before it.
+    // follows is answered only after the server has handled what came before it. An xdotool
+    // that has ended answers nothing more: false at once.
     bool command(const QByteArray& line) {
         xdotool_.write(line + "\ngetmouselocation\n");
-        return waitUntil(
+        bool answered = false;
+        waitUntil(
             [&] {
                 xdotool_.waitForReadyRead(10);
-                return xdotool_.canReadLine() && !xdotool_.readLine().isEmpty();
+                if (xdotool_.canReadLine())
+                    answered = !xdotool_.readLine().isEmpty();
+                return answered || xdotool_.state() == QProcess::NotRunning;
             },
             kStartMs);
+        return answered;
     }
 
 private:
@@ -123,6 +127,10 @@ struct Hold {
     double releaseToStop = -1;      // from just before the key went up to the first "Q" after
     double releaseToStopLow = -1;   // from just after; the release itself lies between the two
     bool stopBeforeClosing = false; // that "Q" came before the test first pressed Esc
+    bool stopSeen = false;          // the test's wait for that stop saw it
+    double stopSeenAfter = -1;      // seconds from the release until the test saw it
+    int escapes = 0;                // Esc presses until the window closed
+    double closeSeconds = -1;       // seconds from the first Esc until the board had "J0"
 };
 
 // Whether the board was told to stop ("Q") after a move and at or after `from`.
@@ -146,10 +154,8 @@ constexpr double kHoldSeconds = 6.0;
 class HeldJogKey : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool", "xset"}) {
-            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
-        }
+        if (const QString tool = missingTool({"Xvfb", "xdotool", "xset"}); !tool.isEmpty())
+            GTEST_SKIP() << tool.toStdString() << " is not installed (scripts/deps.sh installs it)";
     }
 
     // A fresh program and board, the jog window opened, keypad 2 held for the hold time under
@@ -225,16 +231,23 @@ protected:
             releaseTo = monotonicNow();
             // The release stops the jog by itself: the test waits for that stop, as long as
             // a loaded machine takes to bring it, before it closes the window, which would
-            // stop the jog too.
-            waitUntil(
+            // stop the jog too. A wait that ends without it is told here with what the board
+            // had, not left for the reading below to explain.
+            hold.stopSeen = waitUntil(
                 [&] {
                     return stoppedSince(timedLines(copies.boardLog().mid(opened)), releaseFrom);
                 },
                 kStartMs);
             closingFrom = monotonicNow();
+            hold.stopSeenAfter = closingFrom - releaseFrom;
+            EXPECT_TRUE(hold.stopSeen)
+                << "no stop after the release within " << kStartMs / 1000 << " s; the board had:\n"
+                << copies.boardLog().mid(opened).join(QLatin1Char('\n')).toStdString();
             // Esc closes the window, which tells the board "J0": whatever the hold started
             // has reached the board by then. Keys that come while the jog still follows the
             // axis to a stop are not handled, so Esc goes again until the window has closed.
+            // Each Esc is an xdotool of its own: one that asks after the window its key has
+            // just closed ends with the X error, and takes no later command with it.
             const auto closed = [&] {
                 const QStringList log = copies.boardLog();
                 for (qsizetype i = opened; i < log.size(); ++i)
@@ -244,9 +257,11 @@ protected:
             };
             const QDeadlineTimer deadline(kStartMs);
             while (!closed() && !deadline.hasExpired()) {
-                keys.command("key Escape");
+                x("xdotool", {"key", "Escape"});
+                ++hold.escapes;
                 waitUntil(closed, 1000);
             }
+            hold.closeSeconds = monotonicNow() - closingFrom;
             EXPECT_TRUE(closed())
                 << "the jog window did not close:\n"
                 << copies.boardLog().mid(opened).join(QLatin1Char('\n')).toStdString();
@@ -291,11 +306,12 @@ class HeldJogKeyStarts : public HeldJogKey,
 TEST_P(HeldJogKeyStarts, JogsOncePerPressAndStopsSoonAfterTheRelease) {
     const auto [sensor, start] = GetParam();
     std::printf("start  sensor  jogs  tripped  after-trip  stops-held  after-release  "
-                "release-to-stop (s)\n");
+                "release-to-stop (s)  stop-seen (s)  escapes  closing (s)\n");
     const Hold h = holdOnce(sensor);
-    std::printf("%5d  %6s  %4d  %7s  %10d  %10d  %13d  %.3f .. %.3f\n", start,
-                sensor ? "yes" : "no", h.jogs, h.tripped ? "yes" : "no", h.jogsAfterLimit,
-                h.stopsWhileHeld, h.jogsAfterRelease, h.releaseToStopLow, h.releaseToStop);
+    std::printf("%5d  %6s  %4d  %7s  %10d  %10d  %13d  %7.3f .. %7.3f  %13.3f  %7d  %11.3f\n",
+                start, sensor ? "yes" : "no", h.jogs, h.tripped ? "yes" : "no", h.jogsAfterLimit,
+                h.stopsWhileHeld, h.jogsAfterRelease, h.releaseToStopLow, h.releaseToStop,
+                h.stopSeenAfter, h.escapes, h.closeSeconds);
     std::fflush(stdout);
     EXPECT_EQ(h.jogs, 1);
     EXPECT_EQ(h.tripped, sensor);

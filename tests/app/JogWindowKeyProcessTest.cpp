@@ -6,7 +6,6 @@
 #include "ProgramCopies.h"
 
 #include <gtest/gtest.h>
-#include <QStandardPaths>
 
 using namespace program_copies;
 
@@ -17,10 +16,8 @@ constexpr const char* kOffsetsTitle = "Tool Offsets";
 class JogWindowKeys : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool"}) {
-            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
-        }
+        if (const QString tool = missingTool({"Xvfb", "xdotool"}); !tool.isEmpty())
+            GTEST_SKIP() << tool.toStdString() << " is not installed (scripts/deps.sh installs it)";
     }
 };
 

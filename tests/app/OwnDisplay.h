@@ -4,7 +4,10 @@
 // (xdotool), for process tests that type into the real program.
 #include "ProgramCopies.h"
 
+#include <QStandardPaths>
+
 #include <functional>
+#include <initializer_list>
 
 namespace program_copies {
 
@@ -26,6 +29,15 @@ inline QString xTool(const QString& program, const QStringList& arguments, const
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return {};
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// The first of the tools that is not installed, or nothing when all are: a test that drives
+// the program through them skips without one.
+inline QString missingTool(std::initializer_list<const char*> tools) {
+    for (const char* tool : tools)
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            return QLatin1String(tool);
+    return {};
 }
 
 // The visible window whose title `matches`, once there is one; empty when none comes.

@@ -35,6 +35,28 @@ struct DialogRig : DriveRecords {
     frmSpindleMsg form{drives, drive, settings, machine, prompts};
 };
 
+// The drives on a real Sorvex link at 9600 baud, even parity, online with no frame sent yet.
+struct SorvexLinkRig : DriveRecords {
+    SorvexSimulator sim;
+    SorvexLine line{sim};
+    SorvexClock clock{sim};
+    LibModbusLine tecoLine;
+    NoCommLog log;
+    SerialSpindleDrives drives{
+        {drive, settings, machine, run, controller},
+        {line, tecoLine, clock, pump, prompts, window, log, paths, [](int) { return QString(); }}};
+
+    bool online() {
+        settings.SerialSpindleControl = 1;
+        QString baud = QStringLiteral("9600"), parity = QStringLiteral("E");
+        if (drives.sorvex().InitComm(3, baud, parity) != 1)
+            return false;
+        drive.SorvexOnline = true;
+        sim.clearFrames();
+        return true;
+    }
+};
+
 TEST(SpindleMsg, DesignAndTheSpeedOffered) {
     DriveRecords r;
     RecordingDrives drives;
@@ -153,24 +175,12 @@ TEST(SpindleMsg, ASpeedThatIsNoNumberIsNamedAndReachesNoDrive) {
         }
     }
 
-    DriveRecords r;
-    SorvexSimulator sim;
-    SorvexLine line(sim);
-    SorvexClock clock(sim);
-    LibModbusLine tecoLine;
-    NoCommLog log;
-    SerialSpindleDrives drives({r.drive, r.settings, r.machine, r.run, r.controller},
-                               {line, tecoLine, clock, r.pump, r.prompts, r.window, log, r.paths,
-                                [](int) { return QString(); }});
-    r.settings.SerialSpindleControl = 1;
-    QString baud = QStringLiteral("9600"), parity = QStringLiteral("E");
-    ASSERT_EQ(drives.sorvex().InitComm(3, baud, parity), 1);
-    r.drive.SorvexOnline = true;
-    sim.clearFrames();
+    SorvexLinkRig r;
+    ASSERT_TRUE(r.online());
     r.drive.svLastRpm = 1500;
-    frmSpindleMsg form(drives, r.drive, r.settings, r.machine, r.prompts);
+    frmSpindleMsg form(r.drives, r.drive, r.settings, r.machine, r.prompts);
     typeSpeed(form, "1,500", true);
-    EXPECT_TRUE(sim.frames().isEmpty());
+    EXPECT_TRUE(r.sim.frames().isEmpty());
     EXPECT_EQ(r.drive.svLastRpm, 1500);
     EXPECT_EQ(r.machine.SpindleState, 0);
     EXPECT_TRUE(form.isVisible());
@@ -180,32 +190,20 @@ TEST(SpindleMsg, ASpeedThatIsNoNumberIsNamedAndReachesNoDrive) {
 
 // The dialog on a real Sorvex link: the frequency of 800 rpm reaches the drive.
 TEST(SpindleMsg, ReverseAtEightHundredOnASorvexDrive) {
-    DriveRecords r;
-    SorvexSimulator sim;
-    SorvexLine line(sim);
-    SorvexClock clock(sim);
-    LibModbusLine tecoLine;
-    NoCommLog log;
-    SerialSpindleDrives drives({r.drive, r.settings, r.machine, r.run, r.controller},
-                               {line, tecoLine, clock, r.pump, r.prompts, r.window, log, r.paths,
-                                [](int) { return QString(); }});
-    r.settings.SerialSpindleControl = 1;
-    QString baud = QStringLiteral("9600"), parity = QStringLiteral("E");
-    ASSERT_EQ(drives.sorvex().InitComm(3, baud, parity), 1);
-    r.drive.SorvexOnline = true;
-    sim.clearFrames();
+    SorvexLinkRig r;
+    ASSERT_TRUE(r.online());
 
-    frmSpindleMsg form(drives, r.drive, r.settings, r.machine, r.prompts);
+    frmSpindleMsg form(r.drives, r.drive, r.settings, r.machine, r.prompts);
     form.show();
     form.txtSpecRpm->setText(QStringLiteral("800"));
     form.Option1_1->setChecked(true);
     QTest::keyClick(form.txtSpecRpm, Qt::Key_Return);
-    ASSERT_EQ(sim.frames().size(), 1);
-    EXPECT_EQ(sim.frames()[0].mid(2, 16), QStringLiteral("01?1FVW025  6000")); // capped at 60 Hz
+    ASSERT_EQ(r.sim.frames().size(), 1);
+    EXPECT_EQ(r.sim.frames()[0].mid(2, 16), QStringLiteral("01?1FVW025  6000")); // capped at 60 Hz
     EXPECT_EQ(r.machine.SpindleState, 2);
     EXPECT_EQ(r.drive.svLastRpm, 800);
     if (const QByteArray dir = qgetenv("CORVANE_GRAB_DIR"); !dir.isEmpty()) {
-        frmSpindleMsg shown(drives, r.drive, r.settings, r.machine, r.prompts);
+        frmSpindleMsg shown(r.drives, r.drive, r.settings, r.machine, r.prompts);
         shown.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
         shown.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/frmSpindleMsg.png"));

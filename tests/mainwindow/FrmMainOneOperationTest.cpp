@@ -56,6 +56,15 @@ struct OneOperationWindow : BoardClockHolder, ServedBoardWindow {
     qsizetype logSize() {
         return onBoard([](BoardSimulator& sim) { return sim.commandLog().size(); });
     }
+    // A typed line of its own brings the tool to the line's start; the log starts after it.
+    // The counters there.
+    std::array<int32_t, 4> typedToLineStart(frmInteractiveCmd* dialog) {
+        dialog->txtInteractiveCmd->setText(QLatin1String(kToStart));
+        dialog->cmdAccept->click();
+        const std::array<int32_t, 4> at = counters();
+        clearLog();
+        return at;
+    }
 };
 
 // The moves, velocities, loads and anything else but the polls of the move's supervision, a
@@ -117,10 +126,7 @@ TEST_P(frmMainATypedLine, TakesNoOtherLineWhileItRuns) {
     bool shown = false;
     onModal<frmInteractiveCmd>([&](frmInteractiveCmd* dialog) {
         shown = true;
-        dialog->txtInteractiveCmd->setText(QLatin1String(kToStart));
-        dialog->cmdAccept->click();
-        atLineStart = r.counters();
-        r.clearLog();
+        atLineStart = r.typedToLineStart(dialog);
         window = dialog;
         watch.start(2);
         dialog->txtInteractiveCmd->setText(QLatin1String(kLine));
@@ -443,10 +449,7 @@ TEST_P(frmMainDuringATypedLine, ThePauseActs) {
     bool shown = false;
     onModal<frmInteractiveCmd>([&](frmInteractiveCmd* dialog) {
         shown = true;
-        dialog->txtInteractiveCmd->setText(QLatin1String(kToStart));
-        dialog->cmdAccept->click();
-        atLineStart = r.counters();
-        r.clearLog();
+        atLineStart = r.typedToLineStart(dialog);
         window = dialog;
         watch.start(2);
         answering.start(2);
