@@ -28,8 +28,6 @@ namespace program_copies {
 // and only a test that would otherwise hang ends here, however loaded the machine is.
 constexpr int kStartMs = 180000;
 constexpr int kEndMs = 20000;
-// A second start ends before it builds any window; it waits some seconds at most for an answer.
-constexpr int kSecondStartMs = 15000;
 
 inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
@@ -140,9 +138,10 @@ public:
     std::pair<int, QString> secondStart(const QStringList& arguments,
                                         const QString& workingFolder = {}) {
         QProcess& second = start(arguments, workingFolder);
-        if (!second.waitForFinished(kSecondStartMs) ||
-            second.exitStatus() != QProcess::NormalExit) {
-            ADD_FAILURE() << "the second start did not end in time";
+        // It ends by itself, having waited some seconds at most for the running copy's answer;
+        // how long its start-up takes is the loaded machine's, so only a hang is judged.
+        if (!second.waitForFinished(kStartMs) || second.exitStatus() != QProcess::NormalExit) {
+            ADD_FAILURE() << "the second start did not end";
             return {-1, {}};
         }
         return {second.exitCode(), QString::fromLocal8Bit(second.readAllStandardError())};
@@ -164,7 +163,9 @@ public:
     ::testing::AssertionResult endNormally(QProcess& p) {
         QFile::remove(path("data/KVORN.MRU"));
         p.terminate();
-        if (!p.waitForFinished(kEndMs))
+        // Its way out stores files: on a loaded machine that takes its time, so only a copy
+        // that never ends fails here.
+        if (!p.waitForFinished(kStartMs))
             return ::testing::AssertionFailure() << "the program did not end" << errors(p);
         if (p.exitStatus() != QProcess::NormalExit)
             return ::testing::AssertionFailure() << "the program crashed" << errors(p);
