@@ -38,8 +38,10 @@ class SingleInstance : public QObject {
 public:
     // Longest command text accepted on either side, in UTF-8 bytes.
     static constexpr qint64 kMaxCommandBytes = 32 * 1024;
-    // How long a second start tries to reach the running copy and waits for its answer.
-    static constexpr int kDefaultSendTimeoutMs = 8000;
+    // How long a second start tries to reach the running copy and waits for its answer. The
+    // running copy answers once its start-up lets events through, which a slow or loaded machine
+    // can hold back for many seconds: only a copy that never answers is given up on.
+    static constexpr int kDefaultSendTimeoutMs = 60000;
 
     // `name` tells the lock and the socket apart (tests use their own); empty for the program's.
     explicit SingleInstance(QString name = {}, QObject* parent = nullptr);

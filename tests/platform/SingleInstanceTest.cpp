@@ -78,6 +78,18 @@ protected:
 
 } // namespace
 
+// The running copy answers only once its start-up lets events through; on a slow or loaded
+// machine that can take longer than the 8 s a second start used to wait before it gave up and
+// said the path was not opened.
+TEST_F(SingleInstanceListening, AStartUpThatHoldsItsEventsBackStillGetsTheAnswerOut) {
+    std::future<HandOverAnswer> sent = sendInTheBackground(QStringLiteral("/tmp/a.cnc"), name);
+    // The start-up's own work, with no event let through.
+    QThread::sleep(10);
+    const HandOverAnswer answer = answerOf(sent);
+    EXPECT_TRUE(answer.taken) << answer.reason.toStdString();
+    EXPECT_EQ(receiver.texts, QStringList{QStringLiteral("/tmp/a.cnc")});
+}
+
 TEST_F(SingleInstanceListening, SecondStartHandsItsTextUnchangedAndHearsTheAnswer) {
     SingleInstance second(name);
     EXPECT_FALSE(second.tryBecomePrimary());
