@@ -538,15 +538,7 @@ void MCodes::HomeToLimitAndStore(const QString& line) {
         p_.errors.ReportError(Err::DivisionByZero, procName);
     else
         travel = 50.0f / s.UnitsScale * static_cast<float>(isX ? s.XLimitDir : s.ZLimitDir);
-    // Program coordinates: under a G92 offset the other axis stays where the board has it, and
-    // the travel is the machine's.
-    if (isX) {
-        m.TargetZ = m.mzpos + m.CoordOffsetZ;
-        m.TargetX = travel + m.CoordOffsetX;
-    } else {
-        m.TargetX = m.mxpos + m.CoordOffsetX;
-        m.TargetZ = travel + m.CoordOffsetZ;
-    }
+    TargetOneAxis(m, isX, travel);
     p_.interp.CurrentGCode = 1;
     run.MoveMode = 2;
     if (stepsPerUnit == 0)

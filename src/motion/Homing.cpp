@@ -99,16 +99,12 @@ bool Homing::homeAxis(bool xAxis, int16_t dir) {
     const MachineSettings& s = r_.settings;
     s_.board.SetDrivePower(15);
     const float travel = kHomingTravelInches / NonZero(s.UnitsScale) * static_cast<float>(dir);
-    // Targets are program coordinates: with a G92 offset in force (M26 in a program) the other
-    // axis stays where the board has it, and the travel is the machine's.
+    // With a G92 offset in force (M26 in a program) the travel is still the machine's.
+    TargetOneAxis(m, xAxis, travel);
     if (xAxis) {
-        m.TargetZ = m.mzpos + m.CoordOffsetZ;
-        m.TargetX = travel + m.CoordOffsetX;
         m.FeedSpeed = static_cast<float>(s.MaximumUnrampedSpeed) /
                       NonZero(static_cast<float>(s.XStepsInRev) * s.XScrewPitch);
     } else {
-        m.TargetX = m.mxpos + m.CoordOffsetX;
-        m.TargetZ = travel + m.CoordOffsetZ;
         m.FeedSpeed = static_cast<float>(s.MaximumUnrampedSpeed) /
                       NonZero(static_cast<float>(s.ZStepsInRev) * s.ZScrewPitch);
     }

@@ -19,3 +19,10 @@ inline void TakePositionFromCounters(MachineState& m) {
     m.TargetX = m.ProgramX;
     m.TargetZ = m.ProgramZ;
 }
+
+// A move of one axis to `machinePosition` while the other stays where the counters put it, as
+// targets in program coordinates: a G92 offset in force moves neither axis.
+inline void TargetOneAxis(MachineState& m, bool xAxis, float machinePosition) {
+    m.TargetX = (xAxis ? machinePosition : m.mxpos) + m.CoordOffsetX;
+    m.TargetZ = (xAxis ? m.mzpos : machinePosition) + m.CoordOffsetZ;
+}
