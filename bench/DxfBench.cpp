@@ -5,8 +5,8 @@
 // of the bare read (dxflib reading the file into an empty creation interface). With the import
 // window's view drawn and painted as well, each in a process of its own: opening, viewing and
 // converting that drawing peaks at most at 3 times the file's size plus 25 MiB, and drawings of
-// a few kilobytes whose arrays and bulges reach the view's bound of points at most 25 MiB above
-// the program's own memory.
+// a few kilobytes whose arrays, bulges or texts reach the view's bound of points at most 3 times
+// the file plus 25 MiB above the program's own memory.
 //
 // Run: build/bench/bench_dxf [rounds]. Prints each round's times, the two ratios and whether
 // the goals are met; exits with 1 when one is missed.
@@ -166,6 +166,21 @@ QByteArray arrayDrawing(bool bulges) {
     return out;
 }
 
+// 90 TEXTs of 1,000 characters each, one under the other: a drawing whose own texts alone reach
+// the view's bound of points.
+QByteArray textDrawing() {
+    QByteArray out = "0\nSECTION\n2\nENTITIES\n";
+    QByteArray words;
+    while (words.size() < 1000)
+        words += "SHAFT 42 CHAMFER ";
+    words.truncate(1000);
+    for (int k = 0; k < 90; ++k)
+        out += "0\nTEXT\n10\n0\n20\n" + QByteArray::number(-2 * k) + "\n40\n1\n1\n" + words +
+               "\n";
+    out += "0\nENDSEC\n0\nEOF\n";
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -206,14 +221,15 @@ int main(int argc, char** argv) {
     bool viewGoals = withView.peak <= 3 * size + 25 * kMiB;
     struct Small {
         const char* name;
-        bool bulges;
+        QByteArray drawing;
     };
     std::string smallReport;
-    for (const Small& small : {Small{"a circle in a 1000 x 1000 array", false},
-                               Small{"2000 bulges in a 10 x 10 array", true}}) {
+    for (const Small& small : {Small{"a circle in a 1000 x 1000 array", arrayDrawing(false)},
+                               Small{"2000 bulges in a 10 x 10 array", arrayDrawing(true)},
+                               Small{"90 texts of 1,000 characters", textDrawing()}}) {
         const QString smallPath = QDir(dir.path()).filePath(QStringLiteral("small.dxf"));
         QFile file(smallPath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(arrayDrawing(small.bulges)) < 0)
+        if (!file.open(QIODevice::WriteOnly) || file.write(small.drawing) < 0)
             return 2;
         file.close();
         const long long bytes = QFileInfo(smallPath).size();

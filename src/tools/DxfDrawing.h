@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,7 +34,8 @@ struct DxfEntity {
     // The type name as the file gives it ("LINE", "CIRCLE", "SPLINE", ...).
     std::string type;
     Kind kind = Kind::Other;
-    // Line: start and end. Arc, circle: centre in p0. Text, insert: insertion point in p0.
+    // Line: start and end. Arc, circle: centre in p0. Text, insert: insertion point in p0; text:
+    // the second alignment point (groups 11, 21) in p1.
     DxfPoint p0;
     DxfPoint p1;
     double radius = 0;
@@ -44,8 +46,8 @@ struct DxfEntity {
     std::vector<DxfVertex> vertices;
     // Text: its contents; insert: the block's name.
     std::string text;
-    // Text: height, and an x scale of -1 when it reads mirrored. Insert: scale factors. Both:
-    // rotation in degrees.
+    // Text: height, an x scale of -1 when it reads mirrored, and its width factor in scaleY.
+    // Insert: scale factors. Both: rotation in degrees.
     double height = 0;
     double scaleX = 1;
     double scaleY = 1;
@@ -70,6 +72,16 @@ struct DxfEntity {
     // The entity belongs to a layout's sheet (paper space: title frames, borders, viewports),
     // not to the drawing of the part.
     bool paperSpace = false;
+    // Text (TEXT, or an insert's ATTRIB): the generation flags (2 backward, 4 upside down), the
+    // horizontal justification (0 left, 1 centre, 2 right, 3 aligned, 4 middle, 5 fit) and the
+    // vertical one (0 baseline, 1 bottom, 2 middle, 3 top). Aligned and fit texts run from p0 to
+    // p1; any other justified text is placed at p1. Small, since a drawing holds hundreds of
+    // thousands of entities.
+    int8_t textFlags = 0;
+    int8_t alignH = 0;
+    int8_t alignV = 0;
+    // An attribute its flags make invisible.
+    bool invisible = false;
 };
 
 // Polyline flags of the two kinds of mesh: their vertices are corners of faces, not a path.

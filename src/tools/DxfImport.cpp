@@ -158,9 +158,12 @@ std::optional<QString> DxfImport::ConvertToGcode(const QString& feedText) {
         extentsFromPath_ = true;
     }
     if (!program.unconverted.isEmpty())
-        s_.prompts.messageBox(dxfUnconvertedWarning(drawingTitle_, program.unconverted),
-                              MsgButtons::OkOnly, MsgIcon::Exclamation,
-                              QStringLiteral("DXF Conversion Error"));
+        s_.prompts.messageBox(
+            dxfUnconvertedWarning(drawingTitle_, program.unconverted, program.unitNote),
+            MsgButtons::OkOnly, MsgIcon::Exclamation, QStringLiteral("DXF Conversion Error"));
+    else if (!program.unitNote.isEmpty())
+        s_.prompts.messageBox(program.unitNote, MsgButtons::OkOnly, MsgIcon::Information,
+                              QStringLiteral("System Message"));
     return path;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
 #include <QStringList>
@@ -380,18 +381,13 @@ private:
     }
 
     void text(const DxfEntity& e, const QTransform& t, int depth) {
-        if (e.text.empty() || !(e.height > 0))
+        if (e.text.empty() || !(e.height > 0) || e.invisible)
             return;
-        QTransform place;
-        place.translate(e.p0.x, e.p0.y);
-        place.rotate(e.rotation);
-        // A text of a mirrored plane reads mirrored from the drawing's side.
-        place.scale(e.scaleX * e.height / 100.0, -e.height / 100.0);
+        const QTransform place = textPlace(e);
         // Beyond the bound a text of the drawing's own is the box its glyphs fill: a text
         // costs hundreds of points a character.
         if (plain(depth)) {
-            const QRectF box = glyphsOf(e).boundingRect();
-            glyphs_.erase(&e); // looked at only this once
+            const QRectF box = glyphsOf(e, depth).boundingRect();
             plain_ = true;
             QPainterPath outline;
             outline.addRect(box);
@@ -399,22 +395,134 @@ private:
             out_.path.addPath((place * t).map(outline));
             return;
         }
-        const QPainterPath& glyphs = glyphsOf(e);
+        const QPainterPath& glyphs = glyphsOf(e, depth);
         points_ += glyphs.elementCount();
-        out_.path.addPath((place * t).map(glyphs));
+        addMapped(glyphs, place * t);
     }
 
-    // A text's glyphs are laid out once, however often its block is placed.
-    const QPainterPath& glyphsOf(const DxfEntity& e) {
-        auto [known, fresh] = glyphs_.try_emplace(&e);
-        QPainterPath& glyphs = known->second;
-        if (fresh) {
+    // Where a text's glyphs (laid out at 100 pixels, y downwards, from the start of their
+    // baseline) go in the drawing: as its justification places them, at its insertion point or
+    // its alignment point, or between the two for an aligned or fitted text; mirrored as its
+    // flags say, backward about the point it is placed at (an aligned or fitted text about the
+    // middle of its span), upside down about its baseline.
+    static QTransform textPlace(const DxfEntity& e) {
+        QFont font;
+        font.setPixelSize(100);
+        const QFontMetricsF metrics(font);
+        const double width = metrics.horizontalAdvance(QString::fromStdString(e.text));
+        const double cap = metrics.capHeight();
+        const double descent = metrics.descent();
+        const double factor = e.scaleY > 0 && std::isfinite(e.scaleY) ? e.scaleY : 1;
+        // A text of a mirrored plane reads mirrored from the drawing's side: its x scale is -1.
+        const double mirrored = e.scaleX < 0 ? -1 : 1;
+        double scaleX = factor * e.height / 100.0;
+        double scaleY = e.height / 100.0;
+        double rotation = e.rotation;
+        DxfPoint at = e.p0;
+        // Along the baseline from the point the text is placed at, and across it (upwards).
+        double along = 0, across = 0;
+        const bool spanned = e.alignV == 0 && (e.alignH == 3 || e.alignH == 5);
+        const double dx = e.p1.x - e.p0.x, dy = e.p1.y - e.p0.y;
+        const double span = std::hypot(dx, dy);
+        if (spanned && span > 0 && width > 0) {
+            // The text runs from its insertion point to its alignment point: an aligned one in
+            // proportion, a fitted one stretched to the height it gives.
+            rotation = std::atan2(dy, mirrored * dx) * 180.0 / M_PI * mirrored;
+            scaleX = span / width;
+            if (e.alignH == 3)
+                scaleY = scaleX;
+        } else if (e.alignH != 0 || e.alignV != 0) {
+            at = e.p1;
+            if (e.alignH == 1 || e.alignH == 4)
+                along = -width / 2;
+            else if (e.alignH == 2)
+                along = -width;
+            if (e.alignH == 4 && e.alignV == 0)
+                across = -(cap - descent) / 2;
+            else if (e.alignV == 1)
+                across = descent;
+            else if (e.alignV == 2)
+                across = -cap / 2;
+            else if (e.alignV == 3)
+                across = -cap;
+        }
+        const bool backward = (e.textFlags & 2) != 0;
+        const bool upsideDown = (e.textFlags & 4) != 0;
+        QTransform place;
+        place.translate(at.x, at.y);
+        place.rotate(rotation);
+        place.scale(mirrored * scaleX, scaleY);
+        if (backward && spanned && span > 0 && width > 0) {
+            place.translate(width, 0);
+            place.scale(-1, 1);
+        } else if (backward) {
+            place.scale(-1, 1);
+        }
+        if (upsideDown)
+            place.scale(1, -1);
+        place.translate(along, across);
+        // Glyphs run y downwards.
+        place.scale(1, -1);
+        return place;
+    }
+
+    // The glyphs of a text, laid out at 100 pixels. A text that blocks place is laid out once
+    // and kept, however often its block is placed, within a bound on what is kept; a text of
+    // the drawing's own is drawn once, so its glyphs are laid out into the one scratch path.
+    const QPainterPath& glyphsOf(const DxfEntity& e, int depth) {
+        const auto layOut = [&](QPainterPath& glyphs) {
             QFont font;
             font.setPixelSize(100);
             glyphs.addText(0, 0, font, QString::fromStdString(e.text));
+        };
+        if (depth == 0) {
+            scratch_.clear();
+            layOut(scratch_);
+            return scratch_;
         }
+        if (const auto known = glyphs_.find(&e); known != glyphs_.end())
+            return known->second;
+        if (keptGlyphElements_ > kMostKeptGlyphElements) {
+            glyphs_.clear();
+            keptGlyphElements_ = 0;
+        }
+        QPainterPath& glyphs = glyphs_[&e];
+        layOut(glyphs);
+        keptGlyphElements_ += glyphs.elementCount();
         return glyphs;
     }
+
+    // A path's elements through the transform into the outline, one closed figure at a time,
+    // so that no second copy of a whole text's glyphs is ever made.
+    void addMapped(const QPainterPath& path, const QTransform& t) {
+        figure_.clear();
+        const int n = path.elementCount();
+        for (int i = 0; i < n; ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            const QPointF p = t.map(QPointF(e.x, e.y));
+            if (e.isMoveTo()) {
+                if (!figure_.isEmpty()) {
+                    out_.path.addPath(figure_);
+                    figure_.clear();
+                }
+                figure_.moveTo(p);
+            } else if (e.isLineTo()) {
+                figure_.lineTo(p);
+            } else if (e.isCurveTo() && i + 2 < n) {
+                const QPainterPath::Element c2 = path.elementAt(i + 1);
+                const QPainterPath::Element end = path.elementAt(i + 2);
+                figure_.cubicTo(p, t.map(QPointF(c2.x, c2.y)), t.map(QPointF(end.x, end.y)));
+                i += 2;
+            }
+        }
+        if (!figure_.isEmpty())
+            out_.path.addPath(figure_);
+        figure_.clear();
+    }
+
+    // Glyph elements kept for the texts of blocks (24 bytes each) beyond which what is kept is
+    // let go before the next is laid out.
+    static constexpr long kMostKeptGlyphElements = 200'000;
 
     void insert(const DxfEntity& e, const QTransform& t, int depth) {
         const auto block = drawing_.blocks.find(e.text);
@@ -451,6 +559,9 @@ private:
     long placed_ = 0; // entities looked at through inserts
     long points_ = 0;
     std::unordered_map<const DxfEntity*, QPainterPath> glyphs_;
+    long keptGlyphElements_ = 0;
+    QPainterPath scratch_; // the glyphs of the drawing's own text being drawn
+    QPainterPath figure_;  // one closed figure of a text, placed
     std::vector<DxfPoint> arc_; // a bulge's points, kept for the next one
     QStringList kinds_;         // the other kinds of entity left out
     bool polyfaceMeshes_ = false;

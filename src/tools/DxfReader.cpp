@@ -127,8 +127,8 @@ bool placesOrSizes(const std::string& type, int code) {
         return code == 40 || code == 50 || code == 51;
     if (type == "CIRCLE")
         return code == 40;
-    if (type == "TEXT")
-        return code == 40 || code == 50;
+    if (type == "TEXT" || type == "ATTRIB")
+        return code == 11 || code == 21 || code == 40 || code == 50;
     if (type == "INSERT")
         return code == 41 || code == 42 || code == 44 || code == 45 || code == 50;
     return false;
@@ -398,9 +398,10 @@ struct Plan {
     size_t entities = 0;
 };
 
-// Parts of another entity rather than entities of their own.
+// Parts of another entity rather than entities of their own. An insert's attributes follow it
+// too, but each is a text of its own, placed in the drawing.
 bool isSubEntity(std::string_view type) {
-    return type == "VERTEX" || type == "SEQEND" || type == "ATTRIB";
+    return type == "VERTEX" || type == "SEQEND";
 }
 
 // Looks over every group of the file. A group code that is no number, or a file that ends inside
@@ -617,21 +618,13 @@ public:
         }
     }
     void addText(const DL_TextData& d) override {
-        if (DxfEntity* e = target(DxfEntity::Kind::Text)) {
-            e->p0 = {d.ipx, d.ipy};
-            e->height = d.height;
-            e->rotation = d.angle * 180.0 / M_PI;
-            e->text = d.text;
-            const Plane p = plane();
-            e->outOfPlane = p == Plane::Tilted;
-            if (p == Plane::Mirrored) {
-                // Seen from the drawing's side the text reads mirrored: its placing and turn run
-                // mirrored, which is the same text with its x scale negated.
-                e->p0.x = -d.ipx;
-                e->rotation = -e->rotation;
-                e->scaleX = -1;
-            }
-        }
+        if (DxfEntity* e = target(DxfEntity::Kind::Text))
+            text(*e, d);
+    }
+    // An insert's attribute: its value is a text placed as a text is.
+    void addAttribute(const DL_AttributeData& d) override {
+        if (DxfEntity* e = target(DxfEntity::Kind::Text))
+            text(*e, d);
     }
     void addInsert(const DL_InsertData& d) override {
         if (DxfEntity* e = target(DxfEntity::Kind::Insert)) {
@@ -658,6 +651,31 @@ public:
     }
 
 private:
+    void text(DxfEntity& e, const DL_TextData& d) {
+        e.p0 = {d.ipx, d.ipy};
+        // Without its alignment point (groups 11, 21) a text is placed at its insertion point.
+        e.p1 = std::isfinite(d.apx) && std::isfinite(d.apy) ? DxfPoint{d.apx, d.apy} : e.p0;
+        e.height = d.height;
+        e.rotation = d.angle * 180.0 / M_PI;
+        e.text = d.text;
+        // Values outside what they name are read as none (plain, left, baseline).
+        const auto small = [](int v, int most) { return static_cast<int8_t>(v >= 0 && v <= most ? v : 0); };
+        e.textFlags = small(d.textGenerationFlags, 6);
+        e.alignH = small(d.hJustification, 5);
+        e.alignV = small(d.vJustification, 3);
+        e.scaleY = d.xScaleFactor;
+        const Plane p = plane();
+        e.outOfPlane = p == Plane::Tilted;
+        if (p == Plane::Mirrored) {
+            // Seen from the drawing's side the text reads mirrored: its placing and turn run
+            // mirrored, which is the same text with its x scale negated.
+            e.p0.x = -d.ipx;
+            e.p1.x = -e.p1.x;
+            e.rotation = -e.rotation;
+            e.scaleX = -1;
+        }
+    }
+
     // Arcs, circles, polylines, texts and inserts are given in the coordinates of their own plane,
     // which the extrusion direction (groups 210, 220, 230) names. For (0, 0, 1) those are the
     // drawing's; for (0, 0, -1), the plane of a mirrored part, the arbitrary axis rule makes the
@@ -691,7 +709,7 @@ DxfEntity::Kind kindOf(const std::string& type) {
         return K::Polyline;
     if (type == "CIRCLE")
         return K::Circle;
-    if (type == "TEXT")
+    if (type == "TEXT" || type == "ATTRIB")
         return K::Text;
     if (type == "INSERT")
         return K::Insert;
@@ -1028,6 +1046,8 @@ private:
                 // The type name is the value under the group code 0.
                 e.line = groups[0].line + 1;
                 e.paperSpace = inPaperSpace();
+                // An attribute whose flags (group 70) say it is invisible is not shown.
+                e.invisible = type == "ATTRIB" && (intGroup(70).value_or(0) & 1) != 0;
                 list->push_back(std::move(e));
                 collector_.setTarget(*list);
                 record = &list->back();
@@ -1069,20 +1089,25 @@ private:
         return std::nullopt;
     }
 
-    // Group 67 = 1 puts an entity on a layout's sheet (title frames, borders, viewports) rather
-    // than among the drawing's own entities.
-    bool inPaperSpace() const {
+    // The entity's first group of that code as a whole number, when it is one.
+    std::optional<int> intGroup(int code) const {
         for (size_t k = 1; k < entity_.size(); ++k) {
             const Group g = entity_[k];
-            if (g.code != 67)
+            if (g.code != code)
                 continue;
             const std::string_view text = withoutPlus(g.value);
             int v = 0;
             const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-            return r.ec == std::errc() && r.ptr == text.data() + text.size() && v == 1;
+            if (r.ec == std::errc() && r.ptr == text.data() + text.size())
+                return v;
+            return std::nullopt;
         }
-        return false;
+        return std::nullopt;
     }
+
+    // Group 67 = 1 puts an entity on a layout's sheet (title frames, borders, viewports) rather
+    // than among the drawing's own entities.
+    bool inPaperSpace() const { return intGroup(67) == 1; }
 
     template <size_t N>
     void noteMissingValues(DxfEntity& e, const RequiredValue (&required)[N]) const {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <QRegularExpression>
 #include <QStringList>
 #include <utility>
 
@@ -157,15 +158,19 @@ public:
                 arc(e);
                 break;
             default:
-                note(QString::fromStdString(e.type));
+                // An attribute is part of its insert, which is listed.
+                if (e.type != "ATTRIB")
+                    note(QString::fromStdString(e.type));
                 break;
             }
         }
+        // The unit is no entity left out: it is told apart from what could not be converted.
         if (!drawing.unitName.empty())
-            noteLine(QStringLiteral("lengths in ") + QString::fromStdString(drawing.unitName) +
-                     (drawing.units == DxfUnits::Inch
-                          ? QStringLiteral(", converted to inches")
-                          : QStringLiteral(", converted to millimetres")));
+            out_.unitNote = QStringLiteral("The drawing's lengths are in ") +
+                            QString::fromStdString(drawing.unitName) +
+                            (drawing.units == DxfUnits::Inch
+                                 ? QStringLiteral("; they were converted to inches.")
+                                 : QStringLiteral("; they were converted to millimetres."));
         if (paperSpace > 0)
             noteLine(QString::number(paperSpace) +
                      (paperSpace == 1 ? QStringLiteral(" entity") : QStringLiteral(" entities")) +
@@ -323,13 +328,19 @@ private:
     void arc(const DxfEntity& e) {
         // Degrees to radians through the single-precision constant the conversion has always
         // used, so that end points come out as they always have.
+        // The angles are brought within a turn first (exactly, in double): that constant is
+        // off by a few parts in a hundred million, which a drawing's angle of millions of
+        // degrees would turn into a start a good part of a turn away. The drawn sweep below
+        // goes through the same constant, so ends and path agree.
         const double k = static_cast<double>(360.0f / 6.2831855f);
+        const double startAngle = std::fmod(e.startAngle, 360.0);
+        const double endAngle = std::fmod(e.endAngle, 360.0);
         const double cz = e.p0.x;
         const double cx = mapped(-e.p0.y);
-        double sz = e.p0.x + e.radius * std::cos(e.startAngle / k);
-        double sx = mapped(-(e.p0.y + e.radius * std::sin(e.startAngle / k)));
-        double ez = e.p0.x + e.radius * std::cos(e.endAngle / k);
-        double ex = mapped(-(e.p0.y + e.radius * std::sin(e.endAngle / k)));
+        double sz = e.p0.x + e.radius * std::cos(startAngle / k);
+        double sx = mapped(-(e.p0.y + e.radius * std::sin(startAngle / k)));
+        double ez = e.p0.x + e.radius * std::cos(endAngle / k);
+        double ex = mapped(-(e.p0.y + e.radius * std::sin(endAngle / k)));
         const float d1 = distance(lastz_, lastx_, sz, sx);
         const float d2 = distance(lastz_, lastx_, ez, ex);
         const bool fromEnd = d2 < d1;
@@ -343,8 +354,8 @@ private:
         const QString direction = fromEnd ? QStringLiteral("G3 ") : QStringLiteral("G2 ");
         const double i = cx - sx;
         const double kOffset = cz - sz;
-        const double sweep = ccwSweep(e.startAngle, e.endAngle);
-        extendByArc(e.p0, e.radius, e.startAngle, sweep);
+        const double sweep = ccwSweep(startAngle, endAngle);
+        extendByArc(e.p0, e.radius, startAngle, sweep);
         const QString startZ = circular(sz), startX = circular(sx);
         write(QStringLiteral("G0 Z") + startZ + QStringLiteral(" X") + startX);
         lastz_ = sz;
@@ -356,9 +367,9 @@ private:
         drawn.centreX = cx;
         drawn.radius = std::fabs(e.radius);
         // In the lathe's plane (X the drawing's -y) the drawing's angles run the other way.
-        const double startDegrees = fromEnd ? e.endAngle : e.startAngle;
-        drawn.startAngle = -startDegrees * M_PI / 180.0;
-        drawn.sweep = (fromEnd ? sweep : -sweep) * M_PI / 180.0;
+        const double startDegrees = fromEnd ? endAngle : startAngle;
+        drawn.startAngle = -startDegrees / k;
+        drawn.sweep = (fromEnd ? sweep : -sweep) / k;
         drawn.room = 3e-5 +
                      1e-6 * std::max({std::fabs(cz), std::fabs(cx), std::fabs(sz), std::fabs(sx),
                                       std::fabs(ez), std::fabs(ex)}) +
@@ -525,11 +536,56 @@ std::optional<int16_t> dxfFeedWord(const QString& feedText, bool millimetres) {
     return toInt16(vbVal(feedText) * (millimetres ? 25.4 : 10.0));
 }
 
-QString dxfUnconvertedWarning(const QString& drawingTitle, const QString& unconverted) {
-    return QStringLiteral("The following drawing entities were found in ") + drawingTitle +
-           QStringLiteral(" but were not able to be converted.  The resulting .CNC file may not "
-                          "be complete.\r\n\r\n") +
-           unconverted +
-           QStringLiteral("\r\nTo insure that all drawing entities are converted, convert your "
-                          "drawing to only lines and arcs before saving it as a .DXF file.");
+QString dxfUnconvertedList(const QString& unconverted) {
+    // A line that names one entity: its type, then "(handle ..., line n)" or "(line n)", then
+    // what became of it.
+    static const QRegularExpression named(
+        QStringLiteral("^(\\S+) \\((?:handle [^,]*, )?line \\d+\\) (.*)$"));
+    struct Counted {
+        QString type, what;
+        int named = 0, more = 0;
+    };
+    std::vector<Counted> kinds;
+    QString listed;
+    for (const QString& line : unconverted.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = named.match(line);
+        if (!m.hasMatch()) {
+            listed += line + QStringLiteral("\r\n");
+            continue;
+        }
+        auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const Counted& k) {
+            return k.type == m.captured(1) && k.what == m.captured(2);
+        });
+        if (kind == kinds.end())
+            kind = kinds.insert(kinds.end(), {m.captured(1), m.captured(2)});
+        if (kind->named < kDxfMostNamedEntities) {
+            ++kind->named;
+            listed += line + QStringLiteral("\r\n");
+        } else {
+            ++kind->more;
+        }
+    }
+    for (const Counted& k : kinds) {
+        if (k.more > 0)
+            listed += QString::number(k.more) + QStringLiteral(" more ") + k.type +
+                      (k.more == 1 ? QString() : QStringLiteral("s")) + QLatin1Char(' ') +
+                      k.what + QStringLiteral("\r\n");
+    }
+    return listed;
+}
+
+QString dxfUnconvertedWarning(const QString& drawingTitle, const QString& unconverted,
+                              const QString& unitNote) {
+    if (unconverted.isEmpty())
+        return unitNote;
+    QString text =
+        QStringLiteral("The following drawing entities were found in ") + drawingTitle +
+        QStringLiteral(" but were not able to be converted.  The resulting .CNC file may not "
+                       "be complete.\r\n\r\n") +
+        dxfUnconvertedList(unconverted) +
+        QStringLiteral("\r\nTo insure that all drawing entities are converted, convert your "
+                       "drawing to only lines and arcs before saving it as a .DXF file.");
+    if (!unitNote.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + unitNote;
+    return text;
 }

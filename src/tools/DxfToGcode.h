@@ -24,8 +24,12 @@ struct DxfProgram {
     // for each polyline type whose arc segments were cut as straight lines and for each type
     // left out because it lies in a tilted plane, then the length unit the drawing's lengths
     // were converted from, the count of paper-space entities and of the groups passed over ahead
-    // of the file's first section; each ends in CR LF.
+    // of the file's first section; each ends in CR LF. Every entity cut otherwise than as drawn
+    // is named here, however many.
     QString unconverted;
+    // For a drawing in another length unit (metres, feet, ...): a sentence that says which, and
+    // what its lengths were converted to. Empty otherwise.
+    QString unitNote;
     // Why the conversion stopped (an entity that lacks a value it reads, named with its handle
     // or line); the text then ends where it stopped and is no program. Empty when it ran through.
     QString failure;
@@ -50,5 +54,17 @@ DxfProgram convertDxfToGcode(const DxfDrawing& drawing, const DxfCutSettings& se
 // reads F in each unit. Halves round to even; std::nullopt when it does not fit 16 bits.
 std::optional<int16_t> dxfFeedWord(const QString& feedText, bool millimetres);
 
-// The warning that lists what a conversion left out, for the drawing of that file name.
-QString dxfUnconvertedWarning(const QString& drawingTitle, const QString& unconverted);
+// How many entities of one kind (one type, one thing that became of them) the warning names
+// before it only counts the rest: a drawing of thousands of far arcs would otherwise make a
+// message no screen holds.
+constexpr int kDxfMostNamedEntities = 5;
+
+// The list of what a conversion left out as the warning shows it: every type and note, and of
+// the entities named one by one the first few of each kind, the rest counted.
+QString dxfUnconvertedList(const QString& unconverted);
+
+// The message after a conversion, for the drawing of that file name: the warning that lists
+// what it left out, followed by the unit note when there is one; the unit note alone when
+// nothing was left out; empty when there is neither.
+QString dxfUnconvertedWarning(const QString& drawingTitle, const QString& unconverted,
+                              const QString& unitNote = {});

@@ -195,7 +195,11 @@ void expectListed(const QString& warning, const Geometry& g, int groupsBefore = 
                   const QString& unitNote = {}) {
     EXPECT_EQ(g.units != 0, !unitNote.isEmpty());
     if (!unitNote.isEmpty()) {
-        EXPECT_TRUE(warning.contains(QStringLiteral("\r\n") + unitNote + QStringLiteral("\r\n")))
+        // Told apart from the list of what could not be converted: after it, or alone.
+        EXPECT_TRUE(warning.endsWith(unitNote)) << warning.toStdString();
+        const qsizetype list = warning.indexOf(QStringLiteral("\r\n\r\n"));
+        EXPECT_FALSE(list >= 0 && warning.indexOf(QStringLiteral("To insure that all")) >= 0 &&
+                     warning.indexOf(unitNote) < warning.indexOf(QStringLiteral("To insure")))
             << warning.toStdString();
     }
     for (const QString& type : g.unconverted) {
@@ -298,6 +302,8 @@ TEST(DxfPath, DrawingsThatOnceWentWrongCutWhatTheyShow) {
         {"paper space", "paper_space.dxf", "I", {}},
         // The slivers are cut straight, the arc of nearly a whole turn as the whole circle.
         {"arcs too small for single precision", "sliver_arcs.dxf", "I", {}},
+        // Angles millions of turns out are brought within a turn before they are cut.
+        {"angles far beyond a turn", "far_angle_arcs.dxf", "M", {}},
         {"units from $MEASUREMENT",
          "measurement_mm.dxf",
          "I",
@@ -327,7 +333,7 @@ TEST(DxfPath, DrawingsThatOnceWentWrongCutWhatTheyShow) {
          nullptr,
          1.1f * 70 / 25.4f,
          2.2f * 10 / 25.4f,
-         "lengths in metres, converted to millimetres"},
+         "The drawing's lengths are in metres; they were converted to millimetres."},
         {"error 438 gives the type name's line",
          "line_without_end.dxf",
          "I",
@@ -448,8 +454,10 @@ TEST(DxfPath, HalfCirclesFarFromTheOriginAreCutAsDrawn) {
 namespace {
 
 // Arcs of every size, from slivers of a millionth of a degree to nearly whole turns, their
-// centres up to 10 to the power `farthest` from the origin (from 1 on), as a drawing holds them.
-std::vector<DxfEntity> randomArcs(std::mt19937& random, int count, double farthest = 3) {
+// centres up to 10 to the power `farthest` from the origin (from 1 on), as a drawing holds them;
+// their angles up to `turns` whole turns either way out, as some writers give them.
+std::vector<DxfEntity> randomArcs(std::mt19937& random, int count, double farthest = 3,
+                                  double turns = 0) {
     std::uniform_real_distribution<double> unit(0, 1);
     std::vector<DxfEntity> arcs;
     for (int n = 0; n < count; ++n) {
@@ -481,6 +489,10 @@ std::vector<DxfEntity> randomArcs(std::mt19937& random, int count, double farthe
             break;
         }
         e.endAngle = std::fmod(e.startAngle + sweep, 360.0);
+        if (turns > 0) {
+            e.startAngle += 360.0 * std::round(turns * (2 * unit(random) - 1));
+            e.endAngle += 360.0 * std::round(turns * (2 * unit(random) - 1));
+        }
         arcs.push_back(e);
     }
     return arcs;
@@ -518,19 +530,21 @@ TEST(DxfPath, RandomArcsAreCutAlongTheirDrawnSweep) {
         double scale;
         double farthest; // power of ten
         int drawings;
+        double turns = 0;
     };
     // A million millimetres is about as far as the machine's step counts reach.
     const Kind kinds[] = {
         {"without units", DxfUnits::Unknown, 1, 3, 8},
         {"in millimetres", DxfUnits::Millimetre, 1, 6, 8},
         {"in metres", DxfUnits::Millimetre, 1000, 2.7, 8},
+        {"angles millions of turns out", DxfUnits::Unknown, 1, 3, 4, 3e6},
     };
     std::mt19937 random(4404);
     for (const Kind& kind : kinds) {
         for (int drawingNumber = 0; drawingNumber < kind.drawings; ++drawingNumber) {
             SCOPED_TRACE(std::string(kind.name) + ", drawing " + std::to_string(drawingNumber));
             DxfDrawing drawing;
-            drawing.entities = randomArcs(random, 12, kind.farthest);
+            drawing.entities = randomArcs(random, 12, kind.farthest, kind.turns);
             drawing.units = kind.units;
             drawing.unitScale = kind.scale;
             if (kind.scale != 1)

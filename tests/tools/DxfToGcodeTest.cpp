@@ -93,7 +93,9 @@ TEST(DxfToGcode, ADrawingInAnotherLengthUnitIsCutScaled) {
                   "G92 Z4. X1.",
                   {"G0 Z0.0 X0.0", "G1 Z-50.0 F 100", "G0 Z-60. X-10.", "G2 Z-70. X0. I10. K0."},
                   QStringLiteral("G71   /-- Millimetre Units"))));
-    EXPECT_EQ(p.unconverted, QStringLiteral("lengths in metres, converted to millimetres\r\n"));
+    EXPECT_TRUE(p.unconverted.isEmpty()) << p.unconverted.toStdString();
+    EXPECT_EQ(p.unitNote, QStringLiteral("The drawing's lengths are in metres; they were "
+                                         "converted to millimetres."));
     EXPECT_FLOAT_EQ(p.pathZMin, -70);
     EXPECT_FLOAT_EQ(p.pathXMin, -10);
 
@@ -111,13 +113,13 @@ TEST(DxfToGcode, ADrawingInAnotherLengthUnitIsCutScaled) {
          DxfUnits::Inch,
          {line(0.123456, -0.5, 1, -0.5), polyline({{0, 0, 0}, {0.25, -0.0000011, 1}}, 0)},
          {"G0 Z1.48147 X6.0", "G1 Z12.0 F 100", "G0 Z0.0 X0.0", "G1 Z3.0 X0.00001"},
-         "lengths in feet, converted to inches"},
+         "The drawing's lengths are in feet; they were converted to inches."},
         {1e-3,
          "microns",
          DxfUnits::Millimetre,
          {arc(0, 0, 2500, 0, 90)},
          {"G0 Z2.5 X0.", "G2 Z0. X-2.5 I0. K-2.5"},
-         "lengths in microns, converted to millimetres"},
+         "The drawing's lengths are in microns; they were converted to millimetres."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,8 +130,7 @@ TEST(DxfToGcode, ADrawingInAnotherLengthUnitIsCutScaled) {
         d.units = c.units;
         p = convertDxfToGcode(d, kToolAt4And1);
         EXPECT_EQ(body(p), c.body);
-        EXPECT_TRUE(p.unconverted.startsWith(QLatin1String(c.note) + QStringLiteral("\r\n")))
-            << p.unconverted.toStdString();
+        EXPECT_EQ(p.unitNote, QLatin1String(c.note));
     }
 }
 
@@ -179,6 +180,15 @@ TEST(DxfToGcode, AnArcOver180DegreesIsCutAlongItsDrawnSweep) {
     // Reached from its end it runs back, clockwise in the drawing.
     EXPECT_EQ(bodyOf({arc(0, 0, 1, 0, 270)}, {0.0f, 2.0f, 100}),
               (QStringList{"G0 Z0. X1.", "G3 Z1. X0. I-1. K0."}));
+}
+
+// Angles that many turns from 0 name the same arc as within the first turn: a whole circle
+// given at -972,000,000 degrees starts at 0 degrees and runs the drawn way round.
+TEST(DxfToGcode, AnglesManyTurnsOutNameTheSameArc) {
+    EXPECT_EQ(bodyOf({arc(0, 0, 1000, -972000000.0, -972000000.0)}),
+              bodyOf({arc(0, 0, 1000, 0, 0)}));
+    EXPECT_EQ(bodyOf({arc(0, 0, 1, 90 + 360.0 * 2000000, 180 - 360.0 * 3000000)}),
+              bodyOf({arc(0, 0, 1, 90, 180)}));
 }
 
 struct ArcCase {
@@ -310,6 +320,38 @@ TEST(DxfToGcode, TheWarningText) {
                              "\r\n\r\nCIRCLE\r\n\r\nTo insure that all drawing entities are "
                              "converted, convert your drawing to only lines and arcs before "
                              "saving it as a .DXF file."));
+}
+
+// Hundreds of arcs named one by one would make a box no screen holds: the first few of each
+// kind are named and the rest counted, after every type and note; the unit comes last, apart.
+TEST(DxfToGcode, TheWarningNamesAFewOfEachKindAndCountsTheRest) {
+    QString unconverted = QStringLiteral("CIRCLE\r\n");
+    for (int n = 0; n < 400; ++n)
+        unconverted += QStringLiteral("ARC (handle %1, line %2) cut in straight moves: too far "
+                                      "from the origin for an arc line to give it\r\n")
+                           .arg(n)
+                           .arg(10 * n + 4);
+    unconverted += QStringLiteral("ARC (line 7) too far from the origin for an arc line to give it "
+                                  "exactly\r\n3 entities of a layout (paper space)\r\n");
+    QString expected = QStringLiteral("CIRCLE\r\n");
+    for (int n = 0; n < kDxfMostNamedEntities; ++n)
+        expected += QStringLiteral("ARC (handle %1, line %2) cut in straight moves: too far from "
+                                   "the origin for an arc line to give it\r\n")
+                        .arg(n)
+                        .arg(10 * n + 4);
+    expected += QStringLiteral("ARC (line 7) too far from the origin for an arc line to give it "
+                               "exactly\r\n3 entities of a layout (paper space)\r\n") +
+                QString::number(400 - kDxfMostNamedEntities) +
+                QStringLiteral(" more ARCs cut in straight moves: too far from the origin for an "
+                               "arc line to give it\r\n");
+    EXPECT_EQ(dxfUnconvertedList(unconverted), expected);
+    const QString note = QStringLiteral("The drawing's lengths are in metres; they were "
+                                        "converted to millimetres.");
+    const QString warning = dxfUnconvertedWarning(QStringLiteral("far.dxf"), unconverted, note);
+    EXPECT_TRUE(warning.contains(QStringLiteral("\r\n\r\n") + expected)) << warning.toStdString();
+    EXPECT_TRUE(warning.endsWith(QStringLiteral("as a .DXF file.\r\n\r\n") + note));
+    EXPECT_LT(warning.size(), 2000);
+    EXPECT_EQ(dxfUnconvertedWarning(QStringLiteral("far.dxf"), QString(), note), note);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -448,6 +449,75 @@ TEST(frmDXF, ATextIsDrawnInItsPlane) {
                                              "drawing's."));
 }
 
+// Texts placed every way a TEXT is placed (backward, upside down, aligned, fitted, centred,
+// middle, right, top, bottom, with a width factor) and an insert's attribute, each in its own
+// row 100 units apart, stand where ezdxf places them: the edge, middle or both ends of their
+// justification, and the middle of their height, within half a character height (1 high, or
+// as an aligned text's span makes it). The invisible attribute is not drawn.
+TEST(frmDXF, TextsStandWhereTheirJustificationAndFlagsPlaceThem) {
+    FormRig r;
+    r.dialog.answer(dxfFixture("texts_placed.dxf"));
+    ASSERT_TRUE(r.form.LoadDrawing());
+    EXPECT_TRUE(r.form.DXFReader1->leftOut().isEmpty()) << r.form.DXFReader1->leftOut().toStdString();
+    const DxfStrokes& strokes = r.form.DXFReader1->outline();
+    // The rectangle of the view's points within 40 units of a row.
+    const auto drawnAround = [&](double y) {
+        QRectF box;
+        for (int i = 0; i < strokes.elementCount(); ++i) {
+            const QPointF p = strokes.elementAt(i);
+            if (std::fabs(p.y() - y) <= 40)
+                box = box.isNull() ? QRectF(p, QSizeF(1e-9, 1e-9)) : box.united(QRectF(p, QSizeF(1e-9, 1e-9)));
+        }
+        return box;
+    };
+    // Which of the box's x edges the justification pins: the left, the right, the middle, or
+    // both ends of a span.
+    enum Pin { Left, Right, Middle, Both };
+    const std::map<std::string, Pin> pins = {
+        {"plain", Left},        {"backward", Right},       {"upside_down", Left},
+        {"backward_upside_down", Right}, {"aligned", Both}, {"fit", Both},
+        {"backward_aligned", Both}, {"center", Middle},   {"middle", Middle},
+        {"right", Right},       {"backward_right", Left},  {"top_left", Left},
+        {"bottom_center", Middle}, {"wide", Left},         {"attribute", Middle},
+    };
+    QFile f(dxfFixture("texts_placed.boxes"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    std::map<std::string, QRectF> drawn;
+    size_t rows = 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> w = line.trimmed().split(' ');
+        if (w.size() != 5)
+            continue;
+        ++rows;
+        const std::string name = w[0].toStdString();
+        SCOPED_TRACE(name);
+        const QRectF ezdxf(QPointF(w[1].toDouble(), w[2].toDouble()),
+                           QPointF(w[3].toDouble(), w[4].toDouble()));
+        const QRectF box = drawnAround(ezdxf.center().y());
+        drawn[name] = box;
+        ASSERT_FALSE(box.isNull());
+        const Pin pin = pins.at(name);
+        // Half a character height: ezdxf's box reaches a third of one below the baseline.
+        const double kRoom = 0.5 * ezdxf.height() * 3 / 4;
+        if (pin == Left || pin == Both) {
+            EXPECT_NEAR(box.left(), ezdxf.left(), kRoom);
+        }
+        if (pin == Right || pin == Both) {
+            EXPECT_NEAR(box.right(), ezdxf.right(), kRoom);
+        }
+        if (pin == Middle) {
+            EXPECT_NEAR(box.center().x(), ezdxf.center().x(), kRoom);
+        }
+        EXPECT_NEAR(box.center().y(), ezdxf.center().y(), kRoom);
+    }
+    EXPECT_EQ(rows, pins.size());
+    // The width factor of 3 draws the same text three times as wide.
+    EXPECT_NEAR(drawn["wide"].width(), 3 * drawn["plain"].width(), 0.1 * drawn["plain"].width());
+    // The invisible attribute would stand 30 units above the visible one.
+    const QRectF hidden = drawnAround(drawn["attribute"].center().y() + 30);
+    EXPECT_LT(hidden.bottom(), drawn["attribute"].center().y() + 10);
+}
+
 // Every kind of entity the view does not draw is named at its foot, as meshes are: a drawing
 // of nothing else shows the note rather than an empty view.
 TEST(frmDXF, TheViewsFootNamesEveryKindItLeavesOut) {
@@ -675,11 +745,12 @@ TEST(frmDXF, ADrawingInMetresIsCutInMillimetresAndSaysSo) {
     const QString cnc = r.home.file(QStringLiteral("CNC/metres.cnc"));
     r.importDrawing(r.drawing("metres.dxf", QStringLiteral("metres.dxf")), cnc,
                     [](frmDXFfinal* f) { f->cmdOK->click(); });
+    // Nothing was left out: the note is no conversion error, only the unit it came in.
     ASSERT_EQ(r.prompts.boxes.size(), 1u);
-    EXPECT_EQ(r.prompts.boxes[0].title, QStringLiteral("DXF Conversion Error"));
-    EXPECT_TRUE(r.prompts.boxes[0].text.contains(
-        QStringLiteral("\r\n\r\nlengths in metres, converted to millimetres\r\n")))
-        << r.prompts.boxes[0].text.toStdString();
+    EXPECT_EQ(r.prompts.boxes[0].title, QStringLiteral("System Message"));
+    EXPECT_EQ(r.prompts.boxes[0].icon, MsgIcon::Information);
+    EXPECT_EQ(r.prompts.boxes[0].text, QStringLiteral("The drawing's lengths are in metres; they "
+                                                      "were converted to millimetres."));
     const QByteArray program = r.read(cnc);
     EXPECT_TRUE(program.contains(programText({QStringLiteral("G90   /-- Absolute Programming Mode"),
                                               QStringLiteral("G71   /-- Millimetre Units")})))

@@ -50,12 +50,14 @@ struct ImportRig {
         return import.OpenDrawing();
     }
     QString cncFile(const QString& name) { return home.file(QStringLiteral("cnc/") + name); }
-    // Converts at feed "10" into the answered file; the conversion's warning box goes to
-    // warning, every other box's text to error.
+    // Converts at feed "10" into the answered file; the conversion's warning box (or its note
+    // of the drawing's unit alone) goes to warning, every other box's text to error.
     std::optional<QString> convert(QString& warning, QString& error) {
         const std::optional<QString> written = import.ConvertToGcode(QStringLiteral("10"));
         for (const auto& box : prompts.boxes) {
-            if (box.title == QLatin1String("DXF Conversion Error"))
+            if (box.title == QLatin1String("DXF Conversion Error") ||
+                (box.icon == MsgIcon::Information &&
+                 box.text.startsWith(QLatin1String("The drawing's lengths are in "))))
                 warning = box.text;
             else
                 error += box.text;

@@ -196,6 +196,14 @@ def faults(folder):
     msp.add_arc(center=(0, 0), radius=500, start_angle=0, end_angle=359.9999)
     save(doc, folder, "sliver_arcs.dxf")
 
+    # Arcs whose angles lie millions of turns out: a quarter from -972,000,000 degrees (a
+    # whole number of turns) and one from 100,000,010 to -49,999,900 degrees.
+    doc = new(units=4)
+    msp = doc.modelspace()
+    msp.add_arc(center=(0, 0), radius=1000, start_angle=-972000000, end_angle=-971999910)
+    msp.add_arc(center=(3000, 0), radius=1000, start_angle=1e8 + 10, end_angle=-5e7 + 100)
+    save(doc, folder, "far_angle_arcs.dxf")
+
     # Drawings whose units only $MEASUREMENT gives: millimetres, then inches.
     for name, measurement in (("measurement_mm.dxf", 1), ("measurement_inch.dxf", 0)):
         doc = ezdxf.new("R2000")
@@ -314,6 +322,58 @@ def view(folder):
         doc = new()
         doc.modelspace().add_text("R", dxfattribs=dict(attribs, insert=(10, 5), height=1))
         save(doc, folder, name)
+
+    # Texts placed every way a TEXT can be placed, one per row 100 units apart, and an insert's
+    # attributes (one visible, one invisible); beside the drawing, the box ezdxf gives each
+    # visible text: "name x0 y0 x1 y1".
+    from ezdxf.disassemble import make_primitive
+    from ezdxf.enums import TextEntityAlignment as Align
+    doc = new()
+    msp = doc.modelspace()
+    placed = []
+    rows = (("plain", 0, Align.LEFT, False),
+            ("backward", 2, Align.LEFT, False),
+            ("upside_down", 4, Align.LEFT, False),
+            ("backward_upside_down", 6, Align.LEFT, False),
+            ("aligned", 0, Align.ALIGNED, True),
+            ("fit", 0, Align.FIT, True),
+            ("backward_aligned", 2, Align.ALIGNED, True),
+            ("center", 0, Align.CENTER, False),
+            ("middle", 0, Align.MIDDLE, False),
+            ("right", 0, Align.RIGHT, False),
+            ("backward_right", 2, Align.RIGHT, False),
+            ("top_left", 0, Align.TOP_LEFT, False),
+            ("bottom_center", 0, Align.BOTTOM_CENTER, False),
+            ("wide", 0, Align.LEFT, False))
+    for row, (name, flags, align, spanned) in enumerate(rows):
+        y = -100 * row
+        attribs = {"height": 1, "text_generation_flag": flags}
+        if name == "wide":
+            attribs["width"] = 3
+        text = msp.add_text("SHAFT", dxfattribs=attribs)
+        if spanned:
+            text.set_placement((0, y), (12, y), align=align)
+        elif align == Align.LEFT:
+            text.set_placement((0, y), align=align)
+        else:
+            text.set_placement((5, y), align=align)
+        placed.append((name, text))
+    block = doc.blocks.new(name="TAG")
+    block.add_attdef("PART", insert=(0, 0), dxfattribs={"height": 1})
+    block.add_attdef("HIDDEN", insert=(0, 30), dxfattribs={"height": 1, "flags": 1})
+    insert = msp.add_blockref("TAG", (0, -100 * len(rows)))
+    insert.add_auto_attribs({"PART": "PART-42", "HIDDEN": "SECRET"})
+    for attrib in insert.attribs:
+        if attrib.dxf.tag == "PART":
+            attrib.set_placement((5, -100 * len(rows)), align=Align.MIDDLE_CENTER)
+            placed.append(("attribute", attrib))
+    save(doc, folder, "texts_placed.dxf")
+    with open(os.path.join(folder, "texts_placed.boxes"), "w") as boxes:
+        for name, text in placed:
+            points = list(make_primitive(text).vertices())
+            xs = [p.x for p in points]
+            ys = [p.y for p in points]
+            boxes.write("%s %.6f %.6f %.6f %.6f\n" % (name, min(xs), min(ys), max(xs), max(ys)))
 
     # Drawings of one kind of entity each that the view does not draw.
     def ellipse(msp):

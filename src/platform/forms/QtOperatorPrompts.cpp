@@ -7,6 +7,8 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
+#include <algorithm>
 #include <vector>
 
 // Every message box shown, written to the log when this category is switched on
@@ -56,6 +58,54 @@ QMessageBox::Icon iconFor(MsgIcon icon) {
     }
     return QMessageBox::NoIcon;
 }
+
+// What a box shows of its text, so that every box fits a 1024 x 768 screen whatever the text: a
+// word too long for a line (a refused number of 400 digits) is shortened in its middle, a line
+// that would wrap to more than a few is cut, and past the lines that fit the rest is left to the
+// box's details, which hold the whole text.
+constexpr int kMostShownLines = 24;
+constexpr qsizetype kLongestShownWord = 60;
+constexpr qsizetype kLongestShownLine = 400;
+// About what a line of the box holds before it wraps.
+constexpr qsizetype kLineWidth = 80;
+
+struct ShownText {
+    QString text;
+    bool cut = false;
+};
+
+ShownText shownPart(const QString& text) {
+    const QChar ellipsis(0x2026);
+    ShownText out;
+    int lines = 0;
+    const QStringList all = text.split(QLatin1Char('\n'));
+    for (qsizetype n = 0; n < all.size(); ++n) {
+        QStringList words = all[n].split(QLatin1Char(' '));
+        for (QString& word : words) {
+            if (word.size() > kLongestShownWord) {
+                word = word.left(kLongestShownWord / 2 - 1) + ellipsis +
+                       word.right(kLongestShownWord / 2 - 1);
+                out.cut = true;
+            }
+        }
+        QString line = words.join(QLatin1Char(' '));
+        if (line.size() > kLongestShownLine) {
+            line = line.left(kLongestShownLine) + ellipsis;
+            out.cut = true;
+        }
+        const int wrapped = static_cast<int>(std::max<qsizetype>(1, (line.size() + kLineWidth - 1) / kLineWidth));
+        if (lines + wrapped > kMostShownLines) {
+            out.text += ellipsis;
+            out.cut = true;
+            break;
+        }
+        lines += wrapped;
+        out.text += line;
+        if (n + 1 < all.size())
+            out.text += QLatin1Char('\n');
+    }
+    return out;
+}
 } // namespace
 
 MsgAnswer QtOperatorPrompts::messageBox(const QString& text, MsgButtons buttons, MsgIcon icon,
@@ -67,7 +117,10 @@ MsgAnswer QtOperatorPrompts::messageBox(const QString& text, MsgButtons buttons,
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    box.setText(shown);
+    const ShownText part = shownPart(shown);
+    box.setText(part.text);
+    if (part.cut)
+        box.setDetailedText(shown);
     qCInfo(lcPrompts).noquote() << box.windowTitle() << ":" << shown;
     const auto specs = buttonsFor(buttons);
     QMessageBox::StandardButtons set;
