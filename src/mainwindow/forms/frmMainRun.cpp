@@ -312,7 +312,6 @@ void frmMain::mnuRunAutoRun_Click() {
     const OperationClaim operation(state_.Run.Operation, OperationKind::ProgramRun);
     if (!operation)
         return;
-    const RunCommandScope command(*this);
     MachineState& m = state_.Machine;
     RunState& run = state_.Run;
     if (optGraphicsMode->isChecked()) {
@@ -383,7 +382,6 @@ void frmMain::mnuRunStep_Click() {
     const OperationClaim operation(state_.Run.Operation, OperationKind::ProgramRun);
     if (!operation)
         return;
-    const RunCommandScope command(*this);
     QString prompt = QStringLiteral("to Step!");
     if (engine_->runner().CheckProgramInMemory(prompt))
         return;
@@ -423,7 +421,6 @@ void frmMain::mnuRunCont_Click() {
     const OperationClaim operation(state_.Run.Operation, OperationKind::ProgramRun);
     if (!operation)
         return;
-    const RunCommandScope command(*this);
     RunState& run = state_.Run;
     MachineState& m = state_.Machine;
     ProgramRunner& runner = engine_->runner();
