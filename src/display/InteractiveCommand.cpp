@@ -30,6 +30,17 @@ void InteractiveCommand::Cancel() {
     }
 }
 
+bool InteractiveCommand::executing() const {
+    return executing_ && p_.run.typedLineRunning();
+}
+
+void InteractiveCommand::Pause() {
+    if (!executing() || !p_.ports.showPause)
+        return;
+    p_.run.PauseSource = 0;
+    p_.ports.showPause();
+}
+
 QString InteractiveCommand::commandText(const QString& text) {
     QString command = text.left(kCommandLength);
     while (command.endsWith(QLatin1Char(' ')))

@@ -27,6 +27,9 @@ struct InteractiveCommandPorts {
     std::function<void()> takeBoardPosition;
     // Whether the board takes a line now; when not, the operator has been told why, once.
     std::function<bool()> boardAllows;
+    // The pause box opened as the operator's pause key opens it during a run: the board held,
+    // and its Continue, Step and Stop answered from it.
+    std::function<void()> showPause;
 };
 
 // The rules of the "Interactive Command" window: one typed G-code line at a time is added to
@@ -56,6 +59,11 @@ public:
     // Cancel and the close box. A command still executing (the window is live during its
     // move) is stopped where it is.
     void Cancel();
+    // The window's Pause (its button and the Pause key): while a line is carried out, the pause
+    // box holds it as it holds a run. Nothing happens between lines.
+    void Pause();
+    // A line is being carried out and can be paused.
+    bool executing() const;
 
     // The text cut or padded to 65 characters, trailing blanks removed.
     static QString commandText(const QString& text);

@@ -136,9 +136,12 @@ bool ProgramRunner::startChecks() {
         run.ProgramRunning = 0;
         return false;
     }
-    if (p_.settings.PromptReturnToStart)
+    // Every stop from here on (a board lost during the return to start, the operator's Stop)
+    // ends the run before it begins: nothing further is asked or sent.
+    const uint32_t stops = run.Stops;
+    if (p_.settings.PromptReturnToStart && run.ProgramRunning != 0)
         CheckToolAtStart();
-    if (run.ProgramRunning == 0) {
+    if (run.ProgramRunning == 0 || run.Stops != stops) {
         StopProgram();
         return false;
     }
@@ -148,7 +151,7 @@ bool ProgramRunner::startChecks() {
     if (p_.machine.MachineMode != 0) {
         int16_t answer = 0;
         AskMachineUntested(answer);
-        if (answer == 2) {
+        if (answer == 2 || run.Stops != stops) {
             StopProgram();
             return false;
         }

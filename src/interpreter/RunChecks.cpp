@@ -85,7 +85,12 @@ void ProgramRunner::CheckToolAtStart() {
                               MsgButtons::YesNoCancel, MsgIcon::Question);
     p_.run.UserWaitSeconds += static_cast<float>(p_.clock.seconds() - asked);
     if (answer == AnswerYes) {
+        // A stop that came meanwhile (a board lost on the way, the operator's Stop) ends the
+        // run here: the return to start is not set going again over it.
+        const uint32_t stops = p_.run.Stops;
         p_.controller.StopJog();
+        if (p_.run.Stops != stops)
+            return;
         p_.run.ProgramRunning = -1;
         if (m.MachineMode == 0) {
             m.PlotX = part.XStartPos;

@@ -14,10 +14,16 @@ ShutdownSequence::ShutdownSequence(Records records, Flags flags, ControllerServi
     : r_(records), flags_(flags), controller_(controller), drives_(drives), steps_(steps),
       prompts_(prompts), forms_(forms) {}
 
+bool OperationUnderWay(const RunState& run) {
+    return run.running() || run.Operation.current() != OperationKind::None ||
+           run.SpecialOperation != 0;
+}
+
 bool ShutdownSequence::PrepareExit() {
-    // Whatever the mode, nothing may go on running behind a window that is about to go.
-    if (r_.run.ProgramRunning != 0)
-        steps_.StopProgram();
+    // Whatever the mode, nothing may go on running behind a window that is about to go, and
+    // no question of the exit may start anything inside it.
+    if (OperationUnderWay(r_.run))
+        steps_.StopOperation();
     controller_.StopJog();
     if (r_.machine.MachineMode != 0) {
         // The tool question is the one asked before a run, and it expects a run to be on.

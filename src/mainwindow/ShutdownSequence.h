@@ -18,8 +18,9 @@ struct SpindleDriveLink;
 class ShutdownSteps {
 public:
     virtual ~ShutdownSteps() = default;
-    // The runner's end of a run: outputs off, the run flag cleared, the progress bar hidden.
-    virtual void StopProgram() = 0;
+    // The operation under way stopped as the operator's Stop stops it: the board first, then
+    // its counters, then the outputs off; the run flag cleared, the progress bar hidden.
+    virtual void StopOperation() = 0;
     // The runner's question before a run, "Tool not at start. Auto return to start?", acted on
     // as before a run.
     virtual void CheckToolAtStart() = 0;
@@ -36,6 +37,10 @@ public:
     // The recent-files list written.
     virtual void SaveMRUList() = 0;
 };
+
+// A machine operation is under way: a run or a typed line, an operation that holds the one
+// claim (lent to a window of its own or not), or a manual operation.
+bool OperationUnderWay(const RunState& run);
 
 // How the program ends: the exit checks that leave the machine safe and ask the two save
 // questions, the unloading of every other window and the main window's own unload. The main
@@ -61,8 +66,8 @@ public:
     static constexpr const char* kSaveDefaultsQuestion =
         "  System parameters have changed!  Save as default? ";
 
-    // A run under way stopped, the machine made safe, then the two save questions; true when
-    // the operator cancels the exit. A cancel keeps what the steps before it did.
+    // An operation under way stopped, the machine made safe, then the two save questions; true
+    // when the operator cancels the exit. A cancel keeps what the steps before it did.
     bool PrepareExit();
     // The settings question; its answer (AnswerYes, AnswerNo or AnswerCancel).
     MsgAnswer AskSaveDefaults();

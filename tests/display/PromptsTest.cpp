@@ -230,9 +230,15 @@ struct InteractiveTest : ::testing::Test {
                                 [this] {
                                     ++boardAsked;
                                     return boardTakes;
+                                },
+                                [this] {
+                                    // Opened as the pause key opens it during a run.
+                                    EXPECT_EQ(run.PauseSource, 0);
+                                    ++paused;
                                 }}}};
     bool boardTakes = true;
     int boardAsked = 0;
+    int paused = 0;
 };
 
 // The board is asked for every line as it is accepted: a line it does not take (the board was
@@ -250,6 +256,42 @@ TEST_F(InteractiveTest, ALineTheBoardDoesNotTakeDoesNothing) {
     EXPECT_EQ(boardAsked, 2);
     EXPECT_EQ(appended, QStringList{QStringLiteral("G00 X0.4 Z0")});
     EXPECT_EQ(decoded.size(), 1u);
+    EXPECT_TRUE(w.isVisible());
+}
+
+// The window's Pause button and the Pause key (pressed in the command field, which keeps the
+// focus) open the pause box while a line is carried out, and do nothing between lines.
+TEST_F(InteractiveTest, PauseActsOnlyWhileALineIsCarriedOut) {
+    frmInteractiveCmd w(command);
+    w.show();
+    EXPECT_EQ(w.cmdPause->text(), "&Pause");
+    EXPECT_FALSE(w.cmdPause->isEnabled());
+    QTest::keyClick(w.txtInteractiveCmd, Qt::Key_Pause);
+    command.Pause();
+    EXPECT_EQ(paused, 0);
+
+    bool enabledDuringTheLine = false;
+    duringTheLine = [&] {
+        enabledDuringTheLine = w.cmdPause->isEnabled();
+        run.PauseSource = 2;
+        w.cmdPause->click();
+        run.PauseSource = 2;
+        QTest::keyClick(w.txtInteractiveCmd, Qt::Key_Pause);
+    };
+    w.txtInteractiveCmd->setText(QStringLiteral("G01 X0.5 Z-1"));
+    w.cmdAccept->click();
+    EXPECT_TRUE(enabledDuringTheLine);
+    EXPECT_EQ(paused, 2);
+    EXPECT_FALSE(w.cmdPause->isEnabled());
+
+    // A line stopped meanwhile (its pause box's Stop, say) is not paused again.
+    duringTheLine = [&] {
+        run.stop();
+        w.cmdPause->click();
+    };
+    shownAfter = 1;
+    w.cmdAccept->click();
+    EXPECT_EQ(paused, 2);
     EXPECT_TRUE(w.isVisible());
 }
 

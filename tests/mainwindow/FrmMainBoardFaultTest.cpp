@@ -544,6 +544,49 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+// The board falls silent before a run whose tool stands away from the start point, and the
+// operator lets the run take the tool back first: the return runs into the silence. The operator
+// is told once, and the run ends there, its start included: no question, box or command of the
+// run after the message.
+TEST(frmMainBoardFault, SilentDuringTheReturnToStartBeforeARun) {
+    Watchdog watchdog("SilentDuringTheReturnToStartBeforeARun", 300);
+    FaultWindow r;
+    r.load(QStringLiteral("G00 X0.6\r\nM02\r\n"));
+    r.run();
+    ASSERT_EQ(r.counters()[0], 4800) << "the tool never left the start point";
+    r.load(QStringLiteral("M03 S500\r\nG01 Z-0.5 F10\r\nM02\r\n"));
+    r.state.Settings.PromptReturnToStart = true;
+    r.prompts.boxes.clear();
+    double toldAt = -1;
+    qsizetype atTheMessage = -1;
+    r.prompts.onBox = [&](const ScriptedPrompts::Box& box) {
+        if (box.text.startsWith(kLostBox) && toldAt < 0) {
+            toldAt = r.onBoard([](BoardSimulator& sim) { return sim.now(); });
+            atTheMessage = r.commandLog().size();
+        }
+        // Yes to the return to start; any later question of the run is answered No.
+        r.prompts.answers.push_front(
+            box.text == QLatin1String("Tool not at start. Auto return to start?") ? AnswerYes
+                                                                                  : AnswerNo);
+    };
+    const qsizetype silencedAfter = r.commandLog().size();
+    r.onBoard([](BoardSimulator& sim) {
+        sim.silenceFrom(1);
+        return 0;
+    });
+    r.action("mnuRunAutoRun")->trigger();
+    const QStringList boxes = r.boxTexts();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.first(), QStringLiteral("Tool not at start. Auto return to start?"));
+    EXPECT_TRUE(boxes.last().startsWith(kLostBox)) << boxes.join('|').toStdString();
+    ASSERT_GE(atTheMessage, 0);
+    EXPECT_EQ(r.commandLog().mid(atTheMessage), QStringList())
+        << "the run went on after the board was lost";
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    checkTheSilence(r, QStringLiteral("SilentDuringTheReturnToStartBeforeARun"), silencedAfter,
+                    toldAt, false);
+}
+
 // The board goes silent while the Move To Point window moves the tool: told once, the move
 // ended, and the window answers Cancel at once.
 TEST(frmMainBoardFault, SilentWithTheMoveToPointWindowOpen) {

@@ -415,15 +415,32 @@ TEST(frmMainDuringARunsLine, ThePauseActs) {
     EXPECT_EQ(r.state.Run.Operation.current(), OperationKind::None);
 }
 
-// The pause acts during a typed line as during a run's: toolbar Pause holds the board and opens
-// the pause box. Continue lets the line go on to its target; Stop Program ends the line where the
-// board stands, nothing more reaching the board, and the window takes lines again.
+// The pause acts during a typed line as during a run's: the Interactive Command window's own
+// Pause button or the Pause key pressed in it (the toolbar cannot be reached past that window;
+// its Pause is triggered from code) holds the board and opens the pause box. Continue lets the
+// line go on to its target; Stop Program ends the line where the board stands, nothing more
+// reaching the board, and the window takes lines again.
+enum class PauseBy { WindowButton, PauseKey, Toolbar };
 enum class PauseAnswer { Continue, Stop };
 
-class frmMainDuringATypedLine : public ::testing::TestWithParam<PauseAnswer> {};
+std::string pauseByName(PauseBy by) {
+    switch (by) {
+    case PauseBy::WindowButton:
+        return "WindowButton";
+    case PauseBy::PauseKey:
+        return "PauseKey";
+    case PauseBy::Toolbar:
+        break;
+    }
+    return "Toolbar";
+}
+
+class frmMainDuringATypedLine : public ::testing::TestWithParam<std::tuple<PauseBy, PauseAnswer>> {
+};
 
 TEST_P(frmMainDuringATypedLine, ThePauseActs) {
-    const PauseAnswer answer = GetParam();
+    const PauseBy by = std::get<0>(GetParam());
+    const PauseAnswer answer = std::get<1>(GetParam());
     OneOperationWindow r;
     bool paused = false, answered = false, editableAfter = false;
     qsizetype atAnswer = -1;
@@ -444,7 +461,20 @@ TEST_P(frmMainDuringATypedLine, ThePauseActs) {
         if (paused || !window || !r.lineMoving())
             return;
         paused = true;
-        r.w.toolbarButton(16)->trigger();
+        switch (by) {
+        case PauseBy::WindowButton:
+            EXPECT_TRUE(window->cmdPause->isEnabled());
+            window->cmdPause->click();
+            break;
+        case PauseBy::PauseKey:
+            // Where the operator's key lands: the command field, which keeps the focus.
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window,
+                            Qt::Key_Pause);
+            break;
+        case PauseBy::Toolbar:
+            r.w.toolbarButton(16)->trigger();
+            break;
+        }
     });
     bool shown = false;
     onModal<frmInteractiveCmd>([&](frmInteractiveCmd* dialog) {
@@ -489,12 +519,15 @@ TEST_P(frmMainDuringATypedLine, ThePauseActs) {
     EXPECT_EQ(r.state.Run.Operation.current(), OperationKind::None);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, frmMainDuringATypedLine,
-                         ::testing::Values(PauseAnswer::Continue, PauseAnswer::Stop),
-                         [](const ::testing::TestParamInfo<PauseAnswer>& info) {
-                             return std::string(info.param == PauseAnswer::Continue ? "Continue"
-                                                                                    : "Stop");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, frmMainDuringATypedLine,
+    ::testing::Combine(::testing::Values(PauseBy::WindowButton, PauseBy::PauseKey,
+                                         PauseBy::Toolbar),
+                       ::testing::Values(PauseAnswer::Continue, PauseAnswer::Stop)),
+    [](const ::testing::TestParamInfo<std::tuple<PauseBy, PauseAnswer>>& info) {
+        return pauseByName(std::get<0>(info.param)) +
+               (std::get<1>(info.param) == PauseAnswer::Continue ? "Continue" : "Stop");
+    });
 
 // ---- a plug-in card
 

@@ -11,6 +11,7 @@
 #include "TempHome.h"
 #include "TestDoubles.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <QFile>
 #include <string>
@@ -74,9 +75,9 @@ struct ShutdownRig {
 
     struct Steps final : ShutdownSteps {
         explicit Steps(ShutdownRig& r) : r(r) {}
-        void StopProgram() override {
-            r.log.push_back("StopProgram");
-            r.state.Run.ProgramRunning = 0;
+        void StopOperation() override {
+            r.log.push_back("StopOperation");
+            r.state.Run.stop();
         }
         void CheckToolAtStart() override {
             r.log.push_back("CheckToolAtStart running=" +
@@ -205,18 +206,45 @@ TEST(PrepareExit, MachineIsMadeSafeInOrderForEachModeAndDrive) {
     }
 }
 
-// A program that still runs is stopped before anything else, in Graphic mode as in Machine mode.
-TEST(PrepareExit, ARunUnderWayIsStoppedFirstInEveryMode) {
+// Whatever operation is still under way is stopped before anything else, in Graphic mode as in
+// Machine mode: a run, a typed line, an operation holding the claim (homing, a move) or lending
+// it to its window (the jog window inside a run's M66), a manual operation. An idle window has
+// nothing to stop.
+TEST(PrepareExit, AnOperationUnderWayIsStoppedFirstInEveryMode) {
+    const struct Case {
+        const char* name;
+        std::function<void(RunState&)> set;
+    } cases[] = {
+        {"a run", [](RunState& run) { run.ProgramRunning = -1; }},
+        {"a typed line", [](RunState& run) { run.beginTypedLine(); }},
+        {"the jog window", [](RunState& run) { run.SpecialOperation = 6; }},
+    };
     for (const int16_t mode : {int16_t{0}, int16_t{1}}) {
-        SCOPED_TRACE(mode);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (mode ? " in Machine mode" : " in Graphic mode"));
+            ShutdownRig rig;
+            rig.state.Machine.MachineMode = mode;
+            c.set(rig.state.Run);
+            EXPECT_FALSE(rig.exit.PrepareExit());
+            ASSERT_GE(rig.log.size(), 2u);
+            EXPECT_EQ(rig.log[0], "StopOperation");
+            EXPECT_EQ(rig.log[1], "StopJog");
+            EXPECT_EQ(rig.state.Run.ProgramRunning, 0);
+        }
+    }
+    // An operation that holds the claim with nothing else set (between its moves).
+    for (const OperationKind kind : {OperationKind::Homing, OperationKind::Move}) {
         ShutdownRig rig;
-        rig.state.Machine.MachineMode = mode;
-        rig.state.Run.ProgramRunning = -1;
+        const OperationClaim claim(rig.state.Run.Operation, kind);
         EXPECT_FALSE(rig.exit.PrepareExit());
-        ASSERT_GE(rig.log.size(), 2u);
-        EXPECT_EQ(rig.log[0], "StopProgram");
-        EXPECT_EQ(rig.log[1], "StopJog");
-        EXPECT_EQ(rig.state.Run.ProgramRunning, 0);
+        EXPECT_EQ(rig.log.front(), "StopOperation");
+    }
+    {
+        ShutdownRig rig;
+        const OperationClaim run(rig.state.Run.Operation, OperationKind::ProgramRun);
+        const OperationLend lent(rig.state.Run.Operation);
+        EXPECT_FALSE(rig.exit.PrepareExit());
+        EXPECT_EQ(rig.log.front(), "StopOperation");
     }
     ShutdownRig idle;
     EXPECT_FALSE(idle.exit.PrepareExit());

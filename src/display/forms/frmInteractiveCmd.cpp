@@ -4,6 +4,7 @@
 #include "platform/forms/SelectAllText.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,17 +23,21 @@ frmInteractiveCmd::frmInteractiveCmd(InteractiveCommand& command, QWidget* paren
     SelectAllOnFocus(txtInteractiveCmd);
     cmdAccept = addButton("cmdAccept", QStringLiteral("&Accept"));
     cmdCancel = addButton("cmdCancel", QStringLiteral("&Cancel"));
+    cmdPause = addButton("cmdPause", QStringLiteral("&Pause"));
+    cmdPause->setEnabled(false);
     setDefaultButton(cmdAccept);
     setCancelButton(cmdCancel);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(Label1, 0, 0);
-    grid->addWidget(txtInteractiveCmd, 1, 0, 1, 3);
+    grid->addWidget(txtInteractiveCmd, 1, 0, 1, 4);
     grid->addWidget(cmdAccept, 2, 1);
-    grid->addWidget(cmdCancel, 2, 2);
+    grid->addWidget(cmdPause, 2, 2);
+    grid->addWidget(cmdCancel, 2, 3);
 
     connect(cmdAccept, &QPushButton::clicked, this, &frmInteractiveCmd::acceptClicked);
     connect(cmdCancel, &QPushButton::clicked, this, &frmInteractiveCmd::reject);
+    connect(cmdPause, &QPushButton::clicked, this, [this] { command_.Pause(); });
     command_.Load();
 }
 
@@ -51,7 +56,9 @@ void frmInteractiveCmd::acceptClicked() {
     txtInteractiveCmd->setFocus();
     txtInteractiveCmd->setReadOnly(true);
     cmdAccept->setEnabled(false);
+    cmdPause->setEnabled(true);
     const bool stayOpen = command_.Accept(txtInteractiveCmd->text());
+    cmdPause->setEnabled(false);
     cmdAccept->setEnabled(true);
     txtInteractiveCmd->setReadOnly(false);
     if (!stayOpen) {
@@ -61,6 +68,15 @@ void frmInteractiveCmd::acceptClicked() {
     // Ready for the next command.
     txtInteractiveCmd->setFocus();
     SelectAllText(txtInteractiveCmd);
+}
+
+void frmInteractiveCmd::keyPressEvent(QKeyEvent* event) {
+    // The command field passes the key on; it pauses only while a line is carried out.
+    if (event->key() == Qt::Key_Pause) {
+        command_.Pause();
+        return;
+    }
+    PromptDialog::keyPressEvent(event);
 }
 
 void frmInteractiveCmd::reject() {

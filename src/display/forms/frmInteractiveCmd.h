@@ -8,7 +8,8 @@ class QLineEdit;
 
 // "Interactive Command": each accepted line is added to the program and executed at once; the
 // window stays open for the next one. An empty command, Cancel or the close box end the
-// interactive mode.
+// interactive mode. The window is modal, so the main window's Pause cannot be reached past it:
+// its own Pause button and the Pause key pause the line being carried out.
 class frmInteractiveCmd final : public PromptDialog {
     Q_OBJECT
 public:
@@ -18,11 +19,14 @@ public:
     QLineEdit* txtInteractiveCmd;
     QPushButton* cmdAccept;
     QPushButton* cmdCancel;
+    // Pauses the line being carried out; enabled only while one is.
+    QPushButton* cmdPause;
 
     void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void acceptClicked();

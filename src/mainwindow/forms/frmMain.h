@@ -625,7 +625,7 @@ private:
     // The exit's steps that the window and its engine carry out.
     struct ExitSteps final : ShutdownSteps {
         explicit ExitSteps(frmMain& w) : w(w) {}
-        void StopProgram() override;
+        void StopOperation() override;
         void CheckToolAtStart() override;
         void AllOutputsOff() override;
         bool ConfirmExitProgram() override;
@@ -636,20 +636,23 @@ private:
         frmMain& w;
     };
     void buildShutdown();
-    // Held by each run command for as long as it runs. A close asked for meanwhile stops the
-    // run and waits: when the last command ends, the window closes as Exit does.
-    class RunCommandScope {
-    public:
-        explicit RunCommandScope(frmMain& w);
-        ~RunCommandScope();
-        RunCommandScope(const RunCommandScope&) = delete;
-        RunCommandScope& operator=(const RunCommandScope&) = delete;
-
-    private:
-        frmMain& w_;
-    };
-    int runCommands_ = 0;
-    bool exitAfterRun_ = false;
+    // A machine operation, or a window of one, is under way: a run, a typed line, homing, a
+    // move, the jog window, or any modal window over the main window.
+    bool operationInProgress() const;
+    // The operation under way stopped as the operator's Stop stops it: the board first ("Q"),
+    // then its counters read and the position taken from them, then the outputs switched off
+    // and the run flags cleared.
+    void stopOperationForExit();
+    // The modal windows over the main window closed, the top one first, each as its own close
+    // box closes it; one that refuses stays, and the exit waits for the operator's answer.
+    void closeOperationWindows();
+    // Runs the exit once nothing is under way any more, from the event loop.
+    void exitOnceOperationEnded();
+    // A close was asked for during an operation: it has been stopped, and the exit runs once
+    // it has wound up.
+    bool exitAfterOperation_ = false;
+    // The exit's own checks are under way (its tool question, its return to start).
+    bool exitChecks_ = false;
     DefaultSetup* defaults_ = nullptr;
     QtFormRegistry forms_;
     std::unique_ptr<ExitSteps> exitSteps_;

@@ -8,8 +8,9 @@
 #include "SystemState.h"
 
 #include <cstdlib>
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QDialog>
 #include <QTimer>
 
 void frmMain::buildShutdown() {
@@ -35,21 +36,34 @@ void frmMain::registerShutdownHook(ErrorReporter& errors, std::function<void()> 
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    if (runCommands_ > 0) {
-        // The exit's questions are about the program as the run found it, and the run puts
-        // that back only at its end: the run stops now, without its summary, and the window
-        // closes once the run command has ended. No hand-over is taken in between.
+    if (exitChecks_) {
+        // A second close while the exit asks its questions or returns the tool to the start:
+        // the return is stopped as Stop stops it, and the exit under way goes on.
         event->ignore();
-        if (!exitAfterRun_) {
-            exitAfterRun_ = true;
+        if (OperationUnderWay(state_.Run))
+            stopOperationForExit();
+        return;
+    }
+    if (operationInProgress()) {
+        // Outputs switched off under a board that still moves would leave it cutting with the
+        // spindle stopped, and a return to start begun inside the operation would run into it:
+        // the operation is stopped at once, board first, and the window closes as Exit does
+        // once it has wound up, with the exit's questions asked about the program as the run
+        // found it. Nothing starts in between.
+        event->ignore();
+        if (!exitAfterOperation_) {
+            exitAfterOperation_ = true;
             mblnUnloading = true;
-            state_.Run.RunSummaryPending = 0;
-            if (state_.Run.ProgramRunning != 0)
-                engine_->runner().StopProgram();
+            stopOperationForExit();
+            closeOperationWindows();
+            QTimer::singleShot(0, this, [this] { exitOnceOperationEnded(); });
         }
         return;
     }
-    if (shutdown_->QueryUnload()) {
+    exitChecks_ = true;
+    const bool cancelled = shutdown_->QueryUnload();
+    exitChecks_ = false;
+    if (cancelled) {
         event->ignore();
         return;
     }
@@ -57,26 +71,55 @@ void frmMain::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+bool frmMain::operationInProgress() const {
+    if (OperationUnderWay(state_.Run))
+        return true;
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != this;
+}
+
+void frmMain::stopOperationForExit() {
+    RunState& run = state_.Run;
+    run.RunSummaryPending = 0;
+    run.DiagSessionActive = 0;
+    run.stop();
+    if (state_.Machine.MachineMode != 0 && state_.Link.RX720InUse != 0) {
+        engine_->commands().DriverSend(QStringLiteral("Q"), true);
+        engine_->commands().DriverGet(QString(), QStringLiteral("Q"), true, true);
+    }
+    // The counters, then the outputs.
+    engine_->runner().StopProgram();
+}
+
+void frmMain::closeOperationWindows() {
+    // Bounded: each pass closes the window on top, or stops.
+    for (int i = 0; i < 32; ++i) {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog == static_cast<QWidget*>(this) || !dialog->close())
+            return;
+    }
+}
+
+void frmMain::exitOnceOperationEnded() {
+    // Every handler of the stopped operation returns first: the exit's questions and its return
+    // to start never run inside it.
+    if (operationInProgress()) {
+        QTimer::singleShot(20, this, [this] { exitOnceOperationEnded(); });
+        return;
+    }
+    exitAfterOperation_ = false;
+    mnuFileExit_Click();
+}
+
 void frmMain::mnuFileExit_Click() {
     mblnUnloading = true;
     QCoreApplication::processEvents();
     ExitCancelled = false;
     close();
-    // A close put off until a run has ended ends the program then, unless it is cancelled.
-    if (!ExitCancelled && !exitAfterRun_)
+    // A close put off until an operation has ended ends the program then, unless it is
+    // cancelled.
+    if (!ExitCancelled && !exitAfterOperation_)
         QCoreApplication::quit();
-}
-
-frmMain::RunCommandScope::RunCommandScope(frmMain& w) : w_(w) {
-    ++w_.runCommands_;
-}
-
-frmMain::RunCommandScope::~RunCommandScope() {
-    if (--w_.runCommands_ > 0 || !w_.exitAfterRun_)
-        return;
-    w_.exitAfterRun_ = false;
-    // Once the command has returned to the event loop.
-    QTimer::singleShot(0, &w_, [&w = w_] { w.mnuFileExit_Click(); });
 }
 
 void frmMain::closeOnSystemRequest() {
@@ -100,11 +143,16 @@ void frmMain::startupFinished() {
     }
 }
 
-void frmMain::ExitSteps::StopProgram() {
-    w.engine_->runner().StopProgram();
+void frmMain::ExitSteps::StopOperation() {
+    w.stopOperationForExit();
 }
 
 void frmMain::ExitSteps::CheckToolAtStart() {
+    // The return to start is an operation of its own: it starts only when nothing else is
+    // under way (an error's shut-down may come inside one), and nothing starts inside it.
+    const OperationClaim claim(w.state_.Run.Operation, OperationKind::Homing);
+    if (!claim)
+        return;
     w.engine_->runner().CheckToolAtStart();
 }
 

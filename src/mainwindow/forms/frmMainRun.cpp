@@ -312,7 +312,6 @@ void frmMain::mnuRunAutoRun_Click() {
     const OperationClaim operation(state_.Run.Operation, OperationKind::ProgramRun);
     if (!operation)
         return;
-    const RunCommandScope command(*this);
     MachineState& m = state_.Machine;
     RunState& run = state_.Run;
     if (optGraphicsMode->isChecked()) {
@@ -383,7 +382,6 @@ void frmMain::mnuRunStep_Click() {
     const OperationClaim operation(state_.Run.Operation, OperationKind::ProgramRun);
     if (!operation)
         return;
-    const RunCommandScope command(*this);
     QString prompt = QStringLiteral("to Step!");
     if (engine_->runner().CheckProgramInMemory(prompt))
         return;
@@ -423,7 +421,6 @@ void frmMain::mnuRunCont_Click() {
     const OperationClaim operation(state_.Run.Operation, OperationKind::ProgramRun);
     if (!operation)
         return;
-    const RunCommandScope command(*this);
     RunState& run = state_.Run;
     MachineState& m = state_.Machine;
     ProgramRunner& runner = engine_->runner();
@@ -506,7 +503,8 @@ void frmMain::mnuRunInterCmd_Click() {
          errors_,
          {[this](const QString& text) { return engine_->runner().RunInteractiveCommand(text); },
           [this] { engine_->decoder().DecodeNC(); }, [this] { stopBoard(); },
-          [this] { engine_->stopper().TakeBoardPosition(); }, boardAllows}});
+          [this] { engine_->stopper().TakeBoardPosition(); }, boardAllows,
+          [this] { runDialogs_.ShowKeyPause(); }}});
     frmInteractiveCmd dialog(command, this);
     dialog.exec();
     // Once the window has closed nothing runs, whatever the last line or its stop left shown
