@@ -1,14 +1,19 @@
-// Retract Last Move after a typed line cancelled part-way, from the real main window with the
-// simulator behind COM1: the board goes back to the point the line started from, the move is
-// followed until the board ends it (a board slow to start the move stands at first), and the
-// next typed line goes on from there; a G92 in force during the line, or typed after it, names
-// the point anew but does not move it.
+// Two things the board is trusted with after a line was cut short, from the real main window with
+// the simulator behind COM1:
+// - Retract Last Move after a typed line cancelled part-way takes the board back to the point
+//   the line started from, follows that move until the board ends it (a board slow to start
+//   the move stands at first), and the next typed line goes on from there; a G92 in force
+//   during the line, or typed after it, names the point anew but does not move it.
+// - A board lost in a run with outputs on, then connected again (Options > Machine Parameters,
+//   Accept, "RX720 Reconnected" Yes), is given every output as the window shows it (off after the
+//   stop) before any other command but the stop itself.
 //
-// Each scenario prints one line, "RETRACT|...", for the closing note.
+// Each scenario prints one line, "RETRACT|..." or "RECONNECT|...", for the closing note.
 //
 // The window's clock runs as fast as the served board (ten times the wall clock).
 #include "display/forms/frmInteractiveCmd.h"
 #include "OnModal.h"
+#include "ParametersMenu.h"
 #include "ServedBoard.h"
 
 #include <gtest/gtest.h>
@@ -201,5 +206,76 @@ INSTANTIATE_TEST_SUITE_P(
                                   {QStringLiteral("G91"), QStringLiteral("G00 X0.1"),
                                    QStringLiteral("G90")}}),
     [](const ::testing::TestParamInfo<RetractCase>& info) { return std::string(info.param.name); });
+
+// ---- outputs after a lost board is connected again
+
+// The spindle (1), the coolant (2) and AUX 4 (8) on in a run; the board falls silent half way
+// through the run's feed, so the stop's outputs-off never reaches it and its relays stay on. The
+// connection again gives it every output as the window shows it, all off, first thing after
+// the stop.
+TEST(frmMainReconnect, GivesTheBoardEveryOutputAsShownBeforeAnyOtherCommand) {
+    BoardWindow r;
+    r.typeLines({QStringLiteral("G00 X0.5 Z0.25")});
+    if (HasFatalFailure())
+        return;
+    r.load(QStringLiteral("M03 S300\r\nM08\r\nM43\r\nG01 Z-0.6 F10\r\nM02\r\n"));
+    r.onBoard([](BoardSimulator& sim) {
+        sim.silenceHalfWayThrough(QStringLiteral("M"));
+        return 0;
+    });
+    r.prompts.boxes.clear();
+    r.action("mnuRunAutoRun")->trigger();
+    ASSERT_EQ(r.state.Link.RX720InUse, 0) << "the board was never taken as lost";
+    const QStringList lostBoxes = r.boxTexts();
+    const auto onAtTheLoss = r.onBoard([](BoardSimulator& sim) { return sim.outputs(); }); // 0 = on
+    ASSERT_EQ(onAtTheLoss[1], 0) << "the spindle was not on when the board fell silent";
+    ASSERT_EQ(onAtTheLoss[2], 0);
+    ASSERT_EQ(onAtTheLoss[8], 0);
+    // The window shows them off.
+    EXPECT_EQ(r.state.Machine.SpindleState, 0);
+    EXPECT_EQ(r.state.Machine.CoolantOn, 0);
+    EXPECT_EQ(r.state.Machine.Aux4On, 0);
+
+    ASSERT_TRUE(r.waitOnBoard([](BoardSimulator& sim) { return !sim.moving(); }));
+    r.onBoard([](BoardSimulator& sim) {
+        sim.silenceFrom(0);
+        sim.clearLog();
+        return 0;
+    });
+    ParametersMenu menu(r, r.servedBoardClock);
+    r.prompts.onBox = [&r](const ScriptedPrompts::Box& box) {
+        if (box.title == QLatin1String("RX720 Reconnected") && box.buttons == MsgButtons::YesNo)
+            r.prompts.answers.push_front(AnswerYes);
+    };
+    menu.accept();
+    r.prompts.onBox = nullptr;
+    ASSERT_EQ(r.state.Link.RX720InUse, 1);
+    const QStringList log = r.commandLog();
+
+    const auto outputs = r.onBoard([](BoardSimulator& sim) { return sim.outputs(); });
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_EQ(outputs[size_t(n)], 1) << "output " << n << " on after the reconnect";
+    // The stop the connection begins with, then the eight outputs, then the rest.
+    qsizetype first = 0;
+    while (first < log.size() && log[first] == QLatin1String("Q"))
+        ++first;
+    QStringList expected;
+    for (int n = 1; n <= 8; ++n)
+        expected << QStringLiteral("C%1,1").arg(n);
+    EXPECT_EQ(log.mid(first, 8).join(QLatin1Char(' ')).toStdString(),
+              expected.join(QLatin1Char(' ')).toStdString())
+        << squeezed(log).toStdString();
+
+    printLine("reconnect",
+              QStringLiteral("RECONNECT|lost in a run with outputs 1, 2, 8 on|outputs after: %1|")
+                      .arg([&outputs] {
+                          QStringList on;
+                          for (int n = 1; n <= 8; ++n)
+                              if (outputs[size_t(n)] == 0)
+                                  on << QString::number(n);
+                          return on.isEmpty() ? QStringLiteral("all off") : on.join(',');
+                      }()) +
+                  lostBoxes.join(QStringLiteral(" / ")) + QLatin1Char('|') + squeezed(log));
+}
 
 } // namespace
