@@ -3,6 +3,7 @@
 #include "interpreter/InterpreterPorts.h"
 #include "interpreter/LineText.h"
 #include "platform/EventPump.h"
+#include "settings/BoardPosition.h"
 #include "settings/ErrorNumbers.h"
 #include "settings/ErrorReporter.h"
 #include "settings/InterpreterState.h"
@@ -144,8 +145,13 @@ bool WordReader::wordText(QChar letter, QStringView& text) {
 }
 
 void WordReader::ReadVars() {
-    machine_.MoveStartX = machine_.ProgramX;
-    machine_.MoveStartZ = machine_.ProgramZ;
+    // The line's move starts where the program stands. A G92 line moves nothing, it only names
+    // the point the tool stands at anew: the last move's start (where Retract Last Move goes
+    // back to) stays that of the move before it, kept with the offsets it was reckoned in.
+    const float fromX = machine_.ProgramX;
+    const float fromZ = machine_.ProgramZ;
+    if (state_.CurrentGCode != 92)
+        SetMoveStart(machine_, fromX, fromZ);
 
     // A value too large for its field is reported and leaves the field as it was.
     auto single = [this](QStringView text, float& field) {
@@ -212,6 +218,6 @@ void WordReader::ReadVars() {
         else
             errors_.ReportError(Err::Overflow, kReadVars);
     };
-    axis(QLatin1Char('X'), machine_.ProgramX, machine_.MoveStartX, state_.XWordPresent);
-    axis(QLatin1Char('Z'), machine_.ProgramZ, machine_.MoveStartZ, state_.ZWordPresent);
+    axis(QLatin1Char('X'), machine_.ProgramX, fromX, state_.XWordPresent);
+    axis(QLatin1Char('Z'), machine_.ProgramZ, fromZ, state_.ZWordPresent);
 }

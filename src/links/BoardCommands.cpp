@@ -77,6 +77,14 @@ void BoardCommands::NewHvControl(int16_t outputNo, int16_t state) {
     r_.machine.OutputStates[n] = state;
 }
 
+void BoardCommands::SendOutputStates() {
+    for (int16_t n = 1; n < int16_t(r_.machine.OutputStates.size()); ++n) {
+        const int16_t state = r_.machine.OutputStates[size_t(n)];
+        const int32_t level = rx720() ? 1 - state : state;
+        s_.commands.SendAndGet(QStringLiteral("c") + numbers({n, level}), QStringLiteral("C"));
+    }
+}
+
 void BoardCommands::waitOutputDelay(float delay) {
     s_.window.setProgressVisible(false);
     s_.window.showStatusBar();

@@ -68,6 +68,10 @@ public:
     // Switches output 1..8 ("c"); the RX720 takes the opposite level of a plug-in card. During a
     // run a change of state waits the output's delay, counting it up in the status bar.
     void NewHvControl(int16_t outputNo, int16_t state);
+    // Gives outputs 1..8 the states the window shows (OutputStates), with no delay: a board
+    // connected again keeps the relays it had, and a stop's outputs-off that went to it while
+    // it was silent never reached it.
+    void SendOutputStates();
     // A keyboard jog: "j1" on the RX720, the two jog divisors and the key's scan code on a
     // plug-in card, with the drive power raised around it.
     void StartJog(int16_t scanCode);

@@ -112,6 +112,10 @@ void BoardLinkStartup::ConnectController() {
     if (link_.RX720InUse == 0)
         return;
     commands_.SendAndGet(QStringLiteral("Q"), QStringLiteral("Q"));
+    // Halted, the board gets its outputs as the window shows them before anything else: a
+    // board that comes back after a loss still has the relays it had (the stop's outputs-off
+    // went to it while it was silent), a spindle among them.
+    board_.SendOutputStates();
 
     commands_.DriverSend(QStringLiteral("?"), true);
     Pause(clock_, events_, 0.2f, true);

@@ -61,8 +61,11 @@ void MachineCommands::RetractLastMove() {
     p_.lock.LockUserInterface();
     SetStatusPanel(p_.status, 2, QStringLiteral("STATUS: Repositioning from limits"));
     p_.controller.StopJog();
-    m.TargetX = m.MoveStartX;
-    m.TargetZ = m.MoveStartZ;
+    // Back to the point the tool stood at when the last move began, in the offsets in force
+    // now: a G92 since then names that point anew but does not move it.
+    const PlanePoint start = LastMoveStart(m);
+    m.TargetX = start.x;
+    m.TargetZ = start.z;
     p_.run.ProgramRunning = -1;
     p_.run.MoveMode = 3;
     p_.motion.MachineMove(false);

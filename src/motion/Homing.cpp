@@ -370,16 +370,18 @@ void Homing::SetPositionToStart() {
     MachineState& m = r_.machine;
     const PartSetup& part = r_.part;
     m.CoordOffsetX = m.CoordOffsetZ = 0;
-    m.ProgramX = m.MoveStartX = m.mxpos = m.TargetX = part.XStartPos;
-    m.ProgramZ = m.MoveStartZ = m.mzpos = m.TargetZ = part.ZStartPos;
+    m.ProgramX = m.mxpos = m.TargetX = part.XStartPos;
+    m.ProgramZ = m.mzpos = m.TargetZ = part.ZStartPos;
+    SetMoveStart(m, m.ProgramX, m.ProgramZ);
     // The tool stands at the start point only once the board counts from it. A load it did not
     // take leaves the position its counters hold, and that position unknown until it is set.
     if (loadCounters(m.mxpos, m.mzpos)) {
         m.PositionUnknown = false;
     } else if (r_.link.RX720InUse != 0) {
         s_.commands.ReadCounters();
-        m.ProgramX = m.MoveStartX = m.TargetX = m.mxpos;
-        m.ProgramZ = m.MoveStartZ = m.TargetZ = m.mzpos;
+        m.ProgramX = m.TargetX = m.mxpos;
+        m.ProgramZ = m.TargetZ = m.mzpos;
+        SetMoveStart(m, m.ProgramX, m.ProgramZ);
         m.PositionUnknown = true;
     }
     m.PlotX = part.XStartPos;

@@ -1,13 +1,15 @@
 #include "motion/MotionStartup.h"
 
+#include "settings/BoardPosition.h"
 #include "settings/MachineState.h"
 #include "settings/PartSetup.h"
 
 void NoControllerMotionStartup::placeAtStart() {
     MachineState& m = machine_;
     m.CoordOffsetX = m.CoordOffsetZ = 0;
-    m.ProgramX = m.MoveStartX = m.mxpos = m.TargetX = m.PlotX = part_.XStartPos;
-    m.ProgramZ = m.MoveStartZ = m.mzpos = m.TargetZ = m.PlotZ = part_.ZStartPos;
+    m.ProgramX = m.mxpos = m.TargetX = m.PlotX = part_.XStartPos;
+    m.ProgramZ = m.mzpos = m.TargetZ = m.PlotZ = part_.ZStartPos;
+    SetMoveStart(m, m.ProgramX, m.ProgramZ);
 }
 
 void NoControllerMotionStartup::SetPositionToStart() {

@@ -213,10 +213,11 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
             noChange = 0;
         }
 
+        // Counters that stand prove no end, for a manual move as for any other: a move the
+        // board is slow to start, or holds, stands too. Only the board's "$0" ends it short of
+        // its target.
         if (link.CommandResponse == previous) {
             ++unchangedReplies;
-            if (run.MoveMode == 3)
-                xClose = zClose = true;
             // A "$" reply that did not come says nothing: neither standstill nor a held motion.
             bool motionAnswered = false;
             if (link.RX720InUse != 0 && rx720) {

@@ -26,3 +26,23 @@ inline void TargetOneAxis(MachineState& m, bool xAxis, float machinePosition) {
     m.TargetX = (xAxis ? machinePosition : m.mxpos) + m.CoordOffsetX;
     m.TargetZ = (xAxis ? m.mzpos : machinePosition) + m.CoordOffsetZ;
 }
+
+// The start of the move a line describes, in program coordinates, with the G92 offsets it is
+// reckoned in.
+inline void SetMoveStart(MachineState& m, float x, float z) {
+    m.MoveStartX = x;
+    m.MoveStartZ = z;
+    m.MoveStartOffsetX = m.CoordOffsetX;
+    m.MoveStartOffsetZ = m.CoordOffsetZ;
+}
+
+// Where the last move started, as a target in the program coordinates now in force: the point
+// the tool stood at on the machine, whatever offsets a G92 (or an operation that drops them)
+// set since.
+struct PlanePoint {
+    float x = 0, z = 0;
+};
+inline PlanePoint LastMoveStart(const MachineState& m) {
+    return {m.MoveStartX - m.MoveStartOffsetX + m.CoordOffsetX,
+            m.MoveStartZ - m.MoveStartOffsetZ + m.CoordOffsetZ};
+}

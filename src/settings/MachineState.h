@@ -22,6 +22,9 @@ struct MachineState {
     float ProgramX = 0, ProgramZ = 0; // commanded position, program coordinates
     float ProgramA = 0;
     float MoveStartX = 0, MoveStartZ = 0;
+    // The G92 offsets in force when MoveStartX, MoveStartZ were taken: the frame of that start,
+    // so that it names the same point on the machine after a G92 (see LastMoveStart).
+    float MoveStartOffsetX = 0, MoveStartOffsetZ = 0;
     AccumulatedErrors RoundingErrors;
     float PlotX = 0, PlotZ = 0;            // drawn tool position, machine coordinates
     float mxpos = 0, mzpos = 0, mapos = 0; // machine position from the counters

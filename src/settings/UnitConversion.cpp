@@ -95,6 +95,7 @@ void UnitConversion::ConvertAll() {
     // would mix the two units.
     for (float* v :
          {&machine_.ProgramX, &machine_.ProgramZ, &machine_.MoveStartX, &machine_.MoveStartZ,
-          &machine_.TargetX, &machine_.TargetZ, &machine_.CoordOffsetX, &machine_.CoordOffsetZ})
+          &machine_.TargetX, &machine_.TargetZ, &machine_.CoordOffsetX, &machine_.CoordOffsetZ,
+          &machine_.MoveStartOffsetX, &machine_.MoveStartOffsetZ})
         convert(*v, scale);
 }

@@ -9,15 +9,17 @@
 
 namespace {
 
-// The outputs switched, in order, with the board's time of each.
+// The outputs switched, in order, with the board's time of each, from the `from`th command of
+// the board's timed log on.
 struct Switched {
     QStringList commands;
     std::vector<double> at;
 };
-Switched outputCommands(const BoardSimulator& sim) {
+Switched outputCommands(const BoardSimulator& sim, size_t from) {
     Switched out;
-    for (const auto& c : sim.timedLog())
-        if (c.command.startsWith(QLatin1Char('C'))) {
+    const auto& timed = sim.timedLog();
+    for (size_t i = from; i < timed.size(); ++i)
+        if (const auto& c = timed[i]; c.command.startsWith(QLatin1Char('C'))) {
             out.commands << c.command;
             out.at.push_back(c.at);
         }
@@ -34,6 +36,10 @@ QStringList movesOf(const BoardSimulator& sim) {
 
 struct OperationsRig : MachineRig {
     OperationsRig() { sys.Tools.ToolCount = 30; }
+    // The outputs the operation under test switched: the connection's own (every output as
+    // shown) left out.
+    Switched switched() const { return outputCommands(sim, connected); }
+    const size_t connected = sim.timedLog().size();
     MachineServices& machine() { return engine.machineServices(); }
     Homing& homing() { return *engine.homing(); }
     // Puts the counters (and so the machine position) at a point.
@@ -68,7 +74,7 @@ TEST(SpindleOutputs, RelayDriveWaitsOnlyForAStartFromStandstill) {
     EXPECT_LT(reverse, 0.05);
     EXPECT_LT(afterAllOff, 0.05) << "no stop command came in between";
     EXPECT_NEAR(afterStop, 1.0, 0.05);
-    const QStringList c = outputCommands(r.sim).commands;
+    const QStringList c = r.switched().commands;
     EXPECT_EQ(c.mid(0, 4), (QStringList{"C5,1", "C1,0", "C1,1", "C5,0"}));
     EXPECT_EQ(r.sys.Machine.OutputStates[1], 1);
     EXPECT_EQ(r.sys.Machine.OutputStates[5], 0);
@@ -83,7 +89,7 @@ TEST(SpindleOutputs, PulseModeGivesShortPulses) {
     EXPECT_EQ(r.sim.outputs()[5], 1);
     EXPECT_EQ(r.engine.operation().spindleTag(), QStringLiteral("OFF"));
     m.SpindleCommand(0);
-    const Switched s = outputCommands(r.sim);
+    const Switched s = r.switched();
     // The stop pulse on output 4 after both directions off.
     const QStringList tail = s.commands.mid(s.commands.size() - 4);
     EXPECT_EQ(tail, (QStringList{"C1,1", "C5,1", "C4,0", "C4,1"}));
@@ -98,8 +104,8 @@ TEST(SpindleOutputs, AllOutputsOffGoesInItsFixedOrder) {
     m.SpindleState = 1;
     m.SpindleSpeed = 800;
     r.machine().AllOutputsOff();
-    EXPECT_EQ(outputCommands(r.sim).commands, (QStringList{"C1,1", "C2,1", "C3,1", "C4,1", "C6,1",
-                                                           "C5,1", "C7,1", "C8,1", "C6,1"}));
+    EXPECT_EQ(r.switched().commands, (QStringList{"C1,1", "C2,1", "C3,1", "C4,1", "C6,1", "C5,1",
+                                                  "C7,1", "C8,1", "C6,1"}));
     EXPECT_EQ(m.CoolantOn + m.VacuumOn + m.ChuckClosed + m.Aux1On + m.Aux2On + m.Aux3On + m.Aux4On +
                   m.SpindleState,
               0);

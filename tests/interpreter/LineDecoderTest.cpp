@@ -1,5 +1,6 @@
 #include "DecoderRig.h"
 #include "interpreter/DecoderMath.h"
+#include "settings/BoardPosition.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,37 @@ TEST(DecodeNC, G92SetsOnlyTheOffsetsOfItsAxes) {
     rig.run("G92 X1");
     EXPECT_FLOAT_EQ(rig.sys.Machine.ProgramX, 1);
     EXPECT_FLOAT_EQ(rig.sys.Machine.CoordOffsetX, -2);
+}
+
+// A G92 line, and a modal line after it, names the point the tool stands at anew and moves
+// nothing: the last move's start stays that of the move before, and stays the same point on the
+// machine in the new offsets (where Retract Last Move goes back to), through a change of units
+// too. The next move starts afresh in the new offsets.
+TEST(DecodeNC, TheLastMoveStartIsTheSamePointOnTheMachineThroughG92) {
+    DecoderRig rig;
+    rig.startAt(1, 2);
+    MachineState& m = rig.sys.Machine;
+    rig.run("G01 X0.5 Z-1 F10");
+    ASSERT_FLOAT_EQ(m.MoveStartX, 1);
+    ASSERT_FLOAT_EQ(m.MoveStartZ, 2);
+    rig.run("G92 X3 Z4");
+    rig.run("Z5");
+    ASSERT_NE(m.CoordOffsetX, 0);
+    ASSERT_NE(m.CoordOffsetZ, 0);
+    EXPECT_FLOAT_EQ(m.MoveStartX, 1);
+    EXPECT_FLOAT_EQ(m.MoveStartZ, 2);
+    EXPECT_FLOAT_EQ(LastMoveStart(m).x - m.CoordOffsetX, 1);
+    EXPECT_FLOAT_EQ(LastMoveStart(m).z - m.CoordOffsetZ, 2);
+
+    rig.run("G71");
+    EXPECT_FLOAT_EQ(LastMoveStart(m).x - m.CoordOffsetX, 25.4f);
+    EXPECT_FLOAT_EQ(LastMoveStart(m).z - m.CoordOffsetZ, 50.8f);
+    rig.run("G70");
+
+    const float programX = m.ProgramX, programZ = m.ProgramZ;
+    rig.run("G01 X4");
+    EXPECT_FLOAT_EQ(LastMoveStart(m).x, programX);
+    EXPECT_FLOAT_EQ(LastMoveStart(m).z, programZ);
 }
 
 TEST(DecodeNC, UnitsModesAndTheOnLineCodes) {

@@ -2,17 +2,30 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+// The connection's outputs, 1..8 in turn, off (the RX720's outputs are active low).
+QStringList allOutputsOff() {
+    QStringList out;
+    for (int n = 1; n <= 8; ++n)
+        out << QStringLiteral("C%1,1").arg(n);
+    return out;
+}
+} // namespace
+
 TEST(ControllerBoard, ConnectionOpensTheLinkAndSetsTheBoardUp) {
     Board b;
     b.sim.setFreeBuffer(1800);
     EXPECT_EQ(b.board.startup().InitControllerCard(QStringLiteral("rx720"), 0, true), 4);
     EXPECT_EQ(b.link.RX720InUse, 1);
     EXPECT_EQ(b.link.ControllerPortInUse, 2);
+    // The probe, the set-up's stop, every output as the window shows it (all off), the rest.
     EXPECT_EQ(b.sim.commandLog(),
-              (QStringList{QStringLiteral("Q"), QStringLiteral("Q"), QStringLiteral("?"),
-                           QStringLiteral("%"), QStringLiteral("J0"), QStringLiteral("I1"),
-                           QStringLiteral("G120,600,1200,6000,60000"), QStringLiteral("P1,2,2"),
-                           QStringLiteral(";0")}));
+              (QStringList{QStringLiteral("Q"), QStringLiteral("Q")} + allOutputsOff() +
+               QStringList{QStringLiteral("?"), QStringLiteral("%"), QStringLiteral("J0"),
+                           QStringLiteral("I1"), QStringLiteral("G120,600,1200,6000,60000"),
+                           QStringLiteral("P1,2,2"), QStringLiteral(";0")}));
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_EQ(b.sim.outputs()[size_t(n)], 1) << n;
     EXPECT_EQ(b.link.ControllerVersion, QStringLiteral("X720 SIM 1.0"));
     EXPECT_EQ(b.link.FreeContourBuffer, 1750);
     EXPECT_DOUBLE_EQ(b.settings.JogResolution1, 0.05);
@@ -124,10 +137,10 @@ TEST(ControllerBoard, StartUpSetsTheBoardUpInOrder) {
     b.board.controller().EncoderMaybe();
 
     EXPECT_EQ(b.sim.commandLog(),
-              (QStringList{QStringLiteral("Q"), QStringLiteral("Q"), QStringLiteral("?"),
-                           QStringLiteral("%"), QStringLiteral("J0"), QStringLiteral("I1"),
-                           QStringLiteral("G120,600,1200,6000,60000"), QStringLiteral("P1,2,2"),
-                           QStringLiteral(";1"), QStringLiteral("P1,2,2"),
+              (QStringList{QStringLiteral("Q"), QStringLiteral("Q")} + allOutputsOff() +
+               QStringList{QStringLiteral("?"), QStringLiteral("%"), QStringLiteral("J0"),
+                           QStringLiteral("I1"), QStringLiteral("G120,600,1200,6000,60000"),
+                           QStringLiteral("P1,2,2"), QStringLiteral(";1"), QStringLiteral("P1,2,2"),
                            QStringLiteral("D1,-1,0,0"), QStringLiteral("B20,20,0,0")}));
     EXPECT_EQ(b.sim.setUp('G'), QStringLiteral("120,600,1200,6000,60000"));
     EXPECT_EQ(b.sim.setUp(';'), QStringLiteral("1"));

@@ -12,8 +12,10 @@
 #include "settings/MachineState.h"
 #include "settings/RunState.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 
 namespace {
 
@@ -76,6 +78,15 @@ struct OperatorAtTheMachine final : public OfflineDialog {
     std::deque<int16_t> choices;
     int shown = 0;
 };
+
+// The output commands of a connection, outputs 1..8 in turn, those listed on (the RX720's
+// outputs are active low).
+QStringList outputCommands(std::initializer_list<int> on) {
+    QStringList out;
+    for (int n = 1; n <= 8; ++n)
+        out << QStringLiteral("C%1,%2").arg(n).arg(std::count(on.begin(), on.end(), n) ? 0 : 1);
+    return out;
+}
 
 // The RX720 on USB, answering as the board does: nothing for the commands it does not answer
 // over USB, the counters to "E", its version, its free buffer, and its letter to the rest.
@@ -317,12 +328,12 @@ TEST(UsbLink, ConnectionSetsTheBoardUpOverReports) {
     EXPECT_GE(b.clock.seconds() - start, 1.0); // the board settles for a second
     EXPECT_EQ(b.link.RX720InUse, 1);
     EXPECT_EQ(b.link.ControllerPortInUse, 0);
-    // No probe: the first command is the set-up's own stop.
+    // No probe: the first command is the set-up's own stop, then the outputs as shown (all off).
     EXPECT_EQ(b.hid.commands,
-              (QStringList{QStringLiteral("Q"), QStringLiteral("?"), QStringLiteral("%"),
-                           QStringLiteral("J0"), QStringLiteral("I1"),
-                           QStringLiteral("G120,600,1200,6000,60000"), QStringLiteral("P1,2,2"),
-                           QStringLiteral(";0")}));
+              (QStringList{QStringLiteral("Q")} + outputCommands({}) +
+               QStringList{QStringLiteral("?"), QStringLiteral("%"), QStringLiteral("J0"),
+                           QStringLiteral("I1"), QStringLiteral("G120,600,1200,6000,60000"),
+                           QStringLiteral("P1,2,2"), QStringLiteral(";0")}));
     EXPECT_EQ(b.link.ControllerVersion, QStringLiteral("X720 USB 2.1")); // first letter dropped
     EXPECT_EQ(b.link.FreeContourBuffer, 1750);
     EXPECT_TRUE(b.prompts.boxes.empty());
@@ -451,6 +462,10 @@ struct PulledCable : UsbBoard {
 
 TEST(UsbReconnect, CountersAsTheyWereGiveMessageA) {
     PulledCable b;
+    // The run goes on with the spindle and the coolant on: the board, which may have lost its
+    // relays with the cable, gets them back as the window shows them.
+    b.machine.OutputStates[1] = 1;
+    b.machine.OutputStates[2] = 1;
     b.pullAndPlugBack([] {});
     EXPECT_EQ(b.dialog.shown, 1);
     ASSERT_EQ(b.prompts.boxes.size(), 1u);
@@ -462,14 +477,15 @@ TEST(UsbReconnect, CountersAsTheyWereGiveMessageA) {
     EXPECT_EQ(b.run.ProgramRunning, -1);
     EXPECT_EQ(b.link.RX720InUse, 1);
 
-    // Set up again from the start, the counters read, then backlash and speed limits.
-    EXPECT_EQ(b.hid.commands.mid(0, 8),
-              (QStringList{QStringLiteral("Q"), QStringLiteral("?"), QStringLiteral("%"),
-                           QStringLiteral("J0"), QStringLiteral("I1"),
-                           QStringLiteral("G120,600,1200,6000,60000"), QStringLiteral("P1,2,2"),
-                           QStringLiteral(";0")}));
-    EXPECT_EQ(b.hid.commands.at(8), QStringLiteral("E"));
-    EXPECT_EQ(b.hid.commands.mid(9),
+    // Set up again from the start, the outputs first after the stop, the counters read, then
+    // backlash and speed limits.
+    EXPECT_EQ(b.hid.commands.mid(0, 16),
+              (QStringList{QStringLiteral("Q")} + outputCommands({1, 2}) +
+               QStringList{QStringLiteral("?"), QStringLiteral("%"), QStringLiteral("J0"),
+                           QStringLiteral("I1"), QStringLiteral("G120,600,1200,6000,60000"),
+                           QStringLiteral("P1,2,2"), QStringLiteral(";0")}));
+    EXPECT_EQ(b.hid.commands.at(16), QStringLiteral("E"));
+    EXPECT_EQ(b.hid.commands.mid(17),
               (QStringList{QStringLiteral("D0,0,0,0"), QStringLiteral("B0,0,0,0"),
                            QStringLiteral("F0,0,0")}));
 
