@@ -92,14 +92,16 @@ TEST(SingleInstanceProcesses, SecondStartFailsWhenNobodyTakesThePath) {
     QString box;
     waitUntil(
         [&] {
-            box = xTool(QStringLiteral("xdotool"),
-                        {"search", "--onlyvisible", "--pid", QString::fromLatin1(pid), "--name", "."},
-                        display.name())
-                      .section(QLatin1Char('\n'), 0, 0);
+            box =
+                xTool(QStringLiteral("xdotool"),
+                      {"search", "--onlyvisible", "--pid", QString::fromLatin1(pid), "--name", "."},
+                      display.name())
+                    .section(QLatin1Char('\n'), 0, 0);
             return !box.isEmpty() || !ProgramCopies::running(second);
         },
         kStartMs);
-    ASSERT_FALSE(box.isEmpty()) << "the second start showed no box" << ProgramCopies::errors(second);
+    ASSERT_FALSE(box.isEmpty()) << "the second start showed no box"
+                                << ProgramCopies::errors(second);
     xTool(QStringLiteral("xdotool"), {"windowfocus", "--sync", box}, display.name());
     xTool(QStringLiteral("xdotool"), {"key", "Return"}, display.name());
     ASSERT_TRUE(second.waitForFinished(kStartMs)) << "the second start did not end";

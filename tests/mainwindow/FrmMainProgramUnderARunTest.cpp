@@ -3,14 +3,14 @@
 // window of a run's M66, the tool chest's turret buttons while its own tool change turns the
 // turret, and the toolbar buttons and menu keys during a run and a homing. The real main window
 // with the simulator behind COM1, its clock the board's.
-#include "mainwindow/FindReplace.h"
 #include "display/forms/frmInteractiveCmd.h"
+#include "mainwindow/FindReplace.h"
 #include "mainwindow/forms/frmFindReplace.h"
 #include "mainwindow/StartupArguments.h"
 #include "motion/forms/rx720Jog.h"
 #include "OnModal.h"
-#include "platform/SingleInstance.h"
 #include "ParametersMenu.h"
+#include "platform/SingleInstance.h"
 #include "ServedBoard.h"
 #include "wizards/BoardTurretLink.h"
 #include "wizards/forms/frmToolChest.h"
@@ -78,7 +78,8 @@ class frmMainFindReplaceLeftOpen : public ::testing::TestWithParam<Replace> {};
 TEST_P(frmMainFindReplaceLeftOpen, ReplacingDuringARunIsRefusedWithAWord) {
     const Replace which = GetParam();
     HeldWindow r;
-    r.load(QStringLiteral("G00 X0.5 Z0.25\r\nG01 Z-0.8 F20\r\nG00 Z0.25\r\nG01 Z-0.8 F20\r\nM02\r\n"));
+    r.load(
+        QStringLiteral("G00 X0.5 Z0.25\r\nG01 Z-0.8 F20\r\nG00 Z0.25\r\nG01 Z-0.8 F20\r\nM02\r\n"));
     r.action("mnuCncDisp")->trigger();
     r.action("mnuEditReplace")->trigger();
     frmFindReplace* find = r.w.findReplaceWindow();
@@ -88,8 +89,7 @@ TEST_P(frmMainFindReplaceLeftOpen, ReplacingDuringARunIsRefusedWithAWord) {
     };
     QPushButton* replace = button(which == Replace::This ? "cmdReplace" : "cmdReplaceAll");
     find->findChild<QLineEdit*>(QStringLiteral("txtFindWhat"))->setText(QStringLiteral("Z-0.8"));
-    find->findChild<QLineEdit*>(QStringLiteral("txtReplaceWith"))
-        ->setText(QStringLiteral("Z-2.5"));
+    find->findChild<QLineEdit*>(QStringLiteral("txtReplaceWith"))->setText(QStringLiteral("Z-2.5"));
     if (which == Replace::This)
         button("cmdFindNext")->click();
     r.action("mnuCncDisp")->trigger();
@@ -144,8 +144,7 @@ QWidget* focused(QWidget* window) {
 // once the run is over, the program then counting as changed.
 TEST(frmMainJogWindowOfARun, TheLoggedPositionIsAddedOnceTheRunIsOver) {
     HeldWindow r;
-    const QString program =
-        QStringLiteral("G00 X0.5 Z0.25\r\nM66\r\nG01 Z-0.2 F20\r\nM02\r\n");
+    const QString program = QStringLiteral("G00 X0.5 Z0.25\r\nM66\r\nG01 Z-0.2 F20\r\nM02\r\n");
     r.load(program);
     const QString before = r.shown();
     bool shown = false;
@@ -226,7 +225,8 @@ TEST(frmMainToolChest, AdvanceIsRefusedWhileTheMetaCommandWriteChangesTheTool) {
     });
     r.action("mnuToolsToolGeom")->trigger();
     ASSERT_TRUE(shown);
-    ASSERT_TRUE(press.done) << "the turn was never seen: " << squeezed(r.commandLog()).toStdString();
+    ASSERT_TRUE(press.done) << "the turn was never seen: "
+                            << squeezed(r.commandLog()).toStdString();
     const QStringList log = r.commandLog();
     const QStringList turns = log.filter(QRegularExpression(QStringLiteral("^M0,0,-?\\d+,0$")));
     // The change's own turn and its lock back, and no turn of Advance's.
@@ -271,8 +271,8 @@ TEST_P(frmMainEntriesDuringAnOperation, AreShownDisabledAndComeBackAfter) {
     if (under == Under::Homing)
         entries.push_back({"toolbar Start", r.w.toolbarButton(15)});
     for (const Entry& e : entries)
-        ASSERT_TRUE(e.action->isEnabled()) << (e.name ? e.name : "") << " "
-                                           << e.action->toolTip().toStdString();
+        ASSERT_TRUE(e.action->isEnabled())
+            << (e.name ? e.name : "") << " " << e.action->toolTip().toStdString();
 
     QStringList enabledDuring;
     bool pauseEnabled = false, stopEnabled = false;
@@ -302,12 +302,14 @@ TEST_P(frmMainEntriesDuringAnOperation, AreShownDisabledAndComeBackAfter) {
         ASSERT_TRUE(seen) << "the homing was never seen moving: "
                           << squeezed(r.commandLog()).toStdString();
     }
-    if (watch)
+    if (watch) {
         ASSERT_TRUE(watch->done) << "the cut was never seen";
+    }
     EXPECT_TRUE(enabledDuring.isEmpty()) << enabledDuring.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(pauseEnabled);
-    if (under == Under::Run)
+    if (under == Under::Run) {
         EXPECT_TRUE(stopEnabled) << "the run's Stop was disabled";
+    }
     for (const Entry& e : entries)
         EXPECT_TRUE(e.action->isEnabled()) << "still disabled after: " << (e.name ? e.name : "")
                                            << " " << e.action->toolTip().toStdString();
@@ -342,10 +344,9 @@ TEST_P(frmMainSecondStart, SaysInABoxWhatBecameOfItsFile) {
         sim.setLimit(4, 1, start[1] + 3200);
         return 0;
     });
-    const QString name =
-        QStringLiteral("held-%1-%2")
-            .arg(QCoreApplication::applicationPid())
-            .arg(std::chrono::steady_clock::now().time_since_epoch().count());
+    const QString name = QStringLiteral("held-%1-%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(std::chrono::steady_clock::now().time_since_epoch().count());
     SingleInstance running(name);
     ASSERT_TRUE(running.tryBecomePrimary());
     ASSERT_TRUE(running.listen(r.w));

@@ -124,11 +124,12 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
     client_->installEventFilter(this);
     hscrlOutputs->installEventFilter(this);
     for (int i = 1; i <= 25; ++i)
-        toolbarWanted_[static_cast<size_t>(i)] = toolbarButtons_[static_cast<size_t>(i)]->isEnabled();
+        toolbarWanted_[static_cast<size_t>(i)] =
+            toolbarButtons_[static_cast<size_t>(i)]->isEnabled();
     // The menu commands with keys of their own that an operation under way refuses.
-    for (const char* name : {"mnuFileNew", "mnuFileOpen", "mnuFileImportDXF", "mnuEditDelete",
-                             "mnuEditFind", "mnuEditFindAgain", "mnuCncDisp", "mnuRunAutoRun",
-                             "mnuCtrlJog"}) {
+    for (const char* name :
+         {"mnuFileNew", "mnuFileOpen", "mnuFileImportDXF", "mnuEditDelete", "mnuEditFind",
+          "mnuEditFindAgain", "mnuCncDisp", "mnuRunAutoRun", "mnuCtrlJog"}) {
         if (const auto* a = findChild<QAction*>(QLatin1String(name)))
             commandWanted_[a->objectName()] = a->isEnabled();
     }

@@ -7,9 +7,9 @@
 #include "settings/ProgramText.h"
 
 #include <functional>
-#include <vector>
 #include <QAction>
 #include <QWidget>
+#include <vector>
 
 // The main window's buttons as the jog window presses them.
 class JogButtons final : public JogMainWindow {
@@ -79,8 +79,7 @@ struct frmMainJogParts {
                     const std::function<Rx720Jog::Services(JogEditor&)>& services,
                     KeyboardJog keyboardJog)
         : buttons(window, outputs), editor(view, program, std::move(programHeld)),
-          rx720(records, services(editor)),
-          keyboard(keyboardJog) {}
+          rx720(records, services(editor)), keyboard(keyboardJog) {}
     JogButtons buttons;
     JogEditorOfWindow editor;
     Rx720Jog rx720;

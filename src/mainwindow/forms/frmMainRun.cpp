@@ -218,8 +218,7 @@ void frmMain::applyToolbarButton(int index) {
         return;
     // Pause acts whatever runs (or says that nothing does); Stop ends what runs.
     const bool actsAnyway = index == 16 || (index == 15 && button->toolTip() == kStop);
-    button->setEnabled(toolbarWanted_[static_cast<size_t>(index)] &&
-                       (actsAnyway || !entriesHeld_));
+    button->setEnabled(toolbarWanted_[static_cast<size_t>(index)] && (actsAnyway || !entriesHeld_));
 }
 
 void frmMain::showOperationEntries() {
