@@ -452,6 +452,8 @@ private:
     void applyToolbarButton(int index);
     // Something runs that the program text must not change under.
     bool programTextHeld() const;
+    // A run carries the program text out and puts it back at its end.
+    bool runHoldsProgramText() const;
     void showRunLineWindow();
     void placeProgressBar();
     void showUnits();

@@ -204,12 +204,17 @@ bool frmMain::operationUnderWay() const {
 }
 
 bool frmMain::entriesHeld() const {
-    return operationUnderWay() || state_.Run.running();
+    // By the claim alone, which tells every change of it: also while it is lent to the window
+    // the operation opened (M66's jog window in a run), which is modal anyway.
+    return state_.Run.Operation.current() != OperationKind::None;
 }
 
 bool frmMain::programTextHeld() const {
-    return entriesHeld() || programRunning() ||
-           state_.Run.Operation.current() == OperationKind::ProgramRun;
+    return entriesHeld() || programRunning() || state_.Run.running();
+}
+
+bool frmMain::runHoldsProgramText() const {
+    return programRunning() || state_.Run.Operation.current() == OperationKind::ProgramRun;
 }
 
 void frmMain::applyToolbarButton(int index) {
@@ -230,7 +235,7 @@ void frmMain::showOperationEntries() {
             action->setEnabled(wanted && !entriesHeld_);
     }
     // What the jog window wrote into the program while a run carried it out.
-    if (jog_ && !programTextHeld())
+    if (jog_ && !runHoldsProgramText())
         jog_->editor.makeHeldEdits();
 }
 
