@@ -442,7 +442,7 @@ private:
     std::function<void()> operationEntry(OperationKind kind, std::function<void()> command);
     // An entry that opens a window from which operations start: refused while one is under way.
     bool operationUnderWay() const;
-    // While an operation or a run is under way, the entries that would start something are
+    // While an operation holds the claim, the entries that would start something are
     // shown disabled: every toolbar button but Stop and Pause, and the menu commands that have
     // a key of their own (a key acts with its menu closed). What the rest of the window sets
     // for them meanwhile is kept and shown once nothing runs. Changes of the program's text
