@@ -80,18 +80,19 @@ int main(int argc, char* argv[]) {
     const StartupArguments arguments = parseStartupArguments(QApplication::arguments().mid(1));
 
     // A second start hands its command line to the running copy and ends before any window;
-    // when the running copy does not take it, the second start says so and fails.
+    // when the running copy does not take it, the second start says so and fails, and when
+    // its file waits for the running copy's operation, it says that.
     SingleInstance instance;
     if (!instance.tryBecomePrimary()) {
         if (!arguments.commandLine.isEmpty()) {
             const QString text = handOverText(arguments.commandLine, QDir::currentPath());
             const HandOverAnswer answer = SingleInstance::sendToPrimary(text);
-            if (!answer.taken) {
+            if (!answer.taken)
                 std::fprintf(stderr, "%s: %s was not opened: %s\n", kAppTitle,
                              text.toLocal8Bit().constData(),
                              answer.reason.toLocal8Bit().constData());
-                return 1;
-            }
+            QtOperatorPrompts prompts;
+            return tellHandOverOutcome(text, answer, prompts);
         } else {
             QtOperatorPrompts prompts;
             prompts.messageBox(QString::fromLatin1(kAppTitle) +

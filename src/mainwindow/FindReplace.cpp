@@ -108,9 +108,19 @@ void FindReplace::FindNext(const QString& findWhat, bool wholeWord) {
     SetStatusPanel(status_, 2, QStringLiteral("Line #: ") + QString::number(line));
 }
 
+bool FindReplace::refuseEdit() {
+    if (!editsHeld_ || !editsHeld_())
+        return false;
+    prompts_.messageBox(QString::fromLatin1(kEditsHeldText), MsgButtons::OkOnly,
+                        MsgIcon::Exclamation, kSystemMessage);
+    return true;
+}
+
 void FindReplace::ReplaceThis(const QString& findWhat, const QString& replaceWith) {
     program_.FindWhatText = findWhat;
     program_.ReplaceWithText = replaceWith;
+    if (refuseEdit())
+        return;
     const QString selected =
         editor_.plainText().mid(editor_.selectionStart(), editor_.selectionLength());
     if (selected.toUpper() != findWhat.toUpper()) {
@@ -125,6 +135,8 @@ void FindReplace::ReplaceThis(const QString& findWhat, const QString& replaceWit
 int FindReplace::ReplaceAll(const QString& findWhat, const QString& replaceWith, bool wholeWord) {
     program_.FindWhatText = findWhat;
     program_.ReplaceWithText = replaceWith;
+    if (refuseEdit())
+        return 0;
     editor_.select(0, 0);
     // One pass over the text and one edit of the editor, however many replacements: the
     // stretch from the first occurrence to the end of the last is replaced as a whole, and the

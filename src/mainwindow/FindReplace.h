@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <QString>
 
 class OperatorPrompts;
@@ -39,6 +40,11 @@ Replacements replaceAllInText(const QString& text, const QString& what, const QS
 // The line, counted from 1, that holds the character at `position`.
 int lineOfPosition(const QString& text, int position);
 
+// What Replace This and Replace All say when the text may not change.
+inline constexpr char kEditsHeldText[] =
+    "The program cannot be changed while a program or a machine operation runs.  No "
+    "replacement was made.";
+
 // Find Next, Replace This, Replace All and Find Again over the editor. The last texts used stay
 // in ProgramText::FindWhatText and ReplaceWithText.
 class FindReplace {
@@ -53,15 +59,22 @@ public:
     void ReplaceThis(const QString& findWhat, const QString& replaceWith);
     // Replaces every occurrence from the top and reports the count; returns the count.
     int ReplaceAll(const QString& findWhat, const QString& replaceWith, bool wholeWord);
+    // Whether something runs that the program text must not change under (a run carries out
+    // the text it started with, and puts that text back at its end). While it answers true,
+    // Replace This and Replace All change nothing and say why. None: never.
+    void setEditsHeld(std::function<bool()> held) { editsHeld_ = std::move(held); }
     // Searches once more for the last search text, without blanks around it and without the
     // whole-word option; no wrap to the beginning.
     void FindAgain();
 
 private:
     bool searchFrom(const QString& what, bool wholeWord, int& line);
+    // True (and the operator told) when the text may not change now.
+    bool refuseEdit();
 
     ProgramText& program_;
     SearchableEditor& editor_;
     OperatorPrompts& prompts_;
     StatusSink& status_;
+    std::function<bool()> editsHeld_;
 };

@@ -1,5 +1,9 @@
 #include "mainwindow/StartupArguments.h"
 
+#include "platform/AppInfo.h"
+#include "platform/OperatorPrompts.h"
+#include "platform/SingleInstance.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -51,4 +55,20 @@ QString handOverText(const QString& commandLine, const QString& folder) {
         return QFileInfo(p.left(p.lastIndexOf(QLatin1Char('/')) + 1)).canonicalFilePath();
     };
     return realFolder(clean) == realFolder(absolute) ? clean : absolute;
+}
+
+int tellHandOverOutcome(const QString& text, const HandOverAnswer& answer,
+                        OperatorPrompts& prompts) {
+    const QString title = QString::fromLatin1(kAppTitle);
+    const QString file = stripCommandLineQuotes(text.trimmed());
+    if (!answer.taken) {
+        prompts.messageBox(file + QStringLiteral(" was not opened: ") + answer.reason +
+                               QLatin1Char('.'),
+                           MsgButtons::OkOnly, MsgIcon::Exclamation, title);
+        return 1;
+    }
+    if (!answer.reason.isEmpty())
+        prompts.messageBox(file + QLatin1Char(' ') + answer.reason + QLatin1Char('.'),
+                           MsgButtons::OkOnly, MsgIcon::Information, title);
+    return 0;
 }

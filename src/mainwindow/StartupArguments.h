@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+class OperatorPrompts;
+struct HandOverAnswer;
+
 // What the program is started with. The communications logs cannot be asked for by holding
 // keys while the program starts, so a switch asks for them instead:
 //   --comm-log=Z,X,C   (any of the letters, any case: Z controller, X spindle drive, C driver)
@@ -26,3 +29,10 @@ QString stripCommandLineQuotes(const QString& commandLine);
 // relative path, quoted or not, becomes an absolute one (without quotes) against `folder`;
 // anything else goes as it is.
 QString handOverText(const QString& commandLine, const QString& folder);
+
+// What a second start tells the operator, who may have started it from a file manager and sees
+// no terminal, once the running copy answered about the text it handed over: a file not taken
+// is named with the reason in a box; one taken with a note (its file waits) says so. Returns the
+// second start's exit code: 1 for a file not taken, else 0.
+int tellHandOverOutcome(const QString& text, const HandOverAnswer& answer,
+                        OperatorPrompts& prompts);

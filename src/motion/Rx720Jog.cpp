@@ -576,15 +576,20 @@ QString Rx720Jog::PositionLogLine() const {
 }
 
 void Rx720Jog::LogPosition() {
-    QString text = s_.editor.editorText();
+    // The board's word for where the tool stands, not the position last kept (which M66 sets
+    // to zero as its window opens).
+    if (r_.machine.MachineMode != 0 && rx720Open()) {
+        s_.commands.ReadCounters();
+        s_.counters.UpdatePositionCounters();
+    }
     const QString line = PositionLogLine();
-    if (text.isEmpty())
-        text = line;
-    else if (text.endsWith(QLatin1Char('\n')))
-        text += line;
-    else
-        text += QStringLiteral("\r\n") + line;
-    s_.editor.setEditorText(text);
+    s_.editor.edit([line](const QString& shown) {
+        if (shown.isEmpty())
+            return line;
+        if (shown.endsWith(QLatin1Char('\n')))
+            return shown + line;
+        return shown + QStringLiteral("\r\n") + line;
+    });
 }
 
 void Rx720Jog::WriteToolMetaCommands() {
@@ -605,12 +610,17 @@ void Rx720Jog::WriteToolMetaCommands() {
             MsgButtons::YesNo, MsgIcon::Question,
             QStringLiteral("Write Meta-Commands")) != AnswerYes)
         return;
-    QString text = s_.editor.editorText();
-    RemoveToolMetaCommands(text);
+    // The lines as the tools stand now, whenever the editor takes them.
+    QStringList lines;
     for (size_t i = 1; i < t.ToolUsed.size(); ++i) {
-        if (!t.ToolUsed[i])
-            continue;
-        WriteMetaCommand(ToolMetaLine(t, int(i)), text);
+        if (t.ToolUsed[i])
+            lines << ToolMetaLine(t, int(i));
     }
-    s_.editor.setEditorText(text);
+    s_.editor.edit([lines](const QString& shown) {
+        QString text = shown;
+        RemoveToolMetaCommands(text);
+        for (const QString& line : lines)
+            WriteMetaCommand(line, text);
+        return text;
+    });
 }

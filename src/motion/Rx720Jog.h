@@ -47,6 +47,11 @@ public:
     virtual ~JogEditor() = default;
     virtual QString editorText() const = 0;
     virtual void setEditorText(const QString& text) = 0;
+    // One change of the text, from the text as it stands when the change is made. An editor
+    // whose program may not change now (a run carries it out) keeps the change until it may.
+    virtual void edit(const std::function<QString(const QString&)>& change) {
+        setEditorText(change(editorText()));
+    }
 };
 
 // The main window's buttons that the jog window presses for the operator.

@@ -138,8 +138,7 @@ void SingleInstance::acceptConnection() {
             const HandOverAnswer answer =
                 receiver_->takeHandOver(QString::fromUtf8(incoming->bytes.left(end)));
             QByteArray reply(1, answer.taken ? kTaken : kRefused);
-            if (!answer.taken)
-                reply.append(answer.reason.toUtf8());
+            reply.append(answer.reason.toUtf8());
             reply.append('\0');
             socket->write(reply);
             socket->disconnectFromServer();
@@ -168,7 +167,7 @@ HandOverAnswer SingleInstance::sendToPrimary(const QString& commandLine, const Q
             reply.append(socket.readAll());
             const qsizetype end = reply.indexOf('\0');
             if (end >= 1 && reply[0] == kTaken)
-                return {true, {}};
+                return {true, QString::fromUtf8(reply.mid(1, end - 1))};
             if (end >= 1 && reply[0] == kRefused)
                 return {false, QString::fromUtf8(reply.mid(1, end - 1))};
             socket.abort();

@@ -13,7 +13,8 @@ class QTimer;
 struct HandOverAnswer {
     // True when the running copy has the text and will act on it.
     bool taken = false;
-    // Why it was not taken, for the second start to tell the operator.
+    // Why it was not taken, for the second start to tell the operator; for a text taken, what
+    // the operator should know of it (that its file waits, say), or empty.
     QString reason;
 };
 
@@ -31,8 +32,8 @@ public:
 // answer and ends.
 //
 // On the socket the second start writes the text in UTF-8 followed by a NUL (no path or
-// argument can hold one); the running copy answers "+" when it took the text, or "-" and the
-// reason in UTF-8, followed by a NUL, and closes.
+// argument can hold one); the running copy answers "+" when it took the text, or "-", then the
+// reason (for "+" a note, possibly empty) in UTF-8, followed by a NUL, and closes.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 // One machine operation at a time. Every long operation yields to the event loop while it
 // polls the board, so the operator's menus, toolbar buttons, keys and dialog buttons stay live
@@ -28,12 +29,20 @@ public:
     // True while an operation holds the claim and has not lent it out.
     bool underWay() const { return current_ != OperationKind::None && !lent_; }
     OperationKind current() const { return current_; }
+    // Told after every change: a claim taken or given back, lent or taken back. The window
+    // shows by it which entries are refused now. Empty: nobody is told.
+    void setChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
 
 private:
     friend class OperationClaim;
     friend class OperationLend;
+    void changed() const {
+        if (listener_)
+            listener_();
+    }
     OperationKind current_ = OperationKind::None;
     bool lent_ = false;
+    std::function<void()> listener_;
 };
 
 // Taken by an entry for as long as the operation it starts runs: owned only when no operation
@@ -46,12 +55,14 @@ public:
         if (owned_) {
             guard_.current_ = operation;
             guard_.lent_ = false;
+            guard_.changed();
         }
     }
     ~OperationClaim() {
         if (owned_) {
             guard_.current_ = was_;
             guard_.lent_ = wasLent_;
+            guard_.changed();
         }
     }
     OperationClaim(const OperationClaim&) = delete;
@@ -73,10 +84,17 @@ private:
 class OperationLend {
 public:
     explicit OperationLend(OperationGuard& guard) : guard_(guard), wasLent_(guard.lent_) {
-        if (guard_.current_ != OperationKind::None)
+        if (guard_.current_ != OperationKind::None) {
             guard_.lent_ = true;
+            guard_.changed();
+        }
     }
-    ~OperationLend() { guard_.lent_ = wasLent_; }
+    ~OperationLend() {
+        const bool was = guard_.lent_;
+        guard_.lent_ = wasLent_;
+        if (was != wasLent_)
+            guard_.changed();
+    }
     OperationLend(const OperationLend&) = delete;
     OperationLend& operator=(const OperationLend&) = delete;
 

@@ -1,6 +1,7 @@
 // The single-instance rule between two real copies of the program: a second start hands its
 // file to the running copy and ends; a copy that was killed leaves nothing that stops the next.
 // The copies run offscreen (ProgramCopies.h).
+#include "OwnDisplay.h"
 #include "ProgramCopies.h"
 
 #include <gtest/gtest.h>
@@ -70,17 +71,45 @@ TEST(SingleInstanceProcesses, AskedToEndDuringTheStartUpEndsOnceItIsOver) {
     EXPECT_TRUE(copies.endNormally(first));
 }
 
+// A second start started from a file manager has no terminal: it says in a box that its file was
+// not opened, and why, and fails once the box is answered. Driven on a display of its own, where
+// the box can be answered.
 TEST(SingleInstanceProcesses, SecondStartFailsWhenNobodyTakesThePath) {
+    if (const QString tool = missingTool({"Xvfb", "xdotool"}); !tool.isEmpty())
+        GTEST_SKIP() << tool.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    OwnDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
     ProgramCopies copies;
     const QString file = copies.writeProgram();
     QProcess& first = copies.startPrimary();
     // Once a hand-over has been opened, the start-up is over.
     EXPECT_TRUE(copies.handOver({file}));
+    copies.useDisplay(display.name());
+    copies.logMessageBoxes();
     const QString missing = copies.path("my parts/none.cnc");
-    const auto [code, errors] = copies.secondStart({missing});
-    EXPECT_NE(code, 0);
-    EXPECT_TRUE(errors.contains(missing)) << errors.toStdString();
-    EXPECT_TRUE(errors.contains(QLatin1String("there is no file"))) << errors.toStdString();
+    QProcess& second = copies.start({missing});
+    const QByteArray pid = QByteArray::number(second.processId());
+    QString box;
+    waitUntil(
+        [&] {
+            box =
+                xTool(QStringLiteral("xdotool"),
+                      {"search", "--onlyvisible", "--pid", QString::fromLatin1(pid), "--name", "."},
+                      display.name())
+                    .section(QLatin1Char('\n'), 0, 0);
+            return !box.isEmpty() || !ProgramCopies::running(second);
+        },
+        kStartMs);
+    ASSERT_FALSE(box.isEmpty()) << "the second start showed no box"
+                                << ProgramCopies::errors(second);
+    xTool(QStringLiteral("xdotool"), {"windowfocus", "--sync", box}, display.name());
+    xTool(QStringLiteral("xdotool"), {"key", "Return"}, display.name());
+    ASSERT_TRUE(second.waitForFinished(kStartMs)) << "the second start did not end";
+    const QString errors = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_NE(second.exitCode(), 0);
+    const QString told = errors.section(QStringLiteral("corvane.prompts: "), 1);
+    EXPECT_TRUE(told.contains(missing + QStringLiteral(" was not opened: there is no file")))
+        << errors.toStdString();
     EXPECT_TRUE(copies.running(first));
     EXPECT_TRUE(copies.endNormally(first));
 }

@@ -532,6 +532,15 @@ TEST(Rx720Jog, TurretAdvancesWithOvershootAndLocksBack) {
     EXPECT_TRUE(r.sim.commandLog().isEmpty());
 }
 
+// The board's counters loaded with the given steps, the log of the load cleared.
+void boardCountersAt(JogRig& r, int32_t x, int32_t z) {
+    r.engine.board()->commands().SendAndGet(QStringLiteral("L%1,%2,0,0").arg(x).arg(z),
+                                            QStringLiteral("L"), false);
+    r.sim.clearLog();
+}
+
+// The logged position is the board's: its counters are read first, whatever position the
+// program last kept (M66 keeps zero while its window is open).
 TEST(Rx720Jog, PositionLogLine) {
     struct Case {
         const char* before;
@@ -543,14 +552,15 @@ TEST(Rx720Jog, PositionLogLine) {
     };
     for (const Case& c : cases) {
         JogRig r;
-        r.sys.Machine.mxpos = 0.25f;
-        r.sys.Machine.mzpos = -1.5f;
+        boardCountersAt(r, r.engine.steps().XToSteps(0.25f), r.engine.steps().ZToSteps(-1.5f));
+        r.sys.Machine.mxpos = 0;
+        r.sys.Machine.mzpos = 0;
         r.editor.text = QString::fromLatin1(c.before);
-        // L is no jog key here: the log line, then the board told to stop; the key is the
-        // window's and goes no further.
+        // L is no jog key here: the counters read, the log line, then the board told to stop;
+        // the key is the window's and goes no further.
         EXPECT_TRUE(r.jog.KeyDown(r.panel, 76, 0, 38));
         EXPECT_EQ(r.editor.text, QString::fromLatin1(c.after));
-        EXPECT_EQ(r.sim.commandLog(), QStringList{"Q"});
+        EXPECT_EQ(r.sim.commandLog(), (QStringList{"E", "Q"}));
     }
 }
 
@@ -574,8 +584,7 @@ TEST(Rx720Jog, PositionLogLineOfAFineAxisReadsBackAsThePosition) {
         for (int32_t n = 127; n < 3000000; n = n * 7 / 3)
             counts.push_back(n);
         for (const int32_t n : counts) {
-            r.sys.Machine.mxpos = steps.XStepsToUnits(n);
-            r.sys.Machine.mzpos = steps.ZStepsToUnits(-n);
+            boardCountersAt(r, n, -n);
             r.editor.text.clear();
             EXPECT_TRUE(r.jog.KeyDown(r.panel, 76, 0, 38));
             const auto m = words.match(r.editor.text);

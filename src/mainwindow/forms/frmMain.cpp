@@ -123,12 +123,26 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
 
     client_->installEventFilter(this);
     hscrlOutputs->installEventFilter(this);
+    for (int i = 1; i <= 25; ++i)
+        toolbarWanted_[static_cast<size_t>(i)] =
+            toolbarButtons_[static_cast<size_t>(i)]->isEnabled();
+    // The menu commands with keys of their own that an operation under way refuses.
+    for (const char* name :
+         {"mnuFileNew", "mnuFileOpen", "mnuFileImportDXF", "mnuEditDelete", "mnuEditFind",
+          "mnuEditFindAgain", "mnuCncDisp", "mnuRunAutoRun", "mnuCtrlJog"}) {
+        if (const auto* a = findChild<QAction*>(QLatin1String(name)))
+            commandWanted_[a->objectName()] = a->isEnabled();
+    }
+    state_.Run.Operation.setChangeListener([this] { showOperationEntries(); });
+    findReplace_.setEditsHeld([this] { return programTextHeld(); });
+
     // Handed-over paths wait until the event loop has nothing else to do.
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &frmMain::openHandOvers);
 }
 
 frmMain::~frmMain() {
+    state_.Run.Operation.setChangeListener({});
     // A document the editor did not make itself is not deleted with it.
     documentBuilder_.reset();
     if (QTextDocument* shown = CncDisp->document(); !shown->parent()) {
@@ -482,14 +496,23 @@ void frmMain::setBusyPointer(bool busy) {
 }
 
 HandOverAnswer frmMain::takeHandOver(const QString& commandLine) {
-    if (programRunning())
-        return {false, QStringLiteral("a program is running")};
+    if (programRunning()) {
+        const OperationKind under = state_.Run.Operation.current();
+        return {false, under == OperationKind::None || under == OperationKind::ProgramRun
+                           ? QStringLiteral("a program is running")
+                           : QStringLiteral("a machine operation is under way")};
+    }
     if (mblnUnloading)
         return {false, QStringLiteral("the program is closing")};
     const QString path = stripCommandLineQuotes(commandLine.trimmed());
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return {false, QStringLiteral("there is no file \"%1\"").arg(path)};
     handOvers_.append(path);
+    // A file that waits for an operation's end is not opened until then: the operator who
+    // handed it over is told, so that its opening (and the save question before it) comes as
+    // no surprise.
+    if (operationUnderWay() || state_.Run.running())
+        return {true, QStringLiteral("opens once the operation under way has ended")};
     return {true, {}};
 }
 
@@ -536,6 +559,12 @@ ProgramFileCommands::SaveAsResult frmMain::saveAsCommand() {
 // ---- controls by name ----------------------------------------------------------------------
 
 void frmMain::setControlEnabled(const char* name, bool enabled) {
+    if (const auto held = commandWanted_.find(QLatin1String(name)); held != commandWanted_.end()) {
+        held->second = enabled;
+        if (auto* action = findChild<QAction*>(held->first))
+            action->setEnabled(enabled && !entriesHeld_);
+        return;
+    }
     QObject* o = findChild<QObject*>(QLatin1String(name));
     if (auto* menu = qobject_cast<QMenu*>(o))
         menu->menuAction()->setEnabled(enabled);
@@ -691,7 +720,7 @@ void frmMain::mnuFullScreenCount_Click() {
                        : QStringLiteral("STATUS: Idle"));
     state_.Machine.GraphicsMode = on ? 0 : 1;
     for (int i : {15, 16, 17})
-        toolbarButton(i)->setEnabled(!on);
+        setToolbarButtonEnabled(i, !on);
     setCountersOnlyVisible(on);
     if (on)
         hideFullScreenEditButton();

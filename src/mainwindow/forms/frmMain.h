@@ -44,6 +44,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <QMainWindow>
@@ -441,6 +442,18 @@ private:
     std::function<void()> operationEntry(OperationKind kind, std::function<void()> command);
     // An entry that opens a window from which operations start: refused while one is under way.
     bool operationUnderWay() const;
+    // While an operation holds the claim, the entries that would start something are
+    // shown disabled: every toolbar button but Stop and Pause, and the menu commands that have
+    // a key of their own (a key acts with its menu closed). What the rest of the window sets
+    // for them meanwhile is kept and shown once nothing runs. Changes of the program's text
+    // that waited for the run's end are made then too.
+    void showOperationEntries();
+    bool entriesHeld() const;
+    void applyToolbarButton(int index);
+    // Something runs that the program text must not change under.
+    bool programTextHeld() const;
+    // A run carries the program text out and puts it back at its end.
+    bool runHoldsProgramText() const;
     void showRunLineWindow();
     void placeProgressBar();
     void showUnits();
@@ -520,6 +533,10 @@ private:
     QWidget* client_ = nullptr;
     QToolBar* Toolbar1 = nullptr;
     std::array<QAction*, 26> toolbarButtons_{};
+    // What the window wants of each toolbar button and held command, whatever runs.
+    std::array<bool, 26> toolbarWanted_{};
+    std::map<QString, bool> commandWanted_;
+    bool entriesHeld_ = false;
     std::array<QAction*, 10> mruItems_{};
     QRadioButton *optGraphicsMode = nullptr, *optMachineMode = nullptr,
                  *optMachandGraphMode = nullptr;

@@ -156,9 +156,9 @@ void frmMain::closeCountersForEditMode() {
 void frmMain::enterEditMode() {
     FullScreenEditLayout = true;
     for (int i : {6, 7, 8})
-        toolbarButton(i)->setEnabled(true);
+        setToolbarButtonEnabled(i, true);
     for (int i : {15, 16, 17})
-        toolbarButton(i)->setEnabled(false);
+        setToolbarButtonEnabled(i, false);
     for (const char* name : kEditCommands)
         setControlEnabled(name, true);
     const double size = CncDisp->font().pointSizeF();
@@ -184,9 +184,9 @@ void frmMain::leaveEditMode() {
         p.ProgramSaved = false;
     FullScreenEditLayout = false;
     for (int i : {6, 7, 8})
-        toolbarButton(i)->setEnabled(false);
+        setToolbarButtonEnabled(i, false);
     for (int i : {15, 16, 17})
-        toolbarButton(i)->setEnabled(true);
+        setToolbarButtonEnabled(i, true);
     for (const char* name : kEditCommands)
         setControlEnabled(name, false);
     setControlEnabled("mnuEditEnlargeFont", false);

@@ -28,7 +28,7 @@ frmMainJogParts& frmMain::jogParts() {
     ControllerBoard& board = *engine_->board();
     SystemState& s = state_;
     jog_ = std::make_unique<frmMainJogParts>(
-        *this, *this, *this, s.Program,
+        *this, *this, *this, s.Program, [this] { return runHoldsProgramText(); },
         Rx720Jog::Records{s.Settings, s.Machine, s.Link, s.Tools, s.Interpreter, s.Run.Operation},
         [&](JogEditor& editor) {
             return Rx720Jog::Services{

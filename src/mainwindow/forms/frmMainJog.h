@@ -9,6 +9,7 @@
 #include <functional>
 #include <QAction>
 #include <QWidget>
+#include <vector>
 
 // The main window's buttons as the jog window presses them.
 class JogButtons final : public JogMainWindow {
@@ -29,10 +30,13 @@ private:
 };
 
 // The editor as the position log and the tool meta-commands write to it: a change the program
-// makes for the operator, so the program counts as changed.
+// makes for the operator, so the program counts as changed. While a run carries the program out
+// (the jog window of its M66), the text on screen is the text that runs and the run puts it back
+// at its end: a change is kept until the run is over, and made then.
 class JogEditorOfWindow final : public JogEditor {
 public:
-    JogEditorOfWindow(ProgramView& view, ProgramText& program) : view_(view), program_(program) {}
+    JogEditorOfWindow(ProgramView& view, ProgramText& program, std::function<bool()> held)
+        : view_(view), program_(program), held_(std::move(held)) {}
     QString editorText() const override { return view_.editorText(); }
     void setEditorText(const QString& text) override {
         if (text == view_.editorText())
@@ -40,20 +44,42 @@ public:
         view_.setEditorText(text);
         program_.ProgramSaved = false;
     }
+    void edit(const std::function<QString(const QString&)>& change) override {
+        if (held_ && held_()) {
+            waiting_.push_back(change);
+            return;
+        }
+        setEditorText(change(editorText()));
+    }
+    // The changes kept during a run, in their order, once the program may change.
+    void makeHeldEdits() {
+        if (waiting_.empty() || (held_ && held_()))
+            return;
+        const std::vector<std::function<QString(const QString&)>> changes = std::move(waiting_);
+        waiting_.clear();
+        QString text = editorText();
+        for (const auto& change : changes)
+            text = change(text);
+        setEditorText(text);
+    }
+    bool editsWaiting() const { return !waiting_.empty(); }
 
 private:
     ProgramView& view_;
     ProgramText& program_;
+    std::function<bool()> held_;
+    std::vector<std::function<QString(const QString&)>> waiting_;
 };
 
 // What the jog windows keep for as long as the program runs.
 struct frmMainJogParts {
     frmMainJogParts(QWidget& window, MainOutputButtons& outputs, ProgramView& view,
-                    ProgramText& program, Rx720Jog::Records records,
+                    ProgramText& program, std::function<bool()> programHeld,
+                    Rx720Jog::Records records,
                     const std::function<Rx720Jog::Services(JogEditor&)>& services,
                     KeyboardJog keyboardJog)
-        : buttons(window, outputs), editor(view, program), rx720(records, services(editor)),
-          keyboard(keyboardJog) {}
+        : buttons(window, outputs), editor(view, program, std::move(programHeld)),
+          rx720(records, services(editor)), keyboard(keyboardJog) {}
     JogButtons buttons;
     JogEditorOfWindow editor;
     Rx720Jog rx720;

@@ -1,6 +1,7 @@
 // Run control of the main window: the Run menu, the run buttons of the toolbar, the running-line
 // view, the progress bar and the end-of-run clean-up, over the Graphic-mode engine.
 #include "mainwindow/forms/frmMain.h"
+#include "mainwindow/forms/frmMainJog.h"
 #include "mainwindow/forms/MainScreen.h"
 #include "mainwindow/forms/ToolbarIcons.h"
 #include "mainwindow/PauseKeys.h"
@@ -202,6 +203,42 @@ bool frmMain::operationUnderWay() const {
     return state_.Run.Operation.underWay();
 }
 
+bool frmMain::entriesHeld() const {
+    // By the claim alone, which tells every change of it: also while it is lent to the window
+    // the operation opened (M66's jog window in a run), which is modal anyway.
+    return state_.Run.Operation.current() != OperationKind::None;
+}
+
+bool frmMain::programTextHeld() const {
+    return entriesHeld() || programRunning() || state_.Run.running();
+}
+
+bool frmMain::runHoldsProgramText() const {
+    return programRunning() || state_.Run.Operation.current() == OperationKind::ProgramRun;
+}
+
+void frmMain::applyToolbarButton(int index) {
+    QAction* button = toolbarButton(index);
+    if (!button)
+        return;
+    // Pause acts whatever runs (or says that nothing does); Stop ends what runs.
+    const bool actsAnyway = index == 16 || (index == 15 && button->toolTip() == kStop);
+    button->setEnabled(toolbarWanted_[static_cast<size_t>(index)] && (actsAnyway || !entriesHeld_));
+}
+
+void frmMain::showOperationEntries() {
+    entriesHeld_ = entriesHeld();
+    for (int i = 1; i <= 25; ++i)
+        applyToolbarButton(i);
+    for (const auto& [name, wanted] : commandWanted_) {
+        if (auto* action = findChild<QAction*>(name))
+            action->setEnabled(wanted && !entriesHeld_);
+    }
+    // What the jog window wrote into the program while a run carried it out.
+    if (jog_ && !runHoldsProgramText())
+        jog_->editor.makeHeldEdits();
+}
+
 void frmMain::connectRunCommands() {
     const auto on = [this](const char* name, auto command) {
         connect(findChild<QAction*>(QLatin1String(name)), &QAction::triggered, this, command);
@@ -265,13 +302,15 @@ void frmMain::ChangeIcon(int startstop) {
         startStop->setToolTip(kStart);
         startStop->setText(kStart);
         startStop->setIcon(toolbarIcon(15));
-        toolbarButton(17)->setEnabled(true);
+        setToolbarButtonEnabled(17, true);
     } else if (startstop == 2) {
         startStop->setToolTip(kStop);
         startStop->setText(kStop);
         startStop->setIcon(toolbarIcon(kStopPicture));
-        toolbarButton(17)->setEnabled(false);
+        setToolbarButtonEnabled(17, false);
     }
+    // Start refused while something runs, Stop always acts.
+    applyToolbarButton(15);
 }
 
 void frmMain::showRunLineWindow() {

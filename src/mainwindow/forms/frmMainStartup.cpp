@@ -44,8 +44,10 @@ void frmMain::setControlVisible(const char* name, bool visible) {
 }
 
 void frmMain::setToolbarButtonEnabled(int index, bool enabled) {
-    if (QAction* button = toolbarButton(index))
-        button->setEnabled(enabled);
+    if (!toolbarButton(index))
+        return;
+    toolbarWanted_[static_cast<size_t>(index)] = enabled;
+    applyToolbarButton(index);
 }
 
 void frmMain::setToolbarButtonToolTip(int index, const QString& text) {

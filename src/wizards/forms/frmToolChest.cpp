@@ -448,13 +448,17 @@ void frmToolChest::writeToolsToProgram() {
     question += QStringLiteral("\r\n\r\nContinue?");
     if (c_.prompts.messageBox(question, MsgButtons::YesNo, MsgIcon::Question) != AnswerYes)
         return;
-    refreshRows();
-    toolchest::StoreToolTable(copy_, c_);
-    // Offsets the operator kept show again.
-    fillingRows_ = true;
-    fillRows(VScroll1->value());
-    fillingRows_ = false;
-    rewriteToolMetaLines(s_.editor, toolchest::usedToolMetaLines(c_.tools));
+    // Storing may turn the turret to the selected tool: that change holds the claim as Accept's
+    // does, so that the chest's own turret buttons are refused while it turns.
+    asOperation([this] {
+        refreshRows();
+        toolchest::StoreToolTable(copy_, c_);
+        // Offsets the operator kept show again.
+        fillingRows_ = true;
+        fillRows(VScroll1->value());
+        fillingRows_ = false;
+        rewriteToolMetaLines(s_.editor, toolchest::usedToolMetaLines(c_.tools));
+    });
 }
 
 template <class F> void frmToolChest::asOperation(F command) {
