@@ -63,8 +63,12 @@ void MCodes::ProcessMCode() {
         stopBox(code);
         break;
     case 2:
-        if (p_.run.InteractiveRunning != 0)
+        // A typed M02 ends its own line and nothing else: no program runs to be ended, and the
+        // next run must not find the code and end before its first line.
+        if (p_.run.InteractiveRunning != 0) {
+            p_.interp.mcode = 0;
             break;
+        }
         p_.part.ProgramTested = 1;
         p_.run.ProgramEnded = 1;
         p_.run.RunReachedEnd = true;

@@ -1,8 +1,9 @@
 // The jog window a line's M66 opens, in a run or typed in the Interactive Command window: what
 // its Init As Start and Return To Start buttons set is given back when they end, so the line
 // that opened the window goes on as it was. The run carries on to its end in contour blocks, the
-// toolbar's Stop ends the next line, and the next run's toolbar and Step box are as usual. The
-// real main window with the simulator behind COM1, its clock the board's.
+// toolbar's Stop ends the next line, and the next run's toolbar and Step box are as usual. A
+// typed M02 likewise ends its own line only: the next run carries out every line. The real main
+// window with the simulator behind COM1, its clock the board's.
 #include "display/forms/frmInteractiveCmd.h"
 #include "display/forms/frmKeyPause.h"
 #include "motion/forms/rx720Jog.h"
@@ -25,6 +26,7 @@ namespace {
 
 const QString kEnd = QStringLiteral("End of Program.");
 const QString kStopped = QStringLiteral("Program Stopped.");
+const QString kUntested = QStringLiteral("Untested part program should be tested before machining!");
 
 // Two passes along Z at a slow feed, each back to X0.6 Z0.1; with M66 before the first.
 QStringList program(bool withJog) {
@@ -223,5 +225,28 @@ INSTANTIATE_TEST_SUITE_P(Buttons, frmMainJogInsideALine, ::testing::ValuesIn(kCa
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.name);
                          });
+
+// A typed M02 ends its own line: the next Auto Run asks its question on the untested program,
+// carries out every line to the program's end, and only then counts the program as tested.
+TEST(frmMainTypedM02, TheNextRunCarriesOutEveryLine) {
+    JogLineWindow r;
+    r.typeLine(QStringLiteral("M02"));
+    r.loadProgram(false);
+    ASSERT_EQ(r.state.Part.ProgramTested, 0);
+    r.clearLog();
+    r.prompts.boxes.clear();
+    r.action("mnuRunAutoRun")->trigger();
+
+    const QStringList boxes = r.boxTexts();
+    EXPECT_TRUE(boxes.contains(kUntested)) << boxes.join('|').toStdString();
+    EXPECT_EQ(boxes.count(kEnd), 1) << boxes.join('|').toStdString();
+    EXPECT_FALSE(boxes.contains(kStopped)) << boxes.join('|').toStdString();
+    const QStringList log = r.commandLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("(30"))) << told(log).toStdString();
+    const auto end = r.counters();
+    EXPECT_EQ(end[0], 4800) << told(log).toStdString();
+    EXPECT_EQ(end[1], 640) << told(log).toStdString();
+    EXPECT_EQ(r.state.Part.ProgramTested, 1);
+}
 
 } // namespace
