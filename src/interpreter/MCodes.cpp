@@ -63,8 +63,12 @@ void MCodes::ProcessMCode() {
         stopBox(code);
         break;
     case 2:
-        if (p_.run.InteractiveRunning != 0)
+        // A typed M02 ends its own line and nothing else: no program runs to be ended, and the
+        // next run must not find the code and end before its first line.
+        if (p_.run.InteractiveRunning != 0) {
+            p_.interp.mcode = 0;
             break;
+        }
         p_.part.ProgramTested = 1;
         p_.run.ProgramEnded = 1;
         p_.run.RunReachedEnd = true;
@@ -124,13 +128,14 @@ void MCodes::ProcessMCode() {
     case 25:
         returnToStart();
         break;
-    case 26:
+    case 26: {
         w.UpdateStatusLabels();
         // Homing, so that reaching the sensor is not taken for a limit closure ending the run.
-        p_.run.MoveMode = 2;
+        OperationState homing(p_.run);
+        homing.moveMode(2);
         p_.machineServices.HomeToLimits(p_.settings.XLimitDir, p_.settings.ZLimitDir);
-        p_.run.MoveMode = 0;
         break;
+    }
     case 29:
         if (machineMode())
             HomeToLimitAndStore(p_.interp.a2);
@@ -540,7 +545,8 @@ void MCodes::HomeToLimitAndStore(const QString& line) {
         travel = 50.0f / s.UnitsScale * static_cast<float>(isX ? s.XLimitDir : s.ZLimitDir);
     TargetOneAxis(m, isX, travel);
     p_.interp.CurrentGCode = 1;
-    run.MoveMode = 2;
+    OperationState homing(run);
+    homing.moveMode(2);
     if (stepsPerUnit == 0)
         p_.errors.ReportError(Err::DivisionByZero, procName);
     else
@@ -548,7 +554,7 @@ void MCodes::HomeToLimitAndStore(const QString& line) {
     p_.window.MovePenTo();
     p_.machineServices.MachineMove(false);
     p_.window.MovePenTo();
-    run.MoveMode = 0;
+    homing.restore();
 
     const auto rereadCounters = [&] {
         p_.controller.chkRX_Count(QString());

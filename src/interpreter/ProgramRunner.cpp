@@ -105,6 +105,8 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     }
 
     InterpreterState& in = p_.interp;
+    // Nothing a typed line or an earlier run left decides this run's end.
+    in.mcode = 0;
     in.IWord = 0;
     in.KWord = 0;
     in.RWord = 0;
@@ -321,7 +323,7 @@ void ProgramRunner::endOfRun(bool reachedEnd) {
     RunWindow& w = p_.window;
     p_.pump.yield();
     // Only a run that got to its end has tested the program; a stop part-way has not.
-    if (reachedEnd)
+    if (reachedEnd && run.RunReachedEnd)
         p_.part.ProgramTested = 1;
     run.ProgramEnded = 1;
     w.HighLightLine();

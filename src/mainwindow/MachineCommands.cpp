@@ -66,15 +66,16 @@ void MachineCommands::RetractLastMove() {
     const PlanePoint start = LastMoveStart(m);
     m.TargetX = start.x;
     m.TargetZ = start.z;
-    p_.run.ProgramRunning = -1;
-    p_.run.MoveMode = 3;
+    OperationState retracting(p_.run);
+    retracting.running();
+    retracting.moveMode(3);
     p_.motion.MachineMove(false);
-    p_.run.MoveMode = 0;
+    retracting.moveMode(0);
     // The next line starts where the board put the tool, at the move's start or short of it.
     ProgramPositionFromCounters(m);
     if (p_.updatePositionCounters)
         p_.updatePositionCounters();
-    p_.run.ProgramRunning = 0;
+    retracting.restore();
     p_.lock.UnlockUserInterface();
     SetStatusPanel(p_.status, 2, QStringLiteral("STATUS: Idle"));
 }

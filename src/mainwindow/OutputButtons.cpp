@@ -129,10 +129,10 @@ bool OutputButtons::spindleStartAllowed() {
                                      MsgButtons::YesNo, MsgIcon::Exclamation,
                                      QStringLiteral("Controller is OffLine")) != AnswerNo;
     }
-    if (p_.commands.CheckProgMode() != int16_t{1}) {
-        p_.run.SpecialOperation = 0;
+    // A refused mode check ends the click only: the operation it may have come from (the jog
+    // window's own spindle button) keeps what it set.
+    if (p_.commands.CheckProgMode() != int16_t{1})
         return false;
-    }
     return true;
 }
 
@@ -199,10 +199,8 @@ void OutputButtons::cmdSpindleCtrl_Click() {
     if (!spindleStartAllowed())
         return;
     if (!p_.commands.BoardAllows(BoardNeed::Link,
-                                 QStringLiteral("the spindle cannot be switched."))) {
-        p_.run.SpecialOperation = 0;
+                                 QStringLiteral("the spindle cannot be switched.")))
         return;
-    }
     const MachineSettings& s = p_.settings;
     const bool hold = isRx720Card(s.CardType) && !p_.view.jogWindowLoaded();
     if (hold)

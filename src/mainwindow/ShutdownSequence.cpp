@@ -27,9 +27,11 @@ bool ShutdownSequence::PrepareExit() {
     controller_.StopJog();
     if (r_.machine.MachineMode != 0) {
         // The tool question is the one asked before a run, and it expects a run to be on.
-        r_.run.ProgramRunning = -1;
-        steps_.CheckToolAtStart();
-        r_.run.ProgramRunning = 0;
+        {
+            OperationState asking(r_.run);
+            asking.running();
+            steps_.CheckToolAtStart();
+        }
         if (r_.machine.MachineMode != 0)
             steps_.AllOutputsOff();
     }

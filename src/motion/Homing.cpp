@@ -309,13 +309,15 @@ void Homing::ReturnToStart(int16_t passFlag) {
     run.PlotResult = 0;
     run.AbortRequest = 0;
     s_.board.StopJog();
-    run.ProgramRunning = -1;
-    run.MoveMode = 1;
+    // Lent to a run (the jog window of a program's M66), the return leaves that run going.
+    OperationState returning(run);
+    returning.running();
+    returning.moveMode(1);
     run.TerminatedAbnormally = false;
     auto stopped = [&] {
         if (run.ProgramRunning != 0)
             return false;
-        run.MoveMode = 0;
+        returning.moveMode(0);
         if (rx720())
             resynchronise();
         s_.board.EncoderMaybe();
@@ -358,8 +360,7 @@ void Homing::ReturnToStart(int16_t passFlag) {
     m.ProgramX = part.XStartPos;
     m.ProgramZ = part.ZStartPos;
     m.CoordOffsetX = m.CoordOffsetZ = 0;
-    run.ProgramRunning = 0;
-    run.MoveMode = 0;
+    returning.restore();
     CancelConstantSurfaceSpeed(r_.interp);
     if (rx720())
         resynchronise();
@@ -415,23 +416,23 @@ void Homing::HomeToLimitsSequence() {
     RunState& run = r_.run;
     if (!allowed(BoardNeed::Link, QStringLiteral("the axes cannot be homed.")))
         return;
-    run.SpecialOperation = 3;
+    OperationState homing(run);
+    homing.special(3);
     s_.lock.LockUserInterface();
     s_.board.StopJog();
-    run.ProgramRunning = -1;
+    homing.running();
     if (m.MachineMode == 1) {
         m.mxpos += m.CoordOffsetX;
         m.mzpos += m.CoordOffsetZ;
     }
     m.CoordOffsetX = m.CoordOffsetZ = 0;
     if (m.MachineMode == 1) {
-        run.MoveMode = 2;
+        homing.moveMode(2);
         int16_t flag = 0;
         HomeToLimits(r_.settings.XLimitDir, r_.settings.ZLimitDir, flag);
         if (run.ProgramRunning == 0) {
             s_.stopper.ResetAfterStop();
-            run.MoveMode = 0;
-            run.SpecialOperation = 0;
+            homing.restore();
             // A stopped homing leaves the window usable as a finished one does.
             s_.lock.UnlockUserInterface();
             return;
@@ -441,9 +442,7 @@ void Homing::HomeToLimitsSequence() {
     }
     ProgramPositionFromCounters(m);
     s_.window.UpdatePositionCounters();
-    run.ProgramRunning = 0;
-    run.MoveMode = 0;
-    run.SpecialOperation = 0;
+    homing.restore();
     s_.lock.UnlockUserInterface();
 }
 
@@ -452,19 +451,19 @@ void Homing::RepositionFromLimits() {
     if (!allowed(BoardNeed::Link, QStringLiteral("the position cannot be set from the limit "
                                                  "sensors.")))
         return;
-    run.SpecialOperation = 6;
+    OperationState repositioning(run);
+    repositioning.special(6);
     if (r_.machine.MachineMode == 1) {
         s_.lock.LockUserInterface();
         s_.board.StopJog();
-        run.ProgramRunning = -1;
-        run.MoveMode = 2;
+        repositioning.running();
+        repositioning.moveMode(2);
         HomeMachine();
-        run.MoveMode = 0;
+        repositioning.moveMode(0);
         s_.window.UpdatePositionCounters();
-        run.ProgramRunning = 0;
+        repositioning.restore();
         s_.lock.UnlockUserInterface();
     }
-    run.SpecialOperation = 0;
 }
 
 void Homing::ReprogramLimitSensors() {
@@ -476,17 +475,16 @@ void Homing::ReprogramLimitSensors() {
     if (!allowed(BoardNeed::KnownPosition,
                  QStringLiteral("the limit sensors cannot be reprogrammed.")))
         return;
-    run.SpecialOperation = 4;
-    if (m.MachineMode != 1) {
-        run.SpecialOperation = 0;
+    OperationState reprogramming(run);
+    reprogramming.special(4);
+    if (m.MachineMode != 1)
         return;
-    }
     m.mxpos += m.CoordOffsetX;
     m.mzpos += m.CoordOffsetZ;
     m.CoordOffsetX = m.CoordOffsetZ = 0;
-    run.MoveMode = 2;
+    reprogramming.moveMode(2);
     s_.board.StopJog();
-    run.ProgramRunning = -1;
+    reprogramming.running();
     s_.lock.LockUserInterface();
     SetStatusPanel(s_.status, kStatusPanel, QStringLiteral("STATUS: Reprogramming limits"));
     int16_t failed = 0;
@@ -505,13 +503,11 @@ void Homing::ReprogramLimitSensors() {
     RtnToolFromSpecialOP();
     s_.board.SetDrivePower(10);
     ProgramPositionFromCounters(m);
-    run.ProgramRunning = 0;
-    run.MoveMode = 0;
+    reprogramming.restore();
     if (rx720())
         s_.window.UpdatePositionCounters();
     s_.lock.UnlockUserInterface();
     SetStatusPanel(s_.status, kStatusPanel, QStringLiteral("STATUS: Idle"));
-    run.SpecialOperation = 0;
 }
 
 void Homing::ReturnToolToStart() {
@@ -521,12 +517,12 @@ void Homing::ReturnToolToStart() {
         !allowed(BoardNeed::KnownPosition,
                  QStringLiteral("the tool cannot be returned to the start point.")))
         return;
-    run.SpecialOperation = 2;
+    OperationState returning(run);
+    returning.special(2);
     s_.board.SendSpeedLimits();
     ReturnToStart(0);
     if (run.ProgramRunning == 0)
         s_.stopper.ResetAfterStop();
-    run.SpecialOperation = 0;
 }
 
 void Homing::InitAsStartPosition() {

@@ -309,13 +309,13 @@ void MoveSupervision::stopForLostDrive() {
 void MoveSupervision::serveHeldMotion() {
     RunState& run = r_.run;
     ControllerCommandLayer& board = s_.commands;
+    OperationState pausing(run);
     if (board.QueryControllerFlagQuiet(0) == 1) {
-        run.PauseSource = 1;
+        pausing.pauseSource(1);
         s_.dialogs.ShowKeyPause();
-        run.PauseSource = 0;
         return;
     }
-    run.PauseSource = 2;
+    pausing.pauseSource(2);
     if (r_.settings.FeedholdMode == 1) {
         // A stop pressed meanwhile ends the wait as well as the released hold.
         while (run.running() && r_.link.RX720InUse != 0 && board.QueryControllerFlagQuiet(2) == 1)
@@ -323,7 +323,6 @@ void MoveSupervision::serveHeldMotion() {
     } else {
         s_.dialogs.ShowKeyPause();
     }
-    run.PauseSource = 0;
 }
 
 void MoveSupervision::stopFromPanel() {

@@ -50,10 +50,13 @@ void MoveToPoint::accept(const Point& p, bool absolute) {
     const OperationClaim move(run.Operation, OperationKind::Move);
     if (!move)
         return;
-    run.SpecialOperation = 1;
+    if (!window_)
+        window_.emplace(run);
+    window_->special(1);
     r_.interp.CurrentGCode = 0;
     if (moving())
         return;
+    OperationState moveState(run);
     const float x = static_cast<float>(vbVal(p.x));
     const float z = static_cast<float>(vbVal(p.z));
     if (!p.feed) {
@@ -67,12 +70,12 @@ void MoveToPoint::accept(const Point& p, bool absolute) {
     const bool rx720Open = r_.link.RX720InUse != 0;
     if (m.MachineMode != 0) {
         s_.controller.StopJog();
-        run.ProgramRunning = -1;
+        moveState.running();
         // The point is the machine's, as the window shows it; the target is in program
         // coordinates, which a G92 offset moves.
         m.TargetX = (absolute ? x : x + m.mxpos) + m.CoordOffsetX;
         m.TargetZ = (absolute ? z : z + m.mzpos) + m.CoordOffsetZ;
-        run.MoveMode = 3;
+        moveState.moveMode(3);
         if (rx720Open)
             Rx720JogCount(s_.polling, lastCounters_, jogFeedRate(), false, false);
         s_.motion.MachineMove(p.feed);
@@ -84,8 +87,7 @@ void MoveToPoint::accept(const Point& p, bool absolute) {
     // The next line starts where the board put the tool, stopped on the way or not.
     if (m.MachineMode != 0)
         ProgramPositionFromCounters(m);
-    run.ProgramRunning = 0;
-    run.MoveMode = 0;
+    moveState.restore();
 }
 
 void MoveToPoint::stopBoardMove() {
@@ -97,7 +99,7 @@ void MoveToPoint::stopBoardMove() {
 
 void MoveToPoint::close() {
     stopBoardMove();
-    r_.run.SpecialOperation = 0;
+    window_.reset();
     r_.settings.MaximumUnrampedSpeed = unramped_;
     r_.machine.FeedSpeed = feedSpeed_;
 }

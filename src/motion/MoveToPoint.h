@@ -1,6 +1,7 @@
 #pragma once
 
 #include "motion/ManualMotion.h"
+#include "settings/RunState.h"
 
 #include <array>
 #include <cstdint>
@@ -84,6 +85,8 @@ private:
     int32_t unramped_ = 0;
     float feedSpeed_ = 0;
     std::array<int32_t, 5> lastCounters_{};
+    // The window is one manual move from its first Accept until it closes.
+    std::optional<OperationState> window_;
 };
 
 // The machine position as the window's boxes show it (up to 7 significant digits).

@@ -78,6 +78,66 @@ struct RunState {
     bool running() const { return ProgramRunning != 0 || typedLineRunning(); }
 };
 
+// What an operation sets on the run's record for its own sake while it is under way: the
+// manual operation's code, the kind of move, the run flag and why a pause box opened. Taken as
+// the operation begins, it gives each field the operation set back as the operation found it,
+// on every way out (its end, an early return, a refusal), so that an operation carried out
+// inside another (the jog window's Return To Start inside a program's M66, say) leaves the
+// outer one as it was: its run goes on, its toolbar, pause box and contour blocks as before.
+// Only a stop that came meanwhile is kept: a stop ends whatever the operation was carried out
+// in as well. A field the operation never set is left to whoever set it.
+class OperationState {
+public:
+    explicit OperationState(RunState& run)
+        : run_(run), special_(run.SpecialOperation), moveMode_(run.MoveMode),
+          running_(run.ProgramRunning), pauseSource_(run.PauseSource), stops_(run.Stops) {}
+    ~OperationState() { restore(); }
+    OperationState(const OperationState&) = delete;
+    OperationState& operator=(const OperationState&) = delete;
+
+    void special(int32_t code) {
+        set_ |= kSpecial;
+        run_.SpecialOperation = code;
+    }
+    void moveMode(int16_t mode) {
+        set_ |= kMoveMode;
+        run_.MoveMode = mode;
+    }
+    // The operation's moves run under the run flag, so that a stop can end them.
+    void running() {
+        set_ |= kRunning;
+        run_.ProgramRunning = -1;
+    }
+    void pauseSource(int16_t source) {
+        set_ |= kPauseSource;
+        run_.PauseSource = source;
+    }
+    // Whether a stop came since the operation began.
+    bool stopped() const { return run_.Stops != stops_; }
+    // The operation is over: what it set as it was found, now rather than at the scope's end.
+    void restore() {
+        if (set_ & kSpecial)
+            run_.SpecialOperation = special_;
+        if (set_ & kMoveMode)
+            run_.MoveMode = moveMode_;
+        if (set_ & kPauseSource)
+            run_.PauseSource = pauseSource_;
+        if (set_ & kRunning)
+            run_.ProgramRunning = stopped() ? int16_t{0} : running_;
+        set_ = 0;
+    }
+
+private:
+    static constexpr unsigned kSpecial = 1, kMoveMode = 2, kRunning = 4, kPauseSource = 8;
+    RunState& run_;
+    int32_t special_;
+    int16_t moveMode_;
+    int16_t running_;
+    int16_t pauseSource_;
+    uint32_t stops_;
+    unsigned set_ = 0;
+};
+
 // A program or typed line belongs to the run it began in. Taken as the line (or one step of it)
 // begins, it tells whether that run has ended since: stopped from whichever window or fault
 // (RunState::stop()), or over. A stopped line carries nothing more out: no M, S, T or F word,

@@ -252,7 +252,8 @@ void DiagnosticsRun::RunDiags(Axis a) {
     int32_t lastUnrampedPass = 0, lastRampedPass = 0;
 
     s_.machine.StopJog();
-    run.ProgramRunning = -1;
+    OperationState testing(run);
+    testing.running();
     r_.interp.CurrentGCode = 0;
     d.DiagnosticsRunning = -1;
     s_.machine.DriverSend(QStringLiteral("X1"), false);
@@ -355,7 +356,7 @@ void DiagnosticsRun::RunDiags(Axis a) {
     }
 
     a.startSpeed = savedStart;
-    run.ProgramRunning = 0;
+    testing.restore();
     d.DiagnosticsRunning = 0;
     if (a.allowedError < 0)
         a.allowedError = -a.allowedError;

@@ -164,6 +164,7 @@ void DiagnosticsSession::Begin(DiagnosticsBoxes& b, DiagnosticsWindowView& view)
     view.setBusy(true);
     view.resetMessages();
     r_.diag.DiagAborted = 0;
+    OperationState testing(run);
     try {
         if (!s_.log.clear())
             throw DiagnosticsFailure{Err::PathFileAccessError};
@@ -175,7 +176,7 @@ void DiagnosticsSession::Begin(DiagnosticsBoxes& b, DiagnosticsWindowView& view)
         float toleranceCopy = s.Tolerance;
 
         run.DiagSessionActive = -1;
-        run.MoveMode = 1;
+        testing.moveMode(1);
         r_.diag.AcceptedUnrampedSpeed = s.MaximumUnrampedSpeed;
         r_.diag.AcceptedMaximumSpeed = s.MaximumSpeed;
         machine.SetDrivePower(15);
@@ -188,7 +189,7 @@ void DiagnosticsSession::Begin(DiagnosticsBoxes& b, DiagnosticsWindowView& view)
     }
     run.DiagSessionActive = 0;
     run.ProgramRunning = 0;
-    run.MoveMode = 0;
+    testing.restore();
     machine.EncoderMaybe();
     if (hasResults())
         view.showResults();

@@ -64,4 +64,89 @@ TEST(LineRun, AStopEndsTheLineItCameInWhereverTheLineCameFrom) {
     }
 }
 
+// What an operation set for itself is given back as the operation found it, on every way out;
+// an operation inside another leaves the outer one's state, its run flag included, unless a
+// stop came meanwhile; what the operation never set stays as others left it.
+struct StateCase {
+    const char* name;
+    std::function<void(RunState&)> before; // what was under way as the operation began
+    std::function<void(RunState&, OperationState&)> during;
+    // After: SpecialOperation, MoveMode, ProgramRunning, PauseSource.
+    int32_t special;
+    int16_t moveMode, running, pauseSource;
+};
+
+TEST(OperationState, GivesBackWhatTheOperationSetAsItFoundIt) {
+    const auto idle = [](RunState&) {};
+    const auto inARun = [](RunState& r) { r.ProgramRunning = -1; };
+    const auto inTheJog = [](RunState& r) { r.SpecialOperation = 6; };
+    const auto returnToStart = [](RunState& r, OperationState& o) {
+        (void)r;
+        o.special(2);
+        o.running();
+        o.moveMode(1);
+    };
+    const StateCase cases[] = {
+        {"alone", idle, returnToStart, 0, 0, 0, 0},
+        {"inside the menu's jog", inTheJog, returnToStart, 6, 0, 0, 0},
+        {"inside a run's line", inARun, returnToStart, 0, 0, -1, 0},
+        {"inside a run's line, stopped", inARun,
+         [&](RunState& r, OperationState& o) {
+             returnToStart(r, o);
+             r.stop();
+             r.ProgramRunning = -1; // the operation's own flag set again after the stop
+         },
+         0, 0, 0, 0},
+        {"inside a run's line, the operation ending its own flag", inARun,
+         [&](RunState& r, OperationState& o) {
+             returnToStart(r, o);
+             r.ProgramRunning = 0;
+         },
+         0, 0, -1, 0},
+        {"a pause box inside a return to start",
+         [](RunState& r) {
+             r.SpecialOperation = 2;
+             r.MoveMode = 1;
+             r.ProgramRunning = -1;
+             r.PauseSource = 2;
+         },
+         [](RunState&, OperationState& o) { o.pauseSource(0); }, 2, 1, -1, 2},
+        // The stop's own reset of a field the operation did not set is kept.
+        {"a field it never set", inARun,
+         [](RunState& r, OperationState& o) {
+             o.special(1);
+             r.MoveMode = 3;
+         },
+         0, 3, -1, 0},
+    };
+    for (const StateCase& c : cases) {
+        RunState run;
+        c.before(run);
+        {
+            OperationState operation(run);
+            c.during(run, operation);
+        }
+        EXPECT_EQ(run.SpecialOperation, c.special) << c.name;
+        EXPECT_EQ(run.MoveMode, c.moveMode) << c.name;
+        EXPECT_EQ(run.ProgramRunning, c.running) << c.name;
+        EXPECT_EQ(run.PauseSource, c.pauseSource) << c.name;
+    }
+}
+
+// Given back early, the state is not given back a second time at the scope's end: what was
+// set after the early give-back stays.
+TEST(OperationState, AnEarlyGiveBackIsTheOnlyOne) {
+    RunState run;
+    {
+        OperationState operation(run);
+        operation.special(3);
+        operation.running();
+        operation.restore();
+        EXPECT_EQ(run.SpecialOperation, 0);
+        EXPECT_EQ(run.ProgramRunning, 0);
+        run.ProgramRunning = -1; // a run started from what the operation led to
+    }
+    EXPECT_EQ(run.ProgramRunning, -1);
+}
+
 } // namespace

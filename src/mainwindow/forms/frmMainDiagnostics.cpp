@@ -27,12 +27,12 @@ void frmMain::mnuCtrlDiag_Click() {
     if (!machineCommands_->BoardAllows(BoardNeed::Link,
                                        QStringLiteral("the diagnostics cannot run.")))
         return;
-    state_.Run.SpecialOperation = 5;
+    OperationState diagnosing(state_.Run);
+    diagnosing.special(5);
     if (diagnosticsWindow_)
         diagnosticsWindow_->showDiagnostics();
     else
         prompts_.messageBox(QStringLiteral("The diagnostics are not available."),
                             MsgButtons::OkOnly, MsgIcon::Information,
                             QStringLiteral("System Message"));
-    state_.Run.SpecialOperation = 0;
 }

@@ -67,12 +67,12 @@ void frmMain::mnuCtrlJog_Click() {
         !machineCommands_->BoardAllows(BoardNeed::Link,
                                        QStringLiteral("the tool cannot be jogged.")))
         return;
-    state_.Run.SpecialOperation = 6;
+    OperationState jogging(state_.Run);
+    jogging.special(6);
     SetStatusPanel(*this, 2, QStringLiteral("STATUS: Jog Mode"));
     const bool rx720 = isRx720Card(state_.Settings.CardType);
     if (!rx720 || state_.Link.RX720InUse == 1)
         ShowJogWindow(rx720);
-    state_.Run.SpecialOperation = 0;
 }
 
 void frmMain::ShowJogWindow(bool rx720) {

@@ -126,10 +126,8 @@ void frmMain::cmdMoveTool_Click() {
         return;
     if (machineCommands_->CheckProgMode() != int16_t{1} ||
         !machineCommands_->BoardAllows(BoardNeed::KnownPosition,
-                                       QStringLiteral("the tool cannot be moved to a point."))) {
-        state_.Run.SpecialOperation = 0;
+                                       QStringLiteral("the tool cannot be moved to a point.")))
         return;
-    }
     RunEngine& e = *engine_;
     MoveToPoint move(
         {state_.Machine, state_.Run, state_.Settings, state_.Interpreter, state_.Link,
@@ -147,7 +145,6 @@ void frmMain::cmdMoveTool_Click() {
          jog_ ? &jog_->rx720.memory().JogFeedRate : nullptr});
     frmMove2Point window(move, state_.Machine, state_.Run, runDialogs_, *this, prompts_, this);
     window.exec();
-    state_.Run.SpecialOperation = 0;
     refreshScreen();
 }
 

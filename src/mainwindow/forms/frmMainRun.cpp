@@ -262,7 +262,8 @@ void frmMain::connectRunCommands() {
         engine_->runner().CheckProgramInMemory(prompt);
         // A typed line is paused as a run is: the board held, and the box's Stop ends the line.
         if (state_.Run.running()) {
-            state_.Run.PauseSource = 0;
+            OperationState pausing(state_.Run);
+            pausing.pauseSource(0);
             runDialogs_.ShowKeyPause();
         } else {
             prompts_.messageBox(QStringLiteral("Program must be running to use Pause Command!"),
@@ -283,10 +284,13 @@ void frmMain::Toolbar1_ButtonClick(int index) {
         return;
     QAction* button = toolbarButtons_[static_cast<size_t>(index)];
     const bool running = state_.Run.ProgramRunning != 0;
-    // Stop and Pause act whatever runs; Start only when nothing does.
-    const bool underWay = operationUnderWay() &&
-                          (index != 15 || toolbarButton(15)->toolTip() == kStart) && index != 16;
-    if ((running && index != 15 && index != 16) || underWay || state_.Run.SpecialOperation != 0) {
+    // Stop and Pause act whatever runs, whatever operation is under way; Start only when
+    // nothing does.
+    const bool stopOrPause =
+        (index == 15 && toolbarButton(15)->toolTip() != kStart) || index == 16;
+    const bool busy = (running && index != 15) || operationUnderWay() ||
+                      state_.Run.SpecialOperation != 0;
+    if (!stopOrPause && busy) {
         // A pressed-in button that did not act keeps its state.
         if (button->isCheckable())
             button->setChecked(!button->isChecked());
@@ -748,7 +752,8 @@ void frmMain::keyPressEvent(QKeyEvent* event) {
     if (state_.Run.ThreadingMove == -1) {
         machineCommands_->AbortThreadingPass();
     } else {
-        state_.Run.PauseSource = 0;
+        OperationState pausing(state_.Run);
+        pausing.pauseSource(0);
         runDialogs_.ShowKeyPause();
     }
     keyBusy_ = false;

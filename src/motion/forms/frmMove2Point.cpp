@@ -194,7 +194,8 @@ void frmMove2Point::done(int result) {
 
 bool frmMove2Point::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && move_.moving()) {
-        run_.PauseSource = 0;
+        OperationState pausing(run_);
+        pausing.pauseSource(0);
         dialogs_.ShowKeyPause();
         return true;
     }

@@ -212,14 +212,12 @@ void rx720Jog::build() {
         pictureButton("cmdInitAsStart", QStyle::SP_DialogApplyButton, "Init As Start", 232);
     cmdReturnToStart =
         pictureButton("cmdReturnToStart", QStyle::SP_ArrowBack, "Return To Start", 284);
-    connect(cmdInitAsStart, &QToolButton::clicked, this, [this] {
-        p_.mainWindow.initAsStartPosition();
-        p_.run.SpecialOperation = 6;
-    });
-    connect(cmdReturnToStart, &QToolButton::clicked, this, [this] {
-        p_.mainWindow.returnToolToStart();
-        p_.run.SpecialOperation = 6;
-    });
+    // Each command gives back what it set when it ends: the jog the menu opened stays a jog,
+    // and the line whose M66 opened the window goes on as it was.
+    connect(cmdInitAsStart, &QToolButton::clicked, this,
+            [this] { p_.mainWindow.initAsStartPosition(); });
+    connect(cmdReturnToStart, &QToolButton::clicked, this,
+            [this] { p_.mainWindow.returnToolToStart(); });
 
     const char* const notes[4][2] = {
         {"Label6", "Press L to Log (X, Z) position."},

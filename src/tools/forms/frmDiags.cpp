@@ -296,7 +296,8 @@ void frmDiags::ShowSpeedCaption(const QString& caption) {
 
 void frmDiags::pauseTest() {
     txtDiagMsgs->setFocus();
-    run_.PauseSource = 0;
+    OperationState pausing(run_);
+    pausing.pauseSource(0);
     s_.pause.ShowKeyPause();
 }
 
