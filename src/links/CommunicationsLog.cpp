@@ -1,6 +1,7 @@
 #include "links/CommunicationsLog.h"
 
 #include "links/ControllerLink.h"
+#include "links/ReplyText.h"
 #include "links/SpindleDrive.h"
 #include "platform/FileWrite.h"
 #include "settings/TextCodec.h"
@@ -15,7 +16,7 @@ bool isCounterPoll(const QString& text) {
            (text.front() == QLatin1Char('e') || text.front() == QLatin1Char('E'));
 }
 
-// Blanks only: a carriage return at the end is the line end that the caller then drops.
+// Blanks only: a blank before the line end stays, as the log has always shown it.
 QString withoutBlanks(const QString& text) {
     qsizetype first = 0;
     qsizetype last = text.size();
@@ -46,11 +47,9 @@ void CommunicationsLog::Txd(const QString& text) {
 void CommunicationsLog::Rxd(const QString& text) {
     if (text.isEmpty() || isCounterPoll(text))
         return;
-    QString line = withoutBlanks(text);
-    // The links hand most replies over without their line end; only a line end is dropped, so
-    // that a reply never shows a character short.
-    if (line.endsWith(QLatin1Char('\r')) || line.endsWith(QLatin1Char('\n')))
-        line.chop(1);
+    // Shown without its line end, as the command layer reads it; the caller's text stays as
+    // it came.
+    const QString line = WithoutLineEnd(withoutBlanks(text));
     load();
     add(Received, QStringLiteral("> "), line);
 }

@@ -5,6 +5,7 @@
 #include "links/CommLogSink.h"
 #include "links/ControllerLink.h"
 #include "links/PacketFrame.h"
+#include "links/ReplyText.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/InterfaceLock.h"
@@ -26,15 +27,6 @@ namespace {
 constexpr int16_t kStatusPanel = 2;
 constexpr int kMaxBlockCommands = 990;
 constexpr int kMaxReplyWaits = 11;
-
-QString trimBlanks(const QString& text) {
-    qsizetype from = 0, to = text.size();
-    while (from < to && text.at(from) == QLatin1Char(' '))
-        ++from;
-    while (to > from && text.at(to - 1) == QLatin1Char(' '))
-        --to;
-    return text.mid(from, to - from);
-}
 
 QString upperFirst(const QString& text) {
     return text.left(1).toUpper();
@@ -62,11 +54,6 @@ bool IsBoardQuery(const QString& cmd) {
     static const QString kQueries = QStringLiteral("ES/$>%?");
     const QString letter = upperFirst(cmd.trimmed());
     return !letter.isEmpty() && kQueries.contains(letter);
-}
-
-QString TrimAtNull(const QString& text) {
-    const qsizetype nul = text.indexOf(QChar(0));
-    return nul < 0 ? text : text.left(nul);
 }
 
 bool NamesLimitSensor(const QString& reply) {
@@ -120,6 +107,9 @@ int32_t ControllerCommandLayer::readRx(QString& reply, QString& err, bool counte
     const double startedAt = s_.clock.seconds();
     const int32_t status =
         s_.rx720.rxProcessChar(reply, link.ControllerPortInUse, packet::kBoardAddress, err);
+    // Read as the board writes it: whatever compares or parses the reply sees it without its
+    // line end.
+    reply = ReplyText(reply);
     if (!asked)
         return status;
     // A rejected parameter is the board's answer too.
@@ -385,7 +375,7 @@ void ControllerCommandLayer::get(const QString& expected, Read mode) {
     lastError_.clear();
     unanswered_ = false;
     if (!rx720()) {
-        link.CommandResponse = s_.card.readLine().value_or(QString());
+        link.CommandResponse = ReplyText(s_.card.readLine().value_or(QString()));
         if (link.CommLogDriver == 1)
             s_.commLog.Rxd(link.CommandResponse);
         parseReply(false);
@@ -402,7 +392,7 @@ void ControllerCommandLayer::get(const QString& expected, Read mode) {
         const bool query = queryAsked();
         QString reply, err;
         const int32_t status = readRx(reply, err, true);
-        link.CommandResponse = trimBlanks(TrimAtNull(reply));
+        link.CommandResponse = reply;
         const bool failed = status == RxFailed;
         lastFailed_ = failed;
         lastError_ = failed ? err : QString();
@@ -685,7 +675,7 @@ void ControllerCommandLayer::ProcessRX_Buf(bool allowEvents) {
     }
     if (allowEvents)
         s_.events.yield();
-    r_.link.CommandResponse = trimBlanks(TrimAtNull(reply));
+    r_.link.CommandResponse = reply;
     if (r_.link.CommandResponse.size() > 1) {
         r_.link.CommandResponse.remove(0, 1);
         ParseCounterReply(r_.link.CommandResponse, r_.link.StatusArray);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "links/CommandLayer.h"
+#include "links/ReplyText.h"
 
 #include <array>
 #include <cstdint>
@@ -168,7 +169,6 @@ private:
 void LoadCounters(CommandLayer& commands, int32_t xSteps, int32_t zSteps, MachineState& machine);
 
 // Text helpers of the reply parse.
-QString TrimAtNull(const QString& text);
 QString RemoveLetters(const QString& text);
 // The leading decimal number of a text as a whole number, halves to even (0 when none).
 int32_t ReplyNumber(const QString& text);

@@ -2,6 +2,7 @@
 
 #include "links/ControllerCommandLayer.h"
 #include "links/ControllerLink.h"
+#include "links/ReplyText.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "settings/MachineState.h"
@@ -10,6 +11,8 @@
 #include <QStringList>
 
 namespace {
+constexpr int kMotionStatusAsks = 3;
+
 // The turret's axis as the board reports it now: its counter, and whether the board still has a
 // move pending. The counter reply's speed value is not 0 while a move runs or waits to start,
 // but a move the board holds (its pause input, a feed hold) reads 0 as well: only the board's
@@ -35,12 +38,20 @@ std::optional<TurretReading> ReadTurret(ControllerCommandLayer& commands,
     TurretReading now;
     now.counter = fields.size() >= 3 ? ReplyNumber(fields[2]) : link.StatusArray[3];
     now.moving = fields.size() >= 5 && ReplyNumber(fields[4]) != 0;
-    if (!now.moving) {
+    if (now.moving)
+        return now;
+    // A status that cannot be read says nothing: it is asked again, and the board that keeps
+    // answering so is taken as not answering.
+    for (int asked = 0; asked < kMotionStatusAsks; ++asked) {
         if (!commands.AskQuiet(QStringLiteral("$"), QStringLiteral("$")) || link.RX720InUse == 0)
             return std::nullopt;
-        now.moving = link.CommandResponse != QLatin1String("$0");
+        const MotionStatus motion = ReadMotionStatus(link.CommandResponse);
+        if (motion != MotionStatus::Unreadable) {
+            now.moving = motion == MotionStatus::Pending;
+            return now;
+        }
     }
-    return now;
+    return std::nullopt;
 }
 
 bool turretMachine(const ControllerLink& link, const MachineState& machine) {

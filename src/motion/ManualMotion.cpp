@@ -3,6 +3,7 @@
 #include "links/CommandLayer.h"
 #include "links/ControllerLink.h"
 #include "links/LinkStartup.h"
+#include "links/ReplyText.h"
 #include "motion/MoveSeams.h"
 #include "motion/MoveTexts.h"
 #include "platform/Clock.h"
@@ -19,9 +20,8 @@ constexpr double kStartWait = 3.0;
 bool BoardHasMovePending(const CounterPolling& p) {
     p.commands.DriverSend(QStringLiteral("$"), false);
     p.commands.DriverGet(QString(), QStringLiteral("$"), false, true);
-    const QString& reply = p.link.CommandResponse;
-    return p.link.RX720InUse != 0 && p.commands.answered() && reply.startsWith(QLatin1Char('$')) &&
-           reply != QLatin1String("$0");
+    return p.link.RX720InUse != 0 && p.commands.answered() &&
+           ReadMotionStatus(p.link.CommandResponse) == MotionStatus::Pending;
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "interpreter/InterpreterPorts.h"
 #include "interpreter/RunnerPorts.h"
 #include "links/ControllerLink.h"
+#include "links/ReplyText.h"
 #include "links/SpindleDrive.h"
 #include "motion/MoveBoardServices.h"
 #include "motion/MoveSeams.h"
@@ -226,16 +227,18 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
                 motionAnswered = board.GetQuiet(QStringLiteral("$"));
             }
             // A move the board still has is held, not stalled: the stall rule leaves it to
-            // the board to end.
-            if (motionAnswered)
-                heldByBoard = link.CommandResponse != QLatin1String("$0");
-            if (motionAnswered && link.CommandResponse == QLatin1String("$0")) {
+            // the board to end. A status that cannot be read says nothing either.
+            const MotionStatus motion = motionAnswered ? ReadMotionStatus(link.CommandResponse)
+                                                       : MotionStatus::Unreadable;
+            if (motion != MotionStatus::Unreadable)
+                heldByBoard = motion == MotionStatus::Pending;
+            if (motion == MotionStatus::Idle) {
                 xClose = zClose = true;
                 if (set.TrackExternalControls && board.QueryControllerFlagQuiet(4) == 1) {
                     stopFromPanel();
                     return;
                 }
-            } else if (motionAnswered) {
+            } else if (motion == MotionStatus::Pending) {
                 if (board.QueryControllerFlagQuiet(2) == 1)
                     serveHeldMotion();
             }

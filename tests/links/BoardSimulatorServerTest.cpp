@@ -150,7 +150,8 @@ TEST_P(BoardSimulatorServer, StaysUpBetweenCommandsOverAReopenedPort) {
         SCOPED_TRACE(command);
         const QByteArray text(command);
         EXPECT_EQ(askOnce(device, text),
-                  packet::frame(text.left(1) + packet::kAcknowledge) + packet::frame(text.left(1)));
+                  packet::frame(text.left(1) + packet::kAcknowledge) +
+                      packet::frame(text.left(1) + '\r'));
         ASSERT_TRUE(server.alive()) << "exit status " << server.exitStatus();
     }
 }

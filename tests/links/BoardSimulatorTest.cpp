@@ -6,10 +6,13 @@ namespace {
 
 struct Sim : LinkOnSimulator {
     Sim() { openAt(5); }
+    // The reply's text; the board ends each reply with one carriage return.
     QString ask(const QString& cmd) {
         QString reply, err;
         EXPECT_EQ(command(cmd, reply, err), RxReceived) << cmd.toStdString();
-        return reply;
+        EXPECT_TRUE(reply.endsWith(QLatin1Char('\r')) && !reply.chopped(1).contains(QLatin1Char('\r')))
+            << cmd.toStdString();
+        return reply.chopped(1);
     }
 };
 
@@ -62,11 +65,11 @@ TEST(BoardSimulator, FaultsOnEveryNthCommand) {
         const char* reply;
     };
     const Case cases[] = {
-        {Fault::BadAckCheck, RxReceivedAfterDiscard, "$0"},
+        {Fault::BadAckCheck, RxReceivedAfterDiscard, "$0\r"},
         {Fault::BadCheck, RxFailed, nullptr},
         {Fault::BadBothCheck, RxFailed, nullptr},
         {Fault::WrongLetter, RxFailed, nullptr},
-        {Fault::StrayPacket, RxReceivedAfterDiscard, "$0"},
+        {Fault::StrayPacket, RxReceivedAfterDiscard, "$0\r"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.fault));

@@ -386,6 +386,66 @@ TEST(Counters, ReplyTextHelpers) {
     EXPECT_EQ(ReplyNumber(QStringLiteral("1e30")), 2147483647);
 }
 
+TEST(Counters, AReplyIsReadWithoutItsLineEnd) {
+    struct Case {
+        QString raw;
+        QString text;
+    };
+    const Case cases[] = {
+        {QStringLiteral("$0\r"), QStringLiteral("$0")},
+        {QStringLiteral("$0\r\n"), QStringLiteral("$0")},
+        {QStringLiteral("$0\n"), QStringLiteral("$0")},
+        {QStringLiteral(" E1,2,0,0,0 \r "), QStringLiteral("E1,2,0,0,0")},
+        {QStringLiteral("/4\r") + QChar(0) + QStringLiteral("junk"), QStringLiteral("/4")},
+        {QStringLiteral("V1000"), QStringLiteral("V1000")}, // no line end: nothing is cut
+        {QStringLiteral("\r"), QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReplyText(c.raw), c.text) << c.raw.toStdString();
+
+    struct Status {
+        const char* reply;
+        MotionStatus status;
+    };
+    const Status statuses[] = {
+        {"$0", MotionStatus::Idle},       {"$00", MotionStatus::Idle},
+        {"$1", MotionStatus::Pending},    {"$12", MotionStatus::Pending},
+        {"$", MotionStatus::Unreadable},  {"$1x", MotionStatus::Unreadable},
+        {"$0\r", MotionStatus::Unreadable}, // read through ReplyText first
+        {"E0,0", MotionStatus::Unreadable}, {"", MotionStatus::Unreadable},
+    };
+    for (const Status& c : statuses)
+        EXPECT_EQ(ReadMotionStatus(QString::fromLatin1(c.reply)), c.status) << c.reply;
+}
+
+// The board ends each reply with a carriage return: whatever compares or parses a reply sees
+// it as the board meant it.
+TEST(DriverGet, TheBoardsLineEndReachesNoCaller) {
+    Layer s;
+    s.layer.Ask(QStringLiteral("$"), true, QStringLiteral("$"));
+    EXPECT_EQ(s.link.CommandResponse, QStringLiteral("$0"));
+    s.layer.Ask(QStringLiteral("?"), true, QStringLiteral("R"));
+    EXPECT_EQ(s.link.CommandResponse, QStringLiteral("RX720 SIM 1.0"));
+
+    s.board.setStopReason(4);
+    s.layer.QueryStopReason(QStringLiteral("/"));
+    EXPECT_EQ(s.link.CommandResponse, QStringLiteral("/4"));
+    EXPECT_EQ(s.link.StatusArray[2], 3); // the board's fourth sensor is the third stop code
+
+    s.layer.ReadCounters();
+    EXPECT_EQ(s.link.CommandResponse, QStringLiteral("E0,0,0,0,0"));
+    s.layer.DriverSend(QStringLiteral("e"), false);
+    s.layer.ProcessRX_Buf(false);
+    EXPECT_EQ(s.link.CommandResponse, QStringLiteral("0,0,0,0,0"));
+
+    // A plug-in card's line the same.
+    s.settings.CardType = QStringLiteral("strobel");
+    s.layer.DriverSend(QStringLiteral("r"), false);
+    s.card.pending = QStringLiteral("R\r\n");
+    s.layer.DriverGet(QString(), QStringLiteral("R"), true, true);
+    EXPECT_EQ(s.link.CommandResponse, QStringLiteral("R"));
+}
+
 TEST(Queries, InputBitsAndControllerFlags) {
     struct Case {
         uint16_t word;

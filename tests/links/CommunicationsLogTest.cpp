@@ -78,6 +78,7 @@ TEST(CommunicationsLog, ReceivedLinesLoseBlanksAndLineEndButNeverShowTheWindow) 
         {"Q12 \r", "Q12 "}, // the blank before the line end stays
         {"V1000", "V1000"}, // no line end: nothing of the reply is cut
         {"S3\n", "S3"},     {"\r", ""},
+        {"$0\r\n", "$0"}, // a line feed after the carriage return is part of the line end
     };
     for (const Case& c : cases) {
         Log l;

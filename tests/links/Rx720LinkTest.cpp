@@ -15,7 +15,7 @@ TEST(Rx720Packet, SpeedCommandLeavesAsTheFramedBytes) {
     QString reply, err;
     EXPECT_EQ(s.command(QStringLiteral("v1000"), reply, err), RxReceived);
     EXPECT_EQ(s.board.received().mid(before), bytesOf({129, 'V', '1', '0', '0', '0', 129, 25}));
-    EXPECT_EQ(reply, QStringLiteral("V"));
+    EXPECT_EQ(reply, QStringLiteral("V\r"));
     EXPECT_EQ(s.link.LastCommandSent, QStringLiteral("v1000"));
     EXPECT_FALSE(s.link.CmdCycle);
 }
@@ -41,14 +41,14 @@ TEST(Rx720Link, AcknowledgeThenReplyAndTheParameterError) {
     s.link.CommLogController = 1;
     QString reply, err;
     EXPECT_EQ(s.command(QStringLiteral("e"), reply, err), RxReceived);
-    EXPECT_EQ(reply, QStringLiteral("E0,0,0,0,0"));
+    EXPECT_EQ(reply, QStringLiteral("E0,0,0,0,0\r"));
     EXPECT_EQ(s.link.LastReplyLetter, QStringLiteral("E"));
-    EXPECT_EQ(s.log.lines, (QStringList{QStringLiteral("T:E"), QStringLiteral("R:E0,0,0,0,0")}));
+    EXPECT_EQ(s.log.lines, (QStringList{QStringLiteral("T:E"), QStringLiteral("R:E0,0,0,0,0\r")}));
 
     s.board.injectFault(Fault::ParamError, 1);
     EXPECT_EQ(s.command(QStringLiteral("V1000"), reply, err), RxFailed);
     EXPECT_EQ(err, QStringLiteral("Parameter error:   V1000"));
-    EXPECT_EQ(reply, QStringLiteral("V") + QChar(14));
+    EXPECT_EQ(reply, QStringLiteral("V") + QChar(14) + QLatin1Char('\r'));
 }
 
 TEST(Rx720Link, ReplyInPiecesIsTakenOnALaterPassOfTheSameCall) {
@@ -116,7 +116,7 @@ TEST_P(Rx720LinkFaults, BoardFaultEndsTheReadInTimeAndTheNextCommandWorks) {
     EXPECT_TRUE(s.link.ReceiveBuffer.isEmpty() || c.status == RxFailed);
     s.link.ReceiveBuffer.clear();
     EXPECT_EQ(s.command(QStringLiteral("$"), reply, err), RxReceived);
-    EXPECT_EQ(reply, QStringLiteral("$0"));
+    EXPECT_EQ(reply, QStringLiteral("$0\r"));
 }
 
 const char* const kAck = "E\x03";
@@ -133,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{Fault::BadBothCheck, RxFailed, "e  CmdCycle: True", "", 0.05},
         FaultCase{Fault::WrongLetter, RxFailed, "e  CmdCycle: True", kAck, 0.05},
         // Only the acknowledge damaged, or an earlier reply in front: the reply is taken.
-        FaultCase{Fault::BadAckCheck, RxReceivedAfterDiscard, "", "E0,0,0,0,0", 0.05},
-        FaultCase{Fault::StrayPacket, RxReceivedAfterDiscard, "", "E0,0,0,0,0", 0.05}));
+        FaultCase{Fault::BadAckCheck, RxReceivedAfterDiscard, "", "E0,0,0,0,0\r", 0.05},
+        FaultCase{Fault::StrayPacket, RxReceivedAfterDiscard, "", "E0,0,0,0,0\r", 0.05}));
 
 TEST(Rx720Link, ProbingGivesUpAfterTwoSecondsAndNothingPendingFailsAtOnce) {
     LinkOnSimulator s;
@@ -158,7 +158,7 @@ TEST(Rx720Link, AStaleReplyIsTakenBeforeTheNextCommandGoesOut) {
     s.rx.rxSendCommand(QStringLiteral("s"), 1, s.kPort);
     QString reply, err;
     EXPECT_EQ(s.command(QStringLiteral("$"), reply, err), RxReceived);
-    EXPECT_EQ(reply, QStringLiteral("$0"));
+    EXPECT_EQ(reply, QStringLiteral("$0\r"));
     EXPECT_EQ(s.board.commandLog(), (QStringList{QStringLiteral("S"), QStringLiteral("$")}));
 }
 
@@ -243,7 +243,7 @@ TEST(Rx720Link, StrayPacketBeforeTheAcknowledgeIsDroppedAndReported) {
         QString reply, err;
         const double start = s.clock.seconds();
         EXPECT_EQ(s.command(QStringLiteral("e"), reply, err), RxReceivedAfterDiscard);
-        EXPECT_EQ(reply, QStringLiteral("E0,0,0,0,0"));
+        EXPECT_EQ(reply, QStringLiteral("E0,0,0,0,0\r"));
         EXPECT_TRUE(s.link.ReceiveBuffer.isEmpty());
         EXPECT_LE(s.clock.seconds() - start, 0.05);
     }
@@ -257,6 +257,6 @@ TEST(Rx720Link, LeftoverAcknowledgeGivesWayToTheNextOne) {
     s.board.sendRaw(packet::frame(QByteArray("V\x03")));
     QString reply, err;
     EXPECT_EQ(s.command(QStringLiteral("e"), reply, err), RxReceivedAfterDiscard);
-    EXPECT_EQ(reply, QStringLiteral("E0,0,0,0,0"));
+    EXPECT_EQ(reply, QStringLiteral("E0,0,0,0,0\r"));
     EXPECT_EQ(s.link.LastReplyLetter, QStringLiteral("E"));
 }

@@ -6,6 +6,7 @@
 #include "links/BoardGuard.h"
 #include "links/ControllerBoard.h"
 #include "links/LinkStartup.h"
+#include "links/ReplyText.h"
 #include "platform/SerialPort.h"
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
@@ -89,7 +90,8 @@ QStringList outputCommands(std::initializer_list<int> on) {
 }
 
 // The RX720 on USB, answering as the board does: nothing for the commands it does not answer
-// over USB, the counters to "E", its version, its free buffer, and its letter to the rest.
+// over USB, the counters to "E", its version, its free buffer, "$0" to the motion status, and its
+// letter to the rest.
 struct UsbBoard {
     UsbBoard()
         : hid(clock), dialog(link), errors(fileAccessed, prompts),
@@ -114,14 +116,18 @@ struct UsbBoard {
         }
         if (!answers || UsbLink::ReadsNoReply(c))
             return;
+        // Each reply ended by a carriage return, as the board ends it.
+        const QString cr = QStringLiteral("\r");
         if (c.startsWith(QLatin1Char('E')))
-            hid.queueReply(QStringLiteral("E%1,%2,0,0,0").arg(x).arg(z));
+            hid.queueReply(QStringLiteral("E%1,%2,0,0,0").arg(x).arg(z) + cr);
         else if (c == QLatin1String("?"))
-            hid.queueReply(QStringLiteral("RX720 USB 2.1"));
+            hid.queueReply(QStringLiteral("RX720 USB 2.1") + cr);
         else if (c == QLatin1String("%"))
-            hid.queueReply(QStringLiteral("%1800"));
+            hid.queueReply(QStringLiteral("%1800") + cr);
+        else if (c == QLatin1String("$"))
+            hid.queueReply(QStringLiteral("$0") + cr);
         else
-            hid.queueReply(c.left(1));
+            hid.queueReply(c.left(1) + cr);
     }
     void connect() {
         ASSERT_EQ(board.startup().InitControllerCard(QStringLiteral("RX720"), 0, true), 4);
@@ -167,6 +173,23 @@ struct UsbBoard {
 };
 
 } // namespace
+
+// The board's line end at the end of each report reaches no caller; the log gets the report's
+// text as it came.
+TEST(UsbReports, TheBoardsLineEndReachesNoCaller) {
+    UsbBoard b;
+    b.connect();
+    b.link.CommLogController = 1;
+    b.exchange(QStringLiteral("$"), QStringLiteral("$"));
+    EXPECT_EQ(b.link.CommandResponse, QStringLiteral("$0"));
+    EXPECT_EQ(ReadMotionStatus(b.link.CommandResponse), MotionStatus::Idle);
+    b.x = 12, b.z = -3;
+    b.exchange(QStringLiteral("e"), QStringLiteral("E"));
+    EXPECT_EQ(b.link.CommandResponse, QStringLiteral("E12,-3,0,0,0"));
+    EXPECT_EQ(b.link.StatusArray[2], -3);
+    EXPECT_EQ(b.log.lines.value(b.log.lines.indexOf(QStringLiteral("T:$")) + 1),
+              QStringLiteral("R:$0\r"));
+}
 
 TEST(UsbReports, TheCommandFillsOneOutputReport) {
     struct Case {

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -264,6 +265,16 @@ TEST(frmMainJogWindowExit, DuringAHeldJogStopsTheBoardFirstAndTakesItsCounters) 
     ASSERT_TRUE(shown);
     ASSERT_TRUE(clicked);
     ASSERT_TRUE(r.waitOnBoard([](BoardSimulator& sim) { return !sim.moving(); }));
+    // Once the board has said it has nothing left to run, nothing polls it any more: two
+    // seconds of the board's time later the window has asked it nothing.
+    {
+        BoardTimeClock boardTime;
+        const qsizetype closed = r.logSize();
+        const double from = boardTime.seconds();
+        while (boardTime.seconds() < from + 2.0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_EQ(r.logSize(), closed) << squeezed(r.commandLog().mid(closed)).toStdString();
+    }
 
     const QStringList after = r.commandLog().mid(atExit);
     const QString line = QStringLiteral("JOGEXIT|held X+ free form|") + squeezed(after);

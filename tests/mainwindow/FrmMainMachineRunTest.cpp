@@ -161,6 +161,39 @@ TEST_P(frmMainExampleRun, RunsOnTheBoardInMachineAndBothMode) {
     }
 }
 
+// The same run in Machine mode with one reply in 40 damaged on the way (a wrong check byte): the
+// command layer asks a query again and takes a command that acts as answered, so the run still
+// ends with its summary and no other box, the board's counters where the program ends.
+TEST_P(frmMainExampleRun, RunsToItsEndWithOneReplyInFortyDamaged) {
+    const char* name = GetParam();
+    BoardWindow r;
+    ASSERT_EQ(r.state.Machine.ControllerOnline, 4);
+    r.onBoard([](BoardSimulator& sim) {
+        sim.faultEvery(BoardSimulator::Fault::BadCheck, 40);
+        return 0;
+    });
+    r.runExample(name, 0);
+    QStringList boxes; // besides the question whether to run the untested program
+    for (const auto& b : r.prompts.boxes)
+        if (!b.text.startsWith(QStringLiteral("Untested part program")))
+            boxes << b.text;
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes.back().startsWith(QStringLiteral("End of Program."))) << boxes.back().toStdString();
+    const auto c = r.counters();
+    RunEngine& engine = r.w.engine();
+    EXPECT_EQ(c[0], engine.steps().XToSteps(r.state.Machine.ProgramX));
+    EXPECT_EQ(c[1], engine.steps().ZToSteps(r.state.Machine.ProgramZ));
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    EXPECT_EQ(r.state.Link.RX720InUse, 1);
+    EXPECT_TRUE(r.action("mnuRunAutoRun")->isEnabled());
+    EXPECT_FALSE(r.moving());
+    const bool damaged = r.onBoard([](BoardSimulator& sim) {
+        return std::any_of(sim.answers().begin(), sim.answers().end(),
+                           [](const BoardSimulator::Answer& a) { return a.faulted; });
+    });
+    EXPECT_TRUE(damaged);
+}
+
 INSTANTIATE_TEST_SUITE_P(Examples, frmMainExampleRun,
                          ::testing::Values("arc-profile.cnc", "facing-turning.cnc",
                                            "roughing-cycle.cnc", "subprogram.cnc", "taper.cnc",
@@ -330,9 +363,10 @@ TEST_P(frmMainSyntaxStop, NothingOfTheLineRunsAfterStop) {
 
     EXPECT_EQ(syntaxBoxes, 1);
     EXPECT_TRUE(otherWindows.isEmpty()) << otherWindows.join(' ').toStdString();
-    QStringList boxes;
+    QStringList boxes; // besides the question whether to run the untested program
     for (const auto& b : r.prompts.boxes)
-        boxes << b.text;
+        if (!b.text.startsWith(QStringLiteral("Untested part program")))
+            boxes << b.text;
     EXPECT_TRUE(boxes.filter(QStringLiteral("letter O")).isEmpty())
         << boxes.join('|').toStdString();
     EXPECT_EQ(r.state.Run.ProgramRunning, 0);

@@ -1,3 +1,4 @@
+#include "display/forms/frmInteractiveCmd.h"
 #include "engine/RunEngine.h"
 #include "links/forms/frmSpindleMsg.h"
 #include "mainwindow/forms/MainScreen.h"
@@ -365,6 +366,29 @@ TEST(frmMainModes, MoveToPointRelativeRapidAndAbsoluteFeed) {
     EXPECT_EQ(m.FeedSpeed, feedBefore);
     EXPECT_EQ(r.state.Settings.MaximumUnrampedSpeed, unrampedBefore);
     EXPECT_TRUE(r.prompts.boxes.empty());
+
+    // Both points were ended by the board's word, and the operation gave everything back: a
+    // typed line and Return Tool To Start then act.
+    EXPECT_EQ(r.state.Run.Operation.current(), OperationKind::None);
+    r.clearLog();
+    bool typed = false;
+    onModal<frmInteractiveCmd>([&](frmInteractiveCmd* dialog) {
+        typed = true;
+        dialog->txtInteractiveCmd->setText(QStringLiteral("G00 X0.6"));
+        dialog->cmdAccept->click();
+        dialog->reject();
+    });
+    r.action("mnuRunInterCmd")->trigger();
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(r.counters()[0], 4800) << squeezed(r.commandLog()).toStdString();
+    EXPECT_EQ(r.state.Run.Operation.current(), OperationKind::None);
+    r.clearLog();
+    r.action("mnuCtrlRetToStrt")->trigger();
+    EXPECT_FALSE(actions(r.commandLog()).isEmpty()) << squeezed(r.commandLog()).toStdString();
+    EXPECT_EQ(r.counters(), start) << squeezed(r.commandLog()).toStdString();
+    EXPECT_EQ(r.state.Run.Operation.current(), OperationKind::None);
+    EXPECT_EQ(r.state.Run.SpecialOperation, 0);
+    EXPECT_TRUE(r.prompts.boxes.empty()) << r.prompts.boxes.front().text.toStdString();
 }
 
 // After the move the counters are followed until they stand still: as many still polls as after

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr char kStart = packet::kStart;
+constexpr char kLineEnd = '\r';
 
 int rateOf(speed_t s) {
     switch (s) {
@@ -130,7 +131,8 @@ BoardSimulator::Fault BoardSimulator::faultOfThisCommand() {
 
 void BoardSimulator::reply(char letter, const QByteArray& text) {
     const Fault fault = faultOfThisCommand();
-    const QByteArray earlier = lastReply_;
+    // The board ends every reply with a carriage return; the acknowledge has none.
+    const QByteArray earlier = lastReply_ + kLineEnd;
     lastReply_ = text;
     if (!answers_.empty())
         answers_.back() = {QString::fromLatin1(text), fault != Fault::None || muteThis_};
@@ -139,7 +141,7 @@ void BoardSimulator::reply(char letter, const QByteArray& text) {
     if (fault == Fault::Silent)
         return;
     if (fault == Fault::OtherReply) {
-        send(packet(QByteArray("#") + char(3)) + packet("#"));
+        send(packet(QByteArray("#") + char(3)) + packet(QByteArray("#") + kLineEnd));
         return;
     }
     QByteArray ack;
@@ -150,7 +152,7 @@ void BoardSimulator::reply(char letter, const QByteArray& text) {
         answer[0] = letter == 'Z' ? 'Y' : 'Z';
     if (fault == Fault::ParamError)
         answer = QByteArray(1, letter) + char(14);
-    QByteArray replyBytes = packet(answer);
+    QByteArray replyBytes = packet(answer + kLineEnd);
     auto spoil = [](QByteArray& bytes) {
         bytes[bytes.size() - 1] = char((bytes.back() + 1) % 128);
     };

@@ -9,7 +9,8 @@
 // So a run is deterministic: the board's time is the test clock's time.
 //
 // What it speaks: framed packets (start byte 0x81, text, 0x81, check byte = sum mod 128), an
-// acknowledge (reply letter, code 3) and then a reply for every command, upper-case commands:
+// acknowledge (reply letter, code 3) and then a reply, ended by a carriage return as the board
+// ends each reply, for every command, upper-case commands:
 //   Q stop          ? version        % free buffer     E, E1 counters  L load counters
 //   V rate          M move (takes simulated time at the last rate; queued)    T threading move
 //   (the counter reply's fifth value: the speed in tens of steps a second, at least 1 while a
@@ -190,7 +191,8 @@ public:
     // Every byte the host wrote, as it arrived.
     const QByteArray& received() const { return received_; }
     const QStringList& commandLog() const { return log_; }
-    // What the board meant to answer each command of the log ("" when it answered nothing), and
+    // What the board meant to answer each command of the log ("" when it answered nothing; without
+    // the line end that goes out after it), and
     // whether a fault spoilt or replaced that answer.
     struct Answer {
         QString reply;
