@@ -506,7 +506,7 @@ void frmMain::mnuRunInterCmd_Click() {
          errors_,
          {[this](const QString& text) { return engine_->runner().RunInteractiveCommand(text); },
           [this] { engine_->decoder().DecodeNC(); }, [this] { stopBoard(); },
-          [this] { engine_->stopper().TakeBoardPosition(); }, boardAllows}});
+          [this] { engine_->stopper().WindUpStoppedLine(); }, boardAllows}});
     frmInteractiveCmd dialog(command, this);
     dialog.exec();
     // Once the window has closed nothing runs, whatever the last line or its stop left shown
