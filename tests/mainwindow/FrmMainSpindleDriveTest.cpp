@@ -582,6 +582,10 @@ const char* const kFeedProgram = "G70\r\nG90\r\nG00 X0.55 Z0.05\r\nM03 S800\r\n"
                                  "G00 X0.6\r\nM05\r\nM02\r\n";
 const char* const kRoughingProgram = "G70\r\nG90\r\nG00 X0.5 Z0.05\r\nM03 S800\r\n"
                                      "G81 X-0.1 Z-1 I0.025 F5\r\nG80\r\nM05\r\nM02\r\n";
+// A six-second dwell at the end of a feed, with a feed after it.
+const char* const kDwellProgram = "G70\r\nG90\r\nG00 X0.55 Z0.05\r\nM03 S800\r\n"
+                                  "G01 X0.5 Z0 F10\r\nG04 D6\r\nG01 Z-0.5 F5\r\nG00 X0.6\r\n"
+                                  "M05\r\nM02\r\n";
 const char* const kGroovingProgram = "G70\r\nG90\r\nG00 X1 Z0\r\nM03 S800\r\nG01 F2\r\n"
                                      "G82 X-0.1 Z-0.5 K0.125\r\nG80\r\nM05\r\nM02\r\n";
 
@@ -590,6 +594,7 @@ enum class TripAt {
     PassBeforeSlow,   // the spindle reached its speed in a pass, which is under way
     ContourThirdMove, // a cut at constant surface speed under way, its third move sent
     Feeding,          // a second into the cut of a program without a speed in it
+    Dwelling,         // half a second into a dwell (G04) with the spindle turning
 };
 
 // What befalls the drive: it trips (its output stops, it answers on), or it stops answering and
@@ -685,7 +690,13 @@ void runToTheTrip(Window& r, const TripCase& c, const std::function<void()>& tri
         bool now = false;
         const QStringList log = r.commandLog();
         motionsSeen = std::count_if(log.begin(), log.end(), motionCommand);
-        if (c.at == TripAt::ContourThirdMove || c.at == TripAt::Feeding) {
+        if (c.at == TripAt::Dwelling) {
+            const bool dwelling =
+                r.state.Interpreter.a2.startsWith(QLatin1String("G04")) && run.running();
+            if (feedingFrom < 0 && dwelling)
+                feedingFrom = board();
+            now = dwelling && board() >= feedingFrom + 0.5;
+        } else if (c.at == TripAt::ContourThirdMove || c.at == TripAt::Feeding) {
             // The board runs the cut: no contour block is being filled, and it moves.
             const int motions = c.at == TripAt::ContourThirdMove ? 3 : c.motions;
             const bool cutting =
@@ -854,7 +865,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TripCase>& info) { return std::string(info.param.name); });
 
 // Cuts that set no speed on the drive: plain feeds at a set speed, a roughing (G81) and a
-// grooving (G82) cycle.
+// grooving (G82) cycle; and a dwell, during which the drive is watched as during a feed.
 INSTANTIATE_TEST_SUITE_P(
     Feeds, frmMainDriveTrip,
     ::testing::Values(
@@ -863,7 +874,9 @@ INSTANTIATE_TEST_SUITE_P(
         TripCase{"SorvexTripsInARoughingCycle", false, TripAt::Feeding, kRoughingProgram, 2},
         TripCase{"TecoTripsInARoughingCycle", true, TripAt::Feeding, kRoughingProgram, 2},
         TripCase{"SorvexTripsInAGroovingCycle", false, TripAt::Feeding, kGroovingProgram, 2},
-        TripCase{"TecoTripsInAGroovingCycle", true, TripAt::Feeding, kGroovingProgram, 2}),
+        TripCase{"TecoTripsInAGroovingCycle", true, TripAt::Feeding, kGroovingProgram, 2},
+        TripCase{"SorvexTripsInADwell", false, TripAt::Dwelling, kDwellProgram},
+        TripCase{"TecoTripsInADwell", true, TripAt::Dwelling, kDwellProgram}),
     [](const ::testing::TestParamInfo<TripCase>& info) { return std::string(info.param.name); });
 
 } // namespace
