@@ -336,10 +336,12 @@ TEST_P(DwellTrip, TheTripIsFoundDuringTheDwellAndNothingMoreIsSent) {
                             QStringLiteral("G00 X0.55 Z0.05"), QStringLiteral("M03 S300"),
                             QStringLiteral("G01 X0.5 Z0 F10"), QStringLiteral("G04 D6"),
                             QStringLiteral("G01 Z-0.5 F5"),    QStringLiteral("G00 X0.6")};
-    // The trip comes half a second into the dwell.
+    // The trip comes half a second into the dwell (a run's contour block before it is run and
+    // watched first).
     bool dwelling = false;
     r.pump.onYield = [&] {
-        if (!dwelling && r.sys.Interpreter.a2.startsWith(QLatin1String("G04"))) {
+        if (!dwelling &&
+            r.statusBar.panelText(1) == QLatin1String("Waiting for dwell expiration!")) {
             dwelling = true;
             r.watched.stopsAt = r.clock.seconds() + 0.5;
         }
