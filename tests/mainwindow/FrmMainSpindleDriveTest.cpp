@@ -35,6 +35,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <thread>
 
 namespace {
@@ -878,5 +880,104 @@ INSTANTIATE_TEST_SUITE_P(
         TripCase{"SorvexTripsInADwell", false, TripAt::Dwelling, kDwellProgram},
         TripCase{"TecoTripsInADwell", true, TripAt::Dwelling, kDwellProgram}),
     [](const ::testing::TestParamInfo<TripCase>& info) { return std::string(info.param.name); });
+
+// ---- Stop while a silent drive is awaited
+
+// The toolbar's Start/Stop button, pressed as the operator presses it.
+template <class Window> void pressToolbarStop(Window& r) {
+    for (QToolBar* bar : r.w.template findChildren<QToolBar*>())
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(r.w.toolbarButton(15)))) {
+            button->click();
+            return;
+        }
+    ADD_FAILURE() << "no Start/Stop button on the toolbar";
+}
+
+// A drive that falls silent during a plain feed holds neither the board nor the operator: Stop
+// pressed half a second (of the board's time) into the silence is taken at once and its "Q"
+// reaches the board, the run ends "Program Stopped." and nothing moves after the stop.
+class frmMainDriveSilence : public ::testing::TestWithParam<bool> {};
+
+template <class Window> void stopDuringTheSilence(Window& r, const std::function<void()>& silence,
+                                                  const char* name) {
+    r.state.Settings.SpindleSpeedPause = 0;
+    r.load(QLatin1String(kFeedProgram));
+    const auto board = [&r] { return r.onBoard([](BoardSimulator& sim) { return sim.now(); }); };
+    double feedingFrom = -1, silentAt = -1, pressedAt = -1;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QStringList log = r.commandLog();
+        const bool cutting = std::count_if(log.begin(), log.end(), motionCommand) >= 3 &&
+                             r.onBoard([](BoardSimulator& sim) { return sim.moving(); });
+        if (feedingFrom < 0 && cutting)
+            feedingFrom = board();
+        if (silentAt < 0 && feedingFrom >= 0 && board() >= feedingFrom + 0.3) {
+            silence();
+            silentAt = board();
+        } else if (silentAt >= 0 && pressedAt < 0 && board() >= silentAt + 0.5) {
+            pressedAt = board();
+            watch.stop();
+            pressToolbarStop(r);
+        }
+    });
+    r.clearLog();
+    watch.start(1);
+    r.action("mnuRunAutoRun")->trigger();
+    watch.stop();
+    ASSERT_GE(silentAt, 0) << "the feed was never reached";
+    ASSERT_GE(pressedAt, 0) << "Stop was never pressed";
+    const auto timed = r.onBoard([](BoardSimulator& sim) { return sim.timedLog(); });
+    double qAt = -1;
+    size_t qIndex = 0;
+    for (size_t i = 0; i < timed.size() && qAt < 0; ++i)
+        if (timed[i].at >= silentAt && timed[i].command == QLatin1String("Q")) {
+            qAt = timed[i].at;
+            qIndex = i;
+        }
+    ASSERT_GE(qAt, 0) << "the run was never stopped";
+    // The window took the press while the drive was awaited (its events went on), and the
+    // stop's "Q" followed at once.
+    EXPECT_LE(pressedAt - (silentAt + 0.5), 0.5) << "Stop was taken " << pressedAt - silentAt
+                                                 << " s into the silence";
+    EXPECT_LE(qAt - pressedAt, 0.5);
+    for (size_t i = qIndex; i < timed.size(); ++i)
+        EXPECT_FALSE(motionCommand(timed[i].command)) << timed[i].command.toStdString();
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    const QString line = QStringLiteral("SPINDLE|%1|Stop taken %2 s into the silence, Q %3 s after")
+                             .arg(QLatin1String(name))
+                             .arg(pressedAt - silentAt, 0, 'f', 2)
+                             .arg(qAt - pressedAt, 0, 'f', 2);
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+    ::testing::Test::RecordProperty("spindle", line.toStdString());
+}
+
+TEST_P(frmMainDriveSilence, StopActsWhileTheSilentDriveIsAwaited) {
+    if (GetParam()) {
+        TecoWindow r;
+        ASSERT_TRUE(r.state.SpindleLink.Teco7300CVPresent) << "the drive was not connected";
+        stopDuringTheSilence(
+            r, [&r] { r.teco.injectFault(TecoSimulator::Fault::Silent); }, "TecoSilentStop");
+    } else {
+        DriveWindow r;
+        ASSERT_TRUE(r.state.SpindleLink.SorvexOnline) << "the drive was not connected";
+        // A drive given up at its question after the stop.
+        r.driveAnswers.push_back(AnswerNo);
+        stopDuringTheSilence(
+            r,
+            [&r] {
+                r.sorvex.onDrive([](SorvexSimulator& sim) {
+                    sim.injectFault(Fault::Silent);
+                    return 0;
+                });
+            },
+            "SorvexSilentStop");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, frmMainDriveSilence, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Teco" : "Sorvex");
+                         });
 
 } // namespace
