@@ -693,8 +693,10 @@ void runToTheTrip(Window& r, const TripCase& c, const std::function<void()>& tri
         const QStringList log = r.commandLog();
         motionsSeen = std::count_if(log.begin(), log.end(), motionCommand);
         if (c.at == TripAt::Dwelling) {
+            // The dwell itself, not the contour block run before it.
             const bool dwelling =
-                r.state.Interpreter.a2.startsWith(QLatin1String("G04")) && run.running();
+                r.w.panelText(1) == QLatin1String("Waiting for dwell expiration!") &&
+                run.running();
             if (feedingFrom < 0 && dwelling)
                 feedingFrom = board();
             now = dwelling && board() >= feedingFrom + 0.5;
@@ -935,9 +937,12 @@ template <class Window> void stopDuringTheSilence(Window& r, const std::function
             qIndex = i;
         }
     ASSERT_GE(qAt, 0) << "the run was never stopped";
-    // The window took the press while the drive was awaited (its events went on), and the
-    // stop's "Q" followed at once.
-    EXPECT_LE(pressedAt - (silentAt + 0.5), 0.5) << "Stop was taken " << pressedAt - silentAt
+    // The window took the press while the drive was awaited (its events went on: a drive's
+    // wait that held them would hold the press until it gave up, 5 s for the Sorvex drive), and
+    // the stop's "Q" followed at once. The board's time runs on while a loaded machine keeps the
+    // window from the processor, so the bound leaves room for that; the engine's table measures
+    // the exact times.
+    EXPECT_LE(pressedAt - (silentAt + 0.5), 1.5) << "Stop was taken " << pressedAt - silentAt
                                                  << " s into the silence";
     EXPECT_LE(qAt - pressedAt, 0.5);
     for (size_t i = qIndex; i < timed.size(); ++i)
