@@ -102,8 +102,8 @@ bool InteractiveCommand::Accept(const QString& text) {
     // next line starts where the board stands, not at the target this one did not reach. The
     // supervision may have shown an older reading on its way out, so the counters are read once
     // the stopped line is over.
-    if (run.Stops != run.TypedLineStops && p_.ports.takeBoardPosition)
-        p_.ports.takeBoardPosition();
+    if (run.Stops != run.TypedLineStops && p_.ports.windUpStop)
+        p_.ports.windUpStop();
     // What the decoder left unreported is this command's failure; the window stays usable.
     if (in.PendingError != 0) {
         p_.errors.ReportError(in.PendingError, kAcceptProc);

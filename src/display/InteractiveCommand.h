@@ -22,9 +22,10 @@ struct InteractiveCommandPorts {
     std::function<void()> decodeLine;
     // The board stopped where it is, as the Stop button stops a run.
     std::function<void()> stopMotion;
-    // After a stopped line has wound up: the program's position taken from the board's counters
-    // (the run engine's stop step, ProgramStopper::TakeBoardPosition).
-    std::function<void()> takeBoardPosition;
+    // After a stopped line has wound up: the stop sequence where the line's own path did not
+    // reach it (the outputs off), and the program's position taken from the board's counters
+    // (the run engine's ProgramStopper::WindUpStoppedLine).
+    std::function<void()> windUpStop;
     // Whether the board takes a line now; when not, the operator has been told why, once.
     std::function<bool()> boardAllows;
     // The pause box opened as the operator's pause key opens it during a run: the board held,

@@ -132,7 +132,7 @@ RunEngine::RunEngine(SystemState& sys, Ports p)
             p.prompts, stopper_, p.errors),
       flow_(parts_, words_, stopper_, store_),
       mcodes_(parts_, {words_, vars_, moves_, stopper_, flow_, records_}),
-      dwell_(words_, sys.Run, p.statusBar, p.clock, p.pump),
+      dwell_(words_, sys.Run, p.statusBar, p.clock, p.pump, &motionUsed_),
       arcs_({sys.Interpreter, sys.Machine, sys.Run, sys.Settings, p.link, sys.Messages, moves_,
              commandsUsed_, controllerUsed_, motionUsed_, status_, stopper_, p.prompts, p.clock,
              p.pump, p.errors}),

@@ -40,4 +40,8 @@ public:
     virtual QString EncoderErrorText(int32_t code) = 0;
     // The pause window, modal over the main window.
     virtual void ShowKeyPause() = 0;
+    // Between the moves of a line (during its dwell): while the spindle should turn, the serial
+    // drive is watched as during a feed. False when the drive was found stopped and the line
+    // was stopped for it (the board first, then the box). Without a board nothing is watched.
+    virtual bool WatchDriveBetweenMoves() { return true; }
 };

@@ -1,5 +1,6 @@
 #include "interpreter/Dwell.h"
 
+#include "interpreter/DecoderPorts.h"
 #include "interpreter/LineText.h"
 #include "interpreter/WordReader.h"
 #include "platform/Clock.h"
@@ -26,6 +27,10 @@ void DwellTimer::Dwell(const QString& line) {
     for (;;) {
         const double elapsed = clock_.seconds() - start;
         if (!(elapsed < seconds) || !run_.running())
+            break;
+        // A drive that trips while the tool stands in the cut is found now, not once the next
+        // feed went out.
+        if (motion_ && !motion_->WatchDriveBetweenMoves())
             break;
         SetStatusPanel(status_, 2,
                        QStringLiteral("STATUS:  Dwell  ") + formatNumber(elapsed, u"##0.0") +

@@ -33,6 +33,10 @@ public:
     // and the drawing pen's. Safe to call again once the stopped line has wound up. Nothing to
     // take where there is no board.
     virtual void TakeBoardPosition() {}
+    // Once a stopped line has wound up: the stop sequence, when nothing since the last stop ran
+    // it (the line's own path did not reach it: a cycle, a dwell), so that every stop of a
+    // line ends with the outputs off; otherwise only TakeBoardPosition.
+    virtual void WindUpStoppedLine() { TakeBoardPosition(); }
 };
 
 // The main window's run-time labels that the interpreter writes.

@@ -96,6 +96,14 @@ void RunStopper::StopProgram() {
     p_.machine.RotaryScale = 1.0f;
     p_.window.setProgressVisible(false);
     ResetAfterStop();
+    woundUpAt_ = p_.run.Stops;
+}
+
+void RunStopper::WindUpStoppedLine() {
+    if (woundUpAt_ != p_.run.Stops)
+        StopProgram();
+    else
+        TakeBoardPosition();
 }
 
 void RunStopper::TakeBoardPosition() {

@@ -49,6 +49,7 @@ public:
 
     void StopProgram() override;
     void TakeBoardPosition() override;
+    void WindUpStoppedLine() override;
     // After a stop or a cancel: encoder settings and speed limits again, the main program back,
     // buttons and counters refreshed, idle drive power.
     void ResetAfterStop();
@@ -56,6 +57,8 @@ public:
 private:
     RunnerParts& p_;
     MainProgramStore& store_;
+    // The run's stop count as the stop sequence last ended.
+    uint32_t woundUpAt_ = 0;
 };
 
 // Start and completion records of the run log and the run's start and end times.

@@ -28,6 +28,9 @@ class MoveWatcher {
 public:
     virtual ~MoveWatcher() = default;
     virtual void WatchMove(bool waitTillToolStops) = 0;
+    // Between the moves of a line (before a feed goes out, during a dwell): false when the
+    // spindle drive was found stopped and the line was stopped for it. Nothing to watch here.
+    virtual bool WatchDriveBetweenMoves() { return true; }
 };
 
 // Motor steps to program units, for the machine position read from the counters, and back, with

@@ -138,7 +138,7 @@ void LibModbusLine::discardInput() {
         ::tcflush(modbus_get_socket(ctx_), TCIFLUSH);
 }
 
-void LibModbusLine::settle() {
+bool LibModbusLine::settle(const std::function<bool()>& meanwhile) {
     unsettled_ = false;
     const int fd = modbus_get_socket(ctx_);
     const int64_t begin = nowMs();
@@ -154,22 +154,31 @@ void LibModbusLine::settle() {
         const int64_t wait = std::min(lastByte + settleMs_, latest) - now;
         if (wait <= 0)
             break;
+        if (meanwhile && !meanwhile()) {
+            // Still unsettled: the next request waits for the quiet again.
+            unsettled_ = true;
+            return false;
+        }
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, int(std::min<int64_t>(wait, kWaitSliceMs))) < 0 && errno != EINTR)
             break;
     }
     discardInput();
+    return true;
 }
 
-ModbusLine::Exchange LibModbusLine::exchange(const QByteArray& request, int timeoutMs) {
+ModbusLine::Exchange LibModbusLine::exchange(const QByteArray& request, int timeoutMs,
+                                             const std::function<bool()>& meanwhile) {
     Exchange out;
     if (ctx_ == nullptr) {
         fail(QStringLiteral("Port not open"), EBADF);
         out.outcome = Outcome::SendFailed;
         return out;
     }
-    if (unsettled_)
-        settle();
+    if (unsettled_ && !settle(meanwhile)) {
+        out.outcome = Outcome::Abandoned;
+        return out;
+    }
     const auto* raw = reinterpret_cast<const uint8_t*>(request.constData());
     if (modbus_send_raw_request(ctx_, raw, int(request.size())) == -1) {
         fail(QStringLiteral("write"), errno);
@@ -200,8 +209,14 @@ ModbusLine::Exchange LibModbusLine::exchange(const QByteArray& request, int time
             errno_ = errno;
             return giveUp();
         }
-        if (ready <= 0)
+        if (ready <= 0) {
+            if (meanwhile && !meanwhile()) {
+                giveUp();
+                out.outcome = Outcome::Abandoned;
+                return out;
+            }
             continue;
+        }
         modbus_set_response_timeout(ctx_, uint32_t(quietGapMs_ / 1000),
                                     uint32_t(quietGapMs_ % 1000) * 1000u);
         uint8_t reply[MODBUS_RTU_MAX_ADU_LENGTH];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <QByteArray>
 #include <QString>
 
@@ -14,6 +15,7 @@ public:
         Reply,      // the answer to the request; bytes holds it without the CRC
         NoReply,    // no answer to the request before the time-out, a part of a frame or a bad CRC
         SendFailed, // the request could not be written
+        Abandoned,  // the wait was ended before the answer came (`meanwhile` said so)
     };
     struct Exchange {
         Outcome outcome = Outcome::NoReply;
@@ -32,7 +34,10 @@ public:
     // request: slave address, function code and data; the CRC is appended here. After an
     // exchange that got no answer, the next one first empties the line until it has been quiet
     // for that exchange's time-out: a late answer must not pass for the next request's.
-    virtual Exchange exchange(const QByteArray& request, int timeoutMs) = 0;
+    // `meanwhile`, when given, is called again and again while the line waits (for the answer,
+    // and for the quiet before the request); false ends the wait: Abandoned.
+    virtual Exchange exchange(const QByteArray& request, int timeoutMs,
+                              const std::function<bool()>& meanwhile = {}) = 0;
     virtual QString errorString() const = 0;
     // The system error number of the last failure (errno), 0 when none.
     virtual int errorNumber() const = 0;
@@ -57,7 +62,8 @@ public:
     bool isOpen() const override { return ctx_ != nullptr; }
     void setRts(bool on) override;
     void discardInput() override;
-    Exchange exchange(const QByteArray& request, int timeoutMs) override;
+    Exchange exchange(const QByteArray& request, int timeoutMs,
+                      const std::function<bool()>& meanwhile = {}) override;
     QString errorString() const override { return error_; }
     int errorNumber() const override { return errno_; }
     void setWaitClock(const Clock* clock) { waitClock_ = clock; }
@@ -66,8 +72,9 @@ private:
     int64_t nowMs() const;
     void fail(const QString& what, int err);
     // Reads and drops whatever comes until nothing has come for settleMs_ since the last answer
-    // was given up (or since the last byte dropped), then empties the input.
-    void settle();
+    // was given up (or since the last byte dropped), then empties the input. False when
+    // `meanwhile` ended the wait.
+    bool settle(const std::function<bool()>& meanwhile);
 
     _modbus* ctx_ = nullptr;
     int quietGapMs_;

@@ -79,9 +79,9 @@ public:
 
     // The two links themselves, for the spindle switching, move supervision, the spindle
     // dialog and the machine parameters dialog (detection, default parameters).
-    void setCutUnderWay(bool cutting) override {
-        sorvex_.setCutUnderWay(cutting);
-        teco_.setCutUnderWay(cutting);
+    void setCutUnderWay(bool cutting, DriveWaitServer* server = nullptr) override {
+        sorvex_.setCutUnderWay(cutting, server);
+        teco_.setCutUnderWay(cutting, server);
     }
     void tellHeldFault() override {
         sorvex_.tellHeldFault();

@@ -70,6 +70,7 @@ void SorvexDriveLink::send(const QByteArray& frame) {
         s_.window.showCommLog();
     }
     lastPacket_ = QString::fromLatin1(frame);
+    waitCut_ = false;
     // A value that does not fit its frame is not sent, and no reply is waited for.
     // Once the operator has given the drive up, nothing goes to it until it is opened again:
     // every frame to a drive that no longer answers would only bring another question.
@@ -118,8 +119,36 @@ void SorvexDriveLink::notice(const QString& text, const QString& title) {
     s_.prompts.messageBox(text, MsgButtons::OkOnly, MsgIcon::Exclamation, title);
 }
 
-void SorvexDriveLink::setCutUnderWay(bool cutting) {
+void SorvexDriveLink::setCutUnderWay(bool cutting, DriveWaitServer* server) {
     cutDepth_ = cutting ? cutDepth_ + 1 : std::max(cutDepth_ - 1, 0);
+    if (cutting)
+        servers_.push_back(server);
+    else if (!servers_.empty())
+        servers_.pop_back();
+}
+
+DriveWaitServer* SorvexDriveLink::liveServer() const {
+    for (auto it = servers_.rbegin(); it != servers_.rend(); ++it)
+        if (*it)
+            return (*it)->cutGoesOn() ? *it : nullptr;
+    return nullptr;
+}
+
+bool SorvexDriveLink::pause(int ms) {
+    DriveWaitServer* server = liveServer();
+    if (!server) {
+        s_.clock.sleepMs(ms);
+        return true;
+    }
+    const double end = s_.clock.seconds() + ms / 1000.0;
+    while (s_.clock.seconds() < end) {
+        if (!server->serve()) {
+            waitCut_ = true;
+            return false;
+        }
+        s_.clock.sleepMs(1);
+    }
+    return true;
 }
 
 void SorvexDriveLink::tellHeldFault() {
@@ -143,7 +172,7 @@ void SorvexDriveLink::tellHeldFault() {
 
 bool SorvexDriveLink::recover(const QByteArray& frame, int pauseMs) {
     send(frame);
-    s_.clock.sleepMs(pauseMs);
+    pause(pauseMs);
     response(QString());
     return outcome_ == Outcome::Taken;
 }
@@ -154,10 +183,16 @@ void SorvexDriveLink::giveUp() {
 }
 
 QString SorvexDriveLink::response(const QString& check) {
-    if (unsent_) {
+    // A frame not sent has no answer; nor has one whose wait the cut's stop ended: the
+    // operator stopped the cut, the drive is not at fault.
+    if (unsent_ || waitCut_) {
         outcome_ = Outcome::Refused;
         return QString();
     }
+    // During a cut the board and the operator are served while the answer is awaited, and a
+    // drive that stays silent stops the cut within about a second.
+    DriveWaitServer* const server = liveServer();
+    const double timeout = server ? kCutReplySeconds : kReplyTimeout;
     // A reply belongs to the frame just sent when it echoes that frame's command.
     const QString expected = lastPacket_.mid(6, 3);
     const double start = s_.clock.seconds();
@@ -167,7 +202,7 @@ QString SorvexDriveLink::response(const QString& check) {
     bool full = false;
     int lateReplies = 0;
     for (;;) {
-        while (!complete && s_.clock.seconds() - start <= kReplyTimeout) {
+        while (!complete && s_.clock.seconds() - start <= timeout) {
             if (s_.port.bytesWaiting() > 0) {
                 const QByteArray bytes = s_.port.read();
                 const qsizetype room = kReplyCapacity - received.size();
@@ -176,9 +211,16 @@ QString SorvexDriveLink::response(const QString& check) {
                 full = bytes.size() > room;
                 complete = full || sorvex::replyComplete(received);
             }
-            if (!complete)
-                s_.clock.sleepMs(1);
+            if (complete)
+                break;
+            if (server && !server->serve()) {
+                waitCut_ = true;
+                break;
+            }
+            s_.clock.sleepMs(1);
         }
+        if (waitCut_)
+            break;
         if (!complete || full)
             break;
         // A reply to an earlier frame that came after its own read gave up: that frame has had
@@ -191,6 +233,10 @@ QString SorvexDriveLink::response(const QString& check) {
         ++lateReplies;
         received.remove(0, end + 1);
         complete = sorvex::replyComplete(received);
+    }
+    if (waitCut_) {
+        outcome_ = Outcome::Refused;
+        return QString();
     }
     const double waited = s_.clock.seconds() - start;
     const qsizetype end = full ? -1 : received.indexOf('\r', 5);
@@ -281,7 +327,7 @@ bool SorvexDriveLink::taken(const QByteArray& frame, int pauseMs, const QString&
     // frame it refused was never carried out. A few times at most, as each try asks again.
     for (int attempt = 0; attempt < kTries; ++attempt) {
         send(frame);
-        s_.clock.sleepMs(pauseMs);
+        pause(pauseMs);
         response(check);
         if (outcome_ != Outcome::Recovered)
             return outcome_ == Outcome::Taken;
@@ -361,7 +407,7 @@ int32_t SorvexDriveLink::CloseComm() {
 
 QString SorvexDriveLink::readOutputFrequency() {
     send(sorvex::monitorReadFrame(QStringLiteral("1")));
-    s_.clock.sleepMs(100);
+    pause(100);
     const QString reading = response(QStringLiteral("SMR"));
     output_ = outcome_ != Outcome::Taken ? Output::Unread
               : number(reading) > 0      ? Output::Turning
@@ -422,7 +468,7 @@ int32_t SorvexDriveLink::SetSpindleSpeed(int32_t rpm, int16_t wait) {
             return kDriveRefused;
     }
     if (rpm < r_.drive.svLastRpm)
-        s_.clock.sleepMs(700);
+        pause(700);
     r_.drive.svLastRpm = rpm;
     r_.drive.svLastHz = hz;
     return result;

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 #include <QByteArray>
 #include <QString>
 
 class Clock;
 class CommLogSink;
+class DriveWaitServer;
 class DriveWindow;
 class EventPump;
 class SerialPort;
@@ -67,13 +69,20 @@ public:
     double frequencyFor(int32_t rpm) const;
     // A cut under way keeps this link's boxes until it has ended and the caller has stopped the
     // board (see SpindleDrives::setCutUnderWay); tellHeldFault then shows the kept one.
-    void setCutUnderWay(bool cutting);
+    // While a cut goes on, every wait for the drive serves `server` and ends at once when the cut
+    // was stopped; an answer is awaited kCutReplySeconds at most.
+    void setCutUnderWay(bool cutting, DriveWaitServer* server = nullptr);
     void tellHeldFault();
     const QString& lastPacket() const { return lastPacket_; }
 
 private:
     void send(const QByteArray& frame);
     void discardInput();
+    // The server of a cut that still goes on, else none.
+    DriveWaitServer* liveServer() const;
+    // The drive's pause after a frame. During a cut it serves the cut meanwhile; false when the
+    // cut was stopped (the frame's wait is then over, without its answer).
+    bool pause(int ms);
     // What became of the last frame: the drive took it; it refused it (a fault, no reply, or
     // the operator's No); or it refused it but was reset at the operator's word and answers
     // again, so the frame may be sent again.
@@ -122,6 +131,9 @@ private:
     };
     std::optional<HeldWord> held_;
     int cutDepth_ = 0;
+    std::vector<DriveWaitServer*> servers_;
+    // The wait for the last frame's answer was ended by the cut's stop: no answer, no word.
+    bool waitCut_ = false;
     // The threading pass being slowed: where its Z started and how far it had to go.
     bool passKnown_ = false;
     double passStartZ_ = 0;

@@ -46,6 +46,25 @@ struct SpindleDriveLink {
 // stopped) or does not answer.
 constexpr int16_t kDriveRefused = -2;
 
+// What a drive's wait for its answer serves while a cut is under way: the board's supervision
+// and the operator. A drive that is slow or silent must not hold the board unwatched, nor the
+// operator's Stop, for as long as its answer is awaited.
+class DriveWaitServer {
+public:
+    virtual ~DriveWaitServer() = default;
+    // Whether the cut still goes on. A wait begun once it was stopped (the drive's own stop
+    // command, say) is the stop's, and waits as outside a cut.
+    virtual bool cutGoesOn() const = 0;
+    // Called again and again while the answer is awaited: polls the board's counters and lets
+    // the window's events through. False once the cut was stopped meanwhile (the operator's
+    // Stop, a lost board): the wait then ends without the answer, and no word is said of it.
+    virtual bool serve() = 0;
+};
+
+// How long a drive's answer is awaited while a cut goes on: a drive silent in a cut stops it
+// within about a second, as a trip does (a reading is due every 0.4 s).
+constexpr double kCutReplySeconds = 0.5;
+
 // The speed and ramp commands of the serial spindle drives. Speeds are rpm; the sign of a speed
 // only tells the caller whether to wait, the drive runs at its magnitude.
 class SpindleDrives {
@@ -96,7 +115,11 @@ public:
     // stopped the board, tellHeldFault shows that word and acts on the answer (Yes resets the
     // drive, No gives it up); the stopped cut does not go on either way. Cuts may nest: the
     // word is told when the outermost one has ended.
-    virtual void setCutUnderWay(bool cutting) { (void)cutting; }
+    // `server` (none outside the board's supervision) is what the drives' waits serve meanwhile.
+    virtual void setCutUnderWay(bool cutting, DriveWaitServer* server = nullptr) {
+        (void)cutting;
+        (void)server;
+    }
     virtual void tellHeldFault() {}
 };
 
@@ -104,8 +127,9 @@ public:
 // Whatever stops the board (a "Q") does so inside the scope, so the box comes after the stop.
 class DriveCutScope {
 public:
-    explicit DriveCutScope(SpindleDrives& drives) : drives_(drives) {
-        drives_.setCutUnderWay(true);
+    explicit DriveCutScope(SpindleDrives& drives, DriveWaitServer* server = nullptr)
+        : drives_(drives) {
+        drives_.setCutUnderWay(true, server);
     }
     ~DriveCutScope() {
         drives_.setCutUnderWay(false);

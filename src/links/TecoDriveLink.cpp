@@ -85,8 +85,27 @@ MsgAnswer TecoDriveLink::ask(const QString& text, MsgButtons buttons, MsgIcon ic
     return answer;
 }
 
-void TecoDriveLink::setCutUnderWay(bool cutting) {
+void TecoDriveLink::setCutUnderWay(bool cutting, DriveWaitServer* server) {
     cutDepth_ = cutting ? cutDepth_ + 1 : std::max(cutDepth_ - 1, 0);
+    if (cutting)
+        servers_.push_back(server);
+    else if (!servers_.empty())
+        servers_.pop_back();
+}
+
+ModbusLine::Exchange TecoDriveLink::exchange(const QByteArray& request) {
+    waitCut_ = false;
+    DriveWaitServer* server = nullptr;
+    for (auto it = servers_.rbegin(); it != servers_.rend() && !server; ++it)
+        if (*it)
+            server = *it;
+    // A wait begun once the cut was stopped is the stop's own (the drive's stop command).
+    if (!server || !server->cutGoesOn())
+        return s_.line.exchange(request, kReplyTimeoutMs);
+    ModbusLine::Exchange ex =
+        s_.line.exchange(request, int(kCutReplySeconds * 1000), [server] { return server->serve(); });
+    waitCut_ = ex.outcome == ModbusLine::Outcome::Abandoned;
+    return ex;
 }
 
 void TecoDriveLink::tellHeldFault() {
@@ -102,7 +121,8 @@ void TecoDriveLink::tellHeldFault() {
 void TecoDriveLink::refused(int boxesBefore, const QString& why) {
     // The caller stops the run (or leaves the spindle off) without a word of its own: the
     // operator learns why here, unless a box of this command already said what went wrong.
-    if (boxesShown_ == boxesBefore && !r_.drive.SpindleDetecting())
+    // A wait the operator's stop ended says nothing of the drive.
+    if (boxesShown_ == boxesBefore && !r_.drive.SpindleDetecting() && !waitCut_)
         ask(why, MsgButtons::OkOnly, MsgIcon::Exclamation, kTitle);
 }
 
@@ -208,7 +228,7 @@ void TecoDriveLink::sendFailed() {
 bool TecoDriveLink::writeRegister(uint16_t reg, int64_t value) {
     const auto v = uint16_t(std::clamp<int64_t>(value, 0, 65535));
     s_.line.discardInput();
-    const ModbusLine::Exchange ex = s_.line.exchange(request(0x06, reg, v), kReplyTimeoutMs);
+    const ModbusLine::Exchange ex = exchange(request(0x06, reg, v));
     if (ex.outcome == ModbusLine::Outcome::SendFailed) {
         sendFailed();
         return false;
@@ -226,7 +246,7 @@ bool TecoDriveLink::writeRegister(uint16_t reg, int64_t value) {
 
 std::optional<uint16_t> TecoDriveLink::readRegister(uint16_t reg) {
     s_.line.discardInput();
-    const ModbusLine::Exchange ex = s_.line.exchange(request(0x03, reg, 1), kReplyTimeoutMs);
+    const ModbusLine::Exchange ex = exchange(request(0x03, reg, 1));
     if (ex.outcome == ModbusLine::Outcome::SendFailed) {
         sendFailed();
         return std::nullopt;

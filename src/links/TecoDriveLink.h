@@ -1,17 +1,19 @@
 #pragma once
 
+#include "links/ModbusLine.h"
 #include "platform/OperatorPrompts.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 #include <QString>
 
 class AppPaths;
 class Clock;
+class DriveWaitServer;
 class DriveWindow;
 class EventPump;
-class ModbusLine;
 struct ControllerLink;
 struct MachineSettings;
 struct MachineState;
@@ -83,10 +85,14 @@ public:
 
     // A cut under way keeps this link's boxes until it has ended and the caller has stopped the
     // board (see SpindleDrives::setCutUnderWay); tellHeldFault then shows the kept one.
-    void setCutUnderWay(bool cutting);
+    // While a cut goes on, every exchange with the drive serves `server` meanwhile and ends at
+    // once when the cut was stopped; an answer is awaited kCutReplySeconds at most.
+    void setCutUnderWay(bool cutting, DriveWaitServer* server = nullptr);
     void tellHeldFault();
 
 private:
+    // One exchange on the line: outside a cut as it is, during one serving the cut.
+    ModbusLine::Exchange exchange(const QByteArray& request);
     // Function 6; an exception in the reply is shown unless detection runs.
     // True when the drive answered the write and did not refuse it.
     bool writeRegister(uint16_t reg, int64_t value);
@@ -122,4 +128,7 @@ private:
     };
     std::optional<HeldWord> held_;
     int cutDepth_ = 0;
+    std::vector<DriveWaitServer*> servers_;
+    // The last exchange's wait was ended by the cut's stop: no answer, and no word of it.
+    bool waitCut_ = false;
 };

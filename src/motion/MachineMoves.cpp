@@ -126,11 +126,16 @@ void MachineMoves::MachineMove(bool force) {
     SplitStepRate(set, rate, m.VelocityWord, kCardStepClock);
     const int16_t word = m.VelocityWord;
     bool fromHere = false;
+    const bool feedMove = r_.interp.CurrentGCode != 0 && run.ThreadingMove == 0;
 
     for (int sends = 1;; ++sends) {
         // A run or operation stopped before its move went out (from a window opened while the
         // line was read, the pause box, a lost board) sends nothing of it, not even its speed.
         if (!run.running())
+            return;
+        // A feed goes out only on a fresh word from the drive that the spindle still turns: the
+        // rapids before it were not watched. (An open contour block is watched as it runs.)
+        if (feedMove && !link.Contour.Active && !s_.supervision.WatchDriveBetweenMoves())
             return;
         if (sends > kResendLimit) {
             s_.prompts.messageBox(
@@ -212,7 +217,7 @@ bool MachineMoves::sendThreadingPass() {
     // The armed pass starts at the next index, so the drive's word on its fault waits until
     // the pass is cancelled and the run stopped.
     {
-        const DriveCutScope cut(s_.drives);
+        const DriveCutScope cut(s_.drives, &s_.supervision);
         const bool sorvex = set.SerialSpindleControl == 1 && r_.spindle.SorvexOnline;
         const bool teco = !sorvex && set.Teco7300CVSpindle && r_.spindle.Teco7300CVPresent;
         if ((sorvex && s_.drives.svSetSpindleSpeed(m.CommandedRpm, 0) == kDriveRefused) ||
@@ -411,6 +416,10 @@ void MachineMoves::endStep() {
 
 void MachineMotionServices::WatchMove(bool waitTillToolStops) {
     watch_.WatchMove(waitTillToolStops);
+}
+
+bool MachineMotionServices::WatchDriveBetweenMoves() {
+    return watch_.WatchDriveBetweenMoves();
 }
 
 void MachineMotionServices::SetEncoderWindow(int16_t autoFix) {

@@ -114,6 +114,7 @@ public:
     QString LimitSwitchName(int32_t code) override { return offline_.LimitSwitchName(code); }
     QString EncoderErrorText(int32_t code) override { return offline_.EncoderErrorText(code); }
     void ShowKeyPause() override;
+    bool WatchDriveBetweenMoves() override;
 
 private:
     MotionServices& offline_;

@@ -147,7 +147,7 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
     const bool rx720 = isRx720Card(set.CardType);
     // A drive's box would stand over a cut that goes on: it is shown once the move is over or
     // stopped.
-    const DriveCutScope cut(s_.drives);
+    const DriveCutScope cut(s_.drives, this);
 
     int32_t stallLimit = link.ControllerPortInUse != 0 ? 10 : 100;
     if (run.ThreadingMove != 0)
@@ -190,6 +190,8 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
         foreignReplies = 0;
         link.CommandResponse = link.CommandResponse.mid(1).trimmed();
         board.ParseCounterReply(link.CommandResponse, hv);
+        // The drive's waits below poll the counters too; the next poll compares with this one.
+        const QString reply = link.CommandResponse;
 
         const StepConversion::AxisSteps target = s_.steps.TargetSteps();
         const int32_t xError = std::abs(hv[1] - target.x);
@@ -273,6 +275,10 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
             speedTaken = false;
         if (speedTaken && !driveStillTurns())
             speedTaken = false;
+        // Stopped while the drive was asked (the operator's Stop, a lost board): the stop's
+        // owner winds it up; the drive's unanswered wait is no fault of its own.
+        if (!run.running() || (rx720 && link.RX720InUse == 0))
+            return;
         // The drive reported a fault during the move, did not take the speed (surface speed or
         // the slow-down at the end of a thread), or reported its spindle standing: the spindle
         // can no longer be trusted to turn at the speed asked for, so the cut stops here, and
@@ -282,9 +288,45 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
             return;
         }
 
-        previous = link.CommandResponse;
+        previous = reply;
         s_.pump.yield();
     }
+}
+
+bool MoveSupervision::cutGoesOn() const {
+    return r_.run.running() && r_.link.RX720InUse != 0;
+}
+
+bool MoveSupervision::serve() {
+    if (!cutGoesOn())
+        return false;
+    s_.pump.yield();
+    if (!cutGoesOn())
+        return false;
+    ControllerLink& link = r_.link;
+    // An open contour block is being filled: the board is asked nothing until it is closed.
+    if ((r_.machine.MachineMode & link.RX720InUse) != 0 && !link.Contour.Active &&
+        poll(QStringLiteral("e")) == Poll::Counters) {
+        s_.commands.ParseCounterReply(link.CommandResponse, link.HVParam);
+        showCounters(link.HVParam[1], link.HVParam[2]);
+    }
+    return cutGoesOn();
+}
+
+bool MoveSupervision::WatchDriveBetweenMoves() {
+    if ((r_.machine.MachineMode & r_.link.RX720InUse) == 0 || !serialDriveSelected() ||
+        !spindleShouldTurn() || !r_.run.running() || r_.run.MoveMode != 0 ||
+        r_.run.SpecialOperation != 0)
+        return true;
+    if (lastDriveReading_ && s_.clock.seconds() - *lastDriveReading_ < kDriveWatchSeconds)
+        return true;
+    // The drive's word waits until the line is stopped, as in a cut.
+    const DriveCutScope cut(s_.drives, this);
+    if (ConfirmSpindleTurning())
+        return true;
+    if (r_.run.running() && r_.link.RX720InUse != 0)
+        stopForLostDrive();
+    return false;
 }
 
 bool MoveSupervision::feeding() const {

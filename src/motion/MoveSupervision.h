@@ -1,6 +1,7 @@
 #pragma once
 
 #include "links/ControllerCommandLayer.h"
+#include "links/SpindleDrive.h"
 
 #include <cstdint>
 #include <optional>
@@ -32,8 +33,9 @@ class DiagnosticsSpeedView;
 // Follows a move sent to the RX720 board until it is over: polls the counters, decides when the
 // move has arrived, stalled or met a limit, keeps the counters on screen moving, serves a pause
 // or feed hold held at the board, follows constant surface speed and slows the spindle at the
-// end of a threading pass. Every poll lets window events through.
-class MoveSupervision final : public MoveWatcher {
+// end of a threading pass. Every poll lets window events through. While it waits for a serial
+// drive's answer it goes on polling the counters and letting events through (DriveWaitServer).
+class MoveSupervision final : public MoveWatcher, public DriveWaitServer {
 public:
     struct Records {
         MachineState& machine;
@@ -75,6 +77,17 @@ public:
     // drive reports it standing or does not answer (the drive link tells the operator once the
     // cut is stopped).
     bool ConfirmSpindleTurning();
+
+    // Before a feed goes out for a line, and during a line's dwell, while the spindle should
+    // turn: the drive's output is read unless the last reading is younger than
+    // kDriveWatchSeconds. A drive that stopped its spindle or does not answer stops the line
+    // (the board first, then the box): false, and nothing more may be sent for it.
+    bool WatchDriveBetweenMoves() override;
+
+    // What a drive's wait serves during a cut: the cut goes on while the line or operation runs
+    // on an open link; each serving lets events through and polls the counters.
+    bool cutGoesOn() const override;
+    bool serve() override;
 
     // The longest time between two readings of the drive's output while the board feeds with
     // the spindle started, by the program's clock (one counter poll may come on top).

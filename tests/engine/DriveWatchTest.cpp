@@ -3,6 +3,7 @@
 // supervision reads the drive's output at a bounded interval by the program's clock. A drive
 // that stopped its spindle stops the run at the next reading: "Q" first, nothing moved after
 // it, the outputs off. The board's time is the test clock, so the interval is measured exactly.
+#include "display/InteractiveCommand.h"
 #include "MachineRig.h"
 #include "motion/MoveBoardServices.h"
 #include "motion/MoveSupervision.h"
@@ -105,6 +106,38 @@ struct DriveWatchRig : EngineRecords, EngineFakes, SimulatedBoardPorts {
         int16_t fresh = 0;
         engine.runner().RunProgram(fresh);
     }
+    // The Interactive Command window's rules over this engine, its Cancel stopping the board
+    // as the main window's does ("Q" twice).
+    InteractiveCommand typed{{sys.Run,
+                              sys.Machine,
+                              sys.Interpreter,
+                              sys.Program,
+                              host,
+                              engine.screen(),
+                              engine.status(),
+                              errors,
+                              {[this](const QString& text) {
+                                   return engine.runner().RunInteractiveCommand(text);
+                               },
+                               [this] { engine.decoder().DecodeNC(); },
+                               [this] {
+                                   for (int i = 0; i < 2; ++i) {
+                                       engine.commands().DriverSend(QStringLiteral("Q"), true);
+                                       engine.commands().DriverGet(QString(), QStringLiteral("Q"),
+                                                                   true, true);
+                                   }
+                               },
+                               [this] { engine.stopper().WindUpStoppedLine(); },
+                               {}}}};
+    // The lines typed one by one, until one of them is stopped.
+    void type(const QStringList& lines) {
+        typed.Load();
+        for (const QString& line : lines) {
+            typed.Accept(line);
+            if (sys.Run.Stops != sys.Run.TypedLineStops)
+                return;
+        }
+    }
 };
 
 QString squeezedLog(const QStringList& commands) {
@@ -199,5 +232,190 @@ INSTANTIATE_TEST_SUITE_P(
                       WatchCase{"SorvexThreadPastItsSpeed", false, kThread, true, 0.3},
                       WatchCase{"TecoThreadPastItsSpeed", true, kThread, true, 0.3}),
     [](const ::testing::TestParamInfo<WatchCase>& info) { return std::string(info.param.name); });
+
+// The rapids of a cycle are not fed into the work, so the drive is not read during them; the
+// feed after them goes out only on a reading younger than the watch's bound. Typed cycles
+// (roughing G81, grooving G82) with the drive tripping at every moment of the cycle in turn:
+// every feed is sent within the bound of a reading, the trip is read within it, and nothing
+// moves after that reading; the cut is cancelled and the outputs go off.
+struct TypedTripCase {
+    const char* name;
+    bool teco;
+    const char* cycle;
+};
+
+class TypedCycleTrip : public ::testing::TestWithParam<TypedTripCase> {};
+
+TEST_P(TypedCycleTrip, NoFeedGoesOutOnAStaleReading) {
+    const TypedTripCase c = GetParam();
+    int tripsInTheCycle = 0;
+    for (double delay = 0.1; delay <= 6.0; delay += 0.2) {
+        DriveWatchRig r(c.teco);
+        // The trip comes `delay` seconds into the cycle.
+        r.watched.stopsAt = 1e9;
+        r.pump.onYield = [&] {
+            if (r.watched.stopsAt == 1e9 && r.sys.Interpreter.a2 == QLatin1String(c.cycle))
+                r.watched.stopsAt = r.clock.seconds() + delay;
+        };
+        r.type({QStringLiteral("G70"), QStringLiteral("G90"), QStringLiteral("G00 X0.5 Z0.05"),
+                QStringLiteral("M03 S800"), QStringLiteral("G01 F10"), QLatin1String(c.cycle)});
+        r.pump.onYield = nullptr;
+        ASSERT_NE(r.watched.stopsAt, 1e9) << "the cycle never began";
+        const double stopsAt = r.watched.stopsAt;
+        const auto& readings = r.watched.readings;
+        const auto found = std::find_if(readings.begin(), readings.end(), [&](const auto& reading) {
+            return reading.confirm && reading.at >= stopsAt;
+        });
+        if (found == readings.end())
+            continue; // the cycle ended before the trip
+        ++tripsInTheCycle;
+        EXPECT_LE(found->at - stopsAt, 0.5) << "trip " << delay << " s into the cycle: read "
+                                            << found->at - stopsAt << " s after it";
+        // Every feed of the cycle (a move at another speed than the first rapid's) goes out
+        // within the watch's bound of a reading that found the spindle turning.
+        const double offset = r.clock.seconds() - r.sim.now();
+        // The timed log keeps what the cleared command log no longer holds: both end alike.
+        const auto& timed = r.sim.timedLog();
+        const QStringList log = r.sim.commandLog();
+        const qsizetype cleared = qsizetype(timed.size()) - log.size();
+        QString rapidSpeed, speed;
+        for (qsizetype i = 0; i < log.size(); ++i) {
+            const QString& command = log[i];
+            if (command.startsWith(QLatin1Char('V')))
+                speed = command;
+            if (!command.startsWith(QLatin1Char('M')))
+                continue;
+            if (rapidSpeed.isEmpty())
+                rapidSpeed = speed;
+            if (speed == rapidSpeed)
+                continue;
+            const double at = timed[size_t(i + cleared)].at + offset;
+            const auto before = std::find_if(readings.rbegin(), readings.rend(),
+                                             [&](const auto& reading) {
+                                                 return reading.confirm && reading.logSize <= i;
+                                             });
+            ASSERT_NE(before, readings.rend()) << "a feed went out with no reading before it";
+            EXPECT_LT(before->at, stopsAt) << "trip " << delay << ": " << command.toStdString()
+                                           << " went out after the reading that found the trip";
+            EXPECT_LE(at - before->at, MoveSupervision::kDriveWatchSeconds + 0.05)
+                << "trip " << delay << ": " << command.toStdString() << " went out on a reading "
+                << at - before->at << " s old";
+        }
+        EXPECT_FALSE(r.sys.Run.running());
+        EXPECT_NE(r.sim.outputs()[1], 0) << "trip " << delay << ": the spindle output was left on";
+    }
+    EXPECT_GT(tripsInTheCycle, 4) << "the trips missed the cycle";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cycles, TypedCycleTrip,
+    ::testing::Values(TypedTripCase{"SorvexRoughing", false, "G81 X0.4 Z-0.3 I0.025 F20"},
+                      TypedTripCase{"TecoRoughing", true, "G81 X0.4 Z-0.3 I0.025 F20"},
+                      TypedTripCase{"SorvexGrooving", false, "G82 X0.3 Z-0.2 K0.1"},
+                      TypedTripCase{"TecoGrooving", true, "G82 X0.3 Z-0.2 K0.1"}),
+    [](const ::testing::TestParamInfo<TypedTripCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// A dwell with the spindle turning watches the drive as a feed does: a trip during it is found
+// within the watch's bound, the line is stopped (the board first, the outputs off, then the box)
+// and nothing more of the program or the typed lines reaches the board.
+struct DwellTripCase {
+    const char* name;
+    bool teco;
+    bool typed;
+};
+
+class DwellTrip : public ::testing::TestWithParam<DwellTripCase> {};
+
+TEST_P(DwellTrip, TheTripIsFoundDuringTheDwellAndNothingMoreIsSent) {
+    const DwellTripCase c = GetParam();
+    DriveWatchRig r(c.teco);
+    r.watched.stopsAt = 1e9; // armed once the dwell begins
+    const QStringList lines{QStringLiteral("G70"),           QStringLiteral("G90"),
+                            QStringLiteral("G00 X0.55 Z0.05"), QStringLiteral("M03 S300"),
+                            QStringLiteral("G01 X0.5 Z0 F10"), QStringLiteral("G04 D6"),
+                            QStringLiteral("G01 Z-0.5 F5"),    QStringLiteral("G00 X0.6")};
+    // The trip comes half a second into the dwell (a run's contour block before it is run and
+    // watched first).
+    bool dwelling = false;
+    r.pump.onYield = [&] {
+        if (!dwelling &&
+            r.statusBar.panelText(1) == QLatin1String("Waiting for dwell expiration!")) {
+            dwelling = true;
+            r.watched.stopsAt = r.clock.seconds() + 0.5;
+        }
+    };
+    qsizetype boxAt = -1;
+    r.prompts.onBox = [&](const ScriptedPrompts::Box& box) {
+        if (boxAt < 0 && box.text.startsWith(QLatin1String("Program Stopped.")))
+            boxAt = r.sim.commandLog().size();
+    };
+    if (c.typed)
+        r.type(lines);
+    else
+        r.autoRun(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\nM05\r\nM02\r\n"));
+    r.pump.onYield = nullptr;
+    ASSERT_TRUE(dwelling) << "the dwell was never reached";
+    const double stopsAt = r.watched.stopsAt;
+    const auto& readings = r.watched.readings;
+    const auto found = std::find_if(readings.begin(), readings.end(), [&](const auto& reading) {
+        return reading.confirm && reading.at >= stopsAt;
+    });
+    ASSERT_NE(found, readings.end()) << "the trip was never read";
+    EXPECT_LE(found->at - stopsAt, 0.5) << "read " << found->at - stopsAt << " s after the trip";
+    const QStringList after = r.sim.commandLog().mid(found->logSize);
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_EQ(after.first(), QStringLiteral("Q")) << squeezedLog(after).toStdString();
+    for (const QString& command : after)
+        EXPECT_FALSE(motionCommand(command)) << squeezedLog(after).toStdString();
+    EXPECT_NE(r.sim.outputs()[1], 0) << "the spindle output was left on";
+    if (!c.typed) {
+        EXPECT_GT(boxAt, found->logSize) << "the box came before the board was stopped";
+    }
+    EXPECT_FALSE(r.sys.Run.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dwells, DwellTrip,
+    ::testing::Values(DwellTripCase{"SorvexRun", false, false},
+                      DwellTripCase{"TecoRun", true, false},
+                      DwellTripCase{"SorvexTyped", false, true},
+                      DwellTripCase{"TecoTyped", true, true}),
+    [](const ::testing::TestParamInfo<DwellTripCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// Cancel while a typed line runs ends it as every stop ends a line: the board stopped, then every
+// output off, whatever the line (a move, a cycle, a dwell).
+TEST(TypedLineCancel, EveryOutputGoesOffWhateverTheLine) {
+    const char* const lines[] = {"G01 Z-0.5 F2", "G81 X0.4 Z-0.6 I0.025 F5",
+                                 "G82 X0.3 Z-0.5 K0.125 F2", "G04 D6"};
+    for (const char* line : lines) {
+        DriveWatchRig r(false);
+        r.watched.stopsAt = 1e9; // the drive does not trip
+        r.type({QStringLiteral("G70"), QStringLiteral("G90"), QStringLiteral("G00 X0.5 Z0.05"),
+                QStringLiteral("M03 S800"), QStringLiteral("M08")});
+        ASSERT_EQ(r.sim.outputs()[1], 0) << "the spindle did not start";
+        // Cancel a second into the line.
+        double cancelAt = -1;
+        r.pump.onYield = [&] {
+            if (cancelAt < 0 && r.sys.Run.typedLineRunning() &&
+                r.sys.Interpreter.a2 == QLatin1String(line))
+                cancelAt = r.clock.seconds() + 1;
+            if (cancelAt >= 0 && r.clock.seconds() >= cancelAt && r.sys.Run.typedLineRunning())
+                r.typed.Cancel();
+        };
+        r.typed.Accept(QLatin1String(line));
+        r.pump.onYield = nullptr;
+        ASSERT_GE(cancelAt, 0) << line;
+        const QStringList log = r.sim.commandLog();
+        EXPECT_TRUE(log.contains(QStringLiteral("Q"))) << line;
+        for (int output = 1; output <= 8; ++output)
+            EXPECT_NE(r.sim.outputs()[size_t(output)], 0)
+                << line << ": output " << output << " was left on: " << squeezedLog(log).toStdString();
+        EXPECT_EQ(r.sys.Machine.SpindleState, 0) << line;
+    }
+}
 
 } // namespace

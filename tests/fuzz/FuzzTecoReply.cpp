@@ -25,7 +25,7 @@ public:
     bool isOpen() const override { return open_; }
     void setRts(bool) override {}
     void discardInput() override {}
-    Exchange exchange(const QByteArray& request, int) override {
+    Exchange exchange(const QByteArray& request, int, const std::function<bool()>&) override {
         Exchange ex;
         if (at_ >= size_)
             return ex;

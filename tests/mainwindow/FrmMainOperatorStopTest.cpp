@@ -14,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -164,6 +167,64 @@ INSTANTIATE_TEST_SUITE_P(Ways, frmMainInteractiveCancel,
                          [](const ::testing::TestParamInfo<CancelCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Cancel ends a typed line as every stop ends a line, whatever the line: the board stopped
+// first, then every output off. (A cycle's own path does not reach the stop sequence a move
+// line's does.)
+TEST(frmMainInteractiveCancel, EveryOutputGoesOffWhateverTheTypedLine) {
+    const char* const lines[] = {"G01 Z-2 F2", "G81 X0.4 Z-1 I0.025 F5"};
+    for (const char* line : lines) {
+        StopWindow r;
+        bool shown = false;
+        qsizetype cancelledAfter = -1;
+        std::array<int, 9> outputsOn{};
+        onModal<frmInteractiveCmd>([&](frmInteractiveCmd* dialog) {
+            shown = true;
+            dialog->txtInteractiveCmd->setText(QStringLiteral("G00 X0.5 Z0"));
+            dialog->cmdAccept->click();
+            dialog->txtInteractiveCmd->setText(QStringLiteral("M03 S500"));
+            dialog->cmdAccept->click();
+            dialog->txtInteractiveCmd->setText(QStringLiteral("M08"));
+            dialog->cmdAccept->click();
+            outputsOn = r.onBoard([](BoardSimulator& sim) { return sim.outputs(); });
+            r.clearLog();
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, dialog, [&] {
+                // Cancelled once the line's feed is under way.
+                if (cancelledAfter >= 0 || !r.moving())
+                    return;
+                const QStringList log = r.commandLog();
+                if (std::count_if(log.begin(), log.end(), [](const QString& c) {
+                        return c.startsWith(QLatin1Char('M'));
+                    }) < 1)
+                    return;
+                cancelledAfter = log.size();
+                dialog->cmdCancel->click();
+            });
+            watch.start(2);
+            dialog->txtInteractiveCmd->setText(QLatin1String(line));
+            dialog->cmdAccept->click();
+            watch.stop();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        r.action("mnuRunInterCmd")->trigger();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(outputsOn[1], 0) << line << ": the spindle never started";
+        EXPECT_EQ(outputsOn[2], 0) << line << ": the coolant never started";
+        ASSERT_GE(cancelledAfter, 0) << line << ": the typed line never got under way";
+        const QStringList after = r.commandLog().mid(cancelledAfter);
+        const qsizetype stop = after.indexOf(QStringLiteral("Q"));
+        ASSERT_GE(stop, 0) << line << ": " << squeezed(after).toStdString();
+        const auto outputs = r.onBoard([](BoardSimulator& sim) { return sim.outputs(); });
+        for (int output = 1; output <= 8; ++output)
+            EXPECT_NE(outputs[size_t(output)], 0) << line << ": output " << output
+                                                  << " was left on: " << squeezed(after).toStdString();
+        EXPECT_EQ(r.state.Machine.SpindleState, 0) << line;
+        EXPECT_FALSE(r.moving()) << line;
+        report((std::string("InteractiveCancel ") + line).c_str(), after);
+    }
+}
 
 // ---- a pause the board holds and ends by itself
 

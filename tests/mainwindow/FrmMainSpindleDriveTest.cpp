@@ -35,6 +35,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <thread>
 
 namespace {
@@ -582,6 +584,10 @@ const char* const kFeedProgram = "G70\r\nG90\r\nG00 X0.55 Z0.05\r\nM03 S800\r\n"
                                  "G00 X0.6\r\nM05\r\nM02\r\n";
 const char* const kRoughingProgram = "G70\r\nG90\r\nG00 X0.5 Z0.05\r\nM03 S800\r\n"
                                      "G81 X-0.1 Z-1 I0.025 F5\r\nG80\r\nM05\r\nM02\r\n";
+// A six-second dwell at the end of a feed, with a feed after it.
+const char* const kDwellProgram = "G70\r\nG90\r\nG00 X0.55 Z0.05\r\nM03 S800\r\n"
+                                  "G01 X0.5 Z0 F10\r\nG04 D6\r\nG01 Z-0.5 F5\r\nG00 X0.6\r\n"
+                                  "M05\r\nM02\r\n";
 const char* const kGroovingProgram = "G70\r\nG90\r\nG00 X1 Z0\r\nM03 S800\r\nG01 F2\r\n"
                                      "G82 X-0.1 Z-0.5 K0.125\r\nG80\r\nM05\r\nM02\r\n";
 
@@ -590,6 +596,7 @@ enum class TripAt {
     PassBeforeSlow,   // the spindle reached its speed in a pass, which is under way
     ContourThirdMove, // a cut at constant surface speed under way, its third move sent
     Feeding,          // a second into the cut of a program without a speed in it
+    Dwelling,         // half a second into a dwell (G04) with the spindle turning
 };
 
 // What befalls the drive: it trips (its output stops, it answers on), or it stops answering and
@@ -685,7 +692,15 @@ void runToTheTrip(Window& r, const TripCase& c, const std::function<void()>& tri
         bool now = false;
         const QStringList log = r.commandLog();
         motionsSeen = std::count_if(log.begin(), log.end(), motionCommand);
-        if (c.at == TripAt::ContourThirdMove || c.at == TripAt::Feeding) {
+        if (c.at == TripAt::Dwelling) {
+            // The dwell itself, not the contour block run before it.
+            const bool dwelling =
+                r.w.panelText(1) == QLatin1String("Waiting for dwell expiration!") &&
+                run.running();
+            if (feedingFrom < 0 && dwelling)
+                feedingFrom = board();
+            now = dwelling && board() >= feedingFrom + 0.5;
+        } else if (c.at == TripAt::ContourThirdMove || c.at == TripAt::Feeding) {
             // The board runs the cut: no contour block is being filled, and it moves.
             const int motions = c.at == TripAt::ContourThirdMove ? 3 : c.motions;
             const bool cutting =
@@ -854,7 +869,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TripCase>& info) { return std::string(info.param.name); });
 
 // Cuts that set no speed on the drive: plain feeds at a set speed, a roughing (G81) and a
-// grooving (G82) cycle.
+// grooving (G82) cycle; and a dwell, during which the drive is watched as during a feed.
 INSTANTIATE_TEST_SUITE_P(
     Feeds, frmMainDriveTrip,
     ::testing::Values(
@@ -863,7 +878,111 @@ INSTANTIATE_TEST_SUITE_P(
         TripCase{"SorvexTripsInARoughingCycle", false, TripAt::Feeding, kRoughingProgram, 2},
         TripCase{"TecoTripsInARoughingCycle", true, TripAt::Feeding, kRoughingProgram, 2},
         TripCase{"SorvexTripsInAGroovingCycle", false, TripAt::Feeding, kGroovingProgram, 2},
-        TripCase{"TecoTripsInAGroovingCycle", true, TripAt::Feeding, kGroovingProgram, 2}),
+        TripCase{"TecoTripsInAGroovingCycle", true, TripAt::Feeding, kGroovingProgram, 2},
+        TripCase{"SorvexTripsInADwell", false, TripAt::Dwelling, kDwellProgram},
+        TripCase{"TecoTripsInADwell", true, TripAt::Dwelling, kDwellProgram}),
     [](const ::testing::TestParamInfo<TripCase>& info) { return std::string(info.param.name); });
+
+// ---- Stop while a silent drive is awaited
+
+// The toolbar's Start/Stop button, pressed as the operator presses it.
+template <class Window> void pressToolbarStop(Window& r) {
+    for (QToolBar* bar : r.w.template findChildren<QToolBar*>())
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(r.w.toolbarButton(15)))) {
+            button->click();
+            return;
+        }
+    ADD_FAILURE() << "no Start/Stop button on the toolbar";
+}
+
+// A drive that falls silent during a plain feed holds neither the board nor the operator: Stop
+// pressed half a second (of the board's time) into the silence is taken at once and its "Q"
+// reaches the board, the run ends "Program Stopped." and nothing moves after the stop.
+class frmMainDriveSilence : public ::testing::TestWithParam<bool> {};
+
+template <class Window> void stopDuringTheSilence(Window& r, const std::function<void()>& silence,
+                                                  const char* name) {
+    r.state.Settings.SpindleSpeedPause = 0;
+    r.load(QLatin1String(kFeedProgram));
+    const auto board = [&r] { return r.onBoard([](BoardSimulator& sim) { return sim.now(); }); };
+    double feedingFrom = -1, silentAt = -1, pressedAt = -1;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QStringList log = r.commandLog();
+        const bool cutting = std::count_if(log.begin(), log.end(), motionCommand) >= 3 &&
+                             r.onBoard([](BoardSimulator& sim) { return sim.moving(); });
+        if (feedingFrom < 0 && cutting)
+            feedingFrom = board();
+        if (silentAt < 0 && feedingFrom >= 0 && board() >= feedingFrom + 0.3) {
+            silence();
+            silentAt = board();
+        } else if (silentAt >= 0 && pressedAt < 0 && board() >= silentAt + 0.5) {
+            pressedAt = board();
+            watch.stop();
+            pressToolbarStop(r);
+        }
+    });
+    r.clearLog();
+    watch.start(1);
+    r.action("mnuRunAutoRun")->trigger();
+    watch.stop();
+    ASSERT_GE(silentAt, 0) << "the feed was never reached";
+    ASSERT_GE(pressedAt, 0) << "Stop was never pressed";
+    const auto timed = r.onBoard([](BoardSimulator& sim) { return sim.timedLog(); });
+    double qAt = -1;
+    size_t qIndex = 0;
+    for (size_t i = 0; i < timed.size() && qAt < 0; ++i)
+        if (timed[i].at >= silentAt && timed[i].command == QLatin1String("Q")) {
+            qAt = timed[i].at;
+            qIndex = i;
+        }
+    ASSERT_GE(qAt, 0) << "the run was never stopped";
+    // The window took the press while the drive was awaited (its events went on: a drive's
+    // wait that held them would hold the press until it gave up, 5 s for the Sorvex drive), and
+    // the stop's "Q" followed at once. The board's time runs on while a loaded machine keeps the
+    // window from the processor, so the bound leaves room for that; the engine's table measures
+    // the exact times.
+    EXPECT_LE(pressedAt - (silentAt + 0.5), 1.5) << "Stop was taken " << pressedAt - silentAt
+                                                 << " s into the silence";
+    EXPECT_LE(qAt - pressedAt, 0.5);
+    for (size_t i = qIndex; i < timed.size(); ++i)
+        EXPECT_FALSE(motionCommand(timed[i].command)) << timed[i].command.toStdString();
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    const QString line = QStringLiteral("SPINDLE|%1|Stop taken %2 s into the silence, Q %3 s after")
+                             .arg(QLatin1String(name))
+                             .arg(pressedAt - silentAt, 0, 'f', 2)
+                             .arg(qAt - pressedAt, 0, 'f', 2);
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+    ::testing::Test::RecordProperty("spindle", line.toStdString());
+}
+
+TEST_P(frmMainDriveSilence, StopActsWhileTheSilentDriveIsAwaited) {
+    if (GetParam()) {
+        TecoWindow r;
+        ASSERT_TRUE(r.state.SpindleLink.Teco7300CVPresent) << "the drive was not connected";
+        stopDuringTheSilence(
+            r, [&r] { r.teco.injectFault(TecoSimulator::Fault::Silent); }, "TecoSilentStop");
+    } else {
+        DriveWindow r;
+        ASSERT_TRUE(r.state.SpindleLink.SorvexOnline) << "the drive was not connected";
+        // A drive given up at its question after the stop.
+        r.driveAnswers.push_back(AnswerNo);
+        stopDuringTheSilence(
+            r,
+            [&r] {
+                r.sorvex.onDrive([](SorvexSimulator& sim) {
+                    sim.injectFault(Fault::Silent);
+                    return 0;
+                });
+            },
+            "SorvexSilentStop");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, frmMainDriveSilence, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Teco" : "Sorvex");
+                         });
 
 } // namespace

@@ -185,6 +185,16 @@ void TecoSimulator::run() {
             bool split = false;
             const QByteArray reply = answer(inbox.left(8), split);
             inbox.remove(0, 8);
+            double late = 0;
+            {
+                std::lock_guard lock(mutex_);
+                std::swap(late, delaySeconds_);
+            }
+            // A late reply waits on the drive's own time, which moves on meanwhile.
+            for (const double due = time_.seconds() + late; !stop_ && time_.seconds() < due;) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                roundOver();
+            }
             const qsizetype half = split ? reply.size() / 2 : reply.size();
             send(reply.left(half));
             if (split) {

@@ -75,6 +75,11 @@ public:
     }
     // times < 0: every request from now on.
     void injectFault(Fault fault, uint8_t exceptionCode = 0, int times = -1);
+    // The reply to the next request leaves this many seconds of the drive's time late.
+    void delayNextReply(double seconds) {
+        std::lock_guard lock(mutex_);
+        delaySeconds_ = seconds;
+    }
     // Every whole request received, CRC included.
     std::vector<QByteArray> requests() const;
     void clearRequests();
@@ -94,6 +99,7 @@ private:
     Fault fault_ = Fault::None;
     uint8_t exceptionCode_ = 0;
     int faultTimes_ = 0;
+    double delaySeconds_ = 0;
     bool holdStopped_ = false;
     std::vector<QByteArray> requests_;
     PeerTime time_;

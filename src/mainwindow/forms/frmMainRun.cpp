@@ -546,7 +546,7 @@ void frmMain::mnuRunInterCmd_Click() {
          errors_,
          {[this](const QString& text) { return engine_->runner().RunInteractiveCommand(text); },
           [this] { engine_->decoder().DecodeNC(); }, [this] { stopBoard(); },
-          [this] { engine_->stopper().TakeBoardPosition(); }, boardAllows,
+          [this] { engine_->stopper().WindUpStoppedLine(); }, boardAllows,
           [this] { runDialogs_.ShowKeyPause(); }}});
     frmInteractiveCmd dialog(command, this);
     dialog.exec();
