@@ -260,32 +260,33 @@ TEST(frmMainContinue, AStoppedThreadingPassIsRefusedWithItsBox) {
     EXPECT_TRUE(r.action("mnuRunAutoRun")->isEnabled());
 }
 
-// Move To Point, relative X 0.5 at 10 a minute, cancelled on its way (a key, then Abort in the
-// pause box).
+// Move To Point, relative X 0.5 at 10 a minute, cancelled on its way with the window's Cancel.
 void cancelledMoveToPoint(ContinueWindow& r) {
     const auto start = r.counters();
-    bool keyed = false;
-    QWidget* keyTarget = nullptr;
+    bool cancelled = false;
+    frmMove2Point* window = nullptr;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (keyed || !keyTarget || r.counters()[0] - start[0] < 800)
+        if (cancelled || !window || r.counters()[0] - start[0] < 800)
             return;
-        keyed = true;
-        r.pressKey(keyTarget, Qt::Key_P);
+        cancelled = true;
+        window->cmdCancel->click();
     });
-    onModal<frmKeyPause>([](frmKeyPause* box) { box->cmdStop->click(); });
     onModal<frmMove2Point>([&](frmMove2Point* w) {
         w->txtXdist->setText(QStringLiteral("0.5"));
         w->optM2P_Feed->setChecked(true);
         w->txtM2P_feedrate->setText(QStringLiteral("10"));
-        keyTarget = w->KeyCatch;
+        window = w;
         w->cmdAccept->click();
-        w->cmdCancel->click();
+        window = nullptr;
+        if (w->isVisible())
+            w->cmdCancel->click();
     });
     watch.start(2);
     r.action("cmdMoveTool")->trigger();
     watch.stop();
-    ASSERT_TRUE(keyed) << "the move never got under way";
+    ASSERT_TRUE(cancelled) << "the move never got under way";
+    EXPECT_FALSE(r.moving());
     ASSERT_LT(r.counters()[0], start[0] + 4000) << "the move was not cancelled on its way";
 }
 
