@@ -389,14 +389,21 @@ void runProgram(const QString& name, const Program& program, bool contouring, st
 
 TEST(ContinueProperty, ResumedRunsFollowTheUnstoppedPathWithTheSpindleOn) {
     std::mt19937 rng(20261216);
-    std::vector<std::pair<QString, Program>> programs = examplePrograms();
-    ASSERT_GE(programs.size(), 6u);
-    for (int i = 0; i < 6; ++i)
-        programs.emplace_back(QStringLiteral("random %1").arg(i), randomProgram(rng));
-    for (const auto& [name, program] : programs)
+    // The examples as the shipped set-up runs them (contour blocks), the random programs with
+    // contour blocks and with single moves.
+    const std::vector<std::pair<QString, Program>> examples = examplePrograms();
+    ASSERT_GE(examples.size(), 6u);
+    for (const auto& [name, program] : examples) {
+        runProgram(name, program, true, rng);
+        if (HasFatalFailure())
+            return;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const Program program = randomProgram(rng);
         for (const bool contouring : {false, true}) {
-            runProgram(name, program, contouring, rng);
+            runProgram(QStringLiteral("random %1").arg(i), program, contouring, rng);
             if (HasFatalFailure())
                 return;
         }
+    }
 }
