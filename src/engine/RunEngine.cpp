@@ -2,6 +2,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
+#include "platform/OperatorPrompts.h"
 #include "SystemState.h"
 
 namespace {
@@ -145,7 +146,9 @@ RunEngine::RunEngine(SystemState& sys, Ports p)
                 flow_,           stopper_,    commandsUsed_, controllerUsed_, drivesUsed_,
                 status_,         p.prompts,   p.clock,       p.pump,          p.errors}),
       runner_(parts_, {decoder_, mcodes_, tokenizer_, stopper_, flow_, store_, records_}),
-      meta_(sys.Part, sys.Settings, sys.Tools, units_, vars_, p.prompts) {}
+      meta_(sys.Part, sys.Settings, sys.Tools, units_, vars_, p.prompts),
+      resume_({sys.Machine, sys.Run, sys.Interpreter, sys.Settings, moves_, steps_,
+               controllerUsed_}) {}
 
 void RunEngine::StartRunTimes() {
     RunState& run = sys_.Run;
@@ -154,6 +157,36 @@ void RunEngine::StartRunTimes() {
     run.UserWaitSeconds = 0;
     run.EstimatedSeconds = 0;
     run.RunTimes.ResetRunTimes();
+}
+
+bool RunEngine::ResumeStoppedRun() {
+    MachineState& m = sys_.Machine;
+    RunState& run = sys_.Run;
+    const StoppedPathResume::Place place = resume_.Locate();
+    using Verdict = StoppedPathResume::Place::Verdict;
+    if (place.verdict == Verdict::FromStartOnly || place.verdict == Verdict::Moved) {
+        ports_.prompts.messageBox(StoppedPathResume::RefusalText(place), MsgButtons::OkOnly,
+                                  MsgIcon::Exclamation, QStringLiteral("System Message"));
+        runner_.StopProgram();
+        return false;
+    }
+    // The stop switched the spindle off: it runs again as the program last had it, started and
+    // waited for (up to speed) as the program's M03 does, before anything feeds.
+    m.SpindleState = m.SavedSpindleState;
+    if (m.SpindleState > 0 && m.MachineMode == 1) {
+        m.SpindleStarted = 0;
+        machineServicesUsed_.StartSpindle();
+    }
+    // The stopped line is completed along its own path from where the board stands; nothing of
+    // an operation the stop did not end is.
+    if (run.ProgramRunning == 0 || !resume_.Complete(place)) {
+        runner_.StopProgram();
+        return false;
+    }
+    // A line stopped before it did anything, or an operation carried out whole, runs again.
+    if (place.rerunLine > 0 && run.LoopCount == 0)
+        run.CurrentLine = place.rerunLine - 1;
+    return true;
 }
 
 void RunEngine::ArmRun(bool singleStep) {
@@ -166,4 +199,6 @@ void RunEngine::ArmRun(bool singleStep) {
     run.AbortRequest = 0;
     run.SingleStepMode = singleStep ? 1 : 0;
     run.ProgramRunning = -1;
+    // A new run leaves nothing of a stopped one for Continue to complete.
+    run.Path.clear();
 }

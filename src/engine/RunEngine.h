@@ -39,6 +39,7 @@
 #include "motion/RunTimeEstimate.h"
 #include "motion/StateDecoderValues.h"
 #include "motion/StepConversion.h"
+#include "motion/StoppedPathResume.h"
 #include "settings/MessageTexts.h"
 #include "settings/UnitConversion.h"
 
@@ -127,6 +128,13 @@ public:
     StatusDisplay& status() { return status_; }
     RunStopper& stopper() { return stopper_; }
     MoveSink& moves() { return moves_; }
+    // Continue's completion of the path a stopped run left.
+    StoppedPathResume& resume() { return resume_; }
+    // Continue's work before the run goes on: where the stop left the tool on the run's path
+    // (a path that cannot be completed from there is refused with a box), the spindle started
+    // and waited for as the program last had it, and the stopped path completed. False when
+    // the run does not go on; it has then been stopped.
+    bool ResumeStoppedRun();
     UnitConversion& units() { return units_; }
     StepConversion& steps() { return steps_; }
     // The controller, spindle drive and motion services, for the start-up.
@@ -326,4 +334,5 @@ private:
     LineDecoder decoder_;
     ProgramRunner runner_;
     MetaCommands meta_;
+    StoppedPathResume resume_;
 };

@@ -4,6 +4,7 @@
 #include "interpreter/DecoderMath.h"
 #include "interpreter/DecoderPorts.h"
 #include "interpreter/InterpreterPorts.h"
+#include "interpreter/PathRecord.h"
 #include "links/CommandLayer.h"
 #include "links/ControllerLink.h"
 #include "platform/Clock.h"
@@ -216,6 +217,18 @@ void ArcMover::CircularMove() {
         end = angles.endAngle;
     }
 
+    {
+        const float signK = sign(s.KWord);
+        const float signI = sign(s.IWord);
+        // The arc's points as the chords below reach them.
+        path_record::Arc(p_.run, m, s.CurrentGCode, cz, cx, radius, start, end,
+                         [&](float a, float& z, float& x) {
+                             const auto c = static_cast<float>(std::cos(static_cast<double>(a)));
+                             const auto sn = static_cast<float>(std::sin(static_cast<double>(a)));
+                             z = g74 ? cz - radius * c * signK : cz + radius * c;
+                             x = g74 ? cx - radius * sn * signI : cx + radius * sn;
+                         });
+    }
     if (!runChords(cz, cx, radius, start, end, g74))
         return;
     if (s.NativeArcPossible == 1 && m.MachineMode != 0 && !runNativeArc())

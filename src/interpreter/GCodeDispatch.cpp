@@ -4,6 +4,7 @@
 #include "interpreter/DecoderPorts.h"
 #include "interpreter/Dwell.h"
 #include "interpreter/LineDecoder.h"
+#include "interpreter/PathRecord.h"
 #include "interpreter/WordReader.h"
 #include "links/CommandLayer.h"
 #include "links/ControllerLink.h"
@@ -86,6 +87,7 @@ void LineDecoder::dispatch() {
     }
     if (g == 33 || (g >= 77 && g <= 89)) {
         s.ModalGCode = g;
+        path_record::FromStartOnly(p_.run, m, g);
         p_.cycles.DoCycle();
     }
 }
@@ -120,6 +122,7 @@ void LineDecoder::motionLine() {
     } else if (g <= 1) {
         m.TargetX = m.ProgramX;
         m.TargetZ = m.ProgramZ;
+        path_record::Straight(run, m, g);
         p_.pump.yield();
         p_.moves.LinearMove();
         p_.pump.yield();

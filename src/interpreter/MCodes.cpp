@@ -1,6 +1,7 @@
 #include "interpreter/MCodes.h"
 
 #include "interpreter/BlockTokenizer.h"
+#include "interpreter/PathRecord.h"
 #include "interpreter/ProgramVariables.h"
 #include "interpreter/RunnerPorts.h"
 #include "interpreter/RunSupport.h"
@@ -91,6 +92,8 @@ void MCodes::ProcessMCode() {
     }
     case 5:
         m.ProgramSpindleState = 0;
+        // Continue starts the spindle as the program last left it: stopped, after M05.
+        m.SavedSpindleState = 0;
         w.UpdateStatusLabels();
         if (machineMode()) {
             m.SpindleSpeed = 0;
@@ -126,9 +129,12 @@ void MCodes::ProcessMCode() {
         s_.flow.ReturnFromSubprogram();
         break;
     case 25:
+        // Stopped part-way, the return is made again by Continue, from wherever the tool is.
+        path_record::RunAgain(p_.run);
         returnToStart();
         break;
     case 26: {
+        path_record::RunAgain(p_.run);
         w.UpdateStatusLabels();
         // Homing, so that reaching the sensor is not taken for a limit closure ending the run.
         OperationState homing(p_.run);

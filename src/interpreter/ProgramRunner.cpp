@@ -63,7 +63,13 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
         }
     }
     run.RunUnderWay = true;
-    const auto runOver = qScopeGuard([&run] { run.RunUnderWay = false; });
+    // The path a stop leaves belongs to the run: one that reached its end leaves nothing for
+    // Continue to complete, however it got there.
+    const auto runOver = qScopeGuard([&run] {
+        run.RunUnderWay = false;
+        if (run.RunReachedEnd)
+            run.Path.clear();
+    });
     savedPath_ = savedPath;
     savedFlag_ = program.ProgramSaved;
     cleanUpOwed_ = true;
@@ -245,6 +251,10 @@ std::optional<bool> ProgramRunner::runLines() {
             if (!line.stopped() && w.checkSyntaxTicked() &&
                 !in.a2.startsWith(QLatin1String("M25"), Qt::CaseInsensitive))
                 s_.tokenizer.CheckBlockSyntax(in.a2);
+            // Stopped before it began (in the single-step box or the Syntax Error window),
+            // the line is Continue's to carry out.
+            if (line.stopped())
+                run.Path.rerunLine = n;
             if (!line.stopped()) {
                 s_.decoder.DecodeNC();
                 // The last line's open contour block is run by an end of its own, unless a stop
@@ -254,6 +264,10 @@ std::optional<bool> ProgramRunner::runLines() {
                     in.a2 = m02;
                     s_.decoder.DecodeNC();
                 }
+                // A line that ended with all it gave the board carried out leaves nothing of
+                // the path to complete; an open contour block keeps its lines until it has run.
+                if (!line.stopped() && !p_.link.ContourBlockOpen && !p_.link.Contour.Active)
+                    run.Path.clear();
             }
             p_.pump.yield();
             p_.pump.yield();

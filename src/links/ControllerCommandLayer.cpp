@@ -336,6 +336,9 @@ void ControllerCommandLayer::DriverSend(const QString& cmd, bool allowEvents) {
     // A run stopped meanwhile (the pause box, say) carries out nothing of the next line, whose
     // command closed the block: only a query, which changes nothing, still goes.
     const bool stoppedInBlock = close && r_.run.ProgramRunning != -1;
+    // The line whose command this is did nothing before the stop: Continue runs it again.
+    if (stoppedInBlock && r_.run.RunUnderWay)
+        r_.run.Path.rerunLine = r_.run.CurrentLine;
     if (close && (link.LimitStop != 0 || stoppedInBlock)) {
         // The block ran into a limit sensor, which supervision has reported: the rest of the
         // block is abandoned and no motion follows; anything else still goes out.

@@ -2,6 +2,7 @@
 
 #include "settings/OperationGuard.h"
 #include "settings/RunTimeTable.h"
+#include "settings/StoppedPath.h"
 
 #include <cstdint>
 #include <QString>
@@ -62,6 +63,8 @@ struct RunState {
     // The operation the operator started and that is still under way; every entry that would
     // start another asks it first.
     OperationGuard Operation;
+    // The run's path the board may not have finished; what a stop leaves for Continue.
+    StoppedPath Path;
 
     // A stop: the run, and the typed line being carried out, end here.
     void stop() {

@@ -470,7 +470,8 @@ void frmMain::mnuRunCont_Click() {
     QString prompt = QStringLiteral("to Continue!");
     if (runner.CheckProgramInMemory(prompt))
         return;
-    if (run.CurrentLine >= state_.Program.ProgramLineCount)
+    // Past the last line nothing is left, unless the stop left some of the path to complete.
+    if (run.CurrentLine >= state_.Program.ProgramLineCount && run.Path.empty())
         return;
     // The run goes on with a move, before the runner's own checks.
     if (m.MachineMode == 1 &&
@@ -497,15 +498,15 @@ void frmMain::mnuRunCont_Click() {
         runner.StopProgram();
         return;
     }
-    m.SpindleState = m.SavedSpindleState;
-    engine_->moves().LinearMove();
-    if (run.ProgramRunning == 0) {
-        runner.StopProgram();
+    const int32_t stoppedIn = run.CurrentLine;
+    if (!engine_->ResumeStoppedRun())
         return;
-    }
+    // An M02 stopped before it was carried out is run again; one carried out ended the run.
     const InterpreterState& in = state_.Interpreter;
-    if ((in.a2.startsWith(QLatin1Char('M'), Qt::CaseInsensitive) && in.mcode == 2) ||
-        run.CurrentLine > state_.Program.ProgramLineCount) {
+    const bool endCarriedOut = run.CurrentLine == stoppedIn &&
+                               in.a2.startsWith(QLatin1Char('M'), Qt::CaseInsensitive) &&
+                               in.mcode == 2;
+    if (endCarriedOut || run.CurrentLine > state_.Program.ProgramLineCount) {
         // Nothing is left to run: the run flag set above is taken back, so that the window
         // does not stay in its running state.
         runner.StopProgram();

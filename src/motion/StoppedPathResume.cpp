@@ -1,0 +1,200 @@
+#include "motion/StoppedPathResume.h"
+
+#include "interpreter/InterpreterPorts.h"
+#include "links/ControllerServices.h"
+#include "motion/StepConversion.h"
+#include "settings/InterpreterState.h"
+#include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
+#include "settings/RunState.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cmath>
+#include <QScopeGuard>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// An angle brought into [0, 2 pi).
+double wrapped(double a) {
+    a = std::fmod(a, 2 * kPi);
+    return a < 0 ? a + 2 * kPi : a;
+}
+
+} // namespace
+
+// Two steps of the coarser axis: the board's counters are whole steps, and its path between
+// them keeps within a step of the programmed one.
+float StoppedPathResume::tolerance() const {
+    const float x = std::fabs(p_.steps.XStepsToUnits(1));
+    const float z = std::fabs(p_.steps.ZStepsToUnits(1));
+    return 2 * std::max(x, z);
+}
+
+// The angle of one chord as the run cuts arcs into chords.
+float StoppedPathResume::chordAngle() const {
+    const int32_t chords = p_.settings.ChordsPerCircle;
+    return chords >= 4 && chords <= 7200 ? static_cast<float>(2 * kPi / chords)
+                                         : static_cast<float>(kPi / 180);
+}
+
+StoppedPathResume::Place StoppedPathResume::Locate() {
+    Place place;
+    const StoppedPath& path = p_.run.Path;
+    const std::vector<PathPiece>& pieces = path.pieces;
+    // A line with a piece of its own is completed by it, never begun again: an arc begun again
+    // from its end would turn about another centre.
+    place.rerunLine = path.rerunLine;
+    for (const PathPiece& p : pieces)
+        if (p.line == path.rerunLine)
+            place.rerunLine = 0;
+    if (pieces.empty())
+        return place;
+    MachineState& m = p_.machine;
+    if (m.MachineMode != 0 && !m.PositionUnknown)
+        p_.controller.ReadCounters();
+    const double bx = m.MachineMode != 0 ? m.mxpos : m.PlotX;
+    const double bz = m.MachineMode != 0 ? m.mzpos : m.PlotZ;
+    const double tol = tolerance();
+
+    // Only what follows the last line that cannot be taken up part-way can be completed: a
+    // tool stopped before it was still in that line.
+    size_t first = 0;
+    for (size_t i = pieces.size(); i-- > 0;)
+        if (pieces[i].kind == PathPiece::Kind::FromStartOnly) {
+            first = i + 1;
+            place.verdict = Place::Verdict::FromStartOnly;
+            place.line = pieces[i].line;
+            break;
+        }
+    if (place.verdict != Place::Verdict::FromStartOnly)
+        place.verdict = Place::Verdict::Moved;
+
+    for (size_t i = first; i < pieces.size(); ++i) {
+        const PathPiece& p = pieces[i];
+        if (p.kind == PathPiece::Kind::Arc) {
+            const double dz = bz - p.centreZ, dx = bx - p.centreX;
+            // The board cuts the arc in chords: it may stand inside the arc by a chord's
+            // height.
+            const double chordHeight = p.radius * (1 - std::cos(chordAngle() / 2.0));
+            if (std::fabs(std::hypot(dz, dx) - p.radius) > tol + chordHeight)
+                continue;
+            const double direction = p.sweep < 0 ? -1 : 1;
+            const double turn = std::fabs(p.sweep);
+            double along = wrapped((std::atan2(dx, dz) - p.startAngle) * direction);
+            const double slack = tol / std::max<double>(p.radius, tol);
+            if (along > turn + slack) {
+                if (2 * kPi - along > slack)
+                    continue;
+                along = 0; // just before the start
+            }
+            place.verdict = Place::Verdict::OnPath;
+            place.piece = i;
+            place.along = static_cast<float>(std::min(along, turn));
+            place.line = p.line;
+            return place;
+        }
+        if (p.kind != PathPiece::Kind::Straight)
+            continue;
+        const double sx = p.startX, sz = p.startZ;
+        const double ex = p.endX - sx, ez = p.endZ - sz;
+        const double length2 = ex * ex + ez * ez;
+        double u = length2 > 0 ? ((bx - sx) * ex + (bz - sz) * ez) / length2 : 1.0;
+        u = std::clamp(u, 0.0, 1.0);
+        if (std::hypot(bx - (sx + u * ex), bz - (sz + u * ez)) > tol)
+            continue;
+        place.verdict = Place::Verdict::OnPath;
+        place.piece = i;
+        place.line = p.line;
+        return place;
+    }
+    // Run again from the first line the board had not finished.
+    if (place.verdict == Place::Verdict::Moved)
+        place.line = pieces[std::min(first, pieces.size() - 1)].line;
+    return place;
+}
+
+bool StoppedPathResume::moveTo(float x, float z) {
+    MachineState& m = p_.machine;
+    RunState& run = p_.run;
+    m.TargetX = x + m.CoordOffsetX;
+    m.TargetZ = z + m.CoordOffsetZ;
+    p_.moves.LinearMove();
+    return run.running() && run.AbortRequest == 0;
+}
+
+bool StoppedPathResume::Complete(const Place& place) {
+    if (place.verdict != Place::Verdict::OnPath) {
+        p_.run.Path.clear();
+        return true;
+    }
+    MachineState& m = p_.machine;
+    InterpreterState& in = p_.interp;
+    std::vector<PathPiece>& pieces = p_.run.Path.pieces;
+    // The pieces are completed one move at a time, each followed to its end, so that a stop
+    // meanwhile leaves the path exactly as far as the board got; the line's own G code and feed
+    // drive each move, and the run's own are put back afterwards.
+    const int16_t gcode = in.CurrentGCode;
+    const float feed = m.FeedSpeed;
+    const int16_t contour = m.ContourActive;
+    const auto restore = qScopeGuard([&] {
+        in.CurrentGCode = gcode;
+        m.FeedSpeed = feed;
+        m.ContourActive = contour;
+    });
+    m.ContourActive = 0;
+    const double chord = chordAngle();
+    for (size_t i = place.piece; i < pieces.size(); ++i) {
+        const PathPiece p = pieces[i];
+        in.CurrentGCode = p.gcode;
+        m.FeedSpeed = p.feed;
+        bool going = true;
+        if (p.kind == PathPiece::Kind::Arc) {
+            const double direction = p.sweep < 0 ? -1 : 1;
+            const double turn = std::fabs(p.sweep);
+            const double from = i == place.piece ? place.along : 0.0;
+            // Chord ends on the arc, a chord's angle apart from where the tool stands, and the
+            // arc's own end last.
+            for (double a = from + chord; going && a < turn - chord * 1e-3; a += chord) {
+                const double angle = p.startAngle + direction * a;
+                going = moveTo(static_cast<float>(p.centreX + p.radius * std::sin(angle)),
+                               static_cast<float>(p.centreZ + p.radius * std::cos(angle)));
+            }
+        }
+        if (going)
+            going = moveTo(p.endX, p.endZ);
+        if (!going) {
+            pieces.erase(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(i));
+            return false;
+        }
+    }
+    // The program stands at the end of the path, as the run would have left it.
+    const PathPiece& last = pieces.back();
+    m.ProgramX = m.MoveStartX = m.TargetX = last.endX + m.CoordOffsetX;
+    m.ProgramZ = m.MoveStartZ = m.TargetZ = last.endZ + m.CoordOffsetZ;
+    p_.run.Path.clear();
+    return true;
+}
+
+QString StoppedPathResume::RefusalText(const Place& place) {
+    const QString line = QString::number(place.line);
+    switch (place.verdict) {
+    case Place::Verdict::FromStartOnly:
+        return QStringLiteral("Line ") + line +
+               QStringLiteral(" was stopped part-way through a threading pass or a canned cycle, "
+                              "which cannot be taken up again from where the tool stands.\r\n\r\n"
+                              "Move the tool clear of the work, then run the program again from "
+                              "line ") +
+               line + QStringLiteral(" (Auto Run, Run from line).");
+    case Place::Verdict::Moved:
+        return QStringLiteral("The tool has been moved since the program stopped in line ") +
+               line +
+               QStringLiteral(", so that line cannot be completed along its path.\r\n\r\n"
+                              "Run the program again from line ") +
+               line + QStringLiteral(" (Auto Run, Run from line).");
+    default:
+        return QString();
+    }
+}

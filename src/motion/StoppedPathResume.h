@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <QString>
+
+class ControllerServices;
+class MoveSink;
+class StepConversion;
+struct InterpreterState;
+struct MachineSettings;
+struct MachineState;
+struct RunState;
+
+// Continue's completion of a stopped run's path (RunState::Path): from where the board stands, a
+// straight piece is fed along its line to its end and an arc along its arc, in chords whose ends
+// lie on the arc, never across it; then every later piece the board had been given. A threading
+// pass or a canned cycle cannot be taken up part-way, and a tool moved off the path since the
+// stop (a jog, Move To Point, homing, a typed line) leaves the path to the operator: both are
+// refused, with a box that says what to do.
+class StoppedPathResume {
+public:
+    struct Parts {
+        MachineState& machine;
+        RunState& run;
+        InterpreterState& interp;
+        const MachineSettings& settings;
+        MoveSink& moves;
+        StepConversion& steps;
+        ControllerServices& controller;
+    };
+    explicit StoppedPathResume(Parts parts) : p_(parts) {}
+
+    struct Place {
+        enum class Verdict {
+            Nothing,       // no path is left: nothing to complete
+            OnPath,        // the tool stands on piece `piece`, `along` of the way through it
+            FromStartOnly, // stopped in a threading pass or canned cycle
+            Moved,         // the tool is not on the path the stop left
+        };
+        Verdict verdict = Verdict::Nothing;
+        size_t piece = 0;
+        float along = 0; // arcs: the angle turned so far; straight pieces: unused
+        int32_t line = 0; // the line of the piece (refusals: the line to run again)
+        // The line the run goes on with once the path is completed, when it is to be carried
+        // out again from its start; 0: the run goes on after the line it stopped in.
+        int32_t rerunLine = 0;
+    };
+    // Where the tool stands on the path, by the board's counters in Machine mode (the drawn
+    // position in Graphic mode).
+    Place Locate();
+    // Completes the path from the place Locate found, and gives the path up. False when a stop
+    // (or a stop code) came meanwhile: the pieces not yet completed stay for the next Continue.
+    bool Complete(const Place& place);
+    // The box of a refused place.
+    static QString RefusalText(const Place& place);
+
+private:
+    float tolerance() const;
+    float chordAngle() const;
+    bool moveTo(float x, float z);
+
+    Parts p_;
+};

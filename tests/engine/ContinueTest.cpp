@@ -1,0 +1,409 @@
+// Continue after the pause box's Stop, on the engine over the board simulator: the examples and
+// random programs of lines and arcs, each run once unstopped and once stopped at a random moment
+// (some twice) and resumed with Continue. After Continue the board's moves follow the unstopped
+// run's path from where the board stood to the same end: every commanded point on that path
+// (within a step and a chord's height, as arcs are cut in chords), every move along it (its middle
+// too, so that an arc is completed along the arc, not across it), every point of the unstopped
+// run after the stop passed, and the spindle output on, up to speed, before any of it.
+#include "MachineRig.h"
+#include "motion/PauseControl.h"
+#include "motion/MoveSupervision.h"
+#include "settings/TextCodec.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace {
+
+// The shipped set-up's steps an inch.
+constexpr double kXSteps = 8000;
+constexpr double kZSteps = 6400;
+// A step of the coarser axis, in inches.
+constexpr double kStep = 1 / kZSteps;
+constexpr double kPi = 3.14159265358979323846;
+
+struct Point {
+    double x = 0, z = 0; // inches, machine coordinates
+};
+
+Point ofSteps(int32_t x, int32_t z) {
+    return {x / kXSteps, z / kZSteps};
+}
+
+double distanceToSegment(Point p, Point a, Point b) {
+    const double ex = b.x - a.x, ez = b.z - a.z;
+    const double l2 = ex * ex + ez * ez;
+    double u = l2 > 0 ? ((p.x - a.x) * ex + (p.z - a.z) * ez) / l2 : 0;
+    u = std::clamp(u, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + u * ex), p.z - (a.z + u * ez));
+}
+
+// The commanded end of every move in a command log, from where the board stood as it began.
+struct Move {
+    Point end;
+    bool feed; // not a rapid: the spindle must run
+};
+
+std::vector<Move> movesOf(const QStringList& log, Point from, std::vector<bool>* spindleOn = nullptr,
+                          std::vector<double>* sinceSpindle = nullptr,
+                          const std::vector<BoardSimulator::TimedCommand>* timed = nullptr) {
+    std::vector<Move> out;
+    int32_t x = int32_t(std::lround(from.x * kXSteps)), z = int32_t(std::lround(from.z * kZSteps));
+    int32_t lastRate = 0;
+    bool on = false;
+    double onAt = -1;
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        const QString& c = log[i];
+        if (c == QLatin1String("C1,0")) {
+            on = true;
+            onAt = timed ? (*timed)[size_t(i)].at : 0;
+        } else if (c == QLatin1String("C1,1")) {
+            on = false;
+        }
+        if (c.startsWith(QLatin1Char('V')))
+            lastRate = c.mid(1).toInt();
+        const QChar letter = c.isEmpty() ? QChar() : c.at(0);
+        if (letter != QLatin1Char('M') && letter != QLatin1Char('T') && letter != QLatin1Char('A'))
+            continue;
+        const QStringList n = c.mid(1).split(QLatin1Char(','));
+        const int first = letter == QLatin1Char('A') ? 2 : 0;
+        if (n.size() < first + 2)
+            continue;
+        const int32_t dx = n[first].toInt(), dz = n[first + 1].toInt();
+        if (dx == 0 && dz == 0)
+            continue;
+        x += dx;
+        z += dz;
+        out.push_back({ofSteps(x, z), lastRate != 4000});
+        if (spindleOn)
+            spindleOn->push_back(on);
+        if (sinceSpindle)
+            sinceSpindle->push_back(timed && onAt >= 0 ? (*timed)[size_t(i)].at - onAt : -1);
+    }
+    return out;
+}
+
+// The first move the board may have been carrying out when the log ends: the last move sent on
+// its own, or the first of the last contour block (moves counted as movesOf counts them).
+size_t firstMoveUnderWay(const QStringList& log) {
+    size_t count = 0, first = 0;
+    bool inBlock = false;
+    for (const QString& c : log) {
+        if (c.startsWith(QLatin1Char('('))) {
+            inBlock = true;
+            first = count;
+        } else if (c.startsWith(QLatin1Char(')'))) {
+            inBlock = false;
+        }
+        const QChar letter = c.isEmpty() ? QChar() : c.at(0);
+        if (letter != QLatin1Char('M') && letter != QLatin1Char('T') && letter != QLatin1Char('A'))
+            continue;
+        const QStringList n = c.mid(1).split(QLatin1Char(','));
+        const int at = letter == QLatin1Char('A') ? 2 : 0;
+        if (n.size() < at + 2 || (n[at].toInt() == 0 && n[at + 1].toInt() == 0))
+            continue;
+        if (!inBlock)
+            first = count;
+        ++count;
+    }
+    return first;
+}
+
+// The unstopped run's path as a polyline, from where it began.
+struct Path {
+    std::vector<Point> points;
+    // The first segment from `from` on that passes within tol of p (its index: the segment
+    // from points[i] to points[i + 1]), or nothing.
+    std::optional<size_t> segmentAt(Point p, double tol, size_t from = 0) const {
+        for (size_t i = from; i + 1 < points.size(); ++i)
+            if (distanceToSegment(p, points[i], points[i + 1]) <= tol)
+                return i;
+        return std::nullopt;
+    }
+    double distance(Point p, size_t from) const {
+        double best = 1e9;
+        for (size_t i = from; i + 1 < points.size(); ++i)
+            best = std::min(best, distanceToSegment(p, points[i], points[i + 1]));
+        return best;
+    }
+};
+
+// A program of lines and arcs (G75, centre offsets from the start), with a rapid now and then
+// so that contour blocks end part-way; the largest radius goes with it.
+struct Program {
+    QStringList lines;
+    double largestRadius = 0;
+};
+
+QString num(double v) {
+    return QString::number(v, 'f', 4);
+}
+
+Program randomProgram(std::mt19937& rng) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    Program p;
+    p.lines = QStringList{"G70", "G90", "G75", "M03", "G00 X0.5 Z0.05", "G01 Z0 F30"};
+    double x = 0.5, z = 0;
+    const int count = 4 + int(unit(rng) * 5);
+    for (int i = 0; i < count; ++i) {
+        const double kind = unit(rng);
+        if (kind < 0.45) {
+            x = 0.15 + unit(rng) * 0.4;
+            z = -unit(rng) * 1.5;
+            p.lines << QStringLiteral("G01 X%1 Z%2 F%3").arg(num(x), num(z), num(10 + unit(rng) * 40));
+        } else if (kind < 0.55) {
+            x = 0.55;
+            p.lines << QStringLiteral("G00 X%1").arg(num(x));
+        } else {
+            const double r = 0.1 + unit(rng) * 0.2;
+            const double toCentre = unit(rng) * 2 * kPi;
+            const double cx = x + r * std::sin(toCentre), cz = z + r * std::cos(toCentre);
+            const double start = std::atan2(x - cx, z - cz);
+            const double sweep = (0.35 + unit(rng) * 2.4) * (unit(rng) < 0.5 ? 1 : -1);
+            const double ex = cx + r * std::sin(start + sweep), ez = cz + r * std::cos(start + sweep);
+            const bool g02 = unit(rng) < 0.5;
+            p.lines << QStringLiteral("%1 X%2 Z%3 I%4 K%5")
+                           .arg(g02 ? "G02" : "G03", num(ex), num(ez), num(cx - x), num(cz - z));
+            x = std::round(ex * 1e4) / 1e4;
+            z = std::round(ez * 1e4) / 1e4;
+            p.largestRadius = std::max(p.largestRadius, r);
+        }
+    }
+    p.lines << "G00 X0.6 Z0.1" << "M02";
+    return p;
+}
+
+// The examples, the spindle started first so that every cut needs it.
+std::vector<std::pair<QString, Program>> examplePrograms() {
+    std::vector<std::pair<QString, Program>> out;
+    const QDir dir(QStringLiteral(CORVANE_EXAMPLES_DIR));
+    for (const QString& name : dir.entryList({QStringLiteral("*.cnc")}, QDir::Files, QDir::Name)) {
+        Program p;
+        p.lines = readCp1252File(dir.filePath(name))
+                      .value_or(QString())
+                      .split(QRegularExpression(QStringLiteral("\r?\n")));
+        p.lines.prepend(QStringLiteral("M03"));
+        p.largestRadius = 0.25; // the dome of arc-profile.cnc
+        out.emplace_back(name, p);
+    }
+    return out;
+}
+
+struct ContinueRig : MachineRig {
+    explicit ContinueRig(bool contouring) : MachineRig(contouring) {
+        MachineSettings& s = sys.Settings;
+        s.PromptReturnToStart = false;
+        s.SpindleSpeedPause = 0;
+        s.FeedholdMode = 0;
+        sys.Part.ProgramTested = 1;
+    }
+    PauseControl pause{
+        {sys.Run, sys.Machine, link, sys.Settings},
+        {engine.commands(),
+         [this](int16_t which) { return engine.board()->commands().QueryControllerFlag(which); },
+         engine.controller(), engine.machineServices(),
+         [this](float timeout, bool events) {
+             return engine.supervision()->WaitForMotorsToStop(timeout, events);
+         },
+         controls, [] {}, pump, clock}};
+
+    // A key pressed while the board moves opens the pause box, whose Stop is pressed: after
+    // `afterMovingYields` yields of the window with the board moving.
+    void stopAfter(int afterMovingYields) {
+        int seen = 0;
+        bool done = false;
+        pump.onYield = [this, afterMovingYields, seen, done]() mutable {
+            if (done || !sim.moving() || sys.Run.ProgramRunning == 0 || ++seen < afterMovingYields)
+                return;
+            done = true;
+            sys.Run.PauseSource = 0;
+            pause.Open();
+            pause.Stop(true);
+            pause.Unload();
+        };
+    }
+    int movingYields = 0;
+    void countMovingYields() {
+        pump.onYield = [this] { movingYields += sim.moving() ? 1 : 0; };
+    }
+    // Run > Continue as the main window carries it out.
+    void continueRun() {
+        RunState& run = sys.Run;
+        if (run.CurrentLine >= sys.Program.ProgramLineCount && run.Path.empty())
+            return;
+        run.StopCode = 0;
+        run.SingleStepMode = 0;
+        run.ProgramRunning = -1;
+        run.AbortRequest = 0;
+        if (!engine.ResumeStoppedRun())
+            return;
+        int16_t fromCurrent = 1;
+        engine.runner().RunProgram(fromCurrent);
+    }
+    Point board() const { return ofSteps(sim.counters()[0], sim.counters()[1]); }
+};
+
+struct Outcome {
+    std::vector<Move> moves;
+    std::vector<bool> spindle;
+    std::vector<double> sinceSpindle;
+    Point from;
+    QStringList boxes;
+    bool refused = false;
+};
+
+// What one program leaves to check: the reference path, and where the resumed run began.
+void checkResumed(const Program& program, const Path& reference, size_t stoppedOn,
+                  const Outcome& o, Point referenceEnd, const std::string& what) {
+    SCOPED_TRACE(what);
+    const double chordHeight = program.largestRadius * (1 - std::cos(kPi / 72));
+    const double onPath = kStep + chordHeight + 1e-6;
+    const double alongPath = kStep + 2 * chordHeight + 1e-6;
+    Point at = o.from;
+    bool spindleChecked = false;
+    for (size_t i = 0; i < o.moves.size(); ++i) {
+        const Move& m = o.moves[i];
+        const Point mid{(at.x + m.end.x) / 2, (at.z + m.end.z) / 2};
+        EXPECT_LE(reference.distance(m.end, stoppedOn), onPath)
+            << "move " << i << " ends off the path at X " << m.end.x << " Z " << m.end.z;
+        EXPECT_LE(reference.distance(mid, stoppedOn), alongPath)
+            << "move " << i << " leaves the path between X " << at.x << " Z " << at.z
+            << " and X " << m.end.x << " Z " << m.end.z;
+        // The program's spindle runs throughout: every move after Continue has it on, the
+        // first a second after it was switched on, as the program's M03 waits.
+        EXPECT_TRUE(o.spindle[i]) << "move " << i << " with the spindle off";
+        if (!spindleChecked) {
+            EXPECT_GE(o.sinceSpindle[i], 1.0) << "the first move before the spindle is up";
+            spindleChecked = true;
+        }
+        at = m.end;
+    }
+    // Every point of the unstopped run after the stop is passed, in order, and the run ends
+    // where it did.
+    std::vector<Point> resumed{o.from};
+    for (const Move& m : o.moves)
+        resumed.push_back(m.end);
+    size_t k = 0;
+    const auto passes = [&](Point p, size_t j) {
+        return (j + 1 < resumed.size() ? distanceToSegment(p, resumed[j], resumed[j + 1])
+                                       : std::hypot(p.x - resumed[j].x, p.z - resumed[j].z)) <=
+               onPath;
+    };
+    for (size_t i = stoppedOn + 1; i < reference.points.size(); ++i) {
+        const Point p = reference.points[i];
+        while (!passes(p, k) && k + 1 < resumed.size())
+            ++k;
+        ASSERT_TRUE(passes(p, k)) << "the point X " << p.x << " Z " << p.z
+                                  << " of the unstopped run is never passed; stopped on "
+                                  << stoppedOn << " at X " << o.from.x << " Z " << o.from.z
+                                  << ", then " << o.moves.size() << " moves, "
+                                  << o.boxes.join('|').toStdString();
+    }
+    EXPECT_NEAR(at.x, referenceEnd.x, 1.01 / kXSteps);
+    EXPECT_NEAR(at.z, referenceEnd.z, 1.01 / kZSteps);
+}
+
+void runProgram(const QString& name, const Program& program, bool contouring, std::mt19937& rng) {
+    const std::string what = name.toStdString() + (contouring ? " contouring" : " single moves");
+    SCOPED_TRACE(what);
+    // The unstopped run.
+    Path reference;
+    Point referenceEnd;
+    int movingYields = 0;
+    {
+        ContinueRig r(contouring);
+        r.countMovingYields();
+        const Point start = r.board();
+        r.autoRun(program.lines);
+        ASSERT_TRUE(r.sys.Run.RunReachedEnd) << r.boxTexts().join('|').toStdString();
+        reference.points.push_back(start);
+        for (const Move& m : movesOf(r.sim.commandLog(), start))
+            reference.points.push_back(m.end);
+        referenceEnd = r.board();
+        movingYields = r.movingYields;
+    }
+    ASSERT_GT(movingYields, 2);
+
+    ContinueRig r(contouring);
+    std::uniform_int_distribution<int> when(1, movingYields - 1);
+    r.stopAfter(when(rng));
+    r.autoRun(program.lines);
+    if (r.sys.Run.RunReachedEnd)
+        return; // the stop came once the last move was under way: nothing to continue
+    r.pump.onYield = nullptr;
+    EXPECT_FALSE(r.sim.moving());
+
+    // Where the stop left the board on the unstopped run's path.
+    const double tol = kStep + program.largestRadius * (1 - std::cos(kPi / 72)) + 1e-6;
+    std::optional<size_t> stoppedOn =
+        reference.segmentAt(r.board(), tol, firstMoveUnderWay(r.sim.commandLog()));
+    ASSERT_TRUE(stoppedOn) << "the board stopped off the path";
+
+    // Some runs are stopped again during Continue.
+    const bool twice = std::uniform_int_distribution<int>(0, 2)(rng) == 0;
+    if (twice) {
+        r.stopAfter(1 + std::uniform_int_distribution<int>(0, 40)(rng));
+        r.continueRun();
+        r.pump.onYield = nullptr;
+        if (r.sys.Run.RunReachedEnd)
+            return;
+        stoppedOn = reference.segmentAt(r.board(), tol, *stoppedOn);
+        ASSERT_TRUE(stoppedOn) << "the second stop left the board off the path";
+    }
+
+    Outcome o;
+    o.from = r.board();
+    r.sim.clearLog();
+    const size_t boxesBefore = r.prompts.boxes.size();
+    const size_t timedBefore = r.sim.timedLog().size();
+    r.continueRun();
+    std::vector<BoardSimulator::TimedCommand> timed(r.sim.timedLog().begin() +
+                                                        qsizetype(timedBefore),
+                                                    r.sim.timedLog().end());
+    QStringList log;
+    for (const auto& t : timed)
+        log << t.command;
+    for (size_t i = boxesBefore; i < r.prompts.boxes.size(); ++i)
+        o.boxes << r.prompts.boxes[i].text;
+    // A thread or a cycle stopped part-way is refused with its box, and nothing moves.
+    if (!o.boxes.isEmpty() && o.boxes.front().contains(QStringLiteral("threading pass"))) {
+        EXPECT_TRUE(name.startsWith(QStringLiteral("thread")) ||
+                    name.startsWith(QStringLiteral("roughing")))
+            << o.boxes.front().toStdString();
+        EXPECT_TRUE(movesOf(log, o.from).empty()) << log.join(' ').toStdString();
+        EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+        return;
+    }
+    o.moves = movesOf(log, o.from, &o.spindle, &o.sinceSpindle, &timed);
+    EXPECT_TRUE(r.sys.Run.RunReachedEnd) << o.boxes.join('|').toStdString();
+    checkResumed(program, reference, *stoppedOn, o, referenceEnd, what);
+}
+
+} // namespace
+
+TEST(ContinueProperty, ResumedRunsFollowTheUnstoppedPathWithTheSpindleOn) {
+    std::mt19937 rng(20261216);
+    // The examples as the shipped set-up runs them (contour blocks), the random programs with
+    // contour blocks and with single moves.
+    const std::vector<std::pair<QString, Program>> examples = examplePrograms();
+    ASSERT_GE(examples.size(), 6u);
+    for (const auto& [name, program] : examples) {
+        runProgram(name, program, true, rng);
+        if (HasFatalFailure())
+            return;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const Program program = randomProgram(rng);
+        for (const bool contouring : {false, true}) {
+            runProgram(QStringLiteral("random %1").arg(i), program, contouring, rng);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}

@@ -1,0 +1,336 @@
+// Run > Continue after the pause box's Stop, from the real main window with the simulator behind
+// COM1 (the shipped set-up: continuous contouring on, arcs cut in chords). A run is paused part-way
+// through a line (a key, or the board's pause input in a threading pass), stopped with "Stop
+// Program", and continued: the spindle output comes on, and the board is given a second to bring
+// it up to speed, before anything moves; the stopped line is completed along its own path from
+// where the board stands (a feed along its line, an arc along its arc) and the run goes on, or,
+// for a threading pass, Continue is refused with a box that says what to do and nothing moves.
+// After a Move To Point cancelled on its way, nothing is driven to the point it did not reach.
+//
+// Each scenario prints one line, "CONTINUE|scenario|stopped at|boxes|commands after Continue",
+// and records the same as a test property.
+#include "display/forms/frmKeyPause.h"
+#include "engine/RunEngine.h"
+#include "motion/forms/frmMove2Point.h"
+#include "OnModal.h"
+#include "ServedBoard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <vector>
+
+namespace {
+
+// Steps an inch of the shipped set-up.
+constexpr double kXStepsPerInch = 8000;
+constexpr double kZStepsPerInch = 6400;
+constexpr double kPi = 3.14159265358979323846;
+
+bool motionCommand(const QString& c) {
+    static const QString letters = QStringLiteral("VMTA()");
+    return !c.isEmpty() && letters.contains(c.at(0));
+}
+
+struct ContinueWindow : ServedBoardWindow {
+    ContinueWindow() {
+        connectInMachineMode();
+        MachineSettings& s = state.Settings;
+        s.FeedholdMode = 0; // a hold of the board opens the pause box
+        s.SpindleSpeedPause = 0;
+        s.PromptReturnToStart = false;
+    }
+    void pressKey(QWidget* target, Qt::Key key) {
+        QCoreApplication::postEvent(
+            target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier,
+                                  key == Qt::Key_Escape ? QStringLiteral("\x1b")
+                                                        : QStringLiteral("p")));
+    }
+    std::vector<BoardSimulator::TimedCommand> timedLog() {
+        return onBoard([](BoardSimulator& sim) { return sim.timedLog(); });
+    }
+    QStringList boxTexts(size_t from) {
+        QStringList out;
+        for (size_t i = from; i < prompts.boxes.size(); ++i)
+            out << prompts.boxes[i].text.section(QLatin1Char('\r'), 0, 0);
+        return out;
+    }
+};
+
+enum class Pause { Key, BoardInput };
+
+// Auto Run of the program, paused once `underWay` holds (by a key on the main window, or the
+// board's pause input) and stopped with the pause box's "Stop Program". The counters where the
+// board stood.
+std::array<int32_t, 4> runAndStop(ContinueWindow& r, const QString& program, Pause pause,
+                                  const std::function<bool(const std::array<int32_t, 4>&)>& underWay) {
+    r.load(program);
+    r.state.Part.ProgramTested = 1;
+    bool paused = false, boxShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<frmKeyPause*>(QApplication::activeModalWidget())) {
+            boxShown = true;
+            EXPECT_EQ(box->cmdStop->text(), QStringLiteral("Stop &Program"));
+            box->cmdStop->click();
+            return;
+        }
+        // A threading pass the board held may end as an aborted thread: its box ends the run.
+        if (auto* box = qobject_cast<frmKeyAbort*>(QApplication::activeModalWidget())) {
+            boxShown = true;
+            box->cmdStop->click();
+            return;
+        }
+        if (paused || !underWay(r.counters()))
+            return;
+        if (pause == Pause::Key) {
+            paused = true;
+            r.pressKey(&r.w, Qt::Key_Escape);
+            return;
+        }
+        paused = r.onBoard([](BoardSimulator& sim) {
+            if (!sim.moving())
+                return false;
+            sim.holdFeed(true);
+            return true;
+        });
+    });
+    watch.start(2);
+    r.action("mnuRunAutoRun")->trigger();
+    watch.stop();
+    r.onBoard([](BoardSimulator& sim) {
+        sim.holdFeed(false);
+        return 0;
+    });
+    EXPECT_TRUE(boxShown) << "the pause box never came";
+    EXPECT_FALSE(r.moving());
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    return r.counters();
+}
+
+// What Run > Continue sends: the commands, and the moves' commanded ends in steps.
+struct Continued {
+    QStringList log;
+    std::vector<std::array<int32_t, 2>> ends;
+    double spindleOnAt = -1, firstMotionAt = -1;
+    qsizetype spindleOn = -1, firstMotion = -1;
+    QStringList boxes;
+};
+
+Continued pressContinue(ContinueWindow& r) {
+    Continued c;
+    const auto start = r.counters();
+    const size_t before = r.timedLog().size();
+    const size_t boxes = r.prompts.boxes.size();
+    r.action("mnuRunCont")->trigger();
+    const auto timed = r.timedLog();
+    std::array<int32_t, 2> at{start[0], start[1]};
+    for (size_t i = before; i < timed.size(); ++i) {
+        const auto& t = timed[i];
+        const QString& command = t.command;
+        c.log << command;
+        if (command == QLatin1String("C1,0") && c.spindleOn < 0) {
+            c.spindleOn = c.log.size() - 1;
+            c.spindleOnAt = t.at;
+        }
+        if (motionCommand(command) && c.firstMotion < 0) {
+            c.firstMotion = c.log.size() - 1;
+            c.firstMotionAt = t.at;
+        }
+        if (command.startsWith(QLatin1Char('M'))) {
+            const QStringList n = command.mid(1).split(QLatin1Char(','));
+            if (n.size() >= 2 && (n[0].toInt() != 0 || n[1].toInt() != 0)) {
+                at[0] += n[0].toInt();
+                at[1] += n[1].toInt();
+                c.ends.push_back(at);
+            }
+        }
+    }
+    c.boxes = r.boxTexts(boxes);
+    return c;
+}
+
+void report(const char* scenario, const std::array<int32_t, 4>& at, const Continued& c) {
+    QStringList moves;
+    for (const QString& command : c.log)
+        if (motionCommand(command) || command.startsWith(QLatin1Char('C')))
+            moves << command;
+    const QString line = QStringLiteral("CONTINUE|") + QLatin1String(scenario) +
+                         QStringLiteral("|stopped at %1,%2|").arg(at[0]).arg(at[1]) +
+                         (c.boxes.isEmpty() ? QStringLiteral("-") : c.boxes.join(" / ")) +
+                         QLatin1Char('|') + moves.join(QLatin1Char(' '));
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+    ::testing::Test::RecordProperty("continue", line.toStdString());
+}
+
+// The spindle output came on, and a second of the board's time passed, before anything moved.
+void expectSpindleUpBeforeAnyMotion(const Continued& c) {
+    ASSERT_GE(c.spindleOn, 0) << "the spindle never came on: " << squeezed(c.log).toStdString();
+    ASSERT_GE(c.firstMotion, 0);
+    EXPECT_LT(c.spindleOn, c.firstMotion) << squeezed(c.log).toStdString();
+    EXPECT_GE(c.firstMotionAt - c.spindleOnAt, 0.99) << "the feed did not wait for the spindle";
+}
+
+const char* const kFeedProgram = "G70\r\nG90\r\nM03\r\nG00 X0.5 Z0.05\r\n"
+                                 "G01 Z-1 F20\r\nG00 X0.6\r\nM02\r\n";
+
+// A G01 stopped at about Z -0.3: Continue feeds on to its end, Z -1 with X where it is, and then
+// the rapid of the next line; the run reaches its end.
+TEST(frmMainContinue, AStoppedFeedIsCompletedAlongItsLine) {
+    ContinueWindow r;
+    const auto at = runAndStop(r, QString::fromLatin1(kFeedProgram), Pause::Key,
+                               [](const auto& c) { return c[1] < -0.3 * kZStepsPerInch; });
+    ASSERT_GT(at[1], -6400) << "the line ran to its end";
+    const Continued c = pressContinue(r);
+    report("G01", at, c);
+    expectSpindleUpBeforeAnyMotion(c);
+    EXPECT_EQ(c.ends, (std::vector<std::array<int32_t, 2>>{{4000, -6400}, {4800, -6400}}))
+        << squeezed(c.log).toStdString();
+    EXPECT_EQ(r.counters()[0], 4800);
+    EXPECT_EQ(r.counters()[1], -6400);
+    EXPECT_TRUE(r.state.Run.RunReachedEnd);
+    EXPECT_TRUE(c.boxes.isEmpty() ||
+                c.boxes.front().startsWith(QStringLiteral("End of Program.")))
+        << c.boxes.join('|').toStdString();
+}
+
+// A quarter of a circle of radius 0.2 about X 0.3, Z 0, stopped early: every point Continue
+// commands lies on the circle, every move keeps within a chord's height of it (the rest of the
+// arc is not cut across by one chord), and the arc ends at its own end point.
+TEST(frmMainContinue, AStoppedArcIsCompletedAlongItsArc) {
+    ContinueWindow r;
+    const QString program = QStringLiteral("G70\r\nG90\r\nG75\r\nM03\r\nG00 X0.5 Z0.05\r\n"
+                                           "G01 Z0 F20\r\nG02 X0.3 Z-0.2 I-0.2 K0 F10\r\n"
+                                           "G00 X0.6\r\nM02\r\n");
+    const auto at = runAndStop(r, program, Pause::Key,
+                               [](const auto& c) { return c[0] < 0.47 * kXStepsPerInch; });
+    const Continued c = pressContinue(r);
+    report("G02", at, c);
+    expectSpindleUpBeforeAnyMotion(c);
+    ASSERT_GE(c.ends.size(), 3u) << squeezed(c.log).toStdString();
+    const double cx = 0.3, cz = 0.0, radius = 0.2;
+    const double step = 1 / kZStepsPerInch;
+    const double chordHeight = radius * (1 - std::cos(kPi / 72));
+    const auto off = [&](double x, double z) { return std::hypot(x - cx, z - cz) - radius; };
+    double x = at[0] / kXStepsPerInch, z = at[1] / kZStepsPerInch;
+    for (size_t i = 0; i + 1 < c.ends.size(); ++i) {
+        const double ex = c.ends[i][0] / kXStepsPerInch, ez = c.ends[i][1] / kZStepsPerInch;
+        EXPECT_LE(std::fabs(off(ex, ez)), 2 * step) << "point " << i << " off the arc";
+        EXPECT_LE(std::fabs(off((x + ex) / 2, (z + ez) / 2)), chordHeight + 2 * step)
+            << "move " << i << " cuts across the arc";
+        x = ex, z = ez;
+    }
+    EXPECT_EQ(c.ends[c.ends.size() - 2], (std::array<int32_t, 2>{2400, -1280}));
+    EXPECT_EQ(c.ends.back(), (std::array<int32_t, 2>{4800, -1280}));
+    EXPECT_TRUE(r.state.Run.RunReachedEnd);
+}
+
+// A threading pass cannot be taken up part-way: Continue says so and what to do, and neither
+// the spindle nor any axis moves.
+TEST(frmMainContinue, AStoppedThreadingPassIsRefusedWithItsBox) {
+    ContinueWindow r;
+    const QString program = QStringLiteral("G70\r\nG90\r\nS300\r\nM03\r\nG00 X0.2375 Z0.1\r\n"
+                                           "G33 X-0.0407 Z-0.5 K0.05 Q5\r\nG80\r\n"
+                                           "G00 X0.3 Z0.1\r\nM02\r\n");
+    bool threading = false;
+    const auto at = runAndStop(r, program, Pause::BoardInput, [&](const auto& c) {
+        threading = threading || r.state.Run.ThreadingMove != 0;
+        return threading && c[1] < 0;
+    });
+    const Continued c = pressContinue(r);
+    report("G33", at, c);
+    ASSERT_EQ(c.boxes.size(), 1u) << c.boxes.join('|').toStdString();
+    EXPECT_TRUE(c.boxes[0].startsWith(QStringLiteral("Line 6 was stopped part-way through a "
+                                                     "threading pass")))
+        << c.boxes[0].toStdString();
+    EXPECT_EQ(r.prompts.boxes.back().title, QStringLiteral("System Message"));
+    for (const QString& command : c.log)
+        EXPECT_FALSE(motionCommand(command) || command == QLatin1String("C1,0"))
+            << squeezed(c.log).toStdString();
+    EXPECT_EQ(r.counters(), at);
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    EXPECT_TRUE(r.action("mnuRunAutoRun")->isEnabled());
+}
+
+// Move To Point, relative X 0.5 at 10 a minute, cancelled on its way with the window's Cancel.
+void cancelledMoveToPoint(ContinueWindow& r) {
+    const auto start = r.counters();
+    bool cancelled = false;
+    frmMove2Point* window = nullptr;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (cancelled || !window || r.counters()[0] - start[0] < 800)
+            return;
+        cancelled = true;
+        window->cmdCancel->click();
+    });
+    onModal<frmMove2Point>([&](frmMove2Point* w) {
+        w->txtXdist->setText(QStringLiteral("0.5"));
+        w->optM2P_Feed->setChecked(true);
+        w->txtM2P_feedrate->setText(QStringLiteral("10"));
+        window = w;
+        w->cmdAccept->click();
+        window = nullptr;
+        if (w->isVisible())
+            w->cmdCancel->click();
+    });
+    watch.start(2);
+    r.action("cmdMoveTool")->trigger();
+    watch.stop();
+    ASSERT_TRUE(cancelled) << "the move never got under way";
+    EXPECT_FALSE(r.moving());
+    ASSERT_LT(r.counters()[0], start[0] + 4000) << "the move was not cancelled on its way";
+}
+
+// After a stopped run, the tool moved by a cancelled Move To Point is off the stopped line:
+// Continue refuses with its box and drives nowhere, least of all to the point the cancelled move
+// did not reach.
+TEST(frmMainContinue, AfterACancelledMoveToPointNothingIsDrivenToItsPoint) {
+    ContinueWindow r;
+    const auto at = runAndStop(r, QString::fromLatin1(kFeedProgram), Pause::Key,
+                               [](const auto& c) { return c[1] < -0.3 * kZStepsPerInch; });
+    cancelledMoveToPoint(r);
+    if (HasFatalFailure())
+        return;
+    const auto moved = r.counters();
+    const Continued c = pressContinue(r);
+    report("MoveToPointAfterAStop", at, c);
+    ASSERT_EQ(c.boxes.size(), 1u) << c.boxes.join('|').toStdString();
+    EXPECT_TRUE(c.boxes[0].startsWith(
+        QStringLiteral("The tool has been moved since the program stopped in line 5")))
+        << c.boxes[0].toStdString();
+    for (const QString& command : c.log)
+        EXPECT_FALSE(motionCommand(command) || command == QLatin1String("C1,0"))
+            << squeezed(c.log).toStdString();
+    EXPECT_EQ(r.counters(), moved);
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+}
+
+// With no run stopped before it, Continue after the cancelled Move To Point runs the program from
+// its first line, which names Z alone: X stays where the cancelled move left it.
+TEST(frmMainContinue, AfterACancelledMoveToPointTheRunStartsFromTheBoard) {
+    ContinueWindow r;
+    r.load(QStringLiteral("G70\r\nG90\r\nM03\r\nG00 Z0.05\r\nG01 Z-0.3 F20\r\nM02\r\n"));
+    r.state.Part.ProgramTested = 1;
+    cancelledMoveToPoint(r);
+    if (HasFatalFailure())
+        return;
+    const auto moved = r.counters();
+    const Continued c = pressContinue(r);
+    report("MoveToPointThenContinue", moved, c);
+    ASSERT_FALSE(c.ends.empty()) << squeezed(c.log).toStdString();
+    for (const auto& end : c.ends)
+        EXPECT_EQ(end[0], moved[0]) << squeezed(c.log).toStdString();
+    EXPECT_EQ(r.counters()[0], moved[0]);
+    EXPECT_EQ(r.counters()[1], int32_t(std::lround(-0.3 * kZStepsPerInch)));
+}
+
+} // namespace
