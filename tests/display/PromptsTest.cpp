@@ -53,8 +53,7 @@ struct RunLineCase {
 
 TEST(frmRunLine, TheTypedLineDecidesWhereTheRunStarts) {
     const RunLineCase cases[] = {{"5", "USER", 4},   {" 12 ", "USER", 11}, {"2.5", "USER", 2},
-                                 {"3.5", "USER", 2}, {"1", "", 99},        {"0", "", 99},
-                                 {"-4", "", 99}};
+                                 {"3.5", "USER", 2}, {"1", "", 99},        {"0", "", 99}};
     for (const RunLineCase& c : cases) {
         SCOPED_TRACE(c.typed);
         QString tag;
@@ -72,10 +71,12 @@ TEST(frmRunLine, TheTypedLineDecidesWhereTheRunStarts) {
     }
 }
 
-// A line typed with a decimal comma would run from its whole part ("12,5" from line 12): OK
-// and Enter name the box, keep the window open and leave the tag and the line as they were.
+// A line typed with a decimal comma would run from its whole part ("12,5" from line 12), one
+// with a blank inside from its digits joined ("1 5" from line 15), a line before the first or
+// past any program's last from the first: OK and Enter name the box, keep the window open and
+// leave the tag and the line as they were.
 TEST(frmRunLine, ALineThatIsNoNumberIsNamedAndSetsNothing) {
-    const char* const typed[] = {"12,5", "word", ""};
+    const char* const typed[] = {"12,5", "word", "", "1 5", "-3", "-0.6", "1e12"};
     for (const char* text : typed) {
         for (const bool enter : {false, true}) {
             SCOPED_TRACE(std::string(text) + (enter ? " Enter" : " OK"));
@@ -95,12 +96,17 @@ TEST(frmRunLine, ALineThatIsNoNumberIsNamedAndSetsNothing) {
             else
                 QTest::mouseClick(w.cmdOK, Qt::LeftButton);
             ASSERT_EQ(prompts.boxes.size(), 1u);
-            const QString named = *text ? QStringLiteral("Run from Line # is required and must be "
-                                                         "numeric: \"%1\" is not a number (the "
-                                                         "decimal point is \".\").")
-                                              .arg(QLatin1String(text))
-                                        : QStringLiteral("Run from Line # is required and must be "
-                                                         "numeric.");
+            const bool number = text[0] == '-' || (text[0] == '1' && text[1] == 'e');
+            const QString named =
+                number ? QStringLiteral("Run from Line # must be a line of the program: ") +
+                             (text[0] == '-' ? "there is no line before the first."
+                                             : "the number is too large.")
+                : *text ? QStringLiteral("Run from Line # is required and must be "
+                                         "numeric: \"%1\" is not a number (the "
+                                         "decimal point is \".\").")
+                              .arg(QLatin1String(text))
+                        : QStringLiteral("Run from Line # is required and must be "
+                                         "numeric.");
             EXPECT_EQ(prompts.boxes[0].text, named);
             EXPECT_EQ(prompts.boxes[0].title, QStringLiteral("Run From Line #"));
             EXPECT_TRUE(w.isVisible());
