@@ -27,6 +27,8 @@ struct InteractiveCommandPorts {
     std::function<void()> takeBoardPosition;
     // Whether the board takes a line now; when not, the operator has been told why, once.
     std::function<bool()> boardAllows;
+    // The status bar's text: the line while it is carried out, "Idle" once it is over.
+    std::function<void(const QString& text)> showStatus;
 };
 
 // The rules of the "Interactive Command" window: one typed G-code line at a time is added to

@@ -236,7 +236,9 @@ struct InteractiveTest : ::testing::Test {
                                 [this] {
                                     ++boardAsked;
                                     return boardTakes;
-                                }}}};
+                                },
+                                [this](const QString& text) { statuses << text; }}}};
+    QStringList statuses;
     bool boardTakes = true;
     int boardAsked = 0;
 };
@@ -257,6 +259,24 @@ TEST_F(InteractiveTest, ALineTheBoardDoesNotTakeDoesNothing) {
     EXPECT_EQ(appended, QStringList{QStringLiteral("G00 X0.4 Z0")});
     EXPECT_EQ(decoded.size(), 1u);
     EXPECT_TRUE(w.isVisible());
+}
+
+// While a typed line runs the status names it (neither "Idle" nor what an earlier line, a delay
+// say, left there), and reads "Idle" once it is over; a line that does not run shows nothing.
+TEST_F(InteractiveTest, TheStatusNamesTheTypedLineWhileItRuns) {
+    frmInteractiveCmd w(command);
+    w.show();
+    QStringList whileRunning;
+    duringTheLine = [&] { whileRunning << statuses.last(); };
+    w.txtInteractiveCmd->setText(QStringLiteral("G04 P2"));
+    QTest::mouseClick(w.cmdAccept, Qt::LeftButton);
+    EXPECT_EQ(whileRunning, QStringList{QStringLiteral("STATUS: Typed Line G04 P2")});
+    EXPECT_EQ(statuses.last(), QStringLiteral("STATUS: Idle"));
+    boardTakes = false;
+    statuses.clear();
+    w.txtInteractiveCmd->setText(QStringLiteral("G00 X1"));
+    QTest::mouseClick(w.cmdAccept, Qt::LeftButton);
+    EXPECT_TRUE(statuses.isEmpty());
 }
 
 TEST_F(InteractiveTest, AcceptRunsTheLineAndStaysOpen) {

@@ -506,7 +506,11 @@ void frmMain::mnuRunInterCmd_Click() {
          errors_,
          {[this](const QString& text) { return engine_->runner().RunInteractiveCommand(text); },
           [this] { engine_->decoder().DecodeNC(); }, [this] { stopBoard(); },
-          [this] { engine_->stopper().TakeBoardPosition(); }, boardAllows}});
+          [this] { engine_->stopper().TakeBoardPosition(); }, boardAllows,
+          [this](const QString& text) {
+              setPanelText(2, text);
+              flushStatusView();
+          }}});
     frmInteractiveCmd dialog(command, this);
     dialog.exec();
     // Once the window has closed nothing runs, whatever the last line or its stop left shown
