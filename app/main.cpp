@@ -111,9 +111,7 @@ int main(int argc, char* argv[]) {
     SystemState state;
     QtOperatorPrompts prompts;
     ErrorReporter reporter(state.FileAccessed, prompts);
-    // Told before anything that a missing default file makes go wrong.
-    if (!seeded)
-        reporter.ReportSeedFailure(seedFailure.path, seedFailure.why);
+    // A seed that failed is told once, with what the program starts without (below).
     // The main window's place and size, per user.
     QSettings placement(QSettings::UserScope, QString::fromLatin1(kSettingsOrganisation),
                         QString::fromLatin1(kSettingsApplication));
@@ -245,7 +243,7 @@ int main(int argc, char* argv[]) {
         const bool setupLost = !defaults.setupInPlace();
         const bool encoderLost = !checks.systemRecorded();
         reporter.ReportSeedShortfall(paths.dataFolder(), missing, missingPaths, setupLost,
-                                     encoderLost);
+                                     encoderLost, seedFailure.path, seedFailure.why);
         if (encoderLost)
             checks.systemLossTold();
         hooks.withoutController = setupLost;

@@ -93,11 +93,17 @@ bool InteractiveCommand::Accept(const QString& text) {
         program.ProgramLines[program.ProgramLineCount] = command;
     run.CurrentLine = program.ProgramLineCount;
     in.a2 = command;
+    // The status names the line while it runs; what the line itself showed on the way (a
+    // delay's count, say) is over with it.
+    if (p_.ports.showStatus)
+        p_.ports.showStatus(QStringLiteral("STATUS: Typed Line ") + command);
     if (p_.ports.decodeLine) {
         executing_ = true;
         p_.ports.decodeLine();
         executing_ = false;
     }
+    if (p_.ports.showStatus)
+        p_.ports.showStatus(QStringLiteral("STATUS: Idle"));
     // Whatever stopped the line (Cancel, the pause box, a sensor, a drive, a lost board), the
     // next line starts where the board stands, not at the target this one did not reach. The
     // supervision may have shown an older reading on its way out, so the counters are read once

@@ -31,6 +31,8 @@ struct InteractiveCommandPorts {
     // The pause box opened as the operator's pause key opens it during a run: the board held,
     // and its Continue, Step and Stop answered from it.
     std::function<void()> showPause;
+    // The status bar's text: the line while it is carried out, "Idle" once it is over.
+    std::function<void(const QString& text)> showStatus;
 };
 
 // The rules of the "Interactive Command" window: one typed G-code line at a time is added to

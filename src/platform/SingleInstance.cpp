@@ -22,6 +22,13 @@ constexpr int kRetryPauseMs = 100;
 constexpr int kWatchIntervalMs = 500;
 constexpr char kTaken = '+';
 constexpr char kRefused = '-';
+// A request begins with the time, on the machine's monotonic clock in milliseconds, after which
+// the running copy must not take it, and a line feed. The second start stops waiting this long
+// after that time: a copy that takes the request in time has answered before then.
+constexpr char kDeadlineMark = 'T';
+constexpr int kAnswerMarginMs = 5000;
+// The mark, up to 19 digits and the line feed.
+constexpr qsizetype kMostHeaderBytes = 21;
 
 QString runtimeFolder() {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -128,15 +135,32 @@ void SingleInstance::acceptConnection() {
             const qsizetype end = incoming->bytes.indexOf('\0');
             // Over-long text is dropped whole rather than cut into another path; the sender
             // hears nothing and reports it.
-            if ((end < 0 && incoming->bytes.size() > kMaxCommandBytes) || end > kMaxCommandBytes) {
+            const qint64 most = kMaxCommandBytes + kMostHeaderBytes;
+            if ((end < 0 && incoming->bytes.size() > most) || end > most) {
                 socket->abort();
                 return;
             }
             if (end < 0)
                 return;
+            // A request without its deadline, or whose text is over-long, is dropped likewise.
+            const QByteArray request = incoming->bytes.left(end);
+            const qsizetype lineEnd = request.indexOf('\n');
+            bool stamped = false;
+            const qint64 until = request.startsWith(kDeadlineMark) && lineEnd > 1
+                                     ? request.mid(1, lineEnd - 1).toLongLong(&stamped)
+                                     : 0;
+            if (!stamped || end - lineEnd - 1 > kMaxCommandBytes) {
+                socket->abort();
+                return;
+            }
             incoming->answered = true;
+            // A request read after its deadline is refused unread: the second start has told
+            // the operator the file was not opened (this copy was held up, stopped for
+            // instance), and opening it now would make that untrue.
             const HandOverAnswer answer =
-                receiver_->takeHandOver(QString::fromUtf8(incoming->bytes.left(end)));
+                QDeadlineTimer::current().deadline() > until
+                    ? HandOverAnswer{false, QStringLiteral("the request came too late")}
+                    : receiver_->takeHandOver(QString::fromUtf8(request.mid(lineEnd + 1)));
             QByteArray reply(1, answer.taken ? kTaken : kRefused);
             reply.append(answer.reason.toUtf8());
             reply.append('\0');
@@ -156,11 +180,18 @@ HandOverAnswer SingleInstance::sendToPrimary(const QString& commandLine, const Q
                 QStringLiteral("the command line is longer than %1 bytes").arg(kMaxCommandBytes)};
     bytes.append('\0');
     const QDeadlineTimer deadline(timeoutMs);
+    // The running copy takes the request only until a margin before this start stops waiting,
+    // so that an answer it gives is heard: a copy held up past that refuses it when it reads it.
+    const qint64 takenUntil =
+        deadline.deadline() - std::min<qint64>(kAnswerMarginMs, std::max(0, timeoutMs / 2));
+    bytes.prepend(kDeadlineMark + QByteArray::number(takenUntil) + '\n');
+    bool sent = false;
     for (;;) {
         QLocalSocket socket;
         socket.connectToServer(serverName(name));
         if (socket.waitForConnected(remainingMs(deadline))) {
             socket.write(bytes);
+            sent = true;
             QByteArray reply;
             while (!reply.contains('\0') && socket.waitForReadyRead(remainingMs(deadline)))
                 reply.append(socket.readAll());
@@ -175,7 +206,9 @@ HandOverAnswer SingleInstance::sendToPrimary(const QString& commandLine, const Q
         // Not reached, or cut off before it answered: the running copy may still be setting up
         // its socket or mending it.
         if (deadline.hasExpired())
-            return {false, QStringLiteral("no running copy answered")};
+            return {false, sent ? QStringLiteral("no running copy answered in time (a copy that "
+                                                 "reads the request later will not open it)")
+                                : QStringLiteral("no running copy answered")};
         QThread::msleep(static_cast<unsigned long>(std::min(kRetryPauseMs, remainingMs(deadline))));
     }
 }

@@ -31,9 +31,13 @@ public:
 // the user's runtime folder; a later start hands its command-line text to it, waits for the
 // answer and ends.
 //
-// On the socket the second start writes the text in UTF-8 followed by a NUL (no path or
-// argument can hold one); the running copy answers "+" when it took the text, or "-", then the
-// reason (for "+" a note, possibly empty) in UTF-8, followed by a NUL, and closes.
+// On the socket the second start writes "T", the time on the machine's monotonic clock (in
+// milliseconds, as decimal digits) after which the text must not be taken, a line feed, and the
+// text in UTF-8 followed by a NUL (no path or argument can hold one); the running copy answers
+// "+" when it took the text, or "-", then the reason (for "+" a note, possibly empty) in UTF-8,
+// followed by a NUL, and closes. A running copy that reads the request after that time (it was
+// held up) refuses it, so that a second start that gave up waiting tells the truth: the file is
+// not opened.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:

@@ -83,13 +83,19 @@ void ErrorReporter::ReportSaveFailure(const QString& path, WriteFailure why) {
 
 void ErrorReporter::ReportSeedShortfall(const QString& dataFolder, const QStringList& missingFiles,
                                         const QStringList& missingPaths, bool setupLost,
-                                        bool encoderLost) {
+                                        bool encoderLost, const QString& failedPath,
+                                        WriteFailure why) {
     for (const QString& path : missingPaths)
         toldMissing_ << QDir::cleanPath(path);
-    if (missingFiles.isEmpty() && !setupLost && !encoderLost)
+    if (missingFiles.isEmpty() && !setupLost && !encoderLost) {
+        if (!failedPath.isEmpty())
+            ReportSeedFailure(failedPath, why);
         return;
-    prompts_.messageBox(seedShortfallText(dataFolder, missingFiles, setupLost, encoderLost),
-                        MsgButtons::OkOnly, MsgIcon::Exclamation, kTitle);
+    }
+    QString text = seedShortfallText(dataFolder, missingFiles, setupLost, encoderLost);
+    if (!failedPath.isEmpty())
+        text = programSaveFailureText(failedPath, why) + QStringLiteral("\r\r") + text;
+    prompts_.messageBox(text, MsgButtons::OkOnly, MsgIcon::Exclamation, kTitle);
 }
 
 void ErrorReporter::ReportSeedFailure(const QString& path, WriteFailure why) {

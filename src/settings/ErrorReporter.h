@@ -36,8 +36,12 @@ public:
     // After such a seed: one box that says what the program starts without (the default files
     // the folder lacks, the machine setup, the encoder read-out). The files it names are not
     // reported again as not found when the start-up looks for them.
+    // `failedPath` and `why`, when given, name the file the seed could not write: the one box
+    // begins with it, so that a failed seed is told once.
     void ReportSeedShortfall(const QString& dataFolder, const QStringList& missingFiles,
-                             const QStringList& missingPaths, bool setupLost, bool encoderLost);
+                             const QStringList& missingPaths, bool setupLost, bool encoderLost,
+                             const QString& failedPath = {},
+                             WriteFailure why = WriteFailure::Other);
 
 private:
     void shutDown();

@@ -351,7 +351,18 @@ double vbVal(QStringView text) {
 }
 
 std::optional<double> wholeNumber(QStringView text) {
-    const std::string s = compactNumberText(text);
+    // Blanks around the number only: "1 5" is two numbers, not 15.
+    qsizetype from = 0, to = text.size();
+    while (from < to && isIgnoredBlank(text[from]))
+        ++from;
+    while (to > from && isIgnoredBlank(text[to - 1]))
+        --to;
+    const QStringView number = text.mid(from, to - from);
+    for (QChar c : number) {
+        if (isIgnoredBlank(c))
+            return std::nullopt;
+    }
+    const std::string s = compactNumberText(number);
     const NumberScan scan = scanNumber(s);
     if (!scan.digits || scan.end != s.size() || !std::isfinite(scan.value))
         return std::nullopt;

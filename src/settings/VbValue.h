@@ -15,7 +15,8 @@
 // at the first character that cannot continue the number; no number gives 0.
 double vbVal(QStringView text);
 // The whole text as one number by the same rule, or std::nullopt when there is no number,
-// something follows it, or it does not fit a double ("inf" and "nan" are no numbers).
+// something follows it, it does not fit a double ("inf" and "nan" are no numbers), or a blank
+// lies inside it: blanks are taken only around the number ("1 5" is no number).
 std::optional<double> wholeNumber(QStringView text);
 
 // Round to the nearest whole number, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4).

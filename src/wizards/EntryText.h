@@ -3,6 +3,7 @@
 #include "settings/NumberEntry.h"
 #include "settings/VbValue.h"
 
+#include <cmath>
 #include <optional>
 #include <QString>
 
@@ -13,3 +14,23 @@ inline float entryValue(const QString& text) {
     const double v = vbVal(text);
     return std::isfinite(v) && std::fabs(v) <= 3.402823466e38 ? static_cast<float>(v) : 0.0f;
 }
+
+// The largest magnitude single precision holds. The wizards compute in single precision, where a
+// larger number is an infinity: such an entry is refused, never used as 0.
+inline constexpr double kLargestSingle = 3.4028234663852886e38;
+
+// Whether a box holds a number the wizards cannot compute with: one beyond single precision.
+inline bool beyondSingle(const QString& text) {
+    const std::optional<double> v = numericEntry(text);
+    return v && !(std::fabs(*v) <= kLargestSingle);
+}
+
+// The refusal of such a number, naming its field as the window's other messages name it.
+inline QString beyondSingleMessage(const QString& field) {
+    return field + QStringLiteral(" is too large to compute with: it must lie between "
+                                  "-3.402823E+38 and 3.402823E+38.");
+}
+
+// The most roughing levels or thread passes a wizard plans: a count a 16-bit whole number
+// holds. A depth per pass that would need more is refused.
+inline constexpr int kMostPasses = 32767;

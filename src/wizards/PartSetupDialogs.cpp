@@ -28,10 +28,15 @@ void saveSetup(Context& c) {
 // and the dialog stores nothing.
 bool allNumbers(std::initializer_list<std::pair<const char*, const QString*>> boxes, Context& c) {
     for (const auto& [label, text] : boxes) {
-        if (numericEntry(*text))
+        // A number beyond single precision would be stored as 0.
+        const QString refusal = !numericEntry(*text)
+                                    ? notNumericMessage(QLatin1String(label), *text)
+                                : beyondSingle(*text) ? beyondSingleMessage(QLatin1String(label))
+                                                      : QString();
+        if (refusal.isEmpty())
             continue;
-        c.prompts.messageBox(notNumericMessage(QLatin1String(label), *text), MsgButtons::OkOnly,
-                             MsgIcon::Critical, QStringLiteral("System Message"));
+        c.prompts.messageBox(refusal, MsgButtons::OkOnly, MsgIcon::Critical,
+                             QStringLiteral("System Message"));
         return false;
     }
     return true;
@@ -59,6 +64,13 @@ QStringList toolStartMetaLines(const PartSetup& part) {
 }
 
 bool AcceptMaterialSize(const MaterialSizeEntry& entry, int zOriginAtOpen, Context& c) {
+    // The texts first: a box that is no number as a whole ("0,5") is named with the decimal
+    // point, never judged by its leading number.
+    if (!allNumbers({{"Length (Z-axis)", &entry.length},
+                     {"Diameter (X-axis)", &entry.diameter},
+                     {"Inside Diameter", &entry.inside}},
+                    c))
+        return false;
     const float length = entryValue(entry.length);
     const float diameter = entryValue(entry.diameter);
     const float inside = entryValue(entry.inside);
@@ -69,13 +81,14 @@ bool AcceptMaterialSize(const MaterialSizeEntry& entry, int zOriginAtOpen, Conte
                              QStringLiteral("System Message"));
         return false;
     }
-    // A dimension that reads as a positive number only by its leading part ("12,5" as 12) is
-    // named rather than taken.
-    if (!allNumbers({{"Length (Z-axis)", &entry.length},
-                     {"Diameter (X-axis)", &entry.diameter},
-                     {"Inside Diameter", &entry.inside}},
-                    c))
+    // A bore of negative size has no meaning: the part would be drawn and cut inside out.
+    if (inside < 0) {
+        c.prompts.messageBox(QStringLiteral("The Inside Diameter must not be negative (0 for "
+                                            "solid stock)."),
+                             MsgButtons::OkOnly, MsgIcon::Critical,
+                             QStringLiteral("System Message"));
         return false;
+    }
     PartSetup& part = c.part;
     bool changed = length != part.PartDimZ || diameter != part.PartXDmr || inside != part.PartIDmr;
     part.ZOrigin = entry.originRight ? -1 : 1;

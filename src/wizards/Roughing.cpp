@@ -4,6 +4,7 @@
 #include "platform/OperatorPrompts.h"
 #include "settings/TextCodec.h"
 #include "settings/VbValue.h"
+#include "wizards/EntryText.h"
 #include "wizards/PreviewPicture.h"
 
 #include <algorithm>
@@ -397,6 +398,23 @@ Result GenerateRoughingGCode(const Request& r, PreviewPicture& preview, Operator
         return narrowest - std::min(retract, narrowest / 2);
     };
     const float zMouth = std::max(r.startZ, r.endZ);
+
+    // The levels step the depth per pass from the stock to the finishing limit. A depth so
+    // small against the profile that the levels would outnumber a plan's count, or that single
+    // precision would add without moving on, is refused by name: the loop below would not end.
+    {
+        const double levels =
+            (std::fabs(static_cast<double>(X2) - stockX) - C) / static_cast<double>(D);
+        if (!(D > 0) || !(levels <= kMostPasses)) {
+            prompts.messageBox(
+                QStringLiteral("Cutting Depth Per Pass is too small for this profile: the "
+                               "roughing would take more than ") +
+                    QString::number(kMostPasses) +
+                    QStringLiteral(" passes.\r\nEnter a larger Cutting Depth Per Pass."),
+                MsgButtons::OkOnly, MsgIcon::Exclamation, title());
+            return result;
+        }
+    }
 
     const PreviewMapping map(r, preview.innerSize());
     const QRgb red = qRgb(255, 0, 0);

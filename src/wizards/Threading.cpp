@@ -127,15 +127,23 @@ Plan derive(const Input& in) {
     const float factor =
         in.threadName.left(3) == QLatin1String("NPT") ? 0.8f : (in.internal ? 0.54127f : 0.59539f);
     p.depthOfThread = roundTo(static_cast<double>(in.lead * factor), 4);
+    p.minorDiameter = roundTo(static_cast<double>(in.diameter - 2 * p.depthOfThread), 4);
 
     if (p.passesEntered == DepthPerPassGiven) {
         if (p.depthPerPass < p.depthOfThread) {
             int16_t n = 0;
-            if (p.depthPerPass != 0) {
-                if (const auto q = toInt16(static_cast<double>(p.depthOfThread / p.depthPerPass)))
-                    n = *q;
+            if (p.depthPerPass > 0) {
+                const auto q = toInt16(static_cast<double>(p.depthOfThread / p.depthPerPass));
+                // More passes than the count holds: the plan cannot reach the depth with this
+                // depth per pass, and the thread is refused rather than cut shallow.
+                if (!q ||
+                    (*q == 32767 && static_cast<float>(*q) * p.depthPerPass < p.depthOfThread)) {
+                    p.tooManyPasses = true;
+                    return p;
+                }
+                n = *q;
             }
-            if (static_cast<float>(n) * p.depthPerPass < p.depthOfThread && n < 32767)
+            if (static_cast<float>(n) * p.depthPerPass < p.depthOfThread)
                 ++n;
             p.numberOfPasses = n;
             p.passesRewritten = true;
@@ -192,12 +200,20 @@ Plan derive(const Input& in) {
         if (const auto s = toInt16(in.multistartBox))
             p.starts = *s;
     }
-    p.minorDiameter = roundTo(static_cast<double>(in.diameter - 2 * p.depthOfThread), 4);
     return p;
 }
 
 QString refusal(const Input& in, const Plan& p) {
     const auto x = [](double v) { return numberText(static_cast<float>(v)); };
+    // A lead so fine that the thread's depth rounds to nothing: the threading cycle refuses a
+    // thread without depth, and there would be no thread.
+    if (!(p.depthOfThread > 0))
+        return QStringLiteral("The Lead of Thread is too small for a thread: its depth would be ") +
+               x(p.depthOfThread) + QStringLiteral(".");
+    if (p.tooManyPasses)
+        return QStringLiteral("Cut Depth Per Pass is too small for this thread: it would take "
+                              "more than 32767 passes to cut its depth of ") +
+               x(p.depthOfThread) + QStringLiteral(".");
     if (!(p.minorDiameter > 0))
         return QStringLiteral("The Minor Diameter of thread must be greater than 0 (it would be ") +
                x(p.minorDiameter) + QStringLiteral("): the thread is too deep for its diameter.");

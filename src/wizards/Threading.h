@@ -50,6 +50,9 @@ struct Plan {
     bool depthRewritten = false;  // the Depth Per Pass box shows the plan's depth
     bool passesLimited = false;   // the machine's deepest cut set the number of passes
     int16_t chasingPasses = 1;    // passes of the chasing line: more when the depth is too deep
+    // The depth per pass would need more passes than the count holds: nothing else of the plan
+    // is worked out, and the thread is refused.
+    bool tooManyPasses = false;
 };
 
 // Thread depth, pass plan, starts and minor diameter, in the dialog's order.

@@ -4,6 +4,7 @@
 #include "OwnDisplay.h"
 #include "ProgramCopies.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace program_copies;
@@ -110,6 +111,27 @@ TEST(SingleInstanceProcesses, SecondStartFailsWhenNobodyTakesThePath) {
     const QString told = errors.section(QStringLiteral("corvane.prompts: "), 1);
     EXPECT_TRUE(told.contains(missing + QStringLiteral(" was not opened: there is no file")))
         << errors.toStdString();
+    EXPECT_TRUE(copies.running(first));
+    EXPECT_TRUE(copies.endNormally(first));
+}
+
+// A running copy that is stopped (SIGSTOP) while a second start waits for it: the second start
+// gives up and says the file was not opened, and that stays true once the copy goes on.
+TEST(SingleInstanceProcesses, AStoppedRunningCopyDoesNotOpenWhatTheSecondStartGaveUp) {
+    ProgramCopies copies;
+    const QString file = copies.writeProgram();
+    QProcess& first = copies.startPrimary();
+    // Once a hand-over has been opened, the start-up is over.
+    ASSERT_TRUE(copies.handOver({file}));
+    copies.write("data/temp2.dat", "");
+    ASSERT_EQ(::kill(static_cast<pid_t>(first.processId()), SIGSTOP), 0);
+    const auto [code, errors] = copies.secondStart({file});
+    ASSERT_EQ(::kill(static_cast<pid_t>(first.processId()), SIGCONT), 0);
+    EXPECT_NE(code, 0);
+    EXPECT_TRUE(errors.contains(QLatin1String("was not opened"))) << errors.toStdString();
+    // Going on, the copy reads the request it was sent and refuses it: the program it has open
+    // stays (opening one removes this file).
+    EXPECT_FALSE(waitUntil([&] { return !copies.exists("data/temp2.dat"); }, 3000));
     EXPECT_TRUE(copies.running(first));
     EXPECT_TRUE(copies.endNormally(first));
 }

@@ -124,7 +124,8 @@ TEST_F(PictureTest, GridDialogNamesASpacingThatIsNoNumber) {
         const char* typed;
     } const cases[] = {{&frmGridMenu::txtMinorGrid, "Minor Grid", "0,25"},
                        {&frmGridMenu::txtMajorGrid, "Major Grid", "1,5"},
-                       {&frmGridMenu::txtMajorGrid, "Major Grid", "2 in"}};
+                       {&frmGridMenu::txtMajorGrid, "Major Grid", "2 in"},
+                       {&frmGridMenu::txtMinorGrid, "Minor Grid", "1 5"}};
     rig.view.AutoGridSpacing = 0;
     rig.view.GridMinorSpacing = 0.5f;
     rig.view.GridMajorSpacing = 2;

@@ -53,8 +53,7 @@ struct RunLineCase {
 
 TEST(frmRunLine, TheTypedLineDecidesWhereTheRunStarts) {
     const RunLineCase cases[] = {{"5", "USER", 4},   {" 12 ", "USER", 11}, {"2.5", "USER", 2},
-                                 {"3.5", "USER", 2}, {"1", "", 99},        {"0", "", 99},
-                                 {"-4", "", 99}};
+                                 {"3.5", "USER", 2}, {"1", "", 99},        {"0", "", 99}};
     for (const RunLineCase& c : cases) {
         SCOPED_TRACE(c.typed);
         QString tag;
@@ -72,10 +71,12 @@ TEST(frmRunLine, TheTypedLineDecidesWhereTheRunStarts) {
     }
 }
 
-// A line typed with a decimal comma would run from its whole part ("12,5" from line 12): OK
-// and Enter name the box, keep the window open and leave the tag and the line as they were.
+// A line typed with a decimal comma would run from its whole part ("12,5" from line 12), one
+// with a blank inside from its digits joined ("1 5" from line 15), a line before the first or
+// past any program's last from the first: OK and Enter name the box, keep the window open and
+// leave the tag and the line as they were.
 TEST(frmRunLine, ALineThatIsNoNumberIsNamedAndSetsNothing) {
-    const char* const typed[] = {"12,5", "word", ""};
+    const char* const typed[] = {"12,5", "word", "", "1 5", "-3", "-0.6", "1e12"};
     for (const char* text : typed) {
         for (const bool enter : {false, true}) {
             SCOPED_TRACE(std::string(text) + (enter ? " Enter" : " OK"));
@@ -95,12 +96,17 @@ TEST(frmRunLine, ALineThatIsNoNumberIsNamedAndSetsNothing) {
             else
                 QTest::mouseClick(w.cmdOK, Qt::LeftButton);
             ASSERT_EQ(prompts.boxes.size(), 1u);
-            const QString named = *text ? QStringLiteral("Run from Line # is required and must be "
-                                                         "numeric: \"%1\" is not a number (the "
-                                                         "decimal point is \".\").")
-                                              .arg(QLatin1String(text))
-                                        : QStringLiteral("Run from Line # is required and must be "
-                                                         "numeric.");
+            const bool number = text[0] == '-' || (text[0] == '1' && text[1] == 'e');
+            const QString named =
+                number ? QStringLiteral("Run from Line # must be a line of the program: ") +
+                             (text[0] == '-' ? "there is no line before the first."
+                                             : "the number is too large.")
+                : *text ? QStringLiteral("Run from Line # is required and must be "
+                                         "numeric: \"%1\" is not a number (the "
+                                         "decimal point is \".\").")
+                              .arg(QLatin1String(text))
+                        : QStringLiteral("Run from Line # is required and must be "
+                                         "numeric.");
             EXPECT_EQ(prompts.boxes[0].text, named);
             EXPECT_EQ(prompts.boxes[0].title, QStringLiteral("Run From Line #"));
             EXPECT_TRUE(w.isVisible());
@@ -235,7 +241,9 @@ struct InteractiveTest : ::testing::Test {
                                     // Opened as the pause key opens it during a run.
                                     EXPECT_EQ(run.PauseSource, 0);
                                     ++paused;
-                                }}}};
+                                },
+                                [this](const QString& text) { statuses << text; }}}};
+    QStringList statuses;
     bool boardTakes = true;
     int boardAsked = 0;
     int paused = 0;
@@ -293,6 +301,24 @@ TEST_F(InteractiveTest, PauseActsOnlyWhileALineIsCarriedOut) {
     w.cmdAccept->click();
     EXPECT_EQ(paused, 2);
     EXPECT_TRUE(w.isVisible());
+}
+
+// While a typed line runs the status names it (neither "Idle" nor what an earlier line, a delay
+// say, left there), and reads "Idle" once it is over; a line that does not run shows nothing.
+TEST_F(InteractiveTest, TheStatusNamesTheTypedLineWhileItRuns) {
+    frmInteractiveCmd w(command);
+    w.show();
+    QStringList whileRunning;
+    duringTheLine = [&] { whileRunning << statuses.last(); };
+    w.txtInteractiveCmd->setText(QStringLiteral("G04 P2"));
+    QTest::mouseClick(w.cmdAccept, Qt::LeftButton);
+    EXPECT_EQ(whileRunning, QStringList{QStringLiteral("STATUS: Typed Line G04 P2")});
+    EXPECT_EQ(statuses.last(), QStringLiteral("STATUS: Idle"));
+    boardTakes = false;
+    statuses.clear();
+    w.txtInteractiveCmd->setText(QStringLiteral("G00 X1"));
+    QTest::mouseClick(w.cmdAccept, Qt::LeftButton);
+    EXPECT_TRUE(statuses.isEmpty());
 }
 
 TEST_F(InteractiveTest, AcceptRunsTheLineAndStaysOpen) {

@@ -566,70 +566,73 @@ TEST(frmMainModes, SetNewToolPositionLoadsTheCounters) {
 }
 
 // A point or a position typed with a decimal comma would go to its whole part (X 0 for
-// "0,5"): Move To Point and Set New Position name the box, keep the window open and send
-// nothing to the board.
+// "0,5"), one with a blank inside to its digits joined (X 15 for "1 5"): Move To Point and Set
+// New Position name the box, keep the window open and send nothing to the board.
 TEST(frmMainModes, MoveToPointAndSetNewPositionNameABoxThatIsNoNumber) {
-    ModesBoard r;
-    r.machineMode();
-    const auto start = r.counters();
-    const QString tail =
-        QStringLiteral(" is required and must be numeric: \"0,5\" is not a number (the decimal "
-                       "point is \".\").");
-    QStringList shown;
-    QStringList sent;
-    bool stayedOpen = true;
-    onModal<frmMove2Point>([&](frmMove2Point* w) {
-        w->optM2P_Feed->click();
-        for (QLineEdit* box : {w->txtXdist, w->txtZdist, w->txtM2P_feedrate}) {
-            const QString before = box->text();
-            box->setFocus();
-            box->selectAll();
-            QTest::keyClicks(box, QStringLiteral("0,5"));
-            r.prompts.boxes.clear();
-            QTest::mouseClick(w->cmdAccept, Qt::LeftButton);
-            for (const auto& b : r.prompts.boxes)
-                shown << b.text;
-            sent << actions(r.commandLog());
-            stayedOpen = stayedOpen && w->isVisible();
-            box->selectAll();
-            QTest::keyClicks(box, before);
-        }
-        w->cmdCancel->click();
-    });
-    r.action("cmdMoveTool")->trigger();
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("X") + tail, QStringLiteral("Z") + tail,
-                                  QStringLiteral("FeedRate") + tail}));
-    EXPECT_TRUE(sent.isEmpty()) << sent.join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(stayedOpen);
-    EXPECT_EQ(r.counters(), start);
+    for (const char* typed : {"0,5", "1 5"}) {
+        SCOPED_TRACE(typed);
+        ModesBoard r;
+        r.machineMode();
+        const auto start = r.counters();
+        const QString tail = QStringLiteral(" is required and must be numeric: \"") +
+                             QLatin1String(typed) +
+                             QStringLiteral("\" is not a number (the decimal point is \".\").");
+        QStringList shown;
+        QStringList sent;
+        bool stayedOpen = true;
+        onModal<frmMove2Point>([&](frmMove2Point* w) {
+            w->optM2P_Feed->click();
+            for (QLineEdit* box : {w->txtXdist, w->txtZdist, w->txtM2P_feedrate}) {
+                const QString before = box->text();
+                box->setFocus();
+                box->selectAll();
+                QTest::keyClicks(box, QLatin1String(typed));
+                r.prompts.boxes.clear();
+                QTest::mouseClick(w->cmdAccept, Qt::LeftButton);
+                for (const auto& b : r.prompts.boxes)
+                    shown << b.text;
+                sent << actions(r.commandLog());
+                stayedOpen = stayedOpen && w->isVisible();
+                box->selectAll();
+                QTest::keyClicks(box, before);
+            }
+            w->cmdCancel->click();
+        });
+        r.action("cmdMoveTool")->trigger();
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("X") + tail, QStringLiteral("Z") + tail,
+                                      QStringLiteral("FeedRate") + tail}));
+        EXPECT_TRUE(sent.isEmpty()) << sent.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(r.counters(), start);
 
-    r.prompts.boxes.clear();
-    r.clearLog();
-    const float x = r.state.Machine.mxpos;
-    shown.clear();
-    onModal<frmNewToolPos>([&](frmNewToolPos* w) {
-        for (QLineEdit* box : {w->txtNewToolXPos, w->txtNewToolZPos}) {
-            const QString before = box->text();
-            box->setFocus();
-            box->selectAll();
-            QTest::keyClicks(box, QStringLiteral("0,5"));
-            r.prompts.boxes.clear();
-            QTest::mouseClick(w->cmdAccept, Qt::LeftButton);
-            for (const auto& b : r.prompts.boxes)
-                shown << b.text;
-            stayedOpen = stayedOpen && w->isVisible();
-            box->selectAll();
-            QTest::keyClicks(box, before);
-        }
-        w->cmdCancel->click();
-    });
-    r.action("mnuCtrlSetNewPos")->trigger();
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("X-Position") + tail,
-                                  QStringLiteral("Z-Position") + tail}));
-    EXPECT_TRUE(stayedOpen);
-    EXPECT_TRUE(actions(r.commandLog()).isEmpty());
-    EXPECT_EQ(r.state.Machine.mxpos, x);
-    EXPECT_EQ(r.counters(), start);
+        r.prompts.boxes.clear();
+        r.clearLog();
+        const float x = r.state.Machine.mxpos;
+        shown.clear();
+        onModal<frmNewToolPos>([&](frmNewToolPos* w) {
+            for (QLineEdit* box : {w->txtNewToolXPos, w->txtNewToolZPos}) {
+                const QString before = box->text();
+                box->setFocus();
+                box->selectAll();
+                QTest::keyClicks(box, QLatin1String(typed));
+                r.prompts.boxes.clear();
+                QTest::mouseClick(w->cmdAccept, Qt::LeftButton);
+                for (const auto& b : r.prompts.boxes)
+                    shown << b.text;
+                stayedOpen = stayedOpen && w->isVisible();
+                box->selectAll();
+                QTest::keyClicks(box, before);
+            }
+            w->cmdCancel->click();
+        });
+        r.action("mnuCtrlSetNewPos")->trigger();
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("X-Position") + tail,
+                                      QStringLiteral("Z-Position") + tail}));
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(actions(r.commandLog()).isEmpty());
+        EXPECT_EQ(r.state.Machine.mxpos, x);
+        EXPECT_EQ(r.counters(), start);
+    }
 }
 
 } // namespace

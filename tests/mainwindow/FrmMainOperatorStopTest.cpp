@@ -136,7 +136,8 @@ TEST_P(frmMainInteractiveCancel, StopsTheTypedMoveWhereItIs) {
     });
     r.action("mnuRunInterCmd")->trigger();
     ASSERT_TRUE(shown);
-    EXPECT_TRUE(statusAfterSpindle.startsWith(QStringLiteral("STATUS: Delay ")))
+    // The spindle line's delay is over with the line: the status no longer shows its count.
+    EXPECT_EQ(statusAfterSpindle, QStringLiteral("STATUS: Idle"))
         << statusAfterSpindle.toStdString();
     ASSERT_GE(cancelledAfter, 0) << "the typed move never got under way";
     EXPECT_TRUE(followed) << "the counters on screen stood still during the typed move";

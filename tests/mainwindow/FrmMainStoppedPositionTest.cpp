@@ -42,8 +42,7 @@ namespace {
 // Steps an inch of the shipped set-up.
 constexpr double kXStepsPerInch = 8000;
 constexpr double kZStepsPerInch = 6400;
-// The limit sensors as the board numbers its stops: X M1- and Z M2-.
-constexpr int kXMinusSensor = 1;
+// The Z limit sensor as the board numbers its stops: Z M2-.
 constexpr int kZMinusSensor = 3;
 
 int32_t xSteps(double x) {

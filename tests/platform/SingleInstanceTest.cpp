@@ -90,6 +90,28 @@ TEST_F(SingleInstanceListening, AStartUpThatHoldsItsEventsBackStillGetsTheAnswer
     EXPECT_EQ(receiver.texts, QStringList{QStringLiteral("/tmp/a.cnc")});
 }
 
+// A running copy held up (stopped, or its start-up holding events back) past the time the
+// second start gives up: the second start says the path was not opened, and the running copy,
+// reading the request later, refuses it rather than open it behind the operator's back. The
+// request keeps in the socket meanwhile.
+TEST_F(SingleInstanceListening, ARequestReadAfterTheSecondStartGaveUpIsNotTaken) {
+    std::future<HandOverAnswer> sent = std::async(std::launch::async, [this] {
+        return SingleInstance::sendToPrimary(QStringLiteral("/tmp/late.cnc"), name, 1500);
+    });
+    // Held up, with no event let through, until the second start has given up.
+    ASSERT_EQ(sent.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const HandOverAnswer answer = sent.get();
+    EXPECT_FALSE(answer.taken);
+    EXPECT_TRUE(answer.reason.contains(QLatin1String("will not open it")))
+        << answer.reason.toStdString();
+    // Going on, it reads the request and refuses it.
+    spinUntil([] { return false; }, 1000);
+    EXPECT_TRUE(receiver.texts.isEmpty()) << receiver.texts.join(QLatin1Char(' ')).toStdString();
+    // The next second start is heard as before.
+    EXPECT_TRUE(sendFromAnotherThread(QStringLiteral("/tmp/next.cnc"), name).taken);
+    EXPECT_EQ(receiver.texts, QStringList{QStringLiteral("/tmp/next.cnc")});
+}
+
 TEST_F(SingleInstanceListening, SecondStartHandsItsTextUnchangedAndHearsTheAnswer) {
     SingleInstance second(name);
     EXPECT_FALSE(second.tryBecomePrimary());

@@ -150,3 +150,26 @@ TEST(ReportSeedFailure, NamesTheFileItsCauseAndTheNextStart) {
     EXPECT_EQ(r.prompts.boxes[0].title, "System Message");
     EXPECT_EQ(r.shutdowns, 0);
 }
+
+// A first start into a full folder: the file the seed could not write and what the program
+// starts without come in one box, not two; a seed that left nothing missing still tells its
+// failure once.
+TEST(ReportSeedFailure, AFailedSeedAndWhatItLeftOutAreOneBox) {
+    TempHome home;
+    Reporter r;
+    r.reporter.ReportSeedShortfall(home.path(), {QStringLiteral("fenra.def")},
+                                   {home.file("fenra.def")}, true, false, home.file("fenra.def"),
+                                   WriteFailure::NoSpace);
+    ASSERT_EQ(r.prompts.boxes.size(), 1u);
+    const QString& text = r.prompts.boxes[0].text;
+    EXPECT_TRUE(text.startsWith("Cannot save " + home.file("fenra.def") + ": Disk full.\r\r"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("without these default files: fenra.def.")));
+    EXPECT_TRUE(text.contains(QLatin1String("The machine setup was not loaded")));
+
+    r.prompts.boxes.clear();
+    r.reporter.ReportSeedShortfall(home.path(), {}, {}, false, false, home.file("kvorn.mru"),
+                                   WriteFailure::NoSpace);
+    ASSERT_EQ(r.prompts.boxes.size(), 1u);
+    EXPECT_TRUE(r.prompts.boxes[0].text.startsWith("Cannot save " + home.file("kvorn.mru")));
+}

@@ -700,7 +700,7 @@ TEST(frmDXF, ImportConvertAutoLoadAndRunInGraphicMode) {
 // A feed typed with a decimal comma is no number: the conversion names the field before it
 // asks where to save, and no program is written (it was an F word of 0).
 TEST(frmDXF, AFeedThatIsNoNumberIsNamedAndNothingIsWritten) {
-    for (const char* typed : {"0,5", "10 ipm"}) {
+    for (const char* typed : {"0,5", "10 ipm", "3 8"}) {
         SCOPED_TRACE(typed);
         DxfWindowRig r;
         const QString cnc = r.home.file(QStringLiteral("CNC/shaft.cnc"));

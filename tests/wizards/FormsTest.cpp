@@ -121,6 +121,54 @@ TEST(frmTapering, EntryChecksCollectedInOneBox) {
     EXPECT_TRUE(rig.w.programText().isEmpty());
 }
 
+// The roughing (external taper X 0.25 Z0 to X 0.5 Z-0.5): a number beyond single
+// precision in any box is refused by the box's name, never used as 0, and a depth per pass too
+// small to step across the profile is refused rather than looped on for ever.
+TEST(frmTapering, NumbersItCannotComputeWithAreRefusedByName) {
+    const QString fortyNines(40, QLatin1Char('9'));
+    const struct {
+        const char* box;
+        QString text;
+        const char* named;
+    } cases[] = {
+        {"txtDepthPerPass", QStringLiteral("1e39"),
+         "Cutting Depth Per Pass is too large to compute with"},
+        {"txtDepthPerPass", fortyNines, "Cutting Depth Per Pass is too large to compute with"},
+        {"txtDepthPerPass", QStringLiteral("1e-9"),
+         "Cutting Depth Per Pass is too small for this profile"},
+        {"txtDepthPerPass", QStringLiteral("0.000001"),
+         "Cutting Depth Per Pass is too small for this profile"},
+        {"txtDepthPerPass", QStringLiteral("1e-50"),
+         "Cutting Depth Per Pass must be greater than 0."},
+        {"txtLargeDiameter", QStringLiteral("1e39"),
+         "The Large Diameter is too large to compute with"},
+        {"txtSmallDiameter", QStringLiteral("-") + fortyNines,
+         "The Small Diameter is too large to compute with"},
+        {"txtStartingZ", QStringLiteral("-1e39"),
+         "The Starting Z Coordinate is too large to compute with"},
+        {"txtFinishingClearance", QStringLiteral("1e39"),
+         "Finishing Pass Clearance is too large to compute with"},
+        {"txtFeedRateRough", QStringLiteral("1e39"),
+         "The Roughing Feed Rate is too large to compute with"},
+        // A span beyond what the levels can step: refused, not generated.
+        {"txtLargeDiameter", QStringLiteral("3e38"),
+         "Cutting Depth Per Pass is too small for this profile"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " = " + c.text.toStdString());
+        TaperingRig rig;
+        rig.enterTaper();
+        setText(rig.w, "txtFinishingClearance", QStringLiteral("0"));
+        setText(rig.w, c.box, c.text);
+        QTest::mouseClick(child<QPushButton>(rig.w, "cmdCompute"), Qt::LeftButton);
+        ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+        EXPECT_TRUE(rig.prompts.boxes[0].text.startsWith(QLatin1String(c.named)))
+            << rig.prompts.boxes[0].text.toStdString();
+        EXPECT_EQ(rig.prompts.boxes[0].icon, MsgIcon::Exclamation);
+        EXPECT_TRUE(rig.w.programText().isEmpty());
+    }
+}
+
 TEST(frmTapering, XValuesFillTheDiametersBySize) {
     TaperingRig rig;
     rig.enterTaper();
@@ -341,6 +389,48 @@ TEST(frmThreading, AThreadAcrossTheCentreLineIsRefused) {
     EXPECT_EQ(child<QLabel>(*rig.w, "lblMinorDiameter")->text(), QStringLiteral("-0.0062"));
     EXPECT_TRUE(rig.w->programText().isEmpty());
     shoot(*rig.w, "frmThreadingRefused");
+}
+
+// A number beyond single precision is refused by its field's name, never cut as 0: a length of
+// 1e39 gave a thread of Z0 and a lead of 1e39 one of K0. A depth per pass that would take more
+// passes than the count holds is refused, never cut as one shallow pass.
+TEST(frmThreading, NumbersItCannotComputeWithAreRefusedByName) {
+    const struct {
+        const char* box;
+        const char* text;
+        bool plunge;
+        const char* named;
+    } cases[] = {
+        {"txtLengthOfThread", "1e39", false, "The Length of thread is too large to compute with"},
+        {"txtLeadOfThread", "1e39", false, "The Lead of Thread is too large to compute with"},
+        {"txtDiameter", "-1e39", false, "The Diameter of thread is too large to compute with"},
+        {"txtThreadsPerInch", "1e39", false, "Threads Per Inch is too large to compute with"},
+        {"txtDepthPerPass", "1e39", false, "Cut Depth Per Pass is too large to compute with"},
+        {"txtLengthOfThread", "1e-50", false, "The Length of thread must not be 0."},
+        {"txtDepthPerPass", "0.0000009", true,
+         "Cut Depth Per Pass is too small for this thread: it would take more than 32767 passes "
+         "to cut its depth of 0.0298."},
+        {"txtDepthPerPass", "0.0000009", false, "Cut Depth Per Pass is too small for this thread"},
+        {"txtNumberOfPasses", "100000", false, "Number of Passes must not be more than 32767."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " = " + c.text);
+        ThreadingRig rig;
+        setText(*rig.w, "txtDiameter", QStringLiteral("0.5"));
+        setText(*rig.w, "txtLengthOfThread", QStringLiteral("-1"));
+        setText(*rig.w, "txtLeadOfThread", QStringLiteral("0.05"));
+        setText(*rig.w, "txtThreadsPerInch", QStringLiteral("20"));
+        child<QCheckBox>(*rig.w, "chkInc29Degree")->setChecked(c.plunge);
+        QLineEdit* box = child<QLineEdit>(*rig.w, c.box);
+        box->clear();
+        QTest::keyClicks(box, QLatin1String(c.text));
+        QTest::mouseClick(child<QPushButton>(*rig.w, "cmdCompute"), Qt::LeftButton);
+        ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+        EXPECT_TRUE(rig.prompts.boxes[0].text.startsWith(QLatin1String(c.named)))
+            << rig.prompts.boxes[0].text.toStdString();
+        EXPECT_EQ(rig.prompts.boxes[0].icon, MsgIcon::Exclamation);
+        EXPECT_TRUE(rig.w->programText().isEmpty());
+    }
 }
 
 // On a machine that cuts 0.03 inch at most, a 10 TPI thread asked for in one pass: the boxes

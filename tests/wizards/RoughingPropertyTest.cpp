@@ -23,6 +23,10 @@
 // itself out of the part under the chord. Tool starts are where a machinist puts them: past the
 // face and past the arc's own reach in Z, and for external work outside the stock.
 //
+// A second test types values at the edges of single precision into one box of a drawn case: every
+// Compute returns, a value beyond single precision is refused by its box's name, and any program
+// shown holds only numbers and runs to its end.
+//
 // CORVANE_ROUGHING_CASES sets the number of cases (the default suits CI) and
 // CORVANE_ROUGHING_SEED the seed (fixed at 43 unless set).
 #include "engine/EngineRig.h"
@@ -1002,6 +1006,102 @@ TEST(RoughingProperty, RandomProgramsStayOutOfThePartAndImpossibleOnesAreRefused
     for (Expect x : {Expect::EntryRefused, Expect::RadiusRefused, Expect::ShapeRefused,
                      Expect::BelowCentreRefused, Expect::BulgeRefused})
         EXPECT_GT(tally.counts[expectName(x)], 0) << expectName(x);
+}
+
+// The boxes a value at the edge goes into, with the name their refusal gives them.
+struct EdgeBox {
+    QString Entries::*field;
+    const char* name;         // as the messages name the box
+    const char* diameterName; // in diameters mode, when the box is another
+};
+
+TEST(RoughingProperty, ValuesAtTheEdgesOfSinglePrecisionAreRefusedByNameOrRun) {
+    const EdgeBox boxes[] = {
+        {&Entries::startZ, "The Starting Z Coordinate", nullptr},
+        {&Entries::endZ, "The Ending Z Coordinate", nullptr},
+        {&Entries::startX, "The Starting X Coordinate", "The Small Diameter"},
+        {&Entries::endX, "The Ending X Coordinate", "The Large Diameter"},
+        {&Entries::radius, "Arc Radius", nullptr},
+        {&Entries::depth, "Cutting Depth Per Pass", nullptr},
+        {&Entries::clearance, "Finishing Pass Clearance", nullptr},
+        {&Entries::feedRough, "The Roughing Feed Rate", nullptr},
+        {&Entries::feedFinish, "The Finishing Pass Feed Rate", nullptr},
+        {&Entries::extendZ, "The Extend Rough Cuts (Z-Axis)", nullptr},
+    };
+    const QString nines(40, QLatin1Char('9'));
+    // Beyond single precision, at its largest and smallest, and below its smallest.
+    const QString beyond[] = {
+        QStringLiteral("1e39"),      QStringLiteral("-1e39"),        nines,
+        QStringLiteral("-") + nines, QStringLiteral("3.4028236e38"), QStringLiteral("1e308")};
+    const QString within[] = {
+        QStringLiteral("3.4e38"), QStringLiteral("-3.4e38"),   QStringLiteral("1e38"),
+        QStringLiteral("1e-9"),   QStringLiteral("1e-38"),     QStringLiteral("1e-45"),
+        QStringLiteral("1e-50"),  QStringLiteral("0.0000001"), QStringLiteral("-1e-9")};
+    Rig rig;
+    Random rnd(seed() + 1);
+    const int n = std::max(40, caseCount() / 4);
+    std::map<std::string, int> seen;
+    for (int i = 0; i < n; ++i) {
+        Entries e = drawOnce(rnd);
+        const EdgeBox& box = boxes[rnd.below(std::size(boxes))];
+        if (box.field == &Entries::radius && e.kind == 0)
+            e.kind = 1 + rnd.below(2);
+        // The extension box is checked whether ticked or not: it gets a value of this case.
+        if (!e.extend) {
+            e.extend = true;
+            e.extendZ = e.startZ;
+        }
+        const bool tooLarge = rnd.chance(0.4);
+        const QString value =
+            tooLarge ? beyond[rnd.below(std::size(beyond))] : within[rnd.below(std::size(within))];
+        e.*box.field = value;
+        const QString name =
+            QLatin1String(e.diameters && box.diameterName ? box.diameterName : box.name);
+        SCOPED_TRACE((name + QStringLiteral(" = ") + value + QStringLiteral("; ") + e.describe())
+                         .toStdString());
+        // Compute returns: a loop without a bound would hold the test here.
+        const QString program = rig.compute(e);
+        const auto& shown = rig.prompts.boxes;
+        if (tooLarge) {
+            ++seen["too large, refused"];
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_TRUE(shown[0].text.contains(name + QStringLiteral(" is too large")) ||
+                        shown[0].text.contains(name + QStringLiteral(" must not be negative")))
+                << shown[0].text.toStdString();
+            EXPECT_EQ(program, rig.before);
+            continue;
+        }
+        if (program.isEmpty()) {
+            ++seen["at the edge, refused"];
+            ASSERT_FALSE(shown.empty());
+            bool exclamation = false;
+            for (const auto& b : shown)
+                exclamation = exclamation || b.icon == MsgIcon::Exclamation;
+            EXPECT_TRUE(exclamation);
+            continue;
+        }
+        if (program == rig.before) {
+            ++seen["at the edge, refused"];
+            ASSERT_EQ(shown.size(), 1u);
+            continue;
+        }
+        ++seen["at the edge, a program"];
+        // Only numbers: no infinity, no "not a number", no exponent.
+        static const QRegularExpression notNumber(QStringLiteral("inf|nan|[0-9.][Ee][-+]?[0-9]"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        for (const QString& line : program.split(QStringLiteral("\r\n")))
+            ASSERT_FALSE(notNumber.match(line).hasMatch()) << line.toStdString();
+        QStringList runBoxes;
+        rig.run(e, program, runBoxes);
+        ASSERT_FALSE(runBoxes.isEmpty());
+        EXPECT_TRUE(runBoxes.last().startsWith(QLatin1String("End of Program.")))
+            << runBoxes.join(QStringLiteral(" | ")).toStdString();
+    }
+    for (const auto& [what, count] : seen)
+        std::cout << what << ": " << count << "\n";
+    EXPECT_GT(seen["too large, refused"], 0);
+    EXPECT_GT(seen["at the edge, refused"], 0);
+    EXPECT_GT(seen["at the edge, a program"], 0);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -497,6 +498,37 @@ uint32_t seedNumber() {
     return ok ? static_cast<uint32_t>(v) : 43u;
 }
 
+// Runs the thread's program from its start through the Graphic-mode engine and checks the path.
+void runThread(const EngineRig& seed, const Entry& entry, const QString& program,
+               ThreadChecker& check) {
+    EngineRig rig(seed.folder);
+    std::vector<PathPoint> path;
+    rig.pump.onYield = [&] {
+        const double x = rig.sys.Machine.TargetX;
+        const double z = rig.sys.Machine.TargetZ;
+        if (!path.empty() && path.back().x == x && path.back().z == z)
+            return;
+        const auto kind = rig.sys.Run.ThreadingMove == -1         ? PathPoint::Thread
+                          : rig.sys.Interpreter.CurrentGCode == 0 ? PathPoint::Rapid
+                                                                  : PathPoint::Feed;
+        // A pass is drawn as one crest per lead; the tool runs straight from its start to
+        // its end.
+        if (kind == PathPoint::Thread && !path.empty() && path.back().kind == PathPoint::Thread)
+            path.back() = {z, x, kind};
+        else
+            path.push_back({z, x, kind});
+    };
+    const QString at = QStringLiteral("G0 X") + QString::number(check.startX(), 'g', 9) +
+                       QStringLiteral(" Z") + QString::number(check.startZ(), 'g', 9);
+    rig.controls.checkSyntax = true; // every line as the Run menu's Check Syntax reads it
+    rig.autoRun(QStringList{entry.millimetres ? "G71" : "G70", "G90", "S300", at,
+                            "G25 #THREADINGSUB", "G90", "M2", program});
+    QStringList boxes = rig.boxTexts();
+    for (const QString& shown : rig.syntax.shown)
+        boxes << QStringLiteral("Syntax: ") + shown;
+    check.checkRun(path, boxes, rig.sys.Run.ProgramRunning != 0);
+}
+
 TEST(ThreadingProperty, EveryTypedThreadIsCutToItsDepthOrRefused) {
     EngineRig seed;
     MachineSettings settings = seed.sys.Settings;
@@ -566,32 +598,7 @@ TEST(ThreadingProperty, EveryTypedThreadIsCutToItsDepthOrRefused) {
         // A thread kilometres long is drawn as millions of crests: its text is checked, not run.
         if (std::fabs(th.length) > 1e6)
             return;
-        EngineRig rig(seed.folder);
-        std::vector<PathPoint> path;
-        rig.pump.onYield = [&] {
-            const double x = rig.sys.Machine.TargetX;
-            const double z = rig.sys.Machine.TargetZ;
-            if (!path.empty() && path.back().x == x && path.back().z == z)
-                return;
-            const auto kind = rig.sys.Run.ThreadingMove == -1         ? PathPoint::Thread
-                              : rig.sys.Interpreter.CurrentGCode == 0 ? PathPoint::Rapid
-                                                                      : PathPoint::Feed;
-            // A pass is drawn as one crest per lead; the tool runs straight from its start to
-            // its end.
-            if (kind == PathPoint::Thread && !path.empty() && path.back().kind == PathPoint::Thread)
-                path.back() = {z, x, kind};
-            else
-                path.push_back({z, x, kind});
-        };
-        const QString at = QStringLiteral("G0 X") + QString::number(check.startX(), 'g', 9) +
-                           QStringLiteral(" Z") + QString::number(check.startZ(), 'g', 9);
-        rig.controls.checkSyntax = true; // every line as the Run menu's Check Syntax reads it
-        rig.autoRun(QStringList{entry.millimetres ? "G71" : "G70", "G90", "S300", at,
-                                "G25 #THREADINGSUB", "G90", "M2", program});
-        QStringList boxes = rig.boxTexts();
-        for (const QString& shown : rig.syntax.shown)
-            boxes << QStringLiteral("Syntax: ") + shown;
-        check.checkRun(path, boxes, rig.sys.Run.ProgramRunning != 0);
+        runThread(seed, entry, program, check);
         counts.movedOut += check.startsCreepPastClearance();
     };
     // Extreme entries the dialog takes, whose numbers need many decimals or many digits.
@@ -620,6 +627,105 @@ TEST(ThreadingProperty, EveryTypedThreadIsCutToItsDepthOrRefused) {
         EXPECT_GT(counts.plungeDepthStraight, 0);
         EXPECT_GT(counts.plungeDepthTapered, 0);
     }
+}
+
+// Values at the edges of single precision typed into one box of a random custom thread: every
+// Compute returns; a value beyond single precision is refused by its box's name; anything else
+// is refused with a message or gives a program that cuts the thread to its depth.
+TEST(ThreadingProperty, ValuesAtTheEdgesOfSinglePrecisionAreRefusedByNameOrCutToDepth) {
+    EngineRig seed;
+    MachineSettings settings = seed.sys.Settings;
+    settings.Units = QStringLiteral("I");
+    const struct {
+        QString Entry::*field;
+        const char* name;
+    } boxes[] = {
+        {&Entry::diameter, "The Diameter of thread"}, {&Entry::lead, "The Lead of Thread"},
+        {&Entry::perUnit, "Threads Per Inch"},        {&Entry::length, "The Length of thread"},
+        {&Entry::taper, "The Taper Angle"},           {&Entry::depthPerPass, "Cut Depth Per Pass"},
+        {&Entry::passes, "Number of Passes"},
+    };
+    const QString nines(40, QLatin1Char('9'));
+    const QString beyond[] = {
+        QStringLiteral("1e39"),      QStringLiteral("-1e39"),        nines,
+        QStringLiteral("-") + nines, QStringLiteral("3.4028236e38"), QStringLiteral("1e308")};
+    const QString within[] = {
+        QStringLiteral("3.4e38"),    QStringLiteral("1e38"),      QStringLiteral("-1e38"),
+        QStringLiteral("1e-9"),      QStringLiteral("1e-38"),     QStringLiteral("1e-45"),
+        QStringLiteral("1e-50"),     QStringLiteral("0.0000009"), QStringLiteral("0.000001"),
+        QStringLiteral("0.0000099"), QStringLiteral("4000"),      QStringLiteral("32767")};
+    std::mt19937 rng(seedNumber() + 1);
+    const int n = std::max(40, caseCount() / 4);
+    std::map<std::string, int> seen;
+    for (int i = 0; i < n && !HasFailure(); ++i) {
+        Entry e = randomEntry(rng, {}, {});
+        const auto& box = boxes[std::uniform_int_distribution<int>(0, 6)(rng)];
+        e.passesGiven = box.field == &Entry::passes;
+        if (e.passesGiven && e.passes.isEmpty())
+            e.passes = QStringLiteral("5");
+        if (!e.passesGiven && e.depthPerPass.isEmpty())
+            e.depthPerPass = QStringLiteral("0.003");
+        const bool tooLarge = std::uniform_int_distribution<int>(0, 9)(rng) < 4;
+        const QString value = tooLarge ? beyond[std::uniform_int_distribution<int>(0, 5)(rng)]
+                                       : within[std::uniform_int_distribution<int>(0, 11)(rng)];
+        e.*box.field = value;
+        const QString name = QLatin1String(box.name);
+
+        int16_t passesEntered = 0;
+        QPlainTextEdit editorBox;
+        MainEditor editor(&editorBox);
+        ScriptedPrompts prompts;
+        frmThreading w(settings, kThreads, passesEntered, editor, prompts);
+        const Thread th = enter(w, e, rng);
+        SCOPED_TRACE((name + QStringLiteral(" = ") + value + QStringLiteral("; ") + describe(th))
+                         .toStdString());
+        // Compute returns: a loop without a bound would hold the test here.
+        w.findChild<QPushButton*>(QStringLiteral("cmdCompute"))->click();
+        const QString program = w.programText();
+        const bool taper = box.field == &Entry::taper;
+        const bool passes = box.field == &Entry::passes;
+        if (tooLarge) {
+            ++seen["too large, refused"];
+            ASSERT_FALSE(prompts.boxes.empty());
+            const auto& refusal = prompts.boxes.back();
+            EXPECT_EQ(refusal.icon, MsgIcon::Exclamation);
+            // The taper box and the passes box name their own ranges.
+            EXPECT_TRUE(refusal.text.contains(
+                name + (taper || passes ? QString() : QStringLiteral(" is too large"))))
+                << refusal.text.toStdString();
+            EXPECT_TRUE(program.isEmpty());
+            continue;
+        }
+        if (program.isEmpty()) {
+            ++seen["at the edge, refused"];
+            ASSERT_FALSE(prompts.boxes.empty());
+            EXPECT_EQ(prompts.boxes.back().icon, MsgIcon::Exclamation);
+            continue;
+        }
+        ++seen["at the edge, a program"];
+        // The comment line copies the Threads Per Inch box as typed; the rest are numbers.
+        QStringList commands = program.split(QStringLiteral("\r\n"));
+        commands.removeIf([](const QString& l) { return l.startsWith(QLatin1Char('/')); });
+        checkNumberTexts(commands.join(QStringLiteral("\r\n")));
+        ThreadChecker check(th, program, prompts);
+        // The checker's own rules for a thread that reaches the centre line, and threads too
+        // long or too wide to run point by point, are judged by the main test; here the
+        // thread's text is judged and the rest run to their depth.
+        // Thousands of passes are run by the main test's extreme entries; here their text.
+        const double passCount = e.passesGiven
+                                     ? e.passes.toDouble()
+                                     : th.depth / std::max(e.depthPerPass.toDouble(), 1e-30);
+        if (check.impossible() != 0 || std::fabs(th.length) > 100 || th.diameter > 1e6 ||
+            passCount > 500)
+            continue;
+        ++seen["at the edge, run to depth"];
+        runThread(seed, e, program, check);
+    }
+    for (const auto& [what, count] : seen)
+        std::printf("%s: %d\n", what.c_str(), count);
+    EXPECT_GT(seen["too large, refused"], 0);
+    EXPECT_GT(seen["at the edge, refused"], 0);
+    EXPECT_GT(seen["at the edge, run to depth"], 0);
 }
 
 } // namespace

@@ -120,7 +120,7 @@ TEST(MaterialSize, RefusesDimensionsThatAreNotPositive) {
     const struct {
         const char* length;
         const char* diameter;
-    } cases[] = {{"0", "2"}, {"3", "-1"}, {"abc", "2"}, {"3", ""}};
+    } cases[] = {{"0", "2"}, {"3", "-1"}, {"-0.5", "2"}, {"3", "0"}};
     for (const auto& k : cases) {
         ToolingRig rig;
         const PartSetup before = rig.sys.Part;
@@ -149,63 +149,96 @@ TEST(MaterialSize, RefusesDimensionsThatAreNotPositive) {
     }
 }
 
-// A box that reads as a number only by its leading part ("2,5" as 2) is named, and nothing is
-// stored, written or saved; the tool start takes any number, so there it is the only refusal.
+// A box that reads as a number only by its leading part ("2,5" as 2, "0,5" as 0, "1 5" as 15) or
+// not at all is named, before its value is judged, and nothing is stored, written or saved; the
+// tool start takes any number, so there it is the only refusal.
 TEST(MaterialSize, ABoxThatIsNoNumberAsAWholeIsNamed) {
     const struct {
         int box; // 0 length, 1 diameter, 2 inside
         const char* named;
-    } cases[] = {{0, "Length (Z-axis)"}, {1, "Diameter (X-axis)"}, {2, "Inside Diameter"}};
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.named);
-        ToolingRig rig;
-        const PartSetup before = rig.sys.Part;
-        const QString setupBefore = rig.setupText();
-        frmBlankSize w(rig.part());
-        w.show();
-        QLineEdit* box = k.box == 0 ? w.txtZ : k.box == 1 ? w.txtX : w.txtIdmr;
-        box->selectAll();
-        QTest::keyClicks(box, QStringLiteral("2,5"));
-        w.chkSaveValues->setChecked(true);
-        w.chkWriteValues->setChecked(true);
-        QTest::mouseClick(w.cmdApply, Qt::LeftButton);
-        ASSERT_EQ(rig.prompts.boxes.size(), 1u);
-        EXPECT_EQ(rig.prompts.boxes[0].text,
-                  QLatin1String(k.named) +
-                      QStringLiteral(" is required and must be numeric: \"2,5\" is not a number "
-                                     "(the decimal point is \".\")."));
-        EXPECT_TRUE(w.isVisible());
-        EXPECT_EQ(rig.sys.Part.PartDimZ, before.PartDimZ);
-        EXPECT_EQ(rig.sys.Part.PartXDmr, before.PartXDmr);
-        EXPECT_EQ(rig.sys.Part.PartIDmr, before.PartIDmr);
-        EXPECT_TRUE(rig.box.toPlainText().isEmpty());
-        EXPECT_EQ(rig.setupText(), setupBefore);
-    }
+    } boxes[] = {{0, "Length (Z-axis)"}, {1, "Diameter (X-axis)"}, {2, "Inside Diameter"}};
+    for (const auto& k : boxes)
+        for (const char* typed : {"2,5", "0,5", "1 5", "abc"}) {
+            SCOPED_TRACE(std::string(k.named) + " = " + typed);
+            ToolingRig rig;
+            const PartSetup before = rig.sys.Part;
+            const QString setupBefore = rig.setupText();
+            frmBlankSize w(rig.part());
+            w.show();
+            QLineEdit* box = k.box == 0 ? w.txtZ : k.box == 1 ? w.txtX : w.txtIdmr;
+            box->selectAll();
+            QTest::keyClicks(box, QLatin1String(typed));
+            w.chkSaveValues->setChecked(true);
+            w.chkWriteValues->setChecked(true);
+            QTest::mouseClick(w.cmdApply, Qt::LeftButton);
+            ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+            EXPECT_EQ(rig.prompts.boxes[0].text,
+                      QLatin1String(k.named) +
+                          QStringLiteral(" is required and must be numeric: \"") +
+                          QLatin1String(typed) +
+                          QStringLiteral("\" is not a number (the decimal point is \".\")."));
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(rig.sys.Part.PartDimZ, before.PartDimZ);
+            EXPECT_EQ(rig.sys.Part.PartXDmr, before.PartXDmr);
+            EXPECT_EQ(rig.sys.Part.PartIDmr, before.PartIDmr);
+            EXPECT_TRUE(rig.box.toPlainText().isEmpty());
+            EXPECT_EQ(rig.setupText(), setupBefore);
+        }
 }
 
 TEST(ToolStart, ABoxThatIsNoNumberAsAWholeIsNamed) {
-    for (bool x : {true, false}) {
+    for (bool x : {true, false})
+        for (const char* typed : {"0,5", "1 5", "- 2"}) {
+            SCOPED_TRACE(std::string(x ? "X " : "Z ") + typed);
+            ToolingRig rig;
+            const PartSetup before = rig.sys.Part;
+            const QString setupBefore = rig.setupText();
+            frmToolStart w(rig.part());
+            w.show();
+            QLineEdit* box = x ? w.txtXstart : w.txtZstart;
+            box->selectAll();
+            QTest::keyClicks(box, QLatin1String(typed));
+            w.chkSaveValues->setChecked(true);
+            w.chkWriteValues->setChecked(true);
+            QTest::mouseClick(w.cmdAccept, Qt::LeftButton);
+            ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+            EXPECT_EQ(rig.prompts.boxes[0].text,
+                      (x ? QStringLiteral("X-Position") : QStringLiteral("Z-Position")) +
+                          QStringLiteral(" is required and must be numeric: \"") +
+                          QLatin1String(typed) +
+                          QStringLiteral("\" is not a number (the decimal point is \".\")."));
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(rig.sys.Part.XStartPos, before.XStartPos);
+            EXPECT_EQ(rig.sys.Part.ZStartPos, before.ZStartPos);
+            EXPECT_TRUE(rig.box.toPlainText().isEmpty());
+            EXPECT_EQ(rig.setupText(), setupBefore);
+        }
+}
+
+// A negative inside diameter is refused by name and nothing is stored; 0 (solid stock) is taken.
+TEST(MaterialSize, ANegativeInsideDiameterIsRefused) {
+    for (const char* inside : {"-0.25", "0"}) {
+        SCOPED_TRACE(inside);
         ToolingRig rig;
         const PartSetup before = rig.sys.Part;
-        const QString setupBefore = rig.setupText();
-        frmToolStart w(rig.part());
+        frmBlankSize w(rig.part());
         w.show();
-        QLineEdit* box = x ? w.txtXstart : w.txtZstart;
-        box->selectAll();
-        QTest::keyClicks(box, QStringLiteral("0,5"));
-        w.chkSaveValues->setChecked(true);
-        w.chkWriteValues->setChecked(true);
-        QTest::mouseClick(w.cmdAccept, Qt::LeftButton);
+        w.txtZ->setText(QStringLiteral("3"));
+        w.txtX->setText(QStringLiteral("2"));
+        w.txtIdmr->selectAll();
+        QTest::keyClicks(w.txtIdmr, QLatin1String(inside));
+        QTest::mouseClick(w.cmdApply, Qt::LeftButton);
+        if (inside[0] == '0') {
+            EXPECT_TRUE(rig.prompts.boxes.empty());
+            EXPECT_EQ(rig.sys.Part.PartIDmr, 0.0f);
+            continue;
+        }
         ASSERT_EQ(rig.prompts.boxes.size(), 1u);
-        EXPECT_EQ(rig.prompts.boxes[0].text,
-                  (x ? QStringLiteral("X-Position") : QStringLiteral("Z-Position")) +
-                      QStringLiteral(" is required and must be numeric: \"0,5\" is not a number "
-                                     "(the decimal point is \".\")."));
+        EXPECT_TRUE(rig.prompts.boxes[0].text.startsWith(
+            QLatin1String("The Inside Diameter must not be negative")));
         EXPECT_TRUE(w.isVisible());
-        EXPECT_EQ(rig.sys.Part.XStartPos, before.XStartPos);
-        EXPECT_EQ(rig.sys.Part.ZStartPos, before.ZStartPos);
-        EXPECT_TRUE(rig.box.toPlainText().isEmpty());
-        EXPECT_EQ(rig.setupText(), setupBefore);
+        EXPECT_EQ(rig.sys.Part.PartIDmr, before.PartIDmr);
+        EXPECT_EQ(rig.sys.Part.PartDimZ, before.PartDimZ);
     }
 }
 
@@ -427,11 +460,10 @@ TEST(ToolChest, ABoxThatIsNoNumberIsNamedAndNothingIsStored) {
         int column;
         const char* typed;
         const char* named;
-    } cases[] = {{0, "0,0156", "Tool #3 Radius"},
-                 {1, "0,0125", "Tool #3 X-Offset"},
-                 {2, "-0,25", "Tool #3 Z-Offset"},
-                 {0, "0,5", "Tool #3 Radius"},
-                 {2, "0,5", "Tool #3 Z-Offset"}};
+    } cases[] = {{0, "0,0156", "Tool #3 Radius"},  {1, "0,0125", "Tool #3 X-Offset"},
+                 {2, "-0,25", "Tool #3 Z-Offset"}, {0, "0,5", "Tool #3 Radius"},
+                 {2, "0,5", "Tool #3 Z-Offset"},   {0, "1 5", "Tool #3 Radius"},
+                 {1, "0 .5", "Tool #3 X-Offset"}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.typed);
         ToolingRig rig;

@@ -68,12 +68,22 @@ void frmRunLine::okClicked() {
         return;
     }
     const double line = *typed;
+    // A line before the first, or past any line a program holds, is no place to start from: it
+    // would run the whole program without a word.
+    const std::optional<int32_t> before = toInt32(line - 1);
+    if (line < 0 || !before) {
+        prompts_.messageBox(Label1->text() + QStringLiteral(" must be a line of the program: ") +
+                                (line < 0 ? QStringLiteral("there is no line before the first.")
+                                          : QStringLiteral("the number is too large.")),
+                            MsgButtons::OkOnly, MsgIcon::Exclamation, windowTitle());
+        txtLineNum->setFocus();
+        SelectAllText(txtLineNum);
+        return;
+    }
     if (line > 1) {
         // The run loop adds 1 before it executes a line; halves go to the even line.
-        if (const auto before = toInt32(line - 1)) {
-            tag_ = QStringLiteral("USER");
-            run_.CurrentLine = *before;
-        }
+        tag_ = QStringLiteral("USER");
+        run_.CurrentLine = *before;
     }
     accept();
 }

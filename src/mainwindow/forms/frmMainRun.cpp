@@ -548,7 +548,11 @@ void frmMain::mnuRunInterCmd_Click() {
          {[this](const QString& text) { return engine_->runner().RunInteractiveCommand(text); },
           [this] { engine_->decoder().DecodeNC(); }, [this] { stopBoard(); },
           [this] { engine_->stopper().WindUpStoppedLine(); }, boardAllows,
-          [this] { runDialogs_.ShowKeyPause(); }}});
+          [this] { runDialogs_.ShowKeyPause(); },
+          [this](const QString& text) {
+              setPanelText(2, text);
+              flushStatusView();
+          }}});
     frmInteractiveCmd dialog(command, this);
     dialog.exec();
     // Once the window has closed nothing runs, whatever the last line or its stop left shown

@@ -220,54 +220,79 @@ void frmTapering::cmdCompute_Click() {
     const bool arc = OptArc->isChecked();
     const bool diameters = optDiameters->isChecked();
     QString problems;
-    const auto need = [&](QLineEdit* box, const char* message) {
+    // A number beyond single precision is refused by name: the wizard would compute with 0.
+    const auto fits = [&](QLineEdit* box, const char* field) {
+        if (!beyondSingle(box->text()))
+            return true;
+        problems += beyondSingleMessage(QLatin1String(field)) + kCrLf;
+        return false;
+    };
+    const auto need = [&](QLineEdit* box, const char* message, const char* field) {
         if (!numericEntry(box->text()))
             problems += QLatin1String(message) + kCrLf;
+        else
+            fits(box, field);
     };
-    need(txtStartingZ, "The Starting Z Coordinate is required and must be numeric.");
-    need(txtEndingZ, "The Ending Z Coordinate is required and must be numeric.");
-    need(txtExtendZCut, "The Extend Rough Cuts (Z-Axis) is required and must be numeric.");
-    need(txtFeedRateRough, "The Roughing Feed Rate must be numeric.");
-    need(txtFeedRateFinish, "The Finishing Pass Feed Rate must be numeric.");
-    const auto notNegative = [&](QLineEdit* box, const char* required, const char* negative) {
+    need(txtStartingZ, "The Starting Z Coordinate is required and must be numeric.",
+         "The Starting Z Coordinate");
+    need(txtEndingZ, "The Ending Z Coordinate is required and must be numeric.",
+         "The Ending Z Coordinate");
+    need(txtExtendZCut, "The Extend Rough Cuts (Z-Axis) is required and must be numeric.",
+         "The Extend Rough Cuts (Z-Axis)");
+    need(txtFeedRateRough, "The Roughing Feed Rate must be numeric.", "The Roughing Feed Rate");
+    need(txtFeedRateFinish, "The Finishing Pass Feed Rate must be numeric.",
+         "The Finishing Pass Feed Rate");
+    const auto notNegative = [&](QLineEdit* box, const char* required, const char* negative,
+                                 const char* field) {
         const auto v = numericEntry(box->text());
         if (!v)
             problems += QLatin1String(required) + kCrLf;
         else if (*v < 0)
             problems += QLatin1String(negative) + kCrLf;
+        else
+            fits(box, field);
     };
     if (diameters) {
-        need(txtSmallDiameter, "The Small Diameter is required and must be numeric.");
-        need(txtLargeDiameter, "The Large Diameter is required and must be numeric.");
+        need(txtSmallDiameter, "The Small Diameter is required and must be numeric.",
+             "The Small Diameter");
+        need(txtLargeDiameter, "The Large Diameter is required and must be numeric.",
+             "The Large Diameter");
     } else {
         notNegative(txtStartingX, "The Starting X Coordinate is required and must be numeric.",
-                    "The Starting X Coordinate must not be negative.");
+                    "The Starting X Coordinate must not be negative.", "The Starting X Coordinate");
         notNegative(txtEndingX, "The Ending X Coordinate is required and must be numeric.",
-                    "The Ending X Coordinate must not be negative.");
+                    "The Ending X Coordinate must not be negative.", "The Ending X Coordinate");
     }
+    // The depth, the clearance and the radius are judged as the wizard computes with them, in
+    // single precision: a depth too small to hold there is 0.
     if (arc) {
         const auto r = numericEntry(txtArcRadius->text());
         if (!r)
             problems += QStringLiteral("Arc Radius is required and must be numeric.") + kCrLf;
-        else if (*r <= 0)
+        else if (fits(txtArcRadius, "Arc Radius") && entryValue(txtArcRadius->text()) <= 0)
             problems += QStringLiteral("Arc Radius must be greater than 0.") + kCrLf;
     }
-    const auto depth = numericEntry(txtDepthPerPass->text());
-    if (!depth)
+    const auto depthEntry = numericEntry(txtDepthPerPass->text());
+    const bool depthFits = depthEntry && fits(txtDepthPerPass, "Cutting Depth Per Pass");
+    const float depth = depthFits ? entryValue(txtDepthPerPass->text()) : 0.0f;
+    if (!depthEntry)
         problems +=
             QStringLiteral("Cutting Depth Per Pass is required and must be numeric.") + kCrLf;
-    else if (*depth <= 0)
+    else if (depthFits && depth <= 0)
         problems += QStringLiteral("Cutting Depth Per Pass must be greater than 0.") + kCrLf;
-    const auto clearance = numericEntry(txtFinishingClearance->text());
-    if (!clearance)
+    const auto clearanceEntry = numericEntry(txtFinishingClearance->text());
+    if (!clearanceEntry)
         problems +=
             QStringLiteral("Finishing Pass Clearance is required and must be numeric.") + kCrLf;
-    else if (*clearance < 0)
-        problems += QStringLiteral("Finishing Pass Clearance cannot not be lsess than 0.") + kCrLf;
-    else if (!(depth.value_or(0) > *clearance))
-        problems += QStringLiteral(
-                        "Finishing Pass Clearance must be less than the Cutting Depth Per Pass.") +
-                    kCrLf;
+    else if (fits(txtFinishingClearance, "Finishing Pass Clearance")) {
+        if (*clearanceEntry < 0)
+            problems +=
+                QStringLiteral("Finishing Pass Clearance cannot not be lsess than 0.") + kCrLf;
+        else if ((depthFits || !depthEntry) && !(depth > entryValue(txtFinishingClearance->text())))
+            problems += QStringLiteral("Finishing Pass Clearance must be less than the Cutting "
+                                       "Depth Per Pass.") +
+                        kCrLf;
+    }
     if (!problems.isEmpty()) {
         prompts_.messageBox(problems, MsgButtons::OkCancel, MsgIcon::Exclamation, title());
         return;

@@ -262,16 +262,31 @@ void frmThreading::cmdCompute_Click() {
     const bool inches = !optMillimeters->isChecked();
     QString errors, warnings;
     const auto add = [](QString& to, const char* message) { to += QLatin1String(message) + kCrLf; };
+    // A number beyond single precision is refused by name: the wizard would compute with 0.
+    const auto fits = [&](QLineEdit* box, const char* field) {
+        if (!beyondSingle(box->text()))
+            return true;
+        errors += beyondSingleMessage(QLatin1String(field)) + kCrLf;
+        return false;
+    };
     const auto diameter = numericEntry(txtDiameter->text());
     if (!diameter)
         add(errors, "The Diameter of thread is required and must be numeric.");
-    else if (!(*diameter > 0))
+    else if (fits(txtDiameter, "The Diameter of thread") && !(*diameter > 0))
         add(errors, "The Diameter of thread must be greater than 0.");
     const auto length = numericEntry(txtLengthOfThread->text());
     if (!length)
         add(errors, "The Length of thread is required and must be numeric.");
-    else if (*length == 0)
-        add(errors, "The Length of thread must not be 0.");
+    else if (fits(txtLengthOfThread, "The Length of thread")) {
+        // A length the tool's positions cannot tell from 0 cuts no thread at all.
+        const float shortest = inches ? 0.0001f : 0.001f;
+        const float l = entryValue(txtLengthOfThread->text());
+        if (l == 0)
+            add(errors, "The Length of thread must not be 0.");
+        else if (std::fabs(l) < shortest)
+            add(errors, inches ? "The Length of thread must be at least 0.0001 inch."
+                               : "The Length of thread must be at least 0.001 millimeters.");
+    }
     const auto taper = numericEntry(txtTaperAngle->text());
     if (!taper)
         add(errors, "The Taper Angle is required and must be numeric.");
@@ -280,27 +295,33 @@ void frmThreading::cmdCompute_Click() {
     const auto lead = numericEntry(txtLeadOfThread->text());
     if (!lead)
         add(errors, "The Lead of Thread is required and must be numeric.");
-    else if (inches && (!(*lead > 0) || *lead > 0.2))
-        add(warnings, "The Lead of Thread should be between 0 and 0.2 inches.");
-    else if (!inches && (!(*lead > 0) || *lead > 5))
-        add(warnings, "The Lead of Thread should be between 0 and 5 millimeters.");
+    else if (fits(txtLeadOfThread, "The Lead of Thread")) {
+        if (inches && (!(*lead > 0) || *lead > 0.2))
+            add(warnings, "The Lead of Thread should be between 0 and 0.2 inches.");
+        else if (!inches && (!(*lead > 0) || *lead > 5))
+            add(warnings, "The Lead of Thread should be between 0 and 5 millimeters.");
+    }
     const auto perUnit = numericEntry(txtThreadsPerInch->text());
     if (!perUnit)
         add(errors, "Threads Per Inch is required and must be numeric.");
-    else if (inches && *perUnit < 5)
-        add(warnings, "Threads Per Inch should be 5 or greater.");
-    else if (!inches && *perUnit < 0.2)
-        add(warnings, "Threads Per Millimeter should be .2 or greater.");
+    else if (fits(txtThreadsPerInch, "Threads Per Inch")) {
+        if (inches && *perUnit < 5)
+            add(warnings, "Threads Per Inch should be 5 or greater.");
+        else if (!inches && *perUnit < 0.2)
+            add(warnings, "Threads Per Millimeter should be .2 or greater.");
+    }
     const auto depth = numericEntry(txtDepthPerPass->text());
     if (!depth)
         add(errors, "Cut Depth Per Pass is required and must be numeric.");
-    else if (*depth < 0)
+    else if (fits(txtDepthPerPass, "Cut Depth Per Pass") && *depth < 0)
         add(errors, "Cut Depth Per Pass must not be less than 0.");
     const auto passes = numericEntry(txtNumberOfPasses->text());
     if (!passes)
         add(errors, "Number of Passes is required and must be numeric.");
     else if (*passes < 0)
         add(errors, "Number of Passes must not be less than 0.");
+    else if (!toInt16(*passes))
+        add(errors, "Number of Passes must not be more than 32767.");
     if (chkMultiStart->isChecked()) {
         const auto starts = numericEntry(txtMultistartThreads->text());
         if (!starts || *starts < 1 || *starts > 99)
