@@ -308,10 +308,11 @@ void Homing::ReturnToStart(int16_t passFlag) {
     run.StopCode = 0;
     run.PlotResult = 0;
     run.AbortRequest = 0;
-    s_.board.StopJog();
     // Lent to a run (the jog window of a program's M66), the return leaves that run going.
     OperationState returning(run);
-    returning.running();
+    s_.board.StopJog();
+    if (!returning.running())
+        return;
     returning.moveMode(1);
     run.TerminatedAbnormally = false;
     auto stopped = [&] {
@@ -420,7 +421,10 @@ void Homing::HomeToLimitsSequence() {
     homing.special(3);
     s_.lock.LockUserInterface();
     s_.board.StopJog();
-    homing.running();
+    if (!homing.running()) {
+        s_.lock.UnlockUserInterface();
+        return;
+    }
     if (m.MachineMode == 1) {
         m.mxpos += m.CoordOffsetX;
         m.mzpos += m.CoordOffsetZ;
@@ -456,7 +460,10 @@ void Homing::RepositionFromLimits() {
     if (r_.machine.MachineMode == 1) {
         s_.lock.LockUserInterface();
         s_.board.StopJog();
-        repositioning.running();
+        if (!repositioning.running()) {
+            s_.lock.UnlockUserInterface();
+            return;
+        }
         repositioning.moveMode(2);
         HomeMachine();
         repositioning.moveMode(0);
@@ -479,12 +486,13 @@ void Homing::ReprogramLimitSensors() {
     reprogramming.special(4);
     if (m.MachineMode != 1)
         return;
+    s_.board.StopJog();
+    if (!reprogramming.running())
+        return;
     m.mxpos += m.CoordOffsetX;
     m.mzpos += m.CoordOffsetZ;
     m.CoordOffsetX = m.CoordOffsetZ = 0;
     reprogramming.moveMode(2);
-    s_.board.StopJog();
-    reprogramming.running();
     s_.lock.LockUserInterface();
     SetStatusPanel(s_.status, kStatusPanel, QStringLiteral("STATUS: Reprogramming limits"));
     int16_t failed = 0;

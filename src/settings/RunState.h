@@ -103,10 +103,16 @@ public:
         set_ |= kMoveMode;
         run_.MoveMode = mode;
     }
-    // The operation's moves run under the run flag, so that a stop can end them.
-    void running() {
+    // The operation's moves run under the run flag, so that a stop can end them. A stop that
+    // came since the operation began (while the jog was stopped, say: that lets events
+    // through) is never overridden: the flag is not set, and the operation, told so, starts
+    // nothing and gives back what it took.
+    [[nodiscard]] bool running() {
+        if (stopped())
+            return false;
         set_ |= kRunning;
         run_.ProgramRunning = -1;
+        return true;
     }
     void pauseSource(int16_t source) {
         set_ |= kPauseSource;
