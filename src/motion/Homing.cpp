@@ -302,6 +302,10 @@ void Homing::resynchronise() {
 
 void Homing::ReturnToStart(int16_t passFlag) {
     (void)passFlag; // the moves take no pass flag of their own
+    ReturnToStartWithin(r_.run.Stops);
+}
+
+void Homing::ReturnToStartWithin(uint32_t stopsAtStart) {
     MachineState& m = r_.machine;
     RunState& run = r_.run;
     const PartSetup& part = r_.part;
@@ -309,7 +313,7 @@ void Homing::ReturnToStart(int16_t passFlag) {
     run.PlotResult = 0;
     run.AbortRequest = 0;
     // Lent to a run (the jog window of a program's M66), the return leaves that run going.
-    OperationState returning(run);
+    OperationState returning(run, stopsAtStart);
     s_.board.StopJog();
     if (!returning.running())
         return;
@@ -527,8 +531,9 @@ void Homing::ReturnToolToStart() {
         return;
     OperationState returning(run);
     returning.special(2);
+    // The speed limits' exchange is already the operation's: a stop during it stands.
     s_.board.SendSpeedLimits();
-    ReturnToStart(0);
+    ReturnToStartWithin(returning.stopsAtStart());
     if (run.ProgramRunning == 0)
         s_.stopper.ResetAfterStop();
 }

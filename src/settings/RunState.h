@@ -88,9 +88,12 @@ struct RunState {
 // in as well. A field the operation never set is left to whoever set it.
 class OperationState {
 public:
-    explicit OperationState(RunState& run)
+    explicit OperationState(RunState& run) : OperationState(run, run.Stops) {}
+    // A part of an operation that began earlier (its own owner taken where the whole one
+    // began): a stop since then is the part's too.
+    OperationState(RunState& run, uint32_t stopsAtStart)
         : run_(run), special_(run.SpecialOperation), moveMode_(run.MoveMode),
-          running_(run.ProgramRunning), pauseSource_(run.PauseSource), stops_(run.Stops) {}
+          running_(run.ProgramRunning), pauseSource_(run.PauseSource), stops_(stopsAtStart) {}
     ~OperationState() { restore(); }
     OperationState(const OperationState&) = delete;
     OperationState& operator=(const OperationState&) = delete;
@@ -120,6 +123,8 @@ public:
     }
     // Whether a stop came since the operation began.
     bool stopped() const { return run_.Stops != stops_; }
+    // The stops counted as the operation began, for a part of it that takes an owner of its own.
+    uint32_t stopsAtStart() const { return stops_; }
     // The operation is over: what it set as it was found, now rather than at the scope's end.
     void restore() {
         if (set_ & kSpecial)
