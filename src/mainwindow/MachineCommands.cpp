@@ -60,14 +60,18 @@ void MachineCommands::RetractLastMove() {
         return;
     p_.lock.LockUserInterface();
     SetStatusPanel(p_.status, 2, QStringLiteral("STATUS: Repositioning from limits"));
+    OperationState retracting(p_.run);
     p_.controller.StopJog();
+    if (!retracting.running()) {
+        p_.lock.UnlockUserInterface();
+        SetStatusPanel(p_.status, 2, QStringLiteral("STATUS: Idle"));
+        return;
+    }
     // Back to the point the tool stood at when the last move began, in the offsets in force
     // now: a G92 since then names that point anew but does not move it.
     const PlanePoint start = LastMoveStart(m);
     m.TargetX = start.x;
     m.TargetZ = start.z;
-    OperationState retracting(p_.run);
-    retracting.running();
     retracting.moveMode(3);
     p_.motion.MachineMove(false);
     retracting.moveMode(0);

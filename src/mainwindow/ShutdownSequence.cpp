@@ -24,17 +24,16 @@ bool ShutdownSequence::PrepareExit() {
     // no question of the exit may start anything inside it.
     if (OperationUnderWay(r_.run))
         steps_.StopOperation();
-    controller_.StopJog();
-    if (r_.machine.MachineMode != 0) {
-        // The tool question is the one asked before a run, and it expects a run to be on.
-        {
-            OperationState asking(r_.run);
-            asking.running();
+    {
+        // The tool question is the one asked before a run, and it expects a run to be on; a
+        // stop that came while the jog was stopped (a board lost, say) asks nothing.
+        OperationState asking(r_.run);
+        controller_.StopJog();
+        if (r_.machine.MachineMode != 0 && asking.running())
             steps_.CheckToolAtStart();
-        }
-        if (r_.machine.MachineMode != 0)
-            steps_.AllOutputsOff();
     }
+    if (r_.machine.MachineMode != 0)
+        steps_.AllOutputsOff();
     stopSpindleDrive();
     controller_.SetDrivePower(0);
 

@@ -302,16 +302,21 @@ void Homing::resynchronise() {
 
 void Homing::ReturnToStart(int16_t passFlag) {
     (void)passFlag; // the moves take no pass flag of their own
+    ReturnToStartWithin(r_.run.Stops);
+}
+
+void Homing::ReturnToStartWithin(uint32_t stopsAtStart) {
     MachineState& m = r_.machine;
     RunState& run = r_.run;
     const PartSetup& part = r_.part;
     run.StopCode = 0;
     run.PlotResult = 0;
     run.AbortRequest = 0;
-    s_.board.StopJog();
     // Lent to a run (the jog window of a program's M66), the return leaves that run going.
-    OperationState returning(run);
-    returning.running();
+    OperationState returning(run, stopsAtStart);
+    s_.board.StopJog();
+    if (!returning.running())
+        return;
     returning.moveMode(1);
     run.TerminatedAbnormally = false;
     auto stopped = [&] {
@@ -420,7 +425,10 @@ void Homing::HomeToLimitsSequence() {
     homing.special(3);
     s_.lock.LockUserInterface();
     s_.board.StopJog();
-    homing.running();
+    if (!homing.running()) {
+        s_.lock.UnlockUserInterface();
+        return;
+    }
     if (m.MachineMode == 1) {
         m.mxpos += m.CoordOffsetX;
         m.mzpos += m.CoordOffsetZ;
@@ -456,7 +464,10 @@ void Homing::RepositionFromLimits() {
     if (r_.machine.MachineMode == 1) {
         s_.lock.LockUserInterface();
         s_.board.StopJog();
-        repositioning.running();
+        if (!repositioning.running()) {
+            s_.lock.UnlockUserInterface();
+            return;
+        }
         repositioning.moveMode(2);
         HomeMachine();
         repositioning.moveMode(0);
@@ -479,12 +490,13 @@ void Homing::ReprogramLimitSensors() {
     reprogramming.special(4);
     if (m.MachineMode != 1)
         return;
+    s_.board.StopJog();
+    if (!reprogramming.running())
+        return;
     m.mxpos += m.CoordOffsetX;
     m.mzpos += m.CoordOffsetZ;
     m.CoordOffsetX = m.CoordOffsetZ = 0;
     reprogramming.moveMode(2);
-    s_.board.StopJog();
-    reprogramming.running();
     s_.lock.LockUserInterface();
     SetStatusPanel(s_.status, kStatusPanel, QStringLiteral("STATUS: Reprogramming limits"));
     int16_t failed = 0;
@@ -519,8 +531,9 @@ void Homing::ReturnToolToStart() {
         return;
     OperationState returning(run);
     returning.special(2);
+    // The speed limits' exchange is already the operation's: a stop during it stands.
     s_.board.SendSpeedLimits();
-    ReturnToStart(0);
+    ReturnToStartWithin(returning.stopsAtStart());
     if (run.ProgramRunning == 0)
         s_.stopper.ResetAfterStop();
 }

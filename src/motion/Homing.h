@@ -73,6 +73,8 @@ public:
     // start point.
     void HomeMachine();
     void ReturnToStart(int16_t passFlag) override;
+    // The return as a part of an operation that began when the stops stood at stopsAtStart.
+    void ReturnToStartWithin(uint32_t stopsAtStart);
     void SetPositionToStart() override;
     // Back to the start point after the limit sensors were reprogrammed.
     void RtnToolFromSpecialOP();

@@ -70,7 +70,8 @@ void MoveToPoint::accept(const Point& p, bool absolute) {
     const bool rx720Open = r_.link.RX720InUse != 0;
     if (m.MachineMode != 0) {
         s_.controller.StopJog();
-        moveState.running();
+        if (!moveState.running())
+            return;
         // The point is the machine's, as the window shows it; the target is in program
         // coordinates, which a G92 offset moves.
         m.TargetX = (absolute ? x : x + m.mxpos) + m.CoordOffsetX;

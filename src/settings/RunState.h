@@ -91,9 +91,12 @@ struct RunState {
 // in as well. A field the operation never set is left to whoever set it.
 class OperationState {
 public:
-    explicit OperationState(RunState& run)
+    explicit OperationState(RunState& run) : OperationState(run, run.Stops) {}
+    // A part of an operation that began earlier (its own owner taken where the whole one
+    // began): a stop since then is the part's too.
+    OperationState(RunState& run, uint32_t stopsAtStart)
         : run_(run), special_(run.SpecialOperation), moveMode_(run.MoveMode),
-          running_(run.ProgramRunning), pauseSource_(run.PauseSource), stops_(run.Stops) {}
+          running_(run.ProgramRunning), pauseSource_(run.PauseSource), stops_(stopsAtStart) {}
     ~OperationState() { restore(); }
     OperationState(const OperationState&) = delete;
     OperationState& operator=(const OperationState&) = delete;
@@ -106,10 +109,16 @@ public:
         set_ |= kMoveMode;
         run_.MoveMode = mode;
     }
-    // The operation's moves run under the run flag, so that a stop can end them.
-    void running() {
+    // The operation's moves run under the run flag, so that a stop can end them. A stop that
+    // came since the operation began (while the jog was stopped, say: that lets events
+    // through) is never overridden: the flag is not set, and the operation, told so, starts
+    // nothing and gives back what it took.
+    [[nodiscard]] bool running() {
+        if (stopped())
+            return false;
         set_ |= kRunning;
         run_.ProgramRunning = -1;
+        return true;
     }
     void pauseSource(int16_t source) {
         set_ |= kPauseSource;
@@ -117,6 +126,8 @@ public:
     }
     // Whether a stop came since the operation began.
     bool stopped() const { return run_.Stops != stops_; }
+    // The stops counted as the operation began, for a part of it that takes an owner of its own.
+    uint32_t stopsAtStart() const { return stops_; }
     // The operation is over: what it set as it was found, now rather than at the scope's end.
     void restore() {
         if (set_ & kSpecial)

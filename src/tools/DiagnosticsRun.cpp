@@ -251,9 +251,10 @@ void DiagnosticsRun::RunDiags(Axis a) {
     const int32_t savedStart = a.startSpeed;
     int32_t lastUnrampedPass = 0, lastRampedPass = 0;
 
-    s_.machine.StopJog();
     OperationState testing(run);
-    testing.running();
+    s_.machine.StopJog();
+    if (!testing.running())
+        return;
     r_.interp.CurrentGCode = 0;
     d.DiagnosticsRunning = -1;
     s_.machine.DriverSend(QStringLiteral("X1"), false);

@@ -83,7 +83,7 @@ TEST(OperationState, GivesBackWhatTheOperationSetAsItFoundIt) {
     const auto returnToStart = [](RunState& r, OperationState& o) {
         (void)r;
         o.special(2);
-        o.running();
+        EXPECT_TRUE(o.running());
         o.moveMode(1);
     };
     const StateCase cases[] = {
@@ -140,7 +140,7 @@ TEST(OperationState, AnEarlyGiveBackIsTheOnlyOne) {
     {
         OperationState operation(run);
         operation.special(3);
-        operation.running();
+        EXPECT_TRUE(operation.running());
         operation.restore();
         EXPECT_EQ(run.SpecialOperation, 0);
         EXPECT_EQ(run.ProgramRunning, 0);
@@ -150,3 +150,36 @@ TEST(OperationState, AnEarlyGiveBackIsTheOnlyOne) {
 }
 
 } // namespace
+
+// A stop that came between the operation's beginning and its run flag (the jog's stop lets
+// events through: Stop, Esc, a window's close, a lost board) is never overridden: the flag is
+// refused, whether the operation stands alone or inside a run, and nothing it set outlives it.
+TEST(OperationState, RefusesTheRunFlagAfterAStopSinceItBegan) {
+    struct Case {
+        const char* name;
+        int16_t before; // the run flag as the operation began
+    };
+    const Case cases[] = {{"alone", 0}, {"inside a run", -1}};
+    for (const Case& c : cases) {
+        RunState run;
+        run.ProgramRunning = c.before;
+        {
+            OperationState operation(run);
+            operation.special(3);
+            run.stop(); // arrives while the jog is being stopped
+            EXPECT_FALSE(operation.running()) << c.name;
+            EXPECT_EQ(run.ProgramRunning, 0) << c.name;
+            EXPECT_FALSE(run.running()) << c.name;
+            // Refused once, refused again: the stop stays the operation's last word.
+            EXPECT_FALSE(operation.running()) << c.name;
+        }
+        EXPECT_EQ(run.ProgramRunning, 0) << c.name;
+        EXPECT_EQ(run.SpecialOperation, 0) << c.name;
+    }
+    // A stop before the operation began is not its own: the operation may run.
+    RunState run;
+    run.stop();
+    OperationState operation(run);
+    EXPECT_TRUE(operation.running());
+    EXPECT_EQ(run.ProgramRunning, -1);
+}
