@@ -62,8 +62,8 @@ QStringList loggedBoxes(QProcess& p, QByteArray& log) {
 }
 
 // A first start copies the defaults into the data folder; the manual and the databases are
-// larger than the limit. What fits is copied, one box says what could not be and why, a second
-// what the program runs without, and the program goes on; the folder is not marked as seeded,
+// larger than the limit. What fits is copied, one box says what could not be and why and what
+// the program runs without, and the program goes on; the folder is not marked as seeded,
 // so a start without the limit copies the rest. Driven through a display of its own, where the
 // boxes can be answered.
 TEST_F(FileSizeLimit, FirstStartUnderTheLimitCopiesWhatFitsSaysWhatDidNotAndRuns) {
@@ -74,15 +74,15 @@ TEST_F(FileSizeLimit, FirstStartUnderTheLimitCopiesWhatFitsSaysWhatDidNotAndRuns
     const QString file = copies.writeProgram();
     // The boxes come before the program listens for hand-overs.
     QProcess& first = copies.start();
-    ASSERT_TRUE(answerBoxes(2, display())) << "no box about the defaults that were not copied";
+    ASSERT_TRUE(answerBoxes(1, display())) << "no box about the defaults that were not copied";
     QByteArray log;
     const QStringList boxes = loggedBoxes(first, log);
-    ASSERT_EQ(boxes.size(), 2) << boxes.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(boxes[0].contains(QLatin1String("File too large"))) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[1].contains(QLatin1String("runs without these default files: "
+    EXPECT_TRUE(boxes[0].contains(QLatin1String("runs without these default files: "
                                                 "kvorn_manual.pdf, speedsfeeds.db.")))
-        << boxes[1].toStdString();
-    EXPECT_FALSE(boxes[1].contains(QLatin1String("setup"))) << boxes[1].toStdString();
+        << boxes[0].toStdString();
+    EXPECT_FALSE(boxes[0].contains(QLatin1String("setup"))) << boxes[0].toStdString();
     // Once a hand-over has been opened, the start-up is over.
     EXPECT_TRUE(copies.handOver({file}));
     EXPECT_TRUE(copies.running(first));
@@ -101,9 +101,9 @@ TEST_F(FileSizeLimit, FirstStartUnderTheLimitCopiesWhatFitsSaysWhatDidNotAndRuns
     EXPECT_TRUE(copies.endNormally(second));
 }
 
-// A first start that has no room for the machine setup: after the seed's box, one box says
-// what the program runs without (the setup, the controller board, the files), and the start-up
-// then shows no box of its own for any of it: no "Invalid card address!", no "File not found"
+// A first start that has no room for the machine setup: the seed's one box says what could not
+// be copied and what the program runs without (the setup, the controller board, the files), and
+// the start-up then shows no box of its own for any of it: no "Invalid card address!", no "File not found"
 // for the setup or the output buttons' pictures.
 TEST_F(FileSizeLimit, FirstStartWithoutRoomForTheSetupSaysOnceWhatItRunsWithout) {
     ProgramCopies copies;
@@ -115,17 +115,17 @@ TEST_F(FileSizeLimit, FirstStartWithoutRoomForTheSetupSaysOnceWhatItRunsWithout)
     copies.logMessageBoxes();
     const QString file = copies.writeProgram();
     QProcess& first = copies.start();
-    ASSERT_TRUE(answerBoxes(2, display()));
-    EXPECT_TRUE(copies.handOver({file})) << "the start-up did not end after two boxes";
+    ASSERT_TRUE(answerBoxes(1, display()));
+    EXPECT_TRUE(copies.handOver({file})) << "the start-up did not end after one box";
     EXPECT_TRUE(copies.running(first));
     QByteArray log;
     const QStringList boxes = loggedBoxes(first, log);
-    ASSERT_EQ(boxes.size(), 2) << boxes.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(boxes[0].contains(QLatin1String("File too large"))) << boxes[0].toStdString();
     for (const char* named : {"rx720lathe.kvs", "out2-off.ico", "kvorn_manual.pdf",
                               "The machine setup was not loaded", "without a controller board"})
-        EXPECT_TRUE(boxes[1].contains(QLatin1String(named)))
-            << named << " in " << boxes[1].toStdString();
+        EXPECT_TRUE(boxes[0].contains(QLatin1String(named)))
+            << named << " in " << boxes[0].toStdString();
     EXPECT_FALSE(copies.exists("data/rx720lathe.kvs"));
     EXPECT_TRUE(copies.endNormally(first));
 }
