@@ -3,6 +3,7 @@
 #include "BoardSimulator.h"
 #include "engine/RunEngine.h"
 #include "MainWindowRig.h"
+#include "ServedBoardTime.h"
 
 #include <gtest/gtest.h>
 #include <QRadioButton>
@@ -13,28 +14,6 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
-
-// The board's time as the window tests' clocks read it: the seconds the served boards of this
-// process have run, which only the serving thread moves on. A clock that follows it stands still
-// while that thread does not run, so that however a loaded machine shares its time out, the
-// window waits for the board as long as the board takes, never as long as the wall clock.
-struct ServedBoardTime {
-    static std::atomic<double>& seconds() {
-        static std::atomic<double> s{0.0};
-        return s;
-    }
-    // Boards being served, and those of them whose time a test holds.
-    static std::atomic<int>& serving() {
-        static std::atomic<int> n{0};
-        return n;
-    }
-    static std::atomic<int>& held() {
-        static std::atomic<int> n{0};
-        return n;
-    }
-    // Whether the board's time moves on by itself now.
-    static bool running() { return serving().load() > held().load(); }
-};
 
 // The board simulator behind COM1, served by a thread of its own since the window talks to it
 // in real time. The simulator is not thread-safe: only the serving thread touches it while it
@@ -94,8 +73,11 @@ private:
                 // it logs carries the time it answered, however late this thread ran.
                 const auto now = std::chrono::steady_clock::now();
                 if (!timeHeld_) {
-                    const double step = std::min(
-                        kLongestStep, kSpeedUp * std::chrono::duration<double>(now - last).count());
+                    const double step = ServedBoardTime::allowedStep(
+                        ServedBoardTime::seconds().load(),
+                        std::min(kLongestStep,
+                                 kSpeedUp * std::chrono::duration<double>(now - last).count()),
+                        kLongestStep);
                     sim_.advance(step);
                     double was = ServedBoardTime::seconds().load();
                     while (!ServedBoardTime::seconds().compare_exchange_weak(was, was + step)) {

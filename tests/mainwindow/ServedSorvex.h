@@ -2,6 +2,7 @@
 
 #include "links/SerialSpindleDrives.h"
 #include "platform/Clock.h"
+#include "ServedBoardTime.h"
 #include "SorvexSimulator.h"
 
 #include <atomic>
@@ -11,16 +12,21 @@
 #include <thread>
 
 // The Sorvex drive on a thread of its own, answering on the board's clock. Only the serving
-// thread touches it while it runs; the test reaches it under the lock.
+// thread touches it while it runs; the test reaches it under the lock. The board's time waits
+// for its rounds (a peer of the board's time): a frame the window sent is read and answered
+// before the board's time has moved on more than a step, however late a loaded machine runs
+// this thread, so the window's wait for the answer lasts as long as the drive takes.
 class ServedSorvex {
 public:
     explicit ServedSorvex(Clock& clock) : clock_(clock) {
         sim_.serveHostApart();
+        ServedBoardTime::peerRound(this, ServedBoardTime::seconds().load());
         server_ = std::thread([this] { serve(); });
     }
     ~ServedSorvex() {
         stop_ = true;
         server_.join();
+        ServedBoardTime::peerGone(this);
     }
     ServedSorvex(const ServedSorvex&) = delete;
     ServedSorvex& operator=(const ServedSorvex&) = delete;
@@ -39,12 +45,16 @@ public:
 private:
     void serve() {
         while (!stop_) {
+            // Taken before the line is read: whatever the window wrote by then is answered in
+            // this round, or its reply is due later in the drive's own answer time.
+            const double roundAt = ServedBoardTime::seconds().load();
             {
                 const std::lock_guard<std::mutex> hold(mutex_);
                 sim_.service(clock_.seconds());
                 if (after_)
                     after_(sim_);
             }
+            ServedBoardTime::peerRound(this, roundAt);
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
     }
