@@ -2,6 +2,7 @@
 
 #include "links/ControllerCommandLayer.h"
 #include "links/ControllerLink.h"
+#include "links/HeldMoveBound.h"
 #include "links/ReplyText.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
@@ -81,10 +82,25 @@ TurretStand WaitForToolTurret(ControllerCommandLayer& commands, const Controller
     if (!turretMachine(link, machine))
         return TurretStand::AtStation;
     const double start = clock.seconds();
+    HeldMoveBound bound(clock);
+    std::optional<int32_t> previous;
     for (;;) {
         const std::optional<TurretReading> now = ReadTurret(commands, link);
         if (!now)
             return TurretStand::Unknown;
+        // A turn the board keeps while its counter stands is given a bound; a hold of the
+        // board's own, asked for only then, is the operator's to end.
+        if (now->moving) {
+            if (previous != now->counter) {
+                bound.restart();
+            } else if (bound.stood(QString::number(now->counter))) {
+                if (commands.QueryControllerFlagQuiet(2) == 1)
+                    bound.restart();
+                else if (link.RX720InUse != 0)
+                    return TurretStand::Stood;
+            }
+            previous = now->counter;
+        }
         // The destination is read afresh on every poll: a turret button pressed meanwhile (the
         // waits let events run) sends the turret on, and this wait ends where that move does.
         if (!now->moving)

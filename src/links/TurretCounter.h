@@ -21,12 +21,15 @@ enum class TurretStand {
     AtStation, // no move pending, the turret at the destination noted for its last move
     Elsewhere, // no move pending, the turret short of it (a stop, a stall) or none noted
     Pending,   // the board still had the move at the time bound: turning, or held by the board
+    Stood,     // the board kept the move pending without moving it and without a hold of its
+               // own (its pause input, a feed hold) for HeldMoveBound::kSeconds
     Unknown,   // the board was given up before it answered
 };
 
 // Waits, at most timeout seconds, until the board reports no move pending (a move the board
 // holds is pending: its speed reads 0, its motion status does not); only in Machine mode with
-// the RX720 link open (else AtStation at once).
+// the RX720 link open (else AtStation at once). A move whose counter stands while the board
+// reports no hold of its own (">50") ends the wait after HeldMoveBound::kSeconds (Stood).
 TurretStand WaitForToolTurret(ControllerCommandLayer& commands, const ControllerLink& link,
                               const MachineState& machine, Clock& clock, EventPump& events,
                               float timeout, bool allowEvents);

@@ -1,13 +1,16 @@
 #include "motion/ManualMotion.h"
 
 #include "links/CommandLayer.h"
+#include "links/ControllerCommandLayer.h"
 #include "links/ControllerLink.h"
+#include "links/HeldMoveBound.h"
 #include "links/LinkStartup.h"
 #include "links/ReplyText.h"
 #include "motion/MoveSeams.h"
 #include "motion/MoveTexts.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
+#include "platform/OperatorPrompts.h"
 #include "settings/BoardPosition.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
@@ -23,15 +26,49 @@ bool BoardHasMovePending(const CounterPolling& p) {
     return p.link.RX720InUse != 0 && p.commands.answered() &&
            ReadMotionStatus(p.link.CommandResponse) == MotionStatus::Pending;
 }
+
+// Whether the board holds the move itself (its pause input or a feed hold: flag 50 set). A
+// reply that did not come says nothing of a hold.
+bool BoardHoldsMove(const CounterPolling& p) {
+    p.commands.DriverSend(QStringLiteral(">50"), false);
+    p.commands.DriverGet(QString(), QStringLiteral(">"), false, true);
+    return p.link.RX720InUse != 0 && p.commands.answered() &&
+           (ReplyNumber(p.link.CommandResponse.mid(1)) & 1) == 1;
+}
+
+QString CountersText(const std::array<int32_t, 5>& counters) {
+    return QString::number(counters[0]) + QLatin1Char(',') + QString::number(counters[1]) +
+           QLatin1Char(',') + QString::number(counters[2]) + QLatin1Char(',') +
+           QString::number(counters[3]);
+}
+
+// The board kept the move without moving: it is told to drop it, its counters read and shown,
+// and the operator told.
+void StopHeldMove(const CounterPolling& p, std::array<int32_t, 5>& lastCounters) {
+    p.commands.DriverSend(QStringLiteral("Q"), false);
+    p.commands.DriverGet(QString(), QStringLiteral("Q"), true, true);
+    if (p.link.RX720InUse != 0) {
+        p.commands.DriverSend(QStringLiteral("e"), false);
+        p.replies.ProcessRX_Buf(true);
+        for (size_t i = 0; i <= 3; ++i)
+            lastCounters[i] = p.link.StatusArray[i];
+    }
+    p.counters.UpdatePositionCounters();
+    ProgramPositionFromCounters(p.machine);
+    if (p.prompts)
+        p.prompts->messageBox(heldMoveText(false), MsgButtons::OkOnly, MsgIcon::Critical,
+                              heldMoveTitle());
+}
 } // namespace
 
-void Rx720JogCount(const CounterPolling& p, std::array<int32_t, 5>& lastCounters, float jogFeedRate,
+bool Rx720JogCount(const CounterPolling& p, std::array<int32_t, 5>& lastCounters, float jogFeedRate,
                    bool waitToEnd, bool waitToStart) {
     const int still = jogFeedRate <= 0.5f ? 6 : jogFeedRate <= 1.0f ? 4 : 2;
     const double t0 = p.clock.seconds();
     bool moved = false;
     bool held = false;
     int unchanged = 0;
+    HeldMoveBound bound(p.clock);
     for (;;) {
         if (held)
             p.events.yield();
@@ -46,8 +83,10 @@ void Rx720JogCount(const CounterPolling& p, std::array<int32_t, 5>& lastCounters
                 unchanged = 0;
             }
         }
-        if (changed)
+        if (changed) {
             held = false;
+            bound.restart();
+        }
         for (size_t i = 0; i <= 3; ++i)
             lastCounters[i] = p.link.StatusArray[i];
         p.counters.UpdatePositionCounters();
@@ -61,11 +100,21 @@ void Rx720JogCount(const CounterPolling& p, std::array<int32_t, 5>& lastCounters
         const bool waitingToEnd = waitToEnd && (changed || unchanged <= still);
         // A closed link (a board lost, say) has nothing more to show.
         if (p.link.RX720InUse == 0)
-            return;
+            return true;
         if (!waitingToStart && !waitingToEnd) {
             held = waitToEnd && BoardHasMovePending(p);
             if (!held)
-                return;
+                return true;
+            // A move held without moving is given a bound; a hold of the board's own, asked
+            // for only then, is the operator's to end.
+            if (bound.stood(CountersText(lastCounters))) {
+                if (BoardHoldsMove(p)) {
+                    bound.restart();
+                } else if (p.link.RX720InUse != 0) {
+                    StopHeldMove(p, lastCounters);
+                    return false;
+                }
+            }
             unchanged = 0;
         }
     }

@@ -4,6 +4,7 @@
 #include "interpreter/InterpreterPorts.h"
 #include "interpreter/RunnerPorts.h"
 #include "links/ControllerLink.h"
+#include "links/HeldMoveBound.h"
 #include "links/ReplyText.h"
 #include "links/SpindleDrive.h"
 #include "motion/MoveBoardServices.h"
@@ -163,6 +164,9 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
     }
     ThreadingPoll threading;
     std::array<int32_t, 7>& hv = link.HVParam;
+    // A move the board keeps pending without moving and without a hold of its own ends here.
+    HeldMoveBound held(s_.clock);
+    QString lastCounterReply;
 
     for (;;) {
         if (!run.running() || (rx720 && link.RX720InUse == 0))
@@ -219,6 +223,12 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
         // Counters that stand prove no end, for a manual move as for any other: a move the
         // board is slow to start, or holds, stands too. Only the board's "$0" ends it short of
         // its target.
+        // (`previous` may hold the answer of a query asked after the counters: the bound keeps
+        // the last counter reply itself.)
+        const QString counterReply = link.CommandResponse;
+        if (counterReply != lastCounterReply)
+            held.restart();
+        lastCounterReply = counterReply;
         if (link.CommandResponse == previous) {
             ++unchangedReplies;
             // A "$" reply that did not come says nothing: neither standstill nor a held motion.
@@ -235,14 +245,22 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
             if (motion != MotionStatus::Unreadable)
                 heldByBoard = motion == MotionStatus::Pending;
             if (motion == MotionStatus::Idle) {
+                held.restart();
                 xClose = zClose = true;
                 if (set.TrackExternalControls && board.QueryControllerFlagQuiet(4) == 1) {
                     stopFromPanel();
                     return;
                 }
             } else if (motion == MotionStatus::Pending) {
-                if (board.QueryControllerFlagQuiet(2) == 1)
+                // A hold of the board's own is the operator's to end; a move held without one
+                // whose counters stand is given a bound.
+                if (board.QueryControllerFlagQuiet(2) == 1) {
                     serveHeldMotion();
+                    held.restart();
+                } else if (held.stood(counterReply)) {
+                    stopForHeldMove();
+                    return;
+                }
             }
         }
 
@@ -349,6 +367,17 @@ void MoveSupervision::stopForLostDrive() {
     board.DriverSend(QStringLiteral("Q"), false);
     board.DriverGet(QString(), QStringLiteral("Q"), true, true);
     s_.stopper.StopProgram();
+}
+
+void MoveSupervision::stopForHeldMove() {
+    ControllerCommandLayer& board = s_.commands;
+    board.DriverSend(QStringLiteral("Q"), false);
+    board.DriverGet(QString(), QStringLiteral("Q"), true, true);
+    // A manual move (Move To Point, homing, a jog) is named as a move, a line as the program.
+    const bool line = r_.run.MoveMode == 0 && r_.run.SpecialOperation == 0;
+    s_.stopper.StopProgram();
+    s_.prompts.messageBox(heldMoveText(line), MsgButtons::OkOnly, MsgIcon::Critical,
+                          heldMoveTitle());
 }
 
 void MoveSupervision::serveHeldMotion() {

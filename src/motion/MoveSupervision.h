@@ -122,6 +122,9 @@ private:
     bool spindleShouldTurn() const;
     // Cancels the move on the board and stops the run.
     void stopForLostDrive();
+    // The board kept a move pending without moving and without a hold of its own for the
+    // bound: cancelled on the board, the run stopped, then the operator told.
+    void stopForHeldMove();
     // The board moves at feed for a line (a program's or a typed one): a feed, an arc, a
     // cycle's feed, a thread pass or a contour block.
     bool feeding() const;

@@ -306,8 +306,9 @@ bool Rx720Jog::SendJogString(const JogPanel& panel, const QString& jogText) {
 // changed, or once 3 s have passed without a start. With neither it polls once.
 void Rx720Jog::RX720Jog_Count(bool cWait, bool vWaitToStart) {
     const bool outer = !std::exchange(following_, true);
-    Rx720JogCount({r_.link, r_.machine, s_.commands, s_.replies, s_.counters, s_.clock, s_.events},
-                  lastCounters_, memory_.JogFeedRate, cWait, vWaitToStart);
+    Rx720JogCount(
+        {r_.link, r_.machine, s_.commands, s_.replies, s_.counters, s_.clock, s_.events, &s_.prompts},
+        lastCounters_, memory_.JogFeedRate, cWait, vWaitToStart);
     if (outer)
         following_ = false;
 }

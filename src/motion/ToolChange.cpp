@@ -5,6 +5,7 @@
 #include "links/BoardCommands.h"
 #include "links/ControllerCommandLayer.h"
 #include "links/ControllerLink.h"
+#include "links/HeldMoveBound.h"
 #include "links/TurretCounter.h"
 #include "motion/OperationPorts.h"
 #include "motion/SpindleOutputs.h"
@@ -22,6 +23,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 const QString kSystemMessage = QStringLiteral("System Message");
@@ -300,6 +302,14 @@ bool ToolChanger::givenUp() const {
 }
 
 void ToolChanger::tellTurretBetweenStations() {
+    if (std::exchange(turretStood_, false)) {
+        tellChangeDidNotFinish(
+            QStringLiteral("the controller holds the turret's move but has not moved it for ") +
+                QString::number(static_cast<int>(HeldMoveBound::kSeconds)) +
+                QStringLiteral(" seconds; the move is stopped."),
+            QStringLiteral("Check the turret before continuing."));
+        return;
+    }
     tellChangeDidNotFinish(QStringLiteral("the Tool Turret may stand between stations."),
                            QStringLiteral("Check the turret before continuing."));
 }
@@ -319,6 +329,7 @@ void ToolChanger::tellChangeDidNotFinish(const QString& cause, const QString& ch
 }
 
 bool ToolChanger::stepperTurret(int16_t station, bool& sent) {
+    turretStood_ = false;
     const MachineSettings& set = r_.settings;
     ControllerCommandLayer& c = s_.commands;
     const int32_t steps =
@@ -361,7 +372,9 @@ bool ToolChanger::stepperTurret(int16_t station, bool& sent) {
     auto wait = [&](float timeout) {
         const TurretStand stand =
             ::WaitForToolTurret(c, r_.link, r_.machine, s_.clock, s_.events, timeout, true);
-        if (stand == TurretStand::Pending && !givenUp()) {
+        if (stand == TurretStand::Stood)
+            turretStood_ = true;
+        if ((stand == TurretStand::Pending || stand == TurretStand::Stood) && !givenUp()) {
             c.DriverSend(QStringLiteral("Q"), false);
             c.DriverGet(QString(), QStringLiteral("Q"), true, true);
             dropped = true;

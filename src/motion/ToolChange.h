@@ -110,4 +110,6 @@ private:
     Records r_;
     Services s_;
     int16_t station_ = 0; // the turret's station, set from the current tool on the first change
+    // The last stepper turn was stopped because the board kept it without moving it.
+    bool turretStood_ = false;
 };

@@ -438,8 +438,9 @@ TEST(frmMainModes, MoveToPointHeldByTheBoardEndsWhereTheBoardFinishesIt) {
     float xShown = 0;
     onModal<frmMove2Point>([&](frmMove2Point* w) {
         w->txtXdist->setText(QStringLiteral("0.5"));
-        // The hold once the board has moved 2000 steps; the release 45 s of its time later, past
-        // the count's wait for a start.
+        // The hold once the board has moved 2000 steps; the release 15 s of its time later, past
+        // the count's wait for a start and within the bound a move held without a hold of the
+        // board's own is given.
         auto* board = new QTimer(w);
         QObject::connect(board, &QTimer::timeout, w, [&] {
             r.onBoard([&](BoardSimulator& sim) {
@@ -447,7 +448,7 @@ TEST(frmMainModes, MoveToPointHeldByTheBoardEndsWhereTheBoardFinishesIt) {
                     sim.holdFeed(true);
                     sim.setFlag(50, 0);
                     heldAt = sim.now();
-                } else if (heldAt >= 0 && releasedAt < 0 && sim.now() >= heldAt + 45.0) {
+                } else if (heldAt >= 0 && releasedAt < 0 && sim.now() >= heldAt + 15.0) {
                     sim.holdFeed(false);
                     releasedAt = sim.now();
                 }

@@ -1,6 +1,7 @@
 #include "motion/ManualMotion.h"
 #include "links/CommandLayer.h"
 #include "links/ControllerLink.h"
+#include "links/HeldMoveBound.h"
 #include "links/LinkStartup.h"
 #include "MotionFakes.h"
 #include "settings/MachineState.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -17,13 +19,21 @@ struct SentCommands final : CommandLayer {
     explicit SentCommands(ControllerLink& link) : link(link) {}
     void DriverSend(const QString& cmd, bool) override { sent << cmd; }
     void DriverGet(const QString&, const QString& expected, bool, bool) override {
+        if (expected == QLatin1String(">"))
+            link.CommandResponse = hold;
         if (expected != QLatin1String("$"))
             return;
+        if (pendingForEver) {
+            link.CommandResponse = QStringLiteral("$1");
+            return;
+        }
         link.CommandResponse = motion.isEmpty() ? QStringLiteral("$0") : motion.takeFirst();
     }
     ControllerLink& link;
     QStringList sent;
     QStringList motion;
+    bool pendingForEver = false; // every "$" answered "$1"
+    QString hold = QStringLiteral(">1"); // the board's answer to ">50"
 };
 
 // The board's counter replies, one X count per poll; the last one repeats.
@@ -41,6 +51,15 @@ struct ScriptedCounters final : LinkStartup {
     ControllerLink& link;
     std::vector<int32_t> xCounts{0};
     size_t polls = 0;
+};
+
+// Events let through call the test back.
+struct CallingEventPump final : EventPump {
+    void yield() override {
+        if (onYield)
+            onYield();
+    }
+    std::function<void()> onYield;
 };
 
 // How many polls the count makes before it lets the manual move go on.
@@ -127,6 +146,58 @@ TEST(Rx720JogCount, AMoveTheBoardHoldsIsWaitedFor) {
     EXPECT_EQ(commands.sent.count(QStringLiteral("$")), 4);
     EXPECT_GT(pump.yields, 0);
     EXPECT_TRUE(commands.motion.isEmpty());
+}
+
+// A board that answers "$1" for ever while the counters stand: without a hold of its own the
+// count ends after the bound by the clock, the board told to drop the move ("Q") and the operator
+// told; with its hold input set the count goes on waiting (here until the test's own limit).
+TEST(Rx720JogCount, AMoveHeldWithoutMovingEndsAfterTheBoundUnlessTheBoardHoldsIt) {
+    struct Case {
+        const char* name;
+        const char* hold;
+        bool ends;
+    };
+    const Case cases[] = {{"no hold of the board's own", ">0", true},
+                          {"the board's hold input", ">1", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerLink link;
+        link.RX720InUse = 1;
+        MachineState machine;
+        SentCommands commands(link);
+        commands.pendingForEver = true;
+        commands.hold = QLatin1String(c.hold);
+        ScriptedCounters replies(link);
+        replies.xCounts = {400};
+        CountingCounters counters;
+        FakeClock clock;
+        CallingEventPump pump;
+        ScriptedPrompts prompts;
+        std::array<int32_t, 5> last{};
+        // The hold is let go (the link closed) well after twice the bound.
+        bool closed = false;
+        const double t0 = clock.seconds();
+        pump.onYield = [&] {
+            if (clock.seconds() - t0 > 2.5 * HeldMoveBound::kSeconds) {
+                link.RX720InUse = 0;
+                closed = true;
+            }
+        };
+        const bool ended = Rx720JogCount(
+            {link, machine, commands, replies, counters, clock, pump, &prompts}, last, 30, true,
+            true);
+        EXPECT_EQ(ended, !c.ends);
+        EXPECT_EQ(closed, !c.ends);
+        EXPECT_EQ(commands.sent.contains(QStringLiteral("Q")), c.ends);
+        ASSERT_EQ(prompts.boxes.size(), c.ends ? 1u : 0u);
+        if (c.ends) {
+            EXPECT_EQ(prompts.boxes.front().text, heldMoveText(false));
+            // The bound counts from the first held answer, after 3 s waiting for the start.
+            EXPECT_GE(clock.seconds() - t0, HeldMoveBound::kSeconds);
+            EXPECT_LT(clock.seconds() - t0, HeldMoveBound::kSeconds + 3.5);
+            EXPECT_EQ(commands.sent.last(), QStringLiteral("e")) << "the counters read last";
+        }
+    }
 }
 
 // A link that closes (a board lost, say) ends the count at once, with the position shown.

@@ -39,6 +39,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <QByteArray>
 #include <QString>
@@ -166,6 +167,9 @@ public:
     // A move of the axis stands for the seconds given once it has started, the board reporting
     // it in progress all the while, as a drive slow to start does.
     void setStartDelay(int axis, double seconds) { startDelay_[size_t(axis)] = seconds; }
+    // Every move from now on stands for ever once started, the board reporting it pending
+    // ("$1") and no hold of its own: a board whose drives do not answer its steps.
+    void standStill() { startDelay_.fill(std::numeric_limits<double>::infinity()); }
     // The axis stalls at a counter position (a jammed turret, say): a move that reaches it ends
     // there, and the board reports no move in progress.
     void stallAt(int axis, int32_t position) { stalls_.push_back({axis, position}); }

@@ -140,7 +140,8 @@ void frmMain::cmdMoveTool_Click() {
              engine_->machineMoves()->SendMoveVelocity(feed, dx, dz);
          },
          e.screen(),
-         {state_.Link, state_.Machine, e.commands(), e.linkStartup(), e.status(), clock_, pump_},
+         {state_.Link, state_.Machine, e.commands(), e.linkStartup(), e.status(), clock_, pump_,
+          &prompts_},
          // Until the jog window is first used there is no jog feed.
          jog_ ? &jog_->rx720.memory().JogFeedRate : nullptr});
     frmMove2Point window(move, state_.Machine, state_.Run, runDialogs_, *this, prompts_, this);
