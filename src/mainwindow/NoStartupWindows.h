@@ -2,11 +2,11 @@
 
 #include "mainwindow/StartupWindows.h"
 
-// Until the start-up windows are connected: nothing is shown. The terms window is never asked
-// for in practice, since no terms text is shipped.
+// Until the start-up windows are connected: nothing is shown, and terms that would have to be
+// shown count as not accepted.
 class NoStartupWindows final : public StartupWindows {
 public:
-    void showTerms() override {}
+    bool showTerms() override { return false; }
     void showSplash(int) override {}
     void splashPleaseWait() override {}
     void unloadSplash() override {}

@@ -41,8 +41,7 @@ bool TermsAccepted(const AppPaths& paths, StartupWindows& windows) {
     const TermsStamp stamp(paths);
     if (stamp.exists() || !stamp.termsTextExists())
         return true;
-    windows.showTerms();
-    return stamp.exists();
+    return windows.showTerms();
 }
 
 QString MainWindowCaption(int major, int minor, int revision) {

@@ -34,8 +34,10 @@ struct SpindleDriveLink;
 struct ToolTable;
 struct ViewWindow;
 
-// The terms of use: when the stamp file is missing and the terms text is there, the terms
-// window is shown; false when the stamp is still missing afterwards (the program then ends).
+// The terms of use: when the stamp file is missing and the terms text is there (the data
+// folder's, else the installed copy), the terms window is shown; false when the operator did
+// not accept them (the program then ends). An acceptance that could not be stored holds for
+// this start.
 bool TermsAccepted(const AppPaths& paths, StartupWindows& windows);
 
 // "Corvane Pro 2014 - Version " and the version, the revision with at least three digits.

@@ -4,8 +4,10 @@
 class StartupWindows {
 public:
     virtual ~StartupWindows() = default;
-    // The terms of use, modal. Accepting writes the stamp file; the caller tests for it after.
-    virtual void showTerms() = 0;
+    // The terms of use, modal. True when the operator accepted them: the stamp file is then
+    // written, or (when it could not be) the operator was told that the acceptance holds for
+    // this session only.
+    virtual bool showTerms() = 0;
     // The splash, not modal, its "Loading" dots ticking at the given interval.
     virtual void showSplash(int tickMilliseconds) = 0;
     // The splash's "Please Wait!" with its ticking stopped.

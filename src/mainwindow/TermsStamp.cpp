@@ -14,7 +14,16 @@ QString TermsStamp::stampPath() const {
 }
 
 QString TermsStamp::termsTextPath() const {
-    return paths_.filePath(QString::fromLatin1(kTermsTextName));
+    const QString name = QString::fromLatin1(kTermsTextName);
+    const QString own = paths_.filePath(name);
+    if (QFileInfo(own).isFile())
+        return own;
+    for (const QString& folder : paths_.defaultsFolders()) {
+        const QString installed = AppPaths::findCaseInsensitive(folder, name);
+        if (QFileInfo(installed).isFile())
+            return installed;
+    }
+    return own;
 }
 
 bool TermsStamp::exists() const {
@@ -25,8 +34,15 @@ bool TermsStamp::termsTextExists() const {
     return QFileInfo(termsTextPath()).isFile();
 }
 
-bool TermsStamp::write() const {
-    return writeCp1252File(stampPath(), stampLine(kVersionMajor, kVersionMinor, kVersionRevision));
+bool TermsStamp::write(WriteFailure* why) const {
+    return writeCp1252File(stampPath(), stampLine(kVersionMajor, kVersionMinor, kVersionRevision),
+                           why);
+}
+
+QString TermsStamp::unsavedAcceptanceText(const QString& stampPath, WriteFailure why) {
+    return programSaveFailureText(stampPath, why) +
+           QStringLiteral("\r\rThe terms are accepted for this session only; they will be shown "
+                          "again at the next start.");
 }
 
 std::optional<QString> TermsStamp::readTermsText(QString& failureDescription) const {

@@ -130,6 +130,42 @@ TEST_F(FileSizeLimit, FirstStartWithoutRoomForTheSetupSaysOnceWhatItRunsWithout)
     EXPECT_TRUE(copies.endNormally(first));
 }
 
+// A very first start into a data folder without room for the terms text: after the seed's one
+// box, the terms window shows the installed terms (a text it could not read would bring an
+// "Error: " box), and once the operator accepts them the program starts.
+TEST_F(FileSizeLimit, FirstStartWithoutRoomForTheTermsShowsTheInstalledOnesAndStarts) {
+    const auto xdotool = [&](const QStringList& arguments) {
+        return xTool(QStringLiteral("xdotool"), arguments, display());
+    };
+    ProgramCopies copies;
+    QFile::remove(copies.path("data/kvorn.tac"));
+    copies.useDisplay(display());
+    // Less than the terms text.
+    copies.limitFileSize(1024);
+    copies.logMessageBoxes();
+    const QString file = copies.writeProgram();
+    QProcess& first = copies.start();
+    ASSERT_TRUE(answerBoxes(1, display()));
+
+    const QString terms = waitForWindow(
+        [](const QString& t) { return t.startsWith(QLatin1String("Dialog Caption")); }, display());
+    ASSERT_FALSE(terms.isEmpty()) << "no terms window" << ProgramCopies::errors(first);
+    // The text has the focus: Tab to "I agree.", tick it, and Enter for the default OK.
+    xdotool({"windowfocus", "--sync", terms});
+    xdotool({"key", "Tab", "space", "Return"});
+
+    EXPECT_TRUE(copies.handOver({file})) << "the start-up did not go on after the terms";
+    EXPECT_TRUE(copies.running(first));
+    QByteArray log;
+    const QStringList boxes = loggedBoxes(first, log);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes[0].contains(QLatin1String("TermCond.TXT"))) << boxes[0].toStdString();
+    EXPECT_FALSE(log.contains("Error: ")) << log.toStdString();
+    EXPECT_FALSE(copies.exists("data/TermCond.TXT"));
+    EXPECT_TRUE(copies.exists("data/kvorn.tac"));
+    EXPECT_TRUE(copies.endNormally(first));
+}
+
 // The operator opens a program larger than the limit and saves it with Ctrl+S: the save fails,
 // the error box says why, and the program goes on with the text it had. Driven through a
 // display of its own, since keys reach the program only through a window system.

@@ -24,7 +24,7 @@ struct FakeControls final : NamedControls {
 
 struct RecordingWindows final : StartupWindows {
     int antiVirusShown = 0;
-    void showTerms() override {}
+    bool showTerms() override { return false; }
     void showSplash(int) override {}
     void splashPleaseWait() override {}
     void unloadSplash() override {}

@@ -189,12 +189,13 @@ struct TraceStartupWindows final : StartupWindows {
     Trace& trace;
     const AppPaths& paths;
     bool acceptTerms = false;
-    void showTerms() override {
+    bool showTerms() override {
         trace << "terms";
         if (acceptTerms) {
             QFile stamp(paths.filePath(QStringLiteral("kvorn.tac")));
             stamp.open(QIODevice::WriteOnly);
         }
+        return acceptTerms;
     }
     void showSplash(int tickMs) override { trace << QStringLiteral("splash %1").arg(tickMs); }
     void splashPleaseWait() override { trace << "pleaseWait"; }
@@ -205,7 +206,9 @@ struct TraceStartupWindows final : StartupWindows {
 // The start-up over fakes that trace their calls, with empty records and a throw-away folder.
 struct StartupRig {
     TempHome home;
-    AppPaths paths{home.path(), {}};
+    // The defaults the data folder is seeded from, empty unless a test puts files there.
+    TempHome installed;
+    AppPaths paths{home.path(), {installed.path()}};
     SystemState state;
     ControllerLink link;
     SpindleDriveLink spindle;

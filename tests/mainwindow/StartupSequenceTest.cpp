@@ -350,25 +350,36 @@ TEST(StartupSequence, CaptionWritesTheRevisionWithThreeDigits) {
     EXPECT_EQ(MainWindowCaption(2, 11, 1234), "Corvane Pro 2014 - Version 2.11.1234");
 }
 
+// The terms text is the data folder's, else the installed copy a seed without room left out:
+// a data folder without its copy is no sign that the terms were accepted.
 TEST(StartupSequence, TermsAreAskedForOnlyWhenTheirTextIsThereAndNotYetAccepted) {
     struct Case {
-        bool stamp, text, accept;
+        bool stamp, text, installedText, accept;
         bool shown, goesOn;
     };
-    const Case cases[] = {{true, true, false, false, true},
-                          {false, false, false, false, true},
-                          {true, false, false, false, true},
-                          {false, true, false, true, false},
-                          {false, true, true, true, true}};
+    const Case cases[] = {{true, true, true, false, false, true},
+                          {false, false, false, false, false, true},
+                          {true, false, false, false, false, true},
+                          {false, true, false, false, true, false},
+                          {false, true, false, true, true, true},
+                          {true, false, true, false, false, true},
+                          {false, false, true, false, true, false},
+                          {false, false, true, true, true, true}};
     for (const Case& c : cases) {
         StartupRig rig;
         if (c.stamp)
             rig.touch("kvorn.tac");
         if (c.text)
             rig.touch("TermCond.TXT");
+        if (c.installedText) {
+            ASSERT_TRUE(writeFileBytes(rig.installed.file("TermCond.TXT"), "Terms\r\n"));
+        }
         rig.windows.acceptTerms = c.accept;
-        EXPECT_EQ(TermsAccepted(rig.paths, rig.windows), c.goesOn);
-        EXPECT_EQ(rig.trace.contains("terms"), c.shown);
+        const auto scenario = ::testing::Message()
+                              << "stamp " << c.stamp << ", text " << c.text << ", installed "
+                              << c.installedText << ", accept " << c.accept;
+        EXPECT_EQ(TermsAccepted(rig.paths, rig.windows), c.goesOn) << scenario;
+        EXPECT_EQ(rig.trace.contains("terms"), c.shown) << scenario;
     }
 }
 

@@ -175,12 +175,57 @@ TEST(TermsWindow, UnreadableTextAndUnwritableStamp) {
     EXPECT_EQ(child<QPlainTextEdit>(&terms, "txtMessage")->toPlainText(),
               "Velkor Terms And Conditions\n");
 
-    // The operator can still accept, but a stamp that cannot be written keeps the window open.
+    // The operator can still accept; a stamp that cannot be written is said once, and the
+    // acceptance holds for this start.
     terms.show();
     child<QCheckBox>(&terms, "chkAgree")->click();
     child<QPushButton>(&terms, "cmdOK")->click();
-    EXPECT_TRUE(terms.isVisible());
+    EXPECT_FALSE(terms.isVisible());
+    EXPECT_EQ(terms.result(), QDialog::Accepted);
     EXPECT_FALSE(stamp.exists());
+    ASSERT_EQ(prompts.boxes.size(), 2u);
+    EXPECT_EQ(prompts.boxes[1].text,
+              "Cannot save " + home.file("gone/kvorn.tac") +
+                  ": Path not found.\r\rThe terms are accepted for this session only; they will "
+                  "be shown again at the next start.");
+    EXPECT_EQ(prompts.boxes[1].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(prompts.boxes[1].title, "Terms & Conditions");
+}
+
+// A first start into a data folder that had no room for the terms text nor for the stamp: the
+// terms come from the installed copy, and once they are accepted the start goes on with one
+// word that the acceptance was not stored.
+TEST(TermsWindow, AFolderWithoutTheTermsShowsTheInstalledOnesAndAcceptsForThisStart) {
+    TempHome home;
+    AppPaths paths(home.file("gone"), {QStringLiteral(CORVANE_DEFAULTS_DIR)});
+    TermsStamp stamp(paths);
+    OsInfoFile osFile{home.path(), home.path()};
+    QString fileAccessed;
+    ScriptedPrompts prompts;
+    NoControls controls;
+    ErrorReporter errors{fileAccessed, prompts};
+    StartupChecks checks{osFile, fileAccessed, prompts, controls, errors};
+    QtStartupWindows windows{stamp, checks, prompts};
+
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* terms = qobject_cast<frmTermsConditions*>(QApplication::activeModalWidget());
+        ASSERT_NE(terms, nullptr);
+        shown = child<QPlainTextEdit>(terms, "txtMessage")->toPlainText();
+        child<QCheckBox>(terms, "chkAgree")->click();
+        child<QPushButton>(terms, "cmdOK")->click();
+        if (terms->isVisible())
+            terms->reject();
+    });
+    EXPECT_TRUE(TermsAccepted(paths, windows));
+    QString installed = QString::fromLatin1(bytesOf(QStringLiteral(CORVANE_DEFAULTS_DIR
+                                                                   "/TermCond.TXT")));
+    installed.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    EXPECT_EQ(shown, installed);
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_TRUE(prompts.boxes[0].text.startsWith("Cannot save " + home.file("gone/kvorn.tac")))
+        << prompts.boxes[0].text.toStdString();
+    EXPECT_TRUE(prompts.boxes[0].text.endsWith("shown again at the next start."));
 }
 
 TEST(TermsWindow, StartUpShowsItModally) {

@@ -19,9 +19,9 @@ QtStartupWindows::~QtStartupWindows() {
     delete splash_.data();
 }
 
-void QtStartupWindows::showTerms() {
+bool QtStartupWindows::showTerms() {
     frmTermsConditions terms(stamp_, prompts_);
-    terms.exec();
+    return terms.exec() == QDialog::Accepted;
 }
 
 void QtStartupWindows::showSplash(int tickMilliseconds) {

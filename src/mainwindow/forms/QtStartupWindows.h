@@ -16,7 +16,7 @@ public:
     QtStartupWindows(const TermsStamp& stamp, StartupChecks& checks, OperatorPrompts& prompts);
     ~QtStartupWindows() override;
 
-    void showTerms() override;
+    bool showTerms() override;
     void showSplash(int tickMilliseconds) override;
     void splashPleaseWait() override;
     void unloadSplash() override;

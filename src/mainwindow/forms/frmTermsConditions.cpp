@@ -78,7 +78,12 @@ void frmTermsConditions::loadTermsText() {
 }
 
 void frmTermsConditions::cmdOK_Click() {
-    // A stamp that cannot be written keeps the window open; Cancel then ends the program.
-    if (stamp_.write())
-        accept();
+    // A stamp that cannot be written (a full data folder) does not hold up a start the operator
+    // has agreed to: it is said once, and the terms come again at the next start.
+    WriteFailure why = WriteFailure::None;
+    if (!stamp_.write(&why))
+        prompts_.messageBox(TermsStamp::unsavedAcceptanceText(stamp_.stampPath(), why),
+                            MsgButtons::OkOnly, MsgIcon::Exclamation,
+                            QStringLiteral("Terms & Conditions"));
+    accept();
 }
