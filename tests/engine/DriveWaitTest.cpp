@@ -103,18 +103,6 @@ struct DriveWaitRig : EngineRecords, EngineFakes, SimulatedBoardPorts {
     }
 };
 
-QString squeezed(const QStringList& commands) {
-    QStringList out;
-    for (qsizetype i = 0; i < commands.size();) {
-        qsizetype n = 1;
-        while (i + n < commands.size() && commands[i + n] == commands[i])
-            ++n;
-        out << (n > 1 ? commands[i] + QStringLiteral(" x") + QString::number(n) : commands[i]);
-        i += n;
-    }
-    return out.join(QLatin1Char(' '));
-}
-
 bool motionCommand(const QString& c) {
     static const QString letters = QStringLiteral("MTA()");
     return !c.isEmpty() && letters.contains(c.at(0));

@@ -128,6 +128,8 @@ struct DriveWatchRig : EngineRecords, EngineFakes, SimulatedBoardPorts {
                                    }
                                },
                                [this] { engine.stopper().WindUpStoppedLine(); },
+                               {},
+                               {},
                                {}}}};
     // The lines typed one by one, until one of them is stopped.
     void type(const QStringList& lines) {
