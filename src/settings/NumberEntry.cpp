@@ -6,7 +6,7 @@ std::optional<double> numericEntry(QStringView text) {
     const QStringView t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    return wholeNumber(t);
+    return typedNumber(t);
 }
 
 QString notNumericMessage(const QString& field, const QString& text) {

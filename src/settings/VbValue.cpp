@@ -351,6 +351,14 @@ double vbVal(QStringView text) {
 }
 
 std::optional<double> wholeNumber(QStringView text) {
+    const std::string s = compactNumberText(text);
+    const NumberScan scan = scanNumber(s);
+    if (!scan.digits || scan.end != s.size() || !std::isfinite(scan.value))
+        return std::nullopt;
+    return scan.value;
+}
+
+std::optional<double> typedNumber(QStringView text) {
     // Blanks around the number only: "1 5" is two numbers, not 15.
     qsizetype from = 0, to = text.size();
     while (from < to && isIgnoredBlank(text[from]))
@@ -362,11 +370,7 @@ std::optional<double> wholeNumber(QStringView text) {
         if (isIgnoredBlank(c))
             return std::nullopt;
     }
-    const std::string s = compactNumberText(number);
-    const NumberScan scan = scanNumber(s);
-    if (!scan.digits || scan.end != s.size() || !std::isfinite(scan.value))
-        return std::nullopt;
-    return scan.value;
+    return wholeNumber(number);
 }
 
 double roundDecimalsHalfEven(double value, int decimals) {

@@ -15,9 +15,12 @@
 // at the first character that cannot continue the number; no number gives 0.
 double vbVal(QStringView text);
 // The whole text as one number by the same rule, or std::nullopt when there is no number,
-// something follows it, it does not fit a double ("inf" and "nan" are no numbers), or a blank
-// lies inside it: blanks are taken only around the number ("1 5" is no number).
+// something follows it, or it does not fit a double ("inf" and "nan" are no numbers). Blanks
+// inside are dropped, as the setup file has always been read.
 std::optional<double> wholeNumber(QStringView text);
+// A number the operator typed: as wholeNumber, but blanks are taken only around it ("1 5" is
+// no number, not 15).
+std::optional<double> typedNumber(QStringView text);
 
 // Round to the nearest whole number, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4).
 // Every move converts several values, so this stays inline: adding and taking away 2^52 leaves

@@ -94,10 +94,13 @@ TEST(VbValue, NumberTextIsTheSameUnderADecimalCommaLocale) {
         EXPECT_EQ(vbVal(QString::fromLatin1(c.text)), c.expected) << c.text;
     EXPECT_EQ(wholeNumber(u"-.125"), -0.125);
     EXPECT_EQ(wholeNumber(u"0,5"), std::nullopt);
-    // Blanks around a whole number, never inside it, whatever the blank.
-    EXPECT_EQ(wholeNumber(u" \t1.5\r\n "), 1.5);
-    for (const char16_t* joined : {u"1 5", u"- 5", u"1.\t5", u"1e 3", u"&H 1F", u" 1 5 "})
-        EXPECT_EQ(wholeNumber(joined), std::nullopt) << QString::fromUtf16(joined).toStdString();
+    // A typed number takes blanks around it, never inside it, whatever the blank; the setup
+    // file's values are read as they always were, blanks inside dropped.
+    EXPECT_EQ(typedNumber(u" \t1.5\r\n "), 1.5);
+    for (const char16_t* joined : {u"1 5", u"- 5", u"1.\t5", u"1e 3", u"&H 1F", u" 1 5 "}) {
+        EXPECT_EQ(typedNumber(joined), std::nullopt) << QString::fromUtf16(joined).toStdString();
+        EXPECT_TRUE(wholeNumber(joined).has_value()) << QString::fromUtf16(joined).toStdString();
+    }
     EXPECT_DOUBLE_EQ(roundDecimalsHalfEven(2.675, 2), 2.68);
     EXPECT_DOUBLE_EQ(roundDecimalsHalfEven(-0.0625, 3), -0.062);
     EXPECT_EQ(numberText(0.5f), QStringLiteral("0.5"));
