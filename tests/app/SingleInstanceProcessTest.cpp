@@ -117,7 +117,12 @@ TEST(SingleInstanceProcesses, SecondStartFailsWhenNobodyTakesThePath) {
 
 // A running copy that is stopped (SIGSTOP) while a second start waits for it: the second start
 // gives up and says the file was not opened, and that stays true once the copy goes on.
+// The second start says so in a box too, answered here on a display of its own.
 TEST(SingleInstanceProcesses, AStoppedRunningCopyDoesNotOpenWhatTheSecondStartGaveUp) {
+    if (const QString tool = missingTool({"Xvfb", "xdotool"}); !tool.isEmpty())
+        GTEST_SKIP() << tool.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    OwnDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
     ProgramCopies copies;
     const QString file = copies.writeProgram();
     QProcess& first = copies.startPrimary();
@@ -125,9 +130,27 @@ TEST(SingleInstanceProcesses, AStoppedRunningCopyDoesNotOpenWhatTheSecondStartGa
     ASSERT_TRUE(copies.handOver({file}));
     copies.write("data/temp2.dat", "");
     ASSERT_EQ(::kill(static_cast<pid_t>(first.processId()), SIGSTOP), 0);
-    const auto [code, errors] = copies.secondStart({file});
+    copies.useDisplay(display.name());
+    QProcess& second = copies.start({file});
+    const QByteArray pid = QByteArray::number(second.processId());
+    QString box;
+    waitUntil(
+        [&] {
+            box =
+                xTool(QStringLiteral("xdotool"),
+                      {"search", "--onlyvisible", "--pid", QString::fromLatin1(pid), "--name", "."},
+                      display.name())
+                    .section(QLatin1Char('\n'), 0, 0);
+            return !box.isEmpty() || !ProgramCopies::running(second);
+        },
+        kStartMs);
+    ASSERT_FALSE(box.isEmpty()) << "the second start showed no box";
+    xTool(QStringLiteral("xdotool"), {"windowfocus", "--sync", box}, display.name());
+    xTool(QStringLiteral("xdotool"), {"key", "Return"}, display.name());
+    ASSERT_TRUE(second.waitForFinished(kStartMs)) << "the second start did not end";
     ASSERT_EQ(::kill(static_cast<pid_t>(first.processId()), SIGCONT), 0);
-    EXPECT_NE(code, 0);
+    const QString errors = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_NE(second.exitCode(), 0);
     EXPECT_TRUE(errors.contains(QLatin1String("was not opened"))) << errors.toStdString();
     // Going on, the copy reads the request it was sent and refuses it: the program it has open
     // stays (opening one removes this file).
