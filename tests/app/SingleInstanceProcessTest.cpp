@@ -72,6 +72,23 @@ TEST(SingleInstanceProcesses, AskedToEndDuringTheStartUpEndsOnceItIsOver) {
     EXPECT_TRUE(copies.endNormally(first));
 }
 
+// The first window the second start shows on the display, once it is there; empty when the
+// start ended without one.
+QString shownBox(QProcess& second, const QString& display) {
+    const QByteArray pid = QByteArray::number(second.processId());
+    QString box;
+    waitUntil(
+        [&] {
+            box = xTool(QStringLiteral("xdotool"),
+                        {"search", "--onlyvisible", "--pid", QString::fromLatin1(pid), "--name", "."},
+                        display)
+                      .section(QLatin1Char('\n'), 0, 0);
+            return !box.isEmpty() || !ProgramCopies::running(second);
+        },
+        kStartMs);
+    return box;
+}
+
 // A second start started from a file manager has no terminal: it says in a box that its file was
 // not opened, and why, and fails once the box is answered. Driven on a display of its own, where
 // the box can be answered.
@@ -89,18 +106,7 @@ TEST(SingleInstanceProcesses, SecondStartFailsWhenNobodyTakesThePath) {
     copies.logMessageBoxes();
     const QString missing = copies.path("my parts/none.cnc");
     QProcess& second = copies.start({missing});
-    const QByteArray pid = QByteArray::number(second.processId());
-    QString box;
-    waitUntil(
-        [&] {
-            box =
-                xTool(QStringLiteral("xdotool"),
-                      {"search", "--onlyvisible", "--pid", QString::fromLatin1(pid), "--name", "."},
-                      display.name())
-                    .section(QLatin1Char('\n'), 0, 0);
-            return !box.isEmpty() || !ProgramCopies::running(second);
-        },
-        kStartMs);
+    const QString box = shownBox(second, display.name());
     ASSERT_FALSE(box.isEmpty()) << "the second start showed no box"
                                 << ProgramCopies::errors(second);
     xTool(QStringLiteral("xdotool"), {"windowfocus", "--sync", box}, display.name());
@@ -132,18 +138,7 @@ TEST(SingleInstanceProcesses, AStoppedRunningCopyDoesNotOpenWhatTheSecondStartGa
     ASSERT_EQ(::kill(static_cast<pid_t>(first.processId()), SIGSTOP), 0);
     copies.useDisplay(display.name());
     QProcess& second = copies.start({file});
-    const QByteArray pid = QByteArray::number(second.processId());
-    QString box;
-    waitUntil(
-        [&] {
-            box =
-                xTool(QStringLiteral("xdotool"),
-                      {"search", "--onlyvisible", "--pid", QString::fromLatin1(pid), "--name", "."},
-                      display.name())
-                    .section(QLatin1Char('\n'), 0, 0);
-            return !box.isEmpty() || !ProgramCopies::running(second);
-        },
-        kStartMs);
+    const QString box = shownBox(second, display.name());
     ASSERT_FALSE(box.isEmpty()) << "the second start showed no box";
     xTool(QStringLiteral("xdotool"), {"windowfocus", "--sync", box}, display.name());
     xTool(QStringLiteral("xdotool"), {"key", "Return"}, display.name());
