@@ -25,6 +25,19 @@ inline bool beyondSingle(const QString& text) {
     return v && !(std::fabs(*v) <= kLargestSingle);
 }
 
+// Whether an inch feed box holds a feed whose word, ten times the feed, single precision cannot
+// hold: the word would be an infinity.
+inline bool feedBeyondSingle(const QString& text, bool millimetres) {
+    const std::optional<double> v = numericEntry(text);
+    const double largest = millimetres ? kLargestSingle : kLargestSingle / 10;
+    return v && !(std::fabs(*v) <= largest);
+}
+
+inline QString feedBeyondSingleMessage(const QString& field) {
+    return field + QStringLiteral(" is too large to compute with: in inches it must lie between "
+                                  "-3.402823E+37 and 3.402823E+37.");
+}
+
 // The refusal of such a number, naming its field as the window's other messages name it.
 inline QString beyondSingleMessage(const QString& field) {
     return field + QStringLiteral(" is too large to compute with: it must lie between "

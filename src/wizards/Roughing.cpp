@@ -254,8 +254,10 @@ QString feedWord(float feed, bool millimetres) {
         return QString();
     if (millimetres)
         return QStringLiteral("  F") + num(feed);
-    return QStringLiteral("  F") + QString::number(static_cast<long long>(
-                                       roundHalfEven(static_cast<double>(feed * 10.0f))));
+    // Written by the number writer, not through a 64-bit whole number: a feed near the top of
+    // single precision gives a word far beyond one.
+    return QStringLiteral("  F") +
+           numberText(static_cast<float>(roundHalfEven(static_cast<double>(feed * 10.0f))));
 }
 
 Result GenerateRoughingGCode(const Request& r, PreviewPicture& preview, OperatorPrompts& prompts) {

@@ -1,6 +1,7 @@
 #include "platform/AppPaths.h"
 #include "settings/MachineSettings.h"
 #include "settings/PartSetup.h"
+#include "settings/VbValue.h"
 #include "TestDoubles.h"
 #include "WindowShots.h"
 #include "wizards/forms/frmCuttingSpeed.h"
@@ -150,6 +151,11 @@ TEST(frmTapering, NumbersItCannotComputeWithAreRefusedByName) {
          "Finishing Pass Clearance is too large to compute with"},
         {"txtFeedRateRough", QStringLiteral("1e39"),
          "The Roughing Feed Rate is too large to compute with"},
+        // In inches the word is ten times the feed: beyond single precision from 3.4e37 up.
+        {"txtFeedRateRough", QStringLiteral("1e38"),
+         "The Roughing Feed Rate is too large to compute with: in inches"},
+        {"txtFeedRateFinish", QStringLiteral("-3.4e38"),
+         "The Finishing Pass Feed Rate is too large to compute with: in inches"},
         // A span beyond what the levels can step: refused, not generated.
         {"txtLargeDiameter", QStringLiteral("3e38"),
          "Cutting Depth Per Pass is too small for this profile"},
@@ -166,6 +172,33 @@ TEST(frmTapering, NumbersItCannotComputeWithAreRefusedByName) {
             << rig.prompts.boxes[0].text.toStdString();
         EXPECT_EQ(rig.prompts.boxes[0].icon, MsgIcon::Exclamation);
         EXPECT_TRUE(rig.w.programText().isEmpty());
+    }
+}
+
+// The largest feeds a word can carry are written in full, never through a whole number that
+// overflows into a negative feed.
+TEST(frmTapering, TheLargestFeedsAreWrittenInFull) {
+    const struct {
+        const char* units;
+        const char* feed;
+        double word;
+    } cases[] = {{"I", "3.4e37", 3.4e38}, {"M", "3.4e38", 3.4e38}, {"I", "1e18", 1e19}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.units) + " " + c.feed);
+        TaperingRig rig;
+        rig.units = QLatin1String(c.units);
+        rig.enterTaper();
+        setText(rig.w, "txtFeedRateFinish", QLatin1String(c.feed));
+        QTest::mouseClick(child<QPushButton>(rig.w, "cmdCompute"), Qt::LeftButton);
+        EXPECT_TRUE(rig.prompts.boxes.empty());
+        const QString program = rig.w.programText();
+        const QString last = QStringLiteral("G1 X0.5 Z-0.5  F");
+        const qsizetype at = program.indexOf(last);
+        ASSERT_GE(at, 0) << program.toStdString();
+        const QString word = program.mid(at + last.size()).section(QLatin1Char('\r'), 0, 0);
+        EXPECT_FALSE(word.contains(QLatin1Char('-')) || word.contains(QLatin1Char('E'), Qt::CaseInsensitive))
+            << word.toStdString();
+        EXPECT_NEAR(vbVal(word) / c.word, 1.0, 1e-6) << word.toStdString();
     }
 }
 

@@ -30,6 +30,7 @@
 // CORVANE_ROUGHING_CASES sets the number of cases (the default suits CI) and
 // CORVANE_ROUGHING_SEED the seed (fixed at 43 unless set).
 #include "engine/EngineRig.h"
+#include "settings/VbValue.h"
 #include "TestDoubles.h"
 #include "wizards/forms/frmTapering.h"
 #include "wizards/forms/MainEditor.h"
@@ -1091,6 +1092,20 @@ TEST(RoughingProperty, ValuesAtTheEdgesOfSinglePrecisionAreRefusedByNameOrRun) {
                                                   QRegularExpression::CaseInsensitiveOption);
         for (const QString& line : program.split(QStringLiteral("\r\n")))
             ASSERT_FALSE(notNumber.match(line).hasMatch()) << line.toStdString();
+        // Every feed word is one of the feeds entered, ten times it in inches, rounded to a whole
+        // number there, however large.
+        const float scale = e.millimetres ? 1.0f : 10.0f;
+        const double feeds[] = {std::fabs(vbVal(e.feedRough)) * scale,
+                                std::fabs(vbVal(e.feedFinish)) * scale};
+        static const QRegularExpression feedWordAt(QStringLiteral("F(\\S+)"));
+        for (auto it = feedWordAt.globalMatch(program); it.hasNext();) {
+            const QString word = it.next().captured(1);
+            const double f = vbVal(word);
+            const bool entered = std::any_of(std::begin(feeds), std::end(feeds), [f](double x) {
+                return std::fabs(f - x) <= std::max(0.5, 1e-6 * x);
+            });
+            EXPECT_TRUE(f >= 0 && entered) << "F" << word.toStdString();
+        }
         QStringList runBoxes;
         rig.run(e, program, runBoxes);
         ASSERT_FALSE(runBoxes.isEmpty());

@@ -239,9 +239,16 @@ void frmTapering::cmdCompute_Click() {
          "The Ending Z Coordinate");
     need(txtExtendZCut, "The Extend Rough Cuts (Z-Axis) is required and must be numeric.",
          "The Extend Rough Cuts (Z-Axis)");
-    need(txtFeedRateRough, "The Roughing Feed Rate must be numeric.", "The Roughing Feed Rate");
-    need(txtFeedRateFinish, "The Finishing Pass Feed Rate must be numeric.",
-         "The Finishing Pass Feed Rate");
+    // In inches a feed's word is ten times the feed, which must hold in single precision too.
+    const bool millimetres = units_.compare(QLatin1String("M"), Qt::CaseInsensitive) == 0;
+    const auto needFeed = [&](QLineEdit* box, const char* message, const char* field) {
+        need(box, message, field);
+        if (!beyondSingle(box->text()) && feedBeyondSingle(box->text(), millimetres))
+            problems += feedBeyondSingleMessage(QLatin1String(field)) + kCrLf;
+    };
+    needFeed(txtFeedRateRough, "The Roughing Feed Rate must be numeric.", "The Roughing Feed Rate");
+    needFeed(txtFeedRateFinish, "The Finishing Pass Feed Rate must be numeric.",
+             "The Finishing Pass Feed Rate");
     const auto notNegative = [&](QLineEdit* box, const char* required, const char* negative,
                                  const char* field) {
         const auto v = numericEntry(box->text());
@@ -344,7 +351,7 @@ void frmTapering::cmdCompute_Click() {
     r.bidirectional = chkBidirectional->isChecked();
     r.arrows = chkArrows->isChecked();
     r.extendCuts = chkExtendRoughCuts->isChecked();
-    r.millimetres = units_.compare(QLatin1String("M"), Qt::CaseInsensitive) == 0;
+    r.millimetres = millimetres;
     const Result result = GenerateRoughingGCode(r, Picture1->picture(), prompts_);
     if (result.extensionCleared)
         chkExtendRoughCuts->setChecked(false);
