@@ -42,6 +42,19 @@ struct HeldWindow : BoardClockHolder, ServedBoardWindow {
                 return true;
         return false;
     }
+    // A program whose second line is the cut (kCut), loaded; homing runs towards limit sensors
+    // an inch out on X and half an inch on Z from where the board stands.
+    void loadTheCutWithSensorsAhead() {
+        state.Settings.XLimitDir = 1;
+        state.Settings.ZLimitDir = 1;
+        load(QStringLiteral("G00 X0.5 Z0.25\r\nG01 Z-0.8 F20\r\nM02\r\n"));
+        const auto start = counters();
+        onBoard([&start](BoardSimulator& sim) {
+            sim.setLimit(2, 0, start[0] + 8000); // X M1+
+            sim.setLimit(4, 1, start[1] + 3200); // Z M2+
+            return 0;
+        });
+    }
 };
 
 // Calls `use` once, from inside the operation's wait, as soon as the board runs `move`.
@@ -224,15 +237,7 @@ class frmMainEntriesDuringAnOperation : public ::testing::TestWithParam<Under> {
 TEST_P(frmMainEntriesDuringAnOperation, AreShownDisabledAndComeBackAfter) {
     const Under under = GetParam();
     HeldWindow r;
-    r.state.Settings.XLimitDir = 1;
-    r.state.Settings.ZLimitDir = 1;
-    r.load(QStringLiteral("G00 X0.5 Z0.25\r\nG01 Z-0.8 F20\r\nM02\r\n"));
-    const auto start = r.counters();
-    r.onBoard([&start](BoardSimulator& sim) {
-        sim.setLimit(2, 0, start[0] + 8000); // X M1+
-        sim.setLimit(4, 1, start[1] + 3200); // Z M2+
-        return 0;
-    });
+    r.loadTheCutWithSensorsAhead();
     struct Entry {
         const char* name;
         QAction* action;
@@ -310,15 +315,7 @@ class frmMainSecondStart : public ::testing::TestWithParam<Second> {};
 TEST_P(frmMainSecondStart, SaysInABoxWhatBecameOfItsFile) {
     const Second under = GetParam();
     HeldWindow r;
-    r.state.Settings.XLimitDir = 1;
-    r.state.Settings.ZLimitDir = 1;
-    r.load(QStringLiteral("G00 X0.5 Z0.25\r\nG01 Z-0.8 F20\r\nM02\r\n"));
-    const auto start = r.counters();
-    r.onBoard([&start](BoardSimulator& sim) {
-        sim.setLimit(2, 0, start[0] + 8000);
-        sim.setLimit(4, 1, start[1] + 3200);
-        return 0;
-    });
+    r.loadTheCutWithSensorsAhead();
     const QString name = QStringLiteral("held-%1-%2")
                              .arg(QCoreApplication::applicationPid())
                              .arg(std::chrono::steady_clock::now().time_since_epoch().count());
