@@ -47,15 +47,10 @@ struct DiagnosticsMachineRig : EngineRecords, EngineFakes, SimulatedBoardPorts {
     }
     DiagnosticsMachineRig()
         : EngineRecords(QString()), EngineFakes(sys, folder), SimulatedBoardPorts(link) {
-        paths.seed();
-        loadShippedSetup(sys, engine, 1, 0);
-        MachineSettings& s = sys.Settings;
-        s.RX720ComPort = 2;
-        s.RX720BaudRate = 9600;
-        s.XLimitDir = 1;
-        s.ZLimitDir = -1;
-        sys.Machine.ControllerOnline =
-            engine.linkStartup().InitControllerCard(QStringLiteral("rx720"), 0, true);
+        connectShippedBoard(*this, [](MachineSettings& s) {
+            s.XLimitDir = 1;
+            s.ZLimitDir = -1;
+        });
         sim.setLimit(1, 0, 4000);
         sim.setLimit(2, 1, -1600);
         sim.clearLog();

@@ -60,17 +60,13 @@ struct DriveWaitRig : EngineRecords, EngineFakes, SimulatedBoardPorts {
 
     explicit DriveWaitRig(bool teco)
         : EngineRecords(QString()), EngineFakes(sys, folder), SimulatedBoardPorts(link) {
-        paths.seed();
-        loadShippedSetup(sys, engine, 1, 0);
+        connectShippedBoard(*this, [](MachineSettings& s) {
+            s.SpindleSpeedPause = 0;
+            s.ThreadingStartRpm = 300;
+            s.GearSelectionRpm = 600; // 300 rpm is a whole 30 Hz
+            s.SpindleControlComPort = 3;
+        });
         MachineSettings& s = sys.Settings;
-        s.RX720ComPort = 2;
-        s.RX720BaudRate = 9600;
-        s.SpindleSpeedPause = 0;
-        s.ThreadingStartRpm = 300;
-        s.GearSelectionRpm = 600; // 300 rpm is a whole 30 Hz
-        s.SpindleControlComPort = 3;
-        sys.Machine.ControllerOnline =
-            engine.linkStartup().InitControllerCard(QStringLiteral("rx720"), 0, true);
         QString baud = QStringLiteral("9600");
         if (teco) {
             tecoSim.setRegister(24, 12000); // 120.00 Hz limit
@@ -86,13 +82,7 @@ struct DriveWaitRig : EngineRecords, EngineFakes, SimulatedBoardPorts {
         sim.clearLog();
     }
     bool driveOnLine() const { return spindle.SorvexOnline || spindle.Teco7300CVPresent; }
-    void autoRun(const QString& program) {
-        host.editor = program;
-        engine.StartRunTimes();
-        engine.ArmRun(false);
-        int16_t fresh = 0;
-        engine.runner().RunProgram(fresh);
-    }
+    void autoRun(const QString& program) { autoRunProgram(engine, host, program); }
     // The operator's Stop as the main window's button gives it: the run stopped, then "Q" twice.
     void pressStop() {
         sys.Run.stop();
