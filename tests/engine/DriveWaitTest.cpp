@@ -39,7 +39,7 @@ private:
 
 // The engine in Machine mode over the board, its spindle on a real drive link: the Sorvex drive
 // on COM3, or the TECO drive (its line waits on the drive's own time).
-struct DriveWaitRig : EngineRecords, EngineFakes, SimulatedBoardPorts {
+struct DriveWaitRig : SimulatedBoardParts {
     SorvexSimulator sorvexSim;
     SorvexLine sorvexLine{sorvexSim};
     TecoSimulator tecoSim;
@@ -51,15 +51,9 @@ struct DriveWaitRig : EngineRecords, EngineFakes, SimulatedBoardPorts {
                                {sorvexLine, tecoLine, driveClock, pump, prompts, window, driveLog,
                                 paths, [this](int) { return tecoSim.devicePath(); }}};
     DriveThreadingSpindle threading{drives.sorvex(), drives.teco(), [](const QString&) {}};
-    RunEngine engine{sys, withDrives(ports(clock, &controllerPorts))};
-    RunEngine::Ports withDrives(RunEngine::Ports p) {
-        p.drives = &drives;
-        p.threading = &threading;
-        return p;
-    }
+    RunEngine engine{sys, withDrives(ports(clock, &controllerPorts), &drives, &threading)};
 
-    explicit DriveWaitRig(bool teco)
-        : EngineRecords(QString()), EngineFakes(sys, folder), SimulatedBoardPorts(link) {
+    explicit DriveWaitRig(bool teco) {
         connectShippedBoard(*this, [](MachineSettings& s) {
             s.SpindleSpeedPause = 0;
             s.ThreadingStartRpm = 300;

@@ -70,17 +70,11 @@ struct StartingDrives final : NoSpindleDrive {
     WatchedDrive& watched;
 };
 
-struct DriveWatchRig : EngineRecords, EngineFakes, SimulatedBoardPorts {
+struct DriveWatchRig : SimulatedBoardParts {
     WatchedDrive watched{clock, sim, sys.Run};
     StartingDrives drives{watched};
-    RunEngine engine{sys, withDrives(ports(clock, &controllerPorts))};
-    RunEngine::Ports withDrives(RunEngine::Ports p) {
-        p.drives = &drives;
-        p.threading = &watched;
-        return p;
-    }
-    explicit DriveWatchRig(bool teco)
-        : EngineRecords(QString()), EngineFakes(sys, folder), SimulatedBoardPorts(link) {
+    RunEngine engine{sys, withDrives(ports(clock, &controllerPorts), &drives, &watched)};
+    explicit DriveWatchRig(bool teco) {
         connectShippedBoard(*this, [this, teco](MachineSettings& s) {
             s.SpindleSpeedPause = 0;
             s.ThreadingStartRpm = 300;
