@@ -36,8 +36,7 @@ bool answerBoxes(int count, const QString& display) {
             display);
         if (box.isEmpty())
             return false;
-        xTool(QStringLiteral("xdotool"), {"windowfocus", "--sync", box}, display);
-        xTool(QStringLiteral("xdotool"), {"key", "Return"}, display);
+        pressReturnIn(box, display);
         // The next box is another window: this one has gone first.
         waitUntil(
             [&] {

@@ -31,6 +31,12 @@ inline QString xTool(const QString& program, const QStringList& arguments, const
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
+// Answers the window with Return, as the operator would, once it has the focus.
+inline void pressReturnIn(const QString& window, const QString& display) {
+    xTool(QStringLiteral("xdotool"), {"windowfocus", "--sync", window}, display);
+    xTool(QStringLiteral("xdotool"), {"key", "Return"}, display);
+}
+
 // The first of the tools that is not installed, or nothing when all are: a test that drives
 // the program through them skips without one.
 inline QString missingTool(std::initializer_list<const char*> tools) {

@@ -89,36 +89,47 @@ QString shownBox(QProcess& second, const QString& display) {
     return box;
 }
 
+// A display of the test's own, on which a second start's box is answered, and a running copy
+// that has its program; the copy starts once the display has.
+struct CopyOnOwnDisplay {
+    CopyOnOwnDisplay() {
+        if (display.name().isEmpty())
+            return;
+        file = copies.writeProgram();
+        first = &copies.startPrimary();
+    }
+    OwnDisplay display;
+    ProgramCopies copies;
+    QString file;
+    QProcess* first = nullptr;
+};
+
 // A second start started from a file manager has no terminal: it says in a box that its file was
 // not opened, and why, and fails once the box is answered. Driven on a display of its own, where
 // the box can be answered.
 TEST(SingleInstanceProcesses, SecondStartFailsWhenNobodyTakesThePath) {
     if (const QString tool = missingTool({"Xvfb", "xdotool"}); !tool.isEmpty())
         GTEST_SKIP() << tool.toStdString() << " is not installed (scripts/deps.sh installs it)";
-    OwnDisplay display;
-    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
-    ProgramCopies copies;
-    const QString file = copies.writeProgram();
-    QProcess& first = copies.startPrimary();
+    CopyOnOwnDisplay s;
+    ASSERT_FALSE(s.display.name().isEmpty()) << "Xvfb did not start";
     // Once a hand-over has been opened, the start-up is over.
-    EXPECT_TRUE(copies.handOver({file}));
-    copies.useDisplay(display.name());
-    copies.logMessageBoxes();
-    const QString missing = copies.path("my parts/none.cnc");
-    QProcess& second = copies.start({missing});
-    const QString box = shownBox(second, display.name());
+    EXPECT_TRUE(s.copies.handOver({s.file}));
+    s.copies.useDisplay(s.display.name());
+    s.copies.logMessageBoxes();
+    const QString missing = s.copies.path("my parts/none.cnc");
+    QProcess& second = s.copies.start({missing});
+    const QString box = shownBox(second, s.display.name());
     ASSERT_FALSE(box.isEmpty()) << "the second start showed no box"
                                 << ProgramCopies::errors(second);
-    xTool(QStringLiteral("xdotool"), {"windowfocus", "--sync", box}, display.name());
-    xTool(QStringLiteral("xdotool"), {"key", "Return"}, display.name());
+    pressReturnIn(box, s.display.name());
     ASSERT_TRUE(second.waitForFinished(kStartMs)) << "the second start did not end";
     const QString errors = QString::fromLocal8Bit(second.readAllStandardError());
     EXPECT_NE(second.exitCode(), 0);
     const QString told = errors.section(QStringLiteral("corvane.prompts: "), 1);
     EXPECT_TRUE(told.contains(missing + QStringLiteral(" was not opened: there is no file")))
         << errors.toStdString();
-    EXPECT_TRUE(copies.running(first));
-    EXPECT_TRUE(copies.endNormally(first));
+    EXPECT_TRUE(s.copies.running(*s.first));
+    EXPECT_TRUE(s.copies.endNormally(*s.first));
 }
 
 // A running copy that is stopped (SIGSTOP) while a second start waits for it: the second start
@@ -127,31 +138,27 @@ TEST(SingleInstanceProcesses, SecondStartFailsWhenNobodyTakesThePath) {
 TEST(SingleInstanceProcesses, AStoppedRunningCopyDoesNotOpenWhatTheSecondStartGaveUp) {
     if (const QString tool = missingTool({"Xvfb", "xdotool"}); !tool.isEmpty())
         GTEST_SKIP() << tool.toStdString() << " is not installed (scripts/deps.sh installs it)";
-    OwnDisplay display;
-    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
-    ProgramCopies copies;
-    const QString file = copies.writeProgram();
-    QProcess& first = copies.startPrimary();
+    CopyOnOwnDisplay s;
+    ASSERT_FALSE(s.display.name().isEmpty()) << "Xvfb did not start";
     // Once a hand-over has been opened, the start-up is over.
-    ASSERT_TRUE(copies.handOver({file}));
-    copies.write("data/temp2.dat", "");
-    ASSERT_EQ(::kill(static_cast<pid_t>(first.processId()), SIGSTOP), 0);
-    copies.useDisplay(display.name());
-    QProcess& second = copies.start({file});
-    const QString box = shownBox(second, display.name());
+    ASSERT_TRUE(s.copies.handOver({s.file}));
+    s.copies.write("data/temp2.dat", "");
+    ASSERT_EQ(::kill(static_cast<pid_t>(s.first->processId()), SIGSTOP), 0);
+    s.copies.useDisplay(s.display.name());
+    QProcess& second = s.copies.start({s.file});
+    const QString box = shownBox(second, s.display.name());
     ASSERT_FALSE(box.isEmpty()) << "the second start showed no box";
-    xTool(QStringLiteral("xdotool"), {"windowfocus", "--sync", box}, display.name());
-    xTool(QStringLiteral("xdotool"), {"key", "Return"}, display.name());
+    pressReturnIn(box, s.display.name());
     ASSERT_TRUE(second.waitForFinished(kStartMs)) << "the second start did not end";
-    ASSERT_EQ(::kill(static_cast<pid_t>(first.processId()), SIGCONT), 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(s.first->processId()), SIGCONT), 0);
     const QString errors = QString::fromLocal8Bit(second.readAllStandardError());
     EXPECT_NE(second.exitCode(), 0);
     EXPECT_TRUE(errors.contains(QLatin1String("was not opened"))) << errors.toStdString();
     // Going on, the copy reads the request it was sent and refuses it: the program it has open
     // stays (opening one removes this file).
-    EXPECT_FALSE(waitUntil([&] { return !copies.exists("data/temp2.dat"); }, 3000));
-    EXPECT_TRUE(copies.running(first));
-    EXPECT_TRUE(copies.endNormally(first));
+    EXPECT_FALSE(waitUntil([&] { return !s.copies.exists("data/temp2.dat"); }, 3000));
+    EXPECT_TRUE(s.copies.running(*s.first));
+    EXPECT_TRUE(s.copies.endNormally(*s.first));
 }
 
 TEST(SingleInstanceProcesses, TheCommLogSwitchShowsTheLogWhichStartsANewFile) {

@@ -29,7 +29,7 @@ public:
 // steps an inch on X, 6400 on Z), the diagnostics sent through its board links and machine
 // moves. The X sensor sits half an inch out in the plus direction, the Z sensor a quarter inch
 // out in the minus direction.
-struct DiagnosticsMachineRig : EngineRecords, EngineFakes, SimulatedBoardPorts {
+struct DiagnosticsMachineRig : SimulatedBoardParts {
     RecordingSpeedView speedView;
     RunEngine engine{sys, withSpeedView(ports(clock, &controllerPorts))};
     EngineDiagnosticsMachine machine{engine};
@@ -45,17 +45,11 @@ struct DiagnosticsMachineRig : EngineRecords, EngineFakes, SimulatedBoardPorts {
         p.diagnosticsView = &speedView;
         return p;
     }
-    DiagnosticsMachineRig()
-        : EngineRecords(QString()), EngineFakes(sys, folder), SimulatedBoardPorts(link) {
-        paths.seed();
-        loadShippedSetup(sys, engine, 1, 0);
-        MachineSettings& s = sys.Settings;
-        s.RX720ComPort = 2;
-        s.RX720BaudRate = 9600;
-        s.XLimitDir = 1;
-        s.ZLimitDir = -1;
-        sys.Machine.ControllerOnline =
-            engine.linkStartup().InitControllerCard(QStringLiteral("rx720"), 0, true);
+    DiagnosticsMachineRig() {
+        connectShippedBoard(*this, [](MachineSettings& s) {
+            s.XLimitDir = 1;
+            s.ZLimitDir = -1;
+        });
         sim.setLimit(1, 0, 4000);
         sim.setLimit(2, 1, -1600);
         sim.clearLog();

@@ -39,7 +39,7 @@ private:
 
 // The engine in Machine mode over the board, its spindle on a real drive link: the Sorvex drive
 // on COM3, or the TECO drive (its line waits on the drive's own time).
-struct DriveWaitRig : EngineRecords, EngineFakes, SimulatedBoardPorts {
+struct DriveWaitRig : SimulatedBoardParts {
     SorvexSimulator sorvexSim;
     SorvexLine sorvexLine{sorvexSim};
     TecoSimulator tecoSim;
@@ -51,26 +51,16 @@ struct DriveWaitRig : EngineRecords, EngineFakes, SimulatedBoardPorts {
                                {sorvexLine, tecoLine, driveClock, pump, prompts, window, driveLog,
                                 paths, [this](int) { return tecoSim.devicePath(); }}};
     DriveThreadingSpindle threading{drives.sorvex(), drives.teco(), [](const QString&) {}};
-    RunEngine engine{sys, withDrives(ports(clock, &controllerPorts))};
-    RunEngine::Ports withDrives(RunEngine::Ports p) {
-        p.drives = &drives;
-        p.threading = &threading;
-        return p;
-    }
+    RunEngine engine{sys, withDrives(ports(clock, &controllerPorts), &drives, &threading)};
 
-    explicit DriveWaitRig(bool teco)
-        : EngineRecords(QString()), EngineFakes(sys, folder), SimulatedBoardPorts(link) {
-        paths.seed();
-        loadShippedSetup(sys, engine, 1, 0);
+    explicit DriveWaitRig(bool teco) {
+        connectShippedBoard(*this, [](MachineSettings& s) {
+            s.SpindleSpeedPause = 0;
+            s.ThreadingStartRpm = 300;
+            s.GearSelectionRpm = 600; // 300 rpm is a whole 30 Hz
+            s.SpindleControlComPort = 3;
+        });
         MachineSettings& s = sys.Settings;
-        s.RX720ComPort = 2;
-        s.RX720BaudRate = 9600;
-        s.SpindleSpeedPause = 0;
-        s.ThreadingStartRpm = 300;
-        s.GearSelectionRpm = 600; // 300 rpm is a whole 30 Hz
-        s.SpindleControlComPort = 3;
-        sys.Machine.ControllerOnline =
-            engine.linkStartup().InitControllerCard(QStringLiteral("rx720"), 0, true);
         QString baud = QStringLiteral("9600");
         if (teco) {
             tecoSim.setRegister(24, 12000); // 120.00 Hz limit
@@ -86,13 +76,7 @@ struct DriveWaitRig : EngineRecords, EngineFakes, SimulatedBoardPorts {
         sim.clearLog();
     }
     bool driveOnLine() const { return spindle.SorvexOnline || spindle.Teco7300CVPresent; }
-    void autoRun(const QString& program) {
-        host.editor = program;
-        engine.StartRunTimes();
-        engine.ArmRun(false);
-        int16_t fresh = 0;
-        engine.runner().RunProgram(fresh);
-    }
+    void autoRun(const QString& program) { autoRunProgram(engine, host, program); }
     // The operator's Stop as the main window's button gives it: the run stopped, then "Q" twice.
     void pressStop() {
         sys.Run.stop();

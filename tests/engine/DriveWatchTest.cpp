@@ -70,42 +70,25 @@ struct StartingDrives final : NoSpindleDrive {
     WatchedDrive& watched;
 };
 
-struct DriveWatchRig : EngineRecords, EngineFakes, SimulatedBoardPorts {
+struct DriveWatchRig : SimulatedBoardParts {
     WatchedDrive watched{clock, sim, sys.Run};
     StartingDrives drives{watched};
-    RunEngine engine{sys, withDrives(ports(clock, &controllerPorts))};
-    RunEngine::Ports withDrives(RunEngine::Ports p) {
-        p.drives = &drives;
-        p.threading = &watched;
-        return p;
-    }
-    explicit DriveWatchRig(bool teco)
-        : EngineRecords(QString()), EngineFakes(sys, folder), SimulatedBoardPorts(link) {
-        paths.seed();
-        loadShippedSetup(sys, engine, 1, 0);
-        MachineSettings& s = sys.Settings;
-        s.RX720ComPort = 2;
-        s.RX720BaudRate = 9600;
-        s.SpindleSpeedPause = 0;
-        s.ThreadingStartRpm = 300;
-        if (teco) {
-            s.Teco7300CVSpindle = true;
-            spindle.Teco7300CVPresent = true;
-        } else {
-            s.SerialSpindleControl = 1;
-            spindle.SorvexOnline = true;
-        }
-        sys.Machine.ControllerOnline =
-            engine.linkStartup().InitControllerCard(QStringLiteral("rx720"), 0, true);
+    RunEngine engine{sys, withDrives(ports(clock, &controllerPorts), &drives, &watched)};
+    explicit DriveWatchRig(bool teco) {
+        connectShippedBoard(*this, [this, teco](MachineSettings& s) {
+            s.SpindleSpeedPause = 0;
+            s.ThreadingStartRpm = 300;
+            if (teco) {
+                s.Teco7300CVSpindle = true;
+                spindle.Teco7300CVPresent = true;
+            } else {
+                s.SerialSpindleControl = 1;
+                spindle.SorvexOnline = true;
+            }
+        });
         sim.clearLog();
     }
-    void autoRun(const QString& program) {
-        host.editor = program;
-        engine.StartRunTimes();
-        engine.ArmRun(false);
-        int16_t fresh = 0;
-        engine.runner().RunProgram(fresh);
-    }
+    void autoRun(const QString& program) { autoRunProgram(engine, host, program); }
     // The Interactive Command window's rules over this engine, its Cancel stopping the board
     // as the main window's does ("Q" twice).
     InteractiveCommand typed{{sys.Run,

@@ -56,36 +56,60 @@ struct SimulatedBoardPorts {
                                     encoderBoard, boardWindow, usb,     reconnect, noDrives};
 };
 
+// What an engine over the board simulator is built on: its records, fakes for every window and
+// the board's ports, the board's time being the test clock.
+struct SimulatedBoardParts : EngineRecords, EngineFakes, SimulatedBoardPorts {
+    SimulatedBoardParts()
+        : EngineRecords(QString()), EngineFakes(sys, folder), SimulatedBoardPorts(link) {}
+};
+
+// The engine's ports over the given spindle drives and their threading slow-down (none: the
+// offline stand-in, no slow-down).
+inline RunEngine::Ports withDrives(RunEngine::Ports p, SpindleDrives* drives,
+                                   ThreadingSpindle* threading = nullptr) {
+    p.drives = drives;
+    p.threading = threading;
+    return p;
+}
+
+// The shipped inch set-up read into a rig over SimulatedBoardParts, in Machine mode with the
+// board on COM2 at 9600 baud, and the board connected; `settings` changes what the rig needs
+// before the board is reached.
+template <class Rig, class Settings> void connectShippedBoard(Rig& r, Settings settings) {
+    r.paths.seed();
+    r.loadShippedSetup(r.sys, r.engine, 1, 0);
+    MachineSettings& s = r.sys.Settings;
+    s.RX720ComPort = 2;
+    s.RX720BaudRate = 9600;
+    settings(s);
+    r.sys.Machine.ControllerOnline =
+        r.engine.linkStartup().InitControllerCard(QStringLiteral("rx720"), 0, true);
+}
+
+// Auto Run from line 1 of the program put in the editor, as the main window starts it.
+inline void autoRunProgram(RunEngine& engine, FakeProgramHost& host, const QString& program) {
+    host.editor = program;
+    engine.StartRunTimes();
+    engine.ArmRun(false);
+    int16_t fresh = 0;
+    engine.runner().RunProgram(fresh);
+}
+
 // The whole engine in Machine mode over the board simulator on a pseudo-terminal: the shipped
 // inch set-up (8000 steps an inch on X, 6400 on Z, 4000 steps a second at most), the board's
 // time run by the test clock.
-struct MachineRig : EngineRecords, EngineFakes, SimulatedBoardPorts {
+struct MachineRig : SimulatedBoardParts {
     RecordingSpindleDrives drives;
-    RunEngine engine{sys, withDrives(ports(clock, &controllerPorts))};
-    RunEngine::Ports withDrives(RunEngine::Ports p) {
-        p.drives = &drives;
-        return p;
-    }
+    RunEngine engine{sys, withDrives(ports(clock, &controllerPorts), &drives)};
 
-    explicit MachineRig(bool contouring = false)
-        : EngineRecords(QString()), EngineFakes(sys, folder), SimulatedBoardPorts(link) {
-        paths.seed();
-        loadShippedSetup(sys, engine, 1, 0);
-        MachineSettings& s = sys.Settings;
-        s.RX720ComPort = 2;
-        s.RX720BaudRate = 9600;
-        s.RX720ContinuousContouring = contouring;
-        sys.Machine.ControllerOnline =
-            engine.linkStartup().InitControllerCard(QStringLiteral("rx720"), 0, true);
+    explicit MachineRig(bool contouring = false) {
+        connectShippedBoard(
+            *this, [contouring](MachineSettings& s) { s.RX720ContinuousContouring = contouring; });
         sim.clearLog();
     }
 
     void autoRun(const QStringList& lines) {
-        host.editor = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-        engine.StartRunTimes();
-        engine.ArmRun(false);
-        int16_t fresh = 0;
-        engine.runner().RunProgram(fresh);
+        autoRunProgram(engine, host, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     }
     // The commands of the moves, without the counter polls and the set-up around them.
     QStringList moveCommands() const {

@@ -23,10 +23,8 @@
 #include "ServedBoard.h"
 #include "settings/DefaultSetup.h"
 #include "settings/SetupFile.h"
-#include "wizards/BoardTurretLink.h"
+#include "ToolChestMenu.h"
 #include "wizards/forms/frmToolChest.h"
-#include "wizards/forms/MainEditor.h"
-#include "wizards/forms/ToolingDialogLaunchers.h"
 #include "wizards/ToolChest.h"
 
 #include <gtest/gtest.h>
@@ -1073,38 +1071,13 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
-// The tool chest over the window, as Options > Tool Chest opens it, its turret buttons on the
-// board; every other dialog goes to the machine parameters menu.
-struct ToolChestMenu {
-    ToolChestMenu(FaultWindow& r, ParametersMenu& parameters)
-        : editor([&r] { return r.w.completedEditor(); }),
-          screen(r.w.engine().screen(), r.w.findChild<QWidget*>(QStringLiteral("Picture1"))),
-          changer(r.state.Interpreter, r.w.engine().mCodes()),
-          turret(r.w.controllerLink(), r.state.Machine, r.state.Settings,
-                 {r.w.engine().commands(), &r.w.engine().board()->board(),
-                  &r.w.engine().board()->commands(), r.w.engine().linkStartup(), r.boardClock,
-                  r.w.eventPump(), r.prompts}),
-          launcher({r.state.Settings, r.state.Part, r.state.Tools, r.state.Machine,
-                    r.state.FileAccessed},
-                   {editor, parameters.setupFile, screen, changer, turret, r.w, r.prompts, r.dialog,
-                    r.paths},
-                   parameters.launcher, &r.w) {
-        r.w.setDialogLaunchers(launcher);
-    }
-    MainEditor editor;
-    LatheToolingScreen screen;
-    MCodeToolChange changer;
-    BoardTurretLink turret;
-    ToolingDialogLaunchers launcher;
-};
-
 // The turret's Advance and Rev Lock in the tool chest after the lost-board message send nothing
 // and say how to connect the controller again; after Accept, Advance turns the turret.
 TEST(frmMainBoardFault, ToolChestTurretButtonsAfterALostBoard) {
     Watchdog watchdog("ToolChestTurretButtonsAfterALostBoard", 180);
     FaultWindow r;
     ParametersMenu parameters(r, r.boardClock);
-    ToolChestMenu chest(r, parameters);
+    ToolChestMenu chest(r, parameters, r.boardClock);
     r.state.Settings.Axis3Type = 1;
     r.state.Settings.StepsPerToolStation = 1000;
     r.state.Settings.StepsReverseLock = 200;

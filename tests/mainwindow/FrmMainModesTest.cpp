@@ -581,22 +581,28 @@ TEST(frmMainModes, MoveToPointAndSetNewPositionNameABoxThatIsNoNumber) {
         QStringList shown;
         QStringList sent;
         bool stayedOpen = true;
+        // Types the text into one box and accepts (the boxes shown and, given `sentTo`, what
+        // reached the board kept), then puts the box back as it was.
+        const auto tryInBox = [&](QWidget* window, QLineEdit* box, QWidget* accept,
+                                  QStringList* sentTo) {
+            const QString before = box->text();
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, QLatin1String(typed));
+            r.prompts.boxes.clear();
+            QTest::mouseClick(accept, Qt::LeftButton);
+            for (const auto& b : r.prompts.boxes)
+                shown << b.text;
+            if (sentTo)
+                *sentTo << actions(r.commandLog());
+            stayedOpen = stayedOpen && window->isVisible();
+            box->selectAll();
+            QTest::keyClicks(box, before);
+        };
         onModal<frmMove2Point>([&](frmMove2Point* w) {
             w->optM2P_Feed->click();
-            for (QLineEdit* box : {w->txtXdist, w->txtZdist, w->txtM2P_feedrate}) {
-                const QString before = box->text();
-                box->setFocus();
-                box->selectAll();
-                QTest::keyClicks(box, QLatin1String(typed));
-                r.prompts.boxes.clear();
-                QTest::mouseClick(w->cmdAccept, Qt::LeftButton);
-                for (const auto& b : r.prompts.boxes)
-                    shown << b.text;
-                sent << actions(r.commandLog());
-                stayedOpen = stayedOpen && w->isVisible();
-                box->selectAll();
-                QTest::keyClicks(box, before);
-            }
+            for (QLineEdit* box : {w->txtXdist, w->txtZdist, w->txtM2P_feedrate})
+                tryInBox(w, box, w->cmdAccept, &sent);
             w->cmdCancel->click();
         });
         r.action("cmdMoveTool")->trigger();
@@ -611,19 +617,8 @@ TEST(frmMainModes, MoveToPointAndSetNewPositionNameABoxThatIsNoNumber) {
         const float x = r.state.Machine.mxpos;
         shown.clear();
         onModal<frmNewToolPos>([&](frmNewToolPos* w) {
-            for (QLineEdit* box : {w->txtNewToolXPos, w->txtNewToolZPos}) {
-                const QString before = box->text();
-                box->setFocus();
-                box->selectAll();
-                QTest::keyClicks(box, QLatin1String(typed));
-                r.prompts.boxes.clear();
-                QTest::mouseClick(w->cmdAccept, Qt::LeftButton);
-                for (const auto& b : r.prompts.boxes)
-                    shown << b.text;
-                stayedOpen = stayedOpen && w->isVisible();
-                box->selectAll();
-                QTest::keyClicks(box, before);
-            }
+            for (QLineEdit* box : {w->txtNewToolXPos, w->txtNewToolZPos})
+                tryInBox(w, box, w->cmdAccept, nullptr);
             w->cmdCancel->click();
         });
         r.action("mnuCtrlSetNewPos")->trigger();

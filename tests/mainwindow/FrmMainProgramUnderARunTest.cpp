@@ -12,10 +12,8 @@
 #include "ParametersMenu.h"
 #include "platform/SingleInstance.h"
 #include "ServedBoard.h"
-#include "wizards/BoardTurretLink.h"
+#include "ToolChestMenu.h"
 #include "wizards/forms/frmToolChest.h"
-#include "wizards/forms/MainEditor.h"
-#include "wizards/forms/ToolingDialogLaunchers.h"
 #include "wizards/ToolChest.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +41,19 @@ struct HeldWindow : BoardClockHolder, ServedBoardWindow {
             if (b.text.startsWith(start))
                 return true;
         return false;
+    }
+    // A program whose second line is the cut (kCut), loaded; homing runs towards limit sensors
+    // an inch out on X and half an inch on Z from where the board stands.
+    void loadTheCutWithSensorsAhead() {
+        state.Settings.XLimitDir = 1;
+        state.Settings.ZLimitDir = 1;
+        load(QStringLiteral("G00 X0.5 Z0.25\r\nG01 Z-0.8 F20\r\nM02\r\n"));
+        const auto start = counters();
+        onBoard([&start](BoardSimulator& sim) {
+            sim.setLimit(2, 0, start[0] + 8000); // X M1+
+            sim.setLimit(4, 1, start[1] + 3200); // Z M2+
+            return 0;
+        });
     }
 };
 
@@ -169,30 +180,6 @@ TEST(frmMainJogWindowOfARun, TheLoggedPositionIsAddedOnceTheRunIsOver) {
 
 // ---- the tool chest's own tool change
 
-// The tool chest over the window as Options > Tool Chest opens it, with the one operation claim.
-struct ToolChestMenu {
-    ToolChestMenu(HeldWindow& r, ParametersMenu& parameters)
-        : editor([&r] { return r.w.completedEditor(); }),
-          screen(r.w.engine().screen(), r.w.findChild<QWidget*>(QStringLiteral("Picture1"))),
-          changer(r.state.Interpreter, r.w.engine().mCodes()),
-          turret(r.w.controllerLink(), r.state.Machine, r.state.Settings,
-                 {r.w.engine().commands(), &r.w.engine().board()->board(),
-                  &r.w.engine().board()->commands(), r.w.engine().linkStartup(), r.boardClock,
-                  r.w.eventPump(), r.prompts}),
-          launcher({r.state.Settings, r.state.Part, r.state.Tools, r.state.Machine,
-                    r.state.FileAccessed, &r.state.Run.Operation},
-                   {editor, parameters.setupFile, screen, changer, turret, r.w, r.prompts, r.dialog,
-                    r.paths},
-                   parameters.launcher, &r.w) {
-        r.w.setDialogLaunchers(launcher);
-    }
-    MainEditor editor;
-    LatheToolingScreen screen;
-    MCodeToolChange changer;
-    BoardTurretLink turret;
-    ToolingDialogLaunchers launcher;
-};
-
 // Tool 3 chosen and "Write Tool Meta-Commands to Program" given: the change from tool 1 turns
 // the turret two stations and the lock (8200 steps). Advance pressed while it turns is refused:
 // no turn of its own reaches the board, and tool 3 is the tool once the turret stands.
@@ -209,7 +196,8 @@ TEST(frmMainToolChest, AdvanceIsRefusedWhileTheMetaCommandWriteChangesTheTool) {
     s.Axis3TurretAccel = 10000;
     r.state.Machine.CurrentTool = 1;
     ParametersMenu parameters(r, r.boardClock);
-    ToolChestMenu chest(r, parameters);
+    // With the one operation claim.
+    ToolChestMenu chest(r, parameters, r.boardClock, &r.state.Run.Operation);
     r.clearLog();
     const QString turn = QStringLiteral("M0,0,8200,0");
     bool shown = false;
@@ -249,15 +237,7 @@ class frmMainEntriesDuringAnOperation : public ::testing::TestWithParam<Under> {
 TEST_P(frmMainEntriesDuringAnOperation, AreShownDisabledAndComeBackAfter) {
     const Under under = GetParam();
     HeldWindow r;
-    r.state.Settings.XLimitDir = 1;
-    r.state.Settings.ZLimitDir = 1;
-    r.load(QStringLiteral("G00 X0.5 Z0.25\r\nG01 Z-0.8 F20\r\nM02\r\n"));
-    const auto start = r.counters();
-    r.onBoard([&start](BoardSimulator& sim) {
-        sim.setLimit(2, 0, start[0] + 8000); // X M1+
-        sim.setLimit(4, 1, start[1] + 3200); // Z M2+
-        return 0;
-    });
+    r.loadTheCutWithSensorsAhead();
     struct Entry {
         const char* name;
         QAction* action;
@@ -335,15 +315,7 @@ class frmMainSecondStart : public ::testing::TestWithParam<Second> {};
 TEST_P(frmMainSecondStart, SaysInABoxWhatBecameOfItsFile) {
     const Second under = GetParam();
     HeldWindow r;
-    r.state.Settings.XLimitDir = 1;
-    r.state.Settings.ZLimitDir = 1;
-    r.load(QStringLiteral("G00 X0.5 Z0.25\r\nG01 Z-0.8 F20\r\nM02\r\n"));
-    const auto start = r.counters();
-    r.onBoard([&start](BoardSimulator& sim) {
-        sim.setLimit(2, 0, start[0] + 8000);
-        sim.setLimit(4, 1, start[1] + 3200);
-        return 0;
-    });
+    r.loadTheCutWithSensorsAhead();
     const QString name = QStringLiteral("held-%1-%2")
                              .arg(QCoreApplication::applicationPid())
                              .arg(std::chrono::steady_clock::now().time_since_epoch().count());

@@ -11,87 +11,24 @@
 // Each scenario prints one line, "RETRACT|..." or "RECONNECT|...", for the closing note.
 //
 // The window's clock runs as fast as the served board (ten times the wall clock).
-#include "display/forms/frmInteractiveCmd.h"
-#include "OnModal.h"
 #include "ParametersMenu.h"
-#include "ServedBoard.h"
+#include "TypedLineWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <ostream>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
-
-// Steps an inch of the shipped set-up.
-constexpr double kXStepsPerInch = 8000;
-constexpr double kZStepsPerInch = 6400;
-
-int32_t xSteps(double x) {
-    return int32_t(std::lround(x * kXStepsPerInch));
-}
-int32_t zSteps(double z) {
-    return int32_t(std::lround(z * kZStepsPerInch));
-}
-
-bool motionCommand(const QString& c) {
-    static const QString letters = QStringLiteral("VMTA()");
-    return !c.isEmpty() && letters.contains(c.at(0));
-}
 
 void printLine(const char* property, const QString& line) {
     std::printf("%s\n", line.toLocal8Bit().constData());
     std::fflush(stdout);
     ::testing::Test::RecordProperty(property, line.toStdString());
 }
-
-struct BoardWindow : ServedBoardWindow {
-    BoardWindow() {
-        connectInMachineMode();
-        state.Settings.FeedholdMode = 0;
-        state.Settings.SpindleSpeedPause = 0;
-        state.Settings.PromptReturnToStart = false;
-    }
-    QStringList boxTexts() {
-        QStringList out;
-        for (const auto& b : prompts.boxes)
-            out << b.text.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0);
-        return out;
-    }
-    // Types the lines into one Interactive Command window, each once the one before is over;
-    // `duringLast` runs every 2 ms while the last one is carried out (it may cancel it).
-    void typeLines(const QStringList& lines,
-                   const std::function<void(frmInteractiveCmd*)>& duringLast = {}) {
-        if (lines.isEmpty())
-            return;
-        bool shown = false;
-        onModal<frmInteractiveCmd>([&](frmInteractiveCmd* dialog) {
-            shown = true;
-            for (qsizetype i = 0; i < lines.size(); ++i) {
-                QTimer watch;
-                if (i == lines.size() - 1 && duringLast) {
-                    QObject::connect(&watch, &QTimer::timeout, dialog,
-                                     [&duringLast, dialog] { duringLast(dialog); });
-                    watch.start(2);
-                }
-                dialog->txtInteractiveCmd->setText(lines[i]);
-                dialog->cmdAccept->click();
-                watch.stop();
-                if (!dialog->isVisible())
-                    return; // Cancel closed it
-            }
-            dialog->reject();
-        });
-        action("mnuRunInterCmd")->trigger();
-        ASSERT_TRUE(shown);
-    }
-};
 
 // ---- Retract Last Move
 
@@ -114,7 +51,7 @@ class frmMainRetractLastMove : public ::testing::TestWithParam<RetractCase> {};
 // board starts it, as on a drive slow to start: counters that do not change are no end.
 TEST_P(frmMainRetractLastMove, TakesTheBoardBackToTheLineStartAndTheNextLineGoesOnFromThere) {
     const RetractCase& c = GetParam();
-    BoardWindow r;
+    TypedLineWindow r;
     r.typeLines(c.before);
     ASSERT_EQ(r.counters()[0], xSteps(0.5));
     ASSERT_EQ(r.counters()[1], zSteps(0.25));
@@ -214,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
 // connection again gives it every output as the window shows it, all off, first thing after
 // the stop.
 TEST(frmMainReconnect, GivesTheBoardEveryOutputAsShownBeforeAnyOtherCommand) {
-    BoardWindow r;
+    TypedLineWindow r;
     r.typeLines({QStringLiteral("G00 X0.5 Z0.25")});
     if (HasFatalFailure())
         return;

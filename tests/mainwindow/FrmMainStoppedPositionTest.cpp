@@ -9,7 +9,6 @@
 // next line's moves", and records the same as a test property.
 //
 // The window's clock runs as fast as the served board (ten times the wall clock).
-#include "display/forms/frmInteractiveCmd.h"
 #include "display/forms/frmKeyPause.h"
 #include "engine/RunEngine.h"
 #include "mainwindow/DialogLaunchers.h"
@@ -23,6 +22,7 @@
 #include "ServedSorvex.h"
 #include "settings/DefaultSetup.h"
 #include "settings/SetupFile.h"
+#include "TypedLineWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -39,23 +39,8 @@
 
 namespace {
 
-// Steps an inch of the shipped set-up.
-constexpr double kXStepsPerInch = 8000;
-constexpr double kZStepsPerInch = 6400;
 // The Z limit sensor as the board numbers its stops: Z M2-.
 constexpr int kZMinusSensor = 3;
-
-int32_t xSteps(double x) {
-    return int32_t(std::lround(x * kXStepsPerInch));
-}
-int32_t zSteps(double z) {
-    return int32_t(std::lround(z * kZStepsPerInch));
-}
-
-bool motionCommand(const QString& c) {
-    static const QString letters = QStringLiteral("VMTA()");
-    return !c.isEmpty() && letters.contains(c.at(0));
-}
 
 enum class Stop {
     PauseBox,  // the board's pause input, then Stop Program in the pause box
@@ -96,51 +81,13 @@ struct StoppedLine {
     int tripAfterSpeeds = 3; // Stop::DriveTrip: speeds the drive takes during the line first
 };
 
-struct PositionWindow : BoardClockHolder, SorvexHolder, ServedBoardWindow {
+struct PositionWindow : BoardClockHolder, SorvexHolder, TypedLineWindow {
     explicit PositionWindow(bool sorvexSpindle)
-        : SorvexHolder(boardClock), ServedBoardWindow(&boardClock) {
-        connectInMachineMode();
-        MachineSettings& s = state.Settings;
-        s.FeedholdMode = 0; // a hold of the board opens the pause box
-        s.SpindleSpeedPause = 0;
-        // A run starts from wherever the typed set-up put the tool.
-        s.PromptReturnToStart = false;
+        : SorvexHolder(boardClock), TypedLineWindow(&boardClock) {
         if (sorvexSpindle)
             driveTheSpindleBySorvex(*this);
     }
-    QStringList boxTexts() {
-        QStringList out;
-        for (const auto& b : prompts.boxes)
-            out << b.text.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0);
-        return out;
-    }
 };
-
-// Types the lines into one Interactive Command window, each once the one before is over;
-// `duringLast` runs every 2 ms while the last one is carried out (it may stop it).
-void typeLines(PositionWindow& r, const QStringList& lines,
-               const std::function<void(frmInteractiveCmd*)>& duringLast = {}) {
-    bool shown = false;
-    onModal<frmInteractiveCmd>([&](frmInteractiveCmd* dialog) {
-        shown = true;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            QTimer watch;
-            if (i == lines.size() - 1 && duringLast) {
-                QObject::connect(&watch, &QTimer::timeout, dialog,
-                                 [&duringLast, dialog] { duringLast(dialog); });
-                watch.start(2);
-            }
-            dialog->txtInteractiveCmd->setText(lines[i]);
-            dialog->cmdAccept->click();
-            watch.stop();
-            if (!dialog->isVisible())
-                return; // Cancel closed it
-        }
-        dialog->reject();
-    });
-    r.action("mnuRunInterCmd")->trigger();
-    ASSERT_TRUE(shown);
-}
 
 // What the stop left.
 struct Stopped {
@@ -156,7 +103,7 @@ Stopped stopTheLine(PositionWindow& r, const StoppedLine& c) {
     // A run begins its own spindle and surface speed: the drive's set-up is the run's own.
     const bool setUpInTheRun = !c.typed && c.stop == Stop::DriveTrip;
     if (!c.setUp.isEmpty() && !setUpInTheRun)
-        typeLines(r, c.setUp);
+        r.typeLines(c.setUp);
     if (c.stop == Stop::DriveTrip) {
         r.sorvex.onDrive([](SorvexSimulator& sim) {
             sim.clearFrames();
@@ -225,7 +172,7 @@ Stopped stopTheLine(PositionWindow& r, const StoppedLine& c) {
         }
     };
     if (c.typed) {
-        typeLines(r, {c.line}, tick);
+        r.typeLines({c.line}, tick);
     } else {
         const QStringList lines =
             (setUpInTheRun ? c.setUp : QStringList()) + QStringList{c.line} +
@@ -322,7 +269,7 @@ TEST_P(frmMainRapidAfterAStop, MovesOnlyTheAxisItNames) {
         EXPECT_EQ(s.at[1], c.stopped.sensorAt);
     }
     r.clearLog();
-    typeLines(r, {QStringLiteral("G00 X0.6")});
+    r.typeLines({QStringLiteral("G00 X0.6")});
     const QStringList next = r.commandLog();
     EXPECT_FALSE(r.moving());
     EXPECT_EQ(r.counters()[0], xSteps(0.6)) << squeezed(next).toStdString();
@@ -464,7 +411,7 @@ class frmMainOffsetPosition : public ::testing::TestWithParam<OffsetCase> {};
 TEST_P(frmMainOffsetPosition, TheNextLineStartsWhereTheOperationLeftTheBoard) {
     const OffsetCase& c = GetParam();
     PositionWindow r(false);
-    typeLines(r, {QStringLiteral("G00 X0.5 Z0.25"), QStringLiteral("G92 X1 Z1")});
+    r.typeLines({QStringLiteral("G00 X0.5 Z0.25"), QStringLiteral("G92 X1 Z1")});
     ASSERT_FLOAT_EQ(r.state.Machine.CoordOffsetX, float(kOffsetX));
     ASSERT_FLOAT_EQ(r.state.Machine.CoordOffsetZ, float(kOffsetZ));
     r.prompts.boxes.clear();
@@ -481,7 +428,7 @@ TEST_P(frmMainOffsetPosition, TheNextLineStartsWhereTheOperationLeftTheBoard) {
     const QStringList boxes = r.boxTexts();
 
     r.clearLog();
-    typeLines(r, {QLatin1String(c.next)});
+    r.typeLines({QLatin1String(c.next)});
     const QStringList next = r.commandLog();
     EXPECT_FALSE(r.moving());
     EXPECT_EQ(r.counters()[0], xSteps(c.nextMachineX)) << squeezed(next).toStdString();
@@ -536,7 +483,7 @@ INSTANTIATE_TEST_SUITE_P(
                    0.4},
         // A raw move of the board in a typed line.
         OffsetCase{"M94RawMove",
-                   [](PositionWindow& r) { typeLines(r, {QStringLiteral("M94 m800,0,0,0")}); },
+                   [](PositionWindow& r) { r.typeLines({QStringLiteral("M94 m800,0,0,0")}); },
                    {800, 0},
                    "G00 X0.9",
                    0.4},
@@ -544,7 +491,7 @@ INSTANTIATE_TEST_SUITE_P(
         OffsetCase{"M26Homing",
                    [](PositionWindow& r) {
                        homingSensors(r);
-                       typeLines(r, {QStringLiteral("M26")});
+                       r.typeLines({QStringLiteral("M26")});
                    },
                    {800, 640},
                    "G00 X0.9",
@@ -708,7 +655,7 @@ TEST_P(frmMainRandomStops, TheNextLineStartsWhereTheBoardStands) {
     for (const QString& command : s.afterTrip)
         EXPECT_FALSE(motionCommand(command)) << command.toStdString() << " after the trip";
     r.clearLog();
-    typeLines(r, {rc.next});
+    r.typeLines({rc.next});
     const QStringList next = r.commandLog();
     EXPECT_FALSE(r.moving());
     const auto end = r.counters();

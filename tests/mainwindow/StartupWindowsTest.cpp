@@ -43,21 +43,30 @@ struct NoControls final : NamedControls {
     bool isControlChecked(const char*) const override { return false; }
 };
 
-// A data folder with the shipped terms text, and the checks over an os.dat of its own.
-struct StartupRig {
-    TempHome root;
-    TempHome home;
-    AppPaths paths{home.path(), {}};
-    TermsStamp stamp{paths};
-    OsInfoFile osFile{root.path(), home.path()};
+// The start-up's checks and windows over a data folder's paths and an os.dat.
+struct StartupWindowsOver {
+    StartupWindowsOver(const AppPaths& paths, OsInfoFile& osFile)
+        : stamp{paths}, checks{osFile, fileAccessed, prompts, controls, errors} {}
+    TermsStamp stamp;
     QString fileAccessed;
     ScriptedPrompts prompts;
     NoControls controls;
     ErrorReporter errors{fileAccessed, prompts};
-    StartupChecks checks{osFile, fileAccessed, prompts, controls, errors};
+    StartupChecks checks;
     QtStartupWindows windows{stamp, checks, prompts};
+};
 
-    StartupRig() {
+// A data folder of its own, and an os.dat in a folder apart.
+struct StartupFolders {
+    TempHome root;
+    TempHome home;
+    AppPaths paths{home.path(), {}};
+    OsInfoFile osFile{root.path(), home.path()};
+};
+
+// A data folder with the shipped terms text, and the checks over an os.dat of its own.
+struct StartupRig : StartupFolders, StartupWindowsOver {
+    StartupRig() : StartupWindowsOver(paths, osFile) {
         QFile::copy(QStringLiteral(CORVANE_DEFAULTS_DIR "/TermCond.TXT"),
                     home.file("TermCond.TXT"));
     }
@@ -198,14 +207,8 @@ TEST(TermsWindow, UnreadableTextAndUnwritableStamp) {
 TEST(TermsWindow, AFolderWithoutTheTermsShowsTheInstalledOnesAndAcceptsForThisStart) {
     TempHome home;
     AppPaths paths(home.file("gone"), {QStringLiteral(CORVANE_DEFAULTS_DIR)});
-    TermsStamp stamp(paths);
     OsInfoFile osFile{home.path(), home.path()};
-    QString fileAccessed;
-    ScriptedPrompts prompts;
-    NoControls controls;
-    ErrorReporter errors{fileAccessed, prompts};
-    StartupChecks checks{osFile, fileAccessed, prompts, controls, errors};
-    QtStartupWindows windows{stamp, checks, prompts};
+    StartupWindowsOver start(paths, osFile);
 
     QString shown;
     QTimer::singleShot(0, [&] {
@@ -217,15 +220,16 @@ TEST(TermsWindow, AFolderWithoutTheTermsShowsTheInstalledOnesAndAcceptsForThisSt
         if (terms->isVisible())
             terms->reject();
     });
-    EXPECT_TRUE(TermsAccepted(paths, windows));
-    QString installed = QString::fromLatin1(bytesOf(QStringLiteral(CORVANE_DEFAULTS_DIR
-                                                                   "/TermCond.TXT")));
+    EXPECT_TRUE(TermsAccepted(paths, start.windows));
+    QString installed =
+        QString::fromLatin1(bytesOf(QStringLiteral(CORVANE_DEFAULTS_DIR "/TermCond.TXT")));
     installed.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     EXPECT_EQ(shown, installed);
-    ASSERT_EQ(prompts.boxes.size(), 1u);
-    EXPECT_TRUE(prompts.boxes[0].text.startsWith("Cannot save " + home.file("gone/kvorn.tac")))
-        << prompts.boxes[0].text.toStdString();
-    EXPECT_TRUE(prompts.boxes[0].text.endsWith("shown again at the next start."));
+    ASSERT_EQ(start.prompts.boxes.size(), 1u);
+    EXPECT_TRUE(
+        start.prompts.boxes[0].text.startsWith("Cannot save " + home.file("gone/kvorn.tac")))
+        << start.prompts.boxes[0].text.toStdString();
+    EXPECT_TRUE(start.prompts.boxes[0].text.endsWith("shown again at the next start."));
 }
 
 TEST(TermsWindow, StartUpShowsItModally) {

@@ -62,6 +62,24 @@ struct CallingEventPump final : EventPump {
     std::function<void()> onYield;
 };
 
+// One count over the scripted board: its commands, its counter replies, the test's clock and
+// events let through by `Pump`. The link is open unless the test says otherwise.
+template <class Pump = CountingEventPump> struct JogCountRig {
+    explicit JogCountRig(bool linkOpen = true) { link.RX720InUse = linkOpen ? 1 : 0; }
+    bool count(float feed, bool waitToEnd, bool waitToStart, OperatorPrompts* prompts = nullptr) {
+        return Rx720JogCount({link, machine, commands, replies, counters, clock, pump, prompts},
+                             last, feed, waitToEnd, waitToStart);
+    }
+    ControllerLink link;
+    MachineState machine;
+    SentCommands commands{link};
+    ScriptedCounters replies{link};
+    CountingCounters counters;
+    FakeClock clock;
+    Pump pump;
+    std::array<int32_t, 5> last{};
+};
+
 // How many polls the count makes before it lets the manual move go on.
 TEST(Rx720JogCount, PollsUntilTheCountersStandStill) {
     struct Case {
@@ -82,70 +100,45 @@ TEST(Rx720JogCount, PollsUntilTheCountersStandStill) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ControllerLink link;
-        link.RX720InUse = 1;
-        MachineState machine;
-        SentCommands commands(link);
-        ScriptedCounters replies(link);
-        replies.xCounts = c.xCounts;
-        CountingCounters counters;
-        FakeClock clock;
-        CountingEventPump pump;
-        std::array<int32_t, 5> last{};
-        Rx720JogCount({link, machine, commands, replies, counters, clock, pump}, last, c.feed,
-                      c.waitToEnd, c.waitToStart);
-        EXPECT_EQ(replies.polls, c.polls);
+        JogCountRig<> r;
+        r.replies.xCounts = c.xCounts;
+        r.count(c.feed, c.waitToEnd, c.waitToStart);
+        EXPECT_EQ(r.replies.polls, c.polls);
         // The counter polls, and the board asked once whether its move is over.
-        EXPECT_EQ(commands.sent.count(QStringLiteral("e")), qsizetype(c.polls));
-        EXPECT_EQ(commands.sent.count(QStringLiteral("$")), c.waitToEnd ? 1 : 0);
-        EXPECT_EQ(counters.updates, int(c.polls));
-        EXPECT_EQ(last[1], c.xCounts[std::min(c.polls, c.xCounts.size()) - 1]);
+        EXPECT_EQ(r.commands.sent.count(QStringLiteral("e")), qsizetype(c.polls));
+        EXPECT_EQ(r.commands.sent.count(QStringLiteral("$")), c.waitToEnd ? 1 : 0);
+        EXPECT_EQ(r.counters.updates, int(c.polls));
+        EXPECT_EQ(r.last[1], c.xCounts[std::min(c.polls, c.xCounts.size()) - 1]);
     }
 }
 
 // A move that never starts is taken as started after 3 s, and then waits only for the still
 // polls.
 TEST(Rx720JogCount, GivesUpWaitingForTheStartAfterThreeSeconds) {
-    ControllerLink link;
-    link.RX720InUse = 1;
-    MachineState machine;
-    SentCommands commands(link);
-    ScriptedCounters replies(link);
-    CountingCounters counters;
-    FakeClock clock;
-    CountingEventPump pump;
-    std::array<int32_t, 5> last{};
-    const double t0 = clock.seconds();
-    Rx720JogCount({link, machine, commands, replies, counters, clock, pump}, last, 30, true, true);
-    EXPECT_GT(clock.seconds() - t0, 3.0);
-    EXPECT_LT(clock.seconds() - t0, 3.1);
+    JogCountRig<> r;
+    const double t0 = r.clock.seconds();
+    r.count(30, true, true);
+    EXPECT_GT(r.clock.seconds() - t0, 3.0);
+    EXPECT_LT(r.clock.seconds() - t0, 3.1);
 }
 
 // Counters standing still while the board still has the move (held by its pause input) end
 // nothing: the count goes on, the window's events let through, until the board says the move
 // is over, and the position shown is where the board then stands.
 TEST(Rx720JogCount, AMoveTheBoardHoldsIsWaitedFor) {
-    ControllerLink link;
-    link.RX720InUse = 1;
-    MachineState machine;
-    SentCommands commands(link);
-    commands.motion = {QStringLiteral("$1"), QStringLiteral("$1"), QStringLiteral("$1")};
-    ScriptedCounters replies(link);
+    JogCountRig<> r;
+    r.commands.motion = {QStringLiteral("$1"), QStringLiteral("$1"), QStringLiteral("$1")};
     // Held at 400 for twelve polls, then on to the end at 800.
-    replies.xCounts = {200, 400};
-    replies.xCounts.insert(replies.xCounts.end(), 11, 400);
-    replies.xCounts.insert(replies.xCounts.end(), {600, 800});
-    CountingCounters counters;
-    FakeClock clock;
-    CountingEventPump pump;
-    std::array<int32_t, 5> last{};
-    Rx720JogCount({link, machine, commands, replies, counters, clock, pump}, last, 30, true, true);
-    EXPECT_EQ(last[1], 800);
-    EXPECT_EQ(link.StatusArray[1], 800);
+    r.replies.xCounts = {200, 400};
+    r.replies.xCounts.insert(r.replies.xCounts.end(), 11, 400);
+    r.replies.xCounts.insert(r.replies.xCounts.end(), {600, 800});
+    r.count(30, true, true);
+    EXPECT_EQ(r.last[1], 800);
+    EXPECT_EQ(r.link.StatusArray[1], 800);
     // Three times held, then over once the counters stand at the end.
-    EXPECT_EQ(commands.sent.count(QStringLiteral("$")), 4);
-    EXPECT_GT(pump.yields, 0);
-    EXPECT_TRUE(commands.motion.isEmpty());
+    EXPECT_EQ(r.commands.sent.count(QStringLiteral("$")), 4);
+    EXPECT_GT(r.pump.yields, 0);
+    EXPECT_TRUE(r.commands.motion.isEmpty());
 }
 
 // A board that answers "$1" for ever while the counters stand: without a hold of its own the
@@ -161,61 +154,43 @@ TEST(Rx720JogCount, AMoveHeldWithoutMovingEndsAfterTheBoundUnlessTheBoardHoldsIt
                           {"the board's hold input", ">1", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ControllerLink link;
-        link.RX720InUse = 1;
-        MachineState machine;
-        SentCommands commands(link);
-        commands.pendingForEver = true;
-        commands.hold = QLatin1String(c.hold);
-        ScriptedCounters replies(link);
-        replies.xCounts = {400};
-        CountingCounters counters;
-        FakeClock clock;
-        CallingEventPump pump;
+        JogCountRig<CallingEventPump> r;
+        r.commands.pendingForEver = true;
+        r.commands.hold = QLatin1String(c.hold);
+        r.replies.xCounts = {400};
         ScriptedPrompts prompts;
-        std::array<int32_t, 5> last{};
         // The hold is let go (the link closed) well after twice the bound.
         bool closed = false;
-        const double t0 = clock.seconds();
-        pump.onYield = [&] {
-            if (clock.seconds() - t0 > 2.5 * HeldMoveBound::kSeconds) {
-                link.RX720InUse = 0;
+        const double t0 = r.clock.seconds();
+        r.pump.onYield = [&] {
+            if (r.clock.seconds() - t0 > 2.5 * HeldMoveBound::kSeconds) {
+                r.link.RX720InUse = 0;
                 closed = true;
             }
         };
-        const bool ended = Rx720JogCount(
-            {link, machine, commands, replies, counters, clock, pump, &prompts}, last, 30, true,
-            true);
+        const bool ended = r.count(30, true, true, &prompts);
         EXPECT_EQ(ended, !c.ends);
         EXPECT_EQ(closed, !c.ends);
-        EXPECT_EQ(commands.sent.contains(QStringLiteral("Q")), c.ends);
+        EXPECT_EQ(r.commands.sent.contains(QStringLiteral("Q")), c.ends);
         ASSERT_EQ(prompts.boxes.size(), c.ends ? 1u : 0u);
         if (c.ends) {
             EXPECT_EQ(prompts.boxes.front().text, heldMoveText(false));
             // The bound counts from the first held answer, after 3 s waiting for the start.
-            EXPECT_GE(clock.seconds() - t0, HeldMoveBound::kSeconds);
-            EXPECT_LT(clock.seconds() - t0, HeldMoveBound::kSeconds + 3.5);
-            EXPECT_EQ(commands.sent.last(), QStringLiteral("e")) << "the counters read last";
+            EXPECT_GE(r.clock.seconds() - t0, HeldMoveBound::kSeconds);
+            EXPECT_LT(r.clock.seconds() - t0, HeldMoveBound::kSeconds + 3.5);
+            EXPECT_EQ(r.commands.sent.last(), QStringLiteral("e")) << "the counters read last";
         }
     }
 }
 
 // A link that closes (a board lost, say) ends the count at once, with the position shown.
 TEST(Rx720JogCount, AClosedLinkEndsTheCount) {
-    ControllerLink link;
-    MachineState machine;
-    SentCommands commands(link);
-    ScriptedCounters replies(link);
-    CountingCounters counters;
-    FakeClock clock;
-    CountingEventPump pump;
-    std::array<int32_t, 5> last{};
-    const double t0 = clock.seconds();
-    Rx720JogCount({link, machine, commands, replies, counters, clock, pump}, last, 0.5f, true,
-                  true);
-    EXPECT_EQ(replies.polls, 1u);
-    EXPECT_EQ(counters.updates, 1);
-    EXPECT_LT(clock.seconds() - t0, 1.0);
+    JogCountRig<> r(false);
+    const double t0 = r.clock.seconds();
+    r.count(0.5f, true, true);
+    EXPECT_EQ(r.replies.polls, 1u);
+    EXPECT_EQ(r.counters.updates, 1);
+    EXPECT_LT(r.clock.seconds() - t0, 1.0);
 }
 
 } // namespace

@@ -498,6 +498,17 @@ uint32_t seedNumber() {
     return ok ? static_cast<uint32_t>(v) : 43u;
 }
 
+// The threading wizard over the test's settings, writing into an editor of its own.
+struct ThreadingWindow {
+    explicit ThreadingWindow(const MachineSettings& settings)
+        : w(settings, kThreads, passesEntered, editor, prompts) {}
+    int16_t passesEntered = 0;
+    QPlainTextEdit box;
+    MainEditor editor{&box};
+    ScriptedPrompts prompts;
+    frmThreading w;
+};
+
 // Runs the thread's program from its start through the Graphic-mode engine and checks the path.
 void runThread(const EngineRig& seed, const Entry& entry, const QString& program,
                ThreadChecker& check) {
@@ -535,11 +546,8 @@ TEST(ThreadingProperty, EveryTypedThreadIsCutToItsDepthOrRefused) {
     settings.Units = QStringLiteral("I");
     QStringList inchThreads, metricThreads;
     {
-        int16_t passesEntered = 0;
-        QPlainTextEdit box;
-        MainEditor editor(&box);
-        ScriptedPrompts prompts;
-        frmThreading w(settings, kThreads, passesEntered, editor, prompts);
+        ThreadingWindow window(settings);
+        frmThreading& w = window.w;
         auto* list = w.findChild<QComboBox*>(QStringLiteral("cmbThreads"));
         for (int i = 1; i < list->count(); ++i)
             inchThreads << list->itemText(i);
@@ -553,11 +561,9 @@ TEST(ThreadingProperty, EveryTypedThreadIsCutToItsDepthOrRefused) {
     std::mt19937 rng(seedNumber());
     Counts counts;
     const auto tryThread = [&](const Entry& entry, std::mt19937& draws) {
-        int16_t passesEntered = 0;
-        QPlainTextEdit box;
-        MainEditor editor(&box);
-        ScriptedPrompts prompts;
-        frmThreading w(settings, kThreads, passesEntered, editor, prompts);
+        ThreadingWindow window(settings);
+        frmThreading& w = window.w;
+        ScriptedPrompts& prompts = window.prompts;
         const Thread th = enter(w, entry, draws);
         w.findChild<QPushButton*>(QStringLiteral("cmdCompute"))->click();
         const QString program = w.programText();
@@ -671,11 +677,9 @@ TEST(ThreadingProperty, ValuesAtTheEdgesOfSinglePrecisionAreRefusedByNameOrCutTo
         e.*box.field = value;
         const QString name = QLatin1String(box.name);
 
-        int16_t passesEntered = 0;
-        QPlainTextEdit editorBox;
-        MainEditor editor(&editorBox);
-        ScriptedPrompts prompts;
-        frmThreading w(settings, kThreads, passesEntered, editor, prompts);
+        ThreadingWindow window(settings);
+        frmThreading& w = window.w;
+        ScriptedPrompts& prompts = window.prompts;
         const Thread th = enter(w, e, rng);
         SCOPED_TRACE((name + QStringLiteral(" = ") + value + QStringLiteral("; ") + describe(th))
                          .toStdString());
