@@ -1,15 +1,23 @@
 // The stepper turret of a run's tool change, from the real main window with the simulator behind
 // COM1: Stop on the toolbar while the turret turns, turrets slow to turn or slow to start, the
 // board's pause input held during the turn (released, or the operator stopping in the hold) and a
-// turn standing without a hold, typed and in a run.
+// turn standing without a hold, typed and in a run; and the jog window's and the tool chest's
+// Advance held by the pause input.
 // A tool change counts as made only on the board's word that the turret stands at its station.
 // Each scenario prints one line, "TURRET|scenario|outcome|boxes|commands after the stop or the
 // turn", and records the same as a test property.
 #include "display/forms/frmInteractiveCmd.h"
 #include "links/CommandLayer.h"
 #include "links/HeldMoveBound.h"
+#include "motion/forms/rx720Jog.h"
 #include "OnModal.h"
+#include "ParametersMenu.h"
 #include "ServedBoard.h"
+#include "wizards/BoardTurretLink.h"
+#include "wizards/forms/frmToolChest.h"
+#include "wizards/forms/MainEditor.h"
+#include "wizards/forms/ToolingDialogLaunchers.h"
+#include "wizards/ToolChest.h"
 
 #include <gtest/gtest.h>
 
@@ -401,5 +409,106 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) +
                (std::get<1>(info.param) == Placement::Typed ? "Typed" : "InARun");
     });
+
+// ---- the turret buttons of the jog window and the tool chest
+
+// The tool chest over the window as Options > Tool Chest opens it.
+struct ToolChestMenu {
+    ToolChestMenu(ServedBoardWindow& r, Clock& clock, ParametersMenu& parameters)
+        : editor([&r] { return r.w.completedEditor(); }),
+          screen(r.w.engine().screen(), r.w.findChild<QWidget*>(QStringLiteral("Picture1"))),
+          changer(r.state.Interpreter, r.w.engine().mCodes()),
+          turret(r.w.controllerLink(), r.state.Machine, r.state.Settings,
+                 {r.w.engine().commands(), &r.w.engine().board()->board(),
+                  &r.w.engine().board()->commands(), r.w.engine().linkStartup(), clock,
+                  r.w.eventPump(), r.prompts}),
+          launcher({r.state.Settings, r.state.Part, r.state.Tools, r.state.Machine,
+                    r.state.FileAccessed, &r.state.Run.Operation},
+                   {editor, parameters.setupFile, screen, changer, turret, r.w, r.prompts, r.dialog,
+                    r.paths},
+                   parameters.launcher, &r.w) {
+        r.w.setDialogLaunchers(launcher);
+    }
+    MainEditor editor;
+    LatheToolingScreen screen;
+    MCodeToolChange changer;
+    BoardTurretLink turret;
+    ToolingDialogLaunchers launcher;
+};
+
+enum class Button { JogWindow, ToolChest };
+
+class frmMainHeldTurretButton : public ::testing::TestWithParam<Button> {};
+
+// Advance (400 steps a station, 40 back into the lock: 440 on, then 44 back) with the board's
+// pause input pressed at 160 steps and held 90 s, far longer than the button's 20 s wait. The
+// hold is the operator's: the lock move goes only once the board has said the turret stands at
+// 440 with no move pending, the axes' own speed limits only once it stands locked at 396, and
+// the board is not stopped meanwhile.
+TEST_P(frmMainHeldTurretButton, AdvanceWaitsOutTheHoldOfThePauseInput) {
+    const Button button = GetParam();
+    TurretWindow r(4, 400, 40, 40);
+    ParametersMenu parameters(r, r.boardClock);
+    ToolChestMenu chest(r, r.boardClock, parameters);
+    const int32_t from = r.counters()[2];
+    r.onBoard([from](BoardSimulator& sim) {
+        sim.pressPauseAt(2, from + 160, 90);
+        return 0;
+    });
+    r.clearLog();
+    bool shown = false;
+    if (button == Button::JogWindow) {
+        onModal<rx720Jog>([&](rx720Jog* jog) {
+            shown = true;
+            jog->cmdAdvanceTool->click();
+            jog->cmdExit->click();
+        });
+        r.action("mnuCtrlJog")->trigger();
+    } else {
+        onModal<frmToolChest>([&](frmToolChest* window) {
+            shown = true;
+            window->cmdAdvanceToolTurret->click();
+            window->cmdCancel->click();
+        });
+        r.action("mnuToolsToolGeom")->trigger();
+    }
+    ASSERT_TRUE(shown);
+    const auto [log, pressedAt, releasedAt] = r.onBoard([](BoardSimulator& sim) {
+        return std::make_tuple(sim.commandLog(), sim.pausePressedAt(), sim.pauseReleasedAt());
+    });
+    ASSERT_GE(pressedAt, 0) << "the pause input was never pressed: " << squeezed(log).toStdString();
+    EXPECT_GE(releasedAt - pressedAt, 90 - 0.01);
+    const qsizetype turn = log.indexOf(QStringLiteral("M0,0,440,0"));
+    ASSERT_GE(turn, 0) << squeezed(log).toStdString();
+    const qsizetype lock = log.indexOf(QStringLiteral("M0,0,-44,0"), turn);
+    ASSERT_GT(lock, turn) << squeezed(log.mid(turn)).toStdString();
+    const qsizetype limits = log.indexOf(QRegularExpression(QStringLiteral("^F[\\d,]+$")), lock);
+    ASSERT_GT(limits, lock) << squeezed(log.mid(turn)).toStdString();
+    // (The jog window's Exit stops the board, once the turret is done.)
+    const qsizetype stopSent = log.indexOf(QStringLiteral("Q"), turn);
+    EXPECT_TRUE(stopSent < 0 || stopSent > limits) << squeezed(log.mid(turn)).toStdString();
+    const TurretWindow::Said beforeLock = r.lastSaidBefore(lock);
+    ASSERT_TRUE(beforeLock.any);
+    EXPECT_FALSE(beforeLock.moving);
+    EXPECT_EQ(beforeLock.axis3, from + 440);
+    const TurretWindow::Said beforeLimits = r.lastSaidBefore(limits);
+    ASSERT_TRUE(beforeLimits.any);
+    EXPECT_FALSE(beforeLimits.moving);
+    EXPECT_EQ(beforeLimits.axis3, from + 396);
+    EXPECT_EQ(r.counters()[2], from + 396);
+    EXPECT_EQ(r.state.Run.Operation.current(), OperationKind::None);
+    report(QStringLiteral("Advance in the %1, held 90 s by the pause input")
+               .arg(button == Button::JogWindow ? QStringLiteral("jog window")
+                                                : QStringLiteral("tool chest")),
+           QStringLiteral("the turret locked at its next station"), r.boxTexts(),
+           log.mid(turn).filter(QRegularExpression(QStringLiteral("^(?!E$|\\$$|>50$)"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, frmMainHeldTurretButton,
+                         ::testing::Values(Button::JogWindow, Button::ToolChest),
+                         [](const ::testing::TestParamInfo<Button>& info) {
+                             return std::string(info.param == Button::JogWindow ? "JogWindow"
+                                                                                : "ToolChest");
+                         });
 
 } // namespace
