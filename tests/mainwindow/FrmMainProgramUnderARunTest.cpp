@@ -1,8 +1,9 @@
 // Nothing changes the program a run carries out, and what an operation under way refuses is
 // shown as refused: Replace and Replace All of a Find/Replace window left open, L in the jog
 // window of a run's M66, the tool chest's turret buttons while its own tool change turns the
-// turret, and the toolbar buttons and menu keys during a run and a homing. The real main window
-// with the simulator behind COM1, its clock the board's.
+// turret, the toolbar buttons and menu keys during a run and a homing, and the Edit menu of the
+// edit mode during a typed line. The real main window with the simulator behind COM1, its clock
+// the board's.
 #include "display/forms/frmInteractiveCmd.h"
 #include "mainwindow/FindReplace.h"
 #include "mainwindow/forms/frmFindReplace.h"
@@ -22,12 +23,15 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <future>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -320,6 +324,78 @@ INSTANTIATE_TEST_SUITE_P(Operations, frmMainEntriesDuringAnOperation,
                          [](const ::testing::TestParamInfo<Under>& info) {
                              return std::string(info.param == Under::Run ? "Run" : "Homing");
                          });
+
+// ---- the Edit menu of the edit mode during a typed line
+
+// The edit mode leaves the menus open, the interface lock aside. A typed line moving the board:
+// every Edit menu entry is shown disabled, and chosen it does nothing (the program text, its
+// selection and the editor's font stay; no Find/Replace window opens); once the line is over
+// the entries are as they were before it.
+TEST(frmMainEditModeDuringATypedLine, EditEntriesAreDisabledAndActOnNothing) {
+    static const char* const kEdit[] = {"mnuEditUndo",        "mnuEditCut",       "mnuEditCopy",
+                                        "mnuEditPaste",       "mnuEditDelete",    "mnuEditFind",
+                                        "mnuEditFindAgain",   "mnuEditReplace",   "mnuEditEnlargeFont",
+                                        "mnuEditReduceFont"};
+    HeldWindow r;
+    r.load(QStringLiteral("G00 X0.1\r\nG01 Z-0.2 F20\r\n"));
+    r.action("mnuCncDisp")->trigger();
+    ASSERT_TRUE(r.action("mnuCncDisp")->isChecked());
+    QPlainTextEdit* editor = r.editor();
+    editor->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("M03"));
+    const double fontSize = editor->font().pointSizeF();
+    std::map<std::string, bool> before;
+    for (const char* name : kEdit)
+        before[name] = r.action(name)->isEnabled();
+    ASSERT_TRUE(before["mnuEditPaste"] && before["mnuEditReplace"] && before["mnuEditUndo"]);
+
+    QStringList enabledDuring;
+    QString textBeforeChoosing, textAfterChoosing;
+    double fontAfterChoosing = 0;
+    bool findShown = false;
+    bool seen = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (seen || r.state.Run.Operation.current() != OperationKind::TypedLine || !r.moving())
+            return;
+        seen = true;
+        for (const char* name : kEdit) {
+            if (r.action(name)->isEnabled())
+                enabledDuring << QLatin1String(name);
+        }
+        for (int i : {6, 7, 8})
+            if (r.w.toolbarButton(i)->isEnabled())
+                enabledDuring << r.w.toolbarButton(i)->toolTip();
+        textBeforeChoosing = r.shown();
+        for (const char* name : kEdit)
+            r.action(name)->trigger();
+        textAfterChoosing = r.shown();
+        fontAfterChoosing = editor->font().pointSizeF();
+        findShown = r.w.findReplaceWindow() && r.w.findReplaceWindow()->isVisible();
+    });
+    look.start(2);
+    bool shown = false;
+    onModal<frmInteractiveCmd>([&](frmInteractiveCmd* dialog) {
+        shown = true;
+        dialog->txtInteractiveCmd->setText(QStringLiteral("G01 X0.6 F20"));
+        dialog->cmdAccept->click();
+        dialog->reject();
+    });
+    r.action("mnuRunInterCmd")->trigger();
+    look.stop();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(seen) << "the typed line was never seen moving: "
+                      << squeezed(r.commandLog()).toStdString();
+    EXPECT_TRUE(enabledDuring.isEmpty()) << enabledDuring.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(textAfterChoosing.toStdString(), textBeforeChoosing.toStdString());
+    EXPECT_EQ(fontAfterChoosing, fontSize);
+    EXPECT_FALSE(findShown);
+    EXPECT_TRUE(r.action("mnuCncDisp")->isChecked());
+    for (const char* name : kEdit)
+        EXPECT_EQ(r.action(name)->isEnabled(), before[name]) << "after the line: " << name;
+    for (int i : {6, 7, 8})
+        EXPECT_TRUE(r.w.toolbarButton(i)->isEnabled()) << i;
+}
 
 // ---- a second start while an operation is under way
 
