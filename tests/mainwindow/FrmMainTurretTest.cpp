@@ -256,7 +256,6 @@ TEST_P(frmMainHeldTurret, TheBoardsTurretAndTheProgramsToolAgree) {
     // The operator's stop, pressed from inside the change's wait once the hold has lasted.
     std::function<void()> stop;
     qsizetype stoppedAfter = -1;
-    double stoppedAt = -1;
     QTimer stopper;
     if (c.board == Board::StoppedInAHold) {
         QObject::connect(&stopper, &QTimer::timeout, [&, held = c.held] {
@@ -267,7 +266,6 @@ TEST_P(frmMainHeldTurret, TheBoardsTurretAndTheProgramsToolAgree) {
                 return;
             stopper.stop();
             stoppedAfter = size;
-            stoppedAt = now;
             stop();
         });
         stopper.start(2);
@@ -360,7 +358,11 @@ TEST_P(frmMainHeldTurret, TheBoardsTurretAndTheProgramsToolAgree) {
             // The stop's "Q" is the first; the change ended at once after it.
             EXPECT_GE(stopSent, stoppedAfter) << squeezed(log.mid(turn)).toStdString();
             EXPECT_EQ(told[0], kBetweenStations);
-            EXPECT_LT(boxAt - stoppedAt, 1.0);
+            // At once: each of the change's turret waits read the board once more and found the
+            // turn dropped, the stop read the counters, and nothing more was asked of the hold.
+            const QStringList untilBox = log.mid(stopSent, commandsAtBox - stopSent);
+            EXPECT_LE(untilBox.count(QStringLiteral("E")), 3) << squeezed(untilBox).toStdString();
+            EXPECT_EQ(untilBox.count(QStringLiteral(">50")), 0) << squeezed(untilBox).toStdString();
         } else {
             EXPECT_TRUE(told[0].contains(QStringLiteral("has not moved it for 20 seconds")))
                 << told[0].toStdString();
