@@ -81,33 +81,44 @@ TurretStand WaitForToolTurret(ControllerCommandLayer& commands, const Controller
                               float timeout, bool allowEvents) {
     if (!turretMachine(link, machine))
         return TurretStand::AtStation;
-    const double start = clock.seconds();
+    // The time bound counts only the time the turn is the board's to finish: while the board
+    // holds it by its pause input the operator has it, and the wait lasts as long as the hold.
+    double counted = 0;
+    double last = clock.seconds();
     HeldMoveBound bound(clock);
     std::optional<int32_t> previous;
     for (;;) {
         const std::optional<TurretReading> now = ReadTurret(commands, link);
         if (!now)
             return TurretStand::Unknown;
-        // A turn the board keeps while its counter stands is given a bound; a hold of the
-        // board's own, asked for only then, is the operator's to end.
+        bool heldByItsInput = false;
+        // A turn the board keeps while its counter stands is either held by the board's pause
+        // input, asked for whenever it stands, which is the operator's to end, or given a bound.
         if (now->moving) {
             if (previous != now->counter) {
                 bound.restart();
-            } else if (bound.stood(QString::number(now->counter))) {
-                if (commands.QueryControllerFlagQuiet(2) == 1)
+            } else {
+                heldByItsInput = commands.QueryControllerFlagQuiet(2) == 1;
+                if (link.RX720InUse == 0)
+                    return TurretStand::Unknown;
+                if (heldByItsInput)
                     bound.restart();
-                else if (link.RX720InUse != 0)
+                else if (bound.stood(QString::number(now->counter)))
                     return TurretStand::Stood;
             }
             previous = now->counter;
         }
+        const double polled = clock.seconds();
+        if (!heldByItsInput)
+            counted += polled - last;
+        last = polled;
         // The destination is read afresh on every poll: a turret button pressed meanwhile (the
         // waits let events run) sends the turret on, and this wait ends where that move does.
         if (!now->moving)
             return link.TurretDestination && now->counter == *link.TurretDestination
                        ? TurretStand::AtStation
                        : TurretStand::Elsewhere;
-        if (clock.seconds() - start >= timeout)
+        if (counted >= timeout)
             return TurretStand::Pending;
         if (allowEvents)
             events.yield();

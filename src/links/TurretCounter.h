@@ -20,21 +20,25 @@ void NoteTurretMove(ControllerCommandLayer& commands, ControllerLink& link,
 enum class TurretStand {
     AtStation, // no move pending, the turret at the destination noted for its last move
     Elsewhere, // no move pending, the turret short of it (a stop, a stall) or none noted
-    Pending,   // the board still had the move at the time bound: turning, or held by the board
+    Pending,   // the board still had the move at the time bound, turning (time held by the
+               // board's pause input not counted)
     Stood,     // the board kept the move pending without moving it and without a hold of its
                // own (its pause input, a feed hold) for HeldMoveBound::kSeconds
     Unknown,   // the board was given up before it answered
 };
 
-// Waits, at most timeout seconds, until the board reports no move pending (a move the board
-// holds is pending: its speed reads 0, its motion status does not); only in Machine mode with
-// the RX720 link open (else AtStation at once). A move whose counter stands while the board
-// reports no hold of its own (">50") ends the wait after HeldMoveBound::kSeconds (Stood).
+// Waits until the board reports no move pending (a move the board holds is pending: its speed
+// reads 0, its motion status does not), at most timeout seconds of the time the turn is the
+// board's to finish: whenever the counter stands the board is asked for its pause input (">50"),
+// and while that holds the turn the time does not count (the operator ends the hold, or stops).
+// Only in Machine mode with the RX720 link open (else AtStation at once). A move whose counter
+// stands while the board reports no such hold ends the wait after HeldMoveBound::kSeconds
+// (Stood).
 TurretStand WaitForToolTurret(ControllerCommandLayer& commands, const ControllerLink& link,
                               const MachineState& machine, Clock& clock, EventPump& events,
                               float timeout, bool allowEvents);
 
-// Waits, at most timeout seconds, until the board reports no move in progress; only in Machine
+// Waits as WaitForToolTurret does until the board reports no move in progress; only in Machine
 // mode with the RX720 link open (else true at once). True when the turret then stands at the
 // destination noted for its last move. False when it stopped short of it (a stop, a stall),
 // when it still moved at the time bound, when no destination is known, and when the board was

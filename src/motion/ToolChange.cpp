@@ -364,9 +364,11 @@ bool ToolChanger::stepperTurret(int16_t station, bool& sent) {
     // A wait that ends without the board's word that the turret stands at its station (a
     // board given up, a refused counter query, a turret stopped short) leaves the tool
     // unknown, but never the turret out of its lock nor its speed limits on the board while
-    // the board can be reached. A turn the board still has at the time bound (turning, or held
-    // by its pause input) is given up: the board is told to drop it, so that it never finishes
-    // on its own a change the program did not count, and nothing more is queued behind it.
+    // the board can be reached. The time bound counts no time the board holds the turn by its
+    // pause input (the operator's to end); a turn the board still has at the bound, or keeps
+    // standing without such a hold, is given up: the board is told to drop it, so that it never
+    // finishes on its own a change the program did not count, and nothing more is queued
+    // behind it. Stop ends the wait at once: the board drops the turn and says so.
     bool stood = true;
     bool dropped = false;
     auto wait = [&](float timeout) {

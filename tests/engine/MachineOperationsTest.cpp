@@ -447,20 +447,18 @@ const QString kBetweenStations =
     QStringLiteral("The tool change did not finish: the Tool Turret may stand between stations.");
 
 // The board's pause input pressed while the turret turns (40 steps a second, 440 steps): the
-// board holds the turn and reads a speed of 0, yet the move is not over. Released within the
-// wait's bound, the turret goes on and the change is made at the board's word, the lock move only
-// behind the whole turn. Held past the bound, the change is given up: the board is told to drop
-// the turn, nothing is queued behind it, and released later the board has nothing to finish, so
-// the turret and the program's tool agree.
+// board holds the turn and reads a speed of 0, yet the move is not over. The hold is the
+// operator's and counts against no bound of the change's waits: released after 4 s, or after
+// 90 s (longer than the wait's 60 s), the turret goes on and the change is made at the board's
+// word, the lock move only behind the whole turn, and the board is never told to drop it.
 TEST(ToolChange, AHeldTurretTurnIsNotAFinishedOne) {
     struct Case {
         const char* name;
-        double held; // board seconds; negative: held on
-        bool changed;
+        double held; // board seconds
     };
     const Case cases[] = {
-        {"held 4 s and released", 4, true},
-        {"held past the wait's bound", -1, false},
+        {"held 4 s and released", 4},
+        {"held 90 s, past the wait's bound, and released", 90},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -470,44 +468,25 @@ TEST(ToolChange, AHeldTurretTurnIsNotAFinishedOne) {
         r.autoRun({QStringLiteral("G90"), QStringLiteral("M06 T2"), QStringLiteral("M03"),
                    QStringLiteral("G00 X0.1"), QStringLiteral("M02")});
         ASSERT_GE(r.sim.pausePressedAt(), 0) << "the pause input was never pressed";
+        EXPECT_GE(r.sim.pauseReleasedAt() - r.sim.pausePressedAt(), c.held - 0.01);
         const QStringList log = r.sim.commandLog();
         const qsizetype turn = log.indexOf(QStringLiteral("M0,0,440,0"));
         ASSERT_GE(turn, 0) << log.join(' ').toStdString();
         const qsizetype lock = log.indexOf(QStringLiteral("M0,0,-50,0"), turn);
         const qsizetype stop = log.indexOf(QStringLiteral("Q"), turn);
         const qsizetype load = log.indexOf(QRegularExpression(QStringLiteral("L.*")), turn);
-        const QStringList told = r.boxTexts().filter(kBetweenStations);
-        if (c.changed) {
-            EXPECT_EQ(r.sys.Machine.CurrentTool, 2);
-            ASSERT_GT(lock, turn);
-            const ShopTurretRig::Said beforeLock = r.lastSaidBefore(lock);
-            EXPECT_EQ(beforeLock.axis3, 440);
-            EXPECT_GT(r.sim.timedLog()[size_t(lock)].at, r.sim.pauseReleasedAt());
-            ASSERT_GT(load, lock);
-            EXPECT_TRUE(stop < 0 || stop > load) << log.mid(turn).join(' ').toStdString();
-            const ShopTurretRig::Said beforeLoad = r.lastSaidBefore(load);
-            EXPECT_FALSE(beforeLoad.moving);
-            EXPECT_EQ(beforeLoad.axis3, 390);
-            EXPECT_TRUE(told.isEmpty()) << r.boxTexts().join('|').toStdString();
-        } else {
-            EXPECT_EQ(r.sys.Machine.CurrentTool, 1);
-            // The turn is dropped before the change winds up (the speed limits back).
-            const qsizetype limits =
-                log.indexOf(QRegularExpression(QStringLiteral("F[\\d,]+")), turn);
-            ASSERT_GT(stop, turn) << log.mid(turn).join(' ').toStdString();
-            EXPECT_LT(stop, limits) << log.mid(turn).join(' ').toStdString();
-            EXPECT_LT(lock, 0) << "the lock move queued behind the held turn";
-            EXPECT_LT(load, 0);
-            EXPECT_LT(log.indexOf(QStringLiteral("C1,0"), turn), 0);
-            EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
-            ASSERT_EQ(told.size(), 1) << r.boxTexts().join('|').toStdString();
-            EXPECT_TRUE(told[0].contains(QStringLiteral("The current tool is still Tool # 1")));
-            const int32_t stood = r.sim.counters()[2];
-            r.sim.holdFeed(false);
-            r.clock.advance(30);
-            EXPECT_FALSE(r.sim.moving());
-            EXPECT_EQ(r.sim.counters()[2], stood) << "the board finished the turn on its own";
-        }
+        EXPECT_EQ(r.sys.Machine.CurrentTool, 2);
+        ASSERT_GT(lock, turn);
+        const ShopTurretRig::Said beforeLock = r.lastSaidBefore(lock);
+        EXPECT_EQ(beforeLock.axis3, 440);
+        EXPECT_GT(r.sim.timedLog()[size_t(lock)].at, r.sim.pauseReleasedAt());
+        ASSERT_GT(load, lock);
+        EXPECT_TRUE(stop < 0 || stop > load) << log.mid(turn).join(' ').toStdString();
+        const ShopTurretRig::Said beforeLoad = r.lastSaidBefore(load);
+        EXPECT_FALSE(beforeLoad.moving);
+        EXPECT_EQ(beforeLoad.axis3, 390);
+        EXPECT_TRUE(r.boxTexts().filter(QStringLiteral("The tool change did not finish")).isEmpty())
+            << r.boxTexts().join('|').toStdString();
     }
 }
 

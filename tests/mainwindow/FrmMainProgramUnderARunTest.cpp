@@ -1,8 +1,9 @@
 // Nothing changes the program a run carries out, and what an operation under way refuses is
 // shown as refused: Replace and Replace All of a Find/Replace window left open, L in the jog
 // window of a run's M66, the tool chest's turret buttons while its own tool change turns the
-// turret, and the toolbar buttons and menu keys during a run and a homing. The real main window
-// with the simulator behind COM1, its clock the board's.
+// turret, the toolbar buttons and menu keys during a run and a homing, and the edit mode's menus
+// during a typed line and a homing. The real main window with the simulator behind COM1, its clock
+// the board's.
 #include "display/forms/frmInteractiveCmd.h"
 #include "mainwindow/FindReplace.h"
 #include "mainwindow/forms/frmFindReplace.h"
@@ -23,9 +24,12 @@
 #include <future>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -299,6 +303,117 @@ INSTANTIATE_TEST_SUITE_P(Operations, frmMainEntriesDuringAnOperation,
                          ::testing::Values(Under::Run, Under::Homing),
                          [](const ::testing::TestParamInfo<Under>& info) {
                              return std::string(info.param == Under::Run ? "Run" : "Homing");
+                         });
+
+// ---- the edit mode's window during an operation
+
+enum class InEditMode { TypedLine, Homing };
+
+class frmMainEditModeDuringAnOperation : public ::testing::TestWithParam<InEditMode> {};
+
+// The interface lock leaves the window alone in the edit mode. An operation started in it (a
+// typed line, a homing from the Control menu) moving the board: every Edit menu entry is shown
+// disabled and chosen does nothing (the program text, its selection and the editor's font stay;
+// no Find/Replace window opens); the menus, the editor and the edit mode's switch button are
+// disabled as the lock disables them outside the edit mode. Once the operation is over each is
+// as it was before it, the edit mode still on.
+TEST_P(frmMainEditModeDuringAnOperation, EntriesAreHeldAndPutBackAsFound) {
+    const InEditMode under = GetParam();
+    static const char* const kEdit[] = {"mnuEditUndo",        "mnuEditCut",       "mnuEditCopy",
+                                        "mnuEditPaste",       "mnuEditDelete",    "mnuEditFind",
+                                        "mnuEditFindAgain",   "mnuEditReplace",   "mnuEditEnlargeFont",
+                                        "mnuEditReduceFont"};
+    static const char* const kMenus[] = {"mnufile",    "mnuView",    "mnuRun",  "mnuControl",
+                                         "mnuWizards", "mnuOptions", "mnuHelp", "mnuEdit"};
+    HeldWindow r;
+    r.state.Settings.XLimitDir = 1;
+    r.state.Settings.ZLimitDir = 1;
+    r.load(QStringLiteral("G00 X0.1\r\nG01 Z-0.2 F20\r\n"));
+    const auto start = r.counters();
+    r.onBoard([&start](BoardSimulator& sim) {
+        sim.setLimit(2, 0, start[0] + 8000); // X M1+
+        sim.setLimit(4, 1, start[1] + 3200); // Z M2+
+        return 0;
+    });
+    r.action("mnuCncDisp")->trigger();
+    ASSERT_TRUE(r.action("mnuCncDisp")->isChecked());
+    QPlainTextEdit* editor = r.editor();
+    editor->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("M03"));
+    const double fontSize = editor->font().pointSizeF();
+    // Every control looked at, by what tells whether it is enabled.
+    std::vector<std::pair<QString, std::function<bool()>>> controls;
+    for (const char* name : kEdit)
+        controls.emplace_back(QLatin1String(name),
+                              [&r, name] { return r.action(name)->isEnabled(); });
+    for (const char* name : kMenus)
+        controls.emplace_back(QLatin1String(name), [&r, name] {
+            return r.w.findChild<QMenu*>(QLatin1String(name))->menuAction()->isEnabled();
+        });
+    for (const char* name : {"CncDisp", "cmdFullScreenEdit"})
+        controls.emplace_back(QLatin1String(name),
+                              [&r, name] { return r.widget(name)->isEnabled(); });
+    for (int i : {6, 7, 8})
+        controls.emplace_back(QStringLiteral("toolbar %1").arg(i),
+                              [&r, i] { return r.w.toolbarButton(i)->isEnabled(); });
+    std::vector<bool> before;
+    for (const auto& c : controls)
+        before.push_back(c.second());
+    for (const auto& c : controls)
+        ASSERT_TRUE(c.second()) << c.first.toStdString();
+
+    QStringList enabledDuring;
+    QString textBeforeChoosing, textAfterChoosing;
+    double fontAfterChoosing = 0;
+    bool findShown = false;
+    bool seen = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (seen || !r.state.Run.Operation.underWay() || !r.moving())
+            return;
+        seen = true;
+        for (const auto& c : controls)
+            if (c.second())
+                enabledDuring << c.first;
+        textBeforeChoosing = r.shown();
+        for (const char* name : kEdit)
+            r.action(name)->trigger();
+        textAfterChoosing = r.shown();
+        fontAfterChoosing = editor->font().pointSizeF();
+        findShown = r.w.findReplaceWindow() && r.w.findReplaceWindow()->isVisible();
+    });
+    look.start(2);
+    if (under == InEditMode::TypedLine) {
+        bool shown = false;
+        onModal<frmInteractiveCmd>([&](frmInteractiveCmd* dialog) {
+            shown = true;
+            dialog->txtInteractiveCmd->setText(QStringLiteral("G01 X0.6 F20"));
+            dialog->cmdAccept->click();
+            dialog->reject();
+        });
+        r.action("mnuRunInterCmd")->trigger();
+        ASSERT_TRUE(shown);
+    } else {
+        r.action("mnuCtrlHomeLmts")->trigger();
+    }
+    look.stop();
+    ASSERT_TRUE(seen) << "the operation was never seen moving: "
+                      << squeezed(r.commandLog()).toStdString();
+    EXPECT_TRUE(enabledDuring.isEmpty()) << enabledDuring.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(textAfterChoosing.toStdString(), textBeforeChoosing.toStdString());
+    EXPECT_EQ(fontAfterChoosing, fontSize);
+    EXPECT_FALSE(findShown);
+    EXPECT_EQ(r.state.Run.Operation.current(), OperationKind::None);
+    EXPECT_TRUE(r.action("mnuCncDisp")->isChecked());
+    for (size_t i = 0; i < controls.size(); ++i)
+        EXPECT_EQ(controls[i].second(), before[i]) << "after: " << controls[i].first.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, frmMainEditModeDuringAnOperation,
+                         ::testing::Values(InEditMode::TypedLine, InEditMode::Homing),
+                         [](const ::testing::TestParamInfo<InEditMode>& info) {
+                             return std::string(info.param == InEditMode::TypedLine ? "TypedLine"
+                                                                                    : "Homing");
                          });
 
 // ---- a second start while an operation is under way

@@ -126,10 +126,14 @@ frmMain::frmMain(SystemState& state, const AppPaths& paths, QSettings& placement
     for (int i = 1; i <= 25; ++i)
         toolbarWanted_[static_cast<size_t>(i)] =
             toolbarButtons_[static_cast<size_t>(i)]->isEnabled();
-    // The menu commands with keys of their own that an operation under way refuses.
+    // The menu commands that an operation under way refuses, shown disabled while it lasts:
+    // those with keys of their own, which the interface lock's closed menus do not hold, and
+    // every Edit menu entry, since the edit mode leaves the Edit menu open under the lock.
     for (const char* name :
-         {"mnuFileNew", "mnuFileOpen", "mnuFileImportDXF", "mnuEditDelete", "mnuEditFind",
-          "mnuEditFindAgain", "mnuCncDisp", "mnuRunAutoRun", "mnuCtrlJog"}) {
+         {"mnuFileNew", "mnuFileOpen", "mnuFileImportDXF", "mnuEditUndo", "mnuEditCut",
+          "mnuEditCopy", "mnuEditPaste", "mnuEditDelete", "mnuEditFind", "mnuEditFindAgain",
+          "mnuEditReplace", "mnuEditEnlargeFont", "mnuEditReduceFont", "mnuCncDisp",
+          "mnuRunAutoRun", "mnuCtrlJog"}) {
         if (const auto* a = findChild<QAction*>(QLatin1String(name)))
             commandWanted_[a->objectName()] = a->isEnabled();
     }

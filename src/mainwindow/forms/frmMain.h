@@ -448,6 +448,13 @@ private:
     // for them meanwhile is kept and shown once nothing runs. Changes of the program's text
     // that waited for the run's end are made then too.
     void showOperationEntries();
+    // The interface lock leaves the window alone in the edit mode, so that the mode keeps its
+    // own menus; an operation started in it holds what the lock would hold (the menus, the
+    // editor, the output buttons, the mode options) and the edit mode's switch button, and
+    // puts each back as it found it once the operation is over.
+    void holdEditModeWindow();
+    void releaseEditModeWindow();
+    bool controlEnabled(const QString& name) const;
     bool entriesHeld() const;
     void applyToolbarButton(int index);
     // Something runs that the program text must not change under.
@@ -537,6 +544,8 @@ private:
     std::array<bool, 26> toolbarWanted_{};
     std::map<QString, bool> commandWanted_;
     bool entriesHeld_ = false;
+    // The controls an operation started in the edit mode holds, with the state each had.
+    std::vector<std::pair<QString, bool>> editModeHeld_;
     std::array<QAction*, 10> mruItems_{};
     QRadioButton *optGraphicsMode = nullptr, *optMachineMode = nullptr,
                  *optMachandGraphMode = nullptr;

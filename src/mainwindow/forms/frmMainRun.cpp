@@ -24,11 +24,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -227,6 +229,7 @@ void frmMain::applyToolbarButton(int index) {
 }
 
 void frmMain::showOperationEntries() {
+    const bool wasHeld = entriesHeld_;
     entriesHeld_ = entriesHeld();
     for (int i = 1; i <= 25; ++i)
         applyToolbarButton(i);
@@ -234,9 +237,52 @@ void frmMain::showOperationEntries() {
         if (auto* action = findChild<QAction*>(name))
             action->setEnabled(wanted && !entriesHeld_);
     }
+    if (entriesHeld_ && !wasHeld)
+        holdEditModeWindow();
+    else if (!entriesHeld_ && wasHeld)
+        releaseEditModeWindow();
     // What the jog window wrote into the program while a run carried it out.
     if (jog_ && !runHoldsProgramText())
         jog_->editor.makeHeldEdits();
+}
+
+void frmMain::holdEditModeWindow() {
+    releaseEditModeWindow();
+    if (!cncEditMode())
+        return;
+    LockConditions outsideEditMode = lock_.conditions();
+    outsideEditMode.cncEditMode = false;
+    std::vector<QString> names;
+    for (const ControlSwitch& s : lockSwitches(outsideEditMode)) {
+        if (!s.enabled)
+            names.push_back(QLatin1String(s.name));
+    }
+    names.push_back(QStringLiteral("cmdFullScreenEdit"));
+    for (const QString& name : names) {
+        // The held commands keep their own record.
+        if (commandWanted_.count(name) != 0 ||
+            std::any_of(editModeHeld_.begin(), editModeHeld_.end(),
+                        [&name](const auto& held) { return held.first == name; }))
+            continue;
+        editModeHeld_.emplace_back(name, controlEnabled(name));
+        setControlEnabled(name.toLatin1().constData(), false);
+    }
+}
+
+void frmMain::releaseEditModeWindow() {
+    for (const auto& [name, enabled] : std::exchange(editModeHeld_, {}))
+        setControlEnabled(name.toLatin1().constData(), enabled);
+}
+
+bool frmMain::controlEnabled(const QString& name) const {
+    QObject* o = findChild<QObject*>(name);
+    if (auto* menu = qobject_cast<QMenu*>(o))
+        return menu->menuAction()->isEnabled();
+    if (auto* action = qobject_cast<QAction*>(o))
+        return action->isEnabled();
+    if (auto* widget = qobject_cast<QWidget*>(o))
+        return widget->isEnabled();
+    return false;
 }
 
 void frmMain::connectRunCommands() {
