@@ -3,12 +3,12 @@
 // COM1, each way of moving the tool pressed as the operator does. The wait ends after the bound
 // of the board's time with the board stopped ("Q") before the box that says so; a move the board
 // holds by its own hold input is waited for as long as the hold lasts.
-#include "display/forms/frmInteractiveCmd.h"
 #include "links/HeldMoveBound.h"
 #include "motion/forms/frmMove2Point.h"
 #include "motion/forms/rx720Jog.h"
 #include "OnModal.h"
 #include "ServedBoard.h"
+#include "TypeOneLine.h"
 
 #include <gtest/gtest.h>
 
@@ -67,15 +67,7 @@ void carryOut(HeldMoveWindow& r, Way way) {
         r.action("mnuRunAutoRun")->trigger();
         break;
     case Way::TypedLine: {
-        bool shown = false;
-        onModal<frmInteractiveCmd>([&](frmInteractiveCmd* dialog) {
-            shown = true;
-            dialog->txtInteractiveCmd->setText(QStringLiteral("G01 X0.6 F20"));
-            dialog->cmdAccept->click();
-            dialog->reject();
-        });
-        r.action("mnuRunInterCmd")->trigger();
-        ASSERT_TRUE(shown);
+        ASSERT_TRUE(typeOneLine(r, QStringLiteral("G01 X0.6 F20")));
         break;
     }
     case Way::MoveToPoint: {

@@ -13,6 +13,7 @@
 #include "ParametersMenu.h"
 #include "platform/SingleInstance.h"
 #include "ServedBoard.h"
+#include "TypeOneLine.h"
 #include "ToolChestMenu.h"
 #include "wizards/forms/frmToolChest.h"
 #include "wizards/ToolChest.h"
@@ -384,15 +385,7 @@ TEST_P(frmMainEditModeDuringAnOperation, EntriesAreHeldAndPutBackAsFound) {
     });
     look.start(2);
     if (under == InEditMode::TypedLine) {
-        bool shown = false;
-        onModal<frmInteractiveCmd>([&](frmInteractiveCmd* dialog) {
-            shown = true;
-            dialog->txtInteractiveCmd->setText(QStringLiteral("G01 X0.6 F20"));
-            dialog->cmdAccept->click();
-            dialog->reject();
-        });
-        r.action("mnuRunInterCmd")->trigger();
-        ASSERT_TRUE(shown);
+        ASSERT_TRUE(typeOneLine(r, QStringLiteral("G01 X0.6 F20")));
     } else {
         r.action("mnuCtrlHomeLmts")->trigger();
     }

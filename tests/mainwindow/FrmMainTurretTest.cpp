@@ -13,11 +13,8 @@
 #include "OnModal.h"
 #include "ParametersMenu.h"
 #include "ServedBoard.h"
-#include "wizards/BoardTurretLink.h"
+#include "ToolChestMenu.h"
 #include "wizards/forms/frmToolChest.h"
-#include "wizards/forms/MainEditor.h"
-#include "wizards/forms/ToolingDialogLaunchers.h"
-#include "wizards/ToolChest.h"
 
 #include <gtest/gtest.h>
 
@@ -414,30 +411,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the turret buttons of the jog window and the tool chest
 
-// The tool chest over the window as Options > Tool Chest opens it.
-struct ToolChestMenu {
-    ToolChestMenu(ServedBoardWindow& r, Clock& clock, ParametersMenu& parameters)
-        : editor([&r] { return r.w.completedEditor(); }),
-          screen(r.w.engine().screen(), r.w.findChild<QWidget*>(QStringLiteral("Picture1"))),
-          changer(r.state.Interpreter, r.w.engine().mCodes()),
-          turret(r.w.controllerLink(), r.state.Machine, r.state.Settings,
-                 {r.w.engine().commands(), &r.w.engine().board()->board(),
-                  &r.w.engine().board()->commands(), r.w.engine().linkStartup(), clock,
-                  r.w.eventPump(), r.prompts}),
-          launcher({r.state.Settings, r.state.Part, r.state.Tools, r.state.Machine,
-                    r.state.FileAccessed, &r.state.Run.Operation},
-                   {editor, parameters.setupFile, screen, changer, turret, r.w, r.prompts, r.dialog,
-                    r.paths},
-                   parameters.launcher, &r.w) {
-        r.w.setDialogLaunchers(launcher);
-    }
-    MainEditor editor;
-    LatheToolingScreen screen;
-    MCodeToolChange changer;
-    BoardTurretLink turret;
-    ToolingDialogLaunchers launcher;
-};
-
 enum class Button { JogWindow, ToolChest };
 
 class frmMainHeldTurretButton : public ::testing::TestWithParam<Button> {};
@@ -451,7 +424,7 @@ TEST_P(frmMainHeldTurretButton, AdvanceWaitsOutTheHoldOfThePauseInput) {
     const Button button = GetParam();
     TurretWindow r(4, 400, 40, 40);
     ParametersMenu parameters(r, r.boardClock);
-    ToolChestMenu chest(r, r.boardClock, parameters);
+    ToolChestMenu chest(r, parameters, r.boardClock, &r.state.Run.Operation);
     const int32_t from = r.counters()[2];
     r.onBoard([from](BoardSimulator& sim) {
         sim.pressPauseAt(2, from + 160, 90);
