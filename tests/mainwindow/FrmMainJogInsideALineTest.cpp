@@ -4,11 +4,11 @@
 // toolbar's Stop ends the next line, and the next run's toolbar and Step box are as usual. A
 // typed M02 likewise ends its own line only: the next run carries out every line. The real main
 // window with the simulator behind COM1, its clock the board's.
-#include "display/forms/frmInteractiveCmd.h"
 #include "display/forms/frmKeyPause.h"
 #include "motion/forms/rx720Jog.h"
 #include "OnModal.h"
 #include "ServedBoard.h"
+#include "TypeOneLine.h"
 
 #include <gtest/gtest.h>
 
@@ -83,17 +83,7 @@ struct JogLineWindow : BoardClockHolder, ServedBoardWindow {
             exited = true;
         });
     }
-    void typeLine(const QString& line) {
-        bool shown = false;
-        onModal<frmInteractiveCmd>([&](frmInteractiveCmd* dialog) {
-            shown = true;
-            dialog->txtInteractiveCmd->setText(line);
-            dialog->cmdAccept->click();
-            dialog->reject();
-        });
-        action("mnuRunInterCmd")->trigger();
-        EXPECT_TRUE(shown) << line.toStdString();
-    }
+    void typeLine(const QString& line) { EXPECT_TRUE(typeOneLine(*this, line)) << line.toStdString(); }
     // The jog inside the line: a run of the program with M66 started by Auto Run, or M66 typed
     // and then the program without it started by the toolbar's Start.
     void jogThenRun(const Case& c, bool& shown, bool& exited) {
