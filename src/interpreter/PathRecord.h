@@ -74,4 +74,11 @@ inline void RunAgain(RunState& run) {
         run.Path.rerunLine = run.CurrentLine;
 }
 
+// A tool change stopped after its turret was sent on: the turret's station is not known. The run
+// has been stopped by then, so only the run being under way is asked.
+inline void TurretUnknown(RunState& run) {
+    if (run.RunUnderWay)
+        run.Path.turretLine = run.CurrentLine;
+}
+
 } // namespace path_record

@@ -7,6 +7,7 @@
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
 #include "settings/RunState.h"
+#include "settings/VbValue.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -50,9 +51,16 @@ StoppedPathResume::Place StoppedPathResume::Locate() {
     for (const PathPiece& p : pieces)
         if (p.line == path.rerunLine)
             place.rerunLine = 0;
+    MachineState& m = p_.machine;
+    // Whatever else the stop left, nothing goes on while the turret may stand between stations.
+    if (path.turretLine != 0) {
+        place.verdict = Place::Verdict::TurretUnknown;
+        place.line = path.turretLine;
+        place.tool = m.CurrentTool;
+        return place;
+    }
     if (pieces.empty())
         return place;
-    MachineState& m = p_.machine;
     if (m.MachineMode != 0 && !m.PositionUnknown)
         p_.controller.ReadCounters();
     const double bx = m.MachineMode != 0 ? m.mxpos : m.PlotX;
@@ -193,6 +201,15 @@ QString StoppedPathResume::RefusalText(const Place& place) {
                line +
                QStringLiteral(", so that line cannot be completed along its path.\r\n\r\n"
                               "Run the program again from line ") +
+               line + QStringLiteral(" (Auto Run, Run from line).");
+    case Place::Verdict::TurretUnknown:
+        return QStringLiteral("Line ") + line +
+               QStringLiteral(" was stopped part-way through a tool change: the Tool Turret may "
+                              "stand between stations, and the controller cannot tell at "
+                              "which.\r\n\r\nBring the turret to the station of Tool #") +
+               strInt(place.tool) +
+               QStringLiteral(", which is still the current tool, with the turret buttons of "
+                              "the jog window, then run the program again from line ") +
                line + QStringLiteral(" (Auto Run, Run from line).");
     default:
         return QString();

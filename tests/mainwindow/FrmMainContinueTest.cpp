@@ -9,6 +9,7 @@
 //
 // Each scenario prints one line, "CONTINUE|scenario|stopped at|boxes|commands after Continue",
 // and records the same as a test property.
+#include "display/forms/frmDialogYesNo.h"
 #include "display/forms/frmKeyPause.h"
 #include "engine/RunEngine.h"
 #include "motion/forms/frmMove2Point.h"
@@ -109,7 +110,7 @@ std::array<int32_t, 4> runAndStop(ContinueWindow& r, const QString& program, Pau
         sim.holdFeed(false);
         return 0;
     });
-    EXPECT_TRUE(boxShown) << "the pause box never came";
+    EXPECT_TRUE(boxShown) << "the pause box never came: " << r.boxTexts(0).join('|').toStdString();
     EXPECT_FALSE(r.moving());
     EXPECT_EQ(r.state.Run.ProgramRunning, 0);
     return r.counters();
@@ -177,6 +178,15 @@ void expectSpindleUpBeforeAnyMotion(const Continued& c) {
     ASSERT_GE(c.firstMotion, 0);
     EXPECT_LT(c.spindleOn, c.firstMotion) << squeezed(c.log).toStdString();
     EXPECT_GE(c.firstMotionAt - c.spindleOnAt, 0.99) << "the feed did not wait for the spindle";
+}
+
+// The board's seconds from the spindle output on to the first motion, less the spindle's own
+// wait (its output's delay after on and the second the board is given): the time the lines
+// before the first motion took, the run's shield check (a second once the shield is closed)
+// among them when Continue runs lines.
+constexpr double kShieldSeconds = 1.0;
+double secondsBeforeTheFirstMotion(const ContinueWindow& r, const Continued& c) {
+    return c.firstMotionAt - c.spindleOnAt - r.state.Settings.DelayAfterOn[1] - 1.0;
 }
 
 const char* const kFeedProgram = "G70\r\nG90\r\nM03\r\nG00 X0.5 Z0.05\r\n"
@@ -331,6 +341,197 @@ TEST(frmMainContinue, AfterACancelledMoveToPointTheRunStartsFromTheBoard) {
         EXPECT_EQ(end[0], moved[0]) << squeezed(c.log).toStdString();
     EXPECT_EQ(r.counters()[0], moved[0]);
     EXPECT_EQ(r.counters()[1], int32_t(std::lround(-0.3 * kZStepsPerInch)));
+}
+
+// --- Lines that are not moves ---
+
+// A hand tool change (the shipped set-up's), its prompt answered No, which stops the run:
+// Continue asks for the change again before anything cuts, with the spindle still; the spindle
+// comes on, up to speed, once the tool is in, and the cut is made with the new tool.
+TEST(frmMainContinue, AToolChangeStoppedAtItsPromptIsCarriedOutAgainBeforeTheCut) {
+    ContinueWindow r;
+    r.state.Settings.ToolChangePause = 1;
+    r.state.Machine.CurrentTool = 1;
+    r.load(QStringLiteral("G70\r\nG90\r\nM03\r\nG00 X0.5 Z0.05\r\nM06 T2\r\n"
+                          "G01 Z-0.5 F20\r\nM02\r\n"));
+    r.state.Part.ProgramTested = 1;
+    std::vector<size_t> promptedAt; // the board's log size as each prompt opened
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<frmDialogYesNo*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        promptedAt.push_back(r.timedLog().size());
+        (promptedAt.size() == 1 ? box->cmdNo : box->cmdYes)->click();
+    });
+    watch.start(2);
+    r.action("mnuRunAutoRun")->trigger();
+    ASSERT_EQ(promptedAt.size(), 1u);
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    EXPECT_EQ(r.state.Machine.CurrentTool, 1);
+    const size_t continuedAt = r.timedLog().size();
+    const Continued c = pressContinue(r);
+    watch.stop();
+    report("M06ByHand", r.counters(), c);
+    ASSERT_EQ(promptedAt.size(), 2u) << "the tool change was not asked for again: "
+                                     << squeezed(c.log).toStdString();
+    const auto timed = r.timedLog();
+    for (size_t i = continuedAt; i < promptedAt[1]; ++i)
+        EXPECT_FALSE(motionCommand(timed[i].command) || timed[i].command == QLatin1String("C1,0"))
+            << "before the tool change: " << squeezed(c.log).toStdString();
+    expectSpindleUpBeforeAnyMotion(c);
+    EXPECT_EQ(r.state.Machine.CurrentTool, 2);
+    EXPECT_TRUE(r.state.Run.RunReachedEnd);
+}
+
+// A stepper turret on axis 3 (8 stations, 4000 steps apart), its turn from tool 1 to tool 3
+// stopped with the toolbar's Stop. The board counts the turret's steps, not its stations: where
+// a stopped turn left it (between stations, out of its lock) is not known, so Continue neither
+// turns it on from there nor cuts with whatever tool stands there. It refuses with a box naming
+// the line and what to do, and nothing moves.
+TEST(frmMainContinue, AToolChangeStoppedWhileTheTurretTurnsIsRefusedWithItsBox) {
+    ContinueWindow r;
+    MachineSettings& s = r.state.Settings;
+    s.ToolChangePause = 0;
+    s.Axis3Type = 1;
+    s.ToolsPerTurret = 8;
+    s.StepsPerToolStation = 4000;
+    s.StepsReverseLock = 0;
+    s.Axis3TurretSpeed = 1000;
+    s.Axis3TurretUnrampedSpeed = 300;
+    s.Axis3TurretAccel = 10000;
+    r.state.Machine.CurrentTool = 1;
+    r.load(QStringLiteral("G70\r\nG90\r\nM03\r\nG00 X0.1\r\nM06 T3\r\nG01 Z-0.5 F20\r\n"
+                          "M02\r\n"));
+    r.state.Part.ProgramTested = 1;
+    bool stopped = false;
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (stopped || r.counters()[2] < 400 ||
+            r.w.toolbarButton(15)->toolTip() != QLatin1String("Stop Execution"))
+            return;
+        stopped = true;
+        r.w.toolbarButton(15)->trigger();
+    });
+    stopper.start(2);
+    r.action("mnuRunAutoRun")->trigger();
+    stopper.stop();
+    ASSERT_TRUE(stopped) << "the turret never got under way";
+    ASSERT_FALSE(r.moving());
+    const auto at = r.counters();
+    const Continued c = pressContinue(r);
+    report("M06Turret", at, c);
+    ASSERT_EQ(c.boxes.size(), 1u) << c.boxes.join('|').toStdString();
+    EXPECT_TRUE(c.boxes[0].startsWith(
+        QStringLiteral("Line 5 was stopped part-way through a tool change")))
+        << c.boxes[0].toStdString();
+    EXPECT_TRUE(r.prompts.boxes.back().text.contains(QStringLiteral("run the program again from "
+                                                                    "line 5")))
+        << r.prompts.boxes.back().text.toStdString();
+    for (const QString& command : c.log)
+        EXPECT_FALSE(motionCommand(command) || command == QLatin1String("C1,0"))
+            << squeezed(c.log).toStdString();
+    EXPECT_EQ(r.counters(), at);
+    EXPECT_EQ(r.state.Machine.CurrentTool, 1);
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    EXPECT_TRUE(r.action("mnuRunAutoRun")->isEnabled());
+}
+
+// A dwell of two seconds at the end of a plunge, stopped part-way: Continue dwells again, in
+// full, after the spindle is up to speed and before the next feed.
+TEST(frmMainContinue, AStoppedDwellIsDwelledAgain) {
+    ContinueWindow r;
+    r.state.Settings.RX720ContinuousContouring = false;
+    bool dwelling = false;
+    const auto at = runAndStop(
+        r, QStringLiteral("G70\r\nG90\r\nM03\r\nG00 X0.5 Z0.05\r\nG04 D2\r\n"
+                          "G01 Z-0.5 F20\r\nM02\r\n"),
+        Pause::Key, [&](const auto&) {
+            dwelling = dwelling || r.state.Run.CurrentLine == 5;
+            return dwelling;
+        });
+    ASSERT_EQ(r.state.Run.CurrentLine, 5);
+    const Continued c = pressContinue(r);
+    report("G04", at, c);
+    expectSpindleUpBeforeAnyMotion(c);
+    const double dwelled = secondsBeforeTheFirstMotion(r, c);
+    EXPECT_GE(dwelled, kShieldSeconds + 2 - 0.01) << "the dwell was not made again";
+    EXPECT_LT(dwelled, kShieldSeconds + 2 + 0.8);
+    EXPECT_EQ(r.counters()[1], int32_t(std::lround(-0.5 * kZStepsPerInch)));
+    EXPECT_TRUE(r.state.Run.RunReachedEnd);
+}
+
+// --- Subprograms and repeats ---
+
+// A feed inside a subprogram, stopped part-way: Continue completes it and goes on in the
+// subprogram, returns to the line after the call and reaches the program's end. The subprogram a
+// label of the same program, or a file of its own (which the stop put away for the program).
+class frmMainContinueInASubprogram : public ::testing::TestWithParam<bool> {};
+
+TEST_P(frmMainContinueInASubprogram, TheRunGoesOnInTheSubprogramAndReturns) {
+    const bool ownFile = GetParam();
+    ContinueWindow r;
+    // A subprogram file's first line is its name, not carried out.
+    const QString sub = QStringLiteral("#SUBCUT\r\nG01 Z-1 F20\r\nG00 X0.55\r\nM17\r\n");
+    QString program = QStringLiteral("G70\r\nG90\r\nM03\r\nG00 X0.5 Z0.05\r\nG25 #SUBCUT\r\n"
+                                     "G00 X0.6\r\nM02\r\n");
+    if (ownFile)
+        r.write(QStringLiteral("SUBCUT.CNC"), sub.toLatin1());
+    else
+        program += sub;
+    r.load(program);
+    const QString shown = r.w.editorText();
+    const auto at = runAndStop(r, program, Pause::Key,
+                               [](const auto& c) { return c[1] < -0.3 * kZStepsPerInch; });
+    ASSERT_GT(at[1], -6400) << "the line ran to its end";
+    const Continued c = pressContinue(r);
+    report(ownFile ? "SubprogramFile" : "SubprogramLabel", at, c);
+    EXPECT_EQ(c.ends, (std::vector<std::array<int32_t, 2>>{{4000, -6400}, {4400, -6400},
+                                                            {4800, -6400}}))
+        << squeezed(c.log).toStdString();
+    EXPECT_TRUE(r.state.Run.RunReachedEnd);
+    EXPECT_FALSE(r.state.Program.SubFileLoaded);
+    EXPECT_EQ(r.state.Interpreter.SubStackIndex, 0);
+    EXPECT_EQ(r.w.editorText(), shown) << "the editor does not show the program again";
+}
+
+INSTANTIATE_TEST_SUITE_P(LabelOrFile, frmMainContinueInASubprogram, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "OwnFile" : "Label"; });
+
+// An incremental feed repeated three times (L3), stopped in its second pass: Continue completes
+// that pass and makes the third, no more and no fewer.
+TEST(frmMainContinue, AStoppedRepeatIsCompletedWithTheRestOfItsPasses) {
+    ContinueWindow r;
+    const auto at = runAndStop(
+        r, QStringLiteral("G70\r\nG90\r\nM03\r\nG00 X0.5 Z0.05\r\nG91\r\nG01 Z-0.3 F20 L3\r\n"
+                          "G90\r\nG00 X0.6\r\nM02\r\n"),
+        Pause::Key, [](const auto& c) { return c[1] < -0.4 * kZStepsPerInch; });
+    ASSERT_GT(at[1], -3520) << "the second pass ran to its end";
+    const Continued c = pressContinue(r);
+    report("L3", at, c);
+    EXPECT_EQ(c.ends, (std::vector<std::array<int32_t, 2>>{{4000, -3520}, {4000, -5440},
+                                                            {4800, -5440}}))
+        << squeezed(c.log).toStdString();
+    EXPECT_TRUE(r.state.Run.RunReachedEnd);
+}
+
+// A one-second dwell repeated three times, stopped in its second pass: Continue dwells that pass
+// again and the third, two seconds in all, before the next feed.
+TEST(frmMainContinue, AStoppedRepeatedDwellOwesItsStoppedPass) {
+    ContinueWindow r;
+    r.state.Settings.RX720ContinuousContouring = false;
+    const auto at = runAndStop(
+        r, QStringLiteral("G70\r\nG90\r\nM03\r\nG00 X0.5 Z0.05\r\nG04 D1 L3\r\n"
+                          "G01 Z-0.5 F20\r\nM02\r\n"),
+        Pause::Key,
+        [&](const auto&) { return r.state.Run.CurrentLine == 5 && r.state.Run.LoopCount == 2; });
+    const Continued c = pressContinue(r);
+    report("G04L3", at, c);
+    expectSpindleUpBeforeAnyMotion(c);
+    const double dwelled = secondsBeforeTheFirstMotion(r, c);
+    EXPECT_GE(dwelled, kShieldSeconds + 2 - 0.01) << "a pass of the dwell was lost";
+    EXPECT_LT(dwelled, kShieldSeconds + 2 + 0.8) << "a pass of the dwell was made twice";
+    EXPECT_TRUE(r.state.Run.RunReachedEnd);
 }
 
 } // namespace
