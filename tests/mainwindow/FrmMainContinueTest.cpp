@@ -12,6 +12,7 @@
 #include "display/forms/frmDialogYesNo.h"
 #include "display/forms/frmKeyPause.h"
 #include "engine/RunEngine.h"
+#include "mainwindow/forms/MainScreen.h"
 #include "motion/forms/frmMove2Point.h"
 #include "OnModal.h"
 #include "ServedBoard.h"
@@ -532,6 +533,90 @@ TEST(frmMainContinue, AStoppedRepeatedDwellOwesItsStoppedPass) {
     EXPECT_GE(dwelled, kShieldSeconds + 2 - 0.01) << "a pass of the dwell was lost";
     EXPECT_LT(dwelled, kShieldSeconds + 2 + 0.8) << "a pass of the dwell was made twice";
     EXPECT_TRUE(r.state.Run.RunReachedEnd);
+}
+
+// --- Graphic mode ---
+
+// The main window with the shipped set-up and no board: Graphic mode, the path drawn only.
+struct GraphicWindow : MainWindowRig {
+    GraphicWindow() : MainWindowRig(false) {
+        loadShippedSetup();
+        startWindow();
+    }
+    void load(const QString& text) {
+        state.Program.ProgramPath = write(QStringLiteral("PROGRAM.CNC"), text.toLatin1());
+        ASSERT_EQ(w.load2(0), 0);
+        w.ShowProgramName();
+    }
+    QImage picture() { return w.mainScreen().canvas().picture().copy(); }
+};
+
+// Pixels of one picture that the other has nowhere within two pixels: the drawn paths differ
+// there by more than the pixels a line's ends fall on.
+int pixelsNotNear(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb colour = a.pixel(x, y);
+            if (b.pixel(x, y) == colour)
+                continue;
+            bool near = false;
+            for (int dy = -2; dy <= 2 && !near; ++dy)
+                for (int dx = -2; dx <= 2 && !near; ++dx)
+                    near = b.valid(x + dx, y + dy) && b.pixel(x + dx, y + dy) == colour;
+            count += near ? 0 : 1;
+        }
+    return count;
+}
+
+// In Graphic mode the run is stepped with the pause box up to the arc and stopped there with its
+// "Stop Program" (Graphic mode draws a line in far less time than the window lets events
+// through, so a stop comes between lines). Continue draws the rest: the drawn path is the
+// unstopped run's, and the run ends where the unstopped run did.
+TEST(frmMainContinue, InGraphicModeTheDrawnPathIsTheUnstoppedRuns) {
+    const QString program = QStringLiteral("G70\r\nG90\r\nG00 X0.5 Z0.05\r\nG01 Z0 F20\r\n"
+                                           "G02 X0.3 Z-0.2 I-0.2 K0 F10\r\nG01 Z-0.6\r\n"
+                                           "G00 X0.6\r\nM02\r\n");
+    GraphicWindow whole;
+    ASSERT_EQ(whole.state.Machine.MachineMode, 0);
+    ASSERT_EQ(whole.state.Machine.GraphicsMode, 1);
+    whole.load(program);
+    const QImage blank = whole.picture();
+    whole.action("mnuRunAutoRun")->trigger();
+    ASSERT_TRUE(whole.state.Run.RunReachedEnd);
+    const QImage unstopped = whole.picture();
+    ASSERT_GT(pixelsNotNear(unstopped, blank), 100) << "nothing was drawn";
+
+    GraphicWindow r;
+    r.load(program);
+    bool stopped = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<frmKeyPause*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        stopped = r.state.Run.CurrentLine == 5;
+        (stopped ? box->cmdStop : box->cmdStep)->click();
+    });
+    watch.start(2);
+    r.action("mnuRunStep")->trigger();
+    watch.stop();
+    ASSERT_TRUE(stopped) << "the run was not stopped at the arc";
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    EXPECT_GT(pixelsNotNear(unstopped, r.picture()), 20) << "the stop drew the whole path";
+    const size_t boxes = r.prompts.boxes.size();
+    r.action("mnuRunCont")->trigger();
+    QStringList shown;
+    for (size_t i = boxes; i < r.prompts.boxes.size(); ++i)
+        shown << r.prompts.boxes[i].text.section(QLatin1Char('\r'), 0, 0);
+    std::printf("CONTINUE|Graphic|stopped before line 5|%s|-\n",
+                shown.join(QStringLiteral(" / ")).toLocal8Bit().constData());
+    EXPECT_TRUE(r.state.Run.RunReachedEnd) << shown.join('|').toStdString();
+    EXPECT_FLOAT_EQ(r.state.Machine.PlotX, whole.state.Machine.PlotX);
+    EXPECT_FLOAT_EQ(r.state.Machine.PlotZ, whole.state.Machine.PlotZ);
+    const QImage continued = r.picture();
+    EXPECT_EQ(pixelsNotNear(continued, unstopped), 0) << "drawn where the unstopped run did not";
+    EXPECT_EQ(pixelsNotNear(unstopped, continued), 0) << "not drawn where the unstopped run did";
 }
 
 } // namespace
