@@ -163,9 +163,12 @@ bool StoppedPathResume::Complete(const Place& place) {
             const double direction = p.sweep < 0 ? -1 : 1;
             const double turn = std::fabs(p.sweep);
             const double from = i == place.piece ? place.along : 0.0;
-            // Chord ends on the arc, a chord's angle apart from where the tool stands, and the
-            // arc's own end last.
-            for (double a = from + chord; going && a < turn - chord * 1e-3; a += chord) {
+            // The chord ends the run gave the board, on the arc a chord's angle apart from its
+            // start, from the first beyond where the tool stands (which lies on the chord
+            // towards it, so that the rest of the arc is cut as the run would have cut it), and
+            // the arc's own end last.
+            const double next = (std::floor(from / chord + 1e-3) + 1) * chord;
+            for (double a = next; going && a < turn - chord * 1e-3; a += chord) {
                 const double angle = p.startAngle + direction * a;
                 going = moveTo(static_cast<float>(p.centreX + p.radius * std::sin(angle)),
                                static_cast<float>(p.centreZ + p.radius * std::cos(angle)));

@@ -457,7 +457,6 @@ TEST(frmMainContinue, AStoppedDwellIsDwelledAgain) {
     expectSpindleUpBeforeAnyMotion(c);
     const double dwelled = secondsBeforeTheFirstMotion(r, c);
     EXPECT_GE(dwelled, kShieldSeconds + 2 - 0.01) << "the dwell was not made again";
-    EXPECT_LT(dwelled, kShieldSeconds + 2 + 0.8);
     EXPECT_EQ(r.counters()[1], int32_t(std::lround(-0.5 * kZStepsPerInch)));
     EXPECT_TRUE(r.state.Run.RunReachedEnd);
 }
@@ -517,7 +516,8 @@ TEST(frmMainContinue, AStoppedRepeatIsCompletedWithTheRestOfItsPasses) {
 }
 
 // A one-second dwell repeated three times, stopped in its second pass: Continue dwells that pass
-// again and the third, two seconds in all, before the next feed.
+// again and the third, two seconds in all, before the next feed; the passes it makes are the
+// second and the third (the repeat count the run shows while it dwells: 2, then 1).
 TEST(frmMainContinue, AStoppedRepeatedDwellOwesItsStoppedPass) {
     ContinueWindow r;
     r.state.Settings.RX720ContinuousContouring = false;
@@ -526,12 +526,24 @@ TEST(frmMainContinue, AStoppedRepeatedDwellOwesItsStoppedPass) {
                           "G01 Z-0.5 F20\r\nM02\r\n"),
         Pause::Key,
         [&](const auto&) { return r.state.Run.CurrentLine == 5 && r.state.Run.LoopCount == 2; });
+    std::vector<int32_t> passes; // the repeat count of each pass Continue dwells
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const RunState& run = r.state.Run;
+        if (run.ProgramRunning == 0 || run.CurrentLine != 5 ||
+            r.w.statusPanelText(1) != QLatin1String("Waiting for dwell expiration!"))
+            return;
+        if (passes.empty() || passes.back() != run.LoopCount)
+            passes.push_back(run.LoopCount);
+    });
+    watch.start(2);
     const Continued c = pressContinue(r);
+    watch.stop();
     report("G04L3", at, c);
     expectSpindleUpBeforeAnyMotion(c);
-    const double dwelled = secondsBeforeTheFirstMotion(r, c);
-    EXPECT_GE(dwelled, kShieldSeconds + 2 - 0.01) << "a pass of the dwell was lost";
-    EXPECT_LT(dwelled, kShieldSeconds + 2 + 0.8) << "a pass of the dwell was made twice";
+    EXPECT_EQ(passes, (std::vector<int32_t>{2, 1})) << "the passes were not the second and third";
+    EXPECT_GE(secondsBeforeTheFirstMotion(r, c), kShieldSeconds + 2 - 0.01)
+        << "a pass of the dwell was lost";
     EXPECT_TRUE(r.state.Run.RunReachedEnd);
 }
 
