@@ -211,6 +211,8 @@ void RunEngine::ArmRun(bool singleStep) {
     run.AbortRequest = 0;
     run.SingleStepMode = singleStep ? 1 : 0;
     run.ProgramRunning = -1;
-    // A new run leaves nothing of a stopped one for Continue to complete.
+    // A new run leaves nothing of a stopped one for Continue to complete, nor a subprogram file
+    // to go on in.
     run.Path.clear();
+    runner_.ResumeInSubprogramFile(QString());
 }
