@@ -164,7 +164,8 @@ bool RunEngine::ResumeStoppedRun() {
     RunState& run = sys_.Run;
     const StoppedPathResume::Place place = resume_.Locate();
     using Verdict = StoppedPathResume::Place::Verdict;
-    if (place.verdict == Verdict::FromStartOnly || place.verdict == Verdict::Moved) {
+    if (place.verdict == Verdict::FromStartOnly || place.verdict == Verdict::Moved ||
+        place.verdict == Verdict::TurretUnknown) {
         ports_.prompts.messageBox(StoppedPathResume::RefusalText(place), MsgButtons::OkOnly,
                                   MsgIcon::Exclamation, QStringLiteral("System Message"));
         runner_.StopProgram();
@@ -172,8 +173,12 @@ bool RunEngine::ResumeStoppedRun() {
     }
     // The stop switched the spindle off: it runs again as the program last had it, started and
     // waited for (up to speed) as the program's M03 does, before anything feeds.
+    // A hand tool change carried out again first is made with the spindle still; the change
+    // starts it again, as the program had it, once the tool is in.
+    const bool spindleStill = place.rerunLine > 0 && run.Path.rerunSpindleStill;
+    const QString subFile = run.Path.subFile;
     m.SpindleState = m.SavedSpindleState;
-    if (m.SpindleState > 0 && m.MachineMode == 1) {
+    if (m.SpindleState > 0 && m.MachineMode == 1 && !spindleStill) {
         m.SpindleStarted = 0;
         machineServicesUsed_.StartSpindle();
     }
@@ -183,9 +188,16 @@ bool RunEngine::ResumeStoppedRun() {
         runner_.StopProgram();
         return false;
     }
-    // A line stopped before it did anything, or an operation carried out whole, runs again.
-    if (place.rerunLine > 0 && run.LoopCount == 0)
-        run.CurrentLine = place.rerunLine - 1;
+    // A line stopped before it did anything, or part-way through work that gave the board no
+    // path, runs again. In a line's repeats the stopped pass is owed again: the count that the
+    // run loop takes one from as it begins a pass is raised by it.
+    if (place.rerunLine > 0) {
+        if (run.LoopCount > 0 && run.CurrentLine == place.rerunLine)
+            ++run.LoopCount;
+        else
+            run.CurrentLine = place.rerunLine - 1;
+    }
+    runner_.ResumeInSubprogramFile(subFile);
     return true;
 }
 
@@ -199,6 +211,8 @@ void RunEngine::ArmRun(bool singleStep) {
     run.AbortRequest = 0;
     run.SingleStepMode = singleStep ? 1 : 0;
     run.ProgramRunning = -1;
-    // A new run leaves nothing of a stopped one for Continue to complete.
+    // A new run leaves nothing of a stopped one for Continue to complete, nor a subprogram file
+    // to go on in.
     run.Path.clear();
+    runner_.ResumeInSubprogramFile(QString());
 }

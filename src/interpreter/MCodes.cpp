@@ -231,6 +231,10 @@ bool MCodes::toolChange() {
 
     if (result < 0) {
         s_.stopper.StopProgram();
+        // Carried out again by Continue (unless its turret was sent on), a hand change is
+        // made with the spindle still, and it starts the spindle itself once the tool is in.
+        if (p_.settings.ToolChangePause != 0 && run.RunUnderWay)
+            run.Path.rerunSpindleStill = true;
         return false;
     }
     if (run.StopCode > 0 && run.StopCode < 9) {

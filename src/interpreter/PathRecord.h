@@ -27,10 +27,20 @@ inline PathPiece pieceOfLine(const RunState& run, const MachineState& m, int16_t
     return p;
 }
 
-// A G00 or G01 line: from the move start to the programmed point.
+// A G00 or G01 line: to the programmed point, from where the board starts it. On the machine
+// that is where the board's counters stand (or the end of the piece the board has before it),
+// which is not the program's last point once a tool change has shifted the counters by the new
+// tool's offsets.
 inline void Straight(RunState& run, const MachineState& m, int16_t gcode) {
-    if (recording(run))
-        run.Path.pieces.push_back(pieceOfLine(run, m, gcode));
+    if (!recording(run))
+        return;
+    PathPiece p = pieceOfLine(run, m, gcode);
+    if (m.MachineMode != 0) {
+        const std::vector<PathPiece>& before = run.Path.pieces;
+        p.startX = before.empty() ? m.mxpos : before.back().endX;
+        p.startZ = before.empty() ? m.mzpos : before.back().endZ;
+    }
+    run.Path.pieces.push_back(p);
 }
 
 // A G02 or G03 line about the centre (cz, cx) in program coordinates; `at` gives the point of
@@ -72,6 +82,13 @@ inline void FromStartOnly(RunState& run, const MachineState& m, int16_t gcode) {
 inline void RunAgain(RunState& run) {
     if (recording(run))
         run.Path.rerunLine = run.CurrentLine;
+}
+
+// A tool change stopped after its turret was sent on: the turret's station is not known. The run
+// has been stopped by then, so only the run being under way is asked.
+inline void TurretUnknown(RunState& run) {
+    if (run.RunUnderWay)
+        run.Path.turretLine = run.CurrentLine;
 }
 
 } // namespace path_record

@@ -27,6 +27,7 @@
 
 #include <QFile>
 #include <QScopeGuard>
+#include <utility>
 
 namespace {
 const QString kRunRefused = QStringLiteral("the program cannot run on the machine.");
@@ -41,6 +42,8 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     RunState& run = p_.run;
     MachineState& m = p_.machine;
     const QString savedPath = program.ProgramPath;
+    // Only the Continue that asked for it goes on in a subprogram file.
+    const QString subFile = std::exchange(resumeSubFile_, QString());
     run.TerminatedAbnormally = false;
     run.StoppedForFile = false;
     run.RunReachedEnd = false;
@@ -105,6 +108,10 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     s_.flow.setRunningProgram(savedPath);
     if (skipChecks != 0) {
         skipChecks = 0;
+        if (!subFile.isEmpty() && !reloadSubprogramFile(subFile)) {
+            cleanUp();
+            return;
+        }
     } else if (!startChecks()) {
         cleanUp();
         return;
@@ -135,6 +142,30 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     if (stopped)
         s_.stopper.TakeBoardPosition();
     cleanUp();
+}
+
+// As its call did: the main program's lines (the run copy's) are kept in the work file, and the
+// subprogram file is loaded in their place until its return puts them back.
+bool ProgramRunner::reloadSubprogramFile(const QString& file) {
+    ProgramText& program = p_.program;
+    program.SavedProgramPath = program.ProgramPath;
+    program.ProgramPath = s_.store.workFilePath();
+    if (!s_.store.Save3()) {
+        program.ProgramPath = program.SavedProgramPath;
+        StopProgram();
+        return false;
+    }
+    program.ProgramPath = file;
+    program.SubFileLoaded = true;
+    if (const int16_t err = p_.host.load2(0); err != 0) {
+        program.SubFileLoaded = false;
+        p_.run.StoppedForFile = true;
+        runner::warn(p_.prompts, runner::stoppedForReadText(file, err));
+        program.ProgramPath = program.SavedProgramPath;
+        StopProgram();
+        return false;
+    }
+    return true;
 }
 
 bool ProgramRunner::startChecks() {
@@ -257,6 +288,8 @@ std::optional<bool> ProgramRunner::runLines() {
                 run.Path.rerunLine = n;
             if (!line.stopped()) {
                 s_.decoder.DecodeNC();
+                if (line.stopped())
+                    keepStoppedLine(n);
                 // The last line's open contour block is run by an end of its own, unless a stop
                 // during the line has ended the run before its end.
                 if (!line.stopped() && run.CurrentLine == program.ProgramLineCount &&
@@ -281,6 +314,27 @@ std::optional<bool> ProgramRunner::runLines() {
             bookLine(lineStart, waitAtStart);
     }
     return false;
+}
+
+// A line stopped part-way that gave the board no path of its own (a dwell, a tool change, a
+// spindle start and its wait, a homing) is Continue's to carry out again from its start: going
+// on with the next line would leave the machine as the program did not ask, with the old tool,
+// say. Not so a line whose stop was its own work (M00 or M01 answered Stop, M02), a line that
+// sent the program elsewhere (a call, a jump), nor a tool change whose turret had been sent on,
+// which Continue refuses.
+void ProgramRunner::keepStoppedLine(int32_t n) {
+    RunState& run = p_.run;
+    const InterpreterState& in = p_.interp;
+    StoppedPath& path = run.Path;
+    if (!run.RunUnderWay || run.RunReachedEnd || run.CurrentLine != n || path.turretLine == n)
+        return;
+    const bool mLine = in.a2.startsWith(QLatin1Char('M'), Qt::CaseInsensitive);
+    if (mLine && in.mcode >= 0 && in.mcode <= 2)
+        return;
+    for (const PathPiece& piece : path.pieces)
+        if (piece.line == n)
+            return;
+    path.rerunLine = n;
 }
 
 void ProgramRunner::bookLine(float lineStart, float waitAtStart) {

@@ -36,6 +36,9 @@ public:
     // 0: a fresh run from line 1 with all checks; any other value: go on after CurrentLine
     // without them (Continue, Run From Line). A non-zero argument is set back to 0.
     void RunProgram(int16_t& skipChecks);
+    // The next RunProgram that goes on after CurrentLine (Continue's) goes on in this subprogram
+    // file, which the stop put away for the main program.
+    void ResumeInSubprogramFile(const QString& path) { resumeSubFile_ = path; }
     void StopProgram();
     // True when there is no program to run, or the run copy that would bring the editor's
     // program to the line list could not be written (the operator has been told).
@@ -72,6 +75,8 @@ private:
     bool startChecks();
     void shieldCheck();
     std::optional<bool> runLines();
+    bool reloadSubprogramFile(const QString& file);
+    void keepStoppedLine(int32_t line);
     void bookLine(float lineStart, float waitAtStart);
     void endOfRun(bool reachedEnd);
     void cleanUp();
@@ -86,6 +91,7 @@ private:
     // The program's path and saved mark when the run began, put back by the clean-up; owed
     // from the start of a run until its clean-up has run.
     QString savedPath_;
+    QString resumeSubFile_;
     bool savedFlag_ = false;
     bool cleanUpOwed_ = false;
     // The operator's program as the run found it, kept in memory: the editor text written to

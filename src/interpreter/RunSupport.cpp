@@ -123,6 +123,9 @@ void RunStopper::TakeBoardPosition() {
 
 void RunStopper::ResetAfterStop() {
     p_.controller.ResendAfterStop();
+    // The lines the run stopped in are those of the subprogram file, which Continue takes up.
+    if (p_.program.SubFileLoaded && p_.run.RunUnderWay && !p_.run.RunReachedEnd)
+        p_.run.Path.subFile = p_.program.ProgramPath;
     store_.RestoreMainProgram();
     p_.window.UpdateOutputButtons();
     p_.window.UpdatePositionCounters();

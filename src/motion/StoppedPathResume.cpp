@@ -7,6 +7,7 @@
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
 #include "settings/RunState.h"
+#include "settings/VbValue.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -50,9 +51,16 @@ StoppedPathResume::Place StoppedPathResume::Locate() {
     for (const PathPiece& p : pieces)
         if (p.line == path.rerunLine)
             place.rerunLine = 0;
+    MachineState& m = p_.machine;
+    // Whatever else the stop left, nothing goes on while the turret may stand between stations.
+    if (path.turretLine != 0) {
+        place.verdict = Place::Verdict::TurretUnknown;
+        place.line = path.turretLine;
+        place.tool = m.CurrentTool;
+        return place;
+    }
     if (pieces.empty())
         return place;
-    MachineState& m = p_.machine;
     if (m.MachineMode != 0 && !m.PositionUnknown)
         p_.controller.ReadCounters();
     const double bx = m.MachineMode != 0 ? m.mxpos : m.PlotX;
@@ -155,9 +163,12 @@ bool StoppedPathResume::Complete(const Place& place) {
             const double direction = p.sweep < 0 ? -1 : 1;
             const double turn = std::fabs(p.sweep);
             const double from = i == place.piece ? place.along : 0.0;
-            // Chord ends on the arc, a chord's angle apart from where the tool stands, and the
-            // arc's own end last.
-            for (double a = from + chord; going && a < turn - chord * 1e-3; a += chord) {
+            // The chord ends the run gave the board, on the arc a chord's angle apart from its
+            // start, from the first beyond where the tool stands (which lies on the chord
+            // towards it, so that the rest of the arc is cut as the run would have cut it), and
+            // the arc's own end last.
+            const double next = (std::floor(from / chord + 1e-3) + 1) * chord;
+            for (double a = next; going && a < turn - chord * 1e-3; a += chord) {
                 const double angle = p.startAngle + direction * a;
                 going = moveTo(static_cast<float>(p.centreX + p.radius * std::sin(angle)),
                                static_cast<float>(p.centreZ + p.radius * std::cos(angle)));
@@ -193,6 +204,15 @@ QString StoppedPathResume::RefusalText(const Place& place) {
                line +
                QStringLiteral(", so that line cannot be completed along its path.\r\n\r\n"
                               "Run the program again from line ") +
+               line + QStringLiteral(" (Auto Run, Run from line).");
+    case Place::Verdict::TurretUnknown:
+        return QStringLiteral("Line ") + line +
+               QStringLiteral(" was stopped part-way through a tool change: the Tool Turret may "
+                              "stand between stations, and the controller cannot tell at "
+                              "which.\r\n\r\nBring the turret to the station of Tool #") +
+               strInt(place.tool) +
+               QStringLiteral(", which is still the current tool, with the turret buttons of "
+                              "the jog window, then run the program again from line ") +
                line + QStringLiteral(" (Auto Run, Run from line).");
     default:
         return QString();

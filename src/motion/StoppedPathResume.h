@@ -15,9 +15,10 @@ struct RunState;
 // Continue's completion of a stopped run's path (RunState::Path): from where the board stands, a
 // straight piece is fed along its line to its end and an arc along its arc, in chords whose ends
 // lie on the arc, never across it; then every later piece the board had been given. A threading
-// pass or a canned cycle cannot be taken up part-way, and a tool moved off the path since the
-// stop (a jog, Move To Point, homing, a typed line) leaves the path to the operator: both are
-// refused, with a box that says what to do.
+// pass or a canned cycle cannot be taken up part-way, a turret stopped part-way through a tool
+// change stands where the board cannot tell, and a tool moved off the path since the stop (a
+// jog, Move To Point, homing, a typed line) leaves the path to the operator: each is refused,
+// with a box that says what to do.
 class StoppedPathResume {
 public:
     struct Parts {
@@ -37,6 +38,7 @@ public:
             OnPath,        // the tool stands on piece `piece`, `along` of the way through it
             FromStartOnly, // stopped in a threading pass or canned cycle
             Moved,         // the tool is not on the path the stop left
+            TurretUnknown, // stopped in a tool change after its turret was sent on
         };
         Verdict verdict = Verdict::Nothing;
         size_t piece = 0;
@@ -45,6 +47,7 @@ public:
         // The line the run goes on with once the path is completed, when it is to be carried
         // out again from its start; 0: the run goes on after the line it stopped in.
         int32_t rerunLine = 0;
+        int16_t tool = 0; // TurretUnknown: the tool the program still counts as in use
     };
     // Where the tool stands on the path, by the board's counters in Machine mode (the drawn
     // position in Graphic mode).

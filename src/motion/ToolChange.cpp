@@ -1,6 +1,7 @@
 #include "motion/ToolChange.h"
 
 #include "interpreter/InterpreterPorts.h"
+#include "interpreter/PathRecord.h"
 #include "interpreter/RunnerPorts.h"
 #include "links/BoardCommands.h"
 #include "links/ControllerCommandLayer.h"
@@ -118,6 +119,7 @@ int16_t ToolChanger::ToolChange(const QString& line, int16_t& toolNo, float& xOf
     const LineRun run(r_.run);
     bool refused = false;
     bool turretSent = false;
+    bool pulsed = false;
 
     if (const auto t = ToolWord(line)) {
         toolNo = toInt16(*t).value_or(0);
@@ -166,7 +168,7 @@ int16_t ToolChanger::ToolChange(const QString& line, int16_t& toolNo, float& xOf
             s_.prompts.beep();
             refused = ToolChangePrompt(message, toolNo) == 2;
         } else if (stationValid && set.Axis3Type == 2 && set.ToolChangeLock) {
-            refused = pulseTurret(station, toolNo) == Turret::Refused;
+            refused = pulseTurret(station, toolNo, pulsed) == Turret::Refused;
         } else if (stationValid && set.Axis3Type == 1) {
             // A turret the board did not report at its station, a board given up while it
             // turned, leaves the tool unknown: no change.
@@ -177,6 +179,8 @@ int16_t ToolChanger::ToolChange(const QString& line, int16_t& toolNo, float& xOf
         // turret turned has said so itself; the turret is told of all the same, since nothing
         // else would say that the change did not finish.
         if (refused || run.stopped()) {
+            if (turretSent || pulsed)
+                path_record::TurretUnknown(r_.run);
             if (turretSent) {
                 // The run is stopped (the outputs off) before the operator reads the box.
                 s_.stopper.StopProgram();
@@ -214,6 +218,8 @@ int16_t ToolChanger::ToolChange(const QString& line, int16_t& toolNo, float& xOf
             m.mxpos = oldX;
             m.mzpos = oldZ;
             s_.stopper.StopProgram();
+            if (turretSent || pulsed)
+                path_record::TurretUnknown(r_.run);
             tellLoadNotTaken();
             finish();
             return -1;
@@ -250,7 +256,7 @@ int16_t ToolChanger::ToolChangePrompt(const QString& message, int16_t toolNo) {
     return 2;
 }
 
-ToolChanger::Turret ToolChanger::pulseTurret(int16_t station, int16_t& toolNo) {
+ToolChanger::Turret ToolChanger::pulseTurret(int16_t station, int16_t& toolNo, bool& pulsed) {
     const MachineSettings& set = r_.settings;
     const int32_t n = TurretPulses(station_, station, set.ToolsPerTurret, set.UnidirectionalTurret);
     if (n < 0 || n >= set.ToolsPerTurret) {
@@ -267,6 +273,7 @@ ToolChanger::Turret ToolChanger::pulseTurret(int16_t station, int16_t& toolNo) {
     }
     const int16_t lock = set.ToolChangeLockOutput;
     for (int32_t i = 0; i < n; ++i) {
+        pulsed = true;
         s_.board.NewHvControl(lock, 1);
         Pause(s_.clock, s_.events, 0.1f, false);
         s_.board.NewHvControl(lock, 0);

@@ -92,7 +92,8 @@ public:
 
 private:
     enum class Turret { Reached, Refused, Accepted };
-    Turret pulseTurret(int16_t station, int16_t& toolNo);
+    // `pulsed`: a lock pulse went out, and the turret may have left its station.
+    Turret pulseTurret(int16_t station, int16_t& toolNo, bool& pulsed);
     // False unless the board reported the turret standing at the station; `sent` tells
     // whether a turret move went out.
     bool stepperTurret(int16_t station, bool& sent);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <QString>
 #include <vector>
 
 // One piece of the path a run gave the board: a straight move, an arc, or a line that can only
@@ -33,9 +34,24 @@ struct StoppedPath {
     // the lines before it, or for the single-step box), or an operation carried out whole from
     // wherever the tool stands (return to start, homing). 0 for none.
     int32_t rerunLine = 0;
+    // The line to run again stops the spindle itself before its work (a tool change by hand):
+    // Continue does not start it first, and the line starts it again once its work is done.
+    bool rerunSpindleStill = false;
+    // A tool change stopped after its turret had been sent on: the board counts the turret's
+    // steps, not its stations, so where the stop left it is not known. Continue refuses,
+    // naming this line. 0 for none.
+    int32_t turretLine = 0;
+    // The subprogram file the run was stopped in, whose lines the stop replaced by the main
+    // program's: Continue loads it again, as its call did, and goes on in it. Empty for none.
+    QString subFile;
     void clear() {
         pieces.clear();
         rerunLine = 0;
+        rerunSpindleStill = false;
+        turretLine = 0;
+        subFile.clear();
     }
-    bool empty() const { return pieces.empty() && rerunLine == 0; }
+    bool empty() const {
+        return pieces.empty() && rerunLine == 0 && turretLine == 0 && subFile.isEmpty();
+    }
 };

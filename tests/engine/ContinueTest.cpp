@@ -179,6 +179,51 @@ Program randomProgram(std::mt19937& rng) {
     return p;
 }
 
+// Tool 2's offsets from tool 1, whole steps of either axis: a cut made with the wrong tool is
+// off the unstopped run's path by far more than a step.
+constexpr float kTool2OffsetX = 0.025f;   // 200 steps
+constexpr float kTool2OffsetZ = -0.03125f; // -200 steps
+
+// A random program of the same lines with tool changes (M06 between tools 1 and 2), calls of a
+// subprogram in the program (G25 to a label after the M02, back with M17), and incremental feeds
+// repeated by an L word.
+Program randomProgramWithCalls(std::mt19937& rng) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    Program p = randomProgram(rng);
+    QStringList body = p.lines.mid(6, p.lines.size() - 8);
+    // The subprogram: two feeds to points of its own, ending at (subX, subZ).
+    const double subX = 0.2 + unit(rng) * 0.3, subZ = -0.2 - unit(rng) * 1.0;
+    const QStringList sub{QStringLiteral("#SUBA"),
+                          QStringLiteral("G01 X%1 Z%2 F25").arg(num(0.2 + unit(rng) * 0.3),
+                                                               num(-0.2 - unit(rng) * 1.0)),
+                          QStringLiteral("G01 X%1 Z%2").arg(num(subX), num(subZ)),
+                          QStringLiteral("M17")};
+    QStringList lines = p.lines.mid(0, 6);
+    int tool = 1;
+    for (const QString& line : body) {
+        // Only before a straight line to a point of its own (both axes named): an arc's centre
+        // offsets are taken from where the line before left the tool, which a call or a repeat
+        // changes.
+        if (line.startsWith(QLatin1String("G01 X")) && line.contains(QLatin1String(" Z"))) {
+            const double kind = unit(rng);
+            if (kind < 0.3) {
+                tool = 3 - tool;
+                lines << QStringLiteral("M06 T%1").arg(tool);
+            } else if (kind < 0.5) {
+                lines << QStringLiteral("G25 #SUBA");
+            } else if (kind < 0.7) {
+                lines << QStringLiteral("G91") << QStringLiteral("G01 Z-0.05 F20 L3")
+                      << QStringLiteral("G90");
+            }
+        }
+        lines << line;
+    }
+    lines << QStringLiteral("G00 X0.6 Z0.1") << QStringLiteral("M06 T1") << QStringLiteral("M02")
+          << sub;
+    p.lines = lines;
+    return p;
+}
+
 // The examples, the spindle started first so that every cut needs it.
 std::vector<std::pair<QString, Program>> examplePrograms() {
     std::vector<std::pair<QString, Program>> out;
@@ -202,6 +247,16 @@ struct ContinueRig : MachineRig {
         s.SpindleSpeedPause = 0;
         s.FeedholdMode = 0;
         sys.Part.ProgramTested = 1;
+        // Tool changes without a turret or a prompt: the counters are shifted by the offsets.
+        s.ToolChangePause = 0;
+        s.Axis3Type = 0;
+        ToolTable& t = sys.Tools;
+        t.ToolCount = std::max<int16_t>(t.ToolCount, 2);
+        t.XToolOffset[1] = 0;
+        t.ZToolOffset[1] = 0;
+        t.XToolOffset[2] = kTool2OffsetX;
+        t.ZToolOffset[2] = kTool2OffsetZ;
+        sys.Machine.CurrentTool = 1;
     }
     PauseControl pause{
         {sys.Run, sys.Machine, link, sys.Settings},
@@ -246,7 +301,15 @@ struct ContinueRig : MachineRig {
         int16_t fromCurrent = 1;
         engine.runner().RunProgram(fromCurrent);
     }
-    Point board() const { return ofSteps(sim.counters()[0], sim.counters()[1]); }
+    // Where the board stands, in the steps it has moved: its counters count from the tool in use,
+    // shifted by a tool change by the offsets' difference, tool 1 counting from where it stands.
+    Point board() {
+        const size_t tool = sys.Machine.CurrentTool == 2 ? 2 : 1;
+        const ToolTable& t = sys.Tools;
+        MachineServices& steps = engine.machineServices();
+        return ofSteps(sim.counters()[0] + steps.XToSteps(t.XToolOffset[tool] - t.XToolOffset[1]),
+                       sim.counters()[1] + steps.ZToSteps(t.ZToolOffset[tool] - t.ZToolOffset[1]));
+    }
 };
 
 struct Outcome {
@@ -402,6 +465,22 @@ TEST(ContinueProperty, ResumedRunsFollowTheUnstoppedPathWithTheSpindleOn) {
         const Program program = randomProgram(rng);
         for (const bool contouring : {false, true}) {
             runProgram(QStringLiteral("random %1").arg(i), program, contouring, rng);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// Random programs with tool changes, subprogram calls and repeated feeds, stopped and continued:
+// every later point of the unstopped run is reached in order, which a cut with the wrong tool (its
+// offsets shift the path), a pass lost or made twice, or a return to the wrong line would miss.
+TEST(ContinueProperty, ResumedRunsKeepTheToolTheCallsAndTheRepeats) {
+    std::mt19937 rng(20261217);
+    for (int i = 0; i < 6; ++i) {
+        const Program program = randomProgramWithCalls(rng);
+        SCOPED_TRACE(program.lines.join(QStringLiteral(" | ")).toStdString());
+        for (const bool contouring : {false, true}) {
+            runProgram(QStringLiteral("calls %1").arg(i), program, contouring, rng);
             if (HasFatalFailure())
                 return;
         }

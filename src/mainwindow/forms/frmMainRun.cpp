@@ -545,6 +545,8 @@ void frmMain::mnuRunCont_Click() {
         return;
     }
     const int32_t stoppedIn = run.CurrentLine;
+    // Stopped in a subprogram file, the run goes on in that file's lines, not the program's.
+    const bool inSubprogramFile = !run.Path.subFile.isEmpty();
     if (!engine_->ResumeStoppedRun())
         return;
     // An M02 stopped before it was carried out is run again; one carried out ended the run.
@@ -552,7 +554,8 @@ void frmMain::mnuRunCont_Click() {
     const bool endCarriedOut = run.CurrentLine == stoppedIn &&
                                in.a2.startsWith(QLatin1Char('M'), Qt::CaseInsensitive) &&
                                in.mcode == 2;
-    if (endCarriedOut || run.CurrentLine > state_.Program.ProgramLineCount) {
+    if (endCarriedOut ||
+        (!inSubprogramFile && run.CurrentLine > state_.Program.ProgramLineCount)) {
         // Nothing is left to run: the run flag set above is taken back, so that the window
         // does not stay in its running state.
         runner.StopProgram();
