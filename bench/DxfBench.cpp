@@ -6,7 +6,8 @@
 // window's view drawn and painted as well, each in a process of its own: opening, viewing and
 // converting that drawing peaks at most at 3 times the file's size plus 25 MiB, and drawings of
 // a few kilobytes whose arrays, bulges or texts reach the view's bound of points at most 3 times
-// the file plus 25 MiB above the program's own memory.
+// the file plus 25 MiB above the program's own memory. A drawing of 1.3 KB whose block of one
+// text of 333 zero-width spaces is placed by a 1000 x 1000 array is read and viewed within 5 s.
 //
 // Run: build/bench/bench_dxf [rounds]. Prints each round's times, the two ratios and whether
 // the goals are met; exits with 1 when one is missed.
@@ -181,6 +182,33 @@ QByteArray textDrawing() {
     return out;
 }
 
+// A block of one text of 333 zero-width spaces placed by an array of 1000 x 1000 copies: a
+// file of 1.3 KB whose text is costly to shape, placed as often as the view's walk allows.
+QByteArray blankTextsDrawing() {
+    QByteArray blank;
+    for (int i = 0; i < 333; ++i)
+        blank += "\xE2\x80\x8B";
+    return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nTEXT\n10\n0\n20\n0\n40\n1\n"
+           "1\n" +
+           blank +
+           "\n0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB\n10\n0\n20\n0\n"
+           "70\n1000\n71\n1000\n44\n1\n45\n1\n0\nENDSEC\n0\nEOF\n";
+}
+
+// Seconds to read and view (draw and paint) a drawing given as bytes.
+double viewSeconds(const QByteArray& bytes) {
+    const auto start = std::chrono::steady_clock::now();
+    const DxfReadResult read = readDxf(bytes);
+    if (!read.drawing)
+        return -1;
+    const DxfOutline outline = dxfOutline(*read.drawing);
+    QImage image(800, 600, QImage::Format_RGB32);
+    QPainter painter(&image);
+    paintDxfView(painter, image.size(), outline, outline.path.boundingRect(), 1.0, true,
+                 Qt::darkRed);
+    return seconds(std::chrono::steady_clock::now() - start);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -259,6 +287,13 @@ int main(int argc, char** argv) {
         bare = std::min(bare, b);
     }
 
+    // The array of blank texts, viewed: within 5 s.
+    const QByteArray blanks = blankTextsDrawing();
+    double blanksSeconds = viewSeconds(blanks);
+    for (int round = 2; round <= rounds; ++round)
+        blanksSeconds = std::min(blanksSeconds, viewSeconds(blanks));
+    const bool blanksMet = blanksSeconds >= 0 && blanksSeconds <= 5.0;
+
     const double memoryRatio = static_cast<double>(peakAbove) / static_cast<double>(size);
     const double timeRatio = ours / bare;
     std::printf("file: %lld bytes, %zu entities, program of %lld bytes\n", size, first.entities,
@@ -276,7 +311,10 @@ int main(int argc, char** argv) {
                 smallReport.c_str());
     std::printf("time, best of %d: %.3f s against dxflib's %.3f s = %.2f x (goal: at most 2)\n",
                 rounds, ours, bare, timeRatio);
-    const bool met = memoryRatio <= 3.0 && viewGoals && timeRatio <= 2.0;
+    std::printf("a text of 333 zero-width spaces in a 1000 x 1000 array (%lld bytes), read and "
+                "viewed: %.3f s (goal: at most 5)\n",
+                static_cast<long long>(blanks.size()), blanksSeconds);
+    const bool met = memoryRatio <= 3.0 && viewGoals && timeRatio <= 2.0 && blanksMet;
     std::printf("%s\n", met ? "goals met" : "GOAL MISSED");
     return met ? 0 : 1;
 }

@@ -83,3 +83,30 @@ std::vector<DxfPoint> dxfBulgeExtremes(const DxfVertex& a, const DxfVertex& b) {
     }
     return out;
 }
+
+namespace {
+
+// The remainder after whole turns, never negative, as a floored modulo gives it (exact, as
+// fmod is, but for the turn added to a negative remainder).
+double withinATurn(double degrees) {
+    const double r = std::fmod(degrees, 360.0);
+    if (r == 0)
+        return 0.0; // never -0
+    return r < 0 ? r + 360.0 : r;
+}
+
+} // namespace
+
+DxfArcAngles dxfArcAngles(double startAngle, double endAngle) {
+    DxfArcAngles out;
+    out.start = withinATurn(startAngle);
+    out.end = withinATurn(endAngle);
+    // A negative remainder a hair below 0 reads as the whole turn once the turn is added.
+    if (out.start >= 360.0)
+        out.start = 0;
+    if (out.end >= 360.0)
+        out.end = 0;
+    const double stop = out.end <= out.start ? out.end + 360.0 : out.end;
+    out.sweep = stop - out.start;
+    return out;
+}

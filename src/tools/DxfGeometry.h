@@ -25,3 +25,16 @@ void dxfBulgeInnerPoints(const DxfVertex& a, const DxfVertex& b, int steps,
 // The arc's points farthest along the drawing's x and y axes that lie inside its sweep (its end
 // points are not among them). None for a straight segment.
 std::vector<DxfPoint> dxfBulgeExtremes(const DxfVertex& a, const DxfVertex& b);
+
+// An ARC's angles (degrees) brought within a turn, [0, 360), each on its own as a DXF reader
+// does, and the counterclockwise sweep from the start to the end in (0, 360]: an end at or
+// before the start reaches it in the next turn, so equal angles, or angles whole turns apart,
+// are a whole circle. Computed exactly as ezdxf draws an arc, so that angles given many turns
+// out, whose rounding puts the reduced end a hair before or after the reduced start, make the
+// whole circle or the sliver that ezdxf makes of them.
+struct DxfArcAngles {
+    double start = 0;
+    double end = 0;
+    double sweep = 360;
+};
+DxfArcAngles dxfArcAngles(double startAngle, double endAngle);

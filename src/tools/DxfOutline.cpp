@@ -1,6 +1,7 @@
 #include "tools/DxfOutline.h"
 
 #include "tools/DxfGeometry.h"
+#include "tools/DxfToGcode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
+#include <QSet>
 #include <QStringList>
 #include <QTransform>
 #include <unordered_map>
@@ -181,7 +183,14 @@ QString kindName(const std::string& type) {
         if (type == name)
             return QLatin1String(words);
     }
-    return QString::fromStdString(type) + QStringLiteral(" entities");
+    return dxfShownTypeName(type) + QStringLiteral(" entities");
+}
+
+// The font texts are laid out in: 100 pixels high, so that a text's height scales it.
+QFont textFont() {
+    QFont font;
+    font.setPixelSize(100);
+    return font;
 }
 
 class OutlineBuilder {
@@ -217,6 +226,10 @@ public:
         if (polygonMeshes_)
             why << QStringLiteral("polygon meshes");
         why += kinds_;
+        if (const qsizetype more = otherKinds_.size(); more > 0)
+            why << QStringLiteral("%1 more %2 of entity")
+                       .arg(more)
+                       .arg(more == 1 ? QStringLiteral("kind") : QStringLiteral("kinds"));
         if (paperSpace_)
             why << QStringLiteral("entities of a layout (paper space)");
         if (tooDeep_)
@@ -254,10 +267,16 @@ private:
         out_.path.add(QPainterPath::LineToElement, t.map(p));
     }
 
-    // Names a kind of entity the view leaves out, once, in the order first met.
+    // Names a kind of entity the view leaves out, once, in the order first met; beyond the
+    // first few kinds they are only counted, so that the foot stays a line or two and the
+    // search through it never grows with the drawing.
     void leaveOut(const QString& kind) {
-        if (!kinds_.contains(kind))
+        if (kinds_.contains(kind) || otherKinds_.contains(kind))
+            return;
+        if (kinds_.size() < kDxfMostNamedTypes)
             kinds_ << kind;
+        else
+            otherKinds_.insert(kind);
     }
 
     // Beyond the bound of points the drawing's own entities are drawn plainly: arcs in steps of
@@ -301,10 +320,8 @@ private:
             lineTo({e.p1.x, e.p1.y}, t);
             break;
         case DxfEntity::Kind::Arc: {
-            double sweep = std::fmod(e.endAngle - e.startAngle, 360.0);
-            if (sweep <= 0)
-                sweep += 360.0;
-            arc({e.p0.x, e.p0.y}, e.radius, e.startAngle, sweep, step, t);
+            const DxfArcAngles angles = dxfArcAngles(e.startAngle, e.endAngle);
+            arc({e.p0.x, e.p0.y}, e.radius, angles.start, angles.sweep, step, t);
             plain_ = plain_ || plainCurves;
             break;
         }
@@ -383,11 +400,12 @@ private:
     void text(const DxfEntity& e, const QTransform& t, int depth) {
         if (e.text.empty() || !(e.height > 0) || e.invisible)
             return;
-        const QTransform place = textPlace(e);
+        const LaidText& laid = laidOut(e, depth);
+        const QTransform place = textPlace(e, laid.width);
         // Beyond the bound a text of the drawing's own is the box its glyphs fill: a text
         // costs hundreds of points a character.
         if (plain(depth)) {
-            const QRectF box = glyphsOf(e, depth).boundingRect();
+            const QRectF box = laid.glyphs.boundingRect();
             plain_ = true;
             QPainterPath outline;
             outline.addRect(box);
@@ -395,23 +413,18 @@ private:
             out_.path.addPath((place * t).map(outline));
             return;
         }
-        const QPainterPath& glyphs = glyphsOf(e, depth);
-        points_ += glyphs.elementCount();
-        addMapped(glyphs, place * t);
+        points_ += laid.glyphs.elementCount();
+        addMapped(laid.glyphs, place * t);
     }
 
     // Where a text's glyphs (laid out at 100 pixels, y downwards, from the start of their
-    // baseline) go in the drawing: as its justification places them, at its insertion point or
-    // its alignment point, or between the two for an aligned or fitted text; mirrored as its
-    // flags say, backward about the point it is placed at (an aligned or fitted text about the
-    // middle of its span), upside down about its baseline.
-    static QTransform textPlace(const DxfEntity& e) {
-        QFont font;
-        font.setPixelSize(100);
-        const QFontMetricsF metrics(font);
-        const double width = metrics.horizontalAdvance(QString::fromStdString(e.text));
-        const double cap = metrics.capHeight();
-        const double descent = metrics.descent();
+    // baseline, `width` wide) go in the drawing: as its justification places them, at its
+    // insertion point or its alignment point, or between the two for an aligned or fitted text;
+    // mirrored as its flags say, backward about the point it is placed at (an aligned or fitted
+    // text about the middle of its span), upside down about its baseline.
+    QTransform textPlace(const DxfEntity& e, double width) const {
+        const double cap = capHeight_;
+        const double descent = descent_;
         const double factor = e.scaleY > 0 && std::isfinite(e.scaleY) ? e.scaleY : 1;
         // A text of a mirrored plane reads mirrored from the drawing's side: its x scale is -1.
         const double mirrored = e.scaleX < 0 ? -1 : 1;
@@ -426,11 +439,12 @@ private:
         const double span = std::hypot(dx, dy);
         if (spanned && span > 0 && width > 0) {
             // The text runs from its insertion point to its alignment point: an aligned one in
-            // proportion, a fitted one stretched to the height it gives.
+            // proportion (its height as wide characters of its width factor give it), a fitted
+            // one stretched to the height it gives.
             rotation = std::atan2(dy, mirrored * dx) * 180.0 / M_PI * mirrored;
             scaleX = span / width;
             if (e.alignH == 3)
-                scaleY = scaleX;
+                scaleY = scaleX / factor;
         } else if (e.alignH != 0 || e.alignV != 0) {
             at = e.p1;
             if (e.alignH == 1 || e.alignH == 4)
@@ -466,30 +480,38 @@ private:
         return place;
     }
 
-    // The glyphs of a text, laid out at 100 pixels. A text that blocks place is laid out once
-    // and kept, however often its block is placed, within a bound on what is kept; a text of
-    // the drawing's own is drawn once, so its glyphs are laid out into the one scratch path.
-    const QPainterPath& glyphsOf(const DxfEntity& e, int depth) {
-        const auto layOut = [&](QPainterPath& glyphs) {
-            QFont font;
-            font.setPixelSize(100);
-            glyphs.addText(0, 0, font, QString::fromStdString(e.text));
+    // A text's glyphs laid out at 100 pixels, and how wide they run.
+    struct LaidText {
+        QPainterPath glyphs;
+        double width = 0;
+    };
+
+    // A text laid out and measured. One that blocks place is laid out and measured once and
+    // kept, however often its block is placed (shaping a long text costs far more than placing
+    // it), within a bound on what is kept; a text of the drawing's own is drawn once, so it is
+    // laid out into the one scratch record.
+    const LaidText& laidOut(const DxfEntity& e, int depth) {
+        const auto layOut = [&](LaidText& laid) {
+            const QString text = QString::fromStdString(e.text);
+            laid.glyphs.addText(0, 0, font_, text);
+            laid.width = metrics_.horizontalAdvance(text);
+            ++out_.textsLaidOut;
         };
         if (depth == 0) {
-            scratch_.clear();
+            scratch_.glyphs.clear();
             layOut(scratch_);
             return scratch_;
         }
-        if (const auto known = glyphs_.find(&e); known != glyphs_.end())
+        if (const auto known = laid_.find(&e); known != laid_.end())
             return known->second;
-        if (keptGlyphElements_ > kMostKeptGlyphElements) {
-            glyphs_.clear();
+        if (keptGlyphElements_ > kMostKeptGlyphElements || laid_.size() >= kMostKeptTexts) {
+            laid_.clear();
             keptGlyphElements_ = 0;
         }
-        QPainterPath& glyphs = glyphs_[&e];
-        layOut(glyphs);
-        keptGlyphElements_ += glyphs.elementCount();
-        return glyphs;
+        LaidText& laid = laid_[&e];
+        layOut(laid);
+        keptGlyphElements_ += laid.glyphs.elementCount();
+        return laid;
     }
 
     // A path's elements through the transform into the outline, one closed figure at a time,
@@ -520,9 +542,10 @@ private:
         figure_.clear();
     }
 
-    // Glyph elements kept for the texts of blocks (24 bytes each) beyond which what is kept is
-    // let go before the next is laid out.
+    // Glyph elements kept for the texts of blocks (24 bytes each), and texts, beyond which what
+    // is kept is let go before the next is laid out.
     static constexpr long kMostKeptGlyphElements = 200'000;
+    static constexpr size_t kMostKeptTexts = 100'000;
 
     void insert(const DxfEntity& e, const QTransform& t, int depth) {
         const auto block = drawing_.blocks.find(e.text);
@@ -558,12 +581,17 @@ private:
     DxfOutline& out_;
     long placed_ = 0; // entities looked at through inserts
     long points_ = 0;
-    std::unordered_map<const DxfEntity*, QPainterPath> glyphs_;
+    QFont font_ = textFont();
+    QFontMetricsF metrics_{font_};
+    double capHeight_ = metrics_.capHeight();
+    double descent_ = metrics_.descent();
+    std::unordered_map<const DxfEntity*, LaidText> laid_;
     long keptGlyphElements_ = 0;
-    QPainterPath scratch_; // the glyphs of the drawing's own text being drawn
+    LaidText scratch_; // the drawing's own text being drawn
     QPainterPath figure_;  // one closed figure of a text, placed
     std::vector<DxfPoint> arc_; // a bulge's points, kept for the next one
-    QStringList kinds_;         // the other kinds of entity left out
+    QStringList kinds_;         // the other kinds of entity left out, the first few named
+    QSet<QString> otherKinds_;  // and those beyond them, counted
     bool polyfaceMeshes_ = false;
     bool polygonMeshes_ = false;
     bool paperSpace_ = false;

@@ -66,6 +66,10 @@ struct DxfOutline {
     // again: the work it took. Beyond kDxfMostPlacedEntities placed by blocks, no insert is
     // walked further; the drawing's own entities are all looked at.
     long visited = 0;
+    // The texts laid out and measured, the work that shaping their characters took: each of
+    // the drawing's own texts once, and each text of a block once however often it is placed
+    // (unless more is kept than the walk holds).
+    long textsLaidOut = 0;
     // What was left out and why ("Not shown: ..."), and whether some of the drawing's own
     // entities were drawn plainly; empty when the whole drawing is drawn in full.
     QString leftOut;

@@ -114,7 +114,7 @@ std::optional<double> realValue(std::string_view value) {
 }
 
 // The values that place or size what the import draws and cuts: each entity's points, an
-// arc's or circle's radius and angles, a text's height and angle, an insert's scales and
+// arc's or circle's radius and angles, a text's height, width factor and angle, an insert's scales and
 // angle, a block's base point. Only these are held to kLargestNumber; the others (an
 // elevation, a thickness, a width, a polyline's own point) are read by nothing, and a bulge
 // beyond it is read as a straight segment.
@@ -128,7 +128,7 @@ bool placesOrSizes(const std::string& type, int code) {
     if (type == "CIRCLE")
         return code == 40;
     if (type == "TEXT" || type == "ATTRIB")
-        return code == 11 || code == 21 || code == 40 || code == 50;
+        return code == 11 || code == 21 || code == 40 || code == 41 || code == 50;
     if (type == "INSERT")
         return code == 41 || code == 42 || code == 44 || code == 45 || code == 50;
     return false;
@@ -175,9 +175,10 @@ bool bulgeInRange(const Group& g) {
 QString checkValue(const Group& g, bool bounded = true) {
     if (isRealCode(g.code)) {
         const RealText v = readReal(g.value);
-        if (!v.number || (bounded && !v.value))
+        if (!v.number)
             return atLine(g.line + 1) + shownValue(g.value) + QStringLiteral(" is not a number.");
-        if (bounded && std::fabs(*v.value) > kLargestNumber)
+        // A number beyond a double is beyond the bound too.
+        if (bounded && (!v.value || std::fabs(*v.value) > kLargestNumber))
             return atLine(g.line + 1) + QStringLiteral("the number ") + shownValue(g.value) +
                    QStringLiteral(" is too large for a drawing.");
     } else if (isIntegerCode(g.code)) {
@@ -408,7 +409,8 @@ bool isSubEntity(std::string_view type) {
 // a group, makes the file no drawing wherever it stands; it is the problem returned.
 std::optional<QString> planSections(ByteSource& source, char lineEnd, Plan& plan) {
     GroupReader reader(source, lineEnd);
-    enum class State { BeforeFirst, Between, Name, Inside, Damaged } state = State::BeforeFirst;
+    enum class State { BeforeFirst, Between, Variables, Name, Inside, Damaged } state =
+        State::BeforeFirst;
     // Before the first section: the groups other than comments, and the first of them.
     int before = 0;
     std::optional<Group> firstOutside;
@@ -441,12 +443,26 @@ std::optional<QString> planSections(ByteSource& source, char lineEnd, Plan& plan
                 }
             }
             break;
+        case State::Variables:
+            // A variable's values run up to the next group 0, which ends the run.
+            if (g.code != 0)
+                break;
+            section.end = index;
+            plan.sections.push_back(section);
+            state = State::Between;
+            [[fallthrough]];
         case State::Between:
             if (isComment(g.code) || (g.code == 0 && g.value == "EOF"))
                 break;
             if (sectionStart) {
                 sectionLine = g.line;
                 state = State::Name;
+            } else if (g.code == 9) {
+                // Older writers close the header after a variable or two and write the rest of
+                // its variables after it, outside any section. They are read as the header's.
+                section.name = "HEADER";
+                section.begin = index;
+                state = State::Variables;
             } else {
                 plan.problem = atLine(g.line) + shownValue(g.value) +
                                QStringLiteral(" stands outside any section.");
@@ -489,6 +505,11 @@ std::optional<QString> planSections(ByteSource& source, char lineEnd, Plan& plan
         case State::Damaged:
             break; // only the group codes are still looked at
         }
+    }
+    if (state == State::Variables) {
+        // Variables after the last section, with the file's end for their end.
+        section.end = reader.count();
+        plan.sections.push_back(section);
     }
     if (state == State::Name)
         plan.problem = atLine(sectionLine) + QStringLiteral("a section starts without its name.");
@@ -544,6 +565,8 @@ public:
     int measurement = -1;
     // The target polyline lies in the mirrored plane: its vertices arrive after it.
     bool mirrorVertices = false;
+    // The target text gives its alignment point (groups 11 and 21).
+    bool alignmentPoint = false;
 
     void clearTarget() {
         list = nullptr;
@@ -654,7 +677,9 @@ private:
     void text(DxfEntity& e, const DL_TextData& d) {
         e.p0 = {d.ipx, d.ipy};
         // Without its alignment point (groups 11, 21) a text is placed at its insertion point.
-        e.p1 = std::isfinite(d.apx) && std::isfinite(d.apy) ? DxfPoint{d.apx, d.apy} : e.p0;
+        e.p1 = alignmentPoint && std::isfinite(d.apx) && std::isfinite(d.apy)
+                   ? DxfPoint{d.apx, d.apy}
+                   : e.p0;
         e.height = d.height;
         e.rotation = d.angle * 180.0 / M_PI;
         e.text = d.text;
@@ -1059,10 +1084,14 @@ private:
         if (!read)
             return std::nullopt;
         data_.clear();
-        for (size_t k = 1; k < groups.size(); ++k) {
+        const size_t own = ownGroups();
+        bool alignmentX = false, alignmentY = false;
+        for (size_t k = 1; k < own; ++k) {
             const Group g = groups[k];
             if (g.code == 9 || isComment(g.code) || g.code >= 1000)
                 continue;
+            alignmentX = alignmentX || g.code == 11;
+            alignmentY = alignmentY || g.code == 21;
             const bool bulge = isBulge(type, g.code);
             if (QString problem = checkValue(g, !bulge && placesOrSizes(type, g.code));
                 !problem.isEmpty())
@@ -1080,6 +1109,10 @@ private:
             noteMissingValues(*record, kArcValues);
         else if (type == "VERTEX" && owner)
             noteMissingCoordinates(*owner);
+        // dxflib gives an attribute without its alignment point the origin for one; it is
+        // placed at its insertion point, as a text is.
+        if (kind == DxfEntity::Kind::Text)
+            collector_.alignmentPoint = alignmentX && alignmentY;
         if (type == "LWPOLYLINE")
             return feedLightPolyline(record, groups[0].line + 1);
         for (const uint32_t k : data_) {
@@ -1089,9 +1122,23 @@ private:
         return std::nullopt;
     }
 
+    // The groups that are the entity's own: an attribute's multi-line text (group 101
+    // "Embedded Object" and the groups after it) has points, sizes, justification and text of
+    // its own, which are not the attribute's.
+    size_t ownGroups() const {
+        const std::string_view type = entity_[0].value;
+        if (type == "ATTRIB" || type == "ATTDEF") {
+            for (size_t k = 1; k < entity_.size(); ++k)
+                if (entity_[k].code == 101)
+                    return k;
+        }
+        return entity_.size();
+    }
+
     // The entity's first group of that code as a whole number, when it is one.
     std::optional<int> intGroup(int code) const {
-        for (size_t k = 1; k < entity_.size(); ++k) {
+        const size_t own = ownGroups();
+        for (size_t k = 1; k < own; ++k) {
             const Group g = entity_[k];
             if (g.code != code)
                 continue;

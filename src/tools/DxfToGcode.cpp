@@ -9,6 +9,7 @@
 #include <limits>
 #include <QRegularExpression>
 #include <QStringList>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -31,13 +32,6 @@ float distance(double refX1, double refY1, double refX2, double refY2) {
 // A drawing's 0 negated is still 0 in the program text.
 double mapped(double v) {
     return v + 0.0;
-}
-
-// The counterclockwise sweep of a drawing's arc from its start angle to its end angle, in
-// (0, 360]: equal angles are a whole circle.
-double ccwSweep(double startAngle, double endAngle) {
-    const double sweep = std::fmod(endAngle - startAngle, 360.0);
-    return sweep <= 0 ? sweep + 360.0 : sweep;
 }
 
 // A number of the program as the interpreter holds it once read: in single precision.
@@ -160,10 +154,14 @@ public:
             default:
                 // An attribute is part of its insert, which is listed.
                 if (e.type != "ATTRIB")
-                    note(QString::fromStdString(e.type));
+                    noteType(e.type);
                 break;
             }
         }
+        if (const auto more = static_cast<qsizetype>(otherTypes_.size()); more > 0)
+            noteLine(QString::number(more) +
+                     (more == 1 ? QStringLiteral(" more type") : QStringLiteral(" more types")) +
+                     QStringLiteral(" of entity"));
         // The unit is no entity left out: it is told apart from what could not be converted.
         if (!drawing.unitName.empty())
             out_.unitNote = QStringLiteral("The drawing's lengths are in ") +
@@ -212,9 +210,22 @@ private:
         out_.text += "\r\n";
     }
 
-    void note(const QString& text) {
-        if (!out_.unconverted.contains(text))
-            out_.unconverted += text + QStringLiteral("\r\n");
+    // A type not converted, named once ("TEXT" counts as named within "MTEXT"); beyond the
+    // first few types only counted, so that neither the list nor the search through it grows
+    // with the drawing.
+    void noteType(const std::string& type) {
+        if (otherTypes_.count(type))
+            return;
+        const QString name = dxfShownTypeName(type);
+        if (typesNamed_.contains(name))
+            return;
+        if (namedTypes_ >= kDxfMostNamedTypes) {
+            otherTypes_.insert(type);
+            return;
+        }
+        ++namedTypes_;
+        typesNamed_ += name + QStringLiteral("\r\n");
+        out_.unconverted += name + QStringLiteral("\r\n");
     }
 
     // A note listed once as a whole line: "POLYLINE ..." is found inside "LWPOLYLINE ...".
@@ -331,10 +342,12 @@ private:
         // The angles are brought within a turn first (exactly, in double): that constant is
         // off by a few parts in a hundred million, which a drawing's angle of millions of
         // degrees would turn into a start a good part of a turn away. The drawn sweep below
-        // goes through the same constant, so ends and path agree.
+        // goes through the same constant, so ends and path agree. The sweep is the one from
+        // those angles as ezdxf draws it, so that angles whole turns apart are the whole circle.
         const double k = static_cast<double>(360.0f / 6.2831855f);
-        const double startAngle = std::fmod(e.startAngle, 360.0);
-        const double endAngle = std::fmod(e.endAngle, 360.0);
+        const DxfArcAngles angles = dxfArcAngles(e.startAngle, e.endAngle);
+        const double startAngle = angles.start;
+        const double endAngle = angles.end;
         const double cz = e.p0.x;
         const double cx = mapped(-e.p0.y);
         double sz = e.p0.x + e.radius * std::cos(startAngle / k);
@@ -354,7 +367,7 @@ private:
         const QString direction = fromEnd ? QStringLiteral("G3 ") : QStringLiteral("G2 ");
         const double i = cx - sx;
         const double kOffset = cz - sz;
-        const double sweep = ccwSweep(startAngle, endAngle);
+        const double sweep = angles.sweep;
         extendByArc(e.p0, e.radius, startAngle, sweep);
         const QString startZ = circular(sz), startX = circular(sx);
         write(QStringLiteral("G0 Z") + startZ + QStringLiteral(" X") + startX);
@@ -514,6 +527,9 @@ private:
         {-1, 2}, {1, -2}, {-1, -2}, {2, 2},  {2, -2}, {-2, 2}, {-2, -2}};
 
     const DxfCutSettings& settings_;
+    QString typesNamed_; // the types named in the list, each followed by CR LF
+    int namedTypes_ = 0;
+    std::unordered_set<std::string> otherTypes_; // the types beyond those, counted
     double lastz_ = 0;
     double lastx_ = 0;
     bool firstCutPending_ = true;
@@ -534,6 +550,16 @@ DxfProgram convertDxfToGcode(const DxfDrawing& drawing, const DxfCutSettings& se
 
 std::optional<int16_t> dxfFeedWord(const QString& feedText, bool millimetres) {
     return toInt16(vbVal(feedText) * (millimetres ? 25.4 : 10.0));
+}
+
+QString dxfShownTypeName(const std::string& type) {
+    const QString name = QString::fromStdString(type);
+    if (name.size() <= kDxfLongestTypeName)
+        return name;
+    qsizetype kept = kDxfLongestTypeName;
+    if (name.at(kept - 1).isHighSurrogate())
+        --kept; // never half a character
+    return name.left(kept) + QStringLiteral("...");
 }
 
 QString dxfUnconvertedList(const QString& unconverted) {

@@ -20,7 +20,8 @@ struct DxfCutSettings {
 struct DxfProgram {
     // Header, one positioning or cutting line per point, trailer; every line ends in CR LF.
     QByteArray text;
-    // Each entity type that was not converted, once, in order of first appearance, and a note
+    // Each entity type that was not converted, once, in order of first appearance (the first
+    // kDxfMostNamedTypes of them, the others counted on a line of their own), and a note
     // for each polyline type whose arc segments were cut as straight lines and for each type
     // left out because it lies in a tilted plane, then the length unit the drawing's lengths
     // were converted from, the count of paper-space entities and of the groups passed over ahead
@@ -58,6 +59,16 @@ std::optional<int16_t> dxfFeedWord(const QString& feedText, bool millimetres);
 // before it only counts the rest: a drawing of thousands of far arcs would otherwise make a
 // message no screen holds.
 constexpr int kDxfMostNamedEntities = 5;
+
+// How many types of entity left out the warning and the view's foot name before they only
+// count the rest, and how much of a type's name they show: a drawing of many invented types
+// with long names would otherwise make a note no screen holds.
+constexpr int kDxfMostNamedTypes = 10;
+constexpr int kDxfLongestTypeName = 32;
+
+// A type name as the warning and the view's foot show it: whole up to kDxfLongestTypeName
+// characters, else its start and "...".
+QString dxfShownTypeName(const std::string& type);
 
 // The list of what a conversion left out as the warning shows it: every type and note, and of
 // the entities named one by one the first few of each kind, the rest counted.

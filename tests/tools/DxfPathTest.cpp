@@ -304,6 +304,16 @@ TEST(DxfPath, DrawingsThatOnceWentWrongCutWhatTheyShow) {
         {"arcs too small for single precision", "sliver_arcs.dxf", "I", {}},
         // Angles millions of turns out are brought within a turn before they are cut.
         {"angles far beyond a turn", "far_angle_arcs.dxf", "M", {}},
+        // Angles whole turns apart are the whole circle ezdxf draws (or the sliver, where
+        // rounding puts the end a hair past the start), for a fixed-seed set of angle pairs.
+        {"angles whole turns apart", "whole_turn_arcs.dxf", "M", {}},
+        // Older writers close the header after $HANDSEED and leave its other variables
+        // ($INSUNITS among them) outside any section.
+        {"header variables after the header",
+         "older_writer_turned_part.dxf",
+         "I",
+         {g90, "G71   /-- Millimetre Units", g75}},
+        {"header variables after the header", "older_writer_screw.dxf", "I", {g90, g75}},
         {"units from $MEASUREMENT",
          "measurement_mm.dxf",
          "I",

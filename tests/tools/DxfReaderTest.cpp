@@ -1,10 +1,13 @@
 #include "tools/DxfReader.h"
+#include "tools/DxfOutline.h"
 #include "DxfFixtures.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <cmath>
+#include <string>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <sys/resource.h>
@@ -248,9 +251,6 @@ TEST(DxfReader, OnlyValuesThatPlaceOrSizeWhatIsCutAreBounded) {
          entities(groups({"0", "LINE", "10", "0", "20", "0", "30", "-1e300", "11", "1", "21", "1",
                           "39", "1e300"})),
          nullptr},
-        {"a text's width factor",
-         entities(groups({"0", "TEXT", "10", "0", "20", "0", "40", "1", "41", "1e20", "1", "A"})),
-         nullptr},
         {"a light polyline's widths, one beyond a double",
          entities(groups({"0", "LWPOLYLINE", "43", "1e400", "10", "0", "20", "0", "40", "1e20",
                           "10", "1", "20", "1"})),
@@ -276,6 +276,9 @@ TEST(DxfReader, OnlyValuesThatPlaceOrSizeWhatIsCutAreBounded) {
          "Line 8: the number \"1e20\" is too large"},
         {"an insert's y scale", entities(groups({"0", "INSERT", "2", "B", "42", "1e20"})),
          "Line 10: the number \"1e20\" is too large"},
+        {"a text's width factor",
+         entities(groups({"0", "TEXT", "10", "0", "20", "0", "40", "1", "41", "1e20", "1", "A"})),
+         "Line 14: the number \"1e20\" is too large"},
         {"a block's base point",
          groups({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "B", "10", "1e20"}) +
              groups({"0", "ENDBLK", "0", "ENDSEC"}) + entities({}),
@@ -313,12 +316,152 @@ TEST(DxfReader, GroupsBeforeTheFirstSectionArePassedOver) {
     EXPECT_EQ(readDxf(entities).drawing->groupsBeforeFirstSection, 0);
 
     const DxfReadResult between = readDxf(
-        groups({"0", "SECTION", "2", "HEADER", "0", "ENDSEC", "9", "$ACADVER", "1", "AC1009"}) +
-        entities);
+        groups({"0", "SECTION", "2", "HEADER", "0", "ENDSEC", "1", "AC1009"}) + entities);
     EXPECT_FALSE(between.drawing);
     EXPECT_TRUE(between.problem.startsWith(
-        QStringLiteral("Line 7: \"$ACADVER\" stands outside any section.")))
+        QStringLiteral("Line 7: \"AC1009\" stands outside any section.")))
         << between.problem.toStdString();
+}
+
+// Older writers close the header after $HANDSEED and write its other variables after it,
+// outside any section: they are read as the header's ($INSUNITS among them gives the units).
+// Between sections only such variables stand; any other group there is damage.
+TEST(DxfReader, HeaderVariablesAfterTheHeaderAreRead) {
+    const QByteArray header = groups({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1",
+                                      "AC1009", "9", "$HANDSEED", "5", "FFFF", "0", "ENDSEC"});
+    const QByteArray entities = groups({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "10", "0",
+                                        "20", "0", "11", "1", "21", "1", "0", "ENDSEC"});
+    const QByteArray variables =
+        groups({"9", "$DIMASZ", "40", "2.5", "999", "a comment", "9", "$INSUNITS", "70", "4",
+                "9", "$EXTMIN", "10", "0", "20", "0", "30", "0"});
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* problem; // nullptr for a millimetre drawing of one line
+    };
+    const Case cases[] = {
+        {"between the header and the entities",
+         header + variables + entities + groups({"0", "EOF"}), nullptr},
+        {"after the last section", header + entities + variables + groups({"0", "EOF"}),
+         nullptr},
+        {"after the last section, no EOF", header + entities + variables, nullptr},
+        {"a value without its variable", header + groups({"40", "2.5"}) + entities,
+         "Line 15: \"2.5\" stands outside any section."},
+        {"an entity after the variables",
+         header + groups({"9", "$DIMASZ", "40", "2.5", "0", "LINE"}) + entities,
+         "Line 19: \"LINE\" stands outside any section."},
+        {"a section's end after the variables",
+         header + groups({"9", "$DIMASZ", "40", "2.5", "0", "ENDSEC"}) + entities,
+         "Line 19: \"ENDSEC\" stands outside any section."},
+        {"a variable's value that is no number",
+         header + groups({"9", "$INSUNITS", "70", "mm", "9", "$MEASUREMENT", "70", "1"}) +
+             entities,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DxfReadResult r = readDxf(c.bytes);
+        if (c.problem) {
+            EXPECT_FALSE(r.drawing);
+            EXPECT_EQ(r.problem, QLatin1String(c.problem));
+            continue;
+        }
+        ASSERT_TRUE(r.drawing) << r.problem.toStdString();
+        ASSERT_EQ(types(r.drawing->entities), std::vector<std::string>{"LINE"});
+        EXPECT_EQ(r.drawing->entities[0].p1.x, 1);
+        EXPECT_EQ(r.drawing->units, DxfUnits::Millimetre);
+    }
+}
+
+// An attribute with a multi-line text of its own (group 101 "Embedded Object" and the groups
+// after it) keeps its own point, height, width factor, justification, alignment point and
+// text. One justified without its alignment point is placed at its insertion point, not at the
+// drawing's origin.
+TEST(DxfReader, AnAttributeKeepsItsOwnValues) {
+    const auto insert = [](std::initializer_list<const char*> attribute) {
+        return groups({"0", "SECTION", "2", "ENTITIES", "0", "INSERT", "2", "TAG", "10", "0",
+                       "20", "0", "66", "1", "0", "ATTRIB"}) +
+               groups(attribute) + groups({"0", "SEQEND", "0", "ENDSEC", "0", "EOF"});
+    };
+    const DxfReadResult embedded = readDxf(insert(
+        {"10", "5",   "20", "7",   "40",  "1.5", "41",  "0.8", "1",  "PART-42", "72", "1",
+         "11", "6",   "21", "7",   "2",   "PART", "70", "0",   "74", "2",
+         "101", "Embedded Object", "10", "1000", "20", "-1000", "40", "40", "41", "2000",
+         "46", "0",   "71", "9",   "72", "6",   "1",  "SECOND LINE", "11", "-1", "21", "0",
+         "7", "STANDARD"}));
+    ASSERT_TRUE(embedded.drawing) << embedded.problem.toStdString();
+    ASSERT_EQ(types(embedded.drawing->entities), (std::vector<std::string>{"INSERT", "ATTRIB"}));
+    const DxfEntity& a = embedded.drawing->entities[1];
+    EXPECT_EQ(a.p0.x, 5);
+    EXPECT_EQ(a.p0.y, 7);
+    EXPECT_EQ(a.height, 1.5);
+    EXPECT_EQ(a.scaleY, 0.8);
+    EXPECT_EQ(a.text, "PART-42");
+    EXPECT_EQ(a.alignH, 1);
+    EXPECT_EQ(a.alignV, 2);
+    EXPECT_EQ(a.textFlags, 0);
+    EXPECT_EQ(a.p1.x, 6);
+    EXPECT_EQ(a.p1.y, 7);
+    EXPECT_FALSE(a.invisible);
+
+    for (const char* without : {"11", "21", "both"}) {
+        SCOPED_TRACE(without);
+        std::vector<const char*> items = {"10", "5", "20", "7", "40", "1", "1", "PART-42",
+                                          "72", "2"};
+        if (std::string(without) != "11" && std::string(without) != "both")
+            items.insert(items.end(), {"11", "6"});
+        if (std::string(without) != "21" && std::string(without) != "both")
+            items.insert(items.end(), {"21", "8"});
+        QByteArray body;
+        for (const char* item : items)
+            body += QByteArray(item) + "\r\n";
+        const DxfReadResult r =
+            readDxf(groups({"0", "SECTION", "2", "ENTITIES", "0", "INSERT", "2", "TAG", "10", "0",
+                            "20", "0", "66", "1", "0", "ATTRIB"}) +
+                    body + groups({"0", "SEQEND", "0", "ENDSEC", "0", "EOF"}));
+        ASSERT_TRUE(r.drawing) << r.problem.toStdString();
+        const DxfEntity& e = r.drawing->entities[1];
+        EXPECT_EQ(e.p1.x, 5);
+        EXPECT_EQ(e.p1.y, 7);
+    }
+}
+
+// A text's width factor (group 41) is held to the bound of the other sizes: one beyond it is
+// refused by its line and value; 0 and negative ones are read as they are, and the view draws
+// them at the width factor 1, its points finite.
+TEST(DxfReader, ATextsWidthFactorIsHeldToTheBound) {
+    struct Case {
+        const char* width;
+        const char* problem; // nullptr for a drawing
+    };
+    const Case cases[] = {
+        {"0", nullptr},
+        {"-1", nullptr},
+        {"1e30", "Line 14: the number \"1e30\" is too large for a drawing."},
+        {"1e300", "Line 14: the number \"1e300\" is too large for a drawing."},
+        {"1e400", "Line 14: the number \"1e400\" is too large for a drawing."},
+    };
+    const auto text = [](const char* width) {
+        return groups({"0", "SECTION", "2", "ENTITIES", "0", "TEXT", "10", "0", "20", "0", "40",
+                       "1", "41", width, "1", "SHAFT", "0", "ENDSEC", "0", "EOF"});
+    };
+    const DxfOutline plain = dxfOutline(*readDxf(text("1")).drawing);
+    ASSERT_FALSE(plain.path.isEmpty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        const DxfReadResult r = readDxf(text(c.width));
+        if (c.problem) {
+            EXPECT_FALSE(r.drawing);
+            EXPECT_EQ(r.problem, QLatin1String(c.problem));
+            continue;
+        }
+        ASSERT_TRUE(r.drawing) << r.problem.toStdString();
+        EXPECT_EQ(r.drawing->entities[0].scaleY, std::stod(c.width));
+        const DxfOutline outline = dxfOutline(*r.drawing);
+        const QRectF box = outline.path.boundingRect();
+        EXPECT_TRUE(std::isfinite(box.width()) && std::isfinite(box.height()));
+        EXPECT_EQ(box, plain.path.boundingRect());
+    }
 }
 
 TEST(DxfReader, DamagedBinaryOrEmptyFilesSayWhy) {

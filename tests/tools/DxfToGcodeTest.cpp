@@ -282,6 +282,40 @@ TEST(DxfToGcode, OtherTypesAreListedOnceInOrderOfFirstAppearance) {
     EXPECT_TRUE(body(p).isEmpty());
 }
 
+// A drawing of 50 invented types of 950 characters (48,063 characters of warning, named
+// whole): the first few types are named by the start of their names, the rest counted, and a
+// type named twice, or shortened to a name already listed, is listed once.
+TEST(DxfToGcode, LongTypeNamesAreShortenedAndManyTypesCounted) {
+    DxfDrawing d;
+    std::vector<std::string> types;
+    for (int k = 0; k < 50; ++k) {
+        types.push_back("TYPE" + std::to_string(k + 10) + std::string(944, 'X'));
+        d.entities.push_back(other(types.back().c_str()));
+        d.entities.push_back(other(types.back().c_str()));
+    }
+    // Differs from the first only beyond what is shown of it.
+    d.entities.push_back(other((types[0] + "Y").c_str()));
+    d.entities.push_back(line(0, 0, 1, 0));
+    const DxfProgram p = convertDxfToGcode(d, kToolAt4And1);
+    QString expected;
+    for (int k = 0; k < kDxfMostNamedTypes; ++k)
+        expected += QString::fromStdString(types[static_cast<size_t>(k)])
+                        .left(kDxfLongestTypeName) +
+                    QStringLiteral("...\r\n");
+    expected += QStringLiteral("%1 more types of entity\r\n").arg(50 - kDxfMostNamedTypes);
+    EXPECT_EQ(p.unconverted, expected);
+    const QString warning = dxfUnconvertedWarning(QStringLiteral("types.dxf"), p.unconverted);
+    EXPECT_TRUE(warning.contains(QStringLiteral("\r\n\r\n") + expected)) << warning.toStdString();
+    EXPECT_LT(warning.size(), 1000);
+    // A name of the bound's length is shown whole; a character beyond a 16-bit unit is never
+    // cut in half.
+    EXPECT_EQ(dxfShownTypeName(std::string(kDxfLongestTypeName, 'A')),
+              QString(kDxfLongestTypeName, QLatin1Char('A')));
+    const QString shown =
+        dxfShownTypeName(std::string(kDxfLongestTypeName - 1, 'A') + "\xF0\x9F\x94\xA9" + "B");
+    EXPECT_EQ(shown, QString(kDxfLongestTypeName - 1, QLatin1Char('A')) + QStringLiteral("..."));
+}
+
 TEST(DxfToGcode, ToolStartInTheSetupLinePattern) {
     DxfDrawing d;
     EXPECT_TRUE(convertDxfToGcode(d, {-1.25f, 0.5f, 0}).text.contains("G92 Z-1.25 X0.5\r\n"));

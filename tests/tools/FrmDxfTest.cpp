@@ -4,6 +4,7 @@
 #include "MainWindowRig.h"
 #include "OnModal.h"
 #include "tools/DxfImport.h"
+#include "tools/DxfToGcode.h"
 #include "tools/forms/DxfView.h"
 #include "tools/forms/DxfWindowLauncher.h"
 #include "tools/forms/frmDXFfinal.h"
@@ -326,6 +327,40 @@ TEST(frmDXF, FanOutsOfInsertsOpenAfterABoundedWalkAndSayWhatIsLeftOut) {
     }
 }
 
+// A block holding one text of 333 zero-width spaces, placed by an array of 1000 x 1000
+// copies: 1.3 KB of file. Shaping such a text takes long; it is laid out and measured once for
+// the block, not anew for each copy the walk places, so the view opens at once (bench_dxf
+// times it).
+TEST(frmDXF, ABlocksTextIsLaidOutOnceHoweverOftenItIsPlaced) {
+    QByteArray blank;
+    for (int i = 0; i < 333; ++i)
+        blank += "\xE2\x80\x8B"; // U+200B, a zero-width space
+    const QByteArray bytes =
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB0\n10\n0\n20\n0\n"
+        "0\nTEXT\n10\n0\n20\n0\n40\n1\n1\n" + blank + "\n"
+        "0\nTEXT\n10\n0\n20\n2\n40\n1\n1\nPIN\n"
+        "0\nENDBLK\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n0\nTEXT\n10\n-20\n20\n0\n40\n1\n1\nSHAFT\n"
+        "0\nINSERT\n2\nB0\n10\n0\n20\n0\n70\n1000\n71\n1000\n44\n10\n45\n10\n"
+        "0\nENDSEC\n0\nEOF\n";
+    ASSERT_LT(bytes.size(), 1500);
+    FormRig r;
+    const QString path = r.home.file(QStringLiteral("DXF/blanks.dxf"));
+    ASSERT_TRUE(writeFileBytes(path, bytes));
+    r.dialog.answer(path);
+    ASSERT_TRUE(r.form.LoadDrawing());
+    const DxfView* view = r.form.DXFReader1;
+    ASSERT_LE(view->entitiesVisited(), 2 + kDxfMostPlacedEntities);
+    // The drawing's own text, and each of the block's two texts once.
+    EXPECT_EQ(view->textsLaidOut(), 3);
+    // The copies that were walked are drawn: the text PIN of the array's first and of a far
+    // copy, and the drawing's own text.
+    const QRectF drawn = view->outline().boundingRect();
+    EXPECT_LE(drawn.left(), -19.0);
+    EXPECT_GE(drawn.right(), 100.0);
+    EXPECT_GE(drawn.bottom(), 2.5);
+}
+
 // A polyline of many vertices whose bulges each make nearly a whole turn would be drawn with
 // dozens of points a vertex. The drawing's own is drawn whole, its arcs as chords beyond the
 // view's bound of points; one that a block places is cut off at the bound. Each says so.
@@ -398,6 +433,8 @@ TEST(frmDXF, TheViewShowsWhatTheDrawingHolds) {
         {"mirrored inserts drawn unmirrored", "mirrored_insert.dxf", ""},
         {"meshes drawn as a zig-zag through their vertices", "meshes.dxf",
          "Not shown: polyface meshes; polygon meshes."},
+        {"header variables after the header refused", "older_writer_turned_part.dxf", ""},
+        {"header variables after the header refused", "older_writer_screw.dxf", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fault) + ": " + c.fixture);
@@ -450,7 +487,8 @@ TEST(frmDXF, ATextIsDrawnInItsPlane) {
 }
 
 // Texts placed every way a TEXT is placed (backward, upside down, aligned, fitted, centred,
-// middle, right, top, bottom, with a width factor) and an insert's attribute, each in its own
+// middle, right, top, bottom, with a width factor, aligned with one) and an insert's attributes
+// (one justified without its alignment point, placed at its insertion point), each in its own
 // row 100 units apart, stand where ezdxf places them: the edge, middle or both ends of their
 // justification, and the middle of their height, within half a character height (1 high, or
 // as an aligned text's span makes it). The invisible attribute is not drawn.
@@ -479,6 +517,7 @@ TEST(frmDXF, TextsStandWhereTheirJustificationAndFlagsPlaceThem) {
         {"backward_aligned", Both}, {"center", Middle},   {"middle", Middle},
         {"right", Right},       {"backward_right", Left},  {"top_left", Left},
         {"bottom_center", Middle}, {"wide", Left},         {"attribute", Middle},
+        {"aligned_wide", Both},    {"attribute_unaligned", Right},
     };
     QFile f(dxfFixture("texts_placed.boxes"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -511,8 +550,11 @@ TEST(frmDXF, TextsStandWhereTheirJustificationAndFlagsPlaceThem) {
         EXPECT_NEAR(box.center().y(), ezdxf.center().y(), kRoom);
     }
     EXPECT_EQ(rows, pins.size());
-    // The width factor of 3 draws the same text three times as wide.
+    // The width factor of 3 draws the same text three times as wide; aligned between the same
+    // two points, a third as high.
     EXPECT_NEAR(drawn["wide"].width(), 3 * drawn["plain"].width(), 0.1 * drawn["plain"].width());
+    EXPECT_NEAR(drawn["aligned_wide"].height(), drawn["aligned"].height() / 3,
+                0.1 * drawn["aligned"].height());
     // The invisible attribute would stand 30 units above the visible one.
     const QRectF hidden = drawnAround(drawn["attribute"].center().y() + 30);
     EXPECT_LT(hidden.bottom(), drawn["attribute"].center().y() + 10);
@@ -548,6 +590,40 @@ TEST(frmDXF, TheViewsFootNamesEveryKindItLeavesOut) {
                 note += image.pixelColor(x, y) == QColor(Qt::darkGray);
         EXPECT_GT(note, 0);
     }
+}
+
+// A drawing of 50 invented types of 950 characters each: the foot names the first few types,
+// each by the start of its name, and counts the rest, in a line or two rather than 48,000
+// characters.
+TEST(frmDXF, TheViewsFootShortensLongTypeNamesAndCountsManyKinds) {
+    QByteArray bytes = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n";
+    QStringList types;
+    for (int k = 0; k < 50; ++k) {
+        const QByteArray type = "TYPE" + QByteArray::number(k + 10) + QByteArray(944, 'X');
+        types << QString::fromLatin1(type);
+        bytes += "0\n" + type + "\n10\n0\n20\n0\n";
+        bytes += "0\n" + type + "\n10\n1\n20\n1\n"; // each type twice
+    }
+    bytes += "0\nENDSEC\n0\nEOF\n";
+    FormRig r;
+    const QString path = r.home.file(QStringLiteral("DXF/types.dxf"));
+    ASSERT_TRUE(writeFileBytes(path, bytes));
+    r.dialog.answer(path);
+    ASSERT_TRUE(r.form.LoadDrawing());
+    QString wanted = QStringLiteral("Not shown: ");
+    for (int k = 0; k < kDxfMostNamedTypes; ++k)
+        wanted += types[k].left(kDxfLongestTypeName) + QStringLiteral("... entities; ");
+    wanted += QStringLiteral("%1 more kinds of entity.").arg(50 - kDxfMostNamedTypes);
+    EXPECT_EQ(r.form.DXFReader1->leftOut(), wanted);
+    EXPECT_LT(r.form.DXFReader1->leftOut().size(), 600);
+    // The line is drawn, the note below it.
+    EXPECT_NEAR(r.form.DXFReader1->outline().boundingRect().width(), 1.0, 1e-9);
+    const QImage image = r.form.DXFReader1->grab().toImage();
+    int note = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            note += image.pixelColor(x, y) == QColor(Qt::darkGray);
+    EXPECT_GT(note, 0);
 }
 
 // The key inserted in the mirrored plane at (10, 0) lies at x -10 to -13, the arc of its block

@@ -15,8 +15,8 @@ For each drawing, <output folder>/<name>.geom holds, one item a line:
                                       than inches and millimetres: the points are then in
                                       inches (imperial units) or millimetres (metric ones)
 
-write_view() writes what the drawing shows, one model-space line, arc or circle a line, inserts
-exploded (every copy of an array, in the insert's plane), meshes left out:
+write_view() writes what the drawing shows, one model-space line, arc or circle a line, polylines
+and inserts exploded (every copy of an array, in the insert's plane), meshes left out:
   shape <x> <y> <x> <y> ...           points along it in world coordinates, a millionth of a
                                       unit apart from their chords
 """
@@ -124,6 +124,10 @@ def shown(entity):
         yield [entity.dxf.start, entity.dxf.end]
     elif kind in ("ARC", "CIRCLE", "ELLIPSE"):  # a circle scaled unevenly is an ellipse
         yield list(entity.flattening(1e-6))
+    elif kind == "LWPOLYLINE" or (kind == "POLYLINE" and not (
+            entity.is_poly_face_mesh or entity.is_polygon_mesh)):
+        for piece in entity.virtual_entities():
+            yield from shown(piece)
 
 
 def write_view(doc, out_path):

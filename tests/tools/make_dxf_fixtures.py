@@ -161,6 +161,7 @@ def main(folder):
     save(doc, folder, "bulged_shaft.dxf")
 
     faults(folder)
+    older_writers(folder)
     view(folder)
     geometry(folder)
 
@@ -203,6 +204,34 @@ def faults(folder):
     msp.add_arc(center=(0, 0), radius=1000, start_angle=-972000000, end_angle=-971999910)
     msp.add_arc(center=(3000, 0), radius=1000, start_angle=1e8 + 10, end_angle=-5e7 + 100)
     save(doc, folder, "far_angle_arcs.dxf")
+
+    # Arcs whose angles lie whole turns apart, which ezdxf draws as whole circles: 0.000543 to
+    # 720.000543 degrees and 94.681577 to -625.318423 degrees (radius 64), as writers give
+    # them; then, with a fixed seed, arcs whose angles are whole turns apart and arcs of any two
+    # angles, each up to thousands of turns out. Whether rounding puts the end a hair before
+    # the start or after it, the geometry is what ezdxf draws. Pairs that ezdxf takes as equal
+    # angles (no arc at all) are left out.
+    import math
+    import random
+    doc = new(units=4)
+    msp = doc.modelspace()
+    msp.add_arc(center=(0, 0), radius=64, start_angle=0.000543, end_angle=720.000543)
+    msp.add_arc(center=(200, 0), radius=64, start_angle=94.681577, end_angle=-625.318423)
+    rng = random.Random(7910)
+    placed = 0
+    while placed < 60:
+        start = rng.uniform(-360, 360) * 10 ** rng.uniform(-3, 0)
+        if placed % 2 == 0:
+            end = start + 360 * rng.randint(-2000, 2000)
+        else:
+            end = rng.uniform(-360, 360) + 360 * rng.randint(-2000, 2000)
+        start += 360 * rng.randint(-2000, 2000)
+        if math.isclose(start, end):
+            continue
+        centre = (400 + 100 * (placed % 10), 100 * (placed // 10))
+        msp.add_arc(center=centre, radius=rng.uniform(1, 40), start_angle=start, end_angle=end)
+        placed += 1
+    save(doc, folder, "whole_turn_arcs.dxf")
 
     # Drawings whose units only $MEASUREMENT gives: millimetres, then inches.
     for name, measurement in (("measurement_mm.dxf", 1), ("measurement_inch.dxf", 0)):
@@ -311,6 +340,66 @@ def faults(folder):
              lambda d: d.decode("ascii").encode("utf-16-le"))
 
 
+def header_closed_early(folder, name):
+    """Rewrites a drawing as older writers wrote their headers: the section closed after
+    $HANDSEED, the header's other variables following it outside any section."""
+    path = os.path.join(folder, name)
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    pairs = [(lines[i], lines[i + 1]) for i in range(0, len(lines) - 1, 2)]
+    end = next(i for i, (c, v) in enumerate(pairs) if c.strip() == "0" and v == "ENDSEC")
+    first = 2  # after "0 SECTION" and "2 HEADER"
+    variables = []
+    for i in range(first, end):
+        if pairs[i][0].strip() == "9":
+            variables.append(i)
+    variables.append(end)
+    groups = {}
+    for k in range(len(variables) - 1):
+        groups[pairs[variables[k]][1]] = pairs[variables[k]:variables[k + 1]]
+    inside = groups.pop("$ACADVER") + groups.pop("$HANDSEED")
+    outside = [p for name_ in groups for p in groups[name_]]
+    rewritten = pairs[:first] + inside + [pairs[end]] + outside + pairs[end + 1:]
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("".join(c + "\n" + v + "\n" for c, v in rewritten))
+
+
+def older_writers(folder):
+    """Drawings as older writers built on dxflib wrote them: their header closed after
+    $HANDSEED, its other variables ($DIMASZ, $INSUNITS, ...) outside any section. A turned
+    part in millimetres (R2000: lines, arcs, a circle, a light polyline) and a screw (R12,
+    which has no units: lines, arcs, circles, an old-style polyline). What ezdxf makes of each is written
+    from the drawing before its header is rewritten."""
+    doc = new(units=4)
+    msp = doc.modelspace()
+    msp.add_line((0, 0), (0, -12))
+    msp.add_line((0, -12), (30, -12))
+    msp.add_arc(center=(30, -11), radius=1, start_angle=270, end_angle=360)
+    msp.add_line((31, -11), (31, 0))
+    msp.add_lwpolyline([(40, 0), (40, -9), (55, -9, 0, 0, 0), (60, -5), (60, 0)])
+    msp.add_circle((20, -20), 1)
+    msp.add_arc(center=(70, -6), radius=0.8, start_angle=180, end_angle=270)
+    part = (doc, "older_writer_turned_part")
+
+    doc = ezdxf.new("R12")
+    msp = doc.modelspace()
+    msp.add_line((0, -0.25), (1.5, -0.25))
+    for k in range(6):
+        z = 0.1 + 0.2 * k
+        msp.add_arc(center=(z + 0.05, -0.25), radius=0.05, start_angle=180, end_angle=360)
+    msp.add_polyline2d([(1.5, -0.25), (1.5, -0.45), (1.9, -0.45), (1.9, 0)])
+    msp.add_circle((1.7, -0.35), 0.05)
+    msp.add_circle((2.5, -0.35), 0.1)
+    screw = (doc, "older_writer_screw")
+
+    for doc, name in (part, screw):
+        save(doc, folder, name + ".dxf")
+        base = os.path.join(folder, name)
+        dxf_geometry.write(doc, base + ".geom")
+        dxf_geometry.write_view(doc, base + ".view")
+        header_closed_early(folder, name + ".dxf")
+
+
 def view(folder):
     """Drawings of what the window's view draws in another plane or leaves out."""
     # The letter R at (10, 5) of the drawing's plane, and of the mirrored plane facing away
@@ -344,11 +433,12 @@ def view(folder):
             ("backward_right", 2, Align.RIGHT, False),
             ("top_left", 0, Align.TOP_LEFT, False),
             ("bottom_center", 0, Align.BOTTOM_CENTER, False),
-            ("wide", 0, Align.LEFT, False))
+            ("wide", 0, Align.LEFT, False),
+            ("aligned_wide", 0, Align.ALIGNED, True))
     for row, (name, flags, align, spanned) in enumerate(rows):
         y = -100 * row
         attribs = {"height": 1, "text_generation_flag": flags}
-        if name == "wide":
+        if name in ("wide", "aligned_wide"):
             attribs["width"] = 3
         text = msp.add_text("SHAFT", dxfattribs=attribs)
         if spanned:
@@ -367,6 +457,17 @@ def view(folder):
         if attrib.dxf.tag == "PART":
             attrib.set_placement((5, -100 * len(rows)), align=Align.MIDDLE_CENTER)
             placed.append(("attribute", attrib))
+    # An attribute justified (right, middle) without its alignment point, as some writers leave
+    # it: placed at its insertion point.
+    insert = msp.add_blockref("TAG", (0, -100 * (len(rows) + 1)))
+    insert.add_auto_attribs({"PART": "PART-43"})
+    for attrib in insert.attribs:
+        if attrib.dxf.tag == "PART":
+            attrib.dxf.insert = (50, -100 * (len(rows) + 1))
+            attrib.dxf.halign = 2
+            attrib.dxf.valign = 2
+            attrib.dxf.discard("align_point")
+            placed.append(("attribute_unaligned", attrib))
     save(doc, folder, "texts_placed.dxf")
     with open(os.path.join(folder, "texts_placed.boxes"), "w") as boxes:
         for name, text in placed:

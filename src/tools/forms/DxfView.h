@@ -31,6 +31,8 @@ public:
     const DxfStrokes& outline() const { return outline_.path; }
     // The entities looked at to draw it (see DxfOutline::visited).
     long entitiesVisited() const { return outline_.visited; }
+    // The texts laid out and measured to draw it (see DxfOutline::textsLaidOut).
+    long textsLaidOut() const { return outline_.textsLaidOut; }
     // What is not shown and why; empty when the whole drawing is.
     const QString& leftOut() const { return outline_.leftOut; }
 
