@@ -1,5 +1,7 @@
 #include "tools/DxfReader.h"
 
+#include "tools/DxfGeometry.h"
+
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
 
@@ -606,10 +608,12 @@ public:
             e->outOfPlane = p == Plane::Tilted;
             if (p == Plane::Mirrored) {
                 // Seen from the drawing's side the arc runs the other way round: its end angle
-                // becomes the start of the counterclockwise sweep.
+                // becomes the start of the counterclockwise sweep. The sweep is the one its own
+                // angles give (a whole circle stays one, however rounding falls mirrored).
                 e->p0.x = -d.cx;
-                e->startAngle = mirroredAngle(d.angle2);
-                e->endAngle = mirroredAngle(d.angle1);
+                const DxfArcAngles own = dxfArcAngles(d.angle1, d.angle2);
+                e->startAngle = mirroredAngle(own.end);
+                e->endAngle = own.sweep >= 360.0 ? e->startAngle : e->startAngle + own.sweep;
             }
         }
     }

@@ -208,29 +208,64 @@ def faults(folder):
     # Arcs whose angles lie whole turns apart, which ezdxf draws as whole circles: 0.000543 to
     # 720.000543 degrees and 94.681577 to -625.318423 degrees (radius 64), as writers give
     # them; then, with a fixed seed, arcs whose angles are whole turns apart and arcs of any two
-    # angles, each up to thousands of turns out. Whether rounding puts the end a hair before
-    # the start or after it, the geometry is what ezdxf draws. Pairs that ezdxf takes as equal
-    # angles (no arc at all) are left out.
+    # angles, each up to thousands of turns out, some in the mirrored plane (extrusion 0, 0, -1).
+    # Whether rounding puts the end a hair before the start or after it, the geometry is what
+    # ezdxf draws. Such pairs rarely fall where the rounding of a remainder taken towards zero
+    # orders them otherwise than one taken downwards, as ezdxf takes it; the seeded stream is
+    # searched for a few of those too. Pairs that ezdxf takes as equal angles (no arc at all)
+    # are left out.
     import math
     import random
+
+    def towards_zero(start, end):
+        """The sweep from remainders taken towards zero (C's fmod), each angle on its own."""
+        s, e = math.fmod(start, 360.0), math.fmod(end, 360.0)
+        sweep = math.fmod(e - s, 360.0)
+        return sweep + 360.0 if sweep <= 0 else sweep
+
+    def drawn_by_ezdxf(start, end):
+        """The sweep ezdxf draws (ConstructionArc.flattening, in the arc's own plane)."""
+        s, e = start % 360, end % 360
+        return (e + 360 if e <= s else e) - s
+
+    def mirrored(start, end):
+        """The same, of the angles as the drawing's side sees a mirrored arc."""
+        def turned(a):
+            r = math.fmod(180.0 - a, 360.0)
+            return r + 360.0 if r < 0 else r
+        return towards_zero(turned(end), turned(start))
+
     doc = new(units=4)
     msp = doc.modelspace()
     msp.add_arc(center=(0, 0), radius=64, start_angle=0.000543, end_angle=720.000543)
     msp.add_arc(center=(200, 0), radius=64, start_angle=94.681577, end_angle=-625.318423)
     rng = random.Random(7910)
-    placed = 0
-    while placed < 60:
+    arcs = []
+    edges = {False: 0, True: 0}
+    while len(arcs) < 60 or min(edges.values()) < 6:
         start = rng.uniform(-360, 360) * 10 ** rng.uniform(-3, 0)
-        if placed % 2 == 0:
+        if rng.random() < 0.5:
             end = start + 360 * rng.randint(-2000, 2000)
         else:
             end = rng.uniform(-360, 360) + 360 * rng.randint(-2000, 2000)
         start += 360 * rng.randint(-2000, 2000)
+        flip = rng.random() < 0.25
         if math.isclose(start, end):
             continue
-        centre = (400 + 100 * (placed % 10), 100 * (placed // 10))
-        msp.add_arc(center=centre, radius=rng.uniform(1, 40), start_angle=start, end_angle=end)
-        placed += 1
+        edge = abs((mirrored if flip else towards_zero)(start, end) - drawn_by_ezdxf(start, end))
+        edge = edge > 1e-6
+        if len(arcs) >= 60 and not edge:
+            continue
+        if edge:
+            if edges[flip] >= 6:
+                continue
+            edges[flip] += 1
+        arcs.append((start, end, flip))
+    for n, (start, end, flip) in enumerate(arcs):
+        centre = (400 + 100 * (n % 10), 100 * (n // 10))
+        attribs = {"extrusion": (0, 0, -1)} if flip else {}
+        msp.add_arc(center=centre, radius=rng.uniform(1, 40), start_angle=start, end_angle=end,
+                    dxfattribs=attribs)
     save(doc, folder, "whole_turn_arcs.dxf")
 
     # Drawings whose units only $MEASUREMENT gives: millimetres, then inches.
