@@ -306,7 +306,7 @@ TEST(DxfPath, DrawingsThatOnceWentWrongCutWhatTheyShow) {
         {"angles far beyond a turn", "far_angle_arcs.dxf", "M", {}},
         // Angles whole turns apart are the whole circle ezdxf draws (or the sliver, where
         // rounding puts the end a hair past the start), for a fixed-seed set of angle pairs.
-        {"angles whole turns apart", "whole_turn_arcs.dxf", "M", {}},
+        {"angles whole turns apart", "arcs/whole_turn_arcs.dxf", "M", {}},
         // Older writers close the header after $HANDSEED and leave its other variables
         // ($INSUNITS among them) outside any section.
         {"header variables after the header",
@@ -391,7 +391,7 @@ TEST(DxfPath, DrawingsThatOnceWentWrongCutWhatTheyShow) {
             EXPECT_NEAR(im.partLength, c.partLength, 1e-4);
             EXPECT_NEAR(im.partDiameter, c.partDiameter, 1e-4);
         }
-        const Geometry g = readGeometry(geometryOf(QStringLiteral(CORVANE_DXF_FIXTURES), file));
+        const Geometry g = readGeometry(geometryOf(QFileInfo(file).path(), file));
         expectListed(im.warning, g, 0, QLatin1String(c.unitNote));
         const EngineRun run = runInEngine(im.program, c.machineUnits);
         expectCleanRun(run);

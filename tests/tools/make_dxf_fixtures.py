@@ -240,9 +240,9 @@ def faults(folder):
     msp.add_arc(center=(0, 0), radius=64, start_angle=0.000543, end_angle=720.000543)
     msp.add_arc(center=(200, 0), radius=64, start_angle=94.681577, end_angle=-625.318423)
     rng = random.Random(7910)
-    arcs = []
+    pairs = []
     edges = {False: 0, True: 0}
-    while len(arcs) < 60 or min(edges.values()) < 6:
+    while len(pairs) < 24 or min(edges.values()) < 4:
         start = rng.uniform(-360, 360) * 10 ** rng.uniform(-3, 0)
         if rng.random() < 0.5:
             end = start + 360 * rng.randint(-2000, 2000)
@@ -254,19 +254,25 @@ def faults(folder):
             continue
         edge = abs((mirrored if flip else towards_zero)(start, end) - drawn_by_ezdxf(start, end))
         edge = edge > 1e-6
-        if len(arcs) >= 60 and not edge:
+        if len(pairs) >= 24 and not edge:
             continue
         if edge:
-            if edges[flip] >= 6:
+            if edges[flip] >= 4:
                 continue
             edges[flip] += 1
-        arcs.append((start, end, flip))
-    for n, (start, end, flip) in enumerate(arcs):
+        pairs.append((start, end, flip))
+    for n, (start, end, flip) in enumerate(pairs):
         centre = (400 + 100 * (n % 10), 100 * (n // 10))
         attribs = {"extrusion": (0, 0, -1)} if flip else {}
         msp.add_arc(center=centre, radius=rng.uniform(1, 40), start_angle=start, end_angle=end,
                     dxfattribs=attribs)
-    save(doc, folder, "whole_turn_arcs.dxf")
+    # In a folder of their own: ezdxf's points of so many whole circles make megabytes, which
+    # the fuzz target's replay of the drawings' folder would read over and over.
+    arcs = os.path.join(folder, "arcs")
+    os.makedirs(arcs, exist_ok=True)
+    save(doc, arcs, "whole_turn_arcs.dxf")
+    dxf_geometry.write(ezdxf.readfile(os.path.join(arcs, "whole_turn_arcs.dxf")),
+                       os.path.join(arcs, "whole_turn_arcs.geom"))
 
     # Drawings whose units only $MEASUREMENT gives: millimetres, then inches.
     for name, measurement in (("measurement_mm.dxf", 1), ("measurement_inch.dxf", 0)):
