@@ -116,8 +116,8 @@ std::optional<double> realValue(std::string_view value) {
 }
 
 // The values that place or size what the import draws and cuts: each entity's points, an
-// arc's or circle's radius and angles, a text's height, width factor and angle, an insert's scales and
-// angle, a block's base point. Only these are held to kLargestNumber; the others (an
+// arc's or circle's radius and angles, a text's height, width factor and angle, an insert's
+// scales and angle, a block's base point. Only these are held to kLargestNumber; the others (an
 // elevation, a thickness, a width, a polyline's own point) are read by nothing, and a bulge
 // beyond it is read as a straight segment.
 bool placesOrSizes(const std::string& type, int code) {
@@ -613,7 +613,12 @@ public:
                 e->p0.x = -d.cx;
                 const DxfArcAngles own = dxfArcAngles(d.angle1, d.angle2);
                 e->startAngle = mirroredAngle(own.end);
-                e->endAngle = own.sweep >= 360.0 ? e->startAngle : e->startAngle + own.sweep;
+                e->endAngle = e->startAngle;
+                if (own.sweep < 360.0) {
+                    e->endAngle += own.sweep;
+                    if (e->endAngle >= 360.0)
+                        e->endAngle -= 360.0;
+                }
             }
         }
     }
