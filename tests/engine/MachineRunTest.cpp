@@ -2,6 +2,7 @@
 #include "platform/AppInfo.h"
 #include "platform/FileWrite.h"
 #include "settings/TextCodec.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -375,7 +376,7 @@ TEST(MachineRun, RefusedThreadingWaitCancelsThePass) {
 }
 
 QString exampleProgram(const char* name) {
-    QFile f(QStringLiteral(CORVANE_EXAMPLES_DIR "/") + QString::fromLatin1(name));
+    QFile f(testpaths::in(testpaths::examplesDir, "/") + QString::fromLatin1(name));
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromLatin1(f.readAll());

@@ -4,6 +4,7 @@
 // tool cuts to lies on a model-space entity the import converts, and every such entity is cut.
 #include "engine/EngineRig.h"
 #include "ImportRig.h"
+#include "TestPaths.h"
 #include "tools/DxfToGcode.h"
 
 #include <gtest/gtest.h>
@@ -381,7 +382,7 @@ TEST(DxfPath, DrawingsThatOnceWentWrongCutWhatTheyShow) {
             EXPECT_NEAR(im.partLength, c.partLength, 1e-4);
             EXPECT_NEAR(im.partDiameter, c.partDiameter, 1e-4);
         }
-        const Geometry g = readGeometry(geometryOf(QStringLiteral(CORVANE_DXF_FIXTURES), file));
+        const Geometry g = readGeometry(geometryOf(testpaths::in(testpaths::dxfFixtures), file));
         expectListed(im.warning, g, 0, QLatin1String(c.unitNote));
         const EngineRun run = runInEngine(im.program, c.machineUnits);
         expectCleanRun(run);
@@ -394,7 +395,7 @@ TEST(DxfPath, DrawingsThatOnceWentWrongCutWhatTheyShow) {
 // them a drawing with header groups ahead of its first section, and one whose unused block
 // holds a bulge of 1.6e16.
 TEST(DxfPath, DrawingsOfOtherProgramsCutWhatTheyShow) {
-    const QDir real(QStringLiteral(CORVANE_DXF_REAL));
+    const QDir real(testpaths::in(testpaths::dxfReal));
     const QStringList files =
         real.entryList({QStringLiteral("*.dxf"), QStringLiteral("*.DXF")}, QDir::Files);
     ASSERT_GE(files.size(), 13);
@@ -404,7 +405,7 @@ TEST(DxfPath, DrawingsOfOtherProgramsCutWhatTheyShow) {
     for (const QString& name : files) {
         SCOPED_TRACE(name.toStdString());
         const Geometry g =
-            readGeometry(geometryOf(QStringLiteral(CORVANE_DXF_REAL_GEOMETRY), name));
+            readGeometry(geometryOf(testpaths::in(testpaths::dxfRealGeometry), name));
         const Import im = importDrawing(real.filePath(name), "I");
         if (g.chains.empty() && g.unconverted.isEmpty() && g.paper == 0) {
             EXPECT_TRUE(im.problem.endsWith(QLatin1String("The drawing holds no entities.")))
@@ -443,7 +444,7 @@ TEST(DxfPath, HalfCirclesFarFromTheOriginAreCutAsDrawn) {
         if (named == 0) {
             EXPECT_EQ(straight, 1) << im.program.toStdString(); // the line's
         }
-        const Geometry g = readGeometry(geometryOf(QStringLiteral(CORVANE_DXF_FIXTURES), file));
+        const Geometry g = readGeometry(geometryOf(testpaths::in(testpaths::dxfFixtures), file));
         ASSERT_EQ(g.chains.size(), 6u);
         const EngineRun run = runInEngine(im.program, "M");
         expectCleanRun(run);

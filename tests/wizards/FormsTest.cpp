@@ -3,6 +3,7 @@
 #include "settings/PartSetup.h"
 #include "settings/VbValue.h"
 #include "TestDoubles.h"
+#include "TestPaths.h"
 #include "WindowShots.h"
 #include "wizards/forms/frmCuttingSpeed.h"
 #include "wizards/forms/frmTapering.h"
@@ -30,8 +31,8 @@
 
 namespace {
 
-const QString kThreads = QStringLiteral(CORVANE_GENERATED_DB_DIR "/threads.db");
-const QString kSpeedsFeeds = QStringLiteral(CORVANE_GENERATED_DB_DIR "/speedsfeeds.db");
+const QString kThreads = testpaths::in(testpaths::generatedDbDir, "/threads.db");
+const QString kSpeedsFeeds = testpaths::in(testpaths::generatedDbDir, "/speedsfeeds.db");
 
 // The main window's editor as the wizards see it, over a plain text box.
 struct EditorRig {
@@ -605,7 +606,7 @@ TEST(WizardDialogLaunchers, WizardsOpenHereTheRestGoesOn) {
     MachineSettings settings;
     settings.Units = QStringLiteral("I");
     PartSetup part;
-    AppPaths paths(QStringLiteral(CORVANE_GENERATED_DB_DIR), {});
+    AppPaths paths(testpaths::in(testpaths::generatedDbDir), {});
     EditorRig editor;
     ScriptedPrompts prompts;
     RecordingLaunchers fallback;
