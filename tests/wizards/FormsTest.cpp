@@ -350,6 +350,30 @@ TEST(frmThreading, EnterInThreadsPerInchConvertsBeforeTheChecks) {
     EXPECT_TRUE(rig.w->programText().contains(QStringLiteral(" K0.05 A0")));
 }
 
+// Tab and Shift+Tab in a wizard's program box move on and back, as everywhere else in the
+// dialog, and type nothing into the program.
+TEST(WizardProgramBox, TabMovesOnAndTypesNothing) {
+    TaperingRig taper;
+    ThreadingRig thread;
+    taper.enterTaper();
+    taper.w.cmdCompute_Click();
+    for (QWidget* w : {static_cast<QWidget*>(&taper.w), static_cast<QWidget*>(thread.w.get())}) {
+        SCOPED_TRACE(w->metaObject()->className());
+        w->show();
+        QApplication::setActiveWindow(w);
+        auto* box = child<QPlainTextEdit>(*w, "txtGCode");
+        const QString before = box->toPlainText();
+        for (const auto key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            box->setFocus();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, 1000));
+            QTest::keyClick(box, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            EXPECT_FALSE(box->hasFocus()) << (key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+            EXPECT_EQ(box->toPlainText().toStdString(), before.toStdString());
+        }
+        w->hide();
+    }
+}
+
 TEST(frmThreading, WarningsInformAndErrorsStop) {
     ThreadingRig rig;
     setText(*rig.w, "txtDiameter", QStringLiteral("1"));
