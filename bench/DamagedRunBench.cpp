@@ -10,6 +10,7 @@
 // clean run of the same example), spoilt (replies the board damaged), questions (the link's
 // error boxes, answered Yes), ended (1 when the run ended with "End of Program."), wall_s.
 
+#include "BenchPaths.h"
 #include "MachineRig.h"
 #include "OffscreenBenchMain.h"
 
@@ -45,7 +46,7 @@ struct RunResult {
 };
 
 QString exampleProgram(const char* name) {
-    QFile f(QStringLiteral(CORVANE_EXAMPLES_DIR "/") + QString::fromLatin1(name));
+    QFile f(QString::fromUtf8(benchpaths::examplesDir) + "/" + QString::fromLatin1(name));
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromLatin1(f.readAll());

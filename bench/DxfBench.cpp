@@ -11,6 +11,7 @@
 //
 // Run: build/bench/bench_dxf [rounds]. Prints each round's times, the two ratios and whether
 // the goals are met; exits with 1 when one is missed.
+#include "BenchPaths.h"
 #include "tools/DxfOutline.h"
 #include "tools/DxfReader.h"
 #include "tools/DxfToGcode.h"
@@ -223,7 +224,7 @@ int main(int argc, char** argv) {
     QProcess writer;
     writer.setWorkingDirectory(dir.path());
     writer.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(CORVANE_DXF_HOSTILE_2 "/make_lines_4e5.py")});
+                 {QString::fromUtf8(benchpaths::dxfHostile2) + "/make_lines_4e5.py"});
     if (!dir.isValid() || !writer.waitForFinished(-1) || writer.exitCode() != 0) {
         std::fprintf(stderr, "make_lines_4e5.py failed\n");
         return 2;

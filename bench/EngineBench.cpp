@@ -20,6 +20,7 @@
 
 #include "OffscreenBenchMain.h"
 
+#include "BenchPaths.h"
 #include "SilentPrompts.h"
 
 #include <benchmark/benchmark.h>
@@ -75,7 +76,7 @@ void BM_VerifyGeneratedProgram(benchmark::State& state) {
     QtEventPump pump;
     QuietWindow quiet;
     ErrorReporter errors{sys.FileAccessed, prompts};
-    AppPaths paths{dir.path(), {QStringLiteral(CORVANE_DEFAULTS_DIR)}};
+    AppPaths paths{dir.path(), {QString::fromUtf8(benchpaths::defaultsDir)}};
     paths.seed();
     ControllerLink link;
     SpindleDriveLink spindle;

@@ -26,6 +26,7 @@
 #include "settings/SetupFile.h"
 #include "SystemState.h"
 
+#include "BenchPaths.h"
 #include "OffscreenBenchMain.h"
 
 #include <benchmark/benchmark.h>
@@ -95,11 +96,11 @@ public:
 // it once per iteration.
 void verifyInWindow(benchmark::State& state, const QString& program, int generatedLines) {
     QTemporaryDir home;
-    const QDir defaults(QStringLiteral(CORVANE_DEFAULTS_DIR));
+    const QDir defaults(QString::fromUtf8(benchpaths::defaultsDir));
     for (const QString& name : defaults.entryList({"*.ico", "*.gif"}, QDir::Files))
         QFile::copy(defaults.filePath(name), home.filePath(name));
     SystemState sys;
-    AppPaths paths{home.path(), {QStringLiteral(CORVANE_DEFAULTS_DIR)}};
+    AppPaths paths{home.path(), {QString::fromUtf8(benchpaths::defaultsDir)}};
     paths.seed();
     QSettings placement{home.filePath(QStringLiteral("placement.ini")), QSettings::IniFormat};
     ScriptedAnswers prompts;

@@ -87,6 +87,73 @@ int32_t ReplyNumber(const QString& text) {
     return roundToLong(vbVal(text));
 }
 
+namespace {
+// A whole number as the board writes it: digits, "-" before a negative one, within 32 bits.
+std::optional<int32_t> boardWhole(QStringView text) {
+    const QStringView digits = text.startsWith(u'-') ? text.sliced(1) : text;
+    if (digits.isEmpty() || digits.size() > 10)
+        return std::nullopt;
+    int64_t value = 0;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    if (text.startsWith(u'-'))
+        value = -value;
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
+bool isCounterQuery(const QString& command) {
+    return upperFirst(command.trimmed()) == QLatin1String("E");
+}
+
+bool isFlagQuery(const QString& command) {
+    return command.trimmed().startsWith(QLatin1Char('>'));
+}
+} // namespace
+
+std::optional<std::array<int32_t, 5>> CounterReplyFields(QStringView reply) {
+    if (reply.startsWith(u'E') || reply.startsWith(u'e'))
+        reply = reply.sliced(1);
+    std::array<int32_t, 5> fields{};
+    qsizetype n = 0;
+    for (const QStringView field : reply.split(u',')) {
+        if (n == qsizetype(fields.size()))
+            return std::nullopt;
+        const std::optional<int32_t> v = boardWhole(field);
+        if (!v)
+            return std::nullopt;
+        fields[size_t(n++)] = *v;
+    }
+    if (n != qsizetype(fields.size()))
+        return std::nullopt;
+    return fields;
+}
+
+std::optional<int32_t> FlagReplyValue(QStringView reply) {
+    if (!reply.startsWith(u'>'))
+        return std::nullopt;
+    return boardWhole(reply.sliced(1));
+}
+
+bool MayBeBoardReply(const QString& command, const QString& reply) {
+    const bool counters = isCounterQuery(command);
+    if (reply.isEmpty() || !(counters || isFlagQuery(command)))
+        return true;
+    // A number (or what is left of one) where the reply's letter goes.
+    const QChar first = reply.front();
+    if (first.isDigit() || first == u'-' || first == u'+' || first == u',' || first == u'.')
+        return false;
+    if (counters && upperFirst(reply) == QLatin1String("E"))
+        return CounterReplyFields(reply).has_value();
+    if (!counters && first == u'>')
+        return FlagReplyValue(reply).has_value();
+    return true;
+}
+
 ControllerCommandLayer::ControllerCommandLayer(Records records, Services services)
     : r_(records), s_(services) {}
 
@@ -105,13 +172,20 @@ int32_t ControllerCommandLayer::readRx(QString& reply, QString& err, bool counte
     // With no reply owed the packet link fails the read at once: the board was asked nothing.
     const bool asked = link.CmdCycle || link.ControllerPortInUse == 0;
     const double startedAt = s_.clock.seconds();
-    const int32_t status =
+    int32_t status =
         s_.rx720.rxProcessChar(reply, link.ControllerPortInUse, packet::kBoardAddress, err);
     // Read as the board writes it: whatever compares or parses the reply sees it without its
     // line end.
     reply = ReplyText(reply);
     if (!asked)
         return status;
+    // A reply the board does not write (a counter field that is no whole number, one field too
+    // many or too few) is no answer: it is read again, as a damaged one is, and never taken
+    // for a position.
+    if (status != RxFailed && !MayBeBoardReply(link.LastCommandSent, reply)) {
+        status = RxFailed;
+        err = QStringLiteral("Unreadable reply ") + reply;
+    }
     // A rejected parameter is the board's answer too.
     if (status != RxFailed || err.startsWith(QLatin1String("Parameter error")))
         readAnswered();
@@ -464,22 +538,19 @@ void ControllerCommandLayer::parseReply(bool keepUnwritten) {
     r_.interp.ParsePosition = 0;
 }
 
-void ControllerCommandLayer::ParseCounterReply(const QString& reply,
+bool ControllerCommandLayer::ParseCounterReply(const QString& reply,
                                                std::array<int32_t, 7>& counters) {
-    QString text = reply;
-    if (text.startsWith(QLatin1Char('E'), Qt::CaseInsensitive))
-        text.remove(0, 1);
-    const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() < 4)
-        return;
-    const int32_t x = ReplyNumber(parts[0]);
-    const int32_t z = ReplyNumber(parts[1]);
+    const std::optional<std::array<int32_t, 5>> fields = CounterReplyFields(reply);
+    if (!fields)
+        return false;
+    const int32_t x = (*fields)[0];
+    const int32_t z = (*fields)[1];
     counters[1] = x;
     counters[2] = z;
     r_.machine.mxpos = s_.steps.XStepsToUnits(x);
     r_.machine.mzpos = s_.steps.ZStepsToUnits(z);
-    if (parts.size() >= 5)
-        counters[5] = ReplyNumber(parts[4]);
+    counters[5] = (*fields)[4];
+    return true;
 }
 
 void ControllerCommandLayer::ReadCounters() {
@@ -599,7 +670,9 @@ void ControllerCommandLayer::WaitForCounterReply() {
         DriverGet(QString(), QStringLiteral("E"), true, false);
     // Queued counter replies are drained and the newest taken; a read of the sixth counts only
     // when no earlier one was a counter reply.
-    auto counterReply = [](const QString& t) { return upperFirst(t) == QLatin1String("E"); };
+    auto counterReply = [](const QString& t) {
+        return upperFirst(t) == QLatin1String("E") && CounterReplyFields(t).has_value();
+    };
     QString last = r_.link.CommandResponse;
     QString newest = counterReply(last) ? last : QString();
     for (int reads = 0; reads < 6 && !last.isEmpty(); ++reads) {
@@ -629,7 +702,8 @@ int16_t ControllerCommandLayer::readFlags(int16_t which, bool quiet) {
             if (wait)
                 WaitForReply(QStringLiteral(">"));
         }
-        return int16_t(ReplyNumber(r_.link.CommandResponse.mid(1)) & 1);
+        // A reply that is no flag reply says nothing: the flag reads as not set.
+        return int16_t(FlagReplyValue(r_.link.CommandResponse).value_or(0) & 1);
     };
     switch (which) {
     case 0: {

@@ -113,7 +113,9 @@ public:
     void Ask(const QString& cmd, bool allowEvents, const QString& expected);
 
     void ResetContourBuffer();
-    void ParseCounterReply(const QString& reply, std::array<int32_t, 7>& counters);
+    // Takes a counter reply (with or without its "E") into the counters and the machine
+    // position; false, and nothing changed, when the text is no counter reply.
+    bool ParseCounterReply(const QString& reply, std::array<int32_t, 7>& counters);
     void ReadCounters();
     void RefreshCounters();
     void chkRX_Count(const QString& mode);
@@ -175,5 +177,17 @@ void LoadCounters(CommandLayer& commands, int32_t xSteps, int32_t zSteps, Machin
 QString RemoveLetters(const QString& text);
 // The leading decimal number of a text as a whole number, halves to even (0 when none).
 int32_t ReplyNumber(const QString& text);
+// The board's counter reply: X, Z, third axis, fourth axis and speed, each a whole number within
+// 32 bits as the board writes it (digits, "-" before a negative one). `reply` may have lost its
+// "E" already; nothing when it is no counter reply.
+std::optional<std::array<int32_t, 5>> CounterReplyFields(QStringView reply);
+// The value of the board's flag reply (">" and a whole number as above); nothing when it is no
+// flag reply.
+std::optional<int32_t> FlagReplyValue(QStringView reply);
+// Whether a reply read for `command` may be the board's: a counter or flag query's reply that
+// carries the query's letter must be in that reply's form, and neither begins with a number
+// where its letter goes. Any other reply is judged by the caller (another command's answer,
+// say).
+bool MayBeBoardReply(const QString& command, const QString& reply);
 // A stop-reason reply ("/1".."/8") that names a limit sensor.
 bool NamesLimitSensor(const QString& reply);

@@ -1,6 +1,7 @@
 #include "platform/AppPaths.h"
 
 #include "platform/AppInfo.h"
+#include "platform/BuildTreePaths.h"
 #include "platform/FileWrite.h"
 
 #include <QCoreApplication>
@@ -13,14 +14,8 @@
 
 #include <optional>
 
-#ifndef CORVANE_DEFAULTS_SOURCE_DIR
-#define CORVANE_DEFAULTS_SOURCE_DIR ""
-#endif
 #ifndef CORVANE_DEFAULTS_INSTALL_DIR
 #define CORVANE_DEFAULTS_INSTALL_DIR ""
-#endif
-#ifndef CORVANE_GENERATED_DEFAULTS_DIR
-#define CORVANE_GENERATED_DEFAULTS_DIR ""
 #endif
 
 namespace {
@@ -102,8 +97,8 @@ AppPaths AppPaths::fromEnvironment() {
             return AppPaths(folder, {QDir::cleanPath(d)});
     }
     QStringList development;
-    for (const QString& d : {QStringLiteral(CORVANE_DEFAULTS_SOURCE_DIR),
-                             QStringLiteral(CORVANE_GENERATED_DEFAULTS_DIR)}) {
+    for (const char* path : {buildtree::defaultsSourceDir, buildtree::generatedDefaultsDir}) {
+        const QString d = QString::fromUtf8(path);
         if (isFolder(d))
             development << QDir::cleanPath(d);
     }

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
+
 namespace program_copies {
 
 // Last-resort deadlines: what they bound (a start, a window, a reply) is waited for as an event,
@@ -112,7 +114,7 @@ public:
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(workingFolder.isEmpty() ? path("home") : workingFolder);
         p->setStandardOutputFile(QProcess::nullDevice());
-        p->start(QStringLiteral(CORVANE_PROGRAM), arguments);
+        p->start(testpaths::in(testpaths::program), arguments);
         EXPECT_TRUE(p->waitForStarted(kStartMs));
         started_.push_back(std::move(p));
         return *started_.back();
@@ -198,7 +200,7 @@ private:
     // The board on COM1 at the setup's rate: the port is mapped to the simulator's device and
     // the shipped setup, which names the USB, is changed to that port before the first start.
     void startBoard(const QStringList& arguments) {
-        board_.start(QStringLiteral(CORVANE_BOARD_SIM),
+        board_.start(testpaths::in(testpaths::boardSim),
                      QStringList{QStringLiteral("--rate=115200")} + arguments);
         ASSERT_TRUE(board_.waitForStarted(kStartMs));
         ASSERT_TRUE(waitUntil([&] { return board_.waitForReadyRead(10) && board_.canReadLine(); },
@@ -207,7 +209,7 @@ private:
         QDir(root_.path()).mkpath(QStringLiteral("home/.config/Velkor"));
         write("home/.config/Velkor/Corvane.conf",
               "[SerialPorts]\nCOM1=" + device.toLocal8Bit() + "\n");
-        QFile shipped(QStringLiteral(CORVANE_DEFAULTS_DIR "/rx720lathe.kvs"));
+        QFile shipped(testpaths::in(testpaths::defaultsDir, "/rx720lathe.kvs"));
         ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
         QByteArray setup = shipped.readAll();
         setup.replace("rx720 com port = 0", "rx720 com port = 1");

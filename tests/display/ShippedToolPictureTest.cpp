@@ -6,6 +6,7 @@
 #include "settings/InterpreterState.h"
 #include "settings/SetupFile.h"
 #include "TestDoubles.h"
+#include "TestPaths.h"
 
 #include <cmath>
 
@@ -15,7 +16,7 @@ namespace {
 // defaults, the shipped setup read, tool 1 at the start point, the picture grabbed offscreen.
 struct ShippedToolPictureTest : ::testing::TestWithParam<const char*> {
     ShippedToolPictureTest() {
-        EXPECT_TRUE(AppPaths(rig.home.path(), {QStringLiteral(CORVANE_DEFAULTS_DIR)}).seed());
+        EXPECT_TRUE(AppPaths(rig.home.path(), {testpaths::in(testpaths::defaultsDir)}).seed());
         InterpreterState interpreter;
         RecordingUnitsLabel units;
         SetupFile setup(rig.settings, rig.tools, rig.part, rig.run, interpreter, rig.fileAccessed,

@@ -1,4 +1,5 @@
 #include "DisplayFixture.h"
+#include "TestPaths.h"
 
 #include <QDir>
 
@@ -144,7 +145,7 @@ namespace {
 // The icons and tool pictures shipped as first-start defaults load as pictures.
 TEST(ShippedArtTest, EveryIconAndToolPictureLoads) {
     const QString folder =
-        QDir::cleanPath(QStringLiteral(CORVANE_FIXTURES_DIR "/../../data/defaults")) + "/";
+        QDir::cleanPath(testpaths::in(testpaths::fixturesDir, "/../../data/defaults")) + "/";
     MachineState m;
     QStringList names = {"graph.ico", "mach.ico", "nomach.ico", "pansmall.ico", "default.gif"};
     for (int on = 0; on < 2; ++on) {

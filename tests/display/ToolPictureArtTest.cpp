@@ -1,4 +1,5 @@
 #include "ToolPictureArt.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -8,7 +9,7 @@
 namespace {
 
 QString defaultsFolder() {
-    return QDir::cleanPath(QStringLiteral(CORVANE_DEFAULTS_DIR)) + "/";
+    return QDir::cleanPath(testpaths::in(testpaths::defaultsDir)) + "/";
 }
 
 // The shipped pictures are what the generator writes, byte for byte, so that they can be drawn

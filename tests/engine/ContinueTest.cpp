@@ -9,6 +9,7 @@
 #include "motion/PauseControl.h"
 #include "motion/MoveSupervision.h"
 #include "settings/TextCodec.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -227,7 +228,7 @@ Program randomProgramWithCalls(std::mt19937& rng) {
 // The examples, the spindle started first so that every cut needs it.
 std::vector<std::pair<QString, Program>> examplePrograms() {
     std::vector<std::pair<QString, Program>> out;
-    const QDir dir(QStringLiteral(CORVANE_EXAMPLES_DIR));
+    const QDir dir(testpaths::in(testpaths::examplesDir));
     for (const QString& name : dir.entryList({QStringLiteral("*.cnc")}, QDir::Files, QDir::Name)) {
         Program p;
         p.lines = readCp1252File(dir.filePath(name))

@@ -12,6 +12,7 @@
 #include "SystemState.h"
 #include "TempHome.h"
 #include "TestDoubles.h"
+#include "TestPaths.h"
 
 #include <cmath>
 #include <deque>
@@ -63,7 +64,7 @@ struct EngineRecords {
 // Fakes for every window the engine talks to.
 struct EngineFakes {
     EngineFakes(SystemState& sys, const QString& folder)
-        : errors{sys.FileAccessed, prompts}, paths{folder, {QStringLiteral(CORVANE_DEFAULTS_DIR)}},
+        : errors{sys.FileAccessed, prompts}, paths{folder, {testpaths::in(testpaths::defaultsDir)}},
           host{sys.Program}, controls{sys.Run}, syntax{controls} {}
     RunEngine::Ports ports(Clock& clock, const ControllerPorts* controller = nullptr) {
         return {host,      controls, dialogs, syntax,  runDisplay, screenHost, statusView,

@@ -1,5 +1,6 @@
 #include "EngineRig.h"
 #include "settings/TextCodec.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -11,12 +12,12 @@
 namespace {
 
 QString exampleText(const QString& name) {
-    return readCp1252File(QDir(QStringLiteral(CORVANE_EXAMPLES_DIR)).filePath(name))
+    return readCp1252File(QDir(testpaths::in(testpaths::examplesDir)).filePath(name))
         .value_or(QString());
 }
 
 QStringList exampleFiles() {
-    return QDir(QStringLiteral(CORVANE_EXAMPLES_DIR))
+    return QDir(testpaths::in(testpaths::examplesDir))
         .entryList({QStringLiteral("*.cnc")}, QDir::Files, QDir::Name);
 }
 
@@ -26,7 +27,8 @@ TEST(Examples, EveryExampleRunsCleanlyToItsEnd) {
     for (const QString& name : files) {
         SCOPED_TRACE(name.toStdString());
         EngineRig rig;
-        const auto text = readCp1252File(QDir(QStringLiteral(CORVANE_EXAMPLES_DIR)).filePath(name));
+        const auto text =
+            readCp1252File(QDir(testpaths::in(testpaths::examplesDir)).filePath(name));
         ASSERT_TRUE(text.has_value());
         rig.autoRun(*text);
         // No error box, no question: only the summary at the end of the program.

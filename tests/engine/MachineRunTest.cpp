@@ -2,6 +2,7 @@
 #include "platform/AppInfo.h"
 #include "platform/FileWrite.h"
 #include "settings/TextCodec.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -266,6 +267,64 @@ TEST(MachineRun, ExternalPanelStopEndsTheRun) {
     EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
 }
 
+// A counter reply the board never writes, once, in the middle of a watched move: it is no answer.
+// The move is watched on to its end, every position read lies on the path the tool took, in
+// order, and the run ends as a clean one does.
+TEST(MachineRun, AReplyTheBoardNeverWritesIsNoPosition) {
+    struct Case {
+        const char* query;
+        const char* reply;
+    } const cases[] = {
+        {"E", "E12,v5,0,0,7"},
+        {"E", "E12,-0,,5,7"},
+        {"E", "E3218,3721445000,3,10"},
+        {"E", ",-5,0,7"},
+        {"E", "E12,0,0,0"},
+        {"E", "E12,0,0,0,7,7"},
+        {"E", "E12.5,0,0,0,7"},
+        {"E", "E0,-5x,0,0,7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.query) + " answered " + c.reply);
+        MachineRig r;
+        bool spoilt = false;
+        // Along the path: Z in from 0 to -1600 steps at X 0, then X out to 4000 at Z -1600.
+        double along = 0;
+        bool onPath = true;
+        r.pump.onYield = [&] {
+            const int32_t x = r.link.HVParam[1];
+            const int32_t z = r.link.HVParam[2];
+            const bool first = x == 0 && z <= 0 && z >= -1600;
+            const bool second = z == -1600 && x >= 0 && x <= 4000;
+            const double at = first ? -z : 1600.0 + x;
+            if (!(first || second) || at < along) {
+                if (onPath)
+                    ADD_FAILURE() << "read X " << x << " Z " << z << " after " << along;
+                onPath = false;
+            }
+            along = std::max(along, at);
+            if (!spoilt && r.sim.counters()[1] <= -1000) {
+                r.sim.replyOnce(QString::fromLatin1(c.query), QByteArray(c.reply));
+                spoilt = true;
+            }
+        };
+        r.autoRun({QStringLiteral("G00 Z-0.25"), QStringLiteral("G00 X0.5"), QStringLiteral("M02")});
+        ASSERT_TRUE(spoilt);
+        // The spoilt reply went out and was read.
+        EXPECT_FALSE(r.sim.replyOncePending());
+        EXPECT_EQ(r.sim.counters()[0], 4000);
+        EXPECT_EQ(r.sim.counters()[1], -1600);
+        EXPECT_FLOAT_EQ(r.sys.Machine.mxpos, 0.5f);
+        EXPECT_FLOAT_EQ(r.sys.Machine.mzpos, -0.25f);
+        // The untested-program question and the run's summary, as in a clean run.
+        ASSERT_EQ(r.boxTexts().size(), 2) << r.boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(r.boxTexts()[1].startsWith(QStringLiteral("End of Program.")))
+            << r.boxTexts()[1].toStdString();
+        EXPECT_FALSE(r.controls.calls.contains(QStringLiteral("CleanUp 1")));
+        EXPECT_EQ(r.link.RX720InUse, 1);
+    }
+}
+
 // A board that stops answering mid-run: the polls keep failing, and once they have failed for
 // more than 10 s the run stops with one message quoting the link (no question), the link counts
 // as lost and the window is unlocked.
@@ -375,7 +434,7 @@ TEST(MachineRun, RefusedThreadingWaitCancelsThePass) {
 }
 
 QString exampleProgram(const char* name) {
-    QFile f(QStringLiteral(CORVANE_EXAMPLES_DIR "/") + QString::fromLatin1(name));
+    QFile f(testpaths::in(testpaths::examplesDir, "/") + QString::fromLatin1(name));
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromLatin1(f.readAll());

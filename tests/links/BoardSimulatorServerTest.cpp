@@ -2,6 +2,7 @@
 // runs against it, however it was started: whoever reads its output may stop reading, its
 // standard input may be no pipe at all, and the program may close and open its port again.
 #include "links/PacketFrame.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         posix_spawn_file_actions_addclose(&actions, in[1]);
-        char* argv[] = {const_cast<char*>(CORVANE_BOARD_SIM), nullptr};
-        EXPECT_EQ(posix_spawn(&pid_, CORVANE_BOARD_SIM, &actions, nullptr, argv, environ), 0);
+        char* argv[] = {const_cast<char*>(testpaths::boardSim), nullptr};
+        EXPECT_EQ(posix_spawn(&pid_, testpaths::boardSim, &actions, nullptr, argv, environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         ::close(in[0]);

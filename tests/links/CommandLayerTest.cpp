@@ -375,6 +375,68 @@ TEST(Counters, ReplyNumbersAndCounterParse) {
     EXPECT_EQ(s.status.panelText(2), QStringLiteral("STATUS: Idle"));
 }
 
+// Replies in the shape of the board's counter or flag reply that the board never writes: a field
+// that is no whole number, an empty field, a number beyond 32 bits, a field too many or too few,
+// a number where the letter goes. Each is no answer: the query is asked again and the value taken
+// from the board's next reply; parsed on its own it changes nothing.
+const char* const kNoCounterReplies[] = {
+    "E12,v5,0,0,7", "E12,-0,,5,7",     "E3218,3721445000,3,10,0", "E3218,3721445000,3,10",
+    ",-5,0,7",      "E12,34,0,0",      "E12,34,0,0,7,9",          "E1.5,34,0,0,7",
+    "E12,34,0,0,7x", "E 12,34,0,0,7",  "E12,+34,0,0,7",           "E1e3,34,0,0,7",
+    "E-,34,0,0,7",  "E12,-2147483649,0,0,7", "E",                 "5,-5,0,0,7",
+};
+
+TEST(Counters, AReplyTheBoardNeverWritesIsAskedAgain) {
+    for (const char* text : kNoCounterReplies) {
+        SCOPED_TRACE(text);
+        Layer s;
+        s.send(QStringLiteral("L123,-45,0,0"), QStringLiteral("L"));
+        const qsizetype before = s.board.commandLog().size();
+        s.board.replyOnce(QStringLiteral("E"), QByteArray(text));
+        s.layer.ReadCounters();
+        EXPECT_EQ(s.board.commandLog().mid(before), list({"E", "E"}));
+        EXPECT_EQ(s.link.StatusArray[1], 123);
+        EXPECT_EQ(s.link.StatusArray[2], -45);
+        EXPECT_FLOAT_EQ(s.machine.mxpos, 0.123f);
+        EXPECT_FLOAT_EQ(s.machine.mzpos, -0.09f);
+        EXPECT_EQ(s.link.RX720InUse, 1);
+        EXPECT_TRUE(s.prompts.boxes.empty());
+
+        // The parse is given the reply with or without its letter: five numbers alone are the
+        // board's reply without it.
+        if (QChar::fromLatin1(text[0]).isDigit())
+            continue;
+        std::array<int32_t, 7> counters{0, 1, 2, 3, 4, 5, 6};
+        EXPECT_FALSE(s.layer.ParseCounterReply(QString::fromLatin1(text), counters));
+        EXPECT_EQ(counters, (std::array<int32_t, 7>{0, 1, 2, 3, 4, 5, 6}));
+        EXPECT_FLOAT_EQ(s.machine.mxpos, 0.123f);
+    }
+    // The board's own extremes are read.
+    std::array<int32_t, 7> counters{};
+    Layer s;
+    EXPECT_TRUE(
+        s.layer.ParseCounterReply(QStringLiteral("E-2147483648,2147483647,0,-1,0"), counters));
+    EXPECT_EQ(counters, (std::array<int32_t, 7>{0, -2147483648, 2147483647, 0, 0, 0, 0}));
+}
+
+TEST(Counters, AFlagReplyTheBoardNeverWritesIsAskedAgain) {
+    const char* const replies[] = {">>>>>>>>)]", ">1.5", ">3,5", "> 1", ">", ">1e0", "1",
+                                   ">99999999999"};
+    for (const char* text : replies) {
+        SCOPED_TRACE(text);
+        Layer s;
+        s.board.setFlag(50, 1);
+        s.board.replyOnce(QStringLiteral(">50"), QByteArray(text));
+        EXPECT_EQ(s.layer.QueryControllerFlag(2), 1);
+        EXPECT_EQ(s.board.commandLog(), list({">50", ">50"}));
+        s.board.setFlag(50, 0);
+        s.board.replyOnce(QStringLiteral(">50"), QByteArray(text));
+        EXPECT_EQ(s.layer.QueryControllerFlagQuiet(2), 0);
+        EXPECT_EQ(s.board.commandLog().size(), 4);
+        EXPECT_TRUE(s.prompts.boxes.empty());
+    }
+}
+
 TEST(Counters, ReplyTextHelpers) {
     EXPECT_EQ(RemoveLetters(QStringLiteral("E12,-3.5,x z")), QStringLiteral("12,-3.5, "));
     EXPECT_EQ(TrimAtNull(QStringLiteral("ab") + QChar(0) + QStringLiteral("cd")),

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "TestPaths.h"
+
 int fuzzTecoReply(const uint8_t* data, size_t size);
 int fuzzSorvexReply(const uint8_t* data, size_t size);
 int fuzzDriveParameterFile(const uint8_t* data, size_t size);
@@ -23,7 +25,7 @@ TEST(DriveFuzzTargets, RunOverTheirSeeds) {
     const QByteArray odd[] = {QByteArray(), QByteArray(1, '\0'), QByteArray(300, char(0xff)),
                               QByteArray(600, ':')};
     for (const auto& t : targets) {
-        const QDir dir(QStringLiteral(CORVANE_FUZZ_CORPUS_DIR "/") + QLatin1String(t.folder));
+        const QDir dir(testpaths::in(testpaths::fuzzCorpusDir, "/") + QLatin1String(t.folder));
         const QStringList seeds = dir.entryList(QDir::Files);
         EXPECT_FALSE(seeds.isEmpty()) << t.folder;
         for (const QString& name : seeds) {

@@ -5,6 +5,7 @@
 // own rxProcessChar. Move supervision's polls alone read without asking again (GetQuiet), since
 // their loops ask again themselves.
 #include "links/CommandLayer.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ struct Source {
 
 std::vector<Source> sources() {
     std::vector<Source> out;
-    const QString root = QStringLiteral(CORVANE_SOURCE_DIR);
+    const QString root = testpaths::in(testpaths::sourceDir);
     QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {

@@ -126,6 +126,8 @@ struct UsbBoard {
             hid.queueReply(QStringLiteral("%1800") + cr);
         else if (c == QLatin1String("$"))
             hid.queueReply(QStringLiteral("$0") + cr);
+        else if (c.startsWith(QLatin1Char('>')))
+            hid.queueReply(QStringLiteral(">0") + cr); // a flag not set
         else
             hid.queueReply(c.left(1) + cr);
     }

@@ -23,6 +23,7 @@
 #include "ServedBoard.h"
 #include "settings/DefaultSetup.h"
 #include "settings/SetupFile.h"
+#include "TestPaths.h"
 #include "ToolChestMenu.h"
 #include "wizards/forms/frmToolChest.h"
 #include "wizards/ToolChest.h"
@@ -99,7 +100,7 @@ struct FaultWindow : BoardClockHolder, ServedBoardWindow {
         programText = editor()->toPlainText();
     }
     void loadExample(const char* name) {
-        QFile f(QStringLiteral(CORVANE_EXAMPLES_DIR "/") + QLatin1String(name));
+        QFile f(testpaths::in(testpaths::examplesDir, "/") + QLatin1String(name));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         load(QString::fromLatin1(f.readAll()));
     }

@@ -1,6 +1,7 @@
 #include "mainwindow/DialogLaunchers.h"
 #include "mainwindow/forms/frmPDFHelp.h"
 #include "MainWindowRig.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -65,7 +66,7 @@ TEST(frmPDFHelp, OpensAPdfAtAPage) {
 
 TEST(frmMainHelp, TheBuiltManualHasItsContentsOnPageTwo) {
     QPdfDocument manual;
-    ASSERT_EQ(manual.load(QStringLiteral(CORVANE_MANUAL_PDF)), QPdfDocument::Error::None);
+    ASSERT_EQ(manual.load(testpaths::in(testpaths::manualPdf)), QPdfDocument::Error::None);
     ASSERT_GE(manual.pageCount(), 3);
     EXPECT_TRUE(manual.getAllText(1).text().startsWith(QStringLiteral("Contents")));
     EXPECT_TRUE(manual.getAllText(0).text().contains(QStringLiteral("Corvane Pro")));
@@ -73,7 +74,8 @@ TEST(frmMainHelp, TheBuiltManualHasItsContentsOnPageTwo) {
 
 TEST(frmMainHelp, ContentsAndSearchShowTheManualMaximised) {
     MainWindowRig rig;
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_MANUAL_PDF), rig.home.file("kvorn_manual.pdf")));
+    ASSERT_TRUE(
+        QFile::copy(testpaths::in(testpaths::manualPdf), rig.home.file("kvorn_manual.pdf")));
     rig.action("mnuHelpContents")->trigger();
     frmPDFHelp* window = rig.w.pdfHelpWindow();
     ASSERT_NE(window, nullptr);

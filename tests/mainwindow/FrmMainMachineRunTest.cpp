@@ -3,6 +3,7 @@
 #include "engine/RunEngine.h"
 #include "mainwindow/forms/MainScreen.h"
 #include "ServedBoard.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ struct BoardWindow : ServedBoardWindow {
     void runExample(const char* name, int16_t graphics) {
         const QString source = home.file(QStringLiteral("PROGRAM.CNC"));
         ASSERT_TRUE(
-            QFile::copy(QStringLiteral(CORVANE_EXAMPLES_DIR "/") + QLatin1String(name), source));
+            QFile::copy(testpaths::in(testpaths::examplesDir, "/") + QLatin1String(name), source));
         state.Program.ProgramPath = source;
         ASSERT_EQ(w.load2(0), 0);
         w.ShowProgramName();

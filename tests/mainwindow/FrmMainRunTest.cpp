@@ -7,6 +7,7 @@
 #include "OnModal.h"
 #include "settings/SetupFile.h"
 #include "settings/TextCodec.h"
+#include "TestPaths.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -96,7 +97,7 @@ struct RunWindow : MainWindowRig {
 const QString kSummary = QStringLiteral("End of Program.\r\n\r\nEstimated Running Time:  ");
 
 QString example(const char* name) {
-    return QStringLiteral(CORVANE_EXAMPLES_DIR "/") + QLatin1String(name);
+    return testpaths::in(testpaths::examplesDir, "/") + QLatin1String(name);
 }
 
 TEST(frmMainRun, EveryExampleRunsFromF5ToItsSummaryAndLeavesTheProgramInTheEditor) {

@@ -9,6 +9,7 @@
 #include "SystemState.h"
 #include "TempHome.h"
 #include "TestDoubles.h"
+#include "TestPaths.h"
 
 #include <QAction>
 #include <QDir>
@@ -25,7 +26,7 @@ struct MainWindowRig {
     // `card`: the plug-in card's driver, when the window is to have one that answers.
     explicit MainWindowRig(bool start = true, Clock* clock = nullptr, CardTransport* card = nullptr)
         : windowClock(clock), cardDriver(card) {
-        const QDir defaults(QStringLiteral(CORVANE_DEFAULTS_DIR));
+        const QDir defaults(testpaths::in(testpaths::defaultsDir));
         for (const QString& name : defaults.entryList({"*.ico", "*.gif"}, QDir::Files))
             QFile::copy(defaults.filePath(name), home.file(name));
         if (start)
@@ -35,7 +36,7 @@ struct MainWindowRig {
     // The shipped inch set-up (a 1 inch bar, the RX720 board), read before the window starts,
     // without the return-to-start question, the tool working from below.
     void loadShippedSetup() {
-        AppPaths seeded{home.path(), {QStringLiteral(CORVANE_DEFAULTS_DIR)}};
+        AppPaths seeded{home.path(), {testpaths::in(testpaths::defaultsDir)}};
         seeded.seed();
         RecordingUnitsLabel units;
         SetupFile setup(state.Settings, state.Tools, state.Part, state.Run, state.Interpreter,

@@ -8,6 +8,7 @@
 #include "settings/ErrorReporter.h"
 #include "TempHome.h"
 #include "TestDoubles.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -296,7 +297,7 @@ TEST(TermsStamp, TermsTextIsReadUnchangedOrExplainsTheFailure) {
 }
 
 TEST(TermsStamp, ShippedTermsTextIsWindowsTextWithCrLf) {
-    QFile f(QStringLiteral(CORVANE_DEFAULTS_DIR "/TermCond.TXT"));
+    QFile f(testpaths::in(testpaths::defaultsDir, "/TermCond.TXT"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     EXPECT_TRUE(bytes.contains("Corvane Pro"));

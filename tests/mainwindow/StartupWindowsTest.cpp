@@ -12,6 +12,7 @@
 #include "settings/ErrorReporter.h"
 #include "TempHome.h"
 #include "TestDoubles.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -67,7 +68,7 @@ struct StartupFolders {
 // A data folder with the shipped terms text, and the checks over an os.dat of its own.
 struct StartupRig : StartupFolders, StartupWindowsOver {
     StartupRig() : StartupWindowsOver(paths, osFile) {
-        QFile::copy(QStringLiteral(CORVANE_DEFAULTS_DIR "/TermCond.TXT"),
+        QFile::copy(testpaths::in(testpaths::defaultsDir, "/TermCond.TXT"),
                     home.file("TermCond.TXT"));
     }
 };
@@ -206,7 +207,7 @@ TEST(TermsWindow, UnreadableTextAndUnwritableStamp) {
 // word that the acceptance was not stored.
 TEST(TermsWindow, AFolderWithoutTheTermsShowsTheInstalledOnesAndAcceptsForThisStart) {
     TempHome home;
-    AppPaths paths(home.file("gone"), {QStringLiteral(CORVANE_DEFAULTS_DIR)});
+    AppPaths paths(home.file("gone"), {testpaths::in(testpaths::defaultsDir)});
     OsInfoFile osFile{home.path(), home.path()};
     StartupWindowsOver start(paths, osFile);
 
@@ -222,7 +223,7 @@ TEST(TermsWindow, AFolderWithoutTheTermsShowsTheInstalledOnesAndAcceptsForThisSt
     });
     EXPECT_TRUE(TermsAccepted(paths, start.windows));
     QString installed =
-        QString::fromLatin1(bytesOf(QStringLiteral(CORVANE_DEFAULTS_DIR "/TermCond.TXT")));
+        QString::fromLatin1(bytesOf(testpaths::in(testpaths::defaultsDir, "/TermCond.TXT")));
     installed.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     EXPECT_EQ(shown, installed);
     ASSERT_EQ(start.prompts.boxes.size(), 1u);

@@ -1,6 +1,7 @@
 #include "platform/AppPaths.h"
 #include "FileSizeLimit.h"
 #include "TempHome.h"
+#include "TestPaths.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -169,8 +170,8 @@ TEST(AppPaths, EveryDefaultsFolderSeedsAndTheManualReachesOlderDataFolders) {
 // has changed them; the twin of the default picture, new since, is added.
 TEST(AppPaths, PicturesShippedEarlierAreRefreshedUnlessChanged) {
     const QString shipped =
-        QDir::cleanPath(QStringLiteral(CORVANE_FIXTURES_DIR "/../../data/defaults"));
-    const QString before = QStringLiteral(CORVANE_FIXTURES_DIR "/seeded-before/");
+        QDir::cleanPath(testpaths::in(testpaths::fixturesDir, "/../../data/defaults"));
+    const QString before = testpaths::in(testpaths::fixturesDir, "/seeded-before/");
     TempHome home;
     const QString data = home.file("data");
     writeFile(data + "/.seeded", "");

@@ -1,4 +1,5 @@
 #include "SetupBench.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -96,7 +97,7 @@ TEST(SetSetupFileName, StoresTheNameAndGivesTheProgramFolder) {
 
 TEST(DefaultFiles, ShippedDefaultsLoadWithoutReports) {
     TempHome home;
-    AppPaths paths(home.path(), {QStringLiteral(CORVANE_DEFAULTS_DIR)});
+    AppPaths paths(home.path(), {testpaths::in(testpaths::defaultsDir)});
     ASSERT_TRUE(paths.seed());
     SystemState state;
     ScriptedPrompts prompts;

@@ -2,6 +2,7 @@
 #include "settings/ErrorNumbers.h"
 #include "settings/SetupValues.h"
 #include "SetupBench.h"
+#include "TestPaths.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 
 namespace {
 QByteArray fixture(const char* name) {
-    QFile f(QStringLiteral(CORVANE_FIXTURES_DIR "/") + name);
+    QFile f(testpaths::in(testpaths::fixturesDir, "/") + name);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
     return f.readAll();
 }

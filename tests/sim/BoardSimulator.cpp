@@ -147,7 +147,7 @@ void BoardSimulator::reply(char letter, const QByteArray& text) {
     QByteArray ack;
     ack.append(letter);
     ack.append(char(3));
-    QByteArray answer = text;
+    QByteArray answer = replacedReply_ ? *std::exchange(replacedReply_, std::nullopt) : text;
     if (fault == Fault::WrongLetter)
         answer[0] = letter == 'Z' ? 'Y' : 'Z';
     if (fault == Fault::ParamError)
@@ -340,6 +340,11 @@ void BoardSimulator::handle(const QByteArray& text) {
         if (!ignoreCarriedOut_)
             return;
         muteThis_ = true;
+    }
+    replacedReply_.reset();
+    if (!replyOncePrefix_.isEmpty() && text.startsWith(replyOncePrefix_)) {
+        replyOncePrefix_.clear();
+        replacedReply_ = std::exchange(replyOnceText_, {});
     }
     const char c = text.isEmpty() ? 0 : text.at(0);
     const QByteArray args = text.mid(1);

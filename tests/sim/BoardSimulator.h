@@ -41,6 +41,7 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <optional>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -108,6 +109,13 @@ public:
     void ignoreOnce(const QString& prefix, bool carriedOut = false) {
         ignoreOnce_ = prefix.toLatin1(), ignoreCarriedOut_ = carriedOut;
     }
+    // The next command that begins with prefix is carried out and acknowledged, and its reply
+    // is `text` in a sound packet (ended by a carriage return as every reply): a reply whose
+    // content alone is wrong, once.
+    void replyOnce(const QString& prefix, const QByteArray& text) {
+        replyOncePrefix_ = prefix.toLatin1(), replyOnceText_ = text;
+    }
+    bool replyOncePending() const { return !replyOncePrefix_.isEmpty(); }
     bool silent() const { return silentIn_ == 1; }
     // Where in the command log the silence began (the first unanswered command), or -1.
     qsizetype silentSince() const { return silentSince_; }
@@ -290,6 +298,8 @@ private:
     QByteArray silenceAfter_;
     QByteArray ignoreOnce_;
     bool ignoreCarriedOut_ = false;
+    QByteArray replyOncePrefix_, replyOnceText_;
+    std::optional<QByteArray> replacedReply_; // the reply of the command being handled
     bool muteThis_ = false;
     qsizetype handled_ = 0;
     QByteArray lastReply_ = QByteArray("E0,0,0,0,0");

@@ -4,6 +4,7 @@
 // drive on a pseudo-terminal pair of its own, started by start_teco_server.sh.
 
 #include "platform/Clock.h"
+#include "TestPaths.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -79,7 +80,7 @@ public:
     explicit TecoServer(const QStringList& registers) {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QStringLiteral("bash"),
-                       QStringList{QStringLiteral(CORVANE_TECO_SERVER_SCRIPT), folder_.path()} +
+                       QStringList{testpaths::in(testpaths::tecoServerScript), folder_.path()} +
                            registers);
         // Ready once the server has its end of the line open, however long a loaded machine
         // takes to start it; the limit only ends a test whose server never starts.

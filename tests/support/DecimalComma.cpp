@@ -1,4 +1,5 @@
 #include "DecimalComma.h"
+#include "TestPaths.h"
 
 #include <clocale>
 #include <cstdio>
@@ -13,7 +14,7 @@ const char* const kLocaleName = "de_DE.UTF-8";
 void pointAtTheBuildsLocales() {
     const char* path = std::getenv("LOCPATH");
     if (!path || !*path)
-        setenv("LOCPATH", CORVANE_TEST_LOCALE_DIR, 1);
+        setenv("LOCPATH", testpaths::localeDir, 1);
 }
 
 } // namespace
@@ -63,7 +64,7 @@ bool checkDecimalCommaRun(bool run) {
     std::fprintf(stderr,
                  "This run is meant for the decimal-comma locale %s, but the process locale has no "
                  "decimal comma: the build did not make it in %s (LOCPATH=%s).\n",
-                 kLocaleName, CORVANE_TEST_LOCALE_DIR,
+                 kLocaleName, testpaths::localeDir,
                  std::getenv("LOCPATH") ? std::getenv("LOCPATH") : "");
     return false;
 }

@@ -2,13 +2,15 @@
 // (tests/support/print-fonts.conf), so that line heights, widths and page breaks do not depend
 // on which fonts a machine has installed. Set before the application object reads the font
 // configuration.
+#include "TestPaths.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
 namespace {
 const bool kPinned = [] {
     if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE"))
-        qputenv("FONTCONFIG_FILE", QByteArray(CORVANE_PRINT_FONTS));
+        qputenv("FONTCONFIG_FILE", QByteArray(testpaths::printFonts));
     return true;
 }();
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestPaths.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -7,7 +9,7 @@
 
 // A drawing written by the fixture script (make_dxf_fixtures.py) at build time.
 inline QString dxfFixture(const char* name) {
-    return QStringLiteral(CORVANE_DXF_FIXTURES "/") + QLatin1String(name);
+    return testpaths::in(testpaths::dxfFixtures, "/") + QLatin1String(name);
 }
 
 // Program lines as the converter writes them: each ended by CR LF.

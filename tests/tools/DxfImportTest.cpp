@@ -1,6 +1,7 @@
 #include "DxfFixtures.h"
 #include "FileSizeLimit.h"
 #include "ImportRig.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -526,7 +527,7 @@ long double arcReach(long double ax, long double ay, long double bx, long double
 // sized to the straight path: 2.2 long for a path that reaches 2 from Z 0, not 1681 or infinity
 // from an arc about a centre that rounding put far off; the Z origin goes to the path's side.
 TEST(DxfImport, ANearStraightBulgeSizesTheBlankToThePath) {
-    QFile tester(QStringLiteral(CORVANE_DXF_HOSTILE_2 "/bulge_nx_1e-20.dxf"));
+    QFile tester(testpaths::in(testpaths::dxfHostile2, "/bulge_nx_1e-20.dxf"));
     ASSERT_TRUE(tester.open(QIODevice::ReadOnly));
     const QByteArray drawing = tester.readAll();
     for (const char* bulge : {"1e-20", "-1e-20", "1e-50", "1e-100", "1e-300", "-1e-300", "2e-12"}) {

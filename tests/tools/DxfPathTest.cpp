@@ -4,6 +4,7 @@
 // tool cuts to lies on a model-space entity the import converts, and every such entity is cut.
 #include "engine/EngineRig.h"
 #include "ImportRig.h"
+#include "TestPaths.h"
 #include "tools/DxfToGcode.h"
 
 #include <gtest/gtest.h>
@@ -404,7 +405,7 @@ TEST(DxfPath, DrawingsThatOnceWentWrongCutWhatTheyShow) {
 // them a drawing with header groups ahead of its first section, and one whose unused block
 // holds a bulge of 1.6e16.
 TEST(DxfPath, DrawingsOfOtherProgramsCutWhatTheyShow) {
-    const QDir real(QStringLiteral(CORVANE_DXF_REAL));
+    const QDir real(testpaths::in(testpaths::dxfReal));
     const QStringList files =
         real.entryList({QStringLiteral("*.dxf"), QStringLiteral("*.DXF")}, QDir::Files);
     ASSERT_GE(files.size(), 13);
@@ -414,7 +415,7 @@ TEST(DxfPath, DrawingsOfOtherProgramsCutWhatTheyShow) {
     for (const QString& name : files) {
         SCOPED_TRACE(name.toStdString());
         const Geometry g =
-            readGeometry(geometryOf(QStringLiteral(CORVANE_DXF_REAL_GEOMETRY), name));
+            readGeometry(geometryOf(testpaths::in(testpaths::dxfRealGeometry), name));
         const Import im = importDrawing(real.filePath(name), "I");
         if (g.chains.empty() && g.unconverted.isEmpty() && g.paper == 0) {
             EXPECT_TRUE(im.problem.endsWith(QLatin1String("The drawing holds no entities.")))
@@ -453,7 +454,7 @@ TEST(DxfPath, HalfCirclesFarFromTheOriginAreCutAsDrawn) {
         if (named == 0) {
             EXPECT_EQ(straight, 1) << im.program.toStdString(); // the line's
         }
-        const Geometry g = readGeometry(geometryOf(QStringLiteral(CORVANE_DXF_FIXTURES), file));
+        const Geometry g = readGeometry(geometryOf(testpaths::in(testpaths::dxfFixtures), file));
         ASSERT_EQ(g.chains.size(), 6u);
         const EngineRun run = runInEngine(im.program, "M");
         expectCleanRun(run);

@@ -2,6 +2,7 @@
 #include "tools/DxfOutline.h"
 #include "DxfFixtures.h"
 #include "TempHome.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -547,14 +548,14 @@ TEST(DxfReader, HostileFilesGiveADrawingOrAReasonInLittleMemory) {
     for (const Case& c : cases) {
         const long before = peakKilobytes();
         const DxfReadResult r =
-            readDxfFile(QStringLiteral(CORVANE_DXF_HOSTILE "/") + QLatin1String(c.file));
+            readDxfFile(testpaths::in(testpaths::dxfHostile, "/") + QLatin1String(c.file));
         EXPECT_LT(peakKilobytes() - before, kMostKilobytesForASmallFile) << c.file;
         EXPECT_EQ(r.drawing.has_value(), *c.problem == 0) << c.file;
         EXPECT_TRUE(*c.problem == 0 ? r.problem.isEmpty()
                                     : r.problem.startsWith(QLatin1String(c.problem)))
             << c.file << ": " << r.problem.toStdString();
     }
-    const DxfReadResult line = readDxfFile(QStringLiteral(CORVANE_DXF_HOSTILE) +
+    const DxfReadResult line = readDxfFile(testpaths::in(testpaths::dxfHostile) +
                                            QStringLiteral("/header-lwpolyline-huge-count.dxf"));
     ASSERT_TRUE(line.drawing);
     ASSERT_EQ(line.drawing->entities.size(), 1u);
@@ -635,7 +636,7 @@ TEST(DxfReader, RunningOutOfMemoryIsAReasonNotACrash) {
     ASSERT_TRUE(writeFileBytes(path, bytes));
 
     QProcess reader;
-    reader.start(QStringLiteral(CORVANE_DXF_READ_TOOL),
+    reader.start(testpaths::in(testpaths::dxfReadTool),
                  {QStringLiteral("--address-space-mb"), QStringLiteral("8"), path});
     ASSERT_TRUE(reader.waitForFinished(-1));
     EXPECT_EQ(reader.exitStatus(), QProcess::NormalExit);
@@ -644,7 +645,7 @@ TEST(DxfReader, RunningOutOfMemoryIsAReasonNotACrash) {
               QByteArray("problem: There is not enough memory to read the file.\n"));
 
     // With room enough, the same file is a drawing.
-    reader.start(QStringLiteral(CORVANE_DXF_READ_TOOL), {path});
+    reader.start(testpaths::in(testpaths::dxfReadTool), {path});
     ASSERT_TRUE(reader.waitForFinished(-1));
     EXPECT_TRUE(reader.readAllStandardOutput().startsWith("drawing: 1 entities"));
 }
@@ -708,7 +709,7 @@ TEST(DxfReader, CommentsArePassedOverWhereverTheyStand) {
         }
     }
     const DxfReadResult tester =
-        readDxfFile(QStringLiteral(CORVANE_DXF_HOSTILE_2 "/comment_dxflib_in_entity.dxf"));
+        readDxfFile(testpaths::in(testpaths::dxfHostile2, "/comment_dxflib_in_entity.dxf"));
     ASSERT_TRUE(tester.drawing) << tester.problem.toStdString();
     ASSERT_EQ(tester.drawing->entities.size(), 1u);
     EXPECT_EQ(tester.drawing->entities[0].p1.x, 1);

@@ -3,6 +3,7 @@
 #include "ImportRig.h"
 #include "MainWindowRig.h"
 #include "OnModal.h"
+#include "TestPaths.h"
 #include "tools/DxfImport.h"
 #include "tools/DxfToGcode.h"
 #include "tools/forms/DxfView.h"
@@ -281,7 +282,7 @@ TEST(frmDXF, FanOutsOfInsertsOpenAfterABoundedWalkAndSayWhatIsLeftOut) {
         const char* name;
         QByteArray bytes;
     };
-    QFile tester(QStringLiteral(CORVANE_DXF_HOSTILE_2 "/self_fanout_10.dxf"));
+    QFile tester(testpaths::in(testpaths::dxfHostile2, "/self_fanout_10.dxf"));
     ASSERT_TRUE(tester.open(QIODevice::ReadOnly));
     const Case cases[] = {
         {"a block that inserts itself 10 times (the tester's file)", tester.readAll()},
@@ -405,7 +406,7 @@ TEST(frmDXF, ANearStraightBulgeIsDrawnAlongItsChord) {
         SCOPED_TRACE(bulge);
         FormRig r;
         const QString path = r.home.file(QStringLiteral("DXF/bulge.dxf"));
-        QFile tester(QStringLiteral(CORVANE_DXF_HOSTILE_2 "/bulge_nx_1e-20.dxf"));
+        QFile tester(testpaths::in(testpaths::dxfHostile2, "/bulge_nx_1e-20.dxf"));
         ASSERT_TRUE(tester.open(QIODevice::ReadOnly));
         ASSERT_TRUE(writeFileBytes(path, tester.readAll().replace("1e-20", bulge)));
         r.dialog.answer(path);

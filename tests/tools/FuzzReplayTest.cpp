@@ -1,4 +1,5 @@
 #include "DxfFixtures.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ void run(const QByteArray& bytes) {
 TEST(DxfFuzzTarget, RunsOverItsSeedsAndTheWrittenDrawings) {
     int files = 0;
     for (const QString& folder :
-         {QStringLiteral(CORVANE_DXF_CORPUS), QStringLiteral(CORVANE_DXF_FIXTURES)}) {
+         {testpaths::in(testpaths::dxfCorpus), testpaths::in(testpaths::dxfFixtures)}) {
         const QDir dir(folder);
         for (const QString& name : dir.entryList(QDir::Files)) {
             QFile f(dir.filePath(name));

@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestPaths.h"
 #include "wizards/WizardDatabase.h"
 
 #include <gtest/gtest.h>
@@ -177,7 +178,7 @@ TEST(SpeedsFeedsDatabase, RecommendationNarrowedByConditionAndHardness) {
 
 // The shipped databases, built from their SQL text by the build.
 TEST(ShippedDatabases, StandardThreadsAreThere) {
-    const ThreadDatabase db(QStringLiteral(CORVANE_GENERATED_DB_DIR "/threads.db"));
+    const ThreadDatabase db(testpaths::in(testpaths::generatedDbDir, "/threads.db"));
     ASSERT_TRUE(db.isOpen());
     const QStringList inches = db.threadNames(QStringLiteral("Inches"));
     const QStringList metric = db.threadNames(QStringLiteral("Metric"));
@@ -198,7 +199,7 @@ TEST(ShippedDatabases, StandardThreadsAreThere) {
 }
 
 TEST(ShippedDatabases, SampleMaterialsCascade) {
-    const SpeedsFeedsDatabase db(QStringLiteral(CORVANE_GENERATED_DB_DIR "/speedsfeeds.db"));
+    const SpeedsFeedsDatabase db(testpaths::in(testpaths::generatedDbDir, "/speedsfeeds.db"));
     ASSERT_TRUE(db.isOpen());
     const QStringList categories = db.categories();
     ASSERT_FALSE(categories.isEmpty());

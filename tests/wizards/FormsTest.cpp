@@ -3,6 +3,7 @@
 #include "settings/PartSetup.h"
 #include "settings/VbValue.h"
 #include "TestDoubles.h"
+#include "TestPaths.h"
 #include "WindowShots.h"
 #include "wizards/forms/frmCuttingSpeed.h"
 #include "wizards/forms/frmTapering.h"
@@ -30,8 +31,8 @@
 
 namespace {
 
-const QString kThreads = QStringLiteral(CORVANE_GENERATED_DB_DIR "/threads.db");
-const QString kSpeedsFeeds = QStringLiteral(CORVANE_GENERATED_DB_DIR "/speedsfeeds.db");
+const QString kThreads = testpaths::in(testpaths::generatedDbDir, "/threads.db");
+const QString kSpeedsFeeds = testpaths::in(testpaths::generatedDbDir, "/speedsfeeds.db");
 
 // The main window's editor as the wizards see it, over a plain text box.
 struct EditorRig {
@@ -349,6 +350,30 @@ TEST(frmThreading, EnterInThreadsPerInchConvertsBeforeTheChecks) {
     EXPECT_TRUE(rig.w->programText().contains(QStringLiteral(" K0.05 A0")));
 }
 
+// Tab and Shift+Tab in a wizard's program box move on and back, as everywhere else in the
+// dialog, and type nothing into the program.
+TEST(WizardProgramBox, TabMovesOnAndTypesNothing) {
+    TaperingRig taper;
+    ThreadingRig thread;
+    taper.enterTaper();
+    taper.w.cmdCompute_Click();
+    for (QWidget* w : {static_cast<QWidget*>(&taper.w), static_cast<QWidget*>(thread.w.get())}) {
+        SCOPED_TRACE(w->metaObject()->className());
+        w->show();
+        QApplication::setActiveWindow(w);
+        auto* box = child<QPlainTextEdit>(*w, "txtGCode");
+        const QString before = box->toPlainText();
+        for (const auto key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            box->setFocus();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, 1000));
+            QTest::keyClick(box, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            EXPECT_FALSE(box->hasFocus()) << (key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+            EXPECT_EQ(box->toPlainText().toStdString(), before.toStdString());
+        }
+        w->hide();
+    }
+}
+
 TEST(frmThreading, WarningsInformAndErrorsStop) {
     ThreadingRig rig;
     setText(*rig.w, "txtDiameter", QStringLiteral("1"));
@@ -605,7 +630,7 @@ TEST(WizardDialogLaunchers, WizardsOpenHereTheRestGoesOn) {
     MachineSettings settings;
     settings.Units = QStringLiteral("I");
     PartSetup part;
-    AppPaths paths(QStringLiteral(CORVANE_GENERATED_DB_DIR), {});
+    AppPaths paths(testpaths::in(testpaths::generatedDbDir), {});
     EditorRig editor;
     ScriptedPrompts prompts;
     RecordingLaunchers fallback;

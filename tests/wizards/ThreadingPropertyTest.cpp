@@ -6,6 +6,7 @@
 #include "engine/EngineRig.h"
 #include "settings/MachineSettings.h"
 #include "TestDoubles.h"
+#include "TestPaths.h"
 #include "wizards/forms/frmThreading.h"
 #include "wizards/forms/MainEditor.h"
 
@@ -28,7 +29,7 @@
 
 namespace {
 
-const QString kThreads = QStringLiteral(CORVANE_GENERATED_DB_DIR "/threads.db");
+const QString kThreads = testpaths::in(testpaths::generatedDbDir, "/threads.db");
 
 void checkNumberTexts(const QString& program);
 

@@ -31,6 +31,8 @@ ProgramPane buildProgramPane(QDialog* dialog, QLayout* left, QSize previewPixels
     pane.text->setLineWrapMode(QPlainTextEdit::NoWrap);
     pane.text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     pane.text->setMinimumHeight(textHeight);
+    // Tab goes on to the buttons: a tab character typed into the program has no place there.
+    pane.text->setTabChangesFocus(true);
     right->addWidget(pane.text, 1);
     auto* buttons = new QHBoxLayout;
     pane.copy = named(new QPushButton(QStringLiteral("Copy &G-Code")), "cmdCopyGCode");
