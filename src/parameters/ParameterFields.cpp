@@ -381,8 +381,11 @@ std::optional<FieldProblem> checkParameterPage(const ParameterPage& p) {
         fields.push_back({delayOffBoxes[n], QStringLiteral("Output %1 Delay After Off").arg(n),
                           p.delayOff[n], Kind::Decimal});
     for (const Field& f : fields) {
-        // A typed box is read as a whole: "0,5" would otherwise go in as 0 without a word.
-        if (f.typed && f.kind != Kind::List && !numericEntry(f.text))
+        // A typed box is read as a whole: "0,5" would otherwise go in as 0 without a word. A
+        // whole-number field names its own range for a number too large.
+        const bool whole = f.kind == Kind::Integer || f.kind == Kind::Long;
+        if (f.typed && f.kind != Kind::List && !numericEntry(f.text) &&
+            !(whole && beyondSingleEntry(f.text)))
             return FieldProblem{f.control, notNumericMessage(f.caption, f.text)};
         const bool fits = f.kind == Kind::Decimal   ? true
                           : f.kind == Kind::Integer ? bool(ParameterText::toInteger(f.text))

@@ -103,6 +103,19 @@ ParameterPassword::SetOutcome ParameterPassword::setPassword(const QString& entr
     return SetOutcome::Set;
 }
 
+bool ParameterPassword::readable() const {
+    QFile file(currentFile());
+    if (!sodiumReady() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stored = file.readLine(crypto_pwhash_STRBYTES + 1).trimmed();
+    // The hash's own text names its method, costs, salt and length: a cut or edited one fails
+    // to parse.
+    return stored.size() < crypto_pwhash_STRBYTES &&
+           stored.startsWith(crypto_pwhash_STRPREFIX) &&
+           crypto_pwhash_str_needs_rehash(stored.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != -1;
+}
+
 bool ParameterPassword::verify(const QString& guess) {
     bool match = false;
     QFile file(currentFile());

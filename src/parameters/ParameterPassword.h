@@ -28,6 +28,11 @@ public:
     // Replaces any current password with the first entry, upper-cased, once both agree.
     SetOutcome setPassword(const QString& entry, const QString& reEntry);
 
+    // Whether "code.dat" holds a password a guess can be checked against: one of our hashes,
+    // whole. A file cut short, edited, empty, written by another program or that cannot be
+    // opened holds none.
+    bool readable() const;
+
     // True when the guess, upper-cased, is the password in force. A wrong guess costs about a
     // second before the answer comes, so that guesses cannot be tried at speed.
     bool verify(const QString& guess);

@@ -26,10 +26,14 @@ public:
     void show(Dialog dialog) override;
 
     // True when the dialog may open: no protection, or the right password given. A cancelled
-    // prompt or an empty guess ends quietly; a wrong guess says so.
+    // prompt or an empty guess ends quietly; a wrong guess says so. A password file that cannot
+    // be read asks for no guess: the operator is told so and may open the dialog to set a new
+    // password.
     bool passwordAccepted();
 
 private:
+    bool unreadableFileAnswered();
+
     DialogLaunchers& next_;
     ParameterPassword& password_;
     PasswordPrompt& prompt_;

@@ -100,7 +100,10 @@ void SetupFilePanel::SetAsDefault() {
         }
     }
     WriteFailure why = WriteFailure::Other;
-    if (!writeCp1252File(path, joinCrLf({version, s_.settings.SetupFileName}), &why)) {
+    // The name quoted as the setup file quotes its items: the next start reads it whole, commas
+    // included.
+    if (!writeCp1252File(path, joinCrLf({version, quoteSetupItem(s_.settings.SetupFileName)}),
+                         &why)) {
         s_.errors.ReportSaveFailure(path, why);
         return;
     }

@@ -68,7 +68,9 @@ bool DefaultSetup::setupInPlace() const {
 
 void DefaultSetup::SaveDefaults() {
     const QString path = paths_.filePath(QString::fromLatin1(kPointerFileName));
-    const QString text = joinCrLf({QStringLiteral("2.0"), settings_.SetupFileName});
+    // Quoted as the setup file quotes its items, so a comma in the name does not end it.
+    const QString text =
+        joinCrLf({QStringLiteral("2.0"), quoteSetupItem(settings_.SetupFileName)});
     WriteFailure why = WriteFailure::Other;
     if (!writeCp1252File(path, text, &why))
         errors_.ReportSaveFailure(path, why);

@@ -38,14 +38,14 @@ std::optional<double> spindleSpeedEntry(const QString& text) {
     QString t = text.trimmed();
     if (t.endsWith(QLatin1String("rpm"), Qt::CaseInsensitive))
         t.chop(3);
-    return numericEntry(t);
+    return anyNumericEntry(t);
 }
 
 QString spindleSpeedProblems(const QString& cuttingSpeedText, const QString& diameterText) {
     QString out;
-    check(out, numericEntry(cuttingSpeedText), "Cutting Speed is required and must be numeric.",
+    check(out, anyNumericEntry(cuttingSpeedText), "Cutting Speed is required and must be numeric.",
           "Cutting Speed must be greater than 0.");
-    check(out, numericEntry(diameterText), "Piece Diameter is required and must be numeric.",
+    check(out, anyNumericEntry(diameterText), "Piece Diameter is required and must be numeric.",
           "Piece Diameter must be greater than 0.");
     return out;
 }
@@ -55,7 +55,7 @@ QString cuttingSpeedProblems(const QString& spindleSpeedText, const QString& dia
     check(out, spindleSpeedEntry(spindleSpeedText),
           "Spindle Speed is required and must be numeric.",
           "Spindle Speed must be greater than 0.");
-    check(out, numericEntry(diameterText), "Piece Diameter is required and must be numeric.",
+    check(out, anyNumericEntry(diameterText), "Piece Diameter is required and must be numeric.",
           "Piece Diameter must be greater than 0.");
     return out;
 }

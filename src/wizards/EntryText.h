@@ -7,7 +7,7 @@
 #include <optional>
 #include <QString>
 
-// The wizards' entry boxes: a box is numeric when `numericEntry` reads it (its whole text, blanks
+// The wizards' entry boxes: a box is numeric when `anyNumericEntry` reads it (its whole text, blanks
 // around it allowed, is one number); its value is its leading number (0 when it has none), in
 // single precision.
 inline float entryValue(const QString& text) {
@@ -15,20 +15,18 @@ inline float entryValue(const QString& text) {
     return std::isfinite(v) && std::fabs(v) <= 3.402823466e38 ? static_cast<float>(v) : 0.0f;
 }
 
-// The largest magnitude single precision holds. The wizards compute in single precision, where a
-// larger number is an infinity: such an entry is refused, never used as 0.
-inline constexpr double kLargestSingle = 3.4028234663852886e38;
-
-// Whether a box holds a number the wizards cannot compute with: one beyond single precision.
+// Whether a box holds a number the wizards cannot compute with: one beyond single precision
+// (kLargestSingle). The wizards compute in single precision, where a larger number is an
+// infinity: such an entry is refused, never used as 0.
 inline bool beyondSingle(const QString& text) {
-    const std::optional<double> v = numericEntry(text);
+    const std::optional<double> v = anyNumericEntry(text);
     return v && !(std::fabs(*v) <= kLargestSingle);
 }
 
 // Whether an inch feed box holds a feed whose word, ten times the feed, single precision cannot
 // hold: the word would be an infinity.
 inline bool feedBeyondSingle(const QString& text, bool millimetres) {
-    const std::optional<double> v = numericEntry(text);
+    const std::optional<double> v = anyNumericEntry(text);
     const double largest = millimetres ? kLargestSingle : kLargestSingle / 10;
     return v && !(std::fabs(*v) <= largest);
 }
@@ -38,11 +36,6 @@ inline QString feedBeyondSingleMessage(const QString& field) {
                                   "-3.402823E+37 and 3.402823E+37.");
 }
 
-// The refusal of such a number, naming its field as the window's other messages name it.
-inline QString beyondSingleMessage(const QString& field) {
-    return field + QStringLiteral(" is too large to compute with: it must lie between "
-                                  "-3.402823E+38 and 3.402823E+38.");
-}
 
 // The most roughing levels or thread passes a wizard plans: a count a 16-bit whole number
 // holds. A depth per pass that would need more is refused.

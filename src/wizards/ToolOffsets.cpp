@@ -42,6 +42,9 @@ Outcome TouchOff(const QString& axis, const QString& toolNumberText, Context& c)
         c.tools.XToolOffset[tool] = m.mxpos;
     else
         c.tools.ZToolOffset[tool] = m.mzpos;
+    // The setup file keeps tools 1 to ToolCount: a tool touched off above them would be lost.
+    if (static_cast<int>(tool) > c.tools.ToolCount)
+        c.tools.ToolCount = static_cast<int16_t>(tool);
     if (m.CurrentTool != 1) {
         m.CurrentTool = 1;
         SetStatusPanel(c.status, 1, toolchest::toolStatusText(c.tools, 1));

@@ -60,7 +60,7 @@ TEST(frmRunLine, TheTypedLineDecidesWhereTheRunStarts) {
         RunState run;
         run.CurrentLine = 99;
         ScriptedPrompts prompts;
-        frmRunLine w(QStringLiteral("7"), tag, run, prompts, {});
+        frmRunLine w(QStringLiteral("7"), tag, run, 20, prompts, {});
         EXPECT_EQ(w.txtLineNum->text(), "7");
         w.txtLineNum->setText(QLatin1String(c.typed));
         w.cmdOK->click();
@@ -84,7 +84,7 @@ TEST(frmRunLine, ALineThatIsNoNumberIsNamedAndSetsNothing) {
             RunState run;
             run.CurrentLine = 99;
             ScriptedPrompts prompts;
-            frmRunLine w(QStringLiteral("7"), tag, run, prompts, {});
+            frmRunLine w(QStringLiteral("7"), tag, run, 20, prompts, {});
             w.show();
             QApplication::setActiveWindow(&w);
             w.txtLineNum->setFocus();
@@ -125,7 +125,7 @@ TEST(frmRunLine, CaptionsFirstLineCancelAndCloseBox) {
     run.CurrentLine = 5;
     int marks = 0;
     ScriptedPrompts prompts;
-    frmRunLine w(QStringLiteral("3"), tag, run, prompts, [&] { ++marks; });
+    frmRunLine w(QStringLiteral("3"), tag, run, 20, prompts, [&] { ++marks; });
     EXPECT_EQ(w.windowTitle(), "Run From Line #");
     EXPECT_EQ(w.Label1->text(), "Run from Line #");
     EXPECT_EQ(w.cmdOK->text(), "&OK");

@@ -404,6 +404,63 @@ TEST(frmMainRun, RunFromLineNamesALineThatIsNoNumber) {
     r.expectIdleAndUnlocked();
 }
 
+// A line past the program's last would run nothing and still end as a finished run: F5 with
+// "Run from 1st line" unticked names the program's length, or a number too large for any line,
+// and runs nothing; its last line runs.
+TEST(frmMainRun, RunFromLinePastTheLastLineIsRefused) {
+    QStringList program{"G90"};
+    for (int i = 2; i <= 16; ++i)
+        program << QStringLiteral("G00 X0.%1 Z0").arg(i);
+    program << QStringLiteral("M02");
+    ASSERT_EQ(program.size(), 17);
+    const QString digits400 = QStringLiteral("1") + QString(399, QLatin1Char('0'));
+    const QString tooLarge = QStringLiteral("the number is too large.");
+    const QString pastLast = QStringLiteral("the program has 17 lines.");
+    struct Case {
+        QString typed;
+        bool runs;
+        QString reason;
+    } const cases[] = {{QStringLiteral("999"), false, pastLast},
+                       {QStringLiteral("18"), false, pastLast},
+                       {QStringLiteral("1e39"), false, tooLarge},
+                       {digits400, false, tooLarge},
+                       {QStringLiteral("17"), true, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.left(12).toStdString());
+        RunWindow r;
+        r.loadLines(program);
+        ASSERT_EQ(r.state.Program.ProgramLineCount, 17);
+        r.action("mnuRunFromFirstLine")->setChecked(false);
+        bool stayedOpen = false;
+        answerRunLine([&](frmRunLine* dialog) {
+            QApplication::setActiveWindow(dialog);
+            dialog->txtLineNum->setFocus();
+            dialog->txtLineNum->selectAll();
+            QTest::keyClicks(dialog->txtLineNum, c.typed);
+            QTest::keyClick(dialog->txtLineNum, Qt::Key_Return);
+            stayedOpen = dialog->isVisible();
+            if (stayedOpen)
+                dialog->cmdCancel->click();
+        });
+        QTest::keyClick(&r.w, Qt::Key_F5);
+        if (c.runs) {
+            // The last line, M02, ends the run at once.
+            EXPECT_FALSE(stayedOpen);
+            EXPECT_TRUE(r.prompts.boxes.empty());
+        } else {
+            ASSERT_EQ(r.prompts.boxes.size(), 1u);
+            EXPECT_TRUE(stayedOpen);
+            EXPECT_EQ(r.prompts.boxes[0].text,
+                      QStringLiteral("Run from Line # must be a line of the program: ") +
+                          c.reason);
+            EXPECT_EQ(r.prompts.boxes[0].title, QStringLiteral("Run From Line #"));
+            EXPECT_NE(r.state.Part.ProgramTested, 1);
+            EXPECT_TRUE(r.w.Tag.isEmpty());
+        }
+        r.expectIdleAndUnlocked();
+    }
+}
+
 // Each button of the Syntax Error window, clicked in the real window as the run shows it.
 TEST(frmMainRun, SyntaxErrorWindowAnsweredEachWay) {
     struct Case {

@@ -322,6 +322,40 @@ INSTANTIATE_TEST_SUITE_P(
                       ButtonCase{"ButtonSilentAtTheStart", Fault::Silent, "CLC"}),
     [](const ::testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
 
+// A speed beyond what the box holds is refused by name with the true reason: the drive hears
+// nothing of it and the spindle stays off.
+TEST(frmMainSorvexButton, ASpeedBeyondWhatTheBoxHoldsIsRefused) {
+    DriveWindow r;
+    ASSERT_TRUE(r.state.SpindleLink.SorvexOnline) << "the drive was not connected";
+    for (const QString& typed : {QStringLiteral("1e39"), QStringLiteral("-1e39"),
+                                 QStringLiteral("1") + QString(399, QLatin1Char('0'))}) {
+        SCOPED_TRACE(typed.left(12).toStdString());
+        r.prompts.boxes.clear();
+        const auto drive = [&r] {
+            return r.sorvex.onDrive(
+                [](SorvexSimulator& sim) { return std::pair{sim.running(), sim.outputHz()}; });
+        };
+        const auto driveBefore = drive();
+        bool stayed = false;
+        onModal<frmSpindleMsg>([&](frmSpindleMsg* d) {
+            d->txtSpecRpm->setText(typed);
+            d->cmdOK->click();
+            stayed = d->isVisible();
+            if (stayed)
+                d->cmdCancel->click();
+        });
+        qobject_cast<QAbstractButton*>(r.widget("cmdSpindleCtrl"))->click();
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(r.boxTexts(), QStringList{QStringLiteral(
+                                    "Speed (RPM) is too large to compute with: it must lie "
+                                    "between -3.402823E+38 and 3.402823E+38.")});
+        EXPECT_EQ(drive(), driveBefore);
+        EXPECT_FALSE(drive().first);
+        EXPECT_EQ(r.state.Machine.SpindleState, 0);
+        EXPECT_FALSE(r.spindleOutputOn());
+    }
+}
+
 // ---- the TECO 7300CV drive
 
 struct TecoHolder {

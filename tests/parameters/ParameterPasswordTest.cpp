@@ -186,12 +186,19 @@ TEST(ParameterPasswordCheck, OpensTheDialogOnlyForTheRightPassword) {
 
 TEST(ParameterPasswordCheck, AFileThatIsNoHashOfOursOpensNothing) {
     PasswordRig rig;
-    // An old scrambled file, or one edited by hand, is in force but matches no guess.
-    ASSERT_TRUE(writeFileBytes(rig.home.file(QStringLiteral("code.dat")), "190\r\n189\r\n"));
-    EXPECT_FALSE(rig.openWith(QStringLiteral("AB")));
-    EXPECT_FALSE(rig.openWith(QStringLiteral("190")));
-    ASSERT_TRUE(writeFileBytes(rig.home.file(QStringLiteral("code.dat")), QByteArray(300, '$')));
-    EXPECT_FALSE(rig.openWith(QStringLiteral("x")));
+    // An old scrambled file, or one edited by hand, is in force but matches no guess: none is
+    // asked for, and without the operator's Yes to setting a new password nothing opens.
+    for (const QByteArray& bytes : {QByteArray("190\r\n189\r\n"), QByteArray(300, '$')}) {
+        ASSERT_TRUE(writeFileBytes(rig.home.file(QStringLiteral("code.dat")), bytes));
+        EXPECT_FALSE(rig.password.readable());
+        rig.prompts.answer(AnswerNo);
+        EXPECT_FALSE(rig.openWith(QStringLiteral("AB")));
+        EXPECT_EQ(rig.prompt.asked, 0);
+        ASSERT_FALSE(rig.prompts.boxes.empty());
+        EXPECT_TRUE(rig.prompts.boxes.back().text.startsWith(
+            QStringLiteral("The password file cannot be read:")));
+        EXPECT_EQ(fileBytes(rig.home.file(QStringLiteral("code.dat"))), bytes);
+    }
 }
 
 } // namespace

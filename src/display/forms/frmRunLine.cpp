@@ -12,10 +12,11 @@
 #include <QPushButton>
 
 frmRunLine::frmRunLine(const QString& currentLineCaption, QString& tag, RunState& run,
-                       OperatorPrompts& prompts, std::function<void()> markRunFromFirstLine,
-                       QWidget* parent)
+                       int32_t programLines, OperatorPrompts& prompts,
+                       std::function<void()> markRunFromFirstLine, QWidget* parent)
     : PromptDialog(QStringLiteral("Run From Line #"), parent), tag_(tag), run_(run),
-      prompts_(prompts), markRunFromFirstLine_(std::move(markRunFromFirstLine)) {
+      programLines_(programLines), prompts_(prompts),
+      markRunFromFirstLine_(std::move(markRunFromFirstLine)) {
     setObjectName(QStringLiteral("frmRunLine"));
     Label1 = new QLabel(QStringLiteral("Run from Line #"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -59,7 +60,10 @@ void frmRunLine::showEvent(QShowEvent* event) {
 
 void frmRunLine::okClicked() {
     // "12,5" would run from line 12: a line that is no number as a whole runs nothing.
-    const std::optional<double> typed = numericEntry(txtLineNum->text());
+    // The line is judged by its own range: a number too large for any line is told so.
+    std::optional<double> typed = anyNumericEntry(txtLineNum->text());
+    if (!typed && beyondSingleEntry(txtLineNum->text()))
+        typed = vbVal(txtLineNum->text()); // beyond a double: an infinity of its sign
     if (!typed) {
         prompts_.messageBox(notNumericMessage(Label1->text(), txtLineNum->text()),
                             MsgButtons::OkOnly, MsgIcon::Exclamation, windowTitle());
@@ -68,13 +72,17 @@ void frmRunLine::okClicked() {
         return;
     }
     const double line = *typed;
-    // A line before the first, or past any line a program holds, is no place to start from: it
-    // would run the whole program without a word.
+    // A line before the first would run the whole program without a word; one past the
+    // program's last would run nothing and still end as a finished run.
     const std::optional<int32_t> before = toInt32(line - 1);
-    if (line < 0 || !before) {
+    const bool pastLast = before && line > 1 && *before >= programLines_;
+    if (line < 0 || !before || pastLast) {
+        const QString reason =
+            line < 0   ? QStringLiteral("there is no line before the first.")
+            : pastLast ? QStringLiteral("the program has %1 lines.").arg(programLines_)
+                       : QStringLiteral("the number is too large.");
         prompts_.messageBox(Label1->text() + QStringLiteral(" must be a line of the program: ") +
-                                (line < 0 ? QStringLiteral("there is no line before the first.")
-                                          : QStringLiteral("the number is too large.")),
+                                reason,
                             MsgButtons::OkOnly, MsgIcon::Exclamation, windowTitle());
         txtLineNum->setFocus();
         SelectAllText(txtLineNum);

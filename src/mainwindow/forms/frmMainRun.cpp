@@ -370,7 +370,8 @@ void frmMain::showRunLineWindow() {
     }
     // The line box's number, so that OK as offered goes on from the current line.
     frmRunLine dialog(
-        findChild<QLabel*>(QStringLiteral("lblLineStat"))->text(), Tag, state_.Run, prompts_,
+        findChild<QLabel*>(QStringLiteral("lblLineStat"))->text(), Tag, state_.Run,
+        state_.Program.ProgramLineCount, prompts_,
         [this] { findChild<QAction*>(QStringLiteral("mnuRunFromFirstLine"))->setChecked(true); },
         this);
     dialog.exec();

@@ -228,7 +228,7 @@ void frmTapering::cmdCompute_Click() {
         return false;
     };
     const auto need = [&](QLineEdit* box, const char* message, const char* field) {
-        if (!numericEntry(box->text()))
+        if (!anyNumericEntry(box->text()))
             problems += QLatin1String(message) + kCrLf;
         else
             fits(box, field);
@@ -251,7 +251,7 @@ void frmTapering::cmdCompute_Click() {
              "The Finishing Pass Feed Rate");
     const auto notNegative = [&](QLineEdit* box, const char* required, const char* negative,
                                  const char* field) {
-        const auto v = numericEntry(box->text());
+        const auto v = anyNumericEntry(box->text());
         if (!v)
             problems += QLatin1String(required) + kCrLf;
         else if (*v < 0)
@@ -273,13 +273,13 @@ void frmTapering::cmdCompute_Click() {
     // The depth, the clearance and the radius are judged as the wizard computes with them, in
     // single precision: a depth too small to hold there is 0.
     if (arc) {
-        const auto r = numericEntry(txtArcRadius->text());
+        const auto r = anyNumericEntry(txtArcRadius->text());
         if (!r)
             problems += QStringLiteral("Arc Radius is required and must be numeric.") + kCrLf;
         else if (fits(txtArcRadius, "Arc Radius") && entryValue(txtArcRadius->text()) <= 0)
             problems += QStringLiteral("Arc Radius must be greater than 0.") + kCrLf;
     }
-    const auto depthEntry = numericEntry(txtDepthPerPass->text());
+    const auto depthEntry = anyNumericEntry(txtDepthPerPass->text());
     const bool depthFits = depthEntry && fits(txtDepthPerPass, "Cutting Depth Per Pass");
     const float depth = depthFits ? entryValue(txtDepthPerPass->text()) : 0.0f;
     if (!depthEntry)
@@ -287,7 +287,7 @@ void frmTapering::cmdCompute_Click() {
             QStringLiteral("Cutting Depth Per Pass is required and must be numeric.") + kCrLf;
     else if (depthFits && depth <= 0)
         problems += QStringLiteral("Cutting Depth Per Pass must be greater than 0.") + kCrLf;
-    const auto clearanceEntry = numericEntry(txtFinishingClearance->text());
+    const auto clearanceEntry = anyNumericEntry(txtFinishingClearance->text());
     if (!clearanceEntry)
         problems +=
             QStringLiteral("Finishing Pass Clearance is required and must be numeric.") + kCrLf;

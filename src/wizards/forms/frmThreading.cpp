@@ -197,7 +197,7 @@ bool frmThreading::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmThreading::leadToThreadsPerUnit() {
-    const auto v = numericEntry(txtLeadOfThread->text());
+    const auto v = anyNumericEntry(txtLeadOfThread->text());
     if (v && *v > 0) {
         const QString text = threading::reciprocalText(entryValue(txtLeadOfThread->text()));
         if (!text.isEmpty())
@@ -206,7 +206,7 @@ void frmThreading::leadToThreadsPerUnit() {
 }
 
 void frmThreading::threadsPerUnitToLead() {
-    const auto v = numericEntry(txtThreadsPerInch->text());
+    const auto v = anyNumericEntry(txtThreadsPerInch->text());
     if (v && *v > 0) {
         const QString text = threading::reciprocalText(entryValue(txtThreadsPerInch->text()));
         if (!text.isEmpty())
@@ -269,12 +269,12 @@ void frmThreading::cmdCompute_Click() {
         errors += beyondSingleMessage(QLatin1String(field)) + kCrLf;
         return false;
     };
-    const auto diameter = numericEntry(txtDiameter->text());
+    const auto diameter = anyNumericEntry(txtDiameter->text());
     if (!diameter)
         add(errors, "The Diameter of thread is required and must be numeric.");
     else if (fits(txtDiameter, "The Diameter of thread") && !(*diameter > 0))
         add(errors, "The Diameter of thread must be greater than 0.");
-    const auto length = numericEntry(txtLengthOfThread->text());
+    const auto length = anyNumericEntry(txtLengthOfThread->text());
     if (!length)
         add(errors, "The Length of thread is required and must be numeric.");
     else if (fits(txtLengthOfThread, "The Length of thread")) {
@@ -287,12 +287,12 @@ void frmThreading::cmdCompute_Click() {
             add(errors, inches ? "The Length of thread must be at least 0.0001 inch."
                                : "The Length of thread must be at least 0.001 millimeters.");
     }
-    const auto taper = numericEntry(txtTaperAngle->text());
+    const auto taper = anyNumericEntry(txtTaperAngle->text());
     if (!taper)
         add(errors, "The Taper Angle is required and must be numeric.");
     else if (*taper < -45 || *taper > 45)
         add(errors, "The Taper Angle must be between -45 and 45 degrees.");
-    const auto lead = numericEntry(txtLeadOfThread->text());
+    const auto lead = anyNumericEntry(txtLeadOfThread->text());
     if (!lead)
         add(errors, "The Lead of Thread is required and must be numeric.");
     else if (fits(txtLeadOfThread, "The Lead of Thread")) {
@@ -301,7 +301,7 @@ void frmThreading::cmdCompute_Click() {
         else if (!inches && (!(*lead > 0) || *lead > 5))
             add(warnings, "The Lead of Thread should be between 0 and 5 millimeters.");
     }
-    const auto perUnit = numericEntry(txtThreadsPerInch->text());
+    const auto perUnit = anyNumericEntry(txtThreadsPerInch->text());
     if (!perUnit)
         add(errors, "Threads Per Inch is required and must be numeric.");
     else if (fits(txtThreadsPerInch, "Threads Per Inch")) {
@@ -310,12 +310,12 @@ void frmThreading::cmdCompute_Click() {
         else if (!inches && *perUnit < 0.2)
             add(warnings, "Threads Per Millimeter should be .2 or greater.");
     }
-    const auto depth = numericEntry(txtDepthPerPass->text());
+    const auto depth = anyNumericEntry(txtDepthPerPass->text());
     if (!depth)
         add(errors, "Cut Depth Per Pass is required and must be numeric.");
     else if (fits(txtDepthPerPass, "Cut Depth Per Pass") && *depth < 0)
         add(errors, "Cut Depth Per Pass must not be less than 0.");
-    const auto passes = numericEntry(txtNumberOfPasses->text());
+    const auto passes = anyNumericEntry(txtNumberOfPasses->text());
     if (!passes)
         add(errors, "Number of Passes is required and must be numeric.");
     else if (*passes < 0)
@@ -323,12 +323,12 @@ void frmThreading::cmdCompute_Click() {
     else if (!toInt16(*passes))
         add(errors, "Number of Passes must not be more than 32767.");
     if (chkMultiStart->isChecked()) {
-        const auto starts = numericEntry(txtMultistartThreads->text());
+        const auto starts = anyNumericEntry(txtMultistartThreads->text());
         if (!starts || *starts < 1 || *starts > 99)
             add(errors, "Multistart Threads must be between 1 and 99.");
     }
     if (chkInc29Degree->isChecked()) {
-        const auto dive = numericEntry(txtDiveAngle->text());
+        const auto dive = anyNumericEntry(txtDiveAngle->text());
         if (!dive)
             add(errors, "Incremental Dive Angle must be numeric.");
         else if (*dive < 25 || *dive > 35)

@@ -1,0 +1,223 @@
+// What the operator stores in one session is what the next start finds: a second window over the
+// same data folder, started as the program starts, reads the default setup the first one left.
+#include "motion/forms/rx720Jog.h"
+#include "OnModal.h"
+#include "ParametersMenu.h"
+#include "ServedBoard.h"
+#include "ToolChestMenu.h"
+#include "wizards/forms/frmSetToolOffsets.h"
+#include "wizards/forms/frmToolChest.h"
+
+#include <gtest/gtest.h>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// The next start over a data folder: a window of its own, started with the default setup read
+// from the pointer file as the program reads it; no board answers.
+struct RestartedWindow {
+    explicit RestartedWindow(const QString& folder) : paths(folder, {}) {
+        NoStartupWindows windows;
+        FakePrinterInfo printers;
+        FakeClock clock;
+        CountingEventPump pump;
+        StartupSequence::Hooks hooks;
+        hooks.loadDefaults = [this] { defaults.LoadDefaults(); };
+        StartupSequence startup(w.startupRecords(), w.startupServices(),
+                                {windows, paths, printers, clock, pump}, std::move(hooks),
+                                StartupArguments{});
+        w.loadRecentFiles();
+        startup.Load();
+    }
+    SystemState state;
+    AppPaths paths;
+    TempHome scratch;
+    QSettings placement{scratch.file("placement.ini"), QSettings::IniFormat};
+    ScriptedPrompts prompts;
+    ErrorReporter errors{state.FileAccessed, prompts};
+    ScriptedFileDialog dialog;
+    NoBoardDevices devices{state.Settings, state.Link};
+    frmMain w{state, paths, placement, errors, prompts, dialog,
+              devices.as<frmMain::MachineDevices>()};
+    RecordingUnitsLabel units;
+    SetupFile setupFile{state.Settings,     state.Tools, state.Part, state.Run, state.Interpreter,
+                        state.FileAccessed, units,       errors,     paths};
+    DefaultSetup defaults{state.Settings, state.FileAccessed, setupFile, errors, paths};
+
+    QStringList boxTexts() const {
+        QStringList texts;
+        for (const auto& box : prompts.boxes)
+            texts << box.text;
+        return texts;
+    }
+};
+
+// The shipped set-up (tools 1 to 4) in Machine mode on the served board, Machine Parameters and
+// the tool chest on the Options menu, and File > Exit's "Save as default?" saving to the
+// default setup.
+struct StoringWindow : BoardClockHolder, ServedBoardWindow {
+    StoringWindow() : ServedBoardWindow(&boardClock) {
+        // As the start-up's read of the default setup leaves it.
+        state.Settings.SetupFileName = QStringLiteral("rx720lathe.kvs");
+        connectInMachineMode();
+        w.setDefaultSetup(parameters.defaults);
+        // The program's own question at the exit and the return to the start are answered No;
+        // every other question Yes.
+        prompts.onBox = [this](const ScriptedPrompts::Box& box) {
+            if (box.text.contains(QStringLiteral("Do you wish to Save now?")) ||
+                box.text.contains(QStringLiteral("Auto return to start?")))
+                prompts.answers.push_front(AnswerNo);
+        };
+    }
+    ParametersMenu parameters{*this, boardClock};
+    ToolChestMenu chest{*this, parameters, boardClock};
+
+    // File > Exit, saving the changed settings as the default.
+    void exitSavingDefaults() {
+        w.show();
+        action("mnuFileExit")->trigger();
+        EXPECT_FALSE(w.isVisible());
+        QStringList texts;
+        for (const auto& box : prompts.boxes)
+            texts << box.text;
+        EXPECT_TRUE(texts.contains(QStringLiteral(
+            "  System parameters have changed!  Save as default? ")))
+            << texts.join('|').toStdString();
+        EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("fenra.def"))))
+            << texts.join('|').toStdString();
+    }
+};
+
+// Ctrl+J, the X axis jogged by the tenth of an inch either way, Ctrl+X and the tool number, OK,
+// then the jog window's Exit and Yes to writing the tool lines. Gives the position the offset
+// took.
+float touchOffX(StoringWindow& r, bool minus, const char* tool) {
+    float stored = 0;
+    bool offered = false;
+    onModal<rx720Jog>([&](rx720Jog* jog) {
+        jog->optMM[5]->setChecked(true);
+        QToolButton* arrow = minus ? jog->Xminus : jog->Xplus;
+        QTest::mousePress(arrow, Qt::LeftButton);
+        QTest::mouseRelease(arrow, Qt::LeftButton);
+        onModal<frmSetToolOffsets>([&](frmSetToolOffsets* dialog) {
+            offered = true;
+            dialog->txtToolNum->setText(QLatin1String(tool));
+            dialog->cmdOK->click();
+        });
+        QApplication::setActiveWindow(jog);
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : jog, Qt::Key_X, Qt::ControlModifier);
+        stored = r.state.Machine.mxpos;
+        jog->cmdExit->click();
+    });
+    QApplication::setActiveWindow(&r.w);
+    QTest::keyClick(&r.w, Qt::Key_J, Qt::ControlModifier);
+    EXPECT_TRUE(offered);
+    return stored;
+}
+
+} // namespace
+
+// A tool touched off above the last one the setup holds, the X axis jogged out or in first,
+// and one given only negative offsets in the tool chest: each is in the setup the next start
+// reads, with the tools below it.
+TEST(frmMainRestart, ATouchedOffToolAboveTheLastStoredToolIsKept) {
+    enum class Way { TouchOffPlus, TouchOffMinus, ToolChestNegative };
+    const struct {
+        const char* name;
+        Way way;
+    } cases[] = {{"touch-off, X jogged out", Way::TouchOffPlus},
+                 {"touch-off, X jogged in", Way::TouchOffMinus},
+                 {"tool chest, negative offsets only", Way::ToolChestNegative}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoringWindow r;
+        ASSERT_EQ(r.state.Tools.ToolCount, 4);
+        ASSERT_EQ(r.state.Machine.CurrentTool, 1);
+        float x = 0, z = 0;
+        if (c.way == Way::ToolChestNegative) {
+            x = -0.25f;
+            z = -1.5f;
+            bool shown = false;
+            onModal<frmToolChest>([&](frmToolChest* chest) {
+                shown = true;
+                chest->VScroll1->setValue(5); // rows show tools 6 to 11
+                chest->txtXOffset[2]->setText(QStringLiteral("-0.25"));
+                chest->txtZOffset[2]->setText(QStringLiteral("-1.5"));
+                QTest::mouseClick(chest->cmdAccept, Qt::LeftButton);
+            });
+            r.action("mnuToolsToolGeom")->trigger();
+            ASSERT_TRUE(shown);
+            // Accept saved the setup itself: nothing is left to save at the exit.
+            EXPECT_EQ(r.state.Settings.ParametersChanged, 0);
+        } else {
+            x = touchOffX(r, c.way == Way::TouchOffMinus, "7");
+            EXPECT_NE(x, 0.0f);
+            EXPECT_TRUE(r.editor()->toPlainText().contains(QStringLiteral("#7")))
+                << r.editor()->toPlainText().toStdString();
+        }
+        EXPECT_EQ(r.state.Tools.XToolOffset[7], x);
+        if (c.way != Way::ToolChestNegative)
+            r.exitSavingDefaults();
+
+        ASSERT_TRUE(QFile::exists(r.home.file(QStringLiteral("fenra.def"))));
+        RestartedWindow next(r.home.path());
+        EXPECT_EQ(next.state.Settings.SetupFileName, QStringLiteral("rx720lathe.kvs"));
+        EXPECT_EQ(next.state.Tools.ToolCount, 7);
+        EXPECT_EQ(next.state.Tools.XToolOffset[7], x);
+        EXPECT_EQ(next.state.Tools.ZToolOffset[7], z);
+        EXPECT_EQ(next.state.Tools.ToolName[4], r.state.Tools.ToolName[4]);
+        EXPECT_FALSE(next.state.Tools.ToolName[4].isEmpty());
+        EXPECT_TRUE(next.boxTexts().filter(QStringLiteral("not found")).isEmpty())
+            << next.boxTexts().join('|').toStdString();
+    }
+}
+
+// Save As under a name with a comma or blanks in Machine Parameters, then Set As Default: the
+// next start reads the pointer file back as that name and loads the setup saved under it.
+TEST(frmMainRestart, SetAsDefaultWithACommaOrBlanksIsLoadedAtTheNextStart) {
+    for (const char* name : {"shop, lathe B.kvs", "shop lathe B.kvs", "shop \"B\", 2.kvs"}) {
+        SCOPED_TRACE(name);
+        StoringWindow r;
+        const QString file = QString::fromLatin1(name);
+        // Save As takes the dialog's values and closes it; Set As Default in the next opening.
+        bool shown = false;
+        onModal<machParam>([&](machParam* dialog) {
+            shown = true;
+            dialog->findChild<QLineEdit*>(QStringLiteral("txtMU"))->setText(QStringLiteral("777"));
+            r.dialog.answer(r.home.file(file));
+            dialog->findChild<QPushButton*>(QStringLiteral("cmdSaveAs"))->click();
+        });
+        r.action("mnuOptMachParam")->trigger();
+        ASSERT_TRUE(shown);
+        shown = false;
+        onModal<machParam>([&](machParam* dialog) {
+            shown = true;
+            dialog->findChild<QPushButton*>(QStringLiteral("cmdSetDefaults"))->click();
+            dialog->findChild<QPushButton*>(QStringLiteral("cmdGlobalCancel"))->click();
+        });
+        r.action("mnuOptMachParam")->trigger();
+        ASSERT_TRUE(shown);
+        ASSERT_FALSE(r.prompts.boxes.empty());
+        EXPECT_EQ(r.prompts.boxes.back().text,
+                  file.toUpper() + QStringLiteral(" has been set as Default."));
+
+        RestartedWindow next(r.home.path());
+        EXPECT_EQ(next.state.Settings.SetupFileName, file);
+        EXPECT_EQ(next.state.Settings.MaximumUnrampedSpeed, 777);
+        EXPECT_EQ(next.state.Tools.ToolCount, 4);
+        EXPECT_TRUE(next.boxTexts().filter(QStringLiteral("not found")).isEmpty())
+            << next.boxTexts().join('|').toStdString();
+
+        // Saved as default again by that start ("Save as default?" Yes), the name stays whole.
+        next.defaults.SaveDefaults();
+        RestartedWindow third(r.home.path());
+        EXPECT_EQ(third.state.Settings.SetupFileName, file);
+        EXPECT_EQ(third.state.Settings.MaximumUnrampedSpeed, 777);
+    }
+}
