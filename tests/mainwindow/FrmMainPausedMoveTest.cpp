@@ -1,8 +1,8 @@
 // The operator's pause never counts against the bound on a move the board holds without moving:
 // the real main window against the simulator behind COM1. A slow feed (about two steps a second)
-// paused from a key, and a turret's turn paused from the toolbar's Pause, the pause box kept open
-// longer than the bound of the board's time, then Continue: the board was held ("{") and let go
-// ("}") and the move ends at its target with no box saying that the board stood.
+// paused from a key, the pause box kept open longer than the bound of the board's time, then
+// Continue: the board was held ("{") and let go ("}") and the move ends at its target with no box
+// saying that the board stood.
 #include "display/forms/frmKeyPause.h"
 #include "links/HeldMoveBound.h"
 #include "ServedBoard.h"
@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
-#include <QToolButton>
 
 namespace {
 
@@ -22,15 +21,7 @@ namespace {
 constexpr double kPausedSeconds = 25.0;
 static_assert(kPausedSeconds > HeldMoveBound::kSeconds);
 
-enum class Paused { FeedByKey, TurretByToolbar };
-
-struct PausedCase {
-    const char* name;
-    Paused paused;
-};
-
-// The shipped inch set-up in Machine mode, with a stepper turret (4 tools, 400 steps a station)
-// turning 200 steps a second: its turn lasts 2 s of the board's time.
+// The shipped inch set-up in Machine mode.
 struct PausedMoveWindow : BoardClockHolder, ServedBoardWindow {
     PausedMoveWindow() : ServedBoardWindow(&boardClock) {
         connectInMachineMode();
@@ -38,14 +29,6 @@ struct PausedMoveWindow : BoardClockHolder, ServedBoardWindow {
         s.SpindleSpeedPause = 0;
         s.ToolChangePause = 0;
         s.PromptReturnToStart = false;
-        s.Axis3Type = 1;
-        s.ToolsPerTurret = 4;
-        s.StepsPerToolStation = 400;
-        s.StepsReverseLock = 0;
-        s.Axis3TurretSpeed = 200;
-        s.Axis3TurretUnrampedSpeed = 200;
-        s.Axis3TurretAccel = 10000;
-        state.Machine.CurrentTool = 1;
         state.Part.ProgramTested = 1;
     }
     double boardNow() {
@@ -56,22 +39,15 @@ struct PausedMoveWindow : BoardClockHolder, ServedBoardWindow {
     }
 };
 
-class frmMainPausedMove : public ::testing::TestWithParam<PausedCase> {};
-
-// The board's counters move a little, then the operator pauses: a key on the main window in
-// the feed (the last 0.01 in of its line, 64 steps, half a minute), the toolbar's Pause in the
-// turret's turn. The box is answered Continue once it has
-// stood kPausedSeconds of the board's time. The run reaches its end (the feed at Z -0.05, the
-// turret at tool 2), the only box is the run's summary, and the board was held for the whole
-// pause.
-TEST_P(frmMainPausedMove, APauseLongerThanTheBoundEndsTheMoveAtItsTarget) {
-    const PausedCase c = GetParam();
+// The board's counters move a little in the feed (the last 0.01 in of its line, 64 steps, half a
+// minute), then the operator pauses with a key on the main window. The box is answered Continue
+// once it has stood kPausedSeconds of the board's time. The run reaches its end (the feed at
+// Z -0.05), the only box is the run's summary, and the board was held for the whole pause.
+TEST(frmMainPausedMove, APauseLongerThanTheBoundEndsTheMoveAtItsTarget) {
     PausedMoveWindow r;
     ASSERT_EQ(r.state.Link.RX720InUse, 1);
     const auto start = r.counters();
-    const bool turret = c.paused == Paused::TurretByToolbar;
-    r.load(turret ? QStringLiteral("M06 T2\r\nM02\r\n")
-                  : QStringLiteral("G00 Z-0.04\r\nG01 Z-0.05 F0.02\r\nM02\r\n"));
+    r.load(QStringLiteral("G00 Z-0.04\r\nG01 Z-0.05 F0.02\r\nM02\r\n"));
     r.clearLog();
 
     bool pausePressed = false, boxShown = false;
@@ -91,15 +67,11 @@ TEST_P(frmMainPausedMove, APauseLongerThanTheBoundEndsTheMoveAtItsTarget) {
         const auto now = r.counters();
         // A few steps into the move, so that it is known to be under way: the feed begins at
         // Z -0.04, 256 steps at 6400 an inch.
-        if (turret ? now[2] < start[2] + 4 : now[1] > -256 - 4)
+        if (now[1] > -256 - 4)
             return;
         pausePressed = true;
-        if (turret) {
-            r.w.toolbarButton(16)->trigger();
-        } else {
-            QCoreApplication::postEvent(&r.w, new QKeyEvent(QEvent::KeyPress, Qt::Key_P,
-                                                            Qt::NoModifier, QStringLiteral("p")));
-        }
+        QCoreApplication::postEvent(&r.w, new QKeyEvent(QEvent::KeyPress, Qt::Key_P,
+                                                        Qt::NoModifier, QStringLiteral("p")));
     });
     watch.start(2);
     r.action("mnuRunAutoRun")->trigger();
@@ -129,23 +101,13 @@ TEST_P(frmMainPausedMove, APauseLongerThanTheBoundEndsTheMoveAtItsTarget) {
     EXPECT_GE(releasedAt - heldAt, kPausedSeconds - 0.5);
 
     const auto end = r.counters();
-    if (turret) {
-        EXPECT_EQ(end[2], start[2] + 400);
-        EXPECT_EQ(r.state.Machine.CurrentTool, 2);
-    } else {
-        EXPECT_EQ(end[1], -320); // Z -0.05 at 6400 steps an inch
-        EXPECT_EQ(end[0], start[0]);
-    }
+    EXPECT_EQ(end[1], -320); // Z -0.05 at 6400 steps an inch
+    EXPECT_EQ(end[0], start[0]);
     EXPECT_EQ(r.state.Run.ProgramRunning, 0);
-    std::printf("PAUSEDMOVE|%s|%s|%s\n", c.name,
+    std::printf("PAUSEDMOVE|SlowFeedPausedByAKey|%s|%s\n",
                 boxes.join(QStringLiteral(" / ")).toLocal8Bit().constData(),
                 squeezed(sent.mid(sent.indexOf(QStringLiteral("{")), 12)).toLocal8Bit().constData());
     std::fflush(stdout);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Pauses, frmMainPausedMove,
-    ::testing::Values(PausedCase{"SlowFeedPausedByAKey", Paused::FeedByKey}),
-    [](const ::testing::TestParamInfo<PausedCase>& info) { return std::string(info.param.name); });
 
 } // namespace
