@@ -1,5 +1,6 @@
 #include "engine/RunEngine.h"
 
+#include "links/SpindleDrive.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/OperatorPrompts.h"
@@ -199,6 +200,14 @@ bool RunEngine::ResumeStoppedRun() {
     }
     runner_.ResumeInSubprogramFile(subFile);
     return true;
+}
+
+bool RunEngine::SpindleDriveAllowsContinue() {
+    if (sys_.Machine.MachineMode != 1 || !NamedSpindleDriveOffLine(sys_.Settings, sys_.SpindleLink))
+        return true;
+    ports_.prompts.messageBox(SpindleDriveOffLineText(DriveOffLineAt::Continue), MsgButtons::OkOnly,
+                              MsgIcon::Exclamation, QStringLiteral("System Message"));
+    return false;
 }
 
 void RunEngine::ArmRun(bool singleStep) {

@@ -135,6 +135,11 @@ public:
     // and waited for as the program last had it, and the stopped path completed. False when
     // the run does not go on; it has then been stopped.
     bool ResumeStoppedRun();
+    // Continue's first step in Machine mode: the spindle the set-up names must be one that can
+    // be started and confirmed turning before anything feeds. A serial drive off line (given up
+    // over a fault) cannot: Continue is refused with a box that says what to do, and nothing is
+    // sent. True when the run may go on.
+    bool SpindleDriveAllowsContinue();
     UnitConversion& units() { return units_; }
     StepConversion& steps() { return steps_; }
     // The controller, spindle drive and motion services, for the start-up.

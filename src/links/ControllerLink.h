@@ -19,6 +19,20 @@ struct ContourBuffer {
     bool SkipReply = false;
 };
 
+// The operator's hold of the board's move: from the pause box's opening (which sends "{" and
+// holds the board) to its closing. A wait on the board reads it to leave that time out of its
+// bounds: the move stood because the operator held it, not because the board failed.
+struct OperatorHold {
+    int16_t Open = 0;   // pause boxes open now
+    uint32_t Ended = 0; // holds ended so far
+    void begin() { ++Open; }
+    void end() {
+        if (Open > 0)
+            --Open;
+        ++Ended;
+    }
+};
+
 // The record of the controller link, shared program-wide.
 struct ControllerLink {
     int32_t ControllerPortInUse = 0;      // serial port of the RX720 board, 0 = USB
@@ -50,6 +64,7 @@ struct ControllerLink {
     // The axis-3 counter at which the turret stands at the station its last move sent it to, as
     // noted when that move went out; none when the board's counter could not be read then.
     std::optional<int32_t> TurretDestination;
+    OperatorHold Hold;
 
     // The serial packet link's own state.
     bool CmdCycle = false;    // a command awaits its reply

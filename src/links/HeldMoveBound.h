@@ -1,5 +1,6 @@
 #pragma once
 
+#include "links/ControllerLink.h"
 #include "platform/Clock.h"
 
 #include <optional>
@@ -15,17 +16,22 @@
 // 20 s: a drive slow to take its first steps stands a second or two, and a threading pass waits
 // for the spindle's index, one turn at most, 1.2 s at 50 rpm; a board that has not moved after
 // ten times that will not move on its own. Any change of the reading starts the bound again.
+// Given the operator's hold (the link's), the bound counts only time in which the operator did
+// not hold the move either: while the pause box is open, and once more when it closes, it starts
+// again, however long the box stood.
 class HeldMoveBound {
 public:
     static constexpr double kSeconds = 20.0;
 
     explicit HeldMoveBound(Clock& clock) : clock_(clock) {}
+    HeldMoveBound(Clock& clock, const OperatorHold& hold)
+        : clock_(clock), hold_(&hold), holdsEnded_(hold.Ended) {}
 
     // The board still has the move, reports no hold of its own and its counters read `reading`
     // (its counter reply): true once that same reading has stood for kSeconds.
     bool stood(const QString& reading) {
         const double now = clock_.seconds();
-        if (!since_ || reading != reading_) {
+        if (operatorHeld() || !since_ || reading != reading_) {
             since_ = now;
             reading_ = reading;
             return false;
@@ -34,9 +40,19 @@ public:
     }
     // The counters moved, the board said the move is over, or it holds the move itself.
     void restart() { since_.reset(); }
+    // Whether the operator holds the move now or ended a hold since this was last asked.
+    bool operatorHeld() {
+        if (!hold_)
+            return false;
+        const bool held = hold_->Open > 0 || hold_->Ended != holdsEnded_;
+        holdsEnded_ = hold_->Ended;
+        return held;
+    }
 
 private:
     Clock& clock_;
+    const OperatorHold* hold_ = nullptr;
+    uint32_t holdsEnded_ = 0;
     std::optional<double> since_;
     QString reading_;
 };

@@ -178,6 +178,9 @@ bool SorvexDriveLink::recover(const QByteArray& frame, int pauseMs) {
 }
 
 void SorvexDriveLink::giveUp() {
+    // Detection tries line settings the set-up does not name yet: nothing is given up there.
+    if (!r_.drive.SpindleDetecting() && r_.settings.SerialSpindleControl == 1)
+        r_.drive.SorvexGivenUp = true;
     r_.drive.SorvexOnline = false;
     r_.settings.SerialSpindleControl = 0;
 }
@@ -362,6 +365,7 @@ int32_t SorvexDriveLink::InitComm(int32_t commPort, QString& baud, QString& pari
     // A drive that answers anything but 1 is not taken for present.
     const int32_t result = number(response(QStringLiteral("CLC"))) == 1 ? 1 : 0;
     if (result == 1) {
+        r_.drive.SorvexGivenUp = false;
         r_.drive.svMaxHz = ReadMaxFrequency();
         const int32_t gear = r_.settings.GearSelectionRpm;
         const int64_t top = r_.drive.svMaxHz > 0

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "settings/MachineSettings.h"
+
 #include <cstdint>
 #include <optional>
+#include <QString>
 
 // The record of the serial spindle drive links, shared program-wide. Both drives keep their
 // run-time state here; the drive choice, port and line settings are machine settings.
@@ -13,6 +16,10 @@ struct SpindleDriveLink {
     // The operator answered No to "keep checking": the drives are not re-initialised again
     // until the program ends.
     bool SkipSpindleDriveCheck = false;
+    // The operator gave the Sorvex drive up over a fault (No to its question), which cleared
+    // SerialSpindleControl: the set-up still names it until it is on line again or another
+    // drive is chosen.
+    bool SorvexGivenUp = false;
     int16_t CommLogSpindle = 0;
     int32_t svLastRpm = 0; // last speed commanded to either drive, after limiting
     // Frequency of the last speed command: Hz for the Sorvex drive, 0.01 Hz for the TECO drive.
@@ -38,6 +45,36 @@ struct SpindleDriveLink {
     void SetSpindleDetecting(bool on) { SpindleDetectActive = on ? -1 : 0; }
     bool SpindleDetecting() const { return SpindleDetectActive != 0; }
 };
+
+// The set-up names a serial spindle drive that is not on line now (given up over a fault, or
+// never answered): the spindle it drives can neither be started nor confirmed turning, and the
+// spindle output alone would leave it standing under a feed.
+inline bool NamedSpindleDriveOffLine(const MachineSettings& settings,
+                                     const SpindleDriveLink& drive) {
+    if (settings.SerialSpindleControl == 1 || drive.SorvexGivenUp)
+        return !(settings.SerialSpindleControl == 1 && drive.SorvexOnline);
+    return settings.Teco7300CVSpindle && !drive.Teco7300CVPresent;
+}
+
+// What the operator is told when a spindle start meets that drive: Continue refused, a run's
+// start (M03, M04) stopping the run, or a start by hand.
+enum class DriveOffLineAt { Continue, Run, Manual };
+inline QString SpindleDriveOffLineText(DriveOffLineAt at) {
+    const QString happened = at == DriveOffLineAt::Continue
+                                 ? QStringLiteral("The run does not go on; nothing was sent.")
+                             : at == DriveOffLineAt::Run ? QStringLiteral("The program is stopped.")
+                                                         : QStringLiteral("The spindle is left off.");
+    const QString then = at == DriveOffLineAt::Continue ? QStringLiteral("choose Run > Continue again.")
+                         : at == DriveOffLineAt::Run    ? QStringLiteral("run the program again.")
+                                                        : QStringLiteral("start the spindle again.");
+    return QStringLiteral("The spindle drive is off line, so the spindle cannot be started and "
+                          "confirmed turning at the program's speed. ") +
+           happened +
+           QStringLiteral("\n\nCheck the drive and its cable, then choose Options > Machine "
+                          "Parameters, select the drive on the Serial Spindle tab and Accept to "
+                          "bring it back on line; then ") +
+           then;
+}
 
 // What a start or speed command returns when the drive did not take it: it reported a fault,
 // it did not answer, or the operator gave it up. The spindle is then not turning at the speed

@@ -85,12 +85,17 @@ TurretStand WaitForToolTurret(ControllerCommandLayer& commands, const Controller
     // holds it by its pause input the operator has it, and the wait lasts as long as the hold.
     double counted = 0;
     double last = clock.seconds();
-    HeldMoveBound bound(clock);
+    HeldMoveBound bound(clock, link.Hold);
     std::optional<int32_t> previous;
     for (;;) {
         const std::optional<TurretReading> now = ReadTurret(commands, link);
         if (!now)
             return TurretStand::Unknown;
+        // The pause box held the turn (or did since the last poll): the operator had it, as
+        // with the pause input.
+        const bool heldByTheOperator = bound.operatorHeld();
+        if (heldByTheOperator)
+            bound.restart();
         bool heldByItsInput = false;
         // A turn the board keeps while its counter stands is either held by the board's pause
         // input, asked for whenever it stands, which is the operator's to end, or given a bound.
@@ -109,7 +114,7 @@ TurretStand WaitForToolTurret(ControllerCommandLayer& commands, const Controller
             previous = now->counter;
         }
         const double polled = clock.seconds();
-        if (!heldByItsInput)
+        if (!heldByItsInput && !heldByTheOperator)
             counted += polled - last;
         last = polled;
         // The destination is read afresh on every poll: a turret button pressed meanwhile (the

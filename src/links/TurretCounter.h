@@ -21,7 +21,7 @@ enum class TurretStand {
     AtStation, // no move pending, the turret at the destination noted for its last move
     Elsewhere, // no move pending, the turret short of it (a stop, a stall) or none noted
     Pending,   // the board still had the move at the time bound, turning (time held by the
-               // board's pause input not counted)
+               // board's pause input or by the operator's pause box not counted)
     Stood,     // the board kept the move pending without moving it and without a hold of its
                // own (its pause input, a feed hold) for HeldMoveBound::kSeconds
     Unknown,   // the board was given up before it answered
@@ -30,7 +30,8 @@ enum class TurretStand {
 // Waits until the board reports no move pending (a move the board holds is pending: its speed
 // reads 0, its motion status does not), at most timeout seconds of the time the turn is the
 // board's to finish: whenever the counter stands the board is asked for its pause input (">50"),
-// and while that holds the turn the time does not count (the operator ends the hold, or stops).
+// and while that holds the turn the time does not count (the operator ends the hold, or stops);
+// nor does the time the operator's pause box held it (the link's OperatorHold).
 // Only in Machine mode with the RX720 link open (else AtStation at once). A move whose counter
 // stands while the board reports no such hold ends the wait after HeldMoveBound::kSeconds
 // (Stood).

@@ -68,7 +68,7 @@ bool Rx720JogCount(const CounterPolling& p, std::array<int32_t, 5>& lastCounters
     bool moved = false;
     bool held = false;
     int unchanged = 0;
-    HeldMoveBound bound(p.clock);
+    HeldMoveBound bound(p.clock, p.link.Hold);
     for (;;) {
         if (held)
             p.events.yield();

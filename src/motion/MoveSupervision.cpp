@@ -165,7 +165,7 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
     ThreadingPoll threading;
     std::array<int32_t, 7>& hv = link.HVParam;
     // A move the board keeps pending without moving and without a hold of its own ends here.
-    HeldMoveBound held(s_.clock);
+    HeldMoveBound held(s_.clock, link.Hold);
     QString lastCounterReply;
 
     for (;;) {

@@ -46,6 +46,11 @@ PauseControl::Place PauseControl::boxPlace() const {
 
 PauseControl::Kind PauseControl::Open() {
     lostAtOpening_ = false;
+    // From here to the box's closing the operator holds the move: no wait on the board counts it.
+    if (!holding_) {
+        holding_ = true;
+        r_.link.Hold.begin();
+    }
     line_.emplace(r_.run);
     spindleAtOpening_ = r_.machine.SpindleState;
     openedAt_ = std::nearbyint(s_.clock.seconds());
@@ -175,6 +180,10 @@ PauseControl::Tick PauseControl::Timer() {
 }
 
 void PauseControl::Unload() {
+    if (holding_) {
+        holding_ = false;
+        r_.link.Hold.end();
+    }
     r_.run.PauseSource = 0;
     r_.run.UserWaitSeconds += float(s_.clock.seconds() - openedAt_);
 }

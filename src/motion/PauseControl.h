@@ -91,5 +91,6 @@ private:
     int16_t spindleAtOpening_ = 0;
     double openedAt_ = 0;
     bool lostAtOpening_ = false;
+    bool holding_ = false; // the box opened and has not closed: the link's hold is ours
     std::optional<LineRun> line_; // the line the box opened in
 };

@@ -44,6 +44,16 @@ void SpindleOutputs::output(int16_t number, int16_t state) {
 void SpindleOutputs::SpindleCommand(int16_t direction) {
     MachineState& m = r_.machine;
     const bool pulses = r_.settings.SpindlePulseMode == 1;
+    // The output alone would not turn a spindle its serial drive is meant to turn.
+    if (m.MachineMode == 1 && (direction == 1 || direction == 2) &&
+        NamedSpindleDriveOffLine(r_.settings, r_.spindle)) {
+        s_.prompts.messageBox(SpindleDriveOffLineText(r_.run.running() ? DriveOffLineAt::Run
+                                                                       : DriveOffLineAt::Manual),
+                              MsgButtons::OkOnly, MsgIcon::Exclamation,
+                              QStringLiteral("System Message"));
+        driveFailed();
+        return;
+    }
     if (m.MachineMode == 1 && serialDriveInUse()) {
         const bool waitForSpeed = r_.interp.SWord >= 0;
         const bool sorvex = sorvexSelected();

@@ -138,7 +138,11 @@ void ApplyParameters::Accept(ParameterPage& page, const OpeningValues& opening) 
             s_.links.ReadCounters();
         s_.window.UpdatePositionCounters();
     }
-    if (driveSetupChanged) {
+    // A drive chosen afresh is set up; so is the named one that is off line (given up over a
+    // fault): Accept is how the operator brings it back.
+    if (driveSetupChanged)
+        r_.spindle.SorvexGivenUp = false;
+    if (driveSetupChanged || NamedSpindleDriveOffLine(s, r_.spindle)) {
         if (!r_.spindle.SorvexOnline && s.SerialSpindleControl == 1) {
             r_.spindle.SorvexOnline =
                 s_.links.svInitComm(s.SpindleControlComPort, s.SerialSpindleBaudRate,

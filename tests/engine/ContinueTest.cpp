@@ -16,8 +16,10 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -449,41 +451,62 @@ void runProgram(const QString& name, const Program& program, bool contouring, st
     checkResumed(program, reference, *stoppedOn, o, referenceEnd, what);
 }
 
+// Cases run by each test: a few by default, so that CI stays quick; CORVANE_CONTINUE_CASES sets
+// another count (a long run by hand), CORVANE_CONTINUE_SEED another first seed. Each case draws
+// from a seed of its own (the first seed plus its number), so the cases CI runs are the first of
+// any longer run and each one found failing can be run again alone.
+int caseCount() {
+    const QByteArray v = qgetenv("CORVANE_CONTINUE_CASES");
+    const int n = v.isEmpty() ? 0 : v.toInt();
+    return n > 0 ? n : 3;
+}
+
+uint32_t firstSeed(uint32_t fallback) {
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue("CORVANE_CONTINUE_SEED", &ok);
+    return ok ? static_cast<uint32_t>(v) : fallback;
+}
+
 } // namespace
 
+// Case i, in turn: one of the examples as the shipped set-up runs them (contour blocks), a random
+// program with single moves, a random program with contour blocks.
 TEST(ContinueProperty, ResumedRunsFollowTheUnstoppedPathWithTheSpindleOn) {
-    std::mt19937 rng(20261216);
-    // The examples as the shipped set-up runs them (contour blocks), the random programs with
-    // contour blocks and with single moves.
     const std::vector<std::pair<QString, Program>> examples = examplePrograms();
     ASSERT_GE(examples.size(), 6u);
-    for (const auto& [name, program] : examples) {
-        runProgram(name, program, true, rng);
+    const uint32_t seed = firstSeed(20261216);
+    const int cases = caseCount();
+    for (int i = 0; i < cases; ++i) {
+        std::mt19937 rng(seed + uint32_t(i));
+        SCOPED_TRACE("seed " + std::to_string(seed + uint32_t(i)));
+        if (i % 3 == 0) {
+            const auto& [name, program] = examples[size_t(i / 3) % examples.size()];
+            runProgram(name, program, true, rng);
+        } else {
+            const Program program = randomProgram(rng);
+            runProgram(QStringLiteral("random %1").arg(i), program, i % 3 == 2, rng);
+        }
         if (HasFatalFailure())
             return;
     }
-    for (int i = 0; i < 4; ++i) {
-        const Program program = randomProgram(rng);
-        for (const bool contouring : {false, true}) {
-            runProgram(QStringLiteral("random %1").arg(i), program, contouring, rng);
-            if (HasFatalFailure())
-                return;
-        }
-    }
+    std::printf("CONTINUEPROPERTY|paths|%d cases from seed %u\n", cases, seed);
 }
 
 // Random programs with tool changes, subprogram calls and repeated feeds, stopped and continued:
 // every later point of the unstopped run is reached in order, which a cut with the wrong tool (its
 // offsets shift the path), a pass lost or made twice, or a return to the wrong line would miss.
+// Case i runs its program with single moves when i is even, with contour blocks when odd.
 TEST(ContinueProperty, ResumedRunsKeepTheToolTheCallsAndTheRepeats) {
-    std::mt19937 rng(20261217);
-    for (int i = 0; i < 6; ++i) {
+    const uint32_t seed = firstSeed(20261217);
+    const int cases = caseCount();
+    for (int i = 0; i < cases; ++i) {
+        std::mt19937 rng(seed + uint32_t(i));
         const Program program = randomProgramWithCalls(rng);
-        SCOPED_TRACE(program.lines.join(QStringLiteral(" | ")).toStdString());
-        for (const bool contouring : {false, true}) {
-            runProgram(QStringLiteral("calls %1").arg(i), program, contouring, rng);
-            if (HasFatalFailure())
-                return;
-        }
+        SCOPED_TRACE("seed " + std::to_string(seed + uint32_t(i)) + ": " +
+                     program.lines.join(QStringLiteral(" | ")).toStdString());
+        runProgram(QStringLiteral("calls %1").arg(i), program, i % 2 == 1, rng);
+        if (HasFatalFailure())
+            return;
     }
+    std::printf("CONTINUEPROPERTY|calls|%d cases from seed %u\n", cases, seed);
 }

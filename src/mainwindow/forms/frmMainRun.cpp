@@ -525,6 +525,8 @@ void frmMain::mnuRunCont_Click() {
         !machineCommands_->BoardAllows(BoardNeed::KnownPosition,
                                        QStringLiteral("the program cannot run on the machine.")))
         return;
+    if (!engine_->SpindleDriveAllowsContinue())
+        return;
     if (m.GraphicsMode == 1)
         run.PlotResult = 0;
     if (m.MachineMode == 1)

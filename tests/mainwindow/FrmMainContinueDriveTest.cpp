@@ -1,0 +1,260 @@
+// Run > Continue with the spindle turned by the Sorvex drive, from the real main window with the
+// board simulator behind COM1 and the drive simulator behind COM2. Nothing feeds after Continue
+// unless the drive the set-up names turns at the program's speed: a drive given up over a fault
+// (its box answered No) makes Continue refuse with a box that says what to do, before anything
+// is sent, and a run started afresh stops at its spindle start with the same word; a healthy
+// drive is running at the program's speed when the first feed goes to the board.
+//
+// Each scenario prints one line, "CONTDRIVE|scenario|boxes|board commands after Continue".
+#include "display/forms/frmKeyPause.h"
+#include "ServedBoard.h"
+#include "ServedSorvex.h"
+#include "SorvexSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+using Fault = SorvexSimulator::Fault;
+
+// What moves the machine: a move, a threading pass, an arc or a contour block.
+bool motionCommand(const QString& c) {
+    static const QString letters = QStringLiteral("MTA()");
+    return !c.isEmpty() && letters.contains(c.at(0));
+}
+
+const QString kProgram = QStringLiteral("G70\r\nG90\r\nG00 X0.55 Z0.05\r\nM03 S800\r\n"
+                                        "G01 X0.45 Z-0.5 F10\r\nG00 X0.55\r\nM05\r\nM02\r\n");
+const QString kCssProgram = QStringLiteral("G70\r\nG90\r\nG00 X0.55 Z0.05\r\nM03 S800\r\nG96 S300\r\n"
+                                           "G01 X0.45 Z-0.5 F10\r\nG00 X0.55\r\nM05\r\nM02\r\n");
+
+struct ContinueDriveWindow : BoardClockHolder, SorvexHolder, ServedBoardWindow {
+    ContinueDriveWindow() : SorvexHolder(boardClock), ServedBoardWindow(&boardClock) {
+        connectInMachineMode();
+        driveTheSpindleBySorvex(*this);
+        MachineSettings& s = state.Settings;
+        s.FeedholdMode = 0;
+        s.SpindleSpeedPause = 0;
+        s.PromptReturnToStart = false;
+        // The drive's question is answered No; every other box as by default (OK, Yes).
+        prompts.onBox = [this](const ScriptedPrompts::Box& box) {
+            if (spindleBox(box.text))
+                prompts.answers.push_front(AnswerNo);
+        };
+    }
+    void loadTested(const QString& text) {
+        load(text);
+        state.Part.ProgramTested = 1;
+    }
+    QStringList boxesFrom(size_t from) const {
+        QStringList out;
+        for (size_t i = from; i < prompts.boxes.size(); ++i)
+            out << prompts.boxes[i].text;
+        return out;
+    }
+    QStringList driveFrames() {
+        return sorvex.onDrive([](SorvexSimulator& sim) { return sim.frames(); });
+    }
+    void report(const char* scenario, const QStringList& boxes, const QStringList& after) {
+        QStringList shown;
+        for (const QString& b : boxes)
+            shown << b.section(QLatin1Char('\n'), 0, 0).simplified();
+        std::printf("CONTDRIVE|%s|%s|%s\n", scenario,
+                    shown.join(QStringLiteral(" / ")).toLocal8Bit().constData(),
+                    squeezed(after).toLocal8Bit().constData());
+        std::fflush(stdout);
+    }
+};
+
+// The word on a drive off line: what it means, what happened, and what to do.
+bool driveOffLineBox(const QString& text, bool continuing) {
+    return text.startsWith(QStringLiteral("The spindle drive is off line, so the spindle cannot "
+                                          "be started and confirmed turning at the program's "
+                                          "speed.")) &&
+           text.contains(continuing ? QStringLiteral("The run does not go on; nothing was sent.")
+                                    : QStringLiteral("The program is stopped.")) &&
+           text.contains(QStringLiteral("Options > Machine Parameters")) &&
+           text.contains(continuing ? QStringLiteral("Run > Continue")
+                                    : QStringLiteral("run the program again"));
+}
+
+// ---- a drive given up over a fault
+
+struct GivenUpCase {
+    const char* name;
+    const QString* program;
+    const char* command;   // the frames the fault hits
+    const char* afterSeen; // the fault sets in once the drive has seen so many of these frames
+    int seen;
+};
+
+class frmMainContinueGivenUpDrive : public ::testing::TestWithParam<GivenUpCase> {};
+
+// The drive trips (error 22) and its box is answered No, which gives it up and stops the run;
+// the drive is then reset (it answers again). Run > Continue: a box that names the drive off
+// line and what to do, nothing sent to the board or the drive, the spindle output off. A run
+// started afresh stops at its M03 with the same word: no feed reaches the board.
+TEST_P(frmMainContinueGivenUpDrive, ContinueIsRefusedAndAFreshRunStopsAtItsSpindleStart) {
+    const GivenUpCase c = GetParam();
+    ContinueDriveWindow r;
+    ASSERT_TRUE(r.state.SpindleLink.SorvexOnline) << "the drive was not connected";
+    r.loadTested(*c.program);
+    r.sorvex.onDrive([](SorvexSimulator& sim) {
+        sim.clearFrames();
+        return 0;
+    });
+    r.sorvex.afterService([c, done = false](SorvexSimulator& sim) mutable {
+        if (done)
+            return;
+        int seen = 0;
+        for (const QString& f : sim.frames())
+            seen += f.startsWith(QLatin1String(c.afterSeen)) ? 1 : 0;
+        if (seen >= c.seen) {
+            done = true;
+            sim.injectFault(Fault::Error, 22, 1, QByteArray(c.command));
+        }
+    });
+    r.clearLog();
+    r.action("mnuRunAutoRun")->trigger();
+    r.sorvex.afterService(nullptr);
+    bool asked = false;
+    for (const QString& b : r.boxesFrom(0))
+        asked = asked || spindleBox(b);
+    ASSERT_TRUE(asked) << "the drive's box never came: " << r.boxesFrom(0).join('|').toStdString();
+    ASSERT_EQ(r.state.Run.ProgramRunning, 0);
+    ASSERT_FALSE(r.state.SpindleLink.SorvexOnline);
+
+    // Continue.
+    r.clearLog();
+    r.sorvex.onDrive([](SorvexSimulator& sim) {
+        sim.clearFrames();
+        return 0;
+    });
+    size_t boxesBefore = r.prompts.boxes.size();
+    r.action("mnuRunCont")->trigger();
+    QStringList boxes = r.boxesFrom(boxesBefore);
+    QStringList after = r.commandLog();
+    r.report(c.name, boxes, after);
+    ASSERT_FALSE(boxes.isEmpty()) << "Continue went on: " << squeezed(after).toStdString();
+    EXPECT_TRUE(driveOffLineBox(boxes.front(), true)) << boxes.join('|').toStdString();
+    EXPECT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_TRUE(after.isEmpty()) << squeezed(after).toStdString();
+    EXPECT_TRUE(r.driveFrames().isEmpty()) << r.driveFrames().join(' ').toStdString();
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    EXPECT_TRUE(r.onBoard([](BoardSimulator& sim) { return sim.outputs()[1] != 0; }))
+        << "the spindle output is on";
+
+    // A run started afresh: its rapid goes, its M03 stops it with the same word.
+    r.clearLog();
+    boxesBefore = r.prompts.boxes.size();
+    r.action("mnuRunAutoRun")->trigger();
+    boxes = r.boxesFrom(boxesBefore);
+    after = r.commandLog();
+    r.report((std::string(c.name) + "ThenAutoRun").c_str(), boxes, after);
+    bool told = false;
+    for (const QString& b : boxes)
+        told = told || driveOffLineBox(b, false);
+    EXPECT_TRUE(told) << boxes.join('|').toStdString();
+    qsizetype motions = 0;
+    for (const QString& command : after)
+        motions += motionCommand(command) ? 1 : 0;
+    EXPECT_LE(motions, 1) << "more than the first rapid moved: " << squeezed(after).toStdString();
+    EXPECT_TRUE(r.onBoard([](BoardSimulator& sim) { return sim.outputs()[1] != 0; }))
+        << "the spindle output is on";
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, frmMainContinueGivenUpDrive,
+    ::testing::Values(
+        // The drive takes the M03's speed and refuses the start.
+        GivenUpCase{"TrippedAtM03", &kProgram, "CLC", "::01?1FVW025", 1},
+        // Constant surface speed: the drive trips on a speed set during the cut.
+        GivenUpCase{"TrippedDuringTheCut", &kCssProgram, "FVW", "::01?1FVW025", 3}),
+    [](const ::testing::TestParamInfo<GivenUpCase>& info) { return std::string(info.param.name); });
+
+// ---- a healthy drive
+
+// The run is paused by a key in the feed and stopped with the pause box's Stop Program, which
+// stops the drive. Run > Continue: when the first feed reaches the board the drive runs forward
+// at the frequency the program's S800 had it at in the feed, and the run reaches its end.
+TEST(frmMainContinueDrive, TheDriveTurnsAtTheProgramsSpeedBeforeTheFirstFeed) {
+    ContinueDriveWindow r;
+    ASSERT_TRUE(r.state.SpindleLink.SorvexOnline) << "the drive was not connected";
+    r.loadTested(kProgram);
+    // The feed is under way once the spindle is on and Z has left the rapid's Z 0.05 (320
+    // steps at 6400 an inch).
+    const auto feeding = [&r] {
+        return r.onBoard([](BoardSimulator& sim) {
+            return sim.outputs()[1] == 0 && sim.counters()[1] < 320 - 20;
+        });
+    };
+    bool paused = false, stopped = false;
+    double programHz = 0; // the drive's output in the feed before the pause: the program's S
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<frmKeyPause*>(QApplication::activeModalWidget())) {
+            stopped = true;
+            box->cmdStop->click();
+            return;
+        }
+        if (paused || !feeding())
+            return;
+        paused = true;
+        programHz = r.sorvex.onDrive([](SorvexSimulator& sim) { return sim.outputHz(); });
+        QCoreApplication::postEvent(&r.w, new QKeyEvent(QEvent::KeyPress, Qt::Key_P,
+                                                        Qt::NoModifier, QStringLiteral("p")));
+    });
+    watch.start(2);
+    r.action("mnuRunAutoRun")->trigger();
+    watch.stop();
+    ASSERT_TRUE(stopped) << "the pause box never came";
+    ASSERT_GT(programHz, 0) << "the drive did not turn in the feed";
+    ASSERT_EQ(r.state.Run.ProgramRunning, 0);
+    const bool stillAfterStop = r.sorvex.onDrive([](SorvexSimulator& sim) { return !sim.running(); });
+    EXPECT_TRUE(stillAfterStop) << "the stop left the drive running";
+
+    // The drive as it stands when the board first hears a motion command after Continue.
+    struct AtFeed {
+        bool seen = false, running = false;
+        int direction = 0;
+        double hz = 0;
+    };
+    auto atFeed = std::make_shared<AtFeed>();
+    r.clearLog();
+    r.sorvex.afterService([&r, atFeed](SorvexSimulator& sim) {
+        if (atFeed->seen)
+            return;
+        const bool moved = r.onBoard([](BoardSimulator& board) {
+            for (const QString& command : board.commandLog())
+                if (motionCommand(command))
+                    return true;
+            return false;
+        });
+        if (!moved)
+            return;
+        *atFeed = AtFeed{true, sim.running(), sim.direction(), sim.outputHz()};
+    });
+    const size_t boxesBefore = r.prompts.boxes.size();
+    r.action("mnuRunCont")->trigger();
+    r.sorvex.afterService(nullptr);
+    const QStringList boxes = r.boxesFrom(boxesBefore);
+    const QStringList after = r.commandLog();
+    r.report("HealthyDrive", boxes, after);
+    ASSERT_TRUE(atFeed->seen) << "nothing moved: " << squeezed(after).toStdString();
+    EXPECT_TRUE(atFeed->running) << "the drive stood at the first feed";
+    EXPECT_EQ(atFeed->direction, 1);
+    EXPECT_NEAR(atFeed->hz, programHz, 0.01);
+    EXPECT_TRUE(r.state.Run.RunReachedEnd) << boxes.join('|').toStdString();
+    for (const QString& b : boxes)
+        EXPECT_FALSE(driveOffLineBox(b, true)) << b.toStdString();
+}
+
+} // namespace
