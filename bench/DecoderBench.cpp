@@ -113,8 +113,8 @@ struct Rig {
                           words,           tokenizer,
                           prompts,         quiet,
                           errors};
-    UnitConversion units{sys.Settings,       sys.Tools, sys.Part, sys.Machine,
-                         sys.View.lengths(), pump,      errors};
+    UnitConversion units{sys.Settings, sys.Tools,          sys.Part, sys.Machine,
+                         sys.Run,      sys.View.lengths(), pump,     errors};
     DwellTimer dwell{words, sys.Run, quiet, clock, pump};
     ArcMover arcs{{sys.Interpreter, sys.Machine, sys.Run, sys.Settings, link, messages, quiet,
                    commands, quiet, quiet, quiet, quiet, prompts, clock, pump, errors}};

@@ -87,6 +87,9 @@ bool InteractiveCommand::Accept(const QString& text) {
         p_.display.UpdateStatusLabels();
         return true;
     }
+    // The line joins the program and runs on the machine's state as the stop left it: the
+    // stopped run's program, line and frame are no longer what Continue would take up.
+    run.dropStopped(QStringLiteral("A line has been typed in Interactive Command"));
     program.ProgramSaved = false;
     p_.host.AddProgramLine(program.ProgramLineCapacity);
     if (program.ProgramLineCount >= 0 && program.ProgramLineCount < program.ProgramLines.size())

@@ -1,5 +1,6 @@
 #include "engine/RunEngine.h"
 
+#include "interpreter/ProgramHost.h"
 #include "links/SpindleDrive.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
@@ -35,7 +36,8 @@ RunEngine::RunEngine(SystemState& sys, Ports p)
       linkStartupUsed_(board_ ? static_cast<LinkStartup&>(board_->startup()) : linkStartup_),
       drivesUsed_(p.drives ? *p.drives : drives_),
       runTimes_(sys.Settings, sys.Machine, sys.Run, decoderValues_, steps_),
-      units_(sys.Settings, sys.Tools, sys.Part, sys.Machine, sys.View.lengths(), p.pump, p.errors),
+      units_(sys.Settings, sys.Tools, sys.Part, sys.Machine, sys.Run, sys.View.lengths(), p.pump,
+             p.errors),
       status_(p.status ? *p.status
                        : ownStatus_.emplace(StatusDisplay::Parts{
                              sys.Machine, sys.Settings, sys.Run, decoderValues_, p.paths,
@@ -160,18 +162,90 @@ void RunEngine::StartRunTimes() {
     run.RunTimes.ResetRunTimes();
 }
 
-bool RunEngine::ResumeStoppedRun() {
-    MachineState& m = sys_.Machine;
+// What has made the stopped run untrue since its stop, that no event gave it up for: its
+// program's text or name, the units, the tool or its offsets. Empty when nothing has.
+QString RunEngine::changedSinceStop() const {
+    const StoppedRun& r = sys_.Run.Stopped;
+    if (sys_.Program.ProgramPath != r.programPath || ports_.host.editorText() != r.programText)
+        return QStringLiteral("The program has been changed");
+    if (sys_.Settings.Units.compare(r.units, Qt::CaseInsensitive) != 0)
+        return QStringLiteral("The units have been switched");
+    if (sys_.Machine.CurrentTool != r.tool)
+        return QStringLiteral("The tool has been changed");
+    if (sys_.Tools.XToolOffset != r.xToolOffset || sys_.Tools.ZToolOffset != r.zToolOffset)
+        return QStringLiteral("The tool offsets have been changed");
+    return QString();
+}
+
+// The run's place in the program, its frame and modal state and its spindle, as the stop left
+// them: whatever ran meanwhile (a typed line, Run From Line's window, the editor's caret) wrote
+// the same fields.
+void RunEngine::putBackStoppedRun() {
+    const StoppedRun& r = sys_.Run.Stopped;
     RunState& run = sys_.Run;
+    MachineState& m = sys_.Machine;
+    InterpreterState& in = sys_.Interpreter;
+    run.CurrentLine = r.line;
+    run.LoopCount = r.loopCount;
+    run.LoopTotal = r.loopTotal;
+    in.SubStack = r.subStack;
+    in.SubStackIndex = r.subStackIndex;
+    m.CoordOffsetX = r.offsetX;
+    m.CoordOffsetZ = r.offsetZ;
+    m.IncrementalMode = r.incremental;
+    m.ArcCenterMode = r.arcCentreMode;
+    in.CurrentGCode = r.gcode;
+    in.ModalGCode = r.modalGCode;
+    m.FeedSpeed = r.feed;
+    m.ProgramX = r.programX;
+    m.ProgramZ = r.programZ;
+    m.MoveStartX = r.moveStartX;
+    m.MoveStartZ = r.moveStartZ;
+    m.MoveStartOffsetX = r.moveStartOffsetX;
+    m.MoveStartOffsetZ = r.moveStartOffsetZ;
+    m.SavedSpindleState = r.spindleState;
+    m.ProgramSpindleState = r.programSpindleState;
+    m.SpindleSpeed = r.spindleSpeed;
+    in.SWord = r.sWord;
+    in.CssOn = r.cssOn;
+    in.CssSurfaceSpeed = r.cssSurfaceSpeed;
+    in.CssSValue = r.cssSValue;
+}
+
+bool RunEngine::TakeUpStoppedRun() {
+    RunState& run = sys_.Run;
+    place_.reset();
+    const auto refuse = [this](const QString& text) {
+        ports_.prompts.messageBox(text, MsgButtons::OkOnly, MsgIcon::Exclamation,
+                                  QStringLiteral("System Message"));
+        runner_.StopProgram();
+        return false;
+    };
+    if (run.Stopped.held) {
+        if (const QString why = changedSinceStop(); !why.isEmpty())
+            run.dropStopped(why);
+        else
+            putBackStoppedRun();
+    }
+    if (!run.Stopped.held && !run.Stopped.dropped.isEmpty())
+        return refuse(
+            StoppedPathResume::DroppedText(run.Stopped.dropped, run.Stopped.droppedRunAgainLine));
     const StoppedPathResume::Place place = resume_.Locate();
     using Verdict = StoppedPathResume::Place::Verdict;
     if (place.verdict == Verdict::FromStartOnly || place.verdict == Verdict::Moved ||
-        place.verdict == Verdict::TurretUnknown) {
-        ports_.prompts.messageBox(StoppedPathResume::RefusalText(place), MsgButtons::OkOnly,
-                                  MsgIcon::Exclamation, QStringLiteral("System Message"));
-        runner_.StopProgram();
+        place.verdict == Verdict::TurretUnknown)
+        return refuse(StoppedPathResume::RefusalText(place));
+    place_ = place;
+    return true;
+}
+
+bool RunEngine::ResumeStoppedRun() {
+    if (!place_ && !TakeUpStoppedRun())
         return false;
-    }
+    MachineState& m = sys_.Machine;
+    RunState& run = sys_.Run;
+    const StoppedPathResume::Place place = *place_;
+    place_.reset();
     // The stop switched the spindle off: it runs again as the program last had it, started and
     // waited for (up to speed) as the program's M03 does, before anything feeds.
     // A hand tool change carried out again first is made with the spindle still; the change
@@ -222,6 +296,6 @@ void RunEngine::ArmRun(bool singleStep) {
     run.ProgramRunning = -1;
     // A new run leaves nothing of a stopped one for Continue to complete, nor a subprogram file
     // to go on in.
-    run.Path.clear();
+    run.forgetStopped();
     runner_.ResumeInSubprogramFile(QString());
 }

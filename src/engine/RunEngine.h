@@ -130,10 +130,15 @@ public:
     MoveSink& moves() { return moves_; }
     // Continue's completion of the path a stopped run left.
     StoppedPathResume& resume() { return resume_; }
-    // Continue's work before the run goes on: where the stop left the tool on the run's path
-    // (a path that cannot be completed from there is refused with a box), the spindle started
-    // and waited for as the program last had it, and the stopped path completed. False when
-    // the run does not go on; it has then been stopped.
+    // Continue's first step, before it asks anything: the stopped run's record taken up. One
+    // given up since the stop, or made untrue (another program text, the units, the tool or its
+    // offsets), or a path that cannot be completed from where the tool stands, is refused with a
+    // box that says why and what to do; otherwise the run's line, frame and modal state are put
+    // back as the stop left them. False when refused; the run has then been stopped.
+    bool TakeUpStoppedRun();
+    // Continue's work before the run goes on (TakeUpStoppedRun first, unless it was just done):
+    // the spindle started and waited for as the program last had it, and the stopped path
+    // completed. False when the run does not go on; it has then been stopped.
     bool ResumeStoppedRun();
     // Continue's first step in Machine mode: the spindle the set-up names must be one that can
     // be started and confirmed turning before anything feeds. A serial drive off line (given up
@@ -340,4 +345,8 @@ private:
     ProgramRunner runner_;
     MetaCommands meta_;
     StoppedPathResume resume_;
+    // Where TakeUpStoppedRun found the tool, for the ResumeStoppedRun after it.
+    std::optional<StoppedPathResume::Place> place_;
+    QString changedSinceStop() const;
+    void putBackStoppedRun();
 };

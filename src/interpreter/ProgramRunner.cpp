@@ -25,6 +25,7 @@
 #include "settings/RunState.h"
 #include "settings/VbValue.h"
 
+#include <algorithm>
 #include <QFile>
 #include <QScopeGuard>
 #include <utility>
@@ -67,11 +68,16 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     }
     run.RunUnderWay = true;
     // The path a stop leaves belongs to the run: one that reached its end leaves nothing for
-    // Continue to complete, however it got there.
-    const auto runOver = qScopeGuard([&run] {
+    // Continue to complete, however it got there. A run that got to its lines and stopped
+    // leaves its record, written once the clean-up has put the operator's program back; one
+    // that never got there leaves the record it found (a Continue's, say).
+    bool linesBegan = false;
+    const auto runOver = qScopeGuard([this, &run, &linesBegan] {
         run.RunUnderWay = false;
         if (run.RunReachedEnd)
-            run.Path.clear();
+            run.forgetStopped();
+        else if (linesBegan)
+            RecordStoppedRun();
     });
     savedPath_ = savedPath;
     savedFlag_ = program.ProgramSaved;
@@ -131,6 +137,7 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     }
     s_.records.LogProgramStart();
 
+    linesBegan = true;
     const std::optional<bool> end = runLines();
     // A run that did not carry out its end stands where the board stands, read once the run's
     // closing stop has reached the board (a contour block may have run on until then). The
@@ -142,6 +149,63 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     if (stopped)
         s_.stopper.TakeBoardPosition();
     cleanUp();
+}
+
+void ProgramRunner::RecordStoppedRun() {
+    RunState& run = p_.run;
+    const MachineState& m = p_.machine;
+    const InterpreterState& in = p_.interp;
+    const StoppedPath& path = run.Path;
+    // A chained file's lines are not the program's: nothing of such a run can be taken up.
+    if (linesReplaced_) {
+        run.forgetStopped();
+        return;
+    }
+    StoppedRun r;
+    r.held = true;
+    r.programPath = p_.program.ProgramPath;
+    r.programText = p_.host.editorText();
+    r.line = run.CurrentLine;
+    r.loopCount = run.LoopCount;
+    r.loopTotal = run.LoopTotal;
+    r.subStack = in.SubStack;
+    r.subStackIndex = in.SubStackIndex;
+    if (path.turretLine != 0)
+        r.runAgainLine = path.turretLine;
+    else if (!path.pieces.empty())
+        r.runAgainLine = path.pieces.front().line;
+    else if (path.rerunLine != 0)
+        r.runAgainLine = path.rerunLine;
+    else
+        r.runAgainLine = run.LoopCount > 0 ? run.CurrentLine : run.CurrentLine + 1;
+    r.runAgainLine = std::max(r.runAgainLine, int32_t{1});
+    r.units = p_.settings.Units;
+    r.offsetX = m.CoordOffsetX;
+    r.offsetZ = m.CoordOffsetZ;
+    r.incremental = m.IncrementalMode;
+    r.arcCentreMode = m.ArcCenterMode;
+    r.gcode = in.CurrentGCode;
+    r.modalGCode = in.ModalGCode;
+    r.feed = m.FeedSpeed;
+    r.programX = m.ProgramX;
+    r.programZ = m.ProgramZ;
+    r.moveStartX = m.MoveStartX;
+    r.moveStartZ = m.MoveStartZ;
+    r.moveStartOffsetX = m.MoveStartOffsetX;
+    r.moveStartOffsetZ = m.MoveStartOffsetZ;
+    r.tool = m.CurrentTool;
+    r.xToolOffset = p_.tools.XToolOffset;
+    r.zToolOffset = p_.tools.ZToolOffset;
+    r.atX = m.MachineMode != 0 ? m.mxpos : m.PlotX;
+    r.atZ = m.MachineMode != 0 ? m.mzpos : m.PlotZ;
+    r.spindleState = m.SavedSpindleState;
+    r.programSpindleState = m.ProgramSpindleState;
+    r.spindleSpeed = m.SpindleSpeed;
+    r.sWord = in.SWord;
+    r.cssOn = in.CssOn;
+    r.cssSurfaceSpeed = in.CssSurfaceSpeed;
+    r.cssSValue = in.CssSValue;
+    run.Stopped = std::move(r);
 }
 
 // As its call did: the main program's lines (the run copy's) are kept in the work file, and the
@@ -467,6 +531,7 @@ void ProgramRunner::cleanUp() {
     if (!program.SubFileLoaded && QFile::exists(work))
         QFile::remove(work);
     const bool replaced = program.ProgramPath != runCopyPath() || s_.store.mainProgramLost();
+    linesReplaced_ = replaced;
     s_.store.clearMainProgramLost();
     if (start_)
         putBackStartProgram(replaced);

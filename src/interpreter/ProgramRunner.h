@@ -40,6 +40,9 @@ public:
     // file, which the stop put away for the main program.
     void ResumeInSubprogramFile(const QString& path) { resumeSubFile_ = path; }
     void StopProgram();
+    // The stopped run's record (RunState::Stopped) as the run stands now: the program the editor
+    // holds, the line, the frame and modal state, the spindle and where the tool stands.
+    void RecordStoppedRun();
     // True when there is no program to run, or the run copy that would bring the editor's
     // program to the line list could not be written (the operator has been told).
     bool CheckProgramInMemory(QString& prompt);
@@ -94,6 +97,8 @@ private:
     QString resumeSubFile_;
     bool savedFlag_ = false;
     bool cleanUpOwed_ = false;
+    // The last clean-up put back a program whose lines a chained file had replaced.
+    bool linesReplaced_ = false;
     // The operator's program as the run found it, kept in memory: the editor text written to
     // the run copy, the editor text and the line list once that copy was loaded. The clean-up
     // puts these back rather than reading a file that another program may have removed or

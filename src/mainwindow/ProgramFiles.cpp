@@ -26,6 +26,7 @@ const QString kUntitledCaption = QStringLiteral("<UNTITLED>");
 const QString kOpenProc = QStringLiteral("frmMain.mnuFileOpen_Click ( )");
 const QString kOpenFilter = QStringLiteral("CNC Files (*.cnc)|*.cnc|All Files (*.*)|*.*");
 const QString kSaveFilter = QStringLiteral("CNC Files (*.cnc)|*.cnc");
+const QString kProgramOpened = QStringLiteral("A program has been opened");
 
 // 0 when the file can be opened for reading, else the error number.
 int16_t checkReadable(const QString& path) {
@@ -97,6 +98,7 @@ void ProgramFiles::New() {
         if (answer == AnswerYes && !loader_.SmartSave(0))
             return;
     }
+    run_.dropStopped(QStringLiteral("The program has been closed"));
     loader_.NewProgram(program_.LineEdited, program_.ProgramLineCapacity);
     ClearToolsUsed();
     loader_.ShowProgramName();
@@ -123,6 +125,7 @@ std::optional<QString> ProgramFiles::showDialog(bool save, const QString& filter
 }
 
 void ProgramFiles::afterProgramOpened() {
+    run_.dropStopped(kProgramOpened);
     program_.LineEdited = 0;
     program_.ProgramSaved = true;
     machine_.IncrementalMode = 0;
@@ -136,6 +139,7 @@ void ProgramFiles::Open() {
     commandView_.setLineStatCaption(QStringLiteral("0"));
     if (program_.SilentReload == 1) {
         program_.SilentReload = 0;
+        run_.dropStopped(QStringLiteral("The program has been reloaded"));
         if (const int16_t err = loader_.load2(0))
             errors_.ReportError(err, kOpenProc);
         return;
@@ -171,6 +175,7 @@ void ProgramFiles::Open() {
 
 void ProgramFiles::Close() {
     if (ConfirmDiscardProgram()) {
+        run_.dropStopped(QStringLiteral("The program has been closed"));
         view_.setEditorText(QString());
         program_.ProgramPath.clear();
         program_.ProgramTitle.clear();
@@ -265,6 +270,7 @@ int16_t ProgramFiles::OpenProgramFile(const QString& path) {
         program_.ShortFileName = keptShortName;
         return err;
     }
+    run_.dropStopped(kProgramOpened);
     const QString caption = captionForShortName();
     view_.setProgramLabel(caption);
     program_.ProgramTitle = caption;

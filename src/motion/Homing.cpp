@@ -429,6 +429,8 @@ void Homing::HomeToLimitsSequence() {
         s_.lock.UnlockUserInterface();
         return;
     }
+    // The frame a stopped run was in goes with its G92 offsets and the counters homing sets.
+    run.dropStopped(QStringLiteral("The machine has been homed with Control > Home To Limits"));
     if (m.MachineMode == 1) {
         m.mxpos += m.CoordOffsetX;
         m.mzpos += m.CoordOffsetZ;
@@ -468,6 +470,8 @@ void Homing::RepositionFromLimits() {
             s_.lock.UnlockUserInterface();
             return;
         }
+        run.dropStopped(QStringLiteral("The position has been set with Control > Reposition from "
+                                       "Limits"));
         repositioning.moveMode(2);
         HomeMachine();
         repositioning.moveMode(0);
@@ -561,6 +565,8 @@ void Homing::InitAsStartPosition() {
         s_.window.UpdatePositionCounters();
         return;
     }
+    r_.run.dropStopped(QStringLiteral("The position has been set with Control > Init As Start "
+                                      "Position"));
     m.CoordOffsetX = m.CoordOffsetZ = 0;
     m.TargetX = m.mxpos = m.ProgramX = part.XStartPos;
     m.TargetZ = m.mzpos = m.ProgramZ = part.ZStartPos;

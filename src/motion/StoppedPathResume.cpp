@@ -7,6 +7,7 @@
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
 #include "settings/RunState.h"
+#include "settings/StoppedRun.h"
 #include "settings/VbValue.h"
 
 #include <algorithm>
@@ -59,13 +60,23 @@ StoppedPathResume::Place StoppedPathResume::Locate() {
         place.tool = m.CurrentTool;
         return place;
     }
-    if (pieces.empty())
+    // A stopped run with no path left goes on from where the tool stood after the stop, and
+    // from nowhere else: its next line starts from the tool.
+    const StoppedRun& stopped = p_.run.Stopped;
+    if (pieces.empty() && !stopped.held)
         return place;
     if (m.MachineMode != 0 && !m.PositionUnknown)
         p_.controller.ReadCounters();
     const double bx = m.MachineMode != 0 ? m.mxpos : m.PlotX;
     const double bz = m.MachineMode != 0 ? m.mzpos : m.PlotZ;
     const double tol = tolerance();
+    if (pieces.empty()) {
+        if (std::hypot(bx - stopped.atX, bz - stopped.atZ) > tol) {
+            place.verdict = Place::Verdict::Moved;
+            place.line = stopped.runAgainLine;
+        }
+        return place;
+    }
 
     // Only what follows the last line that cannot be taken up part-way can be completed: a
     // tool stopped before it was still in that line.
@@ -198,13 +209,12 @@ QString StoppedPathResume::RefusalText(const Place& place) {
                               "which cannot be taken up again from where the tool stands.\r\n\r\n"
                               "Move the tool clear of the work, then run the program again from "
                               "line ") +
-               line + QStringLiteral(" (Auto Run, Run from line).");
+               line + QStringLiteral(": ") + RunAgainText(place.line);
     case Place::Verdict::Moved:
-        return QStringLiteral("The tool has been moved since the program stopped in line ") +
-               line +
+        return QStringLiteral("The tool has been moved since the program stopped in line ") + line +
                QStringLiteral(", so that line cannot be completed along its path.\r\n\r\n"
                               "Run the program again from line ") +
-               line + QStringLiteral(" (Auto Run, Run from line).");
+               line + QStringLiteral(": ") + RunAgainText(place.line);
     case Place::Verdict::TurretUnknown:
         return QStringLiteral("Line ") + line +
                QStringLiteral(" was stopped part-way through a tool change: the Tool Turret may "
@@ -213,8 +223,23 @@ QString StoppedPathResume::RefusalText(const Place& place) {
                strInt(place.tool) +
                QStringLiteral(", which is still the current tool, with the turret buttons of "
                               "the jog window, then run the program again from line ") +
-               line + QStringLiteral(" (Auto Run, Run from line).");
+               line + QStringLiteral(": ") + RunAgainText(place.line);
     default:
         return QString();
     }
+}
+
+QString StoppedPathResume::RunAgainText(int32_t line) {
+    const QString n = QString::number(line);
+    return QStringLiteral("take the check mark off Run > Run from 1st line if it has one, choose "
+                          "Run > Auto Run and enter ") +
+           n + QStringLiteral(" in \"Run From Line #\".");
+}
+
+QString StoppedPathResume::DroppedText(const QString& why, int32_t line) {
+    const QString n = QString::number(line);
+    return why +
+           QStringLiteral(" since the program stopped, so Continue cannot take up the "
+                          "stopped run.\r\n\r\nRun the program again from line ") +
+           n + QStringLiteral(": ") + RunAgainText(line);
 }

@@ -18,7 +18,8 @@ struct RunState;
 // pass or a canned cycle cannot be taken up part-way, a turret stopped part-way through a tool
 // change stands where the board cannot tell, and a tool moved off the path since the stop (a
 // jog, Move To Point, homing, a typed line) leaves the path to the operator: each is refused,
-// with a box that says what to do.
+// with a box that says what to do. A stopped run with no path left is taken up only with the
+// tool where the stop left it (StoppedRun::atX, atZ).
 class StoppedPathResume {
 public:
     struct Parts {
@@ -57,6 +58,11 @@ public:
     bool Complete(const Place& place);
     // The box of a refused place.
     static QString RefusalText(const Place& place);
+    // The box of a stopped run given up since its stop (RunState::dropStopped): why, and how to
+    // run the program again from `line`.
+    static QString DroppedText(const QString& why, int32_t line);
+    // How to run the program again from `line` with the Run menu's entries as they are.
+    static QString RunAgainText(int32_t line);
 
 private:
     float tolerance() const;

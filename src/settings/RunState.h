@@ -3,6 +3,7 @@
 #include "settings/OperationGuard.h"
 #include "settings/RunTimeTable.h"
 #include "settings/StoppedPath.h"
+#include "settings/StoppedRun.h"
 
 #include <cstdint>
 #include <QString>
@@ -65,6 +66,8 @@ struct RunState {
     OperationGuard Operation;
     // The run's path the board may not have finished; what a stop leaves for Continue.
     StoppedPath Path;
+    // The stopped run Continue takes up (its path is Path).
+    StoppedRun Stopped;
 
     // A stop: the run, and the typed line being carried out, end here.
     void stop() {
@@ -79,6 +82,23 @@ struct RunState {
     }
     bool typedLineRunning() const { return InteractiveRunning != 0 && TypedLineStops == Stops; }
     bool running() const { return ProgramRunning != 0 || typedLineRunning(); }
+    // Something done since the stop made the stopped run untrue: Continue will not take it up,
+    // and says why (`why` reads "<why> since the program stopped ..."). The first reason is
+    // kept. Nothing while a run is under way: what the run itself does is its own.
+    void dropStopped(const QString& why) {
+        if (!Stopped.held || RunUnderWay)
+            return;
+        const int32_t again = Stopped.runAgainLine;
+        Stopped = StoppedRun{};
+        Stopped.dropped = why;
+        Stopped.droppedRunAgainLine = again;
+        Path.clear();
+    }
+    // A new run, or one that reached its end: nothing is left to take up, and nothing to refuse.
+    void forgetStopped() {
+        Stopped = StoppedRun{};
+        Path.clear();
+    }
 };
 
 // What an operation sets on the run's record for its own sake while it is under way: the

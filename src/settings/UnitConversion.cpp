@@ -6,6 +6,7 @@
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
 #include "settings/PartSetup.h"
+#include "settings/RunState.h"
 #include "settings/ToolTable.h"
 #include "settings/VbValue.h"
 
@@ -41,10 +42,10 @@ std::optional<float> LengthScale::apply(float value) const {
 }
 
 UnitConversion::UnitConversion(MachineSettings& settings, ToolTable& tools, PartSetup& part,
-                               MachineState& machine, ViewLengths view, EventPump& pump,
-                               ErrorReporter& errors)
-    : settings_(settings), tools_(tools), part_(part), machine_(machine), view_(view), pump_(pump),
-      errors_(errors) {}
+                               MachineState& machine, RunState& run, ViewLengths view,
+                               EventPump& pump, ErrorReporter& errors)
+    : settings_(settings), tools_(tools), part_(part), machine_(machine), run_(run), view_(view),
+      pump_(pump), errors_(errors) {}
 
 void UnitConversion::convert(float& value, const LengthScale& scale) {
     if (const auto converted = scale.apply(value))
@@ -98,4 +99,13 @@ void UnitConversion::ConvertAll() {
           &machine_.TargetX, &machine_.TargetZ, &machine_.CoordOffsetX, &machine_.CoordOffsetZ,
           &machine_.MoveStartOffsetX, &machine_.MoveStartOffsetZ})
         convert(*v, scale);
+
+    if (settings_.OldUnits.compare(settings_.Units, Qt::CaseInsensitive) == 0)
+        return;
+    // The path the board was given is kept in the units it is compared in: a G71 inside a contour
+    // block would otherwise leave its inch pieces to be measured against millimetres.
+    for (PathPiece& p : run_.Path.pieces)
+        for (float* v : {&p.startX, &p.startZ, &p.endX, &p.endZ, &p.centreX, &p.centreZ, &p.radius})
+            convert(*v, scale);
+    run_.dropStopped(QStringLiteral("The units have been switched"));
 }

@@ -10,6 +10,7 @@ class EventPump;
 struct MachineSettings;
 struct MachineState;
 struct PartSetup;
+struct RunState;
 struct ToolTable;
 
 // One change of units: the single-precision factor and the decimals kept after it.
@@ -28,11 +29,14 @@ struct LengthScale {
 // Rescales every stored length from OldUnits to Units after the caller has set both: the
 // settings, the tool table and the part, the positions of the machine state (plotted, machine,
 // programmed, move start and target, the G92 offsets) and the tool-path view (its limits; the
-// drawing pen takes the converted plotted position).
+// drawing pen takes the converted plotted position), and the path a run gave the board, so that
+// it is compared with the board's position in the units that position is in. A switch outside a
+// run gives up a stopped run (RunState::dropStopped).
 class UnitConversion {
 public:
     UnitConversion(MachineSettings& settings, ToolTable& tools, PartSetup& part,
-                   MachineState& machine, ViewLengths view, EventPump& pump, ErrorReporter& errors);
+                   MachineState& machine, RunState& run, ViewLengths view, EventPump& pump,
+                   ErrorReporter& errors);
 
     void ConvertAll();
 
@@ -43,6 +47,7 @@ private:
     ToolTable& tools_;
     PartSetup& part_;
     MachineState& machine_;
+    RunState& run_;
     ViewLengths view_;
     EventPump& pump_;
     ErrorReporter& errors_;

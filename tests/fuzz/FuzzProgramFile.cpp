@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     InterpreterRig rig;
-    UnitConversion units{rig.sys.Settings,       rig.sys.Tools, rig.sys.Part, rig.sys.Machine,
-                         rig.sys.View.lengths(), rig.pump,      rig.errors};
+    UnitConversion units{rig.sys.Settings, rig.sys.Tools,          rig.sys.Part, rig.sys.Machine,
+                         rig.sys.Run,      rig.sys.View.lengths(), rig.pump,     rig.errors};
     MetaCommands meta(rig.sys.Part, rig.sys.Settings, rig.sys.Tools, units, rig.vars, rig.prompts);
     bool toolPromptShown = false;
     for (const QString& line : parsed.metaLines)

@@ -235,8 +235,8 @@ struct DecoderRig : InterpreterRig {
     FakeMotion motion{log};
     RecordingDrives drives{log};
     RecordingDecoderDisplay screen;
-    UnitConversion units{sys.Settings,       sys.Tools, sys.Part, sys.Machine,
-                         sys.View.lengths(), pump,      errors};
+    UnitConversion units{sys.Settings, sys.Tools,          sys.Part, sys.Machine,
+                         sys.Run,      sys.View.lengths(), pump,     errors};
     DwellTimer dwell{words, sys.Run, status, clock, pump};
     ArcMover arcs{{sys.Interpreter, sys.Machine, sys.Run, sys.Settings, link, messages, moves,
                    commands, controller, motion, screen, stopper, prompts, clock, pump, errors}};

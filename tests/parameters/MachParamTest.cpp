@@ -10,6 +10,7 @@
 #include "parameters/JogKeyAssignment.h"
 #include "parameters/ParameterPassword.h"
 #include "platform/forms/KeycapPictures.h"
+#include "settings/RunState.h"
 #include "settings/UnitConversion.h"
 
 #include <gtest/gtest.h>
@@ -74,13 +75,11 @@ struct DialogRig : ParameterRig {
     ParameterPassword password{paths, passwordClock};
     float view[6] = {};
     CountingEventPump pump;
-    UnitConversion units{settings,
-                         tools,
-                         part,
-                         machine,
-                         ViewLengths{view[0], view[1], view[2], view[3], view[4], view[5]},
-                         pump,
-                         errors};
+    RunState run;
+    UnitConversion units{
+        settings, tools, part,
+        machine,  run,   ViewLengths{view[0], view[1], view[2], view[3], view[4], view[5]},
+        pump,     errors};
     std::unique_ptr<machParam> dialog;
 };
 

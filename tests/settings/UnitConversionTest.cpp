@@ -11,8 +11,8 @@ struct Converter {
     ScriptedPrompts prompts;
     ErrorReporter errors{state.FileAccessed, prompts};
     CountingEventPump pump;
-    UnitConversion conversion{state.Settings,       state.Tools, state.Part, state.Machine,
-                              state.View.lengths(), pump,        errors};
+    UnitConversion conversion{state.Settings, state.Tools,          state.Part, state.Machine,
+                              state.Run,      state.View.lengths(), pump,       errors};
 
     void convert(const char* from, const char* to) {
         state.Settings.OldUnits = from;
@@ -148,4 +148,55 @@ TEST(ConvertAll, FailuresAreReportedAndTheRestConverted) {
     ASSERT_EQ(k.prompts.boxes.size(), 4u); // the overflow, then tool 100's three values
     EXPECT_TRUE(k.prompts.boxes[0].text.startsWith("ConvertAll ( )\r\n\r\nError #6 :  Overflow"));
     EXPECT_TRUE(k.prompts.boxes[3].text.contains("Error #9 :  Subscript out of range"));
+}
+
+// The path a run gave the board is kept in the units the board's position is read in: a switch
+// converts its pieces (lengths, not angles). Outside a run a switch gives up a stopped run, with
+// its reason; inside one (a G71 of the program) it does not, and a "switch" to the same units
+// changes nothing.
+TEST(ConvertAll, ConvertsTheRunsPathAndGivesUpAStoppedRunOutsideARun) {
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* to;
+        bool runUnderWay;
+        float scale;  // of the path's lengths
+        bool dropped; // the stopped run given up
+    } cases[] = {
+        {"inch to mm after the stop", "I", "M", false, 25.4f, true},
+        {"mm to inch after the stop", "M", "I", false, 1 / 25.4f, true},
+        {"G71 inside the run", "I", "M", true, 25.4f, false},
+        {"the same units", "I", "i", false, 1.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Converter k;
+        RunState& run = k.state.Run;
+        PathPiece arc;
+        arc.kind = PathPiece::Kind::Arc;
+        arc.line = 5;
+        arc.startX = 0.5f, arc.startZ = -0.25f, arc.endX = 0.25f, arc.endZ = -0.5f;
+        arc.centreX = 0.25f, arc.centreZ = -0.25f, arc.radius = 0.25f;
+        arc.startAngle = 1.5f, arc.sweep = -1.5f;
+        run.Path.pieces = {arc};
+        run.Stopped.held = true;
+        run.Stopped.runAgainLine = 5;
+        run.RunUnderWay = c.runUnderWay;
+        k.convert(c.from, c.to);
+        EXPECT_EQ(run.Stopped.held, !c.dropped);
+        if (c.dropped) {
+            EXPECT_EQ(run.Stopped.dropped, QStringLiteral("The units have been switched"));
+            EXPECT_EQ(run.Stopped.droppedRunAgainLine, 5);
+            EXPECT_TRUE(run.Path.empty()) << "the path went on without its run";
+            continue;
+        }
+        ASSERT_EQ(run.Path.pieces.size(), 1u);
+        const PathPiece& p = run.Path.pieces[0];
+        EXPECT_NEAR(p.startX, 0.5f * c.scale, 1e-4);
+        EXPECT_NEAR(p.endZ, -0.5f * c.scale, 1e-4);
+        EXPECT_NEAR(p.centreX, 0.25f * c.scale, 1e-4);
+        EXPECT_NEAR(p.radius, 0.25f * c.scale, 1e-4);
+        EXPECT_FLOAT_EQ(p.startAngle, 1.5f);
+        EXPECT_FLOAT_EQ(p.sweep, -1.5f);
+    }
 }

@@ -12,6 +12,7 @@
 #include "settings/Helpers.h"
 #include "SystemState.h"
 
+#include <array>
 #include <QAction>
 #include <QRadioButton>
 #include <QTimer>
@@ -169,5 +170,14 @@ void frmMain::mnuCtrlSetNewPos_Click() {
     NewToolPosition position{m,          e.commands(), e.machineServices(),
                              e.screen(), e.status(),   [this] { SyncCanvell(); }};
     frmNewToolPos window(position, prompts_, this);
+    const auto frame = [&m] {
+        return std::array<float, 4>{m.mxpos, m.mzpos, m.CoordOffsetX, m.CoordOffsetZ};
+    };
+    const std::array<float, 4> before = frame();
     window.exec();
+    // The board counts from the new position: a stopped run's path and frame are no longer
+    // where the tool is.
+    if (frame() != before)
+        state_.Run.dropStopped(QStringLiteral("The position has been set with Control > Set New "
+                                              "Position"));
 }

@@ -517,8 +517,11 @@ void frmMain::mnuRunCont_Click() {
     QString prompt = QStringLiteral("to Continue!");
     if (runner.CheckProgramInMemory(prompt))
         return;
-    // Past the last line nothing is left, unless the stop left some of the path to complete.
-    if (run.CurrentLine >= state_.Program.ProgramLineCount && run.Path.empty())
+    // Past the last line nothing is left, unless the stop left some of the path to complete. A
+    // stopped run's line is its record's, whatever has written CurrentLine since (the editor's
+    // caret, a typed line).
+    const bool stoppedRun = run.Stopped.held || !run.Stopped.dropped.isEmpty();
+    if (!stoppedRun && run.CurrentLine >= state_.Program.ProgramLineCount && run.Path.empty())
         return;
     // The run goes on with a move, before the runner's own checks.
     if (m.MachineMode == 1 &&
@@ -535,6 +538,9 @@ void frmMain::mnuRunCont_Click() {
     run.SingleStepMode = 0;
     run.ProgramRunning = -1;
     run.AbortRequest = 0;
+    // A stopped run that cannot be taken up is refused before anything is asked.
+    if (!engine_->TakeUpStoppedRun())
+        return;
     if (state_.Program.LineEdited == 1) {
         prompts_.messageBox(QStringLiteral(" Current line has been edited! Cannot Continue!"),
                             MsgButtons::OkOnly, MsgIcon::Critical);

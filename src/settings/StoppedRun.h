@@ -1,0 +1,61 @@
+#pragma once
+
+#include "settings/InterpreterState.h"
+#include "settings/ToolTable.h"
+
+#include <array>
+#include <cstdint>
+#include <QString>
+
+// The stopped run as its stop left it, for Continue to take up: the program it ran, where in it
+// it stopped, and the frame and modal state it ran in. Its path is RunState::Path, which belongs
+// to it. The runner writes it when a run ends without reaching its end; a run that reaches its
+// end, or a new run, clears it. Whatever makes it untrue between the stop and Continue drops it
+// with the reason (RunState::dropStopped), which Continue then names in its refusal.
+struct StoppedRun {
+    bool held = false;
+
+    // The program it belongs to: its name and the editor text it ran. Continue takes up the same
+    // text under the same name only; an edit undone back to that text counts as unchanged.
+    QString programPath;
+    QString programText;
+
+    // Where it stopped: the line, its repeats and the subprogram calls open.
+    int32_t line = 0;
+    int32_t loopCount = 0;
+    int32_t loopTotal = 0;
+    std::array<InterpreterState::SubCallFrame, InterpreterState::kSubStackDepth + 1> subStack{};
+    int16_t subStackIndex = 0;
+    // The line a run from line would start with to do again what the stop left undone.
+    int32_t runAgainLine = 0;
+
+    // The frame and modal state it ran in. Lengths are in `units`.
+    QString units;
+    float offsetX = 0, offsetZ = 0; // G92
+    int16_t incremental = 0;
+    int16_t arcCentreMode = 1;
+    int16_t gcode = 0, modalGCode = 1;
+    float feed = 0;
+    float programX = 0, programZ = 0;
+    float moveStartX = 0, moveStartZ = 0, moveStartOffsetX = 0, moveStartOffsetZ = 0;
+    int16_t tool = 0;
+    std::array<float, ToolTable::kSize> xToolOffset{}, zToolOffset{};
+    // Where the tool stood after the stop, machine coordinates (the drawn position in Graphic
+    // mode): with no path left, Continue goes on only from there.
+    float atX = 0, atZ = 0;
+
+    // The spindle as the program had it: its direction (MachineState::SavedSpindleState), its
+    // S word and surface speed.
+    int16_t spindleState = 0;
+    int16_t programSpindleState = 0;
+    int32_t spindleSpeed = 0;
+    int32_t sWord = 0;
+    bool cssOn = false;
+    float cssSurfaceSpeed = 0;
+    int32_t cssSValue = 0;
+
+    // Why the last record was given up before a Continue took it up, and the line to run again
+    // from; empty when none was given up (or a new run began).
+    QString dropped;
+    int32_t droppedRunAgainLine = 0;
+};
