@@ -41,14 +41,16 @@ float sharpEdgeOffset(const Input& in, const Plan& plan) {
     return roundTo(static_cast<double>(sideSign(in)) * 0.125 * plan.depthOfThread, 4);
 }
 
-// The depth of each of n passes as the program writes it (seven significant digits and at most
-// seven decimals), rounded up in its last digit so that the n passes together reach the whole
-// depth.
+// The depth of each of n passes as the program writes it (seven significant digits, in plain
+// decimals however small), rounded up in its last digit so that the n passes together reach the
+// whole depth. The last digit is a millionth of the share or less, so at any count the passes
+// together go no more than some millionths of the depth past it; a last digit of fixed size would
+// be as many times too deep as there are passes.
 float shareReaching(float depth, int n) {
     const double share = static_cast<double>(depth) / n;
     if (!(share > 0) || !std::isfinite(share))
         return depth / static_cast<float>(n);
-    const double unit = std::max(1e-7, std::pow(10.0, std::floor(std::log10(share)) - 6));
+    const double unit = std::pow(10.0, std::floor(std::log10(share)) - 6);
     double digits = std::ceil(share / unit - 1e-6);
     float written = static_cast<float>(digits * unit);
     while (static_cast<double>(written) * n < static_cast<double>(depth) && digits < 1e8) {

@@ -636,6 +636,101 @@ TEST(ThreadingProperty, EveryTypedThreadIsCutToItsDepthOrRefused) {
     }
 }
 
+// The passes of a thread as the engine cut them: how far past the surface each pass reached,
+// in order (a canned cycle's pass is its pass number, a plunge-angle pass one call of the pass
+// subroutine, however many cuts it takes), and the deepest of all; whether the run ended.
+struct CutPasses {
+    std::vector<double> depths;
+    double reached = -1e9;
+    bool ended = false;
+};
+
+// Runs the program as runThread does; a run that goes on past `bound` passes is stopped there.
+CutPasses cutPasses(const EngineRig& seed, const QString& program, double startX, double startZ,
+                    double surface, double sX, bool plunge, size_t bound) {
+    EngineRig rig(seed.folder);
+    CutPasses cut;
+    bool inPass = false;
+    QString pass;
+    rig.pump.onYield = [&] {
+        const bool thread = rig.sys.Run.ThreadingMove == -1;
+        if (thread) {
+            const double d = sX * (rig.sys.Machine.TargetX - surface);
+            cut.reached = std::max(cut.reached, d);
+            const QString now = plunge ? rig.statusView.labels[StatusLabel::Loop]
+                                       : QString::number(rig.sys.Interpreter.CyclePass);
+            if (!inPass && (cut.depths.empty() || now != pass))
+                cut.depths.push_back(d);
+            else
+                cut.depths.back() = std::max(cut.depths.back(), d);
+            pass = now;
+            if (cut.depths.size() > bound)
+                rig.engine.stopper().StopProgram();
+        }
+        inPass = thread;
+    };
+    rig.autoRun(QStringList{"G70", "G90", "S300",
+                            QStringLiteral("G0 X") + QString::number(startX, 'g', 9) +
+                                QStringLiteral(" Z") + QString::number(startZ, 'g', 9),
+                            "G25 #THREADINGSUB", "G90", "M2", program});
+    const QStringList boxes = rig.boxTexts();
+    cut.ended = boxes.size() == 1 && boxes[0].startsWith(QStringLiteral("End of Program.")) &&
+                rig.sys.Run.ProgramRunning == 0;
+    return cut;
+}
+
+// The threading wizard's thread of 32,767 passes (inch, external, diameter 1, lead 0.2, length
+// -1), given as a depth per pass or as the count, in both forms: the program ends after its
+// last pass, every pass cut at its share of the depth (the canned cycle's last ones held at the
+// depth), and the deepest within 0.0002 inch of the thread's depth.
+TEST(ThreadingProperty, AThreadOfThirtyTwoThousandSevenHundredSixtySevenPassesEnds) {
+    EngineRig seed;
+    MachineSettings settings = seed.sys.Settings;
+    settings.Units = QStringLiteral("I");
+    constexpr int kPasses = 32767;
+    const double depth = 0.1191;
+    struct Case {
+        bool passesGiven;
+        const char* value;
+        bool plunge;
+        double share; // each pass deeper by
+    } const cases[] = {
+        {false, "0.000003634755", false, 0.000003634755},
+        {true, "32767", false, depth / kPasses},
+        {true, "32767", true, depth / kPasses},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2%3")
+                         .arg(c.passesGiven ? "passes" : "depth per pass", c.value,
+                              c.plunge ? ", plunge angle" : "")
+                         .toStdString());
+        Entry e = custom(false, false, "1", "0.2", "5", "-1");
+        e.passesGiven = c.passesGiven;
+        (c.passesGiven ? e.passes : e.depthPerPass) = QLatin1String(c.value);
+        e.plunge = c.plunge;
+        ThreadingWindow window(settings);
+        std::mt19937 draws(1);
+        const Thread th = enter(window.w, e, draws);
+        window.w.findChild<QPushButton*>(QStringLiteral("cmdCompute"))->click();
+        const QString program = window.w.programText();
+        ASSERT_FALSE(program.isEmpty());
+        ASSERT_DOUBLE_EQ(th.depth, depth);
+        // The tool starts 0.05 off the 0.5 surface, 0.1 before the face.
+        const CutPasses cut = cutPasses(seed, program, 0.55, 0.1, 0.5, -1, c.plunge, kPasses + 10);
+        EXPECT_TRUE(cut.ended);
+        ASSERT_EQ(cut.depths.size(), size_t(kPasses));
+        int wrong = 0;
+        for (int k = 1; k <= kPasses; ++k) {
+            const double at = cut.depths[size_t(k - 1)];
+            const double share = c.plunge ? k * c.share : std::min(depth, k * c.share);
+            if (std::fabs(at - share) > (c.plunge ? 0.0002 : 1e-5) && ++wrong <= 3)
+                ADD_FAILURE() << "pass " << k << " cuts " << at << " deep, not " << share;
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_NEAR(cut.reached, depth, 0.0002);
+    }
+}
+
 // Values at the edges of single precision typed into one box of a random custom thread: every
 // Compute returns; a value beyond single precision is refused by its box's name; anything else
 // is refused with a message or gives a program that cuts the thread to its depth.
