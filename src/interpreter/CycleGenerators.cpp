@@ -115,7 +115,10 @@ void CannedCycles::MultiSweepCycle() {
 
     if (s.TWord == 0)
         s.TWord = 1;
-    for (s.ThreadStart = 1; s.ThreadStart <= s.TWord; ++s.ThreadStart) {
+    // Counted wider than the 16-bit numbers the cycle shows: the last of 32,767 would wrap the
+    // count past its end and the cycle would start over for ever.
+    for (int32_t start = 1; start <= s.TWord; ++start) {
+        s.ThreadStart = static_cast<int16_t>(start);
         const double share = static_cast<double>(s.ThreadStart - 1) / s.TWord;
         s.ThreadStartOffset = toInt16(share * p_.settings.SpindleEncoderResolution).value_or(0);
         p_.spindle.svDecelAt = 0;
@@ -145,7 +148,10 @@ bool CannedCycles::sweepPasses(float c, float limitX) {
     const bool threading = s.ThreadingCycle;
     const float dir = sign(s.CycleDepthPerPass);
 
-    for (s.CyclePass = 1; s.CyclePass <= s.CyclePassCount; ++s.CyclePass) {
+    // Counted wider than the 16-bit pass number: a cycle of 32,767 passes would wrap it past
+    // the last pass and cut the passes again for ever.
+    for (int32_t pass = 1; pass <= s.CyclePassCount; ++pass) {
+        s.CyclePass = static_cast<int16_t>(pass);
         showPass();
         p_.pump.yield();
         float passX =
@@ -266,7 +272,9 @@ void CannedCycles::MultiStrokeCycle() {
     bool go = feedTo(&inX, nullptr) && feedTo(&outX, nullptr);
     if (!go && !leave)
         return;
-    for (s.CyclePass = 1; go && s.CyclePass <= s.CyclePassCount; ++s.CyclePass) {
+    // Counted wider than the pass number, as the sweep's passes are.
+    for (int32_t pass = 1; go && pass <= s.CyclePassCount; ++pass) {
+        s.CyclePass = static_cast<int16_t>(pass);
         showPass();
         float z = m.MoveStartZ + static_cast<float>(s.CyclePass) * step;
         if (step > 0 ? z > limitZ : z < limitZ)
@@ -351,7 +359,9 @@ void CannedCycles::MultiDepthCycle(bool /*approachXFirst*/, bool shortBackOff) {
     float lastZ = currentZ();
     const auto bottom = static_cast<float>(roundDecimalsHalfEven(m.MoveStartZ - depth - c, 6));
 
-    for (s.CyclePass = 1; s.CyclePass <= s.CyclePassCount; ++s.CyclePass) {
+    // Counted wider than the pass number, as the sweep's passes are.
+    for (int32_t pass = 1; pass <= s.CyclePassCount; ++pass) {
+        s.CyclePass = static_cast<int16_t>(pass);
         showPass();
         p_.pump.yield();
         if (s.CyclePass >= 2 && lastZ < currentZ()) {

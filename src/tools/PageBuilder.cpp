@@ -37,6 +37,40 @@ void PageBuilder::addTextLine(const QString& text) {
     addLine(text, flow_ == Flow::BreakWhenFull);
 }
 
+QStringList PageBuilder::listingLines(const QString& text) const {
+    // A little room is kept: a printer's own resolution may set the glyphs a shade wider than
+    // the measure does, and the paper's edge would cut the last character.
+    const double room = document_.printable.width() * 0.98;
+    const auto fits = [&](const QString& t) { return !textWidth_ || textWidth_(font_, t) <= room; };
+    if (fits(text))
+        return {text};
+    QStringList out;
+    QString mark; // none before the line's own start
+    QString rest = text;
+    while (!rest.isEmpty()) {
+        if (fits(mark + rest)) {
+            out << mark + rest;
+            break;
+        }
+        // The longest head that fits, and at least one character, so that every printed line
+        // takes some of the rest however narrow the paper.
+        qsizetype lo = 1, hi = rest.size() - 1;
+        while (lo < hi) {
+            const qsizetype mid = (lo + hi + 1) / 2;
+            if (fits(mark + rest.left(mid)))
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        if (lo > 1 && rest.at(lo - 1).isHighSurrogate())
+            --lo;
+        out << mark + rest.left(lo);
+        rest.remove(0, lo);
+        mark = kContinuationMark;
+    }
+    return out;
+}
+
 void PageBuilder::addLine(const QString& text, bool breakWhenFull) {
     const double height = lineHeight_(font_);
     // A line that would reach below the page goes to the next one, unless the page is still
@@ -65,7 +99,8 @@ int PageBuilder::linesPerPage(const PageFont& font) const {
 
 void PageBuilder::addTextLines(const QStringList& lines, EventPump& pump) {
     for (const QString& line : lines) {
-        addLine(line, true);
+        for (const QString& printed : listingLines(line))
+            addLine(printed, true);
         pump.yield();
     }
 }

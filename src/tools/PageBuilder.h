@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class EventPump;
@@ -15,6 +16,10 @@ struct PageFont {
     QString family;
     double points = 12.0;
 };
+
+// Begins each printed line that carries on a program line too wide for the paper. No program file
+// holds the character (they are read as Windows-1252 text), so it never reads as the program's.
+inline const QString kContinuationMark = QStringLiteral("\u21AA ");
 
 // One line of text on a page; places are in points from the top-left of the printable area.
 struct PageText {
@@ -69,10 +74,16 @@ public:
     double fittingSize(const QString& text) const;
 
     void addTextLine(const QString& text);
+    // The printed lines of one line of a program in the current font: the line itself when it
+    // fits the printable width, else as much of it as fits and the rest on the lines after it,
+    // each begun with kContinuationMark, so that every character reaches the paper. Without a
+    // measure every line fits.
+    QStringList listingLines(const QString& text) const;
     // The picture's top-left corner at `place`; it does not move the current line.
     void addPicture(const QImage& image, const QRectF& place);
     void newPage();
-    // Every line as one line, new pages wherever a page is full; the pump runs after each line.
+    // Every line as its listing lines (above), new pages wherever a page is full; the pump runs
+    // after each line.
     void addTextLines(const QStringList& lines, EventPump& pump);
 
     // The top of the next line on the current page.

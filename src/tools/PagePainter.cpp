@@ -39,9 +39,19 @@ QImage measuringDevice() {
 } // namespace
 
 double fontTextWidth(const PageFont& font, const QString& text) {
-    QImage device = measuringDevice();
-    const QFontMetricsF metrics(printFont(font, font.points), &device);
-    return metrics.horizontalAdvance(text) * 72.0 / kMeasureDpi;
+    // Every line of a listing is measured: the metrics of a font are made once.
+    static std::map<std::pair<QString, double>, QFontMetricsF> cache;
+    const auto key = std::make_pair(font.family, font.points);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        QImage device = measuringDevice();
+        it = cache.emplace(key, QFontMetricsF(printFont(font, font.points), &device)).first;
+    }
+    // Tabs as the painter sets them, out to their stops.
+    const double width = text.contains(QLatin1Char('\t'))
+                             ? it->second.size(Qt::TextExpandTabs | Qt::TextSingleLine, text).width()
+                             : it->second.horizontalAdvance(text);
+    return width * 72.0 / kMeasureDpi;
 }
 
 double fontLineHeight(const PageFont& font) {
@@ -64,7 +74,8 @@ bool paintDocument(const PageDocument& document, QPagedPaintDevice& device) {
     // Device pixels per point; the painter's origin is the top-left of the printable area.
     const double perPointX = device.logicalDpiX() / 72.0;
     const double perPointY = device.logicalDpiY() / 72.0;
-    // Lines longer than the paper are cut at its edge, as a printer does.
+    // Lines longer than the paper are cut at its edge, as a printer does (a listing's lines are
+    // continued on the next line instead, PageBuilder::listingLines).
     painter.setClipRect(QRectF(0.0, 0.0, area.width() * perPointX, area.height() * perPointY));
     bool first = true;
     for (const PrintedPage& page : document.pages) {

@@ -9,7 +9,7 @@ class QPagedPaintDevice;
 // hinting does not change how many lines fit on a page.
 double fontLineHeight(const PageFont& font);
 
-// The width in points of the text in the font, measured the same way.
+// The width in points of the text in the font, measured the same way (tabs out to their stops).
 double fontTextWidth(const PageFont& font, const QString& text);
 
 // The QFont that prints a page font at the given size.

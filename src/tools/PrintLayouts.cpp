@@ -78,7 +78,8 @@ void dateAndTime(PageBuilder& pages, const PrintContent& c, const QString& blank
 
 void listing(PageBuilder& pages, const PrintContent& c, EventPump& pump) {
     for (const QString& line : c.lines) {
-        pages.addTextLine(line);
+        for (const QString& printed : pages.listingLines(line))
+            pages.addTextLine(printed);
         pump.yield();
     }
 }
@@ -198,11 +199,14 @@ void layoutPreview(PrintLayout layout, const PrintContent& c, PageBuilder& pages
         pages.setFont(listingFont(c.fontSize));
         const int perPage = previewLinesPerPage(c.fontSize);
         int count = 0;
+        // The page holds as many printed lines, a long line's continuations among them.
         for (const QString& line : c.lines) {
-            pages.addTextLine(line);
-            ++count;
-            if (count % perPage == 0)
-                pages.newPage();
+            for (const QString& printed : pages.listingLines(line)) {
+                pages.addTextLine(printed);
+                ++count;
+                if (count % perPage == 0)
+                    pages.newPage();
+            }
             pump.yield();
         }
         return;

@@ -41,14 +41,16 @@ float sharpEdgeOffset(const Input& in, const Plan& plan) {
     return roundTo(static_cast<double>(sideSign(in)) * 0.125 * plan.depthOfThread, 4);
 }
 
-// The depth of each of n passes as the program writes it (seven significant digits and at most
-// seven decimals), rounded up in its last digit so that the n passes together reach the whole
-// depth.
+// The depth of each of n passes as the program writes it (seven significant digits, in plain
+// decimals however small), rounded up in its last digit so that the n passes together reach the
+// whole depth. The last digit is a millionth of the share or less, so at any count the passes
+// together go no more than some millionths of the depth past it; a last digit of fixed size would
+// be as many times too deep as there are passes.
 float shareReaching(float depth, int n) {
     const double share = static_cast<double>(depth) / n;
     if (!(share > 0) || !std::isfinite(share))
         return depth / static_cast<float>(n);
-    const double unit = std::max(1e-7, std::pow(10.0, std::floor(std::log10(share)) - 6));
+    const double unit = std::pow(10.0, std::floor(std::log10(share)) - 6);
     double digits = std::ceil(share / unit - 1e-6);
     float written = static_cast<float>(digits * unit);
     while (static_cast<double>(written) * n < static_cast<double>(depth) && digits < 1e8) {
@@ -235,6 +237,24 @@ QString refusal(const Input& in, const Plan& p) {
     if (!(deepest > 0))
         return QStringLiteral("The last pass would take the tool to X ") + x(deepest) +
                QStringLiteral(", on or past the centre line: it goes deeper than the thread.");
+    // Each plunge-angle pass steps its start into the work by a move of its own, and each move
+    // ends on the nearest position single precision holds: over the passes those roundings add
+    // up (up to three moves a pass, with the moves out and back in for the crests). More passes
+    // than keep the deepest within 0.0002 inch (0.005 mm) of the depth are refused.
+    if (in.plungeMode && p.numberOfPasses > 1) {
+        const double reach =
+            std::max(std::fabs(start), std::fabs(deepest)) + std::fabs(taperValue(in));
+        const double halfStep = std::ldexp(1.0, std::ilogb(static_cast<float>(reach)) - 24);
+        const double goal = in.millimetres ? 0.005 : 0.0002;
+        const double most = std::floor(goal / (3 * halfStep));
+        if (p.numberOfPasses > most)
+            return QStringLiteral("Number of Passes is too large for the plunge-angle passes of this "
+                                  "thread: more than ") +
+                   QString::number(most, 'f', 0) +
+                   QStringLiteral(" passes cannot be kept within ") +
+                   (in.millimetres ? QStringLiteral("0.005 mm") : QStringLiteral("0.0002 inch")) +
+                   QStringLiteral(" of its depth.");
+    }
     // The passes follow the taper over the thread's length; the plunge-angle passes begin up to
     // a lead back for the further starts and step on along the flank, their last one ending
     // that much beyond the thread's length.

@@ -314,6 +314,77 @@ TEST(CannedCycles, AStoppedThreadPassIsNoLongerAThreadPass) {
     EXPECT_EQ(rig.sys.Run.ThreadingMove, 0);
 }
 
+// Cycles of 32,767 passes, the most the pass count holds, and a thread of as many starts: each
+// ends after its last pass, having cut every pass at its share of the whole (the last ones held
+// at the cycle's limit where the share written overshoots it).
+TEST(CannedCycles, ThirtyTwoThousandSevenHundredSixtySevenPassesEnd) {
+    constexpr int kPasses = 32767;
+    struct Case {
+        const char* line;
+        float x, z;                                  // the start
+        size_t moves;                                // the whole cycle's
+        std::function<size_t(int)> cutOf;            // the move that cuts pass k (1 to kPasses)
+        std::function<float(const Move&)> depthOf;   // how far the cut reaches
+        std::function<double(int, const DecoderRig&)> share; // where pass k is to cut
+    };
+    const auto sweepCut = [](int k) { return size_t(4 * (k - 1)); };
+    const auto xOf = [](const Move& m) { return m.x; };
+    const auto zOf = [](const Move& m) { return m.z; };
+    // 0.05 clear of the 1.0 surface, 0.1191 deep in all, the last passes at 0.8809.
+    const auto sweepShare = [](int k, const DecoderRig& r) {
+        return std::max(0.8809, 1.0 + double(k) * r.sys.Interpreter.CycleDepthPerPass);
+    };
+    const Case cases[] = {
+        {"G33 X-0.1191 Z-1 K0.2 Q32767", 1.05f, 0, 4u * kPasses + 1, sweepCut, xOf, sweepShare},
+        {"G33 X-0.1191 Z-1 I0.000003634755 K0.2", 1.05f, 0, 4u * kPasses + 1, sweepCut, xOf,
+         sweepShare},
+        {"G81 X-0.1191 Z-1 Q32767", 1.05f, 0, 4u * kPasses + 1, sweepCut, xOf, sweepShare},
+        // A stroke at the start Z, then one a step further each across the 0.5 width.
+        {"G82 X-0.1 Z-0.5 Q32767", 1.0f, 0, 2 + 3u * kPasses + 1,
+         [](int k) { return size_t(2 + 3 * (k - 1)); }, zOf,
+         [](int k, const DecoderRig&) { return -0.5 * k / kPasses; }},
+        // Pecks from 0.05 in front of the face, 0.000031 deeper each, held at the hole's bottom.
+        {"G83 X0 Z-1 Q32767", 0, 0.1f, 1 + 2 + 3u * (kPasses - 1),
+         [](int k) { return size_t(k == 1 ? 1 : 3 * k - 2); }, zOf,
+         [](int k, const DecoderRig&) { return std::max(-0.95, 0.05 - 0.000031 * k); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        DecoderRig rig;
+        rig.startAt(c.x, c.z);
+        // A cycle that never ends is stopped a little past its last move.
+        rig.moves.stopAfter = c.moves + 10;
+        rig.moves.runToStop = &rig.sys.Run;
+        rig.run(c.line);
+        EXPECT_TRUE(rig.prompts.boxes.empty());
+        EXPECT_NE(rig.sys.Run.ProgramRunning, 0);
+        EXPECT_EQ(rig.moves.moves.size(), c.moves);
+        if (rig.moves.moves.size() != c.moves)
+            continue;
+        int wrong = 0;
+        for (int k = 1; k <= kPasses; ++k) {
+            const float at = c.depthOf(rig.moves.moves[c.cutOf(k)]);
+            if (std::fabs(at - c.share(k, rig)) > 1e-5 && ++wrong <= 3)
+                ADD_FAILURE() << "pass " << k << " cuts at " << at << ", not "
+                              << c.share(k, rig);
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(rig.moves.moves.back().gCode, 0); // the tool goes back out
+    }
+
+    // 32,767 starts of one pass each: every start once, each a share of a turn further on.
+    DecoderRig starts;
+    starts.startAt(1.05f, 0);
+    const size_t moves = 5u * kPasses;
+    starts.moves.stopAfter = moves + 10;
+    starts.moves.runToStop = &starts.sys.Run;
+    starts.run("G33 X-0.01 Z-0.05 K0.05 Q1 T32767");
+    ASSERT_EQ(starts.moves.moves.size(), moves);
+    EXPECT_NE(starts.sys.Run.ProgramRunning, 0);
+    EXPECT_EQ(starts.moves.moves[1].startOffset, 0);
+    EXPECT_EQ(starts.moves.moves[moves - 4].startOffset, 100); // 32766/32767 of 100 counts
+}
+
 // In incremental mode the sweep's Z is still an end position from the start; a modal line
 // without Z cuts to the start Z again rather than to twice it.
 TEST(CannedCycles, IncrementalSweepEndsAtItsZFromTheStart) {

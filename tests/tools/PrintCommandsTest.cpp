@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <QPdfWriter>
+#include <QRegularExpression>
+#include <utility>
 
 namespace {
 // A PDF writer in place of the printer; the dialog's answer is scripted and the preview kept.
@@ -79,6 +81,81 @@ TEST_F(PrintCommandsTest, LinesPrintUnchanged) {
     ASSERT_GE(at(QStringLiteral("G90")), 0);
     EXPECT_EQ(at(QStringLiteral("G01 X1, Z\"2\"")), at(QStringLiteral("G90")) + 4);
     EXPECT_EQ(at(QStringLiteral("/ note, \"quoted\", done")), at(QStringLiteral("G90")));
+}
+
+namespace {
+// A program of 600 lines, every seventh of them long: a comment of 150 to 450 characters, words
+// of every width, commas, quotes and a tab among them.
+QStringList longLinedProgram() {
+    QStringList lines;
+    for (int i = 1; i <= 600; ++i) {
+        QString line = QStringLiteral("N%1 G01 X%2.5 Z-%3").arg(i).arg(i % 9).arg(i % 7);
+        if (i % 7 == 3) {
+            line += QStringLiteral(" (with a comment that runs on past the paper's edge");
+            for (int w = 0; line.size() < 150 + (i * 37) % 300; ++w)
+                line += QStringLiteral(" w%1,\"q%2\"%3").arg(i).arg(w).arg(w % 5 ? "" : "\tX");
+            line += QStringLiteral(" end of N%1)").arg(i);
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+// Begins each printed line that carries on a program line.
+const QString kMark = QStringLiteral("\u21AA");
+
+QString withoutBlanks(QString text) {
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    return text;
+}
+
+// The program's lines as the printed listing carries them: every printed line that begins with
+// the continuation mark joined to the line before it; from the first line of the program on.
+QStringList listedEntries(const QStringList& pages, const QString& firstLine) {
+    QStringList entries;
+    bool listing = false;
+    for (const QString& page : pages) {
+        for (const QString& printed : pageLines(page)) {
+            const QString text = printed.trimmed();
+            listing = listing || text == firstLine;
+            if (!listing || text.isEmpty())
+                continue;
+            if (text.startsWith(kMark) && !entries.isEmpty())
+                entries.back() += text.mid(kMark.size());
+            else
+                entries << text;
+        }
+    }
+    return entries;
+}
+} // namespace
+
+// A listing carries every character of the program: a line wider than the paper goes on over
+// the next printed lines, each marked as a continuation, and stays one entry of the listing;
+// the pages break where the continued lines fill them. Code alone at 14 points, code and
+// graphic at 10.
+TEST_F(PrintCommandsTest, LongLinesArePrintedWholeOverSeveralLines) {
+    SKIP_WITHOUT_POPPLER();
+    const QStringList lines = longLinedProgram();
+    ASSERT_TRUE(writeFileBytes(program.ProgramPath,
+                               lines.join(QStringLiteral("\r\n")).toLatin1() + "\r\n"));
+    for (const auto& [layout, size] :
+         {std::pair{PrintLayout::Code, "14"}, std::pair{PrintLayout::CodeAndGraphic, "10"}}) {
+        SCOPED_TRACE(size);
+        commands.cmdPrint(layout, QString::fromLatin1(size));
+        EXPECT_TRUE(prompts.boxes.empty());
+        const QStringList entries = listedEntries(pdfPages(pdf()), lines.front());
+        ASSERT_EQ(entries.size(), lines.size());
+        int wrong = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (withoutBlanks(entries[i]) != withoutBlanks(lines[i]) && ++wrong <= 3)
+                ADD_FAILURE() << "line " << i + 1 << " printed as\n"
+                              << entries[i].toStdString() << "\nnot\n"
+                              << lines[i].toStdString();
+        }
+        EXPECT_EQ(wrong, 0);
+        QFile::remove(pdf());
+    }
 }
 
 // The printer dialog's Cancel ends the command: nothing printed, the window left open, and the

@@ -433,7 +433,7 @@ TEST(frmThreading, AThreadAcrossTheCentreLineIsRefused) {
     EXPECT_TRUE(rig.prompts.boxes.empty());
     EXPECT_EQ(child<QLineEdit>(*rig.w, "txtDepthPerPass")->text(), QStringLiteral("0.0031"));
     EXPECT_TRUE(rig.w->programText().contains(
-        QStringLiteral("G28 (KV_Depth_Per_Pass) = -0.0031316  / I Parameter\r\n")));
+        QStringLiteral("G28 (KV_Depth_Per_Pass) = -0.00313158  / I Parameter\r\n")));
 
     setText(*rig.w, "txtDiameter", QStringLiteral("0.232"));
     setText(*rig.w, "txtLeadOfThread", QStringLiteral("0.2"));

@@ -636,6 +636,183 @@ TEST(ThreadingProperty, EveryTypedThreadIsCutToItsDepthOrRefused) {
     }
 }
 
+// The passes of a thread as the engine cut them: how far past the surface each pass reached,
+// in order (a canned cycle's pass is its pass number, a plunge-angle pass one call of the pass
+// subroutine, however many cuts it takes), and the deepest of all; whether the run ended.
+struct CutPasses {
+    std::vector<double> depths;
+    double reached = -1e9;
+    bool ended = false;
+};
+
+// Runs the program as runThread does; a run that goes on past `bound` passes is stopped there.
+CutPasses cutPasses(const EngineRig& seed, const QString& program, double startX, double startZ,
+                    double surface, double sX, bool plunge, size_t bound) {
+    EngineRig rig(seed.folder);
+    CutPasses cut;
+    bool inPass = false;
+    QString pass;
+    rig.pump.onYield = [&] {
+        const bool thread = rig.sys.Run.ThreadingMove == -1;
+        if (thread) {
+            const double d = sX * (rig.sys.Machine.TargetX - surface);
+            cut.reached = std::max(cut.reached, d);
+            const QString now = plunge ? rig.statusView.labels[StatusLabel::Loop]
+                                       : QString::number(rig.sys.Interpreter.CyclePass);
+            if (!inPass && (cut.depths.empty() || now != pass))
+                cut.depths.push_back(d);
+            else
+                cut.depths.back() = std::max(cut.depths.back(), d);
+            pass = now;
+            if (cut.depths.size() > bound)
+                rig.engine.stopper().StopProgram();
+        }
+        inPass = thread;
+    };
+    rig.autoRun(QStringList{"G70", "G90", "S300",
+                            QStringLiteral("G0 X") + QString::number(startX, 'g', 9) +
+                                QStringLiteral(" Z") + QString::number(startZ, 'g', 9),
+                            "G25 #THREADINGSUB", "G90", "M2", program});
+    const QStringList boxes = rig.boxTexts();
+    cut.ended = boxes.size() == 1 && boxes[0].startsWith(QStringLiteral("End of Program.")) &&
+                rig.sys.Run.ProgramRunning == 0;
+    return cut;
+}
+
+// The threading wizard's thread of 32,767 passes (inch, external, diameter 1, lead 0.2, length
+// -1), given as a depth per pass or as the count: the canned cycle's program ends after its last
+// pass, every pass cut at its share of the depth (the last ones held at the depth), the deepest
+// within 0.0002 inch of it. The plunge-angle form refuses so many passes by name.
+TEST(ThreadingProperty, AThreadOfThirtyTwoThousandSevenHundredSixtySevenPassesEnds) {
+    EngineRig seed;
+    MachineSettings settings = seed.sys.Settings;
+    settings.Units = QStringLiteral("I");
+    constexpr int kPasses = 32767;
+    const double depth = 0.1191;
+    struct Case {
+        bool passesGiven;
+        const char* value;
+        bool plunge;
+        double share; // each pass deeper by
+    } const cases[] = {
+        {false, "0.000003634755", false, 0.000003634755},
+        {true, "32767", false, depth / kPasses},
+        {true, "32767", true, depth / kPasses},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2%3")
+                         .arg(c.passesGiven ? "passes" : "depth per pass", c.value,
+                              c.plunge ? ", plunge angle" : "")
+                         .toStdString());
+        Entry e = custom(false, false, "1", "0.2", "5", "-1");
+        e.passesGiven = c.passesGiven;
+        (c.passesGiven ? e.passes : e.depthPerPass) = QLatin1String(c.value);
+        e.plunge = c.plunge;
+        ThreadingWindow window(settings);
+        std::mt19937 draws(1);
+        const Thread th = enter(window.w, e, draws);
+        window.w.findChild<QPushButton*>(QStringLiteral("cmdCompute"))->click();
+        const QString program = window.w.programText();
+        ASSERT_DOUBLE_EQ(th.depth, depth);
+        if (c.plunge) {
+            // So many plunge-angle passes cannot be held to the depth: refused by name.
+            EXPECT_TRUE(program.isEmpty());
+            ASSERT_FALSE(window.prompts.boxes.empty());
+            EXPECT_TRUE(window.prompts.boxes.back().text.startsWith(
+                QStringLiteral("Number of Passes is too large for the plunge-angle passes of "
+                               "this thread: more than 2236 passes cannot be kept within "
+                               "0.0002 inch of its depth.")))
+                << window.prompts.boxes.back().text.toStdString();
+            continue;
+        }
+        ASSERT_FALSE(program.isEmpty());
+        // The tool starts 0.05 off the 0.5 surface, 0.1 before the face.
+        const CutPasses cut = cutPasses(seed, program, 0.55, 0.1, 0.5, -1, c.plunge, kPasses + 10);
+        EXPECT_TRUE(cut.ended);
+        ASSERT_EQ(cut.depths.size(), size_t(kPasses));
+        int wrong = 0;
+        for (int k = 1; k <= kPasses; ++k) {
+            const double at = cut.depths[size_t(k - 1)];
+            const double share = c.plunge ? k * c.share : std::min(depth, k * c.share);
+            if (std::fabs(at - share) > (c.plunge ? 0.0002 : 1e-5) && ++wrong <= 3)
+                ADD_FAILURE() << "pass " << k << " cuts " << at << " deep, not " << share;
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_NEAR(cut.reached, depth, 0.0002);
+    }
+}
+
+// The plunge-angle form's passes split the depth into equal shares written to seven significant
+// digits: at every pass count the dialog takes, for threads of every lead, the deepest pass
+// lands within 0.0002 inch of the thread's depth, and a count it does not take is refused by the
+// box's name. The program's own numbers for every count; a spread of counts, the largest the
+// dialog takes among them, run through the engine.
+TEST(ThreadingProperty, ThePlungeFormsDeepestPassIsAtTheDepthForEveryPassCount) {
+    EngineRig seed;
+    MachineSettings settings = seed.sys.Settings;
+    settings.Units = QStringLiteral("I");
+    std::mt19937 rng(seedNumber() + 2);
+    const auto pick = [&](int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(rng);
+    };
+    std::vector<int> counts = {1, 2, 7, 2999, 32766, 32767};
+    for (int i = 0; i < 200; ++i) // log-uniform: small counts as often as large ones
+        counts.push_back(int(std::exp(std::uniform_real_distribution<double>(0, std::log(32767.0))(rng))));
+    int refused = 0, largestTaken = 0;
+    for (size_t i = 0; i < counts.size(); ++i) {
+        const int n = counts[i];
+        const int tpi = pick(4, 80);
+        const QString lead = fixed(std::nearbyint(1e6 / tpi) / 1e6, 6);
+        const bool internal = pick(0, 1) == 1;
+        Entry e = custom(false, internal, internal ? "1.5" : "1", lead.toLatin1().constData(),
+                         QByteArray::number(tpi).constData(), pick(0, 1) ? "-0.5" : "0.5");
+        e.passesGiven = true;
+        e.passes = QString::number(n);
+        e.plunge = true;
+        ThreadingWindow window(settings);
+        std::mt19937 draws(1);
+        const Thread th = enter(window.w, e, draws);
+        SCOPED_TRACE(describe(th).toStdString());
+        window.w.findChild<QPushButton*>(QStringLiteral("cmdCompute"))->click();
+        const QString program = window.w.programText();
+        if (program.isEmpty()) {
+            ASSERT_FALSE(window.prompts.boxes.empty());
+            EXPECT_TRUE(window.prompts.boxes.back().text.startsWith(
+                QStringLiteral("Number of Passes is too large")))
+                << window.prompts.boxes.back().text.toStdString();
+            ++refused;
+            continue;
+        }
+        largestTaken = std::max(largestTaken, n);
+        ThreadChecker check(th, program, window.prompts);
+        // The dialog may take more passes than typed: no more each than the machine cuts.
+        const int called = check.passCount();
+        ASSERT_GE(called, n);
+        const auto m =
+            QRegularExpression(QStringLiteral("KV_Depth_Per_Pass\\) = (\\S+)")).match(program);
+        ASSERT_TRUE(m.hasMatch());
+        // The passes together, as the program writes each.
+        const double total = called * std::fabs(m.captured(1).toDouble());
+        EXPECT_GE(total, th.depth - 1e-9);
+        EXPECT_LE(total, th.depth + 0.0002);
+        // The counts named above and every twenty-fifth drawn one through the engine.
+        if (i >= 6 && i % 25 != 0)
+            continue;
+        const double sX = internal ? 1 : -1;
+        const double surface = internal ? th.diameter / 2 - th.depth : th.diameter / 2;
+        const CutPasses cut = cutPasses(seed, program, check.startX(), check.startZ(), surface,
+                                        sX, true, size_t(called) + 10);
+        EXPECT_TRUE(cut.ended);
+        EXPECT_NEAR(cut.reached, th.depth, 0.0002);
+        if (HasFailure())
+            return;
+    }
+    std::printf("plunge-angle pass counts: %zu, refused %d, the largest taken %d\n", counts.size(),
+                refused, largestTaken);
+    // The bound refuses only what a thread's positions cannot carry: a thousand passes are taken.
+    EXPECT_GE(largestTaken, 1000);
+}
+
 // Values at the edges of single precision typed into one box of a random custom thread: every
 // Compute returns; a value beyond single precision is refused by its box's name; anything else
 // is refused with a message or gives a program that cuts the thread to its depth.

@@ -226,7 +226,7 @@ TEST(ThreadingSubProgram, PlungeAngleForm) {
         "G28 (KV_Length_Of_Thread) = 1  / Z Parameter",
         // 20 passes of 0.003 would cut 0.06: they share the depth of 0.0595, rounded up in the
         // last digit the single-precision sum needs.
-        "G28 (KV_Depth_Per_Pass) = -0.0029751  / I Parameter",
+        "G28 (KV_Depth_Per_Pass) = -0.002975001  / I Parameter",
         "G28 (KV_Width_Per_Pass) = 0.001649   / Z offset per pass",
         "G28 (KV_Lead_Of_Thread) = 0.1   / K Parameter",
         "G28 (KV_Loop_Counter) = 0",

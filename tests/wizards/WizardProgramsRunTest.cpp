@@ -428,13 +428,13 @@ TEST(WizardProgramsRun, PlungePassesOfAGivenDepthStopAtTheThreadsDepth) {
     const Case cases[] = {
         // 3 x 0.0283 would be 0.0849 for a depth of 0.0595.
         {"0.75 x 0.1", false, 0.75f, 0.1f, -1, 29, 0.0283f, 0.0595f, 3,
-         "G28 (KV_Depth_Per_Pass) = -0.0198334  / I Parameter", 0.0002f},
+         "G28 (KV_Depth_Per_Pass) = -0.01983334  / I Parameter", 0.0002f},
         // 2 x 0.7423 would be 1.4846 mm for a depth of 0.7442 mm.
         {"M8 x 1.25", true, 8, 1.25f, -12, 25.6f, 0.7423f, 0.7442f, 2,
          "G28 (KV_Depth_Per_Pass) = -0.3721  / I Parameter", 0.005f},
         // A share below 0.001 is written in plain decimals, as the interpreter reads numbers.
         {"43 TPI", false, 0.7748f, 0.023256f, -1.9414f, 30.3f, 0.001f, 0.0138f, 14,
-         "G28 (KV_Depth_Per_Pass) = -0.0009858  / I Parameter", 0.0002f},
+         "G28 (KV_Depth_Per_Pass) = -0.0009857144  / I Parameter", 0.0002f},
     };
     EngineRig seed;
     for (const Case& c : cases) {
