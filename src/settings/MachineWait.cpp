@@ -39,8 +39,9 @@ WaitEnd MachineWait::until(const std::function<bool()>& done, double seconds) {
         // Asked again after `done`, which may have let events through itself.
         if (stopped())
             return WaitEnd::Stopped;
+        // (A nanosecond is no time left: a clock's sum of turns may fall that short.)
         const double left = seconds - (clock_.seconds() - start);
-        if (!(left > 0))
+        if (!(left > 1e-9))
             return done ? WaitEnd::TimedOut : WaitEnd::Reached;
         if (!frozen_) {
             pump_.yield();
@@ -51,7 +52,8 @@ WaitEnd MachineWait::until(const std::function<bool()>& done, double seconds) {
             return WaitEnd::Stopped;
         // A settle time ends on its own time, not up to a turn after it.
         const int ms =
-            done ? everyMs_ : std::clamp(static_cast<int>(std::ceil(left * 1000.0)), 1, everyMs_);
+            done ? everyMs_
+                 : std::clamp(static_cast<int>(std::ceil(left * 1000.0 - 1e-6)), 1, everyMs_);
         clock_.sleepMs(ms);
     }
 }

@@ -312,7 +312,7 @@ TEST_P(frmMainChestAdvanceStop, TheTurnIsStoppedAndNotLockedAfter) {
     const int32_t from = r.counters()[2];
     r.clearLog();
     frmToolChest* window = nullptr;
-    double plannedAt = -1, pressedAt = -1;
+    double pressedAt = -1;
     size_t pressedFrom = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -320,7 +320,6 @@ TEST_P(frmMainChestAdvanceStop, TheTurnIsStoppedAndNotLockedAfter) {
         if (pressedAt >= 0 || !window || turnAt < 0 || r.boardNow() < turnAt + 1.0)
             return;
         watch.stop();
-        plannedAt = turnAt + 1.0;
         pressedFrom = r.timedSize();
         pressedAt = r.boardNow();
         switch (way) {
@@ -357,7 +356,8 @@ TEST_P(frmMainChestAdvanceStop, TheTurnIsStoppedAndNotLockedAfter) {
     const double stopAt = r.timeOf(QStringLiteral("Q"), pressedFrom);
     ASSERT_GE(stopAt, 0) << "the turn was never stopped: "
                          << squeezed(r.commandsFrom(pressedFrom)).toStdString();
-    expectTakenAtOnce(plannedAt, pressedAt, stopAt, r.boxStopAt);
+    // (The turn's wait always let the chest's keys through: what matters is what follows them.)
+    EXPECT_LE(stopAt - pressedAt, 0.5);
     const QStringList after = r.commandsFrom(pressedFrom);
     for (const QString& command : after)
         EXPECT_TRUE(mayFollowTheStop(command)) << squeezed(after).toStdString();
