@@ -189,7 +189,8 @@ int main(int argc, char* argv[]) {
     BoardTurretLink turret(window.controllerLink(), state.Machine, state.Settings,
                            {engine.commands(), engine.board() ? &engine.board()->board() : nullptr,
                             engine.board() ? &engine.board()->commands() : nullptr,
-                            engine.linkStartup(), clock, pump, prompts});
+                            engine.linkStartup(), clock, pump, prompts},
+                           &state.Run);
     ToolingDialogLaunchers tooling({state.Settings, state.Part, state.Tools, state.Machine,
                                     state.FileAccessed, &state.Run.Operation},
                                    {programEditor, setupFile, toolingScreen, toolChange, turret,

@@ -6,8 +6,11 @@
 #include "platform/Clock.h"
 #include "platform/StatusSink.h"
 #include "settings/Helpers.h"
+#include "settings/MachineWait.h"
 #include "settings/RunState.h"
 #include "settings/VbValue.h"
+
+#include <limits>
 
 void DwellTimer::Dwell(const QString& line) {
     const QString kept1 = status_.panelText(1);
@@ -24,19 +27,22 @@ void DwellTimer::Dwell(const QString& line) {
         return;
 
     SetStatusPanel(status_, 1, QStringLiteral("Waiting for dwell expiration!"));
-    for (;;) {
-        const double elapsed = clock_.seconds() - start;
-        if (!(elapsed < seconds) || !run_.running())
-            break;
-        // A drive that trips while the tool stands in the cut is found now, not once the next
-        // feed went out.
-        if (motion_ && !motion_->WatchDriveBetweenMoves())
-            break;
-        SetStatusPanel(status_, 2,
-                       QStringLiteral("STATUS:  Dwell  ") + formatNumber(elapsed, u"##0.0") +
-                           QStringLiteral("  secs"));
-        Pause(clock_, pump_, 0.01f, true);
-    }
+    MachineWait(clock_, pump_, &run_)
+        .until(
+            [&] {
+                const double elapsed = clock_.seconds() - start;
+                if (!(elapsed < seconds) || !run_.running())
+                    return true;
+                // A drive that trips while the tool stands in the cut is found now, not once the
+                // next feed went out.
+                if (motion_ && !motion_->WatchDriveBetweenMoves())
+                    return true;
+                SetStatusPanel(status_, 2,
+                               QStringLiteral("STATUS:  Dwell  ") +
+                                   formatNumber(elapsed, u"##0.0") + QStringLiteral("  secs"));
+                return false;
+            },
+            std::numeric_limits<double>::infinity());
     SetStatusPanel(status_, 1, kept1);
     SetStatusPanel(status_, 2, kept2);
 }

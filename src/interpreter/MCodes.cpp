@@ -21,11 +21,14 @@
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
 #include "settings/PartSetup.h"
 #include "settings/ProgramText.h"
 #include "settings/RunState.h"
 #include "settings/ToolTable.h"
 #include "settings/VbValue.h"
+
+#include <limits>
 
 namespace {
 // Output 1, the spindle's, is switched by the spindle commands, not here.
@@ -396,34 +399,36 @@ bool MCodes::WaitForExternalSignal() {
     p_.window.setProgressVisible(false);
     bool signalled = false;
     bool timedOut = false;
-    for (;;) {
-        const double elapsed = p_.clock.seconds() - started;
-        if (!p_.run.running())
-            break;
-        if (elapsed >= 60.0) {
-            timedOut = true;
-            break;
-        }
-        SetStatusPanel(p_.status, 2,
-                       QStringLiteral("Waiting for external signal: ") +
-                           formatNumber(60.0 - elapsed, u"##.#"));
-        p_.commands.DriverSend(QStringLiteral("s"), true);
-        p_.commands.DriverGet(QString(), QStringLiteral("S"), true, true);
-        if (!p_.commands.answered())
-            break;
-        p_.controller.WaitForReply(QStringLiteral("S"));
-        // The signal is bit value 32 of the status word: the RX720 answers with the word
-        // alone, a plug-in card's driver puts it in the second status value.
-        const int64_t word = isRx720Card(p_.settings.CardType)
-                                 ? toInt32(ParseDecimal(p_.link.CommandResponse)).value_or(0)
-                                 : toInt16(p_.link.StatusArray[2]).value_or(0);
-        if ((word & 32) != 0) {
-            signalled = true;
-            break;
-        }
-        // Stop and the pause key stay live while the signal is awaited.
-        Pause(p_.clock, p_.pump, 0.01f, true);
-    }
+    // Stop and the pause key stay live while the signal is awaited: the board's status word is
+    // read every 10 ms, at most 60 s.
+    MachineWait(p_.clock, p_.pump, &p_.run)
+        .until(
+            [&] {
+                const double elapsed = p_.clock.seconds() - started;
+                if (!p_.run.running())
+                    return true;
+                if (elapsed >= 60.0) {
+                    timedOut = true;
+                    return true;
+                }
+                SetStatusPanel(p_.status, 2,
+                               QStringLiteral("Waiting for external signal: ") +
+                                   formatNumber(60.0 - elapsed, u"##.#"));
+                p_.commands.DriverSend(QStringLiteral("s"), true);
+                p_.commands.DriverGet(QString(), QStringLiteral("S"), true, true);
+                if (!p_.commands.answered())
+                    return true;
+                p_.controller.WaitForReply(QStringLiteral("S"));
+                // The signal is bit value 32 of the status word: the RX720 answers with the word
+                // alone, a plug-in card's driver puts it in the second status value.
+                const int64_t word =
+                    isRx720Card(p_.settings.CardType)
+                        ? toInt32(ParseDecimal(p_.link.CommandResponse)).value_or(0)
+                        : toInt16(p_.link.StatusArray[2]).value_or(0);
+                signalled = (word & 32) != 0;
+                return signalled;
+            },
+            std::numeric_limits<double>::infinity());
     p_.window.setProgressVisible(true);
     // A stop or a lost board has told the operator already; a wait that ran out says so here.
     if (timedOut)
@@ -468,25 +473,29 @@ bool MCodes::waitForInput() {
         return false;
     }
     if (machineMode()) {
-        for (;;) {
-            p_.commands.DriverSend(QStringLiteral("s"), true);
-            p_.commands.DriverGet(QString(), QStringLiteral("S"), true, true);
-            // A board given up before it answered ends the wait, and the run with it.
-            if (!p_.commands.answered())
-                return false;
-            bool waiting;
-            if (strobel) {
-                waiting = bitSet(p_.link.StatusArray[2], n + 7);
-            } else {
-                const int32_t v = toInt32(ParseDecimal(p_.link.CommandResponse)).value_or(0);
-                waiting = !bitSet(v, n + 7);
-            }
-            if (!waiting)
-                break;
-            p_.pump.yield();
-            if (!p_.run.running())
-                break;
-        }
+        // The input is read as fast as the board answers, the window live between readings; a
+        // stop ends the wait. The operator's wait: no bound of its own.
+        bool lost = false;
+        MachineWait(p_.clock, p_.pump, &p_.run)
+            .every(1)
+            .until(
+                [&] {
+                    if (!p_.run.running())
+                        return true;
+                    p_.commands.DriverSend(QStringLiteral("s"), true);
+                    p_.commands.DriverGet(QString(), QStringLiteral("S"), true, true);
+                    // A board given up before it answered ends the wait, and the run with it.
+                    lost = !p_.commands.answered();
+                    if (lost)
+                        return true;
+                    if (strobel)
+                        return !bitSet(p_.link.StatusArray[2], n + 7);
+                    const int32_t v = toInt32(ParseDecimal(p_.link.CommandResponse)).value_or(0);
+                    return bitSet(v, n + 7);
+                },
+                std::numeric_limits<double>::infinity());
+        if (lost)
+            return false;
     }
     in.IWord = 0;
     return true;

@@ -20,12 +20,14 @@
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
 #include "settings/PartSetup.h"
 #include "settings/ProgramText.h"
 #include "settings/RunState.h"
 #include "settings/VbValue.h"
 
 #include <algorithm>
+#include <limits>
 #include <QFile>
 #include <QScopeGuard>
 #include <utility>
@@ -266,29 +268,38 @@ bool ProgramRunner::startChecks() {
 void ProgramRunner::shieldCheck() {
     const MachineState& m = p_.machine;
     bool spindleStopped = false;
-    for (;;) {
-        p_.commands.DriverSend(QStringLiteral("s"), true);
-        p_.commands.DriverGet(QString(), QStringLiteral("S"), true, true);
-        if (!p_.commands.answered())
-            return;
-        p_.controller.WaitForReply(QStringLiteral("S"));
-        const int32_t shield = p_.link.StatusArray[3];
-        if (shield == 0 && m.MachineMode == 1) {
-            if (spindleStopped)
-                p_.machineServices.SpindleCommand(1);
-            Pause(p_.clock, p_.pump, 1.0f, true);
-            spindleStopped = false;
-        }
-        if ((p_.link.RX720InUse == 0 && m.MachineMode == 1) || shield == 0 || m.MachineMode == 0)
-            return;
-        if (shield == 1 && m.MachineMode == 1) {
-            p_.machineServices.SpindleCommand(0);
-            spindleStopped = true;
-        }
-        p_.prompts.messageBox(
-            QStringLiteral(" Shield is open! Close shield to start machining... "),
-            MsgButtons::OkOnly, MsgIcon::None, QStringLiteral("System Message"));
-    }
+    // Until the shield reads closed; each turn the operator is asked to close it (the box is
+    // the wait's pace and its bound). A stop ends it.
+    MachineWait(p_.clock, p_.pump, &p_.run)
+        .frozen()
+        .every(1)
+        .until(
+            [&] {
+                p_.commands.DriverSend(QStringLiteral("s"), true);
+                p_.commands.DriverGet(QString(), QStringLiteral("S"), true, true);
+                if (!p_.commands.answered())
+                    return true;
+                p_.controller.WaitForReply(QStringLiteral("S"));
+                const int32_t shield = p_.link.StatusArray[3];
+                if (shield == 0 && m.MachineMode == 1) {
+                    if (spindleStopped)
+                        p_.machineServices.SpindleCommand(1);
+                    Pause(p_.clock, p_.pump, 1.0f, true);
+                    spindleStopped = false;
+                }
+                if ((p_.link.RX720InUse == 0 && m.MachineMode == 1) || shield == 0 ||
+                    m.MachineMode == 0)
+                    return true;
+                if (shield == 1 && m.MachineMode == 1) {
+                    p_.machineServices.SpindleCommand(0);
+                    spindleStopped = true;
+                }
+                p_.prompts.messageBox(
+                    QStringLiteral(" Shield is open! Close shield to start machining... "),
+                    MsgButtons::OkOnly, MsgIcon::None, QStringLiteral("System Message"));
+                return false;
+            },
+            std::numeric_limits<double>::infinity());
 }
 
 // The line loop. Returns whether the run reached its end (M02 or past the last line), false

@@ -12,6 +12,7 @@
 #include "settings/Helpers.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
 #include "settings/ProgramText.h"
 #include "settings/RunState.h"
 #include "settings/VbValue.h"
@@ -19,6 +20,7 @@
 #include <array>
 #include <cstdlib>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -91,12 +93,18 @@ void BoardCommands::waitOutputDelay(float delay) {
     const double start = s_.clock.seconds();
     // No window events during the delay: a click must not start anything before the output's
     // device is ready. Only the counting text changes.
-    for (double elapsed = 0; static_cast<float>(elapsed) < delay;
-         elapsed = s_.clock.seconds() - start) {
-        SetStatusPanel(s_.status, kStatusPanel,
-                       QStringLiteral("STATUS: Delay ") + formatNumber(elapsed, u"###.00"));
-        s_.clock.sleepMs(10);
-    }
+    MachineWait(s_.clock, s_.events, nullptr)
+        .frozen()
+        .until(
+            [&] {
+                const double elapsed = s_.clock.seconds() - start;
+                if (!(static_cast<float>(elapsed) < delay))
+                    return true;
+                SetStatusPanel(s_.status, kStatusPanel,
+                               QStringLiteral("STATUS: Delay ") + formatNumber(elapsed, u"###.00"));
+                return false;
+            },
+            std::numeric_limits<double>::infinity());
     s_.window.setProgressVisible(true);
 }
 
@@ -205,40 +213,50 @@ void BoardCommands::CheckShield() {
     if (rx720() || r_.machine.MachineMode == 0)
         return;
     MachineState& m = r_.machine;
-    for (;;) {
-        s_.commands.SendAndGet(QStringLiteral("s"), QString());
-        s_.commands.WaitForReply(QStringLiteral("S"));
-        const int32_t shield = r_.link.StatusArray[3];
-        if (shield == 0) {
-            if (s_.window.spindleButtonOn() && m.SpindleState == 0 && r_.run.MoveMode == 0) {
-                m.SpindleState = 1;
-                s_.spindle.SpindleCommand(1);
-                Pause(s_.clock, s_.events, 1.0f, true);
-            }
-            return;
-        }
-        // The operator closes the shield meanwhile: the window stays live.
-        s_.events.yield();
-        if (shield != 1)
-            continue;
-        if (m.SpindleState == 1 || m.SpindleState == 2) {
-            m.SpindleState = 0;
-            m.SpindleSpeed = 0;
-            s_.spindle.SpindleCommand(0);
-        }
-        // With feed hold on, the machine's own hold shows the operator why nothing moves.
-        if (r_.settings.FeedholdMode == 0)
-            s_.prompts.messageBox(
-                QStringLiteral(" Shield is open! Close shield to start machining... "),
-                MsgButtons::OkOnly, MsgIcon::None, kSystemMessage);
-    }
+    // Until the shield reads closed, the window live meanwhile (the operator closes it); a stop
+    // ends the wait. The operator's wait: no bound of its own.
+    MachineWait(s_.clock, s_.events, &r_.run)
+        .every(1)
+        .until(
+            [&] {
+                s_.commands.SendAndGet(QStringLiteral("s"), QString());
+                s_.commands.WaitForReply(QStringLiteral("S"));
+                const int32_t shield = r_.link.StatusArray[3];
+                if (shield == 0) {
+                    if (s_.window.spindleButtonOn() && m.SpindleState == 0 &&
+                        r_.run.MoveMode == 0) {
+                        m.SpindleState = 1;
+                        s_.spindle.SpindleCommand(1);
+                        Pause(s_.clock, s_.events, 1.0f, true);
+                    }
+                    return true;
+                }
+                if (shield != 1)
+                    return false;
+                if (m.SpindleState == 1 || m.SpindleState == 2) {
+                    m.SpindleState = 0;
+                    m.SpindleSpeed = 0;
+                    s_.spindle.SpindleCommand(0);
+                }
+                // With feed hold on, the machine's own hold shows the operator why nothing
+                // moves.
+                if (r_.settings.FeedholdMode == 0)
+                    s_.prompts.messageBox(
+                        QStringLiteral(" Shield is open! Close shield to start machining... "),
+                        MsgButtons::OkOnly, MsgIcon::None, kSystemMessage);
+                return false;
+            },
+            std::numeric_limits<double>::infinity());
 }
 
 void BoardCommands::sendSpeedCommand(int32_t unramped, int32_t maxSpeed, int32_t accel) {
+    // The board's gaps around the speed command's reply: nothing breaks into them.
+    MachineWait gap(s_.clock, s_.events, nullptr);
+    gap.frozen();
     s_.commands.DriverSend(QStringLiteral("f") + numbers({unramped, maxSpeed, accel}), true);
-    s_.clock.sleepMs(5);
+    gap.settle(0.005);
     s_.commands.DriverGet(QString(), QStringLiteral("F"), true, true);
-    s_.clock.sleepMs(5);
+    gap.settle(0.005);
 }
 
 void BoardCommands::SendSpeedLimits() {

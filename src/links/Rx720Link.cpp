@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/SerialPort.h"
+#include "settings/MachineWait.h"
 
 #include <array>
 
@@ -207,11 +208,14 @@ int32_t Rx720Link::rxProcessChar(QString& reply, int32_t port, int32_t /*address
 }
 
 bool Rx720Link::probe(int32_t commPort) {
+    // The board's gaps around the probe: nothing breaks into them.
+    MachineWait gap(clock_, events_, nullptr);
+    gap.frozen();
     events_.yield();
-    clock_.sleepMs(100);
+    gap.settle(0.1);
     rxSendCommand(QStringLiteral("Q"), packet::kBoardAddress, commPort);
     events_.yield();
-    clock_.sleepMs(100);
+    gap.settle(0.1);
     QString reply, err;
     return rxProcessChar(reply, commPort, packet::kBoardAddress, err, true) == RxReceived;
 }

@@ -5,7 +5,7 @@
 SerialSpindleDrives::SerialSpindleDrives(Records r, Services s)
     : sorvex_({r.drive, r.settings, r.run, r.controller},
               {s.sorvexPort, s.clock, s.events, s.prompts, s.window, s.commLog}),
-      teco_({r.drive, r.settings, r.machine, r.controller},
+      teco_({r.drive, r.settings, r.machine, r.controller, &r.run},
             {s.tecoLine, s.clock, s.events, s.prompts, s.window, s.paths,
              std::move(s.devicePathFor)}) {}
 

@@ -11,6 +11,7 @@
 #include "platform/OperatorPrompts.h"
 #include "platform/SerialPort.h"
 #include "settings/MachineSettings.h"
+#include "settings/MachineWait.h"
 #include "settings/RunState.h"
 #include "settings/VbValue.h"
 
@@ -135,18 +136,18 @@ DriveWaitServer* SorvexDriveLink::liveServer() const {
 }
 
 bool SorvexDriveLink::pause(int ms) {
+    // Outside a cut the drive's gap after a frame is its protocol's: nothing breaks into it.
     DriveWaitServer* server = liveServer();
+    MachineWait wait(s_.clock, s_.events, nullptr);
+    wait.frozen().every(1);
     if (!server) {
-        s_.clock.sleepMs(ms);
+        wait.settle(ms / 1000.0);
         return true;
     }
-    const double end = s_.clock.seconds() + ms / 1000.0;
-    while (s_.clock.seconds() < end) {
-        if (!server->serve()) {
-            waitCut_ = true;
-            return false;
-        }
-        s_.clock.sleepMs(1);
+    if (wait.serving([server] { return server->serve(); }).settle(ms / 1000.0) ==
+        WaitEnd::Stopped) {
+        waitCut_ = true;
+        return false;
     }
     return true;
 }
@@ -204,24 +205,29 @@ QString SorvexDriveLink::response(const QString& check) {
     bool complete = false;
     bool full = false;
     int lateReplies = 0;
-    for (;;) {
-        while (!complete && s_.clock.seconds() - start <= timeout) {
-            if (s_.port.bytesWaiting() > 0) {
-                const QByteArray bytes = s_.port.read();
-                const qsizetype room = kReplyCapacity - received.size();
-                received += bytes.left(room);
-                heard += bytes.left(room);
-                full = bytes.size() > room;
-                complete = full || sorvex::replyComplete(received);
-            }
-            if (complete)
-                break;
-            if (server && !server->serve()) {
-                waitCut_ = true;
-                break;
-            }
-            s_.clock.sleepMs(1);
+    // Outside a cut, while a program, a typed line or an operation runs (the spin-up, a stop's
+    // wait), the window stays live and a stop ends the wait at once: a drive late or silent
+    // must not hold the operator's Stop, the close or an end request for the whole timeout.
+    // Where nothing runs (the start-up, the drive's detection) the wait is the line's alone.
+    MachineWait wait(s_.clock, s_.events, &r_.run);
+    wait.every(1).frozen(server || !r_.run.running());
+    if (server)
+        wait.serving([server] { return server->serve(); });
+    const auto readBytes = [&] {
+        if (s_.port.bytesWaiting() > 0) {
+            const QByteArray bytes = s_.port.read();
+            const qsizetype room = kReplyCapacity - received.size();
+            received += bytes.left(room);
+            heard += bytes.left(room);
+            full = bytes.size() > room;
+            complete = full || sorvex::replyComplete(received);
         }
+        return complete;
+    };
+    for (;;) {
+        if (!complete &&
+            wait.until(readBytes, timeout - (s_.clock.seconds() - start)) == WaitEnd::Stopped)
+            waitCut_ = true;
         if (waitCut_)
             break;
         if (!complete || full)
@@ -361,7 +367,7 @@ int32_t SorvexDriveLink::InitComm(int32_t commPort, QString& baud, QString& pari
     }
 
     send(sorvex::controlFrame(0, 1));
-    s_.clock.sleepMs(350);
+    pause(350);
     // A drive that answers anything but 1 is not taken for present.
     const int32_t result = number(response(QStringLiteral("CLC"))) == 1 ? 1 : 0;
     if (result == 1) {
@@ -374,7 +380,7 @@ int32_t SorvexDriveLink::InitComm(int32_t commPort, QString& baud, QString& pari
         const int64_t payload = std::min<int64_t>(top, kLargestPayload);
         send(sorvex::paramWriteFrame(QStringLiteral("052"), QString::number(payload)));
         response(QStringLiteral("FVW"));
-        s_.clock.sleepMs(100);
+        pause(100);
     } else if (r_.settings.SerialSpindleControl == 0 && !r_.drive.SorvexOnline) {
         s_.port.close();
     }
@@ -386,7 +392,7 @@ int32_t SorvexDriveLink::InitComm(int32_t commPort, QString& baud, QString& pari
 int32_t SorvexDriveLink::ReadMaxFrequency() {
     for (int attempt = 0; attempt < 5; ++attempt) {
         send(sorvex::paramReadFrame(QStringLiteral("006")));
-        s_.clock.sleepMs(100);
+        pause(100);
         const int32_t r = drive_line::roundedWhole(number(response(QStringLiteral("FVR"))));
         if (r == -1)
             return -1;
@@ -448,24 +454,33 @@ int32_t SorvexDriveLink::SetSpindleSpeed(int32_t rpm, int16_t wait) {
     if (wait == 1) {
         result = -1;
         const double start = s_.clock.seconds();
-        while (s_.clock.seconds() - start < kSpeedWait && r_.run.running() && !givenUp_) {
-            const double passStart = s_.clock.seconds();
-            const QString reading = readOutputFrequency();
-            s_.events.yield();
-            if (quiet())
-                break;
-            if (number(reading) > 0) {
-                s_.window.setOutputsCaption(QStringLiteral("Spindle Speed: %1 RPM -> %2 RPM")
-                                                .arg(gearRpmOf(number(reading)))
-                                                .arg(gearRpmOf(hz)));
-            } else if (turningExpected_ || passStart - start > kZeroGrace) {
-                break;
-            }
-            if (hundredths(reading) == sent) {
-                result = 1;
-                break;
-            }
-        }
+        // A reading at a time until the drive reports the speed, kSpeedWait at most, the window
+        // live between them; a stop ends the wait.
+        MachineWait(s_.clock, s_.events, &r_.run)
+            .every(1)
+            .until(
+                [&] {
+                    if (!r_.run.running() || givenUp_)
+                        return true;
+                    const double passStart = s_.clock.seconds();
+                    const QString reading = readOutputFrequency();
+                    if (quiet())
+                        return true;
+                    if (number(reading) > 0) {
+                        s_.window.setOutputsCaption(
+                            QStringLiteral("Spindle Speed: %1 RPM -> %2 RPM")
+                                .arg(gearRpmOf(number(reading)))
+                                .arg(gearRpmOf(hz)));
+                    } else if (turningExpected_ || passStart - start > kZeroGrace) {
+                        return true;
+                    }
+                    if (hundredths(reading) == sent) {
+                        result = 1;
+                        return true;
+                    }
+                    return false;
+                },
+                kSpeedWait);
         s_.window.setOutputsCaption(kOutputs);
         // A drive given up has no speed to wait for; -1 would be taken for a time-out.
         if (quiet())
@@ -525,12 +540,12 @@ int16_t SorvexDriveLink::RunSpindle(int16_t direction, int16_t wait) {
     bool started = false;
     for (int attempt = 0; attempt < kTries && !started; ++attempt) {
         send(sorvex::controlFrame(2, direction == 1 ? 1 : 0));
-        s_.clock.sleepMs(200);
+        pause(200);
         response(QStringLiteral("CLC"));
         Outcome outcome = outcome_;
         if (outcome == Outcome::Taken) {
             send(sorvex::controlFrame(1, 0));
-            s_.clock.sleepMs(200);
+            pause(200);
             response(QStringLiteral("CLC"));
             outcome = outcome_;
         }
@@ -550,26 +565,35 @@ int16_t SorvexDriveLink::RunSpindle(int16_t direction, int16_t wait) {
     bool read = false;
     const double target = roundHalfEven(r_.drive.svLastHz * 100.0);
     const double start = s_.clock.seconds();
-    while (s_.clock.seconds() - start < kSpeedWait && r_.run.running() && !givenUp_) {
-        const double passStart = s_.clock.seconds();
-        const QString reading = readOutputFrequency();
-        read = true;
-        s_.events.yield();
-        if (quiet())
-            break;
-        if (hundredths(reading) == target) {
-            result = 1;
-            break;
-        }
-        if (number(reading) > 0) {
-            turned = true;
-            s_.window.setOutputsCaption(QStringLiteral("Spindle Starting: %1 RPM -> %2 RPM")
-                                            .arg(gearRpmOf(number(reading)))
-                                            .arg(gearRpmOf(r_.drive.svLastHz)));
-        } else if (passStart - start > kZeroGrace) {
-            break;
-        }
-    }
+    // The spin-up: a reading at a time until the drive reports the speed, kSpeedWait at most,
+    // the window live between them; a stop ends the wait (and the start is then no start: the
+    // caller switches nothing on after it).
+    MachineWait(s_.clock, s_.events, &r_.run)
+        .every(1)
+        .until(
+            [&] {
+                if (!r_.run.running() || givenUp_)
+                    return true;
+                const double passStart = s_.clock.seconds();
+                const QString reading = readOutputFrequency();
+                read = true;
+                if (quiet())
+                    return true;
+                if (hundredths(reading) == target) {
+                    result = 1;
+                    return true;
+                }
+                if (number(reading) > 0) {
+                    turned = true;
+                    s_.window.setOutputsCaption(QStringLiteral("Spindle Starting: %1 RPM -> %2 RPM")
+                                                    .arg(gearRpmOf(number(reading)))
+                                                    .arg(gearRpmOf(r_.drive.svLastHz)));
+                } else if (passStart - start > kZeroGrace) {
+                    return true;
+                }
+                return false;
+            },
+            kSpeedWait);
     s_.window.setOutputsCaption(saved);
     // A drive given up, or one that took the run command but whose output never left 0 Hz, has
     // not started the spindle; one that turned but did not reach the speed in time has.
@@ -583,21 +607,32 @@ int32_t SorvexDriveLink::StopSpindle(int16_t wait) {
         return 0;
     send(sorvex::controlFrame(1, 1));
     s_.window.setOutputsCaption(kOutputs);
-    s_.clock.sleepMs(350);
+    pause(350);
     int32_t result = drive_line::roundedWhole(number(response(QString())));
     if (wait == 1) {
         const double start = s_.clock.seconds();
-        while (s_.clock.seconds() - start < kSpeedWait && !quiet()) {
-            const double passStart = s_.clock.seconds();
-            const int32_t value = drive_line::roundedWhole(number(readOutputFrequency()));
-            if (quiet())
-                break;
-            if (value > 0)
-                s_.window.setOutputsCaption(
-                    QStringLiteral("Spindle Stopping: %1 RPM -> 0 RPM").arg(gearRpmOf(value)));
-            else if (passStart - start > kZeroGrace)
-                break;
-        }
+        // A reading at a time until the output stands, kSpeedWait at most. The stop's own wait:
+        // only a later stop ends it; the window live while something runs.
+        MachineWait(s_.clock, s_.events, &r_.run)
+            .every(1)
+            .frozen(!r_.run.running())
+            .until(
+                [&] {
+                    if (quiet())
+                        return true;
+                    const double passStart = s_.clock.seconds();
+                    const int32_t value = drive_line::roundedWhole(number(readOutputFrequency()));
+                    if (quiet())
+                        return true;
+                    if (value > 0)
+                        s_.window.setOutputsCaption(
+                            QStringLiteral("Spindle Stopping: %1 RPM -> 0 RPM")
+                                .arg(gearRpmOf(value)));
+                    else if (passStart - start > kZeroGrace)
+                        return true;
+                    return false;
+                },
+                kSpeedWait);
         s_.window.setOutputsCaption(kOutputs);
         result = 1;
     }
@@ -608,11 +643,11 @@ void SorvexDriveLink::WriteParams12(int16_t accelSeconds, int16_t decelSeconds) 
     send(sorvex::paramWriteFrame(QStringLiteral("001"),
                                  QString::number(accelSeconds) + QLatin1Char('0')));
     response(QStringLiteral("FVW"));
-    s_.clock.sleepMs(100);
+    pause(100);
     send(sorvex::paramWriteFrame(QStringLiteral("002"),
                                  QString::number(decelSeconds) + QLatin1Char('0')));
     response(QStringLiteral("FVW"));
-    s_.clock.sleepMs(100);
+    pause(100);
 }
 
 int16_t SorvexDriveLink::SlowSpindleForThreading(double zPos, double zEnd, int32_t slowRpm,

@@ -13,6 +13,8 @@
 #include "platform/OperatorPrompts.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
+#include "settings/RunState.h"
 #include "settings/TextCodec.h"
 
 #include <QFile>
@@ -22,6 +24,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -93,6 +96,14 @@ void TecoDriveLink::setCutUnderWay(bool cutting, DriveWaitServer* server) {
         servers_.pop_back();
 }
 
+bool TecoDriveLink::running() const {
+    return r_.run && r_.run->running();
+}
+
+void TecoDriveLink::gap(int ms) {
+    MachineWait(s_.clock, s_.events, nullptr).frozen().settle(ms / 1000.0);
+}
+
 ModbusLine::Exchange TecoDriveLink::exchange(const QByteArray& request) {
     waitCut_ = false;
     DriveWaitServer* server = nullptr;
@@ -100,8 +111,20 @@ ModbusLine::Exchange TecoDriveLink::exchange(const QByteArray& request) {
         if (*it)
             server = *it;
     // A wait begun once the cut was stopped is the stop's own (the drive's stop command).
-    if (!server || !server->cutGoesOn())
-        return s_.line.exchange(request, kReplyTimeoutMs);
+    if (!server || !server->cutGoesOn()) {
+        // Outside a cut, while a program, a typed line or an operation runs, the window stays
+        // live and a stop ends the wait at once; where nothing runs the wait is the line's.
+        if (!running())
+            return s_.line.exchange(request, kReplyTimeoutMs);
+        const MachineWait wait(s_.clock, s_.events, r_.run);
+        ModbusLine::Exchange ex = s_.line.exchange(request, kReplyTimeoutMs, [this, &wait] {
+            if (!wait.stopped())
+                s_.events.yield();
+            return !wait.stopped();
+        });
+        waitCut_ = ex.outcome == ModbusLine::Outcome::Abandoned;
+        return ex;
+    }
     ModbusLine::Exchange ex =
         s_.line.exchange(request, int(kCutReplySeconds * 1000), [server] { return server->serve(); });
     waitCut_ = ex.outcome == ModbusLine::Outcome::Abandoned;
@@ -159,20 +182,20 @@ bool TecoDriveLink::InitComm(int16_t commPort, QString& baud, QString& settings)
     s_.line.setRts(true);
 
     s_.line.discardInput();
-    s_.clock.sleepMs(100);
+    gap(100);
     const int32_t first = [&] {
         int32_t limit = GetHzLimit();
         for (int retry = 0; retry < 2 && limit == -1 && rate == QLatin1String("9600") &&
                             line == QLatin1String("N,8,1");
              ++retry) {
-            s_.clock.sleepMs(100);
+            gap(100);
             limit = GetHzLimit();
         }
         return limit;
     }();
     int32_t second = -1;
     if (first > 0) {
-        s_.clock.sleepMs(100);
+        gap(100);
         second = GetHzLimit();
     }
     r_.drive.TecoHzLimit = first > 0 && first == second ? first : -1;
@@ -203,11 +226,11 @@ bool TecoDriveLink::InitComm(int16_t commPort, QString& baud, QString& settings)
 
 int32_t TecoDriveLink::CloseComm() {
     if (r_.settings.Teco7300CVSpindle && r_.drive.Teco7300CVPresent && s_.line.isOpen()) {
-        s_.clock.sleepMs(500);
+        gap(500);
         writeRegister(kControlSource, 0);
-        s_.clock.sleepMs(50);
+        gap(50);
         writeRegister(kFrequencySource, 1);
-        s_.clock.sleepMs(50);
+        gap(50);
     }
     s_.line.close();
     r_.drive.Teco7300CVPresent = false;
@@ -358,17 +381,19 @@ int16_t TecoDriveLink::SetSpeed(int32_t rpm, bool wait) {
         return kDriveRefused;
     }
     if (wait && IsRunning()) {
-        const double start = s_.clock.seconds();
-        int32_t reading = 0;
-        do {
-            reading = GetRPM();
-            if (reading > 0)
-                caption(
-                    QStringLiteral("Spindle Speed: %1 RPM -> %2 RPM").arg(reading).arg(cmd->rpm));
-            s_.clock.sleepMs(100);
-            s_.events.yield();
-        } while (std::abs(int64_t(reading) - cmd->rpm) > 1 && s_.clock.seconds() - start < 10.0 &&
-                 IsRunning());
+        // A reading every 100 ms, at most 10 s, the window live; a stop ends it.
+        MachineWait speedWait(s_.clock, s_.events, r_.run);
+        speedWait.every(100).until(
+            [&] {
+                const int32_t reading = GetRPM();
+                if (reading > 0)
+                    caption(QStringLiteral("Spindle Speed: %1 RPM -> %2 RPM")
+                                .arg(reading)
+                                .arg(cmd->rpm));
+                return std::abs(int64_t(reading) - cmd->rpm) <= 1 || speedWait.stopped() ||
+                       !IsRunning();
+            },
+            10.0);
         caption(QStringLiteral("Outputs:"));
     }
     r_.drive.svLastRpm = cmd->rpm;
@@ -383,30 +408,37 @@ int16_t TecoDriveLink::StartSpindle(int16_t direction, bool wait) {
     }
     const int boxesBefore = boxesShown_;
     for (int attempt = 1;; ++attempt) {
+        // Whatever the spin-up waits for, a stop ends it: made before the run command, so that
+        // a stop during the command's own exchange counts too.
+        MachineWait spinUp(s_.clock, s_.events, r_.run);
         writeRegister(kRunCommand, 2 * direction + 7);
         if (!wait) {
-            s_.clock.sleepMs(100);
+            gap(100);
             return 1;
         }
-        if (IsRunning()) {
-            const double start = s_.clock.seconds();
+        if (IsRunning() && !spinUp.stopped()) {
+            // A reading every 100 ms, the first 100 ms after the run command, until two agree
+            // (at most 60 s), the window live while something runs.
             int32_t previous = 0;
-            bool timedOut = false;
-            for (;;) {
-                s_.clock.sleepMs(100);
-                const int32_t rpm = GetRPM();
-                caption(QStringLiteral("Spindle Speed: %1 RPM").arg(rpm));
-                if (rpm == previous)
-                    break;
-                previous = rpm;
-                if (s_.clock.seconds() - start > 60.0) {
-                    timedOut = true;
-                    break;
-                }
-            }
+            bool first = true;
+            const WaitEnd end =
+                spinUp.every(100)
+                    .frozen(!running())
+                    .until(
+                        [&] {
+                            if (std::exchange(first, false))
+                                return false;
+                            const int32_t rpm = GetRPM();
+                            caption(QStringLiteral("Spindle Speed: %1 RPM").arg(rpm));
+                            return std::exchange(previous, rpm) == rpm || spinUp.stopped();
+                        },
+                        60.0);
             caption(QStringLiteral("Outputs:"));
-            return timedOut ? -1 : 1;
+            // Stopped or not at a steady speed in time: not at the speed asked for.
+            return end == WaitEnd::Reached && !spinUp.stopped() ? 1 : -1;
         }
+        if (spinUp.stopped())
+            return -1;
         if (attempt > 1) {
             refused(boxesBefore, kNotStarted);
             return kDriveRefused;
@@ -426,16 +458,22 @@ void TecoDriveLink::StopSpindle(bool waitForStop) {
     writeRegister(kRunCommand, kStop);
     if (!waitForStop)
         return;
-    const double start = s_.clock.seconds();
+    // A reading every 100 ms, the first 100 ms after the stop command, until the spindle stands
+    // or two agree (at most 60 s). The stop's own wait: only a later stop ends it.
+    MachineWait stopping(s_.clock, s_.events, r_.run);
     int32_t previous = INT32_MIN;
-    for (;;) {
-        s_.clock.sleepMs(100);
-        const int32_t rpm = GetRPM();
-        caption(QStringLiteral("Spindle Speed: %1 RPM -> 0 RPM").arg(rpm));
-        if (rpm <= 0 || rpm == previous || s_.clock.seconds() - start > 60.0)
-            break;
-        previous = rpm;
-    }
+    bool first = true;
+    stopping.every(100)
+        .frozen(!running())
+        .until(
+            [&] {
+                if (std::exchange(first, false))
+                    return false;
+                const int32_t rpm = GetRPM();
+                caption(QStringLiteral("Spindle Speed: %1 RPM -> 0 RPM").arg(rpm));
+                return rpm <= 0 || std::exchange(previous, rpm) == rpm;
+            },
+            60.0);
     caption(QStringLiteral("Outputs:"));
 }
 

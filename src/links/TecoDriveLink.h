@@ -17,6 +17,7 @@ class EventPump;
 struct ControllerLink;
 struct MachineSettings;
 struct MachineState;
+struct RunState;
 struct SpindleDriveLink;
 
 // The TECO 7300CV inverter on a Modbus RTU line (slave 1): takes the drive under serial
@@ -30,6 +31,8 @@ public:
         MachineSettings& settings;
         MachineState& machine;
         const ControllerLink& controller; // the offline dialog's "stop checking" answer
+        // Whose stops end the drive's waits outside a cut; none: only their bounds end them.
+        const RunState* run = nullptr;
     };
     struct Services {
         ModbusLine& line;
@@ -91,6 +94,10 @@ public:
     void tellHeldFault();
 
 private:
+    // A program, a typed line or an operation runs: the drive's waits keep the window live.
+    bool running() const;
+    // The gap the drive's protocol needs between two exchanges: nothing breaks into it.
+    void gap(int ms);
     // One exchange on the line: outside a cut as it is, during one serving the cut.
     ModbusLine::Exchange exchange(const QByteArray& request);
     // Function 6; an exception in the reply is shown unless detection runs.

@@ -7,7 +7,10 @@
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
+#include "settings/RunState.h"
 
+#include <limits>
 #include <optional>
 #include <QStringList>
 
@@ -78,19 +81,24 @@ void NoteTurretMove(ControllerCommandLayer& commands, ControllerLink& link,
 
 TurretStand WaitForToolTurret(ControllerCommandLayer& commands, const ControllerLink& link,
                               const MachineState& machine, Clock& clock, EventPump& events,
-                              float timeout, bool allowEvents) {
+                              float timeout, bool allowEvents, const RunState* run,
+                              uint32_t stopsAtStart) {
     if (!turretMachine(link, machine))
         return TurretStand::AtStation;
     // The time bound counts only the time the turn is the board's to finish: while the board
     // holds it by its pause input the operator has it, and the wait lasts as long as the hold.
+    // So the bound is kept here, on the board's readings, and not by the wait's own clock.
     double counted = 0;
     double last = clock.seconds();
     HeldMoveBound bound(clock, link.Hold);
     std::optional<int32_t> previous;
-    for (;;) {
+    TurretStand stand = TurretStand::Unknown;
+    auto over = [&] {
         const std::optional<TurretReading> now = ReadTurret(commands, link);
-        if (!now)
-            return TurretStand::Unknown;
+        if (!now) {
+            stand = TurretStand::Unknown;
+            return true;
+        }
         // The pause box held the turn (or did since the last poll): the operator had it, as
         // with the pause input.
         const bool heldByTheOperator = bound.operatorHeld();
@@ -104,12 +112,16 @@ TurretStand WaitForToolTurret(ControllerCommandLayer& commands, const Controller
                 bound.restart();
             } else {
                 heldByItsInput = commands.QueryControllerFlagQuiet(2) == 1;
-                if (link.RX720InUse == 0)
-                    return TurretStand::Unknown;
-                if (heldByItsInput)
+                if (link.RX720InUse == 0) {
+                    stand = TurretStand::Unknown;
+                    return true;
+                }
+                if (heldByItsInput) {
                     bound.restart();
-                else if (bound.stood(QString::number(now->counter)))
-                    return TurretStand::Stood;
+                } else if (bound.stood(QString::number(now->counter))) {
+                    stand = TurretStand::Stood;
+                    return true;
+                }
             }
             previous = now->counter;
         }
@@ -119,21 +131,34 @@ TurretStand WaitForToolTurret(ControllerCommandLayer& commands, const Controller
         last = polled;
         // The destination is read afresh on every poll: a turret button pressed meanwhile (the
         // waits let events run) sends the turret on, and this wait ends where that move does.
-        if (!now->moving)
-            return link.TurretDestination && now->counter == *link.TurretDestination
-                       ? TurretStand::AtStation
-                       : TurretStand::Elsewhere;
-        if (counted >= timeout)
-            return TurretStand::Pending;
-        if (allowEvents)
-            events.yield();
-        clock.sleepMs(10);
-    }
+        if (!now->moving) {
+            stand = link.TurretDestination && now->counter == *link.TurretDestination
+                        ? TurretStand::AtStation
+                        : TurretStand::Elsewhere;
+            return true;
+        }
+        if (counted >= timeout) {
+            stand = TurretStand::Pending;
+            return true;
+        }
+        return false;
+    };
+    MachineWait wait(clock, events, run);
+    wait.frozen(!allowEvents);
+    if (run && run->Stops != stopsAtStart)
+        return TurretStand::Stopped;
+    if (wait.until(over, std::numeric_limits<double>::infinity()) == WaitEnd::Stopped)
+        return TurretStand::Stopped;
+    // A stop that came while the board was read.
+    if (run && run->Stops != stopsAtStart)
+        return TurretStand::Stopped;
+    return stand;
 }
 
 bool WaitForToolTurretToStop(ControllerCommandLayer& commands, const ControllerLink& link,
                              const MachineState& machine, Clock& clock, EventPump& events,
-                             float timeout, bool allowEvents) {
-    return WaitForToolTurret(commands, link, machine, clock, events, timeout, allowEvents) ==
-           TurretStand::AtStation;
+                             float timeout, bool allowEvents, const RunState* run,
+                             uint32_t stopsAtStart) {
+    return WaitForToolTurret(commands, link, machine, clock, events, timeout, allowEvents, run,
+                             stopsAtStart) == TurretStand::AtStation;
 }

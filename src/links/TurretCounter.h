@@ -7,6 +7,7 @@ class ControllerCommandLayer;
 class EventPump;
 struct ControllerLink;
 struct MachineState;
+struct RunState;
 
 // Notes, just before a turret move of `steps` goes to the board, the axis-3 counter the board
 // must report once the turret stands at the station it is sent to: the counter the board reports
@@ -25,6 +26,7 @@ enum class TurretStand {
     Stood,     // the board kept the move pending without moving it and without a hold of its
                // own (its pause input, a feed hold) for HeldMoveBound::kSeconds
     Unknown,   // the board was given up before it answered
+    Stopped,   // a stop came meanwhile (whoever stopped told the board to drop the turn)
 };
 
 // Waits until the board reports no move pending (a move the board holds is pending: its speed
@@ -34,10 +36,12 @@ enum class TurretStand {
 // nor does the time the operator's pause box held it (the link's OperatorHold).
 // Only in Machine mode with the RX720 link open (else AtStation at once). A move whose counter
 // stands while the board reports no such hold ends the wait after HeldMoveBound::kSeconds
-// (Stood).
+// (Stood). The wait is a MachineWait: with `run`, a stop that came since `stopsAtStart` ends it
+// (Stopped) before the board is asked anything more.
 TurretStand WaitForToolTurret(ControllerCommandLayer& commands, const ControllerLink& link,
                               const MachineState& machine, Clock& clock, EventPump& events,
-                              float timeout, bool allowEvents);
+                              float timeout, bool allowEvents, const RunState* run = nullptr,
+                              uint32_t stopsAtStart = 0);
 
 // Waits as WaitForToolTurret does until the board reports no move in progress; only in Machine
 // mode with the RX720 link open (else true at once). True when the turret then stands at the
@@ -48,4 +52,5 @@ TurretStand WaitForToolTurret(ControllerCommandLayer& commands, const Controller
 // and a held one reads a speed of 0.
 bool WaitForToolTurretToStop(ControllerCommandLayer& commands, const ControllerLink& link,
                              const MachineState& machine, Clock& clock, EventPump& events,
-                             float timeout, bool allowEvents);
+                             float timeout, bool allowEvents, const RunState* run = nullptr,
+                             uint32_t stopsAtStart = 0);

@@ -23,12 +23,14 @@
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
 #include "settings/PartSetup.h"
 #include "settings/RunState.h"
 #include "settings/ToolTable.h"
 #include "settings/VbValue.h"
 
 #include <cstdlib>
+#include <limits>
 #include <QStringList>
 
 namespace {
@@ -72,18 +74,35 @@ bool Homing::loadCounters(float x, float z) {
 
 bool Homing::waitForLimit(bool xAxis) {
     ControllerLink& link = r_.link;
-    for (int i = 0; i < kLimitQueries; ++i) {
-        if (link.RX720InUse == 0) {
-            r_.run.stop();
-            return false;
-        }
-        s_.commands.QueryStopReason(QStringLiteral("/"));
-        if (NamesLimitSensor(link.CommandResponse)) {
-            for (size_t e = 1; e <= 6; ++e)
-                link.StatusArray[e] = 0;
-            return true;
-        }
-        s_.clock.sleepMs(10);
+    // The board is asked kLimitQueries times, 10 ms apart, the window frozen as before the
+    // leg's end is taken; a stop ends the asking.
+    int asked = 0;
+    bool lost = false;
+    bool named = false;
+    const WaitEnd end = MachineWait(s_.clock, s_.events, &r_.run)
+                            .frozen()
+                            .until(
+                                [&] {
+                                    if (asked++ == kLimitQueries)
+                                        return true;
+                                    lost = link.RX720InUse == 0;
+                                    if (lost)
+                                        return true;
+                                    s_.commands.QueryStopReason(QStringLiteral("/"));
+                                    named = NamesLimitSensor(link.CommandResponse);
+                                    return named;
+                                },
+                                std::numeric_limits<double>::infinity());
+    if (end == WaitEnd::Stopped)
+        return false;
+    if (lost) {
+        r_.run.stop();
+        return false;
+    }
+    if (named) {
+        for (size_t e = 1; e <= 6; ++e)
+            link.StatusArray[e] = 0;
+        return true;
     }
     // The axis ran its whole travel and no sensor answered: asking on would never end.
     r_.run.stop();
@@ -156,14 +175,22 @@ void Homing::HomeToLimits(int16_t xLimitDir, int16_t zLimitDir, int16_t& failed)
 }
 
 void Homing::settle(bool withCounters) {
+    // Until two counter readings 10 ms apart agree, kCounterReads at most, the window frozen.
     QString previous;
-    for (int i = 0; i < kCounterReads; ++i) {
-        s_.commands.chkRX_Count(withCounters ? QStringLiteral("N") : QString());
-        if (i > 0 && r_.link.CommandResponse == previous)
-            break;
-        previous = r_.link.CommandResponse;
-        s_.clock.sleepMs(10);
-    }
+    int read = 0;
+    MachineWait(s_.clock, s_.events, nullptr)
+        .frozen()
+        .until(
+            [&] {
+                if (read == kCounterReads)
+                    return true;
+                s_.commands.chkRX_Count(withCounters ? QStringLiteral("N") : QString());
+                if (read++ > 0 && r_.link.CommandResponse == previous)
+                    return true;
+                previous = r_.link.CommandResponse;
+                return false;
+            },
+            std::numeric_limits<double>::infinity());
     if (withCounters) {
         s_.commands.ReadCounters();
         s_.window.UpdatePositionCounters();
@@ -278,17 +305,27 @@ void Homing::HomeMachine() {
 
 void Homing::resynchronise() {
     MachineState& m = r_.machine;
-    for (int i = 0; i < kCounterReads && r_.link.RX720InUse != 0; ++i) {
-        s_.commands.chkRX_Count(QString());
-        const int32_t x = s_.steps.XToSteps(m.mxpos);
-        const int32_t z = s_.steps.ZToSteps(m.mzpos);
-        if (std::abs(int64_t{r_.link.HVParam[1]} - x) < 3 &&
-            std::abs(int64_t{r_.link.HVParam[2]} - z) < 3) {
-            loadCounters(m.mxpos, m.mzpos);
-            s_.window.UpdatePositionCounters();
-            return;
-        }
-        s_.clock.sleepMs(10);
+    // Counter readings 10 ms apart, kCounterReads at most, the window frozen.
+    int read = 0;
+    bool agree = false;
+    MachineWait(s_.clock, s_.events, nullptr)
+        .frozen()
+        .until(
+            [&] {
+                if (read++ == kCounterReads || r_.link.RX720InUse == 0)
+                    return true;
+                s_.commands.chkRX_Count(QString());
+                const int32_t x = s_.steps.XToSteps(m.mxpos);
+                const int32_t z = s_.steps.ZToSteps(m.mzpos);
+                agree = std::abs(int64_t{r_.link.HVParam[1]} - x) < 3 &&
+                        std::abs(int64_t{r_.link.HVParam[2]} - z) < 3;
+                return agree;
+            },
+            std::numeric_limits<double>::infinity());
+    if (agree) {
+        loadCounters(m.mxpos, m.mzpos);
+        s_.window.UpdatePositionCounters();
+        return;
     }
     // The board gave no counters to compare: its counters are left as they are rather than
     // loaded with a position nobody read. A board lost meanwhile has been told of already.

@@ -14,6 +14,10 @@
 #include "settings/BoardPosition.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
+
+#include <limits>
+#include <utility>
 
 namespace {
 constexpr double kStartWait = 3.0;
@@ -69,55 +73,67 @@ bool Rx720JogCount(const CounterPolling& p, std::array<int32_t, 5>& lastCounters
     bool held = false;
     int unchanged = 0;
     HeldMoveBound bound(p.clock, p.link.Hold);
-    for (;;) {
-        if (held)
-            p.events.yield();
-        p.clock.sleepMs(10);
-        bool changed = false;
-        p.commands.DriverSend(QStringLiteral("e"), false);
-        p.replies.ProcessRX_Buf(true);
-        for (size_t i = 0; i <= 3; ++i) {
-            if (p.link.StatusArray[i] != lastCounters[i]) {
-                changed = true;
-                moved = true;
-                unchanged = 0;
-            }
-        }
-        if (changed) {
-            held = false;
-            bound.restart();
-        }
-        for (size_t i = 0; i <= 3; ++i)
-            lastCounters[i] = p.link.StatusArray[i];
-        p.counters.UpdatePositionCounters();
-        ProgramPositionFromCounters(p.machine);
-        if (!changed && (moved || !waitToStart))
-            ++unchanged;
-        const bool late = p.clock.seconds() - t0 > kStartWait;
-        if (late)
-            moved = true;
-        const bool waitingToStart = !late && !moved && waitToStart;
-        const bool waitingToEnd = waitToEnd && (changed || unchanged <= still);
-        // A closed link (a board lost, say) has nothing more to show.
-        if (p.link.RX720InUse == 0)
-            return true;
-        if (!waitingToStart && !waitingToEnd) {
-            held = waitToEnd && BoardHasMovePending(p);
-            if (!held)
-                return true;
-            // A move held without moving is given a bound; a hold of the board's own, asked
-            // for only then, is the operator's to end.
-            if (bound.stood(CountersText(lastCounters))) {
-                if (BoardHoldsMove(p)) {
-                    bound.restart();
-                } else if (p.link.RX720InUse != 0) {
-                    StopHeldMove(p, lastCounters);
-                    return false;
+    // A counter reading every 10 ms, the first 10 ms from now; the window's events only while
+    // the board holds the move (the operator's to end). Bounded by the readings themselves: the
+    // board's start time, the stillness count and the held-move bound.
+    MachineWait wait(p.clock, p.events, nullptr);
+    wait.frozen();
+    bool first = true;
+    bool result = true;
+    wait.until(
+        [&] {
+            if (std::exchange(first, false))
+                return false;
+            bool changed = false;
+            p.commands.DriverSend(QStringLiteral("e"), false);
+            p.replies.ProcessRX_Buf(true);
+            for (size_t i = 0; i <= 3; ++i) {
+                if (p.link.StatusArray[i] != lastCounters[i]) {
+                    changed = true;
+                    moved = true;
+                    unchanged = 0;
                 }
             }
-            unchanged = 0;
-        }
-    }
+            if (changed) {
+                held = false;
+                bound.restart();
+            }
+            for (size_t i = 0; i <= 3; ++i)
+                lastCounters[i] = p.link.StatusArray[i];
+            p.counters.UpdatePositionCounters();
+            ProgramPositionFromCounters(p.machine);
+            if (!changed && (moved || !waitToStart))
+                ++unchanged;
+            const bool late = p.clock.seconds() - t0 > kStartWait;
+            if (late)
+                moved = true;
+            const bool waitingToStart = !late && !moved && waitToStart;
+            const bool waitingToEnd = waitToEnd && (changed || unchanged <= still);
+            // A closed link (a board lost, say) has nothing more to show.
+            if (p.link.RX720InUse == 0)
+                return true;
+            if (!waitingToStart && !waitingToEnd) {
+                held = waitToEnd && BoardHasMovePending(p);
+                if (!held)
+                    return true;
+                // A move held without moving is given a bound; a hold of the board's own, asked
+                // for only then, is the operator's to end.
+                if (bound.stood(CountersText(lastCounters))) {
+                    if (BoardHoldsMove(p)) {
+                        bound.restart();
+                    } else if (p.link.RX720InUse != 0) {
+                        StopHeldMove(p, lastCounters);
+                        result = false;
+                        return true;
+                    }
+                }
+                unchanged = 0;
+            }
+            wait.frozen(!held);
+            return false;
+        },
+        std::numeric_limits<double>::infinity());
+    return result;
 }
 
 void SendRapidVelocity(const MachineSettings& settings, MachineState& machine,

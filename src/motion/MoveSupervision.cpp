@@ -20,11 +20,14 @@
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
 #include "settings/MessageTexts.h"
 #include "settings/RunState.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <utility>
 
 namespace {
 constexpr int16_t kStatusPanel = 2;
@@ -392,8 +395,14 @@ void MoveSupervision::serveHeldMotion() {
     pausing.pauseSource(2);
     if (r_.settings.FeedholdMode == 1) {
         // A stop pressed meanwhile ends the wait as well as the released hold.
-        while (run.running() && r_.link.RX720InUse != 0 && board.QueryControllerFlagQuiet(2) == 1)
-            s_.pump.yield();
+        MachineWait(s_.clock, s_.pump, &run)
+            .every(1)
+            .until(
+                [&] {
+                    return !run.running() || r_.link.RX720InUse == 0 ||
+                           board.QueryControllerFlagQuiet(2) != 1;
+                },
+                std::numeric_limits<double>::infinity());
     } else {
         s_.dialogs.ShowKeyPause();
     }
@@ -559,14 +568,26 @@ bool MoveSupervision::WaitForMoveToStart(float timeout, bool allowEvents) {
     if (!readCounters(kForeignReplyLimit, &notCounted))
         return false;
     float x = m.mxpos, z = m.mzpos;
-    while (s_.clock.seconds() - start - notCounted < timeout && x == m.mxpos && z == m.mzpos) {
-        if (allowEvents)
-            s_.pump.yield();
-        x = m.mxpos, z = m.mzpos;
-        // A board that is gone answers nothing more: its loss was told and the run stopped.
-        if (!r_.run.running() || !readCounters(kForeignReplyLimit, &notCounted))
-            return false;
-    }
+    // Counter readings as fast as the board answers, the bound on the counted time; a stop ends
+    // the wait.
+    bool lost = false;
+    MachineWait(s_.clock, s_.pump, &r_.run)
+        .frozen(!allowEvents)
+        .every(1)
+        .until(
+            [&] {
+                if (!(s_.clock.seconds() - start - notCounted < timeout && x == m.mxpos &&
+                      z == m.mzpos))
+                    return true;
+                x = m.mxpos, z = m.mzpos;
+                // A board that is gone answers nothing more: its loss was told and the run
+                // stopped.
+                lost = !r_.run.running() || !readCounters(kForeignReplyLimit, &notCounted);
+                return lost;
+            },
+            std::numeric_limits<double>::infinity());
+    if (lost)
+        return false;
     return !(x == m.mxpos && z == m.mzpos);
 }
 
@@ -589,17 +610,22 @@ bool MoveSupervision::WaitForMotorsToStop(float timeout, bool allowEvents) {
     if (!read())
         return false;
     float x = m.mxpos, z = m.mzpos;
-    s_.clock.sleepMs(10);
-    for (;;) {
-        if (!read())
-            return false;
-        if (x == m.mxpos && z == m.mzpos)
-            return true;
-        if (s_.clock.seconds() - start - notCounted >= timeout)
-            return false;
-        if (allowEvents)
-            s_.pump.yield();
-        s_.clock.sleepMs(10);
-        x = m.mxpos, z = m.mzpos;
-    }
+    // A reading every 10 ms, the first 10 ms after the one above; the bound is the counted time.
+    bool first = true;
+    bool still = false;
+    const WaitEnd end =
+        MachineWait(s_.clock, s_.pump, &r_.run)
+            .frozen(!allowEvents)
+            .until(
+                [&] {
+                    if (std::exchange(first, false))
+                        return false;
+                    if (!read())
+                        return true;
+                    still = x == m.mxpos && z == m.mzpos;
+                    x = m.mxpos, z = m.mzpos;
+                    return still || s_.clock.seconds() - start - notCounted >= timeout;
+                },
+                std::numeric_limits<double>::infinity());
+    return end == WaitEnd::Reached && still;
 }

@@ -14,6 +14,7 @@
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
 #include "settings/RunState.h"
 
 namespace {
@@ -54,6 +55,11 @@ void SpindleOutputs::SpindleCommand(int16_t direction) {
         driveFailed();
         return;
     }
+    const bool start = direction == 1 || direction == 2;
+    // The waits of a start (the drive's spin-up, the relay's settle) end at once on a stop, and
+    // nothing goes on after one: the stop switches the outputs off (and the drive with them),
+    // and a relay switched on after it would start the spindle the operator just stopped.
+    MachineWait wait(s_.clock, s_.events, &r_.run);
     if (m.MachineMode == 1 && serialDriveInUse()) {
         const bool waitForSpeed = r_.interp.SWord >= 0;
         const bool sorvex = sorvexSelected();
@@ -63,6 +69,8 @@ void SpindleOutputs::SpindleCommand(int16_t direction) {
             result = s_.drives.svRunSpindle(direction, waitForSpeed ? 1 : 0);
         else if (teco)
             result = s_.drives.Teco7300_StartSpindle(direction, waitForSpeed);
+        if (start && wait.stopped())
+            return;
         if (result == kDriveRefused || driveLost(sorvex, teco)) {
             driveFailed();
             return;
@@ -72,13 +80,19 @@ void SpindleOutputs::SpindleCommand(int16_t direction) {
                                                  "speed& ***"),
                                   MsgButtons::OkOnly, MsgIcon::None);
     }
-    if (direction == 1 || direction == 2) {
+    if (start) {
+        if (wait.stopped())
+            return;
         const int16_t on = direction == 1 ? kSpindleOutput : kReverseOutput;
         output(direction == 1 ? kReverseOutput : kSpindleOutput, 0);
         output(on, 1);
-        // Only a start from standstill waits for the relay and the motor to settle.
-        if (m.SpindleStarted == 0)
-            Pause(s_.clock, s_.events, kStartWaitSeconds, true);
+        // Only a start from standstill waits for the relay and the motor to settle. A stop
+        // meanwhile takes the relay off again at once, whoever switches the rest off.
+        if (m.SpindleStarted == 0 && wait.settle(kStartWaitSeconds) == WaitEnd::Stopped) {
+            output(on, 0);
+            s_.operation.setSpindleTag(kOff);
+            return;
+        }
         m.SpindleStarted = 1;
         if (pulses) {
             output(on, 0);

@@ -18,6 +18,7 @@
 #include "settings/Helpers.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
 #include "settings/RunState.h"
 #include "settings/ToolTable.h"
 #include "settings/VbValue.h"
@@ -272,35 +273,48 @@ ToolChanger::Turret ToolChanger::pulseTurret(int16_t station, int16_t& toolNo, b
                                                                       : Turret::Accepted;
     }
     const int16_t lock = set.ToolChangeLockOutput;
+    // Every wait of the change ends at once on a stop (the toolbar's Stop, Esc's pause box, the
+    // typed line's Cancel, the close box, an end request), and after one nothing more is sent:
+    // no further pulse, no timeout question.
+    MachineWait wait(s_.clock, s_.events, &r_.run);
     for (int32_t i = 0; i < n; ++i) {
+        if (wait.stopped())
+            return Turret::Refused;
         pulsed = true;
+        // The lock pulse's length is the turret's: no click breaks into it.
         s_.board.NewHvControl(lock, 1);
-        Pause(s_.clock, s_.events, 0.1f, false);
+        wait.frozen().settle(0.1);
         s_.board.NewHvControl(lock, 0);
-        Pause(s_.clock, s_.events, 0.05f, false);
-        bool reached = !set.ToolChangeWaitForInPosInput;
-        const double start = s_.clock.seconds();
-        while (!reached && s_.clock.seconds() - start < kInPositionTimeout) {
-            reached = !s_.commands.ReadInput(set.ToolChangeInPositionInput);
+        wait.frozen().settle(0.05);
+        if (set.ToolChangeWaitForInPosInput) {
             // A board given up before it answered says nothing of the turret.
-            if (!s_.commands.answered())
+            bool lost = false;
+            const WaitEnd end = wait.frozen(false).until(
+                [&] {
+                    const bool inPosition = !s_.commands.ReadInput(set.ToolChangeInPositionInput);
+                    lost = !s_.commands.answered();
+                    return inPosition || lost;
+                },
+                kInPositionTimeout);
+            if (lost || end == WaitEnd::Stopped)
                 return Turret::Refused;
-            if (!reached)
-                s_.clock.sleepMs(10);
+            if (end == WaitEnd::TimedOut) {
+                const QString message =
+                    QStringLiteral("Error: Timeout waiting for Tool Turret to lock in place.") +
+                    kCrLf + kCrLf + QStringLiteral("Make sure spindle motor has STOPPED !") +
+                    kCrLf + QStringLiteral(" Replace tool with ") + QStringLiteral("Tool #") +
+                    strInt(toolNo) + QStringLiteral(" (") + properName(toolNo) + QLatin1Char(')') +
+                    kCrLf + kCrLf + QStringLiteral("Continue?");
+                s_.prompts.beep();
+                return ToolChangePrompt(message, toolNo) == 2 ? Turret::Refused : Turret::Accepted;
+            }
         }
-        if (!reached) {
-            const QString message =
-                QStringLiteral("Error: Timeout waiting for Tool Turret to lock in place.") + kCrLf +
-                kCrLf + QStringLiteral("Make sure spindle motor has STOPPED !") + kCrLf +
-                QStringLiteral(" Replace tool with ") + QStringLiteral("Tool #") + strInt(toolNo) +
-                QStringLiteral(" (") + properName(toolNo) + QLatin1Char(')') + kCrLf + kCrLf +
-                QStringLiteral("Continue?");
-            s_.prompts.beep();
-            return ToolChangePrompt(message, toolNo) == 2 ? Turret::Refused : Turret::Accepted;
-        }
-        if (set.ToolChangeInPositionExtraDelay > 0)
-            Pause(s_.clock, s_.events, set.ToolChangeInPositionExtraDelay, false);
+        if (set.ToolChangeInPositionExtraDelay > 0 &&
+            wait.frozen(false).settle(set.ToolChangeInPositionExtraDelay) == WaitEnd::Stopped)
+            return Turret::Refused;
     }
+    if (wait.stopped())
+        return Turret::Refused;
     return Turret::Reached;
 }
 
@@ -355,6 +369,7 @@ bool ToolChanger::stepperTurret(int16_t station, bool& sent) {
         if (!r_.link.Contour.SkipReply)
             c.DriverGet(QString(), QStringLiteral("M"), true, true);
     };
+    const uint32_t stopsAtStart = r_.run.Stops;
     s_.board.NewHvControl(8, 1);
     s_.board.SendSpeedTriple(set.Axis3TurretUnrampedSpeed, set.Axis3TurretSpeed,
                              set.Axis3TurretAccel);
@@ -376,14 +391,21 @@ bool ToolChanger::stepperTurret(int16_t station, bool& sent) {
     // standing without such a hold, is given up: the board is told to drop it, so that it never
     // finishes on its own a change the program did not count, and nothing more is queued
     // behind it. Stop ends the wait at once: the board drops the turn and says so.
+    // A stop of any kind (the toolbar's, Esc's, a window's Cancel, the close box, an end
+    // request) ends the wait, and the turn is then the stop's: no move back into the lock goes
+    // out after it.
     bool stood = true;
     bool dropped = false;
     auto wait = [&](float timeout) {
-        const TurretStand stand =
-            ::WaitForToolTurret(c, r_.link, r_.machine, s_.clock, s_.events, timeout, true);
+        const TurretStand stand = ::WaitForToolTurret(c, r_.link, r_.machine, s_.clock, s_.events,
+                                                      timeout, true, &r_.run, stopsAtStart);
         if (stand == TurretStand::Stood)
             turretStood_ = true;
-        if ((stand == TurretStand::Pending || stand == TurretStand::Stood) && !givenUp()) {
+        // (Whoever stopped told the board so; the turn is dropped here all the same, since not
+        // every stop goes through the board's stop.)
+        if ((stand == TurretStand::Pending || stand == TurretStand::Stood ||
+             stand == TurretStand::Stopped) &&
+            !givenUp()) {
             c.DriverSend(QStringLiteral("Q"), false);
             c.DriverGet(QString(), QStringLiteral("Q"), true, true);
             dropped = true;
@@ -394,7 +416,8 @@ bool ToolChanger::stepperTurret(int16_t station, bool& sent) {
         stood = wait(60);
         if (givenUp())
             return false;
-        if (!dropped && (s_.operation.toolChestOpen() || r_.run.running()))
+        if (!dropped && r_.run.Stops == stopsAtStart &&
+            (s_.operation.toolChestOpen() || r_.run.running()))
             move(TurretLockBack(steps, set.StepsReverseLock));
     }
     if (!dropped)

@@ -7,18 +7,14 @@
 #include "platform/OperatorPrompts.h"
 #include "platform/PrinterInfo.h"
 #include "platform/StatusSink.h"
+#include "settings/MachineWait.h"
 
 #include <cmath>
 #include <QFile>
 #include <QFileInfo>
 
 void Pause(Clock& clock, EventPump& pump, float seconds, bool allowEvents) {
-    const double start = clock.seconds();
-    while (static_cast<float>(clock.seconds() - start) < seconds) {
-        if (allowEvents)
-            pump.yield();
-        clock.sleepMs(1);
-    }
+    MachineWait(clock, pump, nullptr).frozen(!allowEvents).every(1).settle(seconds);
 }
 
 void SetStatusPanel(StatusSink& status, int16_t panelIndex, const QString& text) {

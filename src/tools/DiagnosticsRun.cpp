@@ -14,6 +14,7 @@
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
 #include "settings/RunState.h"
 #include "settings/TextCodec.h"
 #include "settings/VbValue.h"
@@ -227,10 +228,13 @@ void DiagnosticsRun::setTarget(const Axis& a, float axisTarget) {
 }
 
 void DiagnosticsRun::sendProfile(const QString& profile, const QString& reply) {
+    // The board's gaps around the profile's reply: nothing breaks into them.
+    MachineWait gap(s_.clock, s_.pump, nullptr);
+    gap.frozen();
     s_.machine.DriverSend(profile, true);
-    s_.clock.sleepMs(10);
+    gap.settle(0.01);
     s_.machine.DriverGet(reply);
-    s_.clock.sleepMs(10);
+    gap.settle(0.01);
 }
 
 void DiagnosticsRun::RunDiags(Axis a) {

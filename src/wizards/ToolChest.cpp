@@ -150,9 +150,9 @@ void TurretCommands::speed() {
     link_.command(TurretSpeedCommand(settings_), QStringLiteral("V"));
 }
 
-void TurretCommands::move(int32_t steps) {
+void TurretCommands::move(int32_t steps, uint32_t stopsAtStart) {
     link_.turretMove(steps);
-    link_.WaitForToolTurretToStop(20);
+    link_.WaitForToolTurretToStop(20, stopsAtStart);
 }
 
 void TurretCommands::Advance() {
@@ -163,12 +163,15 @@ void TurretCommands::Advance() {
         station + sign(static_cast<double>(station)) * std::llabs(settings_.StepsReverseLock);
     if (steps == 0 || !link_.allowed(kTurretRefused))
         return;
+    // A stop during the turn (the chest's Cancel, Esc or close box, the main window's end)
+    // leaves the turn to the stop: no move back into the lock goes out after it.
+    const uint32_t stops = link_.stops();
     speed();
-    move(static_cast<int32_t>(steps));
-    if (settings_.StepsReverseLock != 0) {
+    move(static_cast<int32_t>(steps), stops);
+    if (settings_.StepsReverseLock != 0 && link_.stops() == stops) {
         const int32_t lock = lockSteps();
         if (lock != 0)
-            move(lock);
+            move(lock, stops);
     }
     link_.SendSpeedLimits();
 }
@@ -179,8 +182,9 @@ void TurretCommands::RevLock() {
     const int32_t lock = lockSteps();
     if (lock == 0 || !link_.allowed(kTurretRefused))
         return;
+    const uint32_t stops = link_.stops();
     speed();
-    move(lock);
+    move(lock, stops);
     link_.SendSpeedLimits();
 }
 

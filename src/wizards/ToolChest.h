@@ -99,7 +99,8 @@ private:
     bool turretMachine() const;
     int32_t lockSteps() const;
     void speed();
-    void move(int32_t steps);
+    // The move and its wait, which a stop since stopsAtStart ends.
+    void move(int32_t steps, uint32_t stopsAtStart);
 
     const MachineSettings& settings_;
     const MachineState& machine_;

@@ -39,9 +39,17 @@ public:
         command(QStringLiteral("m0,0,") + QString::number(steps) + QStringLiteral(",0"),
                 QStringLiteral("M"));
     }
-    // Until the board reports the turret standing or `timeout` seconds have passed.
-    virtual void WaitForToolTurretToStop(float timeout) = 0;
+    // Until the board reports the turret standing or `timeout` seconds have passed, or a stop
+    // came since `stopsAtStart` (see stops()).
+    virtual void WaitForToolTurretToStop(float timeout, uint32_t stopsAtStart) = 0;
     virtual void SendSpeedLimits() = 0;
+    // The program's stops so far (RunState::Stops): a turret button's step after a wait goes out
+    // only while no stop came since the button began. None counted: 0.
+    virtual uint32_t stops() const { return 0; }
+    // The window's Cancel, Esc or close box while a turret button's turn is under way: the board
+    // drops the turn and the stop is counted, so that the button's wait ends and nothing more
+    // of it is sent.
+    virtual void stopTurn() {}
     // Whether the turret's commands may go to the board now; when not, the operator has been
     // told why (`refused`: what cannot be done) and nothing is sent.
     virtual bool allowed(const QString& refused) {

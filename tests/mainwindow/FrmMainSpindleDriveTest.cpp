@@ -437,9 +437,12 @@ TEST_P(frmMainTecoStart, ADriveThatDoesNotRunStopsTheRunAndLeavesTheSpindleOff) 
         r.teco.holdStopped(true);
     else if (c.fault == TecoFault::Silent)
         r.teco.injectFault(TecoSimulator::Fault::Silent);
+    // Silent once the spindle turns: the relay goes on once the drive has started it (the
+    // start's own waits let the window's timers run, so the spindle's state alone would be too
+    // early).
     QTimer turning;
     QObject::connect(&turning, &QTimer::timeout, [&] {
-        if (r.state.Machine.SpindleState != 0) {
+        if (r.onBoard([](BoardSimulator& sim) { return sim.outputs()[1] == 0; })) {
             r.teco.injectFault(TecoSimulator::Fault::Silent);
             turning.stop();
         }

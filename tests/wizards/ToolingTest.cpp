@@ -55,7 +55,7 @@ struct NotedTurret final : public TurretLink {
         sent << QStringLiteral("triple %1,%2,%3").arg(u).arg(s).arg(a);
     }
     void command(const QString& cmd, const QString&) override { sent << cmd; }
-    void WaitForToolTurretToStop(float timeout) override {
+    void WaitForToolTurretToStop(float timeout, uint32_t) override {
         sent << QStringLiteral("wait %1").arg(timeout);
     }
     void SendSpeedLimits() override { sent << QStringLiteral("limits"); }

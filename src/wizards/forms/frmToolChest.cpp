@@ -462,13 +462,24 @@ void frmToolChest::writeToolsToProgram() {
 }
 
 template <class F> void frmToolChest::asOperation(F command) {
-    if (!s_.operations) {
+    auto underWay = [this, &command] {
+        ++operationDepth_;
         command();
+        --operationDepth_;
+    };
+    if (!s_.operations) {
+        underWay();
         return;
     }
     const OperationClaim claim(*s_.operations, OperationKind::ToolChange);
     if (claim)
-        command();
+        underWay();
+}
+
+void frmToolChest::reject() {
+    if (operationDepth_ > 0)
+        s_.turret.stopTurn();
+    QDialog::reject();
 }
 
 void frmToolChest::accept() {

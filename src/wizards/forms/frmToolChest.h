@@ -80,6 +80,9 @@ private:
     // another is.
     template <class F> void asOperation(F command);
     void accept() override;
+    // Cancel, Esc and the close box: while a turret command or the tool change turns the turret,
+    // the turn is stopped first (the board's "Q"), so that nothing more of it is sent.
+    void reject() override;
     void buildRows(class QGridLayout* grid);
     void scrolled(int top);
     // Whether every number box of the rows holds a number; the first that does not is told to
@@ -98,6 +101,8 @@ private:
 
     toolchest::Context c_;
     Services s_;
+    // A turret command or the tool change under way (they let events through while they wait).
+    int operationDepth_ = 0;
     toolchest::TurretCommands turret_;
     toolchest::WorkingCopy copy_;
     QString pattern_;

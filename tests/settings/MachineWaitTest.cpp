@@ -1,0 +1,131 @@
+// The one wait on the machine: what ends it (what it waited for, a stop, what it serves, its
+// bound), and what it serves on every turn.
+#include "settings/MachineWait.h"
+#include "settings/RunState.h"
+#include "TestDoubles.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// The window's events: the test's script runs on the yields it names (a Stop pressed on the
+// toolbar, Esc's pause box, a window's Cancel, the close box all come in as events).
+class ScriptedPump final : public EventPump {
+public:
+    void yield() override {
+        ++yields;
+        if (onYield)
+            onYield(yields);
+    }
+    int yields = 0;
+    std::function<void(int)> onYield;
+};
+
+struct Case {
+    const char* name;
+    bool frozen;
+    int stopOnYield;   // the stop comes on this yield (0: none)
+    int doneAfterAsks; // what is waited for comes on this ask (0: never; -1 a settle time)
+    int serveFalseOn;  // what the wait serves ends the work on this turn (0: never)
+    double bound;
+    WaitEnd end;
+    double tookAtLeast, tookAtMost; // the clock's seconds
+};
+
+TEST(MachineWait, EndsOnWhatItWaitedForAStopWhatItServesOrItsBound) {
+    const Case cases[] = {
+        {"the input comes", false, 0, 5, 0, 10.0, WaitEnd::Reached, 0.04, 0.041},
+        {"the input never comes", false, 0, 0, 0, 10.0, WaitEnd::TimedOut, 10.0, 10.011},
+        {"Stop pressed during it", false, 3, 0, 0, 10.0, WaitEnd::Stopped, 0.02, 0.021},
+        {"Stop pressed during a settle time", false, 7, -1, 0, 1.0, WaitEnd::Stopped, 0.06, 0.061},
+        {"a settle time runs out", false, 0, -1, 0, 0.105, WaitEnd::Reached, 0.105, 0.1061},
+        {"a frozen wait sees no event", true, 1, 0, 0, 0.5, WaitEnd::TimedOut, 0.5, 0.511},
+        {"the board lost while served", false, 0, 0, 4, 10.0, WaitEnd::Stopped, 0.03, 0.031},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        ScriptedPump pump;
+        RunState run;
+        run.ProgramRunning = -1;
+        // A stop that came before the wait was made is not this wait's: it begins all the same.
+        run.stop();
+        run.ProgramRunning = -1;
+        pump.onYield = [&](int n) {
+            if (n == c.stopOnYield)
+                run.stop();
+        };
+        MachineWait wait(clock, pump, &run);
+        wait.frozen(c.frozen);
+        int served = 0;
+        if (c.serveFalseOn > 0)
+            wait.serving([&] { return ++served != c.serveFalseOn; });
+        int asked = 0;
+        int askedAfterStop = 0;
+        const uint32_t stopsAtStart = run.Stops;
+        const double start = clock.seconds();
+        const WaitEnd end = c.doneAfterAsks < 0 ? wait.settle(c.bound)
+                                                : wait.until(
+                                                      [&] {
+                                                          if (run.Stops != stopsAtStart)
+                                                              ++askedAfterStop;
+                                                          return ++asked == c.doneAfterAsks;
+                                                      },
+                                                      c.bound);
+        const double took = clock.seconds() - start;
+        EXPECT_EQ(end, c.end);
+        EXPECT_GE(took, c.tookAtLeast - 1e-9);
+        EXPECT_LE(took, c.tookAtMost);
+        // Nothing is asked of the machine once the stop came.
+        EXPECT_EQ(askedAfterStop, 0);
+        EXPECT_EQ(wait.stopped(), c.stopOnYield > 0 && !c.frozen);
+        if (c.frozen)
+            EXPECT_EQ(pump.yields, 0);
+        else if (end != WaitEnd::Reached || c.doneAfterAsks != 1)
+            EXPECT_GT(pump.yields, 0);
+    }
+}
+
+// A stop that comes while the machine is asked (a handler the read let run) ends the wait before
+// the window's events or the caller's serving are run again.
+TEST(MachineWait, AStopThatCameWhileTheMachineWasAskedEndsItAtOnce) {
+    FakeClock clock;
+    ScriptedPump pump;
+    RunState run;
+    MachineWait wait(clock, pump, &run);
+    int served = 0;
+    wait.serving([&] {
+        ++served;
+        return true;
+    });
+    int asked = 0;
+    const WaitEnd end = wait.until(
+        [&] {
+            if (++asked == 3)
+                run.stop();
+            return false;
+        },
+        10.0);
+    EXPECT_EQ(end, WaitEnd::Stopped);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(served, 2);
+    EXPECT_EQ(pump.yields, 2);
+}
+
+// Without a run's record no stop ends it: the gaps the protocols need and the program's own
+// start-up wait their whole time.
+TEST(MachineWait, WithoutARunOnlyItsTimeEndsIt) {
+    FakeClock clock;
+    ScriptedPump pump;
+    RunState run;
+    pump.onYield = [&](int) { run.stop(); };
+    const double start = clock.seconds();
+    EXPECT_EQ(MachineWait(clock, pump, nullptr).settle(0.25), WaitEnd::Reached);
+    EXPECT_GE(clock.seconds() - start, 0.25 - 1e-9);
+    EXPECT_LE(clock.seconds() - start, 0.2511);
+    EXPECT_GT(pump.yields, 0);
+}
+
+} // namespace
