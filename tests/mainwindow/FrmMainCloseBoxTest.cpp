@@ -10,6 +10,7 @@
 #include "display/forms/frmInteractiveCmd.h"
 #include "motion/forms/frmMove2Point.h"
 #include "motion/forms/rx720Jog.h"
+#include "HoldUntilStop.h"
 #include "OnModal.h"
 #include "OwnXServer.h"
 #include "ParametersMenu.h"
@@ -146,6 +147,7 @@ TEST_P(frmMainCloseUnderAModalWindow, TheBoardStopsTheWindowsCloseThenTheExitAsk
         watch.stop();
         requestedAt = r.timedLog().size();
         requestedTime = r.boardNow();
+        holdUntilStop(r, requestedAt);
         r.request(c.request);
     });
     // Only ends a test whose request was lost: the window the operation opened is closed by
@@ -286,6 +288,7 @@ TEST_P(frmMainCloseDuringATurretTurn, TheBoardStopsAndTheProgramEnds) {
         watch.stop();
         requestedAt = r.timedLog().size();
         requestedTime = r.boardNow();
+        holdUntilStop(r, requestedAt);
         r.request(c.request);
     });
     bool closedByHand = false;
@@ -365,6 +368,7 @@ TEST_P(frmMainSecondCloseDuringTheExit, StopsTheReturnAndTheExitEnds) {
         watch.stop();
         requestedAt = r.timedLog().size();
         requestedTime = r.boardNow();
+        holdUntilStop(r, requestedAt);
         r.request(second);
     });
     watch.start(2);
@@ -440,6 +444,7 @@ TEST_P(frmMainCloseDuringDiagnostics, TheWindowClosesOnceItsTestHasStoppedAndThe
         watch.stop();
         requestedAt = r.timedLog().size();
         requestedTime = r.boardNow();
+        holdUntilStop(r, requestedAt);
         r.request(request);
     });
     bool closedByHand = false, begun = false;

@@ -3,6 +3,7 @@
 // Stop from the operation's start, a press on it reaches the board at once ("Q") and nothing of
 // the operation follows; once the operation has wound up the button reads Start again. Each
 // scenario prints one line, "TOOLBARSTOP|scenario|commands after the press".
+#include "HoldUntilStop.h"
 #include "ServedBoard.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,7 @@ TEST_P(frmMainToolbarStop, TheButtonReadsStopAndStopsTheBoardAtOnce) {
         pressedAtCommand = r.timedLog().size();
         pressedAt = r.boardNow();
         atPress = r.counters();
+        holdUntilStop(r, pressedAtCommand);
         r.clickToolbar(15);
     });
     watch.start(2);
