@@ -58,9 +58,7 @@ bool BoardCommands::rx720() const {
 void BoardCommands::NewHvControl(int16_t outputNo, int16_t state) {
     if (r_.program.FileLoading)
         return;
-    // The RX720's outputs are active low.
-    const int32_t level = rx720() ? 1 - state : state;
-    s_.commands.SendAndGet(QStringLiteral("c") + numbers({outputNo, level}), QStringLiteral("C"));
+    sendOutput(outputNo, state);
     if (outputNo < 0 || outputNo >= int16_t(r_.machine.OutputStates.size())) {
         s_.errors.ReportError(Err::SubscriptOutOfRange,
                               QStringLiteral("NewHvControl (%1, %2)").arg(outputNo).arg(state));
@@ -81,10 +79,24 @@ void BoardCommands::NewHvControl(int16_t outputNo, int16_t state) {
 
 void BoardCommands::SendOutputStates() {
     for (int16_t n = 1; n < int16_t(r_.machine.OutputStates.size()); ++n) {
-        const int16_t state = r_.machine.OutputStates[size_t(n)];
-        const int32_t level = rx720() ? 1 - state : state;
-        s_.commands.SendAndGet(QStringLiteral("c") + numbers({n, level}), QStringLiteral("C"));
+        sendOutput(n, r_.machine.OutputStates[size_t(n)]);
     }
+}
+
+void BoardCommands::sendOutput(int16_t outputNo, int16_t state) {
+    // The RX720's outputs are active low.
+    const bool board = rx720();
+    const int32_t level = board ? 1 - state : state;
+    const bool linked = !board || r_.link.RX720InUse != 0;
+    s_.commands.SendAndGet(QStringLiteral("c") + numbers({outputNo, level}), QStringLiteral("C"));
+    // A plug-in card answers nothing: what it was sent is what it does.
+    const bool confirmed =
+        !board || (linked && s_.commands.answered() && !s_.commands.lastReadFailed());
+    if (!confirmed || outputNo < 1 || outputNo > 8)
+        return;
+    const auto bit = static_cast<uint16_t>(1u << outputNo);
+    confirmedOn_ = state != 0 ? static_cast<uint16_t>(confirmedOn_ | bit)
+                              : static_cast<uint16_t>(confirmedOn_ & ~bit);
 }
 
 void BoardCommands::waitOutputDelay(float delay) {

@@ -72,6 +72,10 @@ public:
     // connected again keeps the relays it had, and a stop's outputs-off that went to it while
     // it was silent never reached it.
     void SendOutputStates();
+    // The outputs 1..8 (bit n) that the board last confirmed switched on: an output whose
+    // switching off it never confirmed (its reply lost, the board silent or given up) counts
+    // as still on.
+    uint16_t outputsConfirmedOn() const { return confirmedOn_; }
     // A keyboard jog: "j1" on the RX720, the two jog divisors and the key's scan code on a
     // plug-in card, with the drive power raised around it.
     void StartJog(int16_t scanCode);
@@ -95,9 +99,12 @@ private:
     bool rx720() const;
     void waitOutputDelay(float delay);
     void sendSpeedCommand(int32_t unramped, int32_t maxSpeed, int32_t accel);
+    // "c" sent for output n: its state taken where the board confirmed it.
+    void sendOutput(int16_t outputNo, int16_t state);
 
     Records r_;
     Services s_;
+    uint16_t confirmedOn_ = 0;
 };
 
 // Tells the operator that a machine setting of 0 cannot be used, where the set-up would

@@ -10,6 +10,7 @@
 
 #include "platform/AppInfo.h"
 #include "platform/AppPaths.h"
+#include "platform/forms/WindowSystemClose.h"
 #include "settings/ErrorReporter.h"
 #include "SystemState.h"
 

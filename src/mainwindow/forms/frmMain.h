@@ -62,6 +62,7 @@ class DefaultSetup;
 class EncoderBoard;
 class ErrorReporter;
 class FileDialog;
+class WindowSystemClose;
 class RunEngine;
 class MainScreen;
 class OperatorPrompts;
@@ -299,6 +300,10 @@ public:
     void mnuRunInterCmd_Click();
     void ToggleStartStop();
     void ChangeIcon(int startstop);
+    // The Start button's caption, tip and picture: Stop or Start.
+    void showStartStop(bool stop);
+    // The operations the toolbar's Stop ends: those that run without a window over it.
+    static bool stoppedFromToolbar(OperationKind kind);
     void Toolbar1_ButtonClick(int index);
     // The modal windows of a run; tests put scripted ones in their place (nullptr: the window's
     // own). The run-from-line hook replaces showing frmRunLine.
@@ -674,6 +679,14 @@ private:
     void closeOperationWindows();
     // Runs the exit once nothing is under way any more, from the event loop.
     void exitOnceOperationEnded();
+    // The close box while a modal window blocks the window or the window is already closing:
+    // taken as the close box is taken otherwise.
+    void closeBoxWhileBlocked();
+    // The exit's own motion (its return to start) stopped; the exit goes on.
+    void stopExitMotion();
+    // After the exit's outputs off: a box names each output the board never confirmed off.
+    void sayOutputsLeftOn();
+    std::unique_ptr<WindowSystemClose> windowSystemClose_;
     // A close was asked for during an operation: it has been stopped, and the exit runs once
     // it has wound up.
     bool exitAfterOperation_ = false;

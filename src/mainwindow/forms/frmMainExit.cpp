@@ -3,6 +3,9 @@
 #include "mainwindow/forms/frmMain.h"
 
 #include "engine/RunEngine.h"
+#include "links/BoardCommands.h"
+#include "links/ControllerBoard.h"
+#include "platform/forms/WindowSystemClose.h"
 #include "settings/DefaultSetup.h"
 #include "settings/ErrorReporter.h"
 #include "SystemState.h"
@@ -14,6 +17,15 @@
 #include <QTimer>
 
 void frmMain::buildShutdown() {
+    // The close box reaches the window whatever window is up: while a modal window blocks it,
+    // and while it is already closing, Qt itself would drop the request.
+    windowSystemClose_ = std::make_unique<WindowSystemClose>(
+        *this,
+        [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            return exitChecks_ || (modal && modal != this);
+        },
+        [this] { closeBoxWhileBlocked(); });
     exitSteps_ = std::make_unique<ExitSteps>(*this);
     shutdown_ = std::make_unique<ShutdownSequence>(
         ShutdownSequence::Records{state_.Settings, state_.Machine, state_.Run, state_.Link,
@@ -37,11 +49,8 @@ void frmMain::registerShutdownHook(ErrorReporter& errors, std::function<void()> 
 
 void frmMain::closeEvent(QCloseEvent* event) {
     if (exitChecks_) {
-        // A second close while the exit asks its questions or returns the tool to the start:
-        // the return is stopped as Stop stops it, and the exit under way goes on.
         event->ignore();
-        if (OperationUnderWay(state_.Run))
-            stopOperationForExit();
+        stopExitMotion();
         return;
     }
     if (operationInProgress()) {
@@ -69,6 +78,22 @@ void frmMain::closeEvent(QCloseEvent* event) {
     }
     shutdown_->Unload();
     event->accept();
+}
+
+void frmMain::closeBoxWhileBlocked() {
+    if (exitChecks_) {
+        stopExitMotion();
+        return;
+    }
+    // Sent to the window itself, the close reaches it under a modal window too.
+    close();
+}
+
+void frmMain::stopExitMotion() {
+    // A second close while the exit asks its questions or returns the tool to the start: the
+    // return is stopped as Stop stops it, and the exit under way goes on.
+    if (OperationUnderWay(state_.Run))
+        stopOperationForExit();
 }
 
 bool frmMain::operationInProgress() const {
@@ -104,6 +129,9 @@ void frmMain::exitOnceOperationEnded() {
     // Every handler of the stopped operation returns first: the exit's questions and its return
     // to start never run inside it.
     if (operationInProgress()) {
+        // A window that refused to close while its operation still wound up (Diagnostics
+        // during its axis test) is closed once it lets go.
+        closeOperationWindows();
         QTimer::singleShot(20, this, [this] { exitOnceOperationEnded(); });
         return;
     }
@@ -123,9 +151,13 @@ void frmMain::mnuFileExit_Click() {
 }
 
 void frmMain::closeOnSystemRequest() {
-    // A second request while the exit's questions are open changes nothing.
-    if (mblnUnloading)
+    // A second request while the exit's questions are open changes nothing; one while the exit
+    // returns the tool to the start stops that return.
+    if (mblnUnloading) {
+        if (exitChecks_)
+            stopExitMotion();
         return;
+    }
     // The start-up goes on to show the window whatever a close does meanwhile, and the event
     // loop is not running yet to be quit: the request waits for the start-up's end.
     if (!startupFinished_) {
@@ -158,6 +190,33 @@ void frmMain::ExitSteps::CheckToolAtStart() {
 
 void frmMain::ExitSteps::AllOutputsOff() {
     w.engine_->machineServices().AllOutputsOff();
+    w.sayOutputsLeftOn();
+}
+
+void frmMain::sayOutputsLeftOn() {
+    // The board's word decides: an output it never confirmed switched off is named, so that
+    // the operator does not leave the machine taking it for off.
+    ControllerBoard* board = engine_->board();
+    if (!board || state_.Machine.MachineMode == 0)
+        return;
+    const uint16_t on = board->board().outputsConfirmedOn();
+    QStringList numbers;
+    for (int n = 1; n <= 8; ++n) {
+        if (on & (1u << n))
+            numbers << QString::number(n);
+    }
+    if (numbers.isEmpty())
+        return;
+    const bool one = numbers.size() == 1;
+    prompts_.messageBox((one ? QStringLiteral("Output ") : QStringLiteral("Outputs ")) +
+                            numbers.join(QStringLiteral(", ")) +
+                            (one ? QStringLiteral(" may still be on: the controller never "
+                                                  "confirmed that it was switched off.")
+                                 : QStringLiteral(" may still be on: the controller never "
+                                                  "confirmed that they were switched off.")) +
+                            QStringLiteral("\r\rSwitch the machine off at its main switch."),
+                        MsgButtons::OkOnly, MsgIcon::Exclamation,
+                        QStringLiteral("System Message"));
 }
 
 bool frmMain::ExitSteps::ConfirmExitProgram() {

@@ -231,6 +231,15 @@ void frmMain::applyToolbarButton(int index) {
 void frmMain::showOperationEntries() {
     const bool wasHeld = entriesHeld_;
     entriesHeld_ = entriesHeld();
+    // An operation that runs with the toolbar in sight (homing, a return to start, a retract)
+    // is stopped from it as a run is: the button reads Stop from its start to its end. The
+    // others have a window of their own, with its own stop, over the toolbar; a run shows its
+    // own button, as it keeps it between the steps of a single-step run.
+    const OperationKind kind = state_.Run.Operation.current();
+    if (stoppedFromToolbar(kind))
+        showStartStop(true);
+    else if (kind == OperationKind::None && !state_.Run.running())
+        showStartStop(false);
     for (int i = 1; i <= 25; ++i)
         applyToolbarButton(i);
     for (const auto& [name, wanted] : commandWanted_) {
@@ -297,6 +306,12 @@ void frmMain::connectRunCommands() {
        operationEntry(OperationKind::Move, [this] { machineCommands_->RetractLastMove(); }));
 
     onToolbar(15, [this] {
+        // The Stop of an operation that runs no program (homing, say) needs none.
+        if (toolbarButton(15)->toolTip() == kStop &&
+            stoppedFromToolbar(state_.Run.Operation.current())) {
+            ToggleStartStop();
+            return;
+        }
         QString prompt = QStringLiteral("to Run!");
         if (engine_->runner().CheckProgramInMemory(prompt))
             return;
@@ -347,18 +362,24 @@ void frmMain::Toolbar1_ButtonClick(int index) {
 }
 
 void frmMain::ChangeIcon(int startstop) {
-    QAction* startStop = toolbarButton(15);
     if (startstop == 1) {
-        startStop->setToolTip(kStart);
-        startStop->setText(kStart);
-        startStop->setIcon(toolbarIcon(15));
+        showStartStop(false);
         setToolbarButtonEnabled(17, true);
     } else if (startstop == 2) {
-        startStop->setToolTip(kStop);
-        startStop->setText(kStop);
-        startStop->setIcon(toolbarIcon(kStopPicture));
+        showStartStop(true);
         setToolbarButtonEnabled(17, false);
     }
+}
+
+bool frmMain::stoppedFromToolbar(OperationKind kind) {
+    return kind == OperationKind::Homing || kind == OperationKind::Move;
+}
+
+void frmMain::showStartStop(bool stop) {
+    QAction* startStop = toolbarButton(15);
+    startStop->setToolTip(stop ? kStop : kStart);
+    startStop->setText(stop ? kStop : kStart);
+    startStop->setIcon(toolbarIcon(stop ? kStopPicture : 15));
     // Start refused while something runs, Stop always acts.
     applyToolbarButton(15);
 }
@@ -629,6 +650,14 @@ void frmMain::ToggleStartStop() {
         state_.Run.ProgramRunning = -1;
         mnuRunAutoRun_Click();
     } else if (tip == kStop) {
+        if (stoppedFromToolbar(state_.Run.Operation.current())) {
+            // An operation of its own: the board stopped, the operation winds up by the stop,
+            // and the program in the editor is not the operation's to put back.
+            showStartStop(false);
+            state_.Run.stop();
+            stopBoard();
+            return;
+        }
         ChangeIcon(1);
         findChild<QAction*>(QStringLiteral("mnuViewStatusBar"))->setChecked(true);
         state_.Run.stop();
