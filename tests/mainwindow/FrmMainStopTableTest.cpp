@@ -165,7 +165,7 @@ struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHold
                 prompts.answers.push_front(AnswerNo);
         };
         w.show();
-        QTest::qWaitForWindowExposed(&w);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
     }
     ~TableWindow() { QSettings().remove(QLatin1String(kTecoPortKey)); }
     double boardNow() {
@@ -302,13 +302,13 @@ const char* const kRunHasNoWindow = "a run has no window of its own";
 struct Row {
     const char* name;
     // Settings and the board, before the operation.
-    std::function<void(TableWindow&)> prepare;
+    std::function<void(TableWindow&)> prepare{};
     // Starts the operation as the operator does; returns once its handler has returned.
-    std::function<void(TableWindow&)> carryOut;
+    std::function<void(TableWindow&)> carryOut{};
     // The wait is under way: the moment to stop it.
-    std::function<bool(TableWindow&)> underWay;
+    std::function<bool(TableWindow&)> underWay{};
     // Cancel of the operation's own window; null where it has none (`noCancel` says why).
-    std::function<void(TableWindow&)> cancel;
+    std::function<void(TableWindow&)> cancel{};
     const char* noCancel = kRunHasNoWindow;
     // Where a modal window is up the toolbar is hidden behind it.
     const char* noToolbar = nullptr;
@@ -858,10 +858,12 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
     // A key that ends the wait its own way: its moves come before the pause box, and are
     // judged by where they leave the tool.
     const bool keyRetracts = c.way == Way::EscThenStop && row.keyRetracts;
-    for (size_t i = pressedAt; i < timed.size(); ++i)
-        if (!keyRetracts || timed[i].at >= stopTime)
+    for (size_t i = pressedAt; i < timed.size(); ++i) {
+        if (!keyRetracts || timed[i].at >= stopTime) {
             EXPECT_TRUE(mayFollowTheStop(timed[i].command, stoppedAt))
                 << timed[i].command.toStdString() << " in " << squeezed(after).toStdString();
+        }
+    }
     if (keyRetracts) {
         EXPECT_TRUE(pauseStopped) << "no pause box after the key";
         EXPECT_EQ(stoppedAt[0], r.start[0]) << row.keyRetracts;
