@@ -238,10 +238,13 @@ struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHold
         const auto now = counters();
         return std::abs(now[0] - start[0]) + std::abs(now[1] - start[1]);
     }
-    // The electric turret's lock output switched on and not yet off: its wait is on.
+    // The electric turret's lock output pulsed and its in-position input read since ("S"),
+    // nothing stopped yet: its wait is on.
     bool turretPulsed() {
         const QStringList log = commandLog();
-        return log.lastIndexOf(QStringLiteral("C7,0")) > log.lastIndexOf(QStringLiteral("C7,1"));
+        const qsizetype pulse = log.lastIndexOf(QStringLiteral("C7,0"));
+        return pulse >= 0 && log.mid(pulse).count(QStringLiteral("S")) >= 3 &&
+               !log.mid(pulse).contains(QStringLiteral("Q"));
     }
     // Nothing has stopped the board since the run began with its own "Q": the run still waits.
     bool notYetStopped() { return commandLog().count(QStringLiteral("Q")) <= 1; }
