@@ -16,6 +16,7 @@
 #include "OnModal.h"
 #include "ServedBoard.h"
 #include "ServedSorvex.h"
+#include "ServedTeco.h"
 #include "SorvexSimulator.h"
 #include "TecoSimulator.h"
 
@@ -358,48 +359,13 @@ TEST(frmMainSorvexButton, ASpeedBeyondWhatTheBoxHoldsIsRefused) {
 
 // ---- the TECO 7300CV drive
 
-struct TecoHolder {
-    TecoSimulator teco;
-};
-
-// The user's settings in a folder of this test's own while it lives, so that copies of the
-// test running at once do not share the port map.
-struct OwnSettingsFolder {
-    OwnSettingsFolder() {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
-    }
-    ~OwnSettingsFolder() {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, original);
-    }
-    const QString original =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    QTemporaryDir folder;
-};
-
-// The window with its spindle driven by the TECO drive on COM3, which the Modbus line finds
-// through the serial port settings.
+// The window with its spindle driven by the TECO drive on COM3.
 struct TecoWindow : OwnSettingsFolder, BoardClockHolder, TecoHolder, ServedBoardWindow {
-    static constexpr const char* kPortKey = "SerialPorts/COM3";
     TecoWindow() : ServedBoardWindow(&boardClock) {
-        teco.setRegister(24, 12000); // 120.00 Hz limit
-        teco.setRegister(5, 600);    // 60.0 Hz base
-        teco.setRegister(26, 50);
-        teco.setRegister(27, 80);
-        QSettings().setValue(QLatin1String(kPortKey), teco.devicePath());
-        // The line waits for the drive on the drive's own time: a loaded machine that holds
-        // the drive's thread back makes the wait longer, never the drive silent.
-        devices.tecoLine.setWaitClock(&teco.time());
         connectInMachineMode();
-        MachineSettings& s = state.Settings;
-        s.SerialSpindleControl = 0;
-        s.Teco7300CVSpindle = true;
-        s.SpindleControlComPort = 3;
-        s.SerialSpindleBaudRate = QStringLiteral("9600");
-        s.SerialSpindleCommSettings = QStringLiteral("N");
-        s.GearSelectionRpm = 780;
-        ConnectSerialSpindleDrive(s, state.SpindleLink, w.engine().linkStartup());
+        driveTheSpindleByTeco(*this, teco);
     }
-    ~TecoWindow() { QSettings().remove(QLatin1String(kPortKey)); }
+    ~TecoWindow() { QSettings().remove(QLatin1String(kTecoPortKey)); }
     QString summary() {
         for (const auto& b : prompts.boxes)
             if (b.text.startsWith(QStringLiteral("Program Stopped.")) ||

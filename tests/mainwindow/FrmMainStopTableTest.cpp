@@ -1,0 +1,893 @@
+// Every wait of Machine mode, stopped in every way the operator or the system has, through the
+// real main window with the board simulator behind COM1 (and the Sorvex drive behind COM2 where
+// the spindle is the drive's): the toolbar's Stop, Esc then the pause box's Stop, the Cancel of
+// the operation's own window, the main window's close box as a window manager sends it, and the
+// system's request to end (SIGTERM). Each cell presses once the wait is under way and asks:
+// - the board's "Q" within half a second of the board's time after the press;
+// - nothing from the press on but the stop's own commands (and the pause box's hold);
+// - outputs 1-8 off at the end, and the board standing;
+// - after the close box or the end request, the window gone within a bound of the board's time.
+// The press is made from a timer, as the operator's hand, once the row's wait is under way and
+// still on: a wait that lets no event through takes no press, or takes it late (more than 3 s
+// of the board's time after the window last turned its events).
+// The clock of every wait is the served board's. Each cell prints one line,
+// "STOPTABLE|row|way|Q +seconds|commands from the press on".
+#include "display/forms/frmDialogYesNo.h"
+#include "display/forms/frmInteractiveCmd.h"
+#include "display/forms/frmKeyPause.h"
+#include "motion/forms/frmMove2Point.h"
+#include "motion/forms/rx720Jog.h"
+#include "OnModal.h"
+#include "OwnXServer.h"
+#include "ParametersMenu.h"
+#include "platform/TerminationRequest.h"
+#include "ServedBoard.h"
+#include "ServedSorvex.h"
+#include "ServedTeco.h"
+#include "ToolChestMenu.h"
+#include "wizards/forms/frmToolChest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// Before the application object: it is to open its windows on this server.
+[[maybe_unused]] const bool kServerStarted = !ownXServer().display().empty();
+
+enum class Way { Toolbar, EscThenStop, Cancel, CloseBox, EndRequest };
+
+const char* wayName(Way w) {
+    switch (w) {
+    case Way::Toolbar:
+        return "ToolbarStop";
+    case Way::EscThenStop:
+        return "EscThenPauseBoxStop";
+    case Way::Cancel:
+        return "Cancel";
+    case Way::CloseBox:
+        return "CloseBox";
+    case Way::EndRequest:
+        return "EndRequest";
+    }
+    return "";
+}
+
+// ---- Cells that fail on today's code, each with the fault it meets. Empty this list as the
+// faults are mended; CORVANE_STOP_TABLE_ALL=1 runs them all the same.
+const std::map<std::string, const char*>& failingToday() {
+    static const std::map<std::string, const char*> cells = {
+        {"ElectricTurretInARun_ToolbarStop", "electric turret wait ignores Stop"},
+        {"ElectricTurretInARun_EscThenPauseBoxStop", "electric turret wait ignores Esc"},
+        {"ElectricTurretInARun_CloseBox", "electric turret wait ignores the close"},
+        {"ElectricTurretInARun_EndRequest", "electric turret wait ignores the end request"},
+        {"TypedElectricTurret_EscThenPauseBoxStop", "electric turret wait ignores Esc"},
+        {"TypedElectricTurret_Cancel", "electric turret wait ignores Cancel"},
+        {"TypedElectricTurret_CloseBox", "electric turret wait ignores the close; close box "
+                                         "lost under a modal window"},
+        {"TypedElectricTurret_EndRequest", "electric turret wait ignores the end request"},
+        {"SpinUpDriveSilent_ToolbarStop", "spin-up wait holds Stop while the drive is silent"},
+        {"SpinUpDriveSilent_EscThenPauseBoxStop", "spin-up wait holds Esc while the drive is silent"},
+        {"SpinUpDriveSilent_CloseBox", "spin-up wait holds the close while the drive is silent"},
+        {"SpinUpDriveSilent_EndRequest", "spin-up wait holds the end request while the drive is "
+                                         "silent"},
+        {"SpinUpTecoLate_CloseBox", "stopped spin-up waits out the late drive: exit unbounded"},
+        {"SpinUpTecoLate_EndRequest", "stopped spin-up waits out the late drive: exit unbounded"},
+        {"SpinUpTecoSilent_EscThenPauseBoxStop", "stopped spin-up waits out the silent drive"},
+        {"SpinUpTecoSilent_CloseBox", "stopped spin-up waits out the silent drive: exit unbounded"},
+        {"SpinUpTecoSilent_EndRequest", "stopped spin-up waits out the silent drive: exit "
+                                        "unbounded"},
+        {"ToolChestAdvance_Cancel", "tool chest's Advance goes on after Cancel"},
+        {"ToolChestAdvance_EscThenPauseBoxStop", "tool chest's Advance goes on after Esc"},
+        {"ToolChestAdvance_EndRequest", "tool chest's lock-back goes out after the end request"},
+        {"ToolChestAdvance_CloseBox", "close box lost under a modal window; tool chest's Advance "
+                                      "goes on"},
+        {"HomingXLeg_ToolbarStop", "toolbar Stop refused during homing"},
+        {"HomingZLeg_ToolbarStop", "toolbar Stop refused during homing"},
+        {"RepositionFromLimits_ToolbarStop", "toolbar Stop refused during Reposition"},
+        {"ReturnToolToStart_ToolbarStop", "toolbar Stop refused during Return Tool To Start"},
+        {"TypedStepperTurret_CloseBox", "close box lost under a modal window"},
+        {"MoveToPoint_CloseBox", "close box lost under a modal window"},
+        {"HeldJog_CloseBox", "close box lost under a modal window"},
+        {"JogWindowAdvance_CloseBox", "close box lost under a modal window"},
+        {"JogWindowReturnToStart_CloseBox", "close box lost under a modal window"},
+        {"HeldJog_EscThenPauseBoxStop", "Esc is swallowed while a jog key is held"},
+        {"ThreadBeforeTheIndex_EscThenPauseBoxStop", "after a key's abort of a thread pass and "
+                                                     "its retract the run polls on, no pause box"},
+        {"ThreadMidPass_EscThenPauseBoxStop", "after a key's abort of a thread pass and its "
+                                              "retract the run polls on, no pause box"},
+    };
+    return cells;
+}
+
+// What moves the board: a speed, a move, a threading pass, an arc or a contour block.
+bool motionCommand(const QString& c) {
+    static const QString letters = QStringLiteral("MTA()");
+    return !c.isEmpty() && letters.contains(c.at(0));
+}
+
+// What may reach the board from the press on besides the stop's own commands: the pause box's
+// hold, the end of a jog, the jog window's closing move of no length, and a load of the counters
+// with what they read where the board stopped (the position taken as it stands).
+bool mayFollowTheStop(const QString& command, const std::array<int32_t, 4>& stoppedAt) {
+    if (command.startsWith(QLatin1Char('L'))) {
+        const QStringList f = command.mid(1).split(QLatin1Char(','));
+        for (qsizetype i = 0; i < f.size() && i < 4; ++i)
+            if (f[i].toInt() != stoppedAt[size_t(i)])
+                return false;
+        return f.size() == 4;
+    }
+    return stopsOwnCommand(command) || command == QLatin1String("{") ||
+           command.compare(QLatin1String("J0"), Qt::CaseInsensitive) == 0 ||
+           command == QLatin1String("M0,0,0,0");
+}
+
+// The window over the board, with a Sorvex and a TECO drive at hand for the rows that drive
+// the spindle by one of them.
+struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHolder,
+                     ServedBoardWindow {
+    TableWindow() : SorvexHolder(boardClock), ServedBoardWindow(&boardClock) {
+        connectInMachineMode();
+        MachineSettings& s = state.Settings;
+        s.FeedholdMode = 0; // a hold of the board opens the pause box
+        s.SpindleSpeedPause = 0;
+        s.ToolChangePause = 0;
+        s.PromptReturnToStart = false;
+        s.XLimitDir = 1;
+        s.ZLimitDir = 1;
+        state.Machine.CurrentTool = 1;
+        QObject::connect(&termination, &TerminationRequest::requested, &w,
+                         &frmMain::closeOnSystemRequest);
+        // Once the operator has stopped, every question is answered No; a drive that does not
+        // answer, or a turret that does not lock, is given up at its question whenever it
+        // comes, rather than tried for ever.
+        prompts.onBox = [this](const ScriptedPrompts::Box& box) {
+            boxes << box.text.section(QLatin1Char('\r'), 0, 0).section(QLatin1Char('\n'), 0, 0);
+            if (stopped || spindleBox(box.text) ||
+                box.text.startsWith(QStringLiteral("Error: Timeout waiting for Tool Turret")))
+                prompts.answers.push_front(AnswerNo);
+        };
+        w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+    }
+    ~TableWindow() { QSettings().remove(QLatin1String(kTecoPortKey)); }
+    double boardNow() {
+        return onBoard([](BoardSimulator& sim) { return sim.now(); });
+    }
+    std::vector<BoardSimulator::TimedCommand> timedLog() {
+        return onBoard([](BoardSimulator& sim) { return sim.timedLog(); });
+    }
+    int motionsSent() {
+        const QStringList log = commandLog();
+        return int(std::count_if(log.begin(), log.end(), motionCommand));
+    }
+    // True once `now` has held for `seconds` of the board's time without a break.
+    bool heldFor(bool now, double seconds) {
+        if (!now) {
+            since = -1;
+            return false;
+        }
+        const double t = boardNow();
+        if (since < 0)
+            since = t;
+        return t - since >= seconds;
+    }
+    void run(const QString& text) {
+        load(text);
+        clearLog();
+        start = counters();
+        action("mnuRunAutoRun")->trigger();
+    }
+    // Axis 3 a stepper turret.
+    void stepperTurret(int16_t tools, int32_t perStation, int32_t lock, int32_t speed) {
+        MachineSettings& s = state.Settings;
+        s.Axis3Type = 1;
+        s.ToolsPerTurret = tools;
+        s.StepsPerToolStation = perStation;
+        s.StepsReverseLock = lock;
+        s.Axis3TurretSpeed = speed;
+        s.Axis3TurretUnrampedSpeed = std::min(speed, int32_t(300));
+        s.Axis3TurretAccel = 10000;
+    }
+    // Axis 3 an electric pulse turret of 4 tools locked on output 7, waiting for its
+    // in-position input 3, which the board holds on: the turret never reports in position.
+    void jammedElectricTurret() {
+        MachineSettings& s = state.Settings;
+        s.Axis3Type = 2;
+        s.ToolsPerTurret = 4;
+        s.ToolChangeLock = true;
+        s.ToolChangeLockOutput = 7;
+        s.ToolChangeWaitForInPosInput = true;
+        s.ToolChangeInPositionInput = 3;
+        s.UnidirectionalTurret = true;
+        onBoard([](BoardSimulator& sim) {
+            sim.setTurret(7, 3, 4, -1);
+            return 0;
+        });
+    }
+    // The tool an inch out on X and an inch in on Z from the start, moved by the board's own
+    // panel, the program told where it went.
+    void toolAwayFromStart() {
+        onBoard([](BoardSimulator& sim) {
+            sim.panelMove({8000, -6400, 0, 0});
+            return 0;
+        });
+        EXPECT_TRUE(waitOnBoard([](BoardSimulator& sim) { return !sim.moving(); }));
+        state.Machine.mxpos += 1.0f;
+        state.Machine.mzpos -= 1.0f;
+    }
+    // Steps moved on X and Z since the operation began.
+    int32_t movedSteps() {
+        const auto now = counters();
+        return std::abs(now[0] - start[0]) + std::abs(now[1] - start[1]);
+    }
+    // The electric turret's lock output pulsed and its in-position input read since ("S"),
+    // nothing stopped yet: its wait is on.
+    bool turretPulsed() {
+        const QStringList log = commandLog();
+        const qsizetype pulse = log.lastIndexOf(QStringLiteral("C7,0"));
+        return pulse >= 0 && log.mid(pulse).count(QStringLiteral("S")) >= 3 &&
+               !log.mid(pulse).contains(QStringLiteral("Q"));
+    }
+    // Nothing has stopped the board since the run began with its own "Q": the run still waits.
+    bool notYetStopped() { return commandLog().count(QStringLiteral("Q")) <= 1; }
+    // The TECO drive has had its run command (register 257 written).
+    bool tecoToldToRun() {
+        for (const QByteArray& request : teco.requests())
+            if (request.startsWith(QByteArray("\x01\x06\x01\x01", 4)) && request.size() >= 6 &&
+                request[5] != 8)
+                return true;
+        return false;
+    }
+    bool sorvexSaw(const char* text) {
+        return sorvex.onDrive([text](SorvexSimulator& sim) {
+            return !sim.frames().filter(QString::fromLatin1(text)).isEmpty();
+        });
+    }
+
+    TerminationRequest termination;
+    QStringList boxes;
+    bool stopped = false;
+    std::array<int32_t, 4> start{};
+    double since = -1;
+    std::unique_ptr<ParametersMenu> parameters;
+    std::unique_ptr<ToolChestMenu> chest;
+};
+
+// The toolbar's Start/Stop button, pressed as the operator presses it.
+void pressToolbarStop(TableWindow& r) {
+    for (QToolBar* bar : r.w.findChildren<QToolBar*>())
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(r.w.toolbarButton(15)))) {
+            button->click();
+            return;
+        }
+    ADD_FAILURE() << "no Start/Stop button on the toolbar";
+}
+
+// The key as the keyboard sends it: to the widget that has the focus, else to the window on top.
+void pressEscape(TableWindow& r) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        target = QApplication::activeModalWidget();
+    if (!target)
+        target = &r.w;
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
+                                                      Qt::NoModifier, QStringLiteral("\x1b")));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape,
+                                                      Qt::NoModifier, QStringLiteral("\x1b")));
+}
+
+template <class W> W* modal() {
+    return qobject_cast<W*>(QApplication::activeModalWidget());
+}
+
+// ---- the rows: every wait of Machine mode
+
+const char* const kRunHasNoWindow = "a run has no window of its own";
+
+struct Row {
+    const char* name;
+    // Settings and the board, before the operation.
+    std::function<void(TableWindow&)> prepare{};
+    // Starts the operation as the operator does; returns once its handler has returned.
+    std::function<void(TableWindow&)> carryOut{};
+    // The wait is under way: the moment to stop it.
+    std::function<bool(TableWindow&)> underWay{};
+    // Cancel of the operation's own window; null where it has none (`noCancel` says why).
+    std::function<void(TableWindow&)> cancel{};
+    const char* noCancel = kRunHasNoWindow;
+    // Where a modal window is up the toolbar is hidden behind it.
+    const char* noToolbar = nullptr;
+    // A key that does not pause the wait but ends it its own way, with moves of its own before
+    // the pause box: what it does instead.
+    const char* keyRetracts = nullptr;
+};
+
+const char* const kKeyAbortsThePass =
+    "a key in a thread pass aborts the pass and takes the tool back to the start point";
+
+const char* const kModalHidesToolbar = "the operation's modal window hides the toolbar";
+
+const QString kThreadProgram = QStringLiteral(
+    "G70\r\nG90\r\nM03 S300\r\nG00 X0.2375 Z0.1\r\nG33 X-0.0407 Z-0.5 K0.05 Q5\r\nG80\r\n"
+    "G00 X0.3 Z0.1\r\nM05\r\nM02\r\n");
+
+// The last motion sent is a threading pass.
+bool inAPass(TableWindow& r) {
+    const QStringList log = r.commandLog();
+    const auto last = std::find_if(log.rbegin(), log.rend(), motionCommand);
+    return last != log.rend() && last->startsWith(QLatin1Char('T'));
+}
+
+// A line typed into the Interactive Command window; the window stays up until it is over.
+void typed(TableWindow& r, const char* line) {
+    onModal<frmInteractiveCmd>([line](frmInteractiveCmd* dialog) {
+        dialog->txtInteractiveCmd->setText(QLatin1String(line));
+        dialog->cmdAccept->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    r.clearLog();
+    r.start = r.counters();
+    r.action("mnuRunInterCmd")->trigger();
+}
+
+void typedCancel(TableWindow&) {
+    if (auto* d = modal<frmInteractiveCmd>())
+        d->cmdCancel->click();
+}
+
+// The jog window, `act` done in it; its Exit once that is over.
+void inJogWindow(TableWindow& r, std::function<void(rx720Jog*)> act) {
+    onModal<rx720Jog>([act](rx720Jog* jog) {
+        QApplication::setActiveWindow(jog);
+        act(jog);
+        if (jog->isVisible())
+            jog->cmdExit->click();
+    });
+    r.clearLog();
+    r.start = r.counters();
+    r.action("mnuCtrlJog")->trigger();
+}
+
+void jogExit(TableWindow&) {
+    if (auto* jog = modal<rx720Jog>())
+        jog->cmdExit->click();
+}
+
+QWidget* focused(QWidget* w) {
+    return QApplication::focusWidget() ? QApplication::focusWidget() : w;
+}
+
+const std::vector<Row>& rows() {
+    static const std::vector<Row> table = {
+        {"Feed", {},
+         [](TableWindow& r) { r.run(QStringLiteral("G01 Z-1.5 F5\r\nG00 X0.6\r\nM02\r\n")); },
+         [](TableWindow& r) { return r.start[1] - r.counters()[1] > 320; }},
+        {"Arc", {},
+         [](TableWindow& r) {
+             r.run(QStringLiteral("G70\r\nG90\r\nG75\r\nG00 X0 Z0.05\r\nG01 Z0 F20\r\n"
+                                  "G03 X0.25 Z-0.25 I0 K-0.25 F2\r\nG00 X0.55\r\nM02\r\n"));
+         },
+         [](TableWindow& r) {
+             return r.heldFor(r.motionsSent() >= 3 && r.moving(), 0.3);
+         }},
+        {"SurfaceSpeedContour", {},
+         [](TableWindow& r) {
+             r.run(QStringLiteral("G70\r\nG90\r\nG00 X0.55 Z0.05\r\nM03 S800\r\nG96 S200\r\n"
+                                  "G01 X0.5 Z0 F10\r\nG01 Z-0.2 F5\r\nG01 X0.45 Z-0.3 F3\r\n"
+                                  "G01 Z-0.5 F8\r\nG01 X0.55 Z-0.6 F4\r\nG00 X0.6\r\nM05\r\n"
+                                  "M02\r\n"));
+         },
+         [](TableWindow& r) { return r.heldFor(r.motionsSent() >= 3 && r.moving(), 0.3); }},
+        {"ThreadBeforeTheIndex",
+         [](TableWindow& r) {
+             r.state.Settings.ThreadingStartRpm = 300;
+             r.onBoard([](BoardSimulator& sim) {
+                 sim.holdIndex(true);
+                 return 0;
+             });
+         },
+         [](TableWindow& r) { r.run(kThreadProgram); },
+         [](TableWindow& r) { return r.heldFor(inAPass(r), 0.3); }, {}, kRunHasNoWindow, nullptr,
+         kKeyAbortsThePass},
+        {"ThreadMidPass",
+         [](TableWindow& r) { r.state.Settings.ThreadingStartRpm = 300; },
+         [](TableWindow& r) { r.run(kThreadProgram); },
+         [](TableWindow& r) {
+             return r.heldFor(inAPass(r) && r.state.Run.ThreadingMove != 0 && r.moving(), 0.3);
+         },
+         {}, kRunHasNoWindow, nullptr, kKeyAbortsThePass},
+        {"RoughingCycleG81", {},
+         [](TableWindow& r) {
+             r.run(QStringLiteral("G70\r\nG90\r\nG00 X0.5 Z0.05\r\nM03 S800\r\n"
+                                  "G81 X-0.1 Z-1 I0.025 F5\r\nG80\r\nM05\r\nM02\r\n"));
+         },
+         [](TableWindow& r) { return r.heldFor(r.motionsSent() >= 2 && r.moving(), 0.5); }},
+        {"GroovingCycleG82", {},
+         [](TableWindow& r) {
+             r.run(QStringLiteral("G70\r\nG90\r\nG00 X1 Z0\r\nM03 S800\r\nG01 F2\r\n"
+                                  "G82 X-0.1 Z-0.5 K0.125\r\nG80\r\nM05\r\nM02\r\n"));
+         },
+         [](TableWindow& r) { return r.heldFor(r.motionsSent() >= 2 && r.moving(), 0.5); }},
+        {"DwellG04", {},
+         [](TableWindow& r) {
+             r.run(QStringLiteral("G70\r\nG90\r\nG00 X0.55 Z0.05\r\nM03 S800\r\n"
+                                  "G01 X0.5 Z0 F10\r\nG04 D6\r\nG01 Z-0.5 F5\r\nG00 X0.6\r\n"
+                                  "M05\r\nM02\r\n"));
+         },
+         [](TableWindow& r) {
+             return r.heldFor(r.w.panelText(1) == QLatin1String("Waiting for dwell expiration!"),
+                              0.5);
+         }},
+        // The Sorvex drive spins up in 60 readings of its output: the spin-up wait lasts.
+        {"SpinUpDriveAnswering",
+         [](TableWindow& r) {
+             driveTheSpindleBySorvex(r);
+             r.sorvex.onDrive([](SorvexSimulator& sim) {
+                 sim.setRamp(60);
+                 return 0;
+             });
+         },
+         [](TableWindow& r) {
+             r.run(QStringLiteral("G70\r\nG90\r\nM03 S800\r\nG01 X0.45 F10\r\nM05\r\nM02\r\n"));
+         },
+         [](TableWindow& r) { return r.heldFor(r.sorvexSaw("CLC") && r.notYetStopped(), 0.8); }},
+        // Its reply 2 s late once the spin-up has begun.
+        {"SpinUpDriveLate",
+         [](TableWindow& r) {
+             driveTheSpindleBySorvex(r);
+             r.sorvex.onDrive([](SorvexSimulator& sim) {
+                 sim.setRamp(60);
+                 return 0;
+             });
+             r.sorvex.afterService([done = false](SorvexSimulator& sim) mutable {
+                 if (!done && !sim.frames().filter(QStringLiteral("CLC")).isEmpty()) {
+                     done = true;
+                     sim.delayNextReply("SMR", 2.0);
+                 }
+             });
+         },
+         [](TableWindow& r) {
+             r.run(QStringLiteral("G70\r\nG90\r\nM03 S800\r\nG01 X0.45 F10\r\nM05\r\nM02\r\n"));
+         },
+         [](TableWindow& r) { return r.heldFor(r.sorvexSaw("CLC") && r.notYetStopped(), 0.8); }},
+        // Silent once the spin-up has begun.
+        {"SpinUpDriveSilent",
+         [](TableWindow& r) {
+             driveTheSpindleBySorvex(r);
+             r.sorvex.onDrive([](SorvexSimulator& sim) {
+                 sim.setRamp(60);
+                 return 0;
+             });
+             r.sorvex.afterService([done = false](SorvexSimulator& sim) mutable {
+                 if (!done && !sim.frames().filter(QStringLiteral("CLC")).isEmpty()) {
+                     done = true;
+                     sim.injectFault(SorvexSimulator::Fault::Silent);
+                 }
+             });
+         },
+         [](TableWindow& r) {
+             r.run(QStringLiteral("G70\r\nG90\r\nM03 S800\r\nG01 X0.45 F10\r\nM05\r\nM02\r\n"));
+         },
+         [](TableWindow& r) { return r.heldFor(r.sorvexSaw("CLC") && r.notYetStopped(), 0.8); }},
+        // The TECO drive has the run command and answers: the spin-up wait.
+        {"SpinUpTecoAnswering",
+         [](TableWindow& r) {
+             driveTheSpindleByTeco(r, r.teco);
+         },
+         [](TableWindow& r) {
+             r.run(QStringLiteral("G70\r\nG90\r\nM03 S800\r\nG01 X0.45 F10\r\nM05\r\nM02\r\n"));
+         },
+         [](TableWindow& r) { return r.heldFor(r.tecoToldToRun() && r.notYetStopped(), 0.3); }},
+        // Its next reply 2 s late once it has the run command.
+        {"SpinUpTecoLate",
+         [](TableWindow& r) {
+             driveTheSpindleByTeco(r, r.teco);
+         },
+         [](TableWindow& r) {
+             r.run(QStringLiteral("G70\r\nG90\r\nM03 S800\r\nG01 X0.45 F10\r\nM05\r\nM02\r\n"));
+         },
+         [](TableWindow& r) {
+             const bool told = r.tecoToldToRun() && r.notYetStopped();
+             if (told && r.since < 0)
+                 r.teco.delayNextReply(2.0);
+             return r.heldFor(told, 0.8);
+         }},
+        // Silent once it has the run command.
+        {"SpinUpTecoSilent",
+         [](TableWindow& r) {
+             driveTheSpindleByTeco(r, r.teco);
+         },
+         [](TableWindow& r) {
+             r.run(QStringLiteral("G70\r\nG90\r\nM03 S800\r\nG01 X0.45 F10\r\nM05\r\nM02\r\n"));
+         },
+         [](TableWindow& r) {
+             const bool told = r.tecoToldToRun() && r.notYetStopped();
+             if (told && r.since < 0)
+                 r.teco.injectFault(TecoSimulator::Fault::Silent);
+             return r.heldFor(told, 0.8);
+         }},
+        // No external signal: M95 waits for it.
+        {"ExternalSignalM95", {},
+         [](TableWindow& r) { r.run(QStringLiteral("G00 Z-0.25\r\nM95\r\nG00 X0.5\r\nM02\r\n")); },
+         [](TableWindow& r) { return r.heldFor(r.motionsSent() >= 1 && !r.moving(), 0.5); }},
+        // Input 2 off: M97 waits for it.
+        {"InputWaitM97", {},
+         [](TableWindow& r) {
+             r.run(QStringLiteral("G90\r\nG00 Z-0.25\r\nM97 I2\r\nG00 X0.5\r\nM02\r\n"));
+         },
+         [](TableWindow& r) { return r.heldFor(r.motionsSent() >= 1 && !r.moving(), 0.5); }},
+        {"StepperTurretInARun",
+         [](TableWindow& r) { r.stepperTurret(8, 4000, 0, 1000); },
+         [](TableWindow& r) { r.run(QStringLiteral("G00 X0.1\r\nM06 T3\r\nG00 Z-0.5\r\nM02\r\n")); },
+         [](TableWindow& r) { return r.counters()[2] - r.start[2] >= 400; }},
+        {"ElectricTurretInARun",
+         [](TableWindow& r) { r.jammedElectricTurret(); },
+         [](TableWindow& r) {
+             r.run(QStringLiteral("G70\r\nG90\r\nG00 X0.5 Z0.25\r\nM06 T2\r\nG00 X0.6\r\n"
+                                  "G00 Z0.3\r\nM05\r\nM02\r\n"));
+         },
+         [](TableWindow& r) { return r.heldFor(r.turretPulsed(), 0.5); }},
+        // The board's pause input pressed at 160 of the turn's 440 steps and held.
+        {"TurretHeldByThePauseInput",
+         [](TableWindow& r) {
+             r.stepperTurret(4, 400, 40, 40);
+             r.onBoard([](BoardSimulator& sim) {
+                 sim.pressPauseAt(2, sim.counters()[2] + 160, -1);
+                 return 0;
+             });
+         },
+         [](TableWindow& r) { r.run(QStringLiteral("M06 T2\r\nM02\r\n")); },
+         [](TableWindow& r) {
+             const auto [pressed, now] = r.onBoard([](BoardSimulator& sim) {
+                 return std::make_pair(sim.pausePressedAt(), sim.now());
+             });
+             return pressed >= 0 && now - pressed >= 0.5;
+         }},
+        // The board keeps the feed pending with its counters standing and no hold of its own:
+        // the held-move wait, bounded at 20 s.
+        {"HeldMoveWait",
+         [](TableWindow& r) {
+             r.onBoard([](BoardSimulator& sim) {
+                 sim.standStill();
+                 return 0;
+             });
+         },
+         [](TableWindow& r) { r.run(QStringLiteral("G01 X0.6 F20\r\nM02\r\n")); },
+         [](TableWindow& r) { return r.heldFor(r.motionsSent() >= 1, 1.0); }},
+        {"TypedStepperTurret",
+         [](TableWindow& r) { r.stepperTurret(8, 4000, 0, 1000); },
+         [](TableWindow& r) { typed(r, "M06 T3"); },
+         [](TableWindow& r) { return r.counters()[2] - r.start[2] >= 400; }, typedCancel, nullptr,
+         kModalHidesToolbar},
+        {"TypedElectricTurret",
+         [](TableWindow& r) { r.jammedElectricTurret(); },
+         [](TableWindow& r) { typed(r, "M06 T2"); },
+         [](TableWindow& r) { return r.heldFor(r.turretPulsed(), 0.5); },
+         typedCancel, nullptr, kModalHidesToolbar},
+        {"ToolChestAdvance",
+         [](TableWindow& r) {
+             r.stepperTurret(4, 400, 40, 40);
+             r.parameters = std::make_unique<ParametersMenu>(r, r.boardClock);
+             r.chest = std::make_unique<ToolChestMenu>(r, *r.parameters, r.boardClock,
+                                                       &r.state.Run.Operation);
+         },
+         [](TableWindow& r) {
+             onModal<frmToolChest>([](frmToolChest* window) {
+                 window->cmdAdvanceToolTurret->click();
+                 if (window->isVisible())
+                     window->cmdCancel->click();
+             });
+             r.clearLog();
+             r.start = r.counters();
+             r.action("mnuToolsToolGeom")->trigger();
+         },
+         [](TableWindow& r) { return r.counters()[2] - r.start[2] >= 40; },
+         [](TableWindow&) {
+             if (auto* window = modal<frmToolChest>())
+                 window->cmdCancel->click();
+         },
+         nullptr, kModalHidesToolbar},
+        {"JogWindowAdvance",
+         [](TableWindow& r) { r.stepperTurret(4, 400, 40, 40); },
+         [](TableWindow& r) { inJogWindow(r, [](rx720Jog* jog) { jog->cmdAdvanceTool->click(); }); },
+         [](TableWindow& r) { return r.counters()[2] - r.start[2] >= 40; }, jogExit, nullptr,
+         kModalHidesToolbar},
+        {"HomingXLeg", {},
+         [](TableWindow& r) {
+             r.clearLog();
+             r.start = r.counters();
+             r.action("mnuCtrlHomeLmts")->trigger();
+         },
+         [](TableWindow& r) { return r.counters()[0] - r.start[0] > 800; }, {},
+         "homing has no window of its own"},
+        // The X limit met an inch out: the Z leg follows.
+        {"HomingZLeg",
+         [](TableWindow& r) {
+             r.onBoard([](BoardSimulator& sim) {
+                 sim.setLimit(2, 0, sim.counters()[0] + 8000);
+                 return 0;
+             });
+         },
+         [](TableWindow& r) {
+             r.clearLog();
+             r.start = r.counters();
+             r.action("mnuCtrlHomeLmts")->trigger();
+         },
+         [](TableWindow& r) { return r.counters()[1] - r.start[1] > 800; }, {},
+         "homing has no window of its own"},
+        {"RepositionFromLimits", {},
+         [](TableWindow& r) {
+             r.clearLog();
+             r.start = r.counters();
+             r.action("mnuCtrlRepoFrmLmts")->trigger();
+         },
+         [](TableWindow& r) { return r.counters()[0] - r.start[0] > 800; }, {},
+         "Reposition from Limits has no window of its own"},
+        {"ReturnToolToStart", [](TableWindow& r) { r.toolAwayFromStart(); },
+         [](TableWindow& r) {
+             r.clearLog();
+             r.start = r.counters();
+             r.action("mnuCtrlRetToStrt")->trigger();
+         },
+         [](TableWindow& r) { return r.movedSteps() > 800; }, {},
+         "Return Tool To Start has no window of its own"},
+        // 2 inches at 10 a minute: 12 s on the board.
+        {"MoveToPoint", {},
+         [](TableWindow& r) {
+             onModal<frmMove2Point>([](frmMove2Point* window) {
+                 window->txtXdist->setText(QStringLiteral("2"));
+                 window->optM2P_Feed->setChecked(true);
+                 window->txtM2P_feedrate->setText(QStringLiteral("10"));
+                 window->cmdAccept->click();
+                 if (window->isVisible())
+                     window->cmdCancel->click();
+             });
+             r.clearLog();
+             r.start = r.counters();
+             r.action("cmdMoveTool")->trigger();
+         },
+         [](TableWindow& r) { return r.movedSteps() > 800; },
+         [](TableWindow&) {
+             if (auto* window = modal<frmMove2Point>())
+                 window->cmdCancel->click();
+         },
+         nullptr, kModalHidesToolbar},
+        // X+ held on the keypad, free form, until the window goes.
+        {"HeldJog", {},
+         [](TableWindow& r) {
+             inJogWindow(r, [](rx720Jog* jog) {
+                 jog->optFreeForm->setChecked(true);
+                 QTest::keyPress(focused(jog), Qt::Key_2, Qt::KeypadModifier);
+                 if (jog->isVisible())
+                     QTest::keyRelease(focused(jog), Qt::Key_2, Qt::KeypadModifier);
+             });
+         },
+         [](TableWindow& r) { return r.movedSteps() > 800; }, jogExit, nullptr,
+         kModalHidesToolbar},
+        {"JogWindowReturnToStart", [](TableWindow& r) { r.toolAwayFromStart(); },
+         [](TableWindow& r) {
+             inJogWindow(r, [](rx720Jog* jog) { jog->cmdReturnToStart->click(); });
+         },
+         [](TableWindow& r) { return r.movedSteps() > 800; }, jogExit, nullptr,
+         kModalHidesToolbar},
+    };
+    return table;
+}
+
+struct Cell {
+    size_t row;
+    Way way;
+};
+
+std::string cellName(const Cell& c) {
+    return std::string(rows()[c.row].name) + "_" + wayName(c.way);
+}
+
+// Every cell that applies: a run's toolbar is there, an operation's window hides it; Cancel only
+// where the operation has a window of its own.
+std::vector<Cell> cells() {
+    std::vector<Cell> out;
+    for (size_t i = 0; i < rows().size(); ++i)
+        for (Way w : {Way::Toolbar, Way::EscThenStop, Way::Cancel, Way::CloseBox, Way::EndRequest}) {
+            if (w == Way::Toolbar && rows()[i].noToolbar)
+                continue;
+            if (w == Way::Cancel && !rows()[i].cancel)
+                continue;
+            out.push_back({i, w});
+        }
+    return out;
+}
+
+class frmMainStopTable : public ::testing::TestWithParam<Cell> {};
+
+TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
+    const Cell c = GetParam();
+    const Row& row = rows()[c.row];
+    const std::string name = cellName(c);
+    const auto failing = failingToday().find(name);
+    if (failing != failingToday().end() && !std::getenv("CORVANE_STOP_TABLE_ALL"))
+        GTEST_SKIP() << failing->second;
+    ASSERT_TRUE(kServerStarted) << "Xvfb did not start";
+    TableWindow r;
+    if (row.prepare)
+        row.prepare(r);
+    const bool ends = c.way == Way::CloseBox || c.way == Way::EndRequest;
+
+    size_t pressedAt = 0;
+    double pressTime = -1;
+    // The press that stops: the pause box's Stop where Esc opened one, else the press itself.
+    double stopTime = -1;
+    bool pauseStopped = false, rescued = false;
+    // The board's time between the window's last two turns of its events before the press: a
+    // wait that lets no event through shows as a gap as long as the wait.
+    double lastTurn = -1, gapBeforePress = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        // The tool change's own question (a turret that did not lock): the operator does not go
+        // on without the turret.
+        if (auto* question = modal<frmDialogYesNo>()) {
+            question->cmdNo->click();
+            return;
+        }
+        if (pressTime < 0) {
+            const double turn = r.boardNow();
+            const double gap = lastTurn < 0 ? 0 : turn - lastTurn;
+            lastTurn = turn;
+            if (!row.underWay(r))
+                return;
+            gapBeforePress = gap;
+            pressedAt = r.timedLog().size();
+            pressTime = r.boardNow();
+            stopTime = pressTime;
+            r.stopped = true;
+            switch (c.way) {
+            case Way::Toolbar:
+                pressToolbarStop(r);
+                break;
+            case Way::EscThenStop:
+                pressEscape(r);
+                break;
+            case Way::Cancel:
+                row.cancel(r);
+                break;
+            case Way::CloseBox:
+                EXPECT_TRUE(pressCloseBox(r.w)) << "the close could not be sent";
+                break;
+            case Way::EndRequest:
+                std::raise(SIGTERM);
+                break;
+            }
+            return;
+        }
+        // The pause box that Esc opens is answered by its Stop.
+        if (auto* box = modal<frmKeyPause>(); box && c.way == Way::EscThenStop && !pauseStopped) {
+            pauseStopped = true;
+            stopTime = r.boardNow();
+            box->cmdStop->click();
+            return;
+        }
+        // A press that was lost: 45 s of the board's time on (150 s where a key takes the tool
+        // back first), the operation is ended by hand
+        // (its window's Cancel, the board's own stop) so that the cell fails rather than hangs.
+        if (r.boardNow() - pressTime > (row.keyRetracts ? 150 : 45)) {
+            rescued = true;
+            r.onBoard([](BoardSimulator& sim) {
+                sim.stopMotion();
+                sim.holdIndex(false);
+                sim.holdFeed(false);
+                return 0;
+            });
+            if (auto* box = modal<frmKeyPause>())
+                box->cmdStop->click();
+            else if (row.cancel && QApplication::activeModalWidget())
+                row.cancel(r);
+            else if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                d->reject();
+        }
+    });
+    watch.start(2);
+    row.carryOut(r);
+    // The exit comes after the operation's handler has returned.
+    bool gone = !r.w.isVisible();
+    double goneAt = gone ? r.boardNow() : -1;
+    if (ends && !gone && pressTime >= 0) {
+        gone = QTest::qWaitFor(
+            [&] {
+                if (!r.w.isVisible())
+                    return true;
+                return pressTime >= 0 && r.boardNow() - pressTime > 60;
+            },
+            300000) &&
+               !r.w.isVisible();
+        goneAt = r.boardNow();
+    }
+    watch.stop();
+    ASSERT_GE(pressTime, 0) << "the wait was never under way: "
+                            << squeezed(r.commandLog()).toStdString();
+
+    const auto timed = r.timedLog();
+    QStringList after;
+    double qAt = -1;
+    qsizetype q = -1;
+    for (size_t i = pressedAt; i < timed.size(); ++i) {
+        if (q < 0 && timed[i].command == QLatin1String("Q") && timed[i].at >= stopTime) {
+            qAt = timed[i].at;
+            q = after.size();
+        }
+        after << timed[i].command;
+    }
+    const QString line = QStringLiteral("STOPTABLE|%1|%2|%3|%4|events turned %5 s before")
+                             .arg(QLatin1String(row.name), QLatin1String(wayName(c.way)),
+                                  q < 0 ? QStringLiteral("no Q")
+                                        : QStringLiteral("Q +%1 s%2")
+                                              .arg(qAt - stopTime, 0, 'f', 2)
+                                              .arg(pauseStopped
+                                                       ? QStringLiteral(" (box's Stop %1 s after Esc)")
+                                                             .arg(stopTime - pressTime, 0, 'f', 2)
+                                                       : QString()),
+                                  squeezed(after))
+                             .arg(gapBeforePress, 0, 'f', 2);
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+    ::testing::Test::RecordProperty("stoptable", line.toStdString());
+
+    // A wait that let no event through holds the operator's press until it is over.
+    EXPECT_LE(gapBeforePress, 3.0) << "the window let no event through for " << gapBeforePress
+                                   << " s of the board's time before the press";
+    EXPECT_FALSE(rescued) << "the stop was lost; the operation was ended by hand";
+    ASSERT_GE(q, 0) << "no stop reached the board: " << squeezed(after).toStdString()
+                    << " boxes: " << r.boxes.join('|').toStdString();
+    EXPECT_LE(qAt - stopTime, 0.5) << squeezed(after).toStdString();
+    const auto stoppedAt = r.counters();
+    // A key that ends the wait its own way: its moves come before the pause box, and are
+    // judged by where they leave the tool.
+    const bool keyRetracts = c.way == Way::EscThenStop && row.keyRetracts;
+    for (size_t i = pressedAt; i < timed.size(); ++i) {
+        if (!keyRetracts || timed[i].at >= stopTime) {
+            EXPECT_TRUE(mayFollowTheStop(timed[i].command, stoppedAt))
+                << timed[i].command.toStdString() << " in " << squeezed(after).toStdString();
+        }
+    }
+    if (keyRetracts) {
+        EXPECT_TRUE(pauseStopped) << "no pause box after the key";
+        EXPECT_EQ(stoppedAt[0], r.start[0]) << row.keyRetracts;
+        EXPECT_EQ(stoppedAt[1], r.start[1]) << row.keyRetracts;
+    }
+    const auto outputs = r.onBoard([](BoardSimulator& sim) { return sim.outputs(); });
+    for (int output = 1; output <= 8; ++output)
+        EXPECT_NE(outputs[size_t(output)], 0) << "output " << output << " was left on";
+    EXPECT_FALSE(r.moving()) << "the board goes on after the stop";
+    if (ends) {
+        EXPECT_TRUE(gone) << "the program did not end: " << r.boxes.join('|').toStdString();
+        EXPECT_LE(goneAt - pressTime, 20.0) << "the exit took " << goneAt - pressTime << " s";
+    } else {
+        EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+        EXPECT_EQ(r.state.Run.SpecialOperation, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, frmMainStopTable, ::testing::ValuesIn(cells()),
+                         [](const ::testing::TestParamInfo<Cell>& info) {
+                             return cellName(info.param);
+                         });
+
+} // namespace
