@@ -2,6 +2,8 @@
 // and no loop that repeats until something changes (while, do, for (;;)) polls the board, a drive
 // or an input outside it. The few places that may are listed below, each with its reason;
 // anything new fails here.
+#include "TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -205,7 +207,7 @@ std::vector<Finding> findings(const QString& root) {
 }
 
 TEST(WaitDiscipline, NoLoopSleepsOrPollsTheMachineOutsideTheOneWait) {
-    const QString root = QStringLiteral(CORVANE_SOURCE_DIR);
+    const QString root = testpaths::in(testpaths::sourceDir);
     ASSERT_TRUE(QDir(root).exists(QStringLiteral("settings"))) << root.toStdString();
     QStringList told;
     for (const Finding& f : findings(root))
