@@ -231,15 +231,6 @@ void frmMain::applyToolbarButton(int index) {
 void frmMain::showOperationEntries() {
     const bool wasHeld = entriesHeld_;
     entriesHeld_ = entriesHeld();
-    // An operation that runs with the toolbar in sight (homing, a return to start, a retract)
-    // is stopped from it as a run is: the button reads Stop from its start to its end. The
-    // others have a window of their own, with its own stop, over the toolbar; a run shows its
-    // own button, as it keeps it between the steps of a single-step run.
-    const OperationKind kind = state_.Run.Operation.current();
-    if (stoppedFromToolbar(kind))
-        showStartStop(true);
-    else if (kind == OperationKind::None && !state_.Run.running())
-        showStartStop(false);
     for (int i = 1; i <= 25; ++i)
         applyToolbarButton(i);
     for (const auto& [name, wanted] : commandWanted_) {
