@@ -75,40 +75,16 @@ const char* wayName(Way w) {
 // faults are mended; CORVANE_STOP_TABLE_ALL=1 runs them all the same.
 const std::map<std::string, const char*>& failingToday() {
     static const std::map<std::string, const char*> cells = {
-        {"ElectricTurretInARun_ToolbarStop", "electric turret wait ignores Stop"},
-        {"ElectricTurretInARun_EscThenPauseBoxStop", "electric turret wait ignores Esc"},
-        {"ElectricTurretInARun_CloseBox", "electric turret wait ignores the close"},
-        {"ElectricTurretInARun_EndRequest", "electric turret wait ignores the end request"},
-        {"TypedElectricTurret_EscThenPauseBoxStop", "electric turret wait ignores Esc"},
-        {"TypedElectricTurret_Cancel", "electric turret wait ignores Cancel"},
-        {"TypedElectricTurret_CloseBox", "electric turret wait ignores the close; close box "
-                                         "lost under a modal window"},
-        {"TypedElectricTurret_EndRequest", "electric turret wait ignores the end request"},
-        {"SpinUpDriveSilent_ToolbarStop", "spin-up wait holds Stop while the drive is silent"},
-        {"SpinUpDriveSilent_EscThenPauseBoxStop", "spin-up wait holds Esc while the drive is silent"},
-        {"SpinUpDriveSilent_CloseBox", "spin-up wait holds the close while the drive is silent"},
-        {"SpinUpDriveSilent_EndRequest", "spin-up wait holds the end request while the drive is "
-                                         "silent"},
         {"SpinUpTecoLate_CloseBox", "stopped spin-up waits out the late drive: exit unbounded"},
         {"SpinUpTecoLate_EndRequest", "stopped spin-up waits out the late drive: exit unbounded"},
         {"SpinUpTecoSilent_EscThenPauseBoxStop", "stopped spin-up waits out the silent drive"},
         {"SpinUpTecoSilent_CloseBox", "stopped spin-up waits out the silent drive: exit unbounded"},
         {"SpinUpTecoSilent_EndRequest", "stopped spin-up waits out the silent drive: exit "
                                         "unbounded"},
-        {"ToolChestAdvance_Cancel", "tool chest's Advance goes on after Cancel"},
-        {"ToolChestAdvance_EscThenPauseBoxStop", "tool chest's Advance goes on after Esc"},
-        {"ToolChestAdvance_EndRequest", "tool chest's lock-back goes out after the end request"},
-        {"ToolChestAdvance_CloseBox", "close box lost under a modal window; tool chest's Advance "
-                                      "goes on"},
         {"HomingXLeg_ToolbarStop", "toolbar Stop refused during homing"},
         {"HomingZLeg_ToolbarStop", "toolbar Stop refused during homing"},
         {"RepositionFromLimits_ToolbarStop", "toolbar Stop refused during Reposition"},
         {"ReturnToolToStart_ToolbarStop", "toolbar Stop refused during Return Tool To Start"},
-        {"TypedStepperTurret_CloseBox", "close box lost under a modal window"},
-        {"MoveToPoint_CloseBox", "close box lost under a modal window"},
-        {"HeldJog_CloseBox", "close box lost under a modal window"},
-        {"JogWindowAdvance_CloseBox", "close box lost under a modal window"},
-        {"JogWindowReturnToStart_CloseBox", "close box lost under a modal window"},
         {"HeldJog_EscThenPauseBoxStop", "Esc is swallowed while a jog key is held"},
         {"ThreadBeforeTheIndex_EscThenPauseBoxStop", "after a key's abort of a thread pass and "
                                                      "its retract the run polls on, no pause box"},
