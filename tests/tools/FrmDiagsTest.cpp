@@ -113,7 +113,8 @@ TEST(FrmDiags, TheRaisedStartSpeedShowsWithItsMessage) {
 }
 
 // A distance, speed or tolerance typed with a decimal comma would run the axes by its leading
-// number: Begin names the box, moves nothing and stores nothing.
+// number, and one beyond single precision by an infinity or a 0: Begin names the box and the
+// true reason, moves nothing and stores nothing.
 TEST(FrmDiags, ABoxThatIsNoNumberAsAWholeIsNamedAndNothingRuns) {
     const struct {
         const char* box;
@@ -122,27 +123,37 @@ TEST(FrmDiags, ABoxThatIsNoNumberAsAWholeIsNamedAndNothingRuns) {
                  {"txtRampedZDist", "Z Ramped Distance"},
                  {"txtDiagStartSpd", "Start Speed"},
                  {"txtDiagToler", "Tolerance"}};
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.box);
-        DiagsWindowRig m;
-        m.open();
-        const MachineSettings before = m.r.sys.Settings;
-        QLineEdit* box = m.child<QLineEdit>(k.box);
-        box->selectAll();
-        QTest::keyClicks(box, QStringLiteral("0,5"));
-        m.child<QPushButton>("cmdBegin")->click();
-        ASSERT_EQ(m.r.prompts.boxes.size(), 1u);
-        EXPECT_EQ(m.r.prompts.boxes[0].text,
-                  QLatin1String(k.named) +
-                      QStringLiteral(" is required and must be numeric: \"0,5\" is not a number "
-                                     "(the decimal point is \".\")."));
-        EXPECT_EQ(m.r.machine.moves, 0);
-        EXPECT_EQ(m.r.sys.Settings.XDistUnramped, before.XDistUnramped);
-        EXPECT_EQ(m.r.sys.Settings.ZDistRamped, before.ZDistRamped);
-        EXPECT_EQ(m.r.sys.Settings.Tolerance, before.Tolerance);
-        EXPECT_EQ(m.r.sys.Settings.DiagStartSpeed, before.DiagStartSpeed);
-        EXPECT_TRUE(m.child<QPushButton>("cmdBegin")->isEnabled());
-    }
+    const QString noNumber = QStringLiteral(" is required and must be numeric: \"0,5\" is not a "
+                                            "number (the decimal point is \".\").");
+    const QString tooLarge = QStringLiteral(" is too large to compute with: it must lie between "
+                                            "-3.402823E+38 and 3.402823E+38.");
+    const struct {
+        QString typed;
+        QString reason;
+    } entries[] = {{QStringLiteral("0,5"), noNumber},
+                   {QStringLiteral("1e39"), tooLarge},
+                   {QStringLiteral("-1e39"), tooLarge},
+                   {QString(400, QLatin1Char('9')), tooLarge}};
+    for (const auto& k : cases)
+        for (const auto& e : entries) {
+            SCOPED_TRACE(k.box);
+            SCOPED_TRACE(e.typed.left(12).toStdString());
+            DiagsWindowRig m;
+            m.open();
+            const MachineSettings before = m.r.sys.Settings;
+            QLineEdit* box = m.child<QLineEdit>(k.box);
+            box->selectAll();
+            QTest::keyClicks(box, e.typed);
+            m.child<QPushButton>("cmdBegin")->click();
+            ASSERT_EQ(m.r.prompts.boxes.size(), 1u);
+            EXPECT_EQ(m.r.prompts.boxes[0].text, QLatin1String(k.named) + e.reason);
+            EXPECT_EQ(m.r.machine.moves, 0);
+            EXPECT_EQ(m.r.sys.Settings.XDistUnramped, before.XDistUnramped);
+            EXPECT_EQ(m.r.sys.Settings.ZDistRamped, before.ZDistRamped);
+            EXPECT_EQ(m.r.sys.Settings.Tolerance, before.Tolerance);
+            EXPECT_EQ(m.r.sys.Settings.DiagStartSpeed, before.DiagStartSpeed);
+            EXPECT_TRUE(m.child<QPushButton>("cmdBegin")->isEnabled());
+        }
 }
 
 // Begin runs the test: every entry shows in the message window as it is written, a key pauses

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <functional>
 #include <map>
 #include <QAbstractButton>
@@ -774,10 +776,14 @@ TEST(frmDXF, ImportConvertAutoLoadAndRunInGraphicMode) {
     EXPECT_EQ(r.state.Part.ProgramTested, 1);
 }
 
-// A feed typed with a decimal comma is no number: the conversion names the field before it
-// asks where to save, and no program is written (it was an F word of 0).
+// A feed typed with a decimal comma is no number, and one beyond single precision cannot be
+// computed with: the conversion names the field and the true reason before it asks where to
+// save, and no program is written (it was an F word of 0, or of an infinity).
 TEST(frmDXF, AFeedThatIsNoNumberIsNamedAndNothingIsWritten) {
-    for (const char* typed : {"0,5", "10 ipm", "3 8"}) {
+    const QString tooLarge = QStringLiteral("The Feedrate is too large to compute with: it must "
+                                            "lie between -3.402823E+38 and 3.402823E+38.");
+    const std::string digits400(400, '9');
+    for (const char* typed : {"0,5", "10 ipm", "3 8", "1e39", "-1e39", digits400.c_str()}) {
         SCOPED_TRACE(typed);
         DxfWindowRig r;
         const QString cnc = r.home.file(QStringLiteral("CNC/shaft.cnc"));
@@ -804,10 +810,13 @@ TEST(frmDXF, AFeedThatIsNoNumberIsNamedAndNothingIsWritten) {
         r.action("mnuFileImportDXF")->trigger();
         EXPECT_TRUE(stayedOpen);
         ASSERT_EQ(r.prompts.boxes.size(), 1u);
+        const bool beyond =
+            std::strchr(typed, ',') == nullptr && std::strchr(typed, ' ') == nullptr;
         EXPECT_EQ(r.prompts.boxes[0].text,
-                  QStringLiteral("The Feedrate is required and must be numeric: \"") +
-                      QLatin1String(typed) +
-                      QStringLiteral("\" is not a number (the decimal point is \".\")."));
+                  beyond ? tooLarge
+                         : QStringLiteral("The Feedrate is required and must be numeric: \"") +
+                               QLatin1String(typed) +
+                               QStringLiteral("\" is not a number (the decimal point is \".\")."));
         EXPECT_EQ(r.prompts.boxes[0].title, QStringLiteral("System Message"));
         EXPECT_EQ(r.dialog.requests.size(), 1u); // the drawing's, no save dialog
         EXPECT_FALSE(QFileInfo::exists(cnc));
