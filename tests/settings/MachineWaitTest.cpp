@@ -81,10 +81,11 @@ TEST(MachineWait, EndsOnWhatItWaitedForAStopWhatItServesOrItsBound) {
         // Nothing is asked of the machine once the stop came.
         EXPECT_EQ(askedAfterStop, 0);
         EXPECT_EQ(wait.stopped(), c.stopOnYield > 0 && !c.frozen);
-        if (c.frozen)
+        if (c.frozen) {
             EXPECT_EQ(pump.yields, 0);
-        else if (end != WaitEnd::Reached || c.doneAfterAsks != 1)
+        } else if (end != WaitEnd::Reached || c.doneAfterAsks != 1) {
             EXPECT_GT(pump.yields, 0);
+        }
     }
 }
 
