@@ -236,9 +236,10 @@ enum class Under { Run, Homing };
 
 class frmMainEntriesDuringAnOperation : public ::testing::TestWithParam<Under> {};
 
-// Seen from inside the operation while the board moves: every toolbar button but Pause (and Stop
-// in a run) is disabled, and so are F5 and the other menu keys that would start something; once
-// it is over they are enabled again.
+// Seen from inside the operation while the board moves: every toolbar button but Pause and Stop
+// is disabled, and so are F5 and the other menu keys that would start something; once it is over
+// they are enabled again. The homing, which has no window over the toolbar, turns Start into its
+// Stop and gives Start back after.
 TEST_P(frmMainEntriesDuringAnOperation, AreShownDisabledAndComeBackAfter) {
     const Under under = GetParam();
     HeldWindow r;
@@ -253,20 +254,20 @@ TEST_P(frmMainEntriesDuringAnOperation, AreShownDisabledAndComeBackAfter) {
         entries.push_back({nullptr, r.w.toolbarButton(i)});
     for (const char* key : {"mnuRunAutoRun", "mnuFileNew", "mnuFileOpen", "mnuCtrlJog"})
         entries.push_back({key, r.action(key)});
-    if (under == Under::Homing)
-        entries.push_back({"toolbar Start", r.w.toolbarButton(15)});
     for (const Entry& e : entries)
         ASSERT_TRUE(e.action->isEnabled())
             << (e.name ? e.name : "") << " " << e.action->toolTip().toStdString();
 
     QStringList enabledDuring;
     bool pauseEnabled = false, stopEnabled = false;
+    QString stopCaption;
     const auto look = [&] {
         for (const Entry& e : entries)
             if (e.action->isEnabled())
                 enabledDuring << (e.name ? QLatin1String(e.name) : e.action->toolTip());
         pauseEnabled = r.w.toolbarButton(16)->isEnabled();
         stopEnabled = r.w.toolbarButton(15)->isEnabled();
+        stopCaption = r.w.toolbarButton(15)->text();
     };
     std::unique_ptr<OnceMoving> watch;
     if (under == Under::Run) {
@@ -292,8 +293,11 @@ TEST_P(frmMainEntriesDuringAnOperation, AreShownDisabledAndComeBackAfter) {
     }
     EXPECT_TRUE(enabledDuring.isEmpty()) << enabledDuring.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(pauseEnabled);
-    if (under == Under::Run) {
-        EXPECT_TRUE(stopEnabled) << "the run's Stop was disabled";
+    EXPECT_TRUE(stopEnabled) << "the Stop was disabled";
+    EXPECT_EQ(stopCaption.toStdString(), "Stop Execution");
+    if (under == Under::Homing) {
+        EXPECT_EQ(r.w.toolbarButton(15)->text().toStdString(), "Start Execution");
+        EXPECT_TRUE(r.w.toolbarButton(15)->isEnabled()) << "Start stayed disabled after";
     }
     for (const Entry& e : entries)
         EXPECT_TRUE(e.action->isEnabled()) << "still disabled after: " << (e.name ? e.name : "")

@@ -549,6 +549,9 @@ private:
     std::array<bool, 26> toolbarWanted_{};
     std::map<QString, bool> commandWanted_;
     bool entriesHeld_ = false;
+    // While a claim the toolbar's Stop ends holds the button at Stop: whether the button read
+    // Stop before that claim, to be put back as found once the claim ends.
+    std::optional<bool> stopShownBeforeClaim_;
     // The controls an operation started in the edit mode holds, with the state each had.
     std::vector<std::pair<QString, bool>> editModeHeld_;
     std::array<QAction*, 10> mruItems_{};

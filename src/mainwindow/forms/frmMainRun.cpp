@@ -231,6 +231,19 @@ void frmMain::applyToolbarButton(int index) {
 void frmMain::showOperationEntries() {
     const bool wasHeld = entriesHeld_;
     entriesHeld_ = entriesHeld();
+    // An operation that runs with the toolbar in sight (homing, a return to start, a retract) is
+    // stopped from it as a run is: the button reads Stop while its claim holds. Its end puts back
+    // what the button read before, not Start: a step of the jog window inside a typed line ends
+    // into the line's own caption.
+    const bool toolbarStops = stoppedFromToolbar(state_.Run.Operation.current());
+    if (toolbarStops && !stopShownBeforeClaim_) {
+        stopShownBeforeClaim_ = toolbarButton(15)->toolTip() == kStop;
+        showStartStop(true);
+    } else if (!toolbarStops && stopShownBeforeClaim_) {
+        const bool wasStop = *stopShownBeforeClaim_;
+        stopShownBeforeClaim_.reset();
+        showStartStop(wasStop);
+    }
     for (int i = 1; i <= 25; ++i)
         applyToolbarButton(i);
     for (const auto& [name, wanted] : commandWanted_) {
