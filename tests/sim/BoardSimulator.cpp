@@ -377,9 +377,10 @@ void BoardSimulator::handle(const QByteArray& text) {
         QByteArray r = "E";
         for (int32_t v : counters_)
             r += QByteArray::number(v) + ",";
-        // Tens of steps a second; a move under way never reads 0, a held one always does (it
-        // stands, though the board still has it: "$" tells).
-        r += QByteArray::number(moving() && !hold_ ? std::max(1, rate_ / 10) : 0);
+        // Whole tens of steps a second, as the board counts them: a move slower than ten steps
+        // a second reads 0 as a held one does (it stands, though the board still has it: "$"
+        // tells), so a slow feed held and let go reads the same until its next step.
+        r += QByteArray::number(moving() && !hold_ ? rate_ / 10 : 0);
         reply('E', r);
         return;
     }

@@ -13,8 +13,8 @@
 // ends each reply, for every command, upper-case commands:
 //   Q stop          ? version        % free buffer     E, E1 counters  L load counters
 //   V rate          M move (takes simulated time at the last rate; queued)    T threading move
-//   (the counter reply's fifth value: the speed in tens of steps a second, at least 1 while a
-//   move is in progress or queued, 0 while the board holds it)
+//   (the counter reply's fifth value: the speed in whole tens of steps a second while a move
+//   runs, so 0 below ten steps a second, and 0 while the board holds it)
 //   A arc (moves to the end offsets)  F speed limits    $ motion status ($0 idle, $1 moving)
 //   / stop reason ("/0", "/1".."/8" limit sensors in the board's numbering, which swaps each
 //      odd-even pair of the status word's, "[0" when set so)   { feed hold  } resume
