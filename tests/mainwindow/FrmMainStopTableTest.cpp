@@ -806,6 +806,22 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
         closeArrival.arrived = [&] { stopTime = r.boardNow(); };
         r.w.installEventFilter(&closeArrival);
     }
+    // A key in a thread pass sends its own "Q" at once: timed, as the close is, from the key's
+    // arrival at a window, which comes at the window's next turn of its events.
+    struct KeyArrival final : QObject {
+        std::function<void()> arrived;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::KeyPress &&
+                static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && arrived)
+                std::exchange(arrived, nullptr)();
+            return false;
+        }
+    } keyArrival;
+    double keyArrivedAt = -1;
+    if (c.way == Way::EscThenStop && row.keyRetracts) {
+        keyArrival.arrived = [&] { keyArrivedAt = r.boardNow(); };
+        QCoreApplication::instance()->installEventFilter(&keyArrival);
+    }
     watch.start(2);
     row.carryOut(r);
     // The exit comes after the operation's handler has returned.
@@ -870,16 +886,20 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
         EXPECT_TRUE(pauseStopped) << "no threading-abort box after the key";
         EXPECT_EQ(abortBox, QStringLiteral(" <THREADING ABORTED>")) << row.keyRetracts;
         // The key's own "Q" cancels the pass before anything else goes out.
+        std::printf("STOPTABLE|%s|key reached the window %.2f s after the press\n", row.name,
+                    keyArrivedAt - pressTime);
         const auto keyQ = std::find_if(timed.begin() + std::ptrdiff_t(pressedAt), timed.end(),
                                        [](const auto& t) {
                                            return t.command == QLatin1String("Q") ||
                                                   motionCommand(t.command);
                                        });
-        if (keyQ == timed.end()) {
+        if (keyArrivedAt < 0) {
+            ADD_FAILURE() << "the key never reached a window";
+        } else if (keyQ == timed.end()) {
             ADD_FAILURE() << "nothing after the key: " << squeezed(after).toStdString();
         } else {
             EXPECT_EQ(keyQ->command, QStringLiteral("Q")) << squeezed(after).toStdString();
-            EXPECT_LE(keyQ->at - pressTime, 0.5) << squeezed(after).toStdString();
+            EXPECT_LE(keyQ->at - keyArrivedAt, 0.5) << squeezed(after).toStdString();
         }
         EXPECT_EQ(stoppedAt[0], r.start[0]) << row.keyRetracts;
         EXPECT_EQ(stoppedAt[1], r.start[1]) << row.keyRetracts;
