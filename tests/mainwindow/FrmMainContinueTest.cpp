@@ -271,6 +271,38 @@ TEST(frmMainContinue, AStoppedThreadingPassIsRefusedWithItsBox) {
     EXPECT_TRUE(r.action("mnuRunAutoRun")->isEnabled());
 }
 
+// A key in a threading pass aborts the pass: the tool goes back to the start point and the
+// threading-abort box's OK ends the run. The line is still one that only a run from it can cut
+// again: Continue is refused with its box, as after a pass the pause input stopped, and
+// nothing turns or moves.
+TEST(frmMainContinue, AThreadingPassAbortedByAKeyIsRefusedWithItsBox) {
+    ContinueWindow r;
+    const QString program = QStringLiteral("G70\r\nG90\r\nS300\r\nM03\r\nG00 X0.2375 Z0.1\r\n"
+                                           "G33 X-0.0407 Z-0.5 K0.05 Q5\r\nG80\r\n"
+                                           "G00 X0.3 Z0.1\r\nM02\r\n");
+    const auto start = r.counters();
+    bool inPass = false;
+    const auto at = runAndStop(r, program, Pause::Key, [&](const auto& c) {
+        inPass = inPass || r.state.Run.ThreadingMove != 0;
+        return inPass && c[1] < -0.1 * kZStepsPerInch;
+    });
+    ASSERT_TRUE(inPass);
+    // Back at the start point, where the run began.
+    EXPECT_EQ(at[0], start[0]);
+    EXPECT_EQ(at[1], start[1]);
+    const Continued c = pressContinue(r);
+    report("G33 key", at, c);
+    ASSERT_EQ(c.boxes.size(), 1u) << c.boxes.join('|').toStdString();
+    EXPECT_TRUE(c.boxes[0].startsWith(QStringLiteral("Line 6 was stopped part-way through a "
+                                                     "threading pass")))
+        << c.boxes[0].toStdString();
+    for (const QString& command : c.log)
+        EXPECT_FALSE(motionCommand(command) || command == QLatin1String("C1,0"))
+            << squeezed(c.log).toStdString();
+    EXPECT_EQ(r.counters(), at);
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+}
+
 // Move To Point, relative X 0.5 at 10 a minute, cancelled on its way with the window's Cancel.
 void cancelledMoveToPoint(ContinueWindow& r) {
     const auto start = r.counters();

@@ -1,6 +1,7 @@
 // Every wait of Machine mode, stopped in every way the operator or the system has, through the
 // real main window with the board simulator behind COM1 (and the Sorvex drive behind COM2 where
-// the spindle is the drive's): the toolbar's Stop, Esc then the pause box's Stop, the Cancel of
+// the spindle is the drive's): the toolbar's Stop, Esc then the pause box's Stop (in a thread
+// pass, where the key aborts the pass, the threading-abort box's OK), the Cancel of
 // the operation's own window, the main window's close box as a window manager sends it, and the
 // system's request to end (SIGTERM). Each cell presses once the wait is under way and asks:
 // - the board's "Q" within half a second of the board's time after the press;
@@ -84,10 +85,6 @@ const std::map<std::string, const char*>& failingToday() {
         {"SpinUpTecoSilent_EndRequest", "stopped spin-up waits out the silent drive: exit "
                                         "unbounded"},
         {"HeldJog_EscThenPauseBoxStop", "Esc is swallowed while a jog key is held"},
-        {"ThreadBeforeTheIndex_EscThenPauseBoxStop", "after a key's abort of a thread pass and "
-                                                     "its retract the run polls on, no pause box"},
-        {"ThreadMidPass_EscThenPauseBoxStop", "after a key's abort of a thread pass and its "
-                                              "retract the run polls on, no pause box"},
     };
     return cells;
 }
@@ -718,6 +715,7 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
     // The press that stops: the pause box's Stop where Esc opened one, else the press itself.
     double stopTime = -1;
     bool pauseStopped = false, rescued = false;
+    QString abortBox; // the threading-abort box's caption line, where one came
     // The board's time between the window's last two turns of its events before the press: a
     // wait that lets no event through shows as a gap as long as the wait.
     double lastTurn = -1, gapBeforePress = 0;
@@ -766,6 +764,15 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
             box->cmdStop->click();
             return;
         }
+        // A key in a thread pass opens the threading-abort box once the tool is back: its OK is
+        // the only way on, and it ends the run.
+        if (auto* box = modal<frmKeyAbort>(); box && c.way == Way::EscThenStop && !pauseStopped) {
+            pauseStopped = true;
+            abortBox = box->Label1->text();
+            stopTime = r.boardNow();
+            box->cmdStop->click();
+            return;
+        }
         // A press that was lost: 45 s of the board's time on (150 s where a key takes the tool
         // back first), the operation is ended by hand
         // (its window's Cancel, the board's own stop) so that the cell fails rather than hangs.
@@ -798,6 +805,22 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
     if (c.way == Way::CloseBox) {
         closeArrival.arrived = [&] { stopTime = r.boardNow(); };
         r.w.installEventFilter(&closeArrival);
+    }
+    // A key in a thread pass sends its own "Q" at once: timed, as the close is, from the key's
+    // arrival at a window, which comes at the window's next turn of its events.
+    struct KeyArrival final : QObject {
+        std::function<void()> arrived;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::KeyPress &&
+                static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && arrived)
+                std::exchange(arrived, nullptr)();
+            return false;
+        }
+    } keyArrival;
+    double keyArrivedAt = -1;
+    if (c.way == Way::EscThenStop && row.keyRetracts) {
+        keyArrival.arrived = [&] { keyArrivedAt = r.boardNow(); };
+        QCoreApplication::instance()->installEventFilter(&keyArrival);
     }
     watch.start(2);
     row.carryOut(r);
@@ -860,7 +883,24 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
         }
     }
     if (keyRetracts) {
-        EXPECT_TRUE(pauseStopped) << "no pause box after the key";
+        EXPECT_TRUE(pauseStopped) << "no threading-abort box after the key";
+        EXPECT_EQ(abortBox, QStringLiteral(" <THREADING ABORTED>")) << row.keyRetracts;
+        // The key's own "Q" cancels the pass before anything else goes out.
+        std::printf("STOPTABLE|%s|key reached the window %.2f s after the press\n", row.name,
+                    keyArrivedAt - pressTime);
+        const auto keyQ = std::find_if(timed.begin() + std::ptrdiff_t(pressedAt), timed.end(),
+                                       [](const auto& t) {
+                                           return t.command == QLatin1String("Q") ||
+                                                  motionCommand(t.command);
+                                       });
+        if (keyArrivedAt < 0) {
+            ADD_FAILURE() << "the key never reached a window";
+        } else if (keyQ == timed.end()) {
+            ADD_FAILURE() << "nothing after the key: " << squeezed(after).toStdString();
+        } else {
+            EXPECT_EQ(keyQ->command, QStringLiteral("Q")) << squeezed(after).toStdString();
+            EXPECT_LE(keyQ->at - keyArrivedAt, 0.5) << squeezed(after).toStdString();
+        }
         EXPECT_EQ(stoppedAt[0], r.start[0]) << row.keyRetracts;
         EXPECT_EQ(stoppedAt[1], r.start[1]) << row.keyRetracts;
     }
