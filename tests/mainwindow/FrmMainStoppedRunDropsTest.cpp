@@ -228,6 +228,12 @@ const std::vector<DropCase>& dropCases() {
              r.action("mnuCtrlRepoFrmLmts")->trigger();
          },
          "The position has been set with Control > Reposition from Limits"},
+        {"ReprogramLimitSensors",
+         [](DropWindow& r) {
+             homingSensors(r);
+             r.action("mnuCtrlReproLmts")->trigger();
+         },
+         "The machine has been homed with Control > Reprogram Limit Sensors"},
         {"InitAsStartPosition", [](DropWindow& r) { r.action("mnuCtrlInitStrtPos")->trigger(); },
          "The position has been set with Control > Init As Start Position"},
         {"InitAsStartPositionFromTheToolbar", [](DropWindow& r) { r.w.Toolbar1_ButtonClick(21); },
