@@ -534,6 +534,10 @@ void Homing::ReprogramLimitSensors() {
     s_.board.StopJog();
     if (!reprogramming.running())
         return;
+    // Homing ends a stopped run's frame here as Home To Limits does: its G92 offsets go, and
+    // the tool is put back at the start point whatever the run had.
+    run.dropStopped(QStringLiteral("The machine has been homed with Control > Reprogram Limit "
+                                   "Sensors"));
     m.mxpos += m.CoordOffsetX;
     m.mzpos += m.CoordOffsetZ;
     m.CoordOffsetX = m.CoordOffsetZ = 0;

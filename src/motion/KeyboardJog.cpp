@@ -7,6 +7,7 @@
 #include "settings/Helpers.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/RunState.h"
 #include "settings/VbValue.h"
 
 namespace {
@@ -35,10 +36,13 @@ void KeyboardJog::Load() {
 bool KeyboardJog::KeyDown(int keyCode, int16_t scanCode) {
     if (keyCode == kEsc || keyCode == kEnter)
         return true;
-    if (keyCode == kKeyX)
-        s_.board.ZeroAxisCounter(QStringLiteral("X"));
-    else if (keyCode == kKeyZ)
-        s_.board.ZeroAxisCounter(QStringLiteral("Z"));
+    if (keyCode == kKeyX || keyCode == kKeyZ) {
+        const QString axis = keyCode == kKeyX ? QStringLiteral("X") : QStringLiteral("Z");
+        if (r_.run)
+            r_.run->dropStopped(QStringLiteral("The ") + axis +
+                                QStringLiteral(" position has been zeroed in the jog window"));
+        s_.board.ZeroAxisCounter(axis);
+    }
     PressedScanCode = scanCode;
     JogWork(PressedScanCode);
     ProgramPositionFromCounters(r_.machine);

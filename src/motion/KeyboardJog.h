@@ -5,6 +5,7 @@
 
 struct MachineSettings;
 struct MachineState;
+struct RunState;
 class BoardCommands;
 class ControllerCommandLayer;
 class PositionDisplay;
@@ -18,6 +19,8 @@ public:
     struct Records {
         MachineSettings& settings;
         MachineState& machine;
+        // The stopped run an axis zeroed gives up (its frame is gone); none: no run to give up.
+        RunState* run = nullptr;
     };
     struct Services {
         ControllerCommandLayer& commands;

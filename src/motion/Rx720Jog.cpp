@@ -22,6 +22,7 @@
 #include "settings/MachineState.h"
 #include "settings/NumberEntry.h"
 #include "settings/OperationGuard.h"
+#include "settings/RunState.h"
 #include "settings/ToolTable.h"
 #include "settings/VbValue.h"
 
@@ -388,6 +389,9 @@ void Rx720Jog::FocusLost() {
 }
 
 void Rx720Jog::zeroAxis(const QString& axis) {
+    if (r_.run)
+        r_.run->dropStopped(QStringLiteral("The ") + axis +
+                            QStringLiteral(" position has been zeroed in the jog window"));
     s_.board.ZeroAxisCounter(axis);
     s_.commands.DriverSend(QStringLiteral("e"), false);
     s_.commands.ProcessRX_Buf(false);

@@ -11,6 +11,7 @@ struct ControllerLink;
 struct InterpreterState;
 struct MachineSettings;
 struct MachineState;
+struct RunState;
 struct ToolTable;
 class BoardCommands;
 class OperationGuard;
@@ -91,6 +92,8 @@ public:
         // it for as long as it runs, so that none starts inside another, nor inside the return
         // to start or init as start the window's buttons run.
         OperationGuard& operations;
+        // The stopped run an axis zeroed gives up (its frame is gone); none: no run to give up.
+        RunState* run = nullptr;
     };
     struct Services {
         ControllerCommandLayer& commands;

@@ -3,6 +3,7 @@
 #include "motion/EncoderReadout.h"
 #include "motion/MoveSeams.h"
 #include "motion/StepConversion.h"
+#include "settings/RunState.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,8 @@ struct KeyboardJogRig {
     }
     Board b;
     CountingCounters counters;
-    KeyboardJog jog{{b.settings, b.machine},
+    RunState run;
+    KeyboardJog jog{{b.settings, b.machine, &run},
                     {b.board.commands(), b.board.board(), counters, b.status}};
 };
 
@@ -74,6 +76,28 @@ TEST(KeyboardJog, KeysReachTheDriver) {
     EXPECT_TRUE(r.b.card.lines.isEmpty());
     r.jog.Unload();
     EXPECT_EQ(r.b.status.texts.back(), QStringLiteral("STATUS: Idle"));
+}
+
+// X or Z zeroes its axis: a stopped run's frame is gone with it, and Continue is to say so. A jog
+// key leaves the stopped run to Continue, which finds the tool where it went.
+TEST(KeyboardJog, AZeroedAxisGivesUpTheStoppedRun) {
+    const struct {
+        int keyCode;
+        int16_t scanCode;
+        const char* why; // nullptr: the stopped run is kept
+    } cases[] = {{88, 45, "The X position has been zeroed in the jog window"},
+                 {90, 44, "The Z position has been zeroed in the jog window"},
+                 {106, 55, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyCode);
+        KeyboardJogRig r;
+        r.run.Stopped.held = true;
+        r.run.Stopped.runAgainLine = 7;
+        EXPECT_FALSE(r.jog.KeyDown(c.keyCode, c.scanCode));
+        EXPECT_EQ(r.run.Stopped.held, c.why == nullptr);
+        EXPECT_EQ(r.run.Stopped.dropped, c.why ? QLatin1String(c.why) : QString());
+        EXPECT_EQ(r.run.Stopped.droppedRunAgainLine, c.why ? 7 : 0);
+    }
 }
 
 // The encoder readout over the two-counter fake at address 800.

@@ -29,7 +29,8 @@ frmMainJogParts& frmMain::jogParts() {
     SystemState& s = state_;
     jog_ = std::make_unique<frmMainJogParts>(
         *this, *this, *this, s.Program, [this] { return runHoldsProgramText(); },
-        Rx720Jog::Records{s.Settings, s.Machine, s.Link, s.Tools, s.Interpreter, s.Run.Operation},
+        Rx720Jog::Records{s.Settings, s.Machine, s.Link, s.Tools, s.Interpreter, s.Run.Operation,
+                          &s.Run},
         [&](JogEditor& editor) {
             return Rx720Jog::Services{
                 board.commands(), board.board(), board.startup(), engine_->steps(),
@@ -45,7 +46,7 @@ frmMainJogParts& frmMain::jogParts() {
                         this);
                 }};
         },
-        KeyboardJog({s.Settings, s.Machine},
+        KeyboardJog({s.Settings, s.Machine, &s.Run},
                     {board.commands(), board.board(), engine_->status(), *this}));
     return *jog_;
 }
