@@ -83,7 +83,6 @@ const std::map<std::string, const char*>& failingToday() {
         {"SpinUpTecoSilent_CloseBox", "stopped spin-up waits out the silent drive: exit unbounded"},
         {"SpinUpTecoSilent_EndRequest", "stopped spin-up waits out the silent drive: exit "
                                         "unbounded"},
-        {"HeldJog_EscThenPauseBoxStop", "Esc is swallowed while a jog key is held"},
         {"ThreadBeforeTheIndex_EscThenPauseBoxStop", "after a key's abort of a thread pass and "
                                                      "its retract the run polls on, no pause box"},
         {"ThreadMidPass_EscThenPauseBoxStop", "after a key's abort of a thread pass and its "
