@@ -29,7 +29,8 @@ frmMainJogParts& frmMain::jogParts() {
     SystemState& s = state_;
     jog_ = std::make_unique<frmMainJogParts>(
         *this, *this, *this, s.Program, [this] { return runHoldsProgramText(); },
-        Rx720Jog::Records{s.Settings, s.Machine, s.Link, s.Tools, s.Interpreter, s.Run.Operation},
+        Rx720Jog::Records{s.Settings, s.Machine, s.Link, s.Tools, s.Interpreter, s.Run.Operation,
+                          &s.Run},
         [&](JogEditor& editor) {
             return Rx720Jog::Services{
                 board.commands(), board.board(), board.startup(), engine_->steps(),
