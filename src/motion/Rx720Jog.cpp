@@ -516,20 +516,35 @@ bool Rx720Jog::advanceShown() const {
 
 namespace {} // namespace
 
-void Rx720Jog::turretMove(int32_t steps) {
+Rx720Jog::TurnStart Rx720Jog::turnStart() const {
+    return {exits_, r_.run ? r_.run->Stops : 0u};
+}
+
+bool Rx720Jog::stoppedSince(const TurnStart& start) const {
+    return exits_ != start.exits || (r_.run && r_.run->Stops != start.stops);
+}
+
+bool Rx720Jog::turretMove(int32_t steps, const TurnStart& start) {
     const MachineSettings& s = r_.settings;
     s_.board.NewHvControl(8, 1);
     s_.board.SendSpeedTriple(s.Axis3TurretUnrampedSpeed, s.Axis3TurretSpeed, s.Axis3TurretAccel);
     s_.commands.SendAndGet(TurretSpeedCommand(s), QStringLiteral("V"), true);
-    lockMove(steps);
+    return lockMove(steps, start);
 }
 
-void Rx720Jog::lockMove(int32_t steps) {
+bool Rx720Jog::lockMove(int32_t steps, const TurnStart& start) {
+    // Each step here waits on the board with the window's events let through: a stop met
+    // meanwhile leaves the turret where the stop left it.
+    if (stoppedSince(start))
+        return false;
     NoteTurretMove(s_.commands, r_.link, r_.machine, steps);
+    if (stoppedSince(start))
+        return false;
     s_.commands.SendAndGet(QStringLiteral("m0,0,") + QString::number(steps) + QStringLiteral(",0"),
                            QStringLiteral("M"), true);
     if (s_.waitForTurretToStop)
         s_.waitForTurretToStop(kTurretWait, true);
+    return true;
 }
 
 void Rx720Jog::RevLock() {
@@ -543,7 +558,7 @@ void Rx720Jog::RevLock() {
         TurretLockBack(s.StepsPerToolStation, s.StepsReverseLock, kTurretButtonLockBack);
     if (lock == 0)
         return;
-    turretMove(lock);
+    turretMove(lock, turnStart());
     s_.board.SendSpeedLimits();
     s_.board.NewHvControl(8, 0);
 }
@@ -561,13 +576,14 @@ void Rx720Jog::AdvanceTool() {
         s.StepsPerToolStation + signOf(s.StepsPerToolStation) * std::abs(s.StepsReverseLock);
     if (steps == 0)
         return;
-    const int exits = exits_;
-    turretMove(steps);
-    if (s.StepsReverseLock != 0 && exits_ == exits) {
+    // A stop during the turn (Exit, Esc, the close box, an end request) leaves the turn to the
+    // stop: no move back into the lock goes out after it.
+    const TurnStart start = turnStart();
+    if (turretMove(steps, start) && s.StepsReverseLock != 0) {
         const int32_t lock =
             TurretLockBack(s.StepsPerToolStation, s.StepsReverseLock, kTurretButtonLockBack);
         if (lock != 0)
-            lockMove(lock);
+            lockMove(lock, start);
     }
     s_.board.SendSpeedLimits();
     s_.board.NewHvControl(8, 0);

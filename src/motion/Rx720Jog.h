@@ -92,7 +92,9 @@ public:
         // it for as long as it runs, so that none starts inside another, nor inside the return
         // to start or init as start the window's buttons run.
         OperationGuard& operations;
-        // The stopped run an axis zeroed gives up (its frame is gone); none: no run to give up.
+        // The program's run: an axis zeroed gives up its stopped run (that frame is gone), and its
+        // stops (the close box, an end request, any stop of the program) end a turret button's
+        // turn as the window's own Exit does. None: no run to give up, and only Exit stops a turn.
         RunState* run = nullptr;
     };
     struct Services {
@@ -186,8 +188,18 @@ private:
     bool boxHoldsNumber(const QString& field, const QString& text);
     void stopJog();
     void zeroAxis(const QString& axis);
-    void turretMove(int32_t steps);
-    void lockMove(int32_t lock);
+    // A turret button's press: what a stop since then is measured against.
+    struct TurnStart {
+        int exits;
+        uint32_t stops;
+    };
+    TurnStart turnStart() const;
+    // A stop came since the press (the window's Exit, or any stop of the run's record): the
+    // turn is the stop's, and nothing more of it goes to the board.
+    bool stoppedSince(const TurnStart& start) const;
+    // False when a stop came before the move could be sent.
+    bool turretMove(int32_t steps, const TurnStart& start);
+    bool lockMove(int32_t lock, const TurnStart& start);
     struct JogKey {
         int16_t scan;
         char axis;

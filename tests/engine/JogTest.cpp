@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <QRegularExpression>
 
 #include <vector>
@@ -48,10 +49,16 @@ struct JogRig : MachineRig {
         EXPECT_TRUE(jog.Load(panel));
         sim.clearLog();
     }
-    Rx720Jog jog{{sys.Settings, sys.Machine, link, sys.Tools, sys.Interpreter, sys.Run.Operation},
+    Rx720Jog jog{{sys.Settings, sys.Machine, link, sys.Tools, sys.Interpreter, sys.Run.Operation,
+                  &sys.Run},
                  {engine.board()->commands(), engine.board()->board(), engine.board()->startup(),
                   engine.steps(), engine.status(), engine.screen(), prompts, statusBar, clock, pump,
-                  editor, [this](float timeout, bool) { turretWaits.push_back(timeout); },
+                  editor,
+                  [this](float timeout, bool) {
+                      turretWaits.push_back(timeout);
+                      if (onTurretWait)
+                          onTurretWait();
+                  },
                   [this](const QString& tag) {
                       captured << tag;
                       if (onCapture)
@@ -60,6 +67,8 @@ struct JogRig : MachineRig {
     FakePanel panel;
     FakeEditor editor;
     std::vector<float> turretWaits;
+    // What comes while the window waits for the turret (its events run meanwhile).
+    std::function<void()> onTurretWait;
     QStringList captured;
     std::function<void(const QString&)> onCapture;
 
@@ -530,6 +539,54 @@ TEST(Rx720Jog, TurretAdvancesWithOvershootAndLocksBack) {
     s.StepsPerToolStation = 0; // no direction: no lock move
     r.jog.RevLock();
     EXPECT_TRUE(r.sim.commandLog().isEmpty());
+}
+
+// A stop while the advance waits for its turn (the window's Exit, or a stop of the run's record
+// as the close box and an end request make it, the board stopped first): the turn is the stop's,
+// and no move back into the lock goes out after it; the turret's speed limits and its output
+// are put back.
+TEST(Rx720Jog, AStopDuringTheTurretAdvanceSendsNoLockBack) {
+    const struct {
+        const char* way;
+        std::function<void(JogRig&)> stop;
+    } cases[] = {
+        {"the window's Exit", [](JogRig& r) { r.jog.Exit(); }},
+        {"a stop of the run",
+         [](JogRig& r) {
+             r.sys.Run.stop();
+             r.engine.board()->commands().SendAndGet(QStringLiteral("Q"), QStringLiteral("Q"),
+                                                     false);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        JogRig r;
+        MachineSettings& s = r.sys.Settings;
+        s.Axis3Type = 1;
+        s.StepsPerToolStation = 1000;
+        s.StepsReverseLock = 200;
+        s.Axis3TurretSpeed = 800;
+        s.Axis3TurretUnrampedSpeed = 300;
+        s.Axis3TurretAccel = 50;
+        qsizetype stoppedAt = -1;
+        r.onTurretWait = [&] {
+            if (stoppedAt >= 0)
+                return;
+            stoppedAt = r.sim.commandLog().size();
+            c.stop(r);
+        };
+        r.jog.AdvanceTool();
+        ASSERT_GE(stoppedAt, 0);
+        const QStringList log = r.sim.commandLog();
+        EXPECT_TRUE(log.contains(QStringLiteral("M0,0,1200,0"))) << log.join(' ').toStdString();
+        const QStringList after = log.mid(stoppedAt);
+        EXPECT_TRUE(after.filter(QRegularExpression(QStringLiteral("^M0,0,-?[1-9]"))).isEmpty())
+            << after.join(' ').toStdString();
+        EXPECT_EQ(r.turretWaits.size(), 1u);
+        ASSERT_GE(after.size(), 2);
+        EXPECT_TRUE(after[after.size() - 2].startsWith(QLatin1Char('F')));
+        EXPECT_EQ(after.back(), QStringLiteral("C8,1"));
+    }
 }
 
 // The board's counters loaded with the given steps, the log of the load cleared.

@@ -84,7 +84,9 @@ const std::map<std::string, const char*>& failingToday() {
         {"SpinUpTecoSilent_CloseBox", "stopped spin-up waits out the silent drive: exit unbounded"},
         {"SpinUpTecoSilent_EndRequest", "stopped spin-up waits out the silent drive: exit "
                                         "unbounded"},
-        {"HeldJog_EscThenPauseBoxStop", "Esc is swallowed while a jog key is held"},
+        {"HeldJog_EscThenPauseBoxStop", "passes, but not yet under 12 starved copies: the "
+                                        "posted Esc is turned seconds of the board's time "
+                                        "late, as the end request of the same row is"},
     };
     return cells;
 }

@@ -393,8 +393,14 @@ bool rx720Jog::eventFilter(QObject* watched, QEvent* event) {
         if (p_.jog.KeyDown(*this, keyCode, shiftMask(key->modifiers()), scan, key->isAutoRepeat(),
                            key->timestamp()))
             return true; // the window's own key: it types nothing
-        if (p_.jog.keyJogActive())
+        if (p_.jog.keyJogActive()) {
+            // A held jog key leaves every other key unheard but Esc, the window's Exit: it
+            // stops the jog at once, as it does a jog of the mouse, rather than waiting for
+            // the key to be let go.
+            if (key->key() == Qt::Key_Escape)
+                reject();
             return true;
+        }
         if (textBoxKey(watched, key->text()))
             return true;
         return handOn(watched, key);
