@@ -591,6 +591,9 @@ const char* const kRoughingProgram = "G70\r\nG90\r\nG00 X0.5 Z0.05\r\nM03 S800\r
 const char* const kDwellProgram = "G70\r\nG90\r\nG00 X0.55 Z0.05\r\nM03 S800\r\n"
                                   "G01 X0.5 Z0 F10\r\nG04 D6\r\nG01 Z-0.5 F5\r\nG00 X0.6\r\n"
                                   "M05\r\nM02\r\n";
+// A start from standstill waits for its relay to settle; a dwell comes after it.
+const char* const kSettleProgram = "G70\r\nG90\r\nG00 X0.55 Z0.05\r\nM03 S800\r\nG04 D3\r\n"
+                                   "G01 X0.5 Z0 F10\r\nG00 X0.6\r\nM05\r\nM02\r\n";
 const char* const kGroovingProgram = "G70\r\nG90\r\nG00 X1 Z0\r\nM03 S800\r\nG01 F2\r\n"
                                      "G82 X-0.1 Z-0.5 K0.125\r\nG80\r\nM05\r\nM02\r\n";
 
@@ -600,6 +603,7 @@ enum class TripAt {
     ContourThirdMove, // a cut at constant surface speed under way, its third move sent
     Feeding,          // a second into the cut of a program without a speed in it
     Dwelling,         // half a second into a dwell (G04) with the spindle turning
+    Settling,         // a tenth of a second into the relay's settle after M03's start
 };
 
 // What befalls the drive: it trips (its output stops, it answers on), or it stops answering and
@@ -613,6 +617,9 @@ struct TripCase {
     const char* program = kThreadProgram;
     int motions = 0; // Feeding: the motion commands sent before the second begins
     Befalls befalls = Befalls::Trip;
+    // When set: the board's seconds from the fault to its "Q" at most, as for a trip in a feed
+    // (a reading due every 0.4 s, and the reading's own time).
+    double cancelledWithin = 0;
 };
 
 // What the drive heard: its output readings and its speed commands.
@@ -695,7 +702,15 @@ void runToTheTrip(Window& r, const TripCase& c, const std::function<void()>& tri
         bool now = false;
         const QStringList log = r.commandLog();
         motionsSeen = std::count_if(log.begin(), log.end(), motionCommand);
-        if (c.at == TripAt::Dwelling) {
+        if (c.at == TripAt::Settling) {
+            // M03's relay is on and its settle under way: the spindle not yet taken as started.
+            const MachineState& m = r.state.Machine;
+            const bool settling = run.running() && m.SpindleState == 1 && m.SpindleStarted == 0 &&
+                                  m.OutputStates[1] == 1;
+            if (feedingFrom < 0 && settling)
+                feedingFrom = board();
+            now = settling && board() >= feedingFrom + 0.1;
+        } else if (c.at == TripAt::Dwelling) {
             // The dwell itself, not the contour block run before it.
             const bool dwelling =
                 r.w.panelText(1) == QLatin1String("Waiting for dwell expiration!") &&
@@ -794,6 +809,12 @@ void runToTheTrip(Window& r, const TripCase& c, const std::function<void()>& tri
                 return t.at;
         return -1.0;
     }();
+    if (c.cancelledWithin > 0) {
+        EXPECT_GE(qAt, trippedAt);
+        EXPECT_LE(qAt - trippedAt, c.cancelledWithin)
+            << "Q came " << qAt - trippedAt << " s after the fault: "
+            << squeezed(log.mid(tripAt)).toStdString();
+    }
     const QString line =
         QStringLiteral("SPINDLE|") + QLatin1String(c.name) + QLatin1Char('|') + r.summary() +
         QStringLiteral(" (pass ") + QString::number(r.state.Interpreter.CyclePass) +
@@ -883,7 +904,13 @@ INSTANTIATE_TEST_SUITE_P(
         TripCase{"SorvexTripsInAGroovingCycle", false, TripAt::Feeding, kGroovingProgram, 2},
         TripCase{"TecoTripsInAGroovingCycle", true, TripAt::Feeding, kGroovingProgram, 2},
         TripCase{"SorvexTripsInADwell", false, TripAt::Dwelling, kDwellProgram},
-        TripCase{"TecoTripsInADwell", true, TripAt::Dwelling, kDwellProgram}),
+        TripCase{"TecoTripsInADwell", true, TripAt::Dwelling, kDwellProgram},
+        // The relay's settle after a start waits a second: the drive is read there too, and
+        // the run is cancelled as soon as in a feed, not once the dwell after it begins.
+        TripCase{"SorvexTripsInTheRelaySettle", false, TripAt::Settling, kSettleProgram, 0,
+                 Befalls::Trip, 0.7},
+        TripCase{"TecoTripsInTheRelaySettle", true, TripAt::Settling, kSettleProgram, 0,
+                 Befalls::Trip, 0.6}),
     [](const ::testing::TestParamInfo<TripCase>& info) { return std::string(info.param.name); });
 
 // ---- Stop while a silent drive is awaited
