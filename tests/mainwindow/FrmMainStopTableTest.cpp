@@ -584,6 +584,13 @@ const std::vector<Row>& rows() {
          [](TableWindow& r) { typed(r, "M06 T3"); },
          [](TableWindow& r) { return r.counters()[2] - r.start[2] >= 400; }, typedCancel, nullptr,
          kModalHidesToolbar},
+        // A turn of 440 steps with its move back into the lock to follow: nothing of the
+        // lock-back may go out after the stop.
+        {"TypedStepperTurretReverseLock",
+         [](TableWindow& r) { r.stepperTurret(4, 400, 40, 40); },
+         [](TableWindow& r) { typed(r, "M06 T2"); },
+         [](TableWindow& r) { return r.counters()[2] - r.start[2] >= 40; }, typedCancel, nullptr,
+         kModalHidesToolbar},
         {"TypedElectricTurret",
          [](TableWindow& r) { r.jammedElectricTurret(); },
          [](TableWindow& r) { typed(r, "M06 T2"); },
