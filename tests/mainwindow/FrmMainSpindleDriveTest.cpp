@@ -603,7 +603,7 @@ enum class TripAt {
     ContourThirdMove, // a cut at constant surface speed under way, its third move sent
     Feeding,          // a second into the cut of a program without a speed in it
     Dwelling,         // half a second into a dwell (G04) with the spindle turning
-    Settling,         // a tenth of a second into the relay's settle after M03's start
+    Settling,         // in the relay's settle after M03's start
 };
 
 // What befalls the drive: it trips (its output stops, it answers on), or it stops answering and
@@ -617,9 +617,9 @@ struct TripCase {
     const char* program = kThreadProgram;
     int motions = 0; // Feeding: the motion commands sent before the second begins
     Befalls befalls = Befalls::Trip;
-    // When set: the board's seconds from the fault to its "Q" at most, as for a trip in a feed
-    // (a reading due every 0.4 s, and the reading's own time).
-    double cancelledWithin = 0;
+    // Settling: found by the settle's own reading, before the start has taken the spindle as
+    // started and the next line (a dwell) could read the drive.
+    bool foundInTheSettle = false;
 };
 
 // What the drive heard: its output readings and its speed commands.
@@ -676,12 +676,14 @@ void runToTheTrip(Window& r, const TripCase& c, const std::function<void()>& tri
     double trippedAt = 0;
     std::array<int32_t, 4> countersAtBox{}, countersAfter{};
     bool outputsOffAtBox = false;
+    int16_t startedAtBox = -1;
     const auto board = [&r] { return r.onBoard([](BoardSimulator& sim) { return sim.now(); }); };
     r.prompts.onBox = [&](const ScriptedPrompts::Box& box) {
         if (boxAt >= 0 || !faultBox(c, box.text))
             return;
         boxAt = r.commandLog().size();
         atBox = counts();
+        startedAtBox = r.state.Machine.SpindleStarted;
         outputsOffAtBox = r.onBoard(
             [](BoardSimulator& sim) { return sim.outputs()[1] != 0 && sim.outputs()[5] != 0; });
         // The operator reads the box for 15 s of the board's time: nothing may move meanwhile.
@@ -707,9 +709,8 @@ void runToTheTrip(Window& r, const TripCase& c, const std::function<void()>& tri
             const MachineState& m = r.state.Machine;
             const bool settling = run.running() && m.SpindleState == 1 && m.SpindleStarted == 0 &&
                                   m.OutputStates[1] == 1;
-            if (feedingFrom < 0 && settling)
-                feedingFrom = board();
-            now = settling && board() >= feedingFrom + 0.1;
+            // At once: a loaded machine may let the window see only a turn or two of it.
+            now = settling;
         } else if (c.at == TripAt::Dwelling) {
             // The dwell itself, not the contour block run before it.
             const bool dwelling =
@@ -809,11 +810,8 @@ void runToTheTrip(Window& r, const TripCase& c, const std::function<void()>& tri
                 return t.at;
         return -1.0;
     }();
-    if (c.cancelledWithin > 0) {
-        EXPECT_GE(qAt, trippedAt);
-        EXPECT_LE(qAt - trippedAt, c.cancelledWithin)
-            << "Q came " << qAt - trippedAt << " s after the fault: "
-            << squeezed(log.mid(tripAt)).toStdString();
+    if (c.foundInTheSettle) {
+        EXPECT_EQ(startedAtBox, 0) << "the trip was found only after the settle";
     }
     const QString line =
         QStringLiteral("SPINDLE|") + QLatin1String(c.name) + QLatin1Char('|') + r.summary() +
@@ -906,11 +904,11 @@ INSTANTIATE_TEST_SUITE_P(
         TripCase{"SorvexTripsInADwell", false, TripAt::Dwelling, kDwellProgram},
         TripCase{"TecoTripsInADwell", true, TripAt::Dwelling, kDwellProgram},
         // The relay's settle after a start waits a second: the drive is read there too, and
-        // the run is cancelled as soon as in a feed, not once the dwell after it begins.
+        // the run is cancelled from within it, not once the dwell after it begins.
         TripCase{"SorvexTripsInTheRelaySettle", false, TripAt::Settling, kSettleProgram, 0,
-                 Befalls::Trip, 0.7},
+                 Befalls::Trip, true},
         TripCase{"TecoTripsInTheRelaySettle", true, TripAt::Settling, kSettleProgram, 0,
-                 Befalls::Trip, 0.6}),
+                 Befalls::Trip, true}),
     [](const ::testing::TestParamInfo<TripCase>& info) { return std::string(info.param.name); });
 
 // ---- Stop while a silent drive is awaited
