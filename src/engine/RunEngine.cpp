@@ -89,7 +89,8 @@ RunEngine::RunEngine(SystemState& sys, Ports p)
               SpindleOutputs::Records{sys.Machine, sys.Settings, sys.Run, sys.Interpreter, p.link,
                                       p.spindle},
               SpindleOutputs::Services{board_->board(), board_->commands(), drivesUsed_, window_,
-                                       operationUsed_, stopper_, p.prompts, p.clock, p.pump});
+                                       operationUsed_, stopper_, p.prompts, p.clock, p.pump,
+                                       *supervision_});
       }()),
       toolChanger_([&]() -> std::optional<ToolChanger> {
           if (!board_)

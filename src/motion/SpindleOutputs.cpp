@@ -4,6 +4,7 @@
 #include "interpreter/RunnerPorts.h"
 #include "links/BoardCommands.h"
 #include "links/CommandLayer.h"
+#include "links/ControllerCommandLayer.h"
 #include "links/ControllerLink.h"
 #include "links/SpindleDrive.h"
 #include "motion/OperationPorts.h"
@@ -60,6 +61,8 @@ void SpindleOutputs::SpindleCommand(int16_t direction) {
     // nothing goes on after one: the stop switches the outputs off (and the drive with them),
     // and a relay switched on after it would start the spindle the operator just stopped.
     MachineWait wait(s_.clock, s_.events, &r_.run);
+    // The drive reported the spindle at its speed: from here on it must report it turning.
+    bool drivenAtSpeed = false;
     if (m.MachineMode == 1 && serialDriveInUse()) {
         const bool waitForSpeed = r_.interp.SWord >= 0;
         const bool sorvex = sorvexSelected();
@@ -75,6 +78,7 @@ void SpindleOutputs::SpindleCommand(int16_t direction) {
             driveFailed();
             return;
         }
+        drivenAtSpeed = waitForSpeed && result == 1;
         if (result == -1 && r_.run.running())
             s_.prompts.messageBox(QStringLiteral("** Warning: Timeout while waiting for motor "
                                                  "speed& ***"),
@@ -87,7 +91,10 @@ void SpindleOutputs::SpindleCommand(int16_t direction) {
         output(direction == 1 ? kReverseOutput : kSpindleOutput, 0);
         output(on, 1);
         // Only a start from standstill waits for the relay and the motor to settle. A stop
-        // meanwhile takes the relay off again at once, whoever switches the rest off.
+        // meanwhile takes the relay off again at once, whoever switches the rest off. A drive
+        // at speed that trips meanwhile is found as during a dwell, and stops the run there.
+        if (drivenAtSpeed)
+            wait.serving([this] { return s_.driveWatch.WatchDriveBetweenMoves(); });
         if (m.SpindleStarted == 0 && wait.settle(kStartWaitSeconds) == WaitEnd::Stopped) {
             output(on, 0);
             s_.operation.setSpindleTag(kOff);

@@ -6,6 +6,7 @@ class BoardCommands;
 class Clock;
 class CommandLayer;
 class EventPump;
+class MoveWatcher;
 class OperationWindow;
 class OperatorPrompts;
 class ProgramStopper;
@@ -40,6 +41,9 @@ public:
         OperatorPrompts& prompts;
         Clock& clock;
         EventPump& events;
+        // What a run's settle after a start serves: the drive's output is read there as
+        // between the moves of a line, so a drive that trips meanwhile stops the run at once.
+        MoveWatcher& driveWatch;
     };
     SpindleOutputs(Records records, Services services) : r_(records), s_(services) {}
 

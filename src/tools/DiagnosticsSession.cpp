@@ -208,6 +208,15 @@ void DiagnosticsSession::CloseBox() {
     r_.settings.MaximumSpeed = r_.diag.DiagOpenMaximumSpeed;
 }
 
+void DiagnosticsSession::Stop() {
+    r_.run.DiagSessionActive = 0;
+    r_.run.stop();
+    if (r_.link.RX720InUse != 0) {
+        s_.machine.DriverSend(QStringLiteral("Q"), false);
+        s_.machine.DriverGet(QStringLiteral("Q"));
+    }
+}
+
 bool DiagnosticsSession::hasResults() const {
     const DiagnosticsState& d = r_.diag;
     return (d.DiagXUnrampedSpeed > 0 && d.DiagXRampedSpeed > 0) ||

@@ -59,6 +59,9 @@ public:
     void Exit();
     // The close box: the speeds of the opening back.
     void CloseBox();
+    // The test under way stopped as the pause box's Abort stops it: the board first ("Q"),
+    // then the test's flags, so that no further step of it goes out.
+    void Stop();
 
     // Any results of the last or an earlier Begin.
     bool hasResults() const;

@@ -26,6 +26,8 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <QCloseEvent>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -483,6 +485,87 @@ TEST_P(frmMainCloseDuringDiagnostics, TheWindowClosesOnceItsTestHasStoppedAndThe
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, frmMainCloseDuringDiagnostics,
+                         ::testing::Values(Request::CloseBox, Request::EndRequest),
+                         [](const ::testing::TestParamInfo<Request>& info) {
+                             return std::string(info.param == Request::CloseBox ? "CloseBox"
+                                                                                : "EndRequest");
+                         });
+
+// ---- an operation that does not end after the exit's stop
+
+// A window over the main window that never lets itself be closed, as an operation's window
+// stuck in its work would be.
+class WindowThatWillNotClose final : public QDialog {
+public:
+    explicit WindowThatWillNotClose(QWidget* owner) : QDialog(owner) {
+        setWindowTitle(QStringLiteral("Stuck Operation"));
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+    void reject() override {}
+};
+
+class frmMainCloseOverAWindowThatWillNotClose : public ::testing::TestWithParam<Request> {};
+
+// The request comes while such a window is up: the exit waits a bounded time for it, then a box
+// names what did not end and the program ends without it, not never.
+TEST_P(frmMainCloseOverAWindowThatWillNotClose, TheExitSaysWhatDidNotEndAndEndsWithinItsBound) {
+    const Request request = GetParam();
+    ASSERT_TRUE(kServerStarted) << "Xvfb did not start";
+    CloseBoxWindow r;
+    QStringList asked;
+    double toldAt = -1;
+    r.prompts.onBox = [&](const ScriptedPrompts::Box& box) {
+        asked << box.text;
+        if (box.text.contains(QLatin1String("did not close")) && toldAt < 0)
+            toldAt = r.boardNow();
+        r.prompts.answers.push_front(AnswerNo);
+    };
+    WindowThatWillNotClose stuck(&r.w);
+    double requestedTime = -1, goneAt = -1;
+    bool rescued = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (requestedTime < 0) {
+            if (QApplication::activeModalWidget() != &stuck || !stuck.isVisible())
+                return;
+            requestedTime = r.boardNow();
+            r.request(request);
+            return;
+        }
+        if (goneAt < 0 && !r.w.isVisible())
+            goneAt = r.boardNow();
+        // The program has ended over it: the window goes with the test's end.
+        if (goneAt >= 0 && stuck.isVisible())
+            stuck.done(QDialog::Rejected);
+        // Before the bound a lost exit would wait for ever: the window is taken away by hand
+        // after a minute of the board's time, so that the test fails rather than hangs.
+        if (stuck.isVisible() && goneAt < 0 && r.boardNow() - requestedTime > 60) {
+            rescued = true;
+            stuck.done(QDialog::Rejected);
+        }
+    });
+    watch.start(2);
+    stuck.exec();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !r.w.isVisible(); }, 60000))
+        << "the window stayed open";
+    if (goneAt < 0)
+        goneAt = r.boardNow();
+    watch.stop();
+    ASSERT_GE(requestedTime, 0) << "the window never came up";
+    EXPECT_FALSE(rescued) << "the exit waited for the window for ever";
+    const QString told = QStringLiteral(
+        "The window \"Stuck Operation\" did not close within 10 seconds of the stop. The program "
+        "ends without waiting for it: check the machine before you switch it off.");
+    EXPECT_EQ(asked.count(told), 1) << asked.join('|').toStdString();
+    // Told once the bound has passed, and the program gone soon after (the exit's own steps).
+    EXPECT_GE(toldAt - requestedTime, 10.0);
+    EXPECT_LE(goneAt - requestedTime, 20.0) << "the exit took " << goneAt - requestedTime << " s";
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, frmMainCloseOverAWindowThatWillNotClose,
                          ::testing::Values(Request::CloseBox, Request::EndRequest),
                          [](const ::testing::TestParamInfo<Request>& info) {
                              return std::string(info.param == Request::CloseBox ? "CloseBox"

@@ -591,6 +591,9 @@ const char* const kRoughingProgram = "G70\r\nG90\r\nG00 X0.5 Z0.05\r\nM03 S800\r
 const char* const kDwellProgram = "G70\r\nG90\r\nG00 X0.55 Z0.05\r\nM03 S800\r\n"
                                   "G01 X0.5 Z0 F10\r\nG04 D6\r\nG01 Z-0.5 F5\r\nG00 X0.6\r\n"
                                   "M05\r\nM02\r\n";
+// A start from standstill waits for its relay to settle; a dwell comes after it.
+const char* const kSettleProgram = "G70\r\nG90\r\nG00 X0.55 Z0.05\r\nM03 S800\r\nG04 D3\r\n"
+                                   "G01 X0.5 Z0 F10\r\nG00 X0.6\r\nM05\r\nM02\r\n";
 const char* const kGroovingProgram = "G70\r\nG90\r\nG00 X1 Z0\r\nM03 S800\r\nG01 F2\r\n"
                                      "G82 X-0.1 Z-0.5 K0.125\r\nG80\r\nM05\r\nM02\r\n";
 
@@ -600,6 +603,7 @@ enum class TripAt {
     ContourThirdMove, // a cut at constant surface speed under way, its third move sent
     Feeding,          // a second into the cut of a program without a speed in it
     Dwelling,         // half a second into a dwell (G04) with the spindle turning
+    Settling,         // in the relay's settle after M03's start
 };
 
 // What befalls the drive: it trips (its output stops, it answers on), or it stops answering and
@@ -613,6 +617,9 @@ struct TripCase {
     const char* program = kThreadProgram;
     int motions = 0; // Feeding: the motion commands sent before the second begins
     Befalls befalls = Befalls::Trip;
+    // Settling: found by the settle's own reading, before the start has taken the spindle as
+    // started and the next line (a dwell) could read the drive.
+    bool foundInTheSettle = false;
 };
 
 // What the drive heard: its output readings and its speed commands.
@@ -669,12 +676,14 @@ void runToTheTrip(Window& r, const TripCase& c, const std::function<void()>& tri
     double trippedAt = 0;
     std::array<int32_t, 4> countersAtBox{}, countersAfter{};
     bool outputsOffAtBox = false;
+    int16_t startedAtBox = -1;
     const auto board = [&r] { return r.onBoard([](BoardSimulator& sim) { return sim.now(); }); };
     r.prompts.onBox = [&](const ScriptedPrompts::Box& box) {
         if (boxAt >= 0 || !faultBox(c, box.text))
             return;
         boxAt = r.commandLog().size();
         atBox = counts();
+        startedAtBox = r.state.Machine.SpindleStarted;
         outputsOffAtBox = r.onBoard(
             [](BoardSimulator& sim) { return sim.outputs()[1] != 0 && sim.outputs()[5] != 0; });
         // The operator reads the box for 15 s of the board's time: nothing may move meanwhile.
@@ -695,7 +704,14 @@ void runToTheTrip(Window& r, const TripCase& c, const std::function<void()>& tri
         bool now = false;
         const QStringList log = r.commandLog();
         motionsSeen = std::count_if(log.begin(), log.end(), motionCommand);
-        if (c.at == TripAt::Dwelling) {
+        if (c.at == TripAt::Settling) {
+            // M03's relay is on and its settle under way: the spindle not yet taken as started.
+            const MachineState& m = r.state.Machine;
+            const bool settling = run.running() && m.SpindleState == 1 && m.SpindleStarted == 0 &&
+                                  m.OutputStates[1] == 1;
+            // At once: a loaded machine may let the window see only a turn or two of it.
+            now = settling;
+        } else if (c.at == TripAt::Dwelling) {
             // The dwell itself, not the contour block run before it.
             const bool dwelling =
                 r.w.panelText(1) == QLatin1String("Waiting for dwell expiration!") &&
@@ -794,6 +810,9 @@ void runToTheTrip(Window& r, const TripCase& c, const std::function<void()>& tri
                 return t.at;
         return -1.0;
     }();
+    if (c.foundInTheSettle) {
+        EXPECT_EQ(startedAtBox, 0) << "the trip was found only after the settle";
+    }
     const QString line =
         QStringLiteral("SPINDLE|") + QLatin1String(c.name) + QLatin1Char('|') + r.summary() +
         QStringLiteral(" (pass ") + QString::number(r.state.Interpreter.CyclePass) +
@@ -883,7 +902,13 @@ INSTANTIATE_TEST_SUITE_P(
         TripCase{"SorvexTripsInAGroovingCycle", false, TripAt::Feeding, kGroovingProgram, 2},
         TripCase{"TecoTripsInAGroovingCycle", true, TripAt::Feeding, kGroovingProgram, 2},
         TripCase{"SorvexTripsInADwell", false, TripAt::Dwelling, kDwellProgram},
-        TripCase{"TecoTripsInADwell", true, TripAt::Dwelling, kDwellProgram}),
+        TripCase{"TecoTripsInADwell", true, TripAt::Dwelling, kDwellProgram},
+        // The relay's settle after a start waits a second: the drive is read there too, and
+        // the run is cancelled from within it, not once the dwell after it begins.
+        TripCase{"SorvexTripsInTheRelaySettle", false, TripAt::Settling, kSettleProgram, 0,
+                 Befalls::Trip, true},
+        TripCase{"TecoTripsInTheRelaySettle", true, TripAt::Settling, kSettleProgram, 0,
+                 Befalls::Trip, true}),
     [](const ::testing::TestParamInfo<TripCase>& info) { return std::string(info.param.name); });
 
 // ---- Stop while a silent drive is awaited

@@ -26,6 +26,8 @@
 #include "ServedSorvex.h"
 #include "ServedTeco.h"
 #include "ToolChestMenu.h"
+#include "tools/forms/DiagnosticsWindowLauncher.h"
+#include "tools/forms/frmDiags.h"
 #include "wizards/forms/frmToolChest.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +238,27 @@ struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHold
                std::none_of(prompts.boxes.begin(), prompts.boxes.end(),
                             [](const auto& b) { return spindleBox(b.text); });
     }
+    // Control > Diagnostics opens its window over this one; its axis test moves X towards a
+    // limit half an inch out, then Z towards one a fifth of an inch in.
+    void diagnosticsAtHand() {
+        diagnostics = std::make_unique<DiagnosticsWindowLauncherQt>(
+            state, w.engine(),
+            frmDiags::Parts{boardClock, w.eventPump(), errors, prompts, paths, printers,
+                            w.runDialogs(), w.interfaceLock()},
+            &w);
+        w.setDiagnosticsWindow(*diagnostics);
+        MachineSettings& s = state.Settings;
+        s.XLimitDir = 1;
+        s.ZLimitDir = -1;
+        s.XWillTest = 1;
+        s.ZWillTest = 1;
+        onBoard([](BoardSimulator& sim) {
+            const auto at = sim.counters();
+            sim.setLimit(1, 0, at[0] + 4000);
+            sim.setLimit(2, 1, at[1] - 1600);
+            return 0;
+        });
+    }
     bool sorvexSaw(const char* text) {
         return sorvex.onDrive([text](SorvexSimulator& sim) {
             return !sim.frames().filter(QString::fromLatin1(text)).isEmpty();
@@ -249,6 +272,8 @@ struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHold
     double since = -1;
     std::unique_ptr<ParametersMenu> parameters;
     std::unique_ptr<ToolChestMenu> chest;
+    FakePrinterInfo printers;
+    std::unique_ptr<DiagnosticsWindowLauncherQt> diagnostics;
 };
 
 // The toolbar's Start/Stop button, pressed as the operator presses it.
@@ -558,6 +583,13 @@ const std::vector<Row>& rows() {
          [](TableWindow& r) { typed(r, "M06 T3"); },
          [](TableWindow& r) { return r.counters()[2] - r.start[2] >= 400; }, typedCancel, nullptr,
          kModalHidesToolbar},
+        // A turn of 440 steps with its move back into the lock to follow: nothing of the
+        // lock-back may go out after the stop.
+        {"TypedStepperTurretReverseLock",
+         [](TableWindow& r) { r.stepperTurret(4, 400, 40, 40); },
+         [](TableWindow& r) { typed(r, "M06 T2"); },
+         [](TableWindow& r) { return r.counters()[2] - r.start[2] >= 40; }, typedCancel, nullptr,
+         kModalHidesToolbar},
         {"TypedElectricTurret",
          [](TableWindow& r) { r.jammedElectricTurret(); },
          [](TableWindow& r) { typed(r, "M06 T2"); },
@@ -663,6 +695,29 @@ const std::vector<Row>& rows() {
          },
          [](TableWindow& r) { return r.movedSteps() > 800; }, jogExit, nullptr,
          kModalHidesToolbar},
+        // Begin in Diagnostics: its Exit is disabled while the test moves the machine, so the
+        // window's own close box is its Cancel. Its Exit once the test is over.
+        {"DiagnosticsAxisTest", [](TableWindow& r) { r.diagnosticsAtHand(); },
+         [](TableWindow& r) {
+             onModal<frmDiags>([](frmDiags* window) {
+                 window->findChild<QPushButton*>(QStringLiteral("cmdBegin"))->click();
+                 auto* exit = window->findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+                 if (window->isVisible() && exit->isEnabled())
+                     exit->click();
+             });
+             r.clearLog();
+             r.start = r.counters();
+             r.action("mnuCtrlDiag")->trigger();
+         },
+         [](TableWindow& r) {
+             return modal<frmDiags>() && std::abs(r.counters()[0] - r.start[0]) > 400;
+         },
+         [](TableWindow&) {
+             if (auto* window = modal<frmDiags>()) {
+                 EXPECT_TRUE(pressCloseBox(*window)) << "the close could not be sent";
+             }
+         },
+         nullptr, kModalHidesToolbar},
         {"JogWindowReturnToStart", [](TableWindow& r) { r.toolAwayFromStart(); },
          [](TableWindow& r) {
              inJogWindow(r, [](rx720Jog* jog) { jog->cmdReturnToStart->click(); });

@@ -1,5 +1,6 @@
 // The toolbar's Stop while an operation of the Control menu runs, with the simulator behind COM1:
-// each leg of Home To Limits, Reposition from Limits and Return Tool To Start. The button reads
+// each leg of Home To Limits, Reposition from Limits and Return Tool To Start, and the Run menu's
+// Retract Last Move. The button reads
 // Stop from the operation's start, a press on it reaches the board at once ("Q") and nothing of
 // the operation follows; once the operation has wound up the button reads Start again. Each
 // scenario prints one line, "TOOLBARSTOP|scenario|commands after the press".
@@ -18,7 +19,7 @@ namespace {
 const QString kStopCaption = QStringLiteral("Stop Execution");
 const QString kStartCaption = QStringLiteral("Start Execution");
 
-enum class Leg { HomeX, HomeZ, Reposition, ReturnToStart };
+enum class Leg { HomeX, HomeZ, Reposition, ReturnToStart, Retract };
 
 struct ToolbarStopCase {
     const char* name;
@@ -63,6 +64,14 @@ TEST_P(frmMainToolbarStop, TheButtonReadsStopAndStopsTheBoardAtOnce) {
             return 0;
         });
         ASSERT_TRUE(r.waitOnBoard([](BoardSimulator& sim) { return !sim.moving(); }));
+    }
+    if (c.leg == Leg::Retract) {
+        // The last move began two inches further out along X: the retract goes back there.
+        MachineState& m = r.state.Machine;
+        m.MoveStartX = m.mxpos + 2.0f;
+        m.MoveStartZ = m.mzpos;
+        m.MoveStartOffsetX = m.CoordOffsetX;
+        m.MoveStartOffsetZ = m.CoordOffsetZ;
     }
     const auto start = r.counters();
     if (c.leg == Leg::HomeZ) {
@@ -143,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ToolbarStopCase{"RepositionFromLimits", "mnuCtrlRepoFrmLmts",
                                       Leg::Reposition},
                       ToolbarStopCase{"ReturnToolToStart", "mnuCtrlRetToStrt",
-                                      Leg::ReturnToStart}),
+                                      Leg::ReturnToStart},
+                      ToolbarStopCase{"RetractLastMove", "mnuRunRetractLastMove", Leg::Retract}),
     [](const ::testing::TestParamInfo<ToolbarStopCase>& info) {
         return std::string(info.param.name);
     });

@@ -680,8 +680,11 @@ private:
     // The modal windows over the main window closed, the top one first, each as its own close
     // box closes it; one that refuses stays, and the exit waits for the operator's answer.
     void closeOperationWindows();
-    // Runs the exit once nothing is under way any more, from the event loop.
+    // Runs the exit once nothing is under way any more, from the event loop; at the latest
+    // kExitWaitSeconds after the stop, once a box has said what did not end.
     void exitOnceOperationEnded();
+    // What is still under way over the exit, as its box names it.
+    QString notEndedText() const;
     // The close box while a modal window blocks the window or the window is already closing:
     // taken as the close box is taken otherwise.
     void closeBoxWhileBlocked();
@@ -693,6 +696,12 @@ private:
     // A close was asked for during an operation: it has been stopped, and the exit runs once
     // it has wound up.
     bool exitAfterOperation_ = false;
+    // When the exit began to wait for the stopped operation (the program's clock).
+    std::optional<double> exitWaitFrom_;
+    // The exit no longer waits for what did not end: the close goes through over it.
+    bool exitWithoutWaiting_ = false;
+    // How long the exit waits for a stopped operation to wind up and its windows to close.
+    static constexpr double kExitWaitSeconds = 10.0;
     // The exit's own checks are under way (its tool question, its return to start).
     bool exitChecks_ = false;
     DefaultSetup* defaults_ = nullptr;

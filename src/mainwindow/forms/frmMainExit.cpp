@@ -53,7 +53,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
         stopExitMotion();
         return;
     }
-    if (operationInProgress()) {
+    if (operationInProgress() && !exitWithoutWaiting_) {
         // Outputs switched off under a board that still moves would leave it cutting with the
         // spindle stopped, and a return to start begun inside the operation would run into it:
         // the operation is stopped at once, board first, and the window closes as Exit does
@@ -62,6 +62,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         if (!exitAfterOperation_) {
             exitAfterOperation_ = true;
+            exitWaitFrom_ = clock_.seconds();
             mblnUnloading = true;
             stopOperationForExit();
             closeOperationWindows();
@@ -127,16 +128,71 @@ void frmMain::closeOperationWindows() {
 
 void frmMain::exitOnceOperationEnded() {
     // Every handler of the stopped operation returns first: the exit's questions and its return
-    // to start never run inside it.
+    // to start never run inside it. (The handler lies below this on the stack, so the exit
+    // waits from the event loop rather than in a wait of its own, which would hold it there.)
+    bool waited = false;
     if (operationInProgress()) {
         // A window that refused to close while its operation still wound up (Diagnostics
         // during its axis test) is closed once it lets go.
         closeOperationWindows();
-        QTimer::singleShot(20, this, [this] { exitOnceOperationEnded(); });
-        return;
+        const double from = exitWaitFrom_.value_or(clock_.seconds());
+        if (operationInProgress() && clock_.seconds() - from < kExitWaitSeconds) {
+            QTimer::singleShot(20, this, [this] { exitOnceOperationEnded(); });
+            return;
+        }
+        // Still not over: the board has had its stop and the outputs are off. The operator is
+        // told what did not end, and the program ends without it rather than never.
+        waited = operationInProgress();
+        if (waited)
+            prompts_.messageBox(notEndedText(), MsgButtons::OkOnly, MsgIcon::Exclamation,
+                                QStringLiteral("System Message"));
     }
     exitAfterOperation_ = false;
+    exitWaitFrom_.reset();
+    exitWithoutWaiting_ = waited;
     mnuFileExit_Click();
+    exitWithoutWaiting_ = false;
+}
+
+QString frmMain::notEndedText() const {
+    QString what;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+        what = QStringLiteral("The window \"") + modal->windowTitle() +
+               QStringLiteral("\" did not close");
+    } else {
+        switch (state_.Run.Operation.current()) {
+        case OperationKind::ProgramRun:
+            what = QStringLiteral("The program run did not end");
+            break;
+        case OperationKind::TypedLine:
+            what = QStringLiteral("The typed line did not end");
+            break;
+        case OperationKind::Move:
+            what = QStringLiteral("The move did not end");
+            break;
+        case OperationKind::Homing:
+            what = QStringLiteral("The homing or return to start did not end");
+            break;
+        case OperationKind::Jog:
+            what = QStringLiteral("The jog did not end");
+            break;
+        case OperationKind::Diagnostics:
+            what = QStringLiteral("The diagnostics did not end");
+            break;
+        case OperationKind::ToolChange:
+            what = QStringLiteral("The tool change did not end");
+            break;
+        case OperationKind::SetPosition:
+            what = QStringLiteral("Set New Position did not end");
+            break;
+        case OperationKind::None:
+            what = QStringLiteral("The operation under way did not end");
+            break;
+        }
+    }
+    return what + QStringLiteral(" within %1 seconds of the stop. The program ends without "
+                                 "waiting for it: check the machine before you switch it off.")
+                      .arg(int(kExitWaitSeconds));
 }
 
 void frmMain::mnuFileExit_Click() {

@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 const QString kHeading = QStringLiteral("Diagnostics Message Window");
@@ -228,6 +229,9 @@ QString frmDiags::messageText() const {
 void frmDiags::cmdBegin_Click() {
     DiagnosticsBoxes b = readBoxes();
     session_.Begin(b, *this);
+    // The close box pressed during the test: the window goes now that the test has wound up.
+    if (std::exchange(closeAfterTest_, false))
+        close();
 }
 
 void frmDiags::cmdGetLastLogFile_Click() {
@@ -320,9 +324,14 @@ bool frmDiags::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmDiags::closeEvent(QCloseEvent* event) {
-    // No window may go while its test still moves the machine.
+    // No window may go while its test still moves the machine: its close box stops the test,
+    // and the window goes once the test has wound up.
     if (busy_) {
         event->ignore();
+        if (!closeAfterTest_) {
+            closeAfterTest_ = true;
+            session_.Stop();
+        }
         return;
     }
     closeBox_ = true;

@@ -80,6 +80,8 @@ private:
     std::function<void()> showResults_;
     bool busy_ = false;
     bool closeBox_ = false;
+    // The close box was pressed during a test: the window closes once the test is over.
+    bool closeAfterTest_ = false;
 
     QGroupBox *Frame1 = nullptr, *Frame2 = nullptr;
     QCheckBox *chkXaxis = nullptr, *chkZaxis = nullptr;
