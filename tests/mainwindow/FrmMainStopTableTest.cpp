@@ -695,15 +695,22 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
     // window's part is timed from the arrival, and only a stop sent after it counts as the
     // request's. One that never arrives is given up after a minute, so that the cell fails
     // rather than stopping the board's time for good.
-    // The close box arrives as the window system's message (which the window takes itself
-    // while a modal window is up) or, failing that, as the close event.
+    // The close box arrives as the window system's message, which the window acts on as its
+    // close event or, while a modal window is up, from its event loop's next turn: the board's
+    // time runs again once that turn has come.
     struct Arrival final : QObject, QAbstractNativeEventFilter {
         explicit Arrival(QWidget& window) : window(window) {}
         QWidget& window;
-        std::function<void()> arrived;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Close && arrived)
+        std::function<void()> arrived, acted;
+        void act() {
+            if (arrived)
                 std::exchange(arrived, nullptr)();
+            if (acted)
+                std::exchange(acted, nullptr)();
+        }
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Close)
+                act();
             return false;
         }
         // Qt's own messages go to windows of its own: only one to the main window counts.
@@ -713,8 +720,12 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
             const auto* event = static_cast<xcb_generic_event_t*>(message);
             if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
                 reinterpret_cast<const xcb_client_message_event_t*>(event)->window ==
-                    static_cast<xcb_window_t>(window.internalWinId()))
+                    static_cast<xcb_window_t>(window.internalWinId())) {
                 std::exchange(arrived, nullptr)();
+                QTimer::singleShot(0, this, [this] {
+                    QTimer::singleShot(0, this, [this] { act(); });
+                });
+            }
             return false;
         }
         ~Arrival() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
@@ -722,10 +733,12 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
     size_t arrivedAt = 0;
     bool arrived = true;
     QElapsedTimer sinceTheRequest;
-    std::function<void()> released = [&] {
-        arrived = true;
+    const auto reached = [&] {
         arrivedAt = r.timedLog().size();
         stopTime = r.boardNow();
+    };
+    const auto released = [&] {
+        arrived = true;
         r.holdTime(false);
     };
     QTimer watch;
@@ -752,10 +765,15 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
                 arrived = false;
                 r.holdTime(true);
                 sinceTheRequest.start();
-                if (c.way == Way::EndRequest)
-                    r.endRequestArrived = released;
-                else
-                    arrival.arrived = released;
+                if (c.way == Way::EndRequest) {
+                    r.endRequestArrived = [&] {
+                        reached();
+                        released();
+                    };
+                } else {
+                    arrival.arrived = reached;
+                    arrival.acted = released;
+                }
             }
             switch (c.way) {
             case Way::Toolbar:
@@ -778,6 +796,7 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
         }
         if (!arrived && sinceTheRequest.elapsed() > 60000) {
             arrival.arrived = nullptr;
+            arrival.acted = nullptr;
             r.endRequestArrived = nullptr;
             r.holdTime(false);
             arrived = true;
