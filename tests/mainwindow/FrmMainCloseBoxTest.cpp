@@ -14,8 +14,7 @@
 #include "OnModal.h"
 #include "OwnXServer.h"
 #include "ParametersMenu.h"
-#include "platform/TerminationRequest.h"
-#include "ServedBoard.h"
+#include "StopWindow.h"
 #include "tools/forms/DiagnosticsWindowLauncher.h"
 #include "tools/forms/frmDiags.h"
 #include "ToolChestMenu.h"
@@ -43,36 +42,12 @@ namespace {
 
 const QString kToolQuestion = QStringLiteral("Tool not at start. Auto return to start?");
 
-bool isQuery(const QString& command) {
-    static const QRegularExpression query(QStringLiteral("^(E1?|\\$|/|S|>\\d+)$"));
-    return query.match(command).hasMatch();
-}
-
-// What may reach the board once the stop has gone out: the stop's own commands, the end of a
-// jog and the jog window's closing move of no length.
-bool mayFollowTheStop(const QString& command) {
-    return stopsOwnCommand(command) ||
-           command.compare(QLatin1String("J0"), Qt::CaseInsensitive) == 0 ||
-           command == QLatin1String("M0,0,0,0");
-}
-
-enum class Request { CloseBox, EndRequest };
-
-struct CloseBoxWindow : ServedBoardWindow {
+struct CloseBoxWindow : StopWindow {
     CloseBoxWindow() {
-        connectInMachineMode();
         state.Settings.XLimitDir = 1;
         state.Settings.ZLimitDir = 1;
-        QObject::connect(&termination, &TerminationRequest::requested, &w,
-                         &frmMain::closeOnSystemRequest);
         w.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-    }
-    double boardNow() {
-        return onBoard([](BoardSimulator& sim) { return sim.now(); });
-    }
-    std::vector<BoardSimulator::TimedCommand> timedLog() {
-        return onBoard([](BoardSimulator& sim) { return sim.timedLog(); });
     }
     void request(Request r) {
         if (r == Request::CloseBox)
@@ -80,7 +55,6 @@ struct CloseBoxWindow : ServedBoardWindow {
         else
             std::raise(SIGTERM);
     }
-    TerminationRequest termination;
 };
 
 // The commands from the request on, and the board time of the first "Q" among them (-1: none).
@@ -95,6 +69,33 @@ std::pair<QStringList, double> afterRequest(const std::vector<BoardSimulator::Ti
     }
     return {after, stopAt};
 }
+
+// Only ends a test whose request was lost: a minute after it is started, the modal window up is
+// closed by hand (a held jog key released first, then the jog window's Exit), and again each
+// second while one is up, so that the test fails rather than hangs.
+struct ClosedByHand {
+    ClosedByHand() {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget* top = QApplication::activeModalWidget();
+            if (auto* jog = qobject_cast<rx720Jog*>(top)) {
+                QTest::keyRelease(QApplication::focusWidget() ? QApplication::focusWidget() : jog,
+                                  Qt::Key_2, Qt::KeypadModifier);
+                jog->cmdExit->click();
+            } else if (auto* dialog = qobject_cast<QDialog*>(top)) {
+                dialog->reject();
+            } else {
+                return;
+            }
+            closed = true;
+            timer.start(1000);
+        });
+    }
+    void start() { timer.start(60000); }
+    void stop() { timer.stop(); }
+    QTimer timer;
+    bool closed = false;
+};
 
 void report(const char* scenario, const QStringList& after) {
     std::printf("CLOSEBOX|%s|%s\n", scenario, squeezed(after).toLocal8Bit().constData());
@@ -152,29 +153,13 @@ TEST_P(frmMainCloseUnderAModalWindow, TheBoardStopsTheWindowsCloseThenTheExitAsk
         holdUntilStop(r, requestedAt);
         r.request(c.request);
     });
-    // Only ends a test whose request was lost: the window the operation opened is closed by
-    // hand, so that the test fails rather than hangs.
-    bool closedByHand = false;
-    QTimer lost;
-    lost.setSingleShot(true);
-    QObject::connect(&lost, &QTimer::timeout, [&] {
-        QWidget* top = QApplication::activeModalWidget();
-        if (auto* jog = qobject_cast<rx720Jog*>(top)) {
-            closedByHand = true;
-            QTest::keyRelease(QApplication::focusWidget() ? QApplication::focusWidget() : jog,
-                              Qt::Key_2, Qt::KeypadModifier);
-            jog->cmdExit->click();
-        } else if (auto* dialog = qobject_cast<QDialog*>(top)) {
-            closedByHand = true;
-            dialog->reject();
-        }
-    });
+    ClosedByHand lost;
     watch.start(2);
     switch (c.operation) {
     case Operation::IdleInteractive:
         onModal<frmInteractiveCmd>([&](frmInteractiveCmd*) {
             windowUp = true;
-            lost.start(60000);
+            lost.start();
         });
         r.action("mnuRunInterCmd")->trigger();
         break;
@@ -182,17 +167,14 @@ TEST_P(frmMainCloseUnderAModalWindow, TheBoardStopsTheWindowsCloseThenTheExitAsk
         onModal<frmInteractiveCmd>([&](frmInteractiveCmd* dialog) {
             dialog->txtInteractiveCmd->setText(QStringLiteral("G01 Z-2 F2"));
             dialog->cmdAccept->click();
-            lost.start(60000);
+            lost.start();
         });
         r.action("mnuRunInterCmd")->trigger();
         break;
     case Operation::MoveToPoint:
         onModal<frmMove2Point>([&](frmMove2Point* window) {
-            window->txtXdist->setText(QStringLiteral("2"));
-            window->optM2P_Feed->setChecked(true);
-            window->txtM2P_feedrate->setText(QStringLiteral("10"));
-            window->cmdAccept->click();
-            lost.start(60000);
+            acceptTwoInchesAtTen(window);
+            lost.start();
         });
         r.action("cmdMoveTool")->trigger();
         break;
@@ -201,7 +183,7 @@ TEST_P(frmMainCloseUnderAModalWindow, TheBoardStopsTheWindowsCloseThenTheExitAsk
             jog->optFreeForm->setChecked(true);
             QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : jog;
             // Held until the window goes: the exit's stop ends the jog.
-            lost.start(60000);
+            lost.start();
             QTest::keyPress(keys, Qt::Key_2, Qt::KeypadModifier);
         });
         r.action("mnuCtrlJog")->trigger();
@@ -210,7 +192,7 @@ TEST_P(frmMainCloseUnderAModalWindow, TheBoardStopsTheWindowsCloseThenTheExitAsk
     handlerReturned = true;
     watch.stop();
     ASSERT_GE(requestedTime, 0) << "the operation never got under way";
-    EXPECT_FALSE(closedByHand) << "the request never closed the operation's window";
+    EXPECT_FALSE(lost.closed) << "the request never closed the operation's window";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !r.w.isVisible(); }, 60000))
         << "the window stayed open: " << asked.join('|').toStdString();
     lost.stop();
@@ -221,9 +203,9 @@ TEST_P(frmMainCloseUnderAModalWindow, TheBoardStopsTheWindowsCloseThenTheExitAsk
     EXPECT_LE(stopAt - requestedTime, 0.5) << squeezed(after).toStdString();
     const qsizetype stop = after.indexOf(QStringLiteral("Q"));
     for (const QString& command : after.mid(0, stop))
-        EXPECT_TRUE(isQuery(command)) << squeezed(after).toStdString();
+        EXPECT_TRUE(isBoardQuery(command)) << squeezed(after).toStdString();
     for (const QString& command : after.mid(stop))
-        EXPECT_TRUE(mayFollowTheStop(command)) << squeezed(after).toStdString();
+        EXPECT_TRUE(mayFollowTheExitsStop(command)) << squeezed(after).toStdString();
     EXPECT_TRUE(after.mid(stop).contains(QStringLiteral("C1,1")))
         << "the outputs stayed on: " << squeezed(after).toStdString();
     EXPECT_FALSE(askedBeforeTheEnd) << asked.join('|').toStdString();
@@ -266,13 +248,7 @@ TEST_P(frmMainCloseDuringATurretTurn, TheBoardStopsAndTheProgramEnds) {
     CloseBoxWindow r;
     MachineSettings& s = r.state.Settings;
     s.ToolChangePause = 0;
-    s.Axis3Type = 1;
-    s.ToolsPerTurret = 4;
-    s.StepsPerToolStation = 400;
-    s.StepsReverseLock = 40;
-    s.Axis3TurretSpeed = 40;
-    s.Axis3TurretUnrampedSpeed = 40;
-    s.Axis3TurretAccel = 10000;
+    setStepperTurret(s, 4, 400, 40, 40);
     s.SpindleSpeedPause = 0;
     r.state.Machine.CurrentTool = 1;
     ParametersMenu parameters(r, r.servedBoardClock);
@@ -293,19 +269,10 @@ TEST_P(frmMainCloseDuringATurretTurn, TheBoardStopsAndTheProgramEnds) {
         holdUntilStop(r, requestedAt);
         r.request(c.request);
     });
-    bool closedByHand = false;
-    QTimer lost;
-    lost.setSingleShot(true);
-    QObject::connect(&lost, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            closedByHand = true;
-            dialog->reject();
-            lost.start(1000);
-        }
-    });
+    ClosedByHand lost;
     watch.start(2);
     onModal<frmToolChest>([&](frmToolChest* window) {
-        lost.start(60000);
+        lost.start();
         window->cmdAdvanceToolTurret->click();
     });
     r.action("mnuToolsToolGeom")->trigger();
@@ -314,14 +281,14 @@ TEST_P(frmMainCloseDuringATurretTurn, TheBoardStopsAndTheProgramEnds) {
     watch.stop();
     lost.stop();
     ASSERT_GE(requestedTime, 0) << "the turret never turned";
-    EXPECT_FALSE(closedByHand) << "the request never closed the window the turn came from";
+    EXPECT_FALSE(lost.closed) << "the request never closed the window the turn came from";
     const auto [after, stopAt] = afterRequest(r.timedLog(), requestedAt);
     report(c.name, after);
     ASSERT_GE(stopAt, 0) << "no stop reached the board: " << squeezed(after).toStdString();
     EXPECT_LE(stopAt - requestedTime, 0.5) << squeezed(after).toStdString();
     const qsizetype stop = after.indexOf(QStringLiteral("Q"));
     for (const QString& command : after.mid(0, stop))
-        EXPECT_TRUE(isQuery(command)) << squeezed(after).toStdString();
+        EXPECT_TRUE(isBoardQuery(command)) << squeezed(after).toStdString();
     EXPECT_FALSE(r.moving());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(r.state.Run.Operation.current(), OperationKind::None);
@@ -389,7 +356,7 @@ TEST_P(frmMainSecondCloseDuringTheExit, StopsTheReturnAndTheExitEnds) {
     EXPECT_LE(stopAt - requestedTime, 0.5) << squeezed(after).toStdString();
     const qsizetype stop = after.indexOf(QStringLiteral("Q"));
     for (const QString& command : after.mid(stop))
-        EXPECT_TRUE(mayFollowTheStop(command)) << squeezed(after).toStdString();
+        EXPECT_TRUE(mayFollowTheExitsStop(command)) << squeezed(after).toStdString();
     EXPECT_FALSE(r.moving());
     // The leg under way ended short of the start, and no other began.
     const auto end = r.counters();
@@ -449,20 +416,12 @@ TEST_P(frmMainCloseDuringDiagnostics, TheWindowClosesOnceItsTestHasStoppedAndThe
         holdUntilStop(r, requestedAt);
         r.request(request);
     });
-    bool closedByHand = false, begun = false;
-    QTimer lost;
-    lost.setSingleShot(true);
-    QObject::connect(&lost, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            closedByHand = true;
-            dialog->reject();
-            lost.start(1000);
-        }
-    });
+    bool begun = false;
+    ClosedByHand lost;
     onModal<frmDiags>([&](frmDiags* window) {
         begun = true;
         watch.start(2);
-        lost.start(60000);
+        lost.start();
         window->findChild<QPushButton*>(QStringLiteral("cmdBegin"))->click();
     });
     r.action("mnuCtrlDiag")->trigger();
@@ -472,7 +431,7 @@ TEST_P(frmMainCloseDuringDiagnostics, TheWindowClosesOnceItsTestHasStoppedAndThe
     watch.stop();
     lost.stop();
     ASSERT_GE(requestedTime, 0) << "the axis test never got under way";
-    EXPECT_FALSE(closedByHand) << "Diagnostics had to be closed by hand";
+    EXPECT_FALSE(lost.closed) << "Diagnostics had to be closed by hand";
     const auto [after, stopAt] = afterRequest(r.timedLog(), requestedAt);
     report(request == Request::CloseBox ? "CloseBoxInDiagnostics" : "EndRequestInDiagnostics",
            after);

@@ -8,8 +8,7 @@
 #include "motion/forms/frmMove2Point.h"
 #include "motion/forms/rx720Jog.h"
 #include "OnModal.h"
-#include "platform/TerminationRequest.h"
-#include "ServedBoard.h"
+#include "StopWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -29,21 +28,7 @@ constexpr double kXStepsPerInch = 8000;
 constexpr double kZStepsPerInch = 6400;
 const QString kToolQuestion = QStringLiteral("Tool not at start. Auto return to start?");
 
-bool isQuery(const QString& command) {
-    static const QRegularExpression query(QStringLiteral("^(E1?|\\$|/|S|>\\d+)$"));
-    return query.match(command).hasMatch();
-}
-
-// What may reach the board once the exit has stopped the operation: the stop's own commands,
-// the end of a jog ("J0", "j0") and the jog window's closing move of no length.
-bool mayFollowTheStop(const QString& command) {
-    return stopsOwnCommand(command) ||
-           command.compare(QLatin1String("J0"), Qt::CaseInsensitive) == 0 ||
-           command == QLatin1String("M0,0,0,0");
-}
-
 enum class Operation { Homing, TypedLine, MoveToPoint, Jog };
-enum class Request { CloseBox, EndRequest };
 
 struct CloseCase {
     const char* name;
@@ -54,15 +39,11 @@ struct CloseCase {
 
 class frmMainCloseDuringOperation : public ::testing::TestWithParam<CloseCase> {};
 
-struct CloseWindow : ServedBoardWindow {
+struct CloseWindow : StopWindow {
     CloseWindow() {
-        connectInMachineMode();
         state.Settings.XLimitDir = 1;
         state.Settings.ZLimitDir = 1;
-        QObject::connect(&termination, &TerminationRequest::requested, &w,
-                         &frmMain::closeOnSystemRequest);
     }
-    TerminationRequest termination;
 };
 
 TEST_P(frmMainCloseDuringOperation, TheBoardStopsFirstAndTheExitWaitsForTheOperation) {
@@ -123,10 +104,7 @@ TEST_P(frmMainCloseDuringOperation, TheBoardStopsFirstAndTheExitWaitsForTheOpera
         break;
     case Operation::MoveToPoint:
         onModal<frmMove2Point>([&](frmMove2Point* window) {
-            window->txtXdist->setText(QStringLiteral("2"));
-            window->optM2P_Feed->setChecked(true);
-            window->txtM2P_feedrate->setText(QStringLiteral("10"));
-            window->cmdAccept->click();
+            acceptTwoInchesAtTen(window);
             if (window->isVisible())
                 window->cmdCancel->click();
         });
@@ -163,7 +141,7 @@ TEST_P(frmMainCloseDuringOperation, TheBoardStopsFirstAndTheExitWaitsForTheOpera
     // Only the polls of the operation under way come before the stop: no output is switched
     // while the board still moves.
     for (const QString& command : after.mid(0, stop))
-        EXPECT_TRUE(isQuery(command)) << squeezed(after).toStdString();
+        EXPECT_TRUE(isBoardQuery(command)) << squeezed(after).toStdString();
     EXPECT_TRUE(after.mid(stop).contains(QStringLiteral("C1,1")))
         << "the outputs stayed on: " << squeezed(after).toStdString();
     EXPECT_FALSE(askedBeforeTheEnd) << asked.join('|').toStdString();
@@ -178,13 +156,13 @@ TEST_P(frmMainCloseDuringOperation, TheBoardStopsFirstAndTheExitWaitsForTheOpera
             after.indexOf(QRegularExpression(QStringLiteral("V\\d+")), stop);
         ASSERT_GT(returnBegins, stop) << squeezed(after).toStdString();
         for (const QString& command : after.mid(stop, returnBegins - stop))
-            EXPECT_TRUE(mayFollowTheStop(command)) << squeezed(after).toStdString();
+            EXPECT_TRUE(mayFollowTheExitsStop(command)) << squeezed(after).toStdString();
         EXPECT_EQ(end[0], start[0]);
         EXPECT_EQ(end[1], start[1]);
     } else {
         // Nothing of the operation, nor anything new, started after the stop.
         for (const QString& command : after.mid(stop))
-            EXPECT_TRUE(mayFollowTheStop(command)) << squeezed(after).toStdString();
+            EXPECT_TRUE(mayFollowTheExitsStop(command)) << squeezed(after).toStdString();
         // The position shown, and kept for the next start, is where the counters stopped.
         EXPECT_LE(std::fabs(r.state.Machine.mxpos * kXStepsPerInch - end[0]), 1.5)
             << r.state.Machine.mxpos << " for " << end[0];

@@ -4,7 +4,8 @@
 // pass, where the key aborts the pass, the threading-abort box's OK), the Cancel of
 // the operation's own window, the main window's close box as a window manager sends it, and the
 // system's request to end (SIGTERM). Each cell presses once the wait is under way and asks:
-// - the board's "Q" within half a second of the board's time after the press;
+// - the board's "Q" within half a second of the board's time after the press (the close box
+//   and the end request: after they reach the program, the board's time standing meanwhile);
 // - nothing from the press on but the stop's own commands (and the pause box's hold);
 // - outputs 1-8 off at the end, and the board standing;
 // - after the close box or the end request, the window gone within a bound of the board's time.
@@ -22,9 +23,9 @@
 #include "OwnXServer.h"
 #include "ParametersMenu.h"
 #include "platform/TerminationRequest.h"
-#include "ServedBoard.h"
 #include "ServedSorvex.h"
 #include "ServedTeco.h"
+#include "StopWindow.h"
 #include "ToolChestMenu.h"
 #include "tools/forms/DiagnosticsWindowLauncher.h"
 #include "tools/forms/frmDiags.h"
@@ -42,6 +43,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -117,10 +120,8 @@ bool mayFollowTheStop(const QString& command, const std::array<int32_t, 4>& stop
 
 // The window over the board, with a Sorvex and a TECO drive at hand for the rows that drive
 // the spindle by one of them.
-struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHolder,
-                     ServedBoardWindow {
-    TableWindow() : SorvexHolder(boardClock), ServedBoardWindow(&boardClock) {
-        connectInMachineMode();
+struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHolder, StopWindow {
+    TableWindow() : SorvexHolder(boardClock), StopWindow(&boardClock) {
         MachineSettings& s = state.Settings;
         s.FeedholdMode = 0; // a hold of the board opens the pause box
         s.SpindleSpeedPause = 0;
@@ -129,8 +130,6 @@ struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHold
         s.XLimitDir = 1;
         s.ZLimitDir = 1;
         state.Machine.CurrentTool = 1;
-        QObject::connect(&termination, &TerminationRequest::requested, &w,
-                         &frmMain::closeOnSystemRequest);
         // Once the operator has stopped, every question is answered No; a drive that does not
         // answer, or a turret that does not lock, is given up at its question whenever it
         // comes, rather than tried for ever.
@@ -144,12 +143,6 @@ struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHold
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
     }
     ~TableWindow() { QSettings().remove(QLatin1String(kTecoPortKey)); }
-    double boardNow() {
-        return onBoard([](BoardSimulator& sim) { return sim.now(); });
-    }
-    std::vector<BoardSimulator::TimedCommand> timedLog() {
-        return onBoard([](BoardSimulator& sim) { return sim.timedLog(); });
-    }
     int motionsSent() {
         const QStringList log = commandLog();
         return int(std::count_if(log.begin(), log.end(), motionCommand));
@@ -173,26 +166,12 @@ struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHold
     }
     // Axis 3 a stepper turret.
     void stepperTurret(int16_t tools, int32_t perStation, int32_t lock, int32_t speed) {
-        MachineSettings& s = state.Settings;
-        s.Axis3Type = 1;
-        s.ToolsPerTurret = tools;
-        s.StepsPerToolStation = perStation;
-        s.StepsReverseLock = lock;
-        s.Axis3TurretSpeed = speed;
-        s.Axis3TurretUnrampedSpeed = std::min(speed, int32_t(300));
-        s.Axis3TurretAccel = 10000;
+        setStepperTurret(state.Settings, tools, perStation, lock, speed);
     }
     // Axis 3 an electric pulse turret of 4 tools locked on output 7, waiting for its
     // in-position input 3, which the board holds on: the turret never reports in position.
     void jammedElectricTurret() {
-        MachineSettings& s = state.Settings;
-        s.Axis3Type = 2;
-        s.ToolsPerTurret = 4;
-        s.ToolChangeLock = true;
-        s.ToolChangeLockOutput = 7;
-        s.ToolChangeWaitForInPosInput = true;
-        s.ToolChangeInPositionInput = 3;
-        s.UnidirectionalTurret = true;
+        setElectricTurret(state.Settings);
         onBoard([](BoardSimulator& sim) {
             sim.setTurret(7, 3, 4, -1);
             return 0;
@@ -265,7 +244,6 @@ struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHold
         });
     }
 
-    TerminationRequest termination;
     QStringList boxes;
     bool stopped = false;
     std::array<int32_t, 4> start{};
@@ -275,16 +253,6 @@ struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHold
     FakePrinterInfo printers;
     std::unique_ptr<DiagnosticsWindowLauncherQt> diagnostics;
 };
-
-// The toolbar's Start/Stop button, pressed as the operator presses it.
-void pressToolbarStop(TableWindow& r) {
-    for (QToolBar* bar : r.w.findChildren<QToolBar*>())
-        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(r.w.toolbarButton(15)))) {
-            button->click();
-            return;
-        }
-    ADD_FAILURE() << "no Start/Stop button on the toolbar";
-}
 
 // The key as the keyboard sends it: to the widget that has the focus, else to the window on top.
 void pressEscape(TableWindow& r) {
@@ -654,22 +622,21 @@ const std::vector<Row>& rows() {
          },
          [](TableWindow& r) { return r.counters()[0] - r.start[0] > 800; }, {},
          "Reposition from Limits has no window of its own"},
+        // (A return's leg is under way while the board still moves: one a loaded machine let
+        // end before the window's turn is no wait.)
         {"ReturnToolToStart", [](TableWindow& r) { r.toolAwayFromStart(); },
          [](TableWindow& r) {
              r.clearLog();
              r.start = r.counters();
              r.action("mnuCtrlRetToStrt")->trigger();
          },
-         [](TableWindow& r) { return r.movedSteps() > 800; }, {},
+         [](TableWindow& r) { return r.movedSteps() > 800 && r.moving(); }, {},
          "Return Tool To Start has no window of its own"},
         // 2 inches at 10 a minute: 12 s on the board.
         {"MoveToPoint", {},
          [](TableWindow& r) {
              onModal<frmMove2Point>([](frmMove2Point* window) {
-                 window->txtXdist->setText(QStringLiteral("2"));
-                 window->optM2P_Feed->setChecked(true);
-                 window->txtM2P_feedrate->setText(QStringLiteral("10"));
-                 window->cmdAccept->click();
+                 acceptTwoInchesAtTen(window);
                  if (window->isVisible())
                      window->cmdCancel->click();
              });
@@ -722,7 +689,7 @@ const std::vector<Row>& rows() {
          [](TableWindow& r) {
              inJogWindow(r, [](rx720Jog* jog) { jog->cmdReturnToStart->click(); });
          },
-         [](TableWindow& r) { return r.movedSteps() > 800; }, jogExit, nullptr,
+         [](TableWindow& r) { return r.movedSteps() > 800 && r.moving(); }, jogExit, nullptr,
          kModalHidesToolbar},
     };
     return table;
@@ -771,11 +738,64 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
     double pressTime = -1;
     // The press that stops: the pause box's Stop where Esc opened one, else the press itself.
     double stopTime = -1;
-    bool pauseStopped = false, rescued = false;
+    bool pauseStopped = false, rescued = false, lost = false;
     QString abortBox; // the threading-abort box's caption line, where one came
     // The board's time between the window's last two turns of its events before the press: a
     // wait that lets no event through shows as a gap as long as the wait.
     double lastTurn = -1, gapBeforePress = 0;
+    // The close box's message crosses the X server, the end request the window's own queue,
+    // which a loaded machine runs late: from the request until it reaches the program the
+    // board's time stands still (the board answers meanwhile), so that a move cannot end and
+    // let the window go on to its next step while the request is still on its way. The
+    // window's part is timed from the arrival, and only a stop sent after it counts as the
+    // request's. One that never arrives is given up after a minute, so that the cell fails
+    // rather than stopping the board's time for good.
+    // The close box arrives as the window system's message, which the window acts on as its
+    // close event or, while a modal window is up, from its event loop's next turn: the board's
+    // time runs again once that turn has come.
+    struct Arrival final : QObject, QAbstractNativeEventFilter {
+        explicit Arrival(QWidget& window) : window(window) {}
+        QWidget& window;
+        std::function<void()> arrived, acted;
+        void act() {
+            if (arrived)
+                std::exchange(arrived, nullptr)();
+            if (acted)
+                std::exchange(acted, nullptr)();
+        }
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Close)
+                act();
+            return false;
+        }
+        // Qt's own messages go to windows of its own: only one to the main window counts.
+        bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+            if (!arrived || type != "xcb_generic_event_t")
+                return false;
+            const auto* event = static_cast<xcb_generic_event_t*>(message);
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
+                reinterpret_cast<const xcb_client_message_event_t*>(event)->window ==
+                    static_cast<xcb_window_t>(window.internalWinId())) {
+                std::exchange(arrived, nullptr)();
+                QTimer::singleShot(0, this, [this] {
+                    QTimer::singleShot(0, this, [this] { act(); });
+                });
+            }
+            return false;
+        }
+        ~Arrival() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    } arrival{r.w};
+    size_t arrivedAt = 0;
+    bool arrived = true;
+    QElapsedTimer sinceTheRequest;
+    const auto reached = [&] {
+        arrivedAt = r.timedLog().size();
+        stopTime = r.boardNow();
+    };
+    const auto released = [&] {
+        arrived = true;
+        r.holdTime(false);
+    };
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         // The tool change's own question (a turret that did not lock): the operator does not go
@@ -794,10 +814,25 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
             pressedAt = r.timedLog().size();
             pressTime = r.boardNow();
             stopTime = pressTime;
+            arrivedAt = pressedAt;
             r.stopped = true;
+            if (ends) {
+                arrived = false;
+                r.holdTime(true);
+                sinceTheRequest.start();
+                if (c.way == Way::EndRequest) {
+                    r.endRequestArrived = [&] {
+                        reached();
+                        released();
+                    };
+                } else {
+                    arrival.arrived = reached;
+                    arrival.acted = released;
+                }
+            }
             switch (c.way) {
             case Way::Toolbar:
-                pressToolbarStop(r);
+                r.pressToolbarStop();
                 break;
             case Way::EscThenStop:
                 pressEscape(r);
@@ -813,6 +848,14 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
                 break;
             }
             return;
+        }
+        if (!arrived && sinceTheRequest.elapsed() > 60000) {
+            arrival.arrived = nullptr;
+            arrival.acted = nullptr;
+            r.endRequestArrived = nullptr;
+            r.holdTime(false);
+            arrived = true;
+            lost = true;
         }
         // The pause box that Esc opens is answered by its Stop.
         if (auto* box = modal<frmKeyPause>(); box && c.way == Way::EscThenStop && !pauseStopped) {
@@ -849,19 +892,9 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
                 d->reject();
         }
     });
-    // The close box's message crosses the X server, which a loaded machine runs late: the
-    // window's part is timed from the close's arrival at the main window.
-    struct CloseArrival final : QObject {
-        std::function<void()> arrived;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Close && arrived)
-                std::exchange(arrived, nullptr)();
-            return false;
-        }
-    } closeArrival;
     if (c.way == Way::CloseBox) {
-        closeArrival.arrived = [&] { stopTime = r.boardNow(); };
-        r.w.installEventFilter(&closeArrival);
+        r.w.installEventFilter(&arrival);
+        QCoreApplication::instance()->installNativeEventFilter(&arrival);
     }
     // A key in a thread pass sends its own "Q" at once: timed, as the close is, from the key's
     // arrival at a window, which comes at the window's next turn of its events.
@@ -896,6 +929,7 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
         goneAt = r.boardNow();
     }
     watch.stop();
+    r.holdTime(false);
     ASSERT_GE(pressTime, 0) << "the wait was never under way: "
                             << squeezed(r.commandLog()).toStdString();
 
@@ -904,7 +938,8 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
     double qAt = -1;
     qsizetype q = -1;
     for (size_t i = pressedAt; i < timed.size(); ++i) {
-        if (q < 0 && timed[i].command == QLatin1String("Q") && timed[i].at >= stopTime) {
+        if (q < 0 && i >= arrivedAt && timed[i].command == QLatin1String("Q") &&
+            timed[i].at >= stopTime) {
             qAt = timed[i].at;
             q = after.size();
         }
@@ -925,6 +960,7 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
     std::fflush(stdout);
     ::testing::Test::RecordProperty("stoptable", line.toStdString());
 
+    EXPECT_FALSE(lost) << "the request never reached the program";
     EXPECT_FALSE(rescued) << "the stop was lost; the operation was ended by hand";
     ASSERT_GE(q, 0) << "no stop reached the board: " << squeezed(after).toStdString()
                     << " boxes: " << r.boxes.join('|').toStdString();

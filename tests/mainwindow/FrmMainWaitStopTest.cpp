@@ -13,10 +13,9 @@
 #include "display/forms/frmKeyPause.h"
 #include "OnModal.h"
 #include "ParametersMenu.h"
-#include "platform/TerminationRequest.h"
-#include "ServedBoard.h"
 #include "ServedSorvex.h"
 #include "SorvexSimulator.h"
+#include "StopWindow.h"
 #include "ToolChestMenu.h"
 #include "wizards/forms/frmToolChest.h"
 
@@ -83,22 +82,16 @@ void report(const QString& scenario, double took, const QStringList& after) {
 // The main window over the served board (its clock the board's), with the system's end request
 // wired as the program wires it. The exit's tool question is answered No: the exit moves
 // nothing.
-template <class... Holders> struct StopRig : BoardClockHolder, Holders..., ServedBoardWindow {
-    StopRig() : Holders(boardClock)..., ServedBoardWindow(&boardClock) {
-        connectInMachineMode();
+template <class... Holders> struct StopRig : BoardClockHolder, Holders..., StopWindow {
+    StopRig() : Holders(boardClock)..., StopWindow(&boardClock) {
         state.Settings.SpindleSpeedPause = 0;
         state.Settings.FeedholdMode = 0; // the pause box holds the board itself
-        QObject::connect(&termination, &TerminationRequest::requested, &w,
-                         &frmMain::closeOnSystemRequest);
         prompts.onBox = [this](const ScriptedPrompts::Box& box) {
             if (box.text == kToolQuestion)
                 prompts.answers.push_front(AnswerNo);
             if (onBox)
                 onBox(box);
         };
-    }
-    double boardNow() {
-        return onBoard([](BoardSimulator& sim) { return sim.now(); });
     }
     // The board's time of the first command `command` logged from index `from` on; -1 none.
     double timeOf(const QString& command, size_t from = 0) {
@@ -127,15 +120,6 @@ template <class... Holders> struct StopRig : BoardClockHolder, Holders..., Serve
         for (const auto& b : prompts.boxes)
             texts << b.text.section(QLatin1Char('\r'), 0, 0).section(QLatin1Char('\n'), 0, 0);
         return texts;
-    }
-    void pressToolbarStop() {
-        for (QToolBar* bar : w.findChildren<QToolBar*>())
-            if (auto* button =
-                    qobject_cast<QToolButton*>(bar->widgetForAction(w.toolbarButton(15)))) {
-                button->click();
-                return;
-            }
-        ADD_FAILURE() << "no Start/Stop button on the toolbar";
     }
     // The main window's ways to stop; the pause box's Stop is pressed once the box is up.
     void stopFromTheMainWindow(Way way) {
@@ -170,7 +154,6 @@ template <class... Holders> struct StopRig : BoardClockHolder, Holders..., Serve
 
     // The board's time the pause box's Stop was pressed (-1: none).
     double boxStopAt = -1;
-    TerminationRequest termination;
     std::function<void(const ScriptedPrompts::Box&)> onBox;
 };
 
@@ -194,13 +177,7 @@ TEST_P(frmMainElectricTurretStop, TheStopEndsTheInPositionWaitAtOnce) {
     StopRig<> r;
     MachineSettings& s = r.state.Settings;
     s.ToolChangePause = 0;
-    s.Axis3Type = 2;
-    s.ToolsPerTurret = 4;
-    s.ToolChangeLock = true;
-    s.ToolChangeLockOutput = 7;
-    s.ToolChangeWaitForInPosInput = true;
-    s.ToolChangeInPositionInput = 3;
-    s.UnidirectionalTurret = true;
+    setElectricTurret(s);
     r.state.Machine.CurrentTool = 1;
     r.onBoard([](BoardSimulator& sim) {
         sim.setTurret(7, 3, 4, -1, 1);
@@ -299,13 +276,7 @@ TEST_P(frmMainChestAdvanceStop, TheTurnIsStoppedAndNotLockedAfter) {
     StopRig<> r;
     MachineSettings& s = r.state.Settings;
     s.ToolChangePause = 0;
-    s.Axis3Type = 1;
-    s.ToolsPerTurret = 4;
-    s.StepsPerToolStation = 400;
-    s.StepsReverseLock = 40;
-    s.Axis3TurretSpeed = 40;
-    s.Axis3TurretUnrampedSpeed = 40;
-    s.Axis3TurretAccel = 10000;
+    setStepperTurret(s, 4, 400, 40, 40);
     r.state.Machine.CurrentTool = 1;
     ParametersMenu parameters(r, r.boardClock);
     ToolChestMenu chest(r, parameters, r.boardClock, &r.state.Run.Operation);
