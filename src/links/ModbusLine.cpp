@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <poll.h>
@@ -16,16 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-int64_t steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// The longest the line looks at the device without asking the wait clock the time: a wait
-// clock may run faster or slower than the system's.
-constexpr int kWaitSliceMs = 5;
 
 uint8_t at(const QByteArray& b, int i) {
     return static_cast<uint8_t>(b.at(i));
@@ -71,11 +60,11 @@ bool answers(const QByteArray& request, const QByteArray& frame) {
 
 } // namespace
 
-LibModbusLine::LibModbusLine(int quietGapMs, const Clock* waitClock)
+LibModbusLine::LibModbusLine(int quietGapMs, Clock* waitClock)
     : quietGapMs_(quietGapMs), waitClock_(waitClock) {}
 
-int64_t LibModbusLine::nowMs() const {
-    return waitClock_ ? int64_t(waitClock_->seconds() * 1000.0) : steadyMs();
+int64_t LibModbusLine::nowMs() {
+    return int64_t(clock().seconds() * 1000.0);
 }
 
 LibModbusLine::~LibModbusLine() {
@@ -118,6 +107,7 @@ bool LibModbusLine::open(const QString& device, int baud, char parity, int dataB
 
 void LibModbusLine::close() {
     unsettled_ = false;
+    quietSinceMs_.reset();
     if (ctx_ == nullptr)
         return;
     ::flock(modbus_get_socket(ctx_), LOCK_UN);
@@ -138,101 +128,75 @@ void LibModbusLine::discardInput() {
         ::tcflush(modbus_get_socket(ctx_), TCIFLUSH);
 }
 
-bool LibModbusLine::settle(const std::function<bool()>& meanwhile) {
-    unsettled_ = false;
-    const int fd = modbus_get_socket(ctx_);
-    const int64_t begin = nowMs();
-    int64_t lastByte = unsettledSinceMs_;
-    // A line that never falls quiet (noise) holds the next request back a few periods at most.
-    const int64_t latest = begin + 5 * int64_t(settleMs_);
-    for (;;) {
-        char buf[256];
-        ssize_t got = 0;
-        while ((got = ::read(fd, buf, sizeof buf)) > 0)
-            lastByte = nowMs();
-        const int64_t now = nowMs();
-        const int64_t wait = std::min(lastByte + settleMs_, latest) - now;
-        if (wait <= 0)
-            break;
-        if (meanwhile && !meanwhile()) {
-            // Still unsettled: the next request waits for the quiet again.
-            unsettled_ = true;
-            return false;
-        }
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, int(std::min<int64_t>(wait, kWaitSliceMs))) < 0 && errno != EINTR)
-            break;
+bool LibModbusLine::quiet() {
+    if (!unsettled_ || ctx_ == nullptr)
+        return true;
+    const int64_t now = nowMs();
+    if (!quietSinceMs_) {
+        quietSinceMs_ = now;
+        lastDroppedMs_ = unsettledSinceMs_;
     }
+    char buf[256];
+    while (::read(modbus_get_socket(ctx_), buf, sizeof buf) > 0)
+        lastDroppedMs_ = now;
+    // A line that never falls quiet (noise) holds the next request back a few periods at most.
+    const int64_t latest = *quietSinceMs_ + 5 * int64_t(settleMs_);
+    if (now < std::min(lastDroppedMs_ + settleMs_, latest))
+        return false;
     discardInput();
+    unsettled_ = false;
+    quietSinceMs_.reset();
     return true;
 }
 
-ModbusLine::Exchange LibModbusLine::exchange(const QByteArray& request, int timeoutMs,
-                                             const std::function<bool()>& meanwhile) {
-    Exchange out;
+bool LibModbusLine::send(const QByteArray& request) {
     if (ctx_ == nullptr) {
         fail(QStringLiteral("Port not open"), EBADF);
-        out.outcome = Outcome::SendFailed;
-        return out;
-    }
-    if (unsettled_ && !settle(meanwhile)) {
-        out.outcome = Outcome::Abandoned;
-        return out;
+        return false;
     }
     const auto* raw = reinterpret_cast<const uint8_t*>(request.constData());
     if (modbus_send_raw_request(ctx_, raw, int(request.size())) == -1) {
         fail(QStringLiteral("write"), errno);
-        out.outcome = Outcome::SendFailed;
+        return false;
+    }
+    return true;
+}
+
+void LibModbusLine::giveUp(int timeoutMs) {
+    // A bad CRC leaves the rest of the frame on the line, and a late answer may still come:
+    // neither must open the next reply.
+    discardInput();
+    unsettled_ = true;
+    settleMs_ = timeoutMs;
+    unsettledSinceMs_ = nowMs();
+    quietSinceMs_.reset();
+}
+
+std::optional<ModbusLine::Exchange> LibModbusLine::receive(const QByteArray& request) {
+    Exchange out;
+    if (ctx_ == nullptr)
+        return out;
+    // Nothing has come: the caller's wait goes on. Once a byte has come libmodbus reads the
+    // frame, which the quiet gap ends.
+    pollfd p{modbus_get_socket(ctx_), POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0)
+        return std::nullopt;
+    modbus_set_response_timeout(ctx_, uint32_t(quietGapMs_ / 1000),
+                                uint32_t(quietGapMs_ % 1000) * 1000u);
+    uint8_t reply[MODBUS_RTU_MAX_ADU_LENGTH];
+    const int n = modbus_receive_confirmation(ctx_, reply);
+    if (n == -1) {
+        errno_ = errno;
         return out;
     }
-    const int64_t deadline = nowMs() + timeoutMs;
-    const auto giveUp = [&] {
-        // A bad CRC leaves the rest of the frame on the line, and a late answer may still come:
-        // neither must open the next reply.
-        discardInput();
-        unsettled_ = true;
-        settleMs_ = timeoutMs;
-        unsettledSinceMs_ = nowMs();
-        return out;
-    };
-    const int fd = modbus_get_socket(ctx_);
-    for (;;) {
-        // The answer is waited for here, its first byte at most a slice at a time, so that
-        // the time-out is the wait clock's; once a byte has come libmodbus reads the frame,
-        // which the quiet gap ends.
-        const int64_t left = deadline - nowMs();
-        if (left <= 0)
-            return giveUp();
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, int(std::min<int64_t>(left, kWaitSliceMs)));
-        if (ready < 0 && errno != EINTR) {
-            errno_ = errno;
-            return giveUp();
-        }
-        if (ready <= 0) {
-            if (meanwhile && !meanwhile()) {
-                giveUp();
-                out.outcome = Outcome::Abandoned;
-                return out;
-            }
-            continue;
-        }
-        modbus_set_response_timeout(ctx_, uint32_t(quietGapMs_ / 1000),
-                                    uint32_t(quietGapMs_ % 1000) * 1000u);
-        uint8_t reply[MODBUS_RTU_MAX_ADU_LENGTH];
-        const int n = modbus_receive_confirmation(ctx_, reply);
-        if (n == -1) {
-            errno_ = errno;
-            return giveUp();
-        }
-        // 0: a whole frame from another slave, which libmodbus passes over.
-        if (n <= 2)
-            continue;
-        const QByteArray frame(reinterpret_cast<const char*>(reply), n - 2);
-        if (!answers(request, frame))
-            continue;
-        out.outcome = Outcome::Reply;
-        out.bytes = frame;
-        return out;
-    }
+    // 0: a whole frame from another slave, which libmodbus passes over; a frame that answers
+    // something else is passed over too.
+    if (n <= 2)
+        return std::nullopt;
+    const QByteArray frame(reinterpret_cast<const char*>(reply), n - 2);
+    if (!answers(request, frame))
+        return std::nullopt;
+    out.outcome = Outcome::Reply;
+    out.bytes = frame;
+    return out;
 }

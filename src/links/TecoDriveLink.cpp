@@ -44,6 +44,8 @@ constexpr uint16_t kStop = 8;
 // back the request itself must not pass for a drive.
 constexpr uint16_t kEchoedRequest = 0x1800;
 constexpr int kReplyTimeoutMs = 1000;
+// How often a wait on the line looks at it (and lets the window's events through).
+constexpr int kLineTurnMs = 5;
 
 const QString kTitle = QStringLiteral("Teco 7300CV Error");
 const QString kDefaultsTitle = QStringLiteral("Write Default Teco 7300 Settings");
@@ -105,29 +107,60 @@ void TecoDriveLink::gap(int ms) {
 }
 
 ModbusLine::Exchange TecoDriveLink::exchange(const QByteArray& request) {
+    ModbusLine::Exchange ex = awaitAnswer(request);
+    lastOutcome_ = ex.outcome;
+    if (ex.outcome == ModbusLine::Outcome::Reply || running())
+        stopUnanswered_ = false;
+    return ex;
+}
+
+ModbusLine::Exchange TecoDriveLink::awaitAnswer(const QByteArray& request) {
     waitCut_ = false;
     DriveWaitServer* server = nullptr;
     for (auto it = servers_.rbegin(); it != servers_.rend() && !server; ++it)
         if (*it)
             server = *it;
     // A wait begun once the cut was stopped is the stop's own (the drive's stop command).
-    if (!server || !server->cutGoesOn()) {
-        // Outside a cut, while a program, a typed line or an operation runs, the window stays
-        // live and a stop ends the wait at once; where nothing runs the wait is the line's.
-        if (!running())
-            return s_.line.exchange(request, kReplyTimeoutMs);
-        const MachineWait wait(s_.clock, s_.events, r_.run);
-        ModbusLine::Exchange ex = s_.line.exchange(request, kReplyTimeoutMs, [this, &wait] {
-            if (!wait.stopped())
-                s_.events.yield();
-            return !wait.stopped();
-        });
-        waitCut_ = ex.outcome == ModbusLine::Outcome::Abandoned;
+    const bool cutting = server && server->cutGoesOn();
+    const int timeoutMs = cutting ? int(kCutReplySeconds * 1000) : kReplyTimeoutMs;
+    // The answer, and the quiet before the request, are awaited on the line's clock (the
+    // drive's time). Any stop ends the wait at once. During a cut it serves the cut; outside
+    // one, while a program, a typed line or an operation runs, the window stays live; where
+    // nothing runs (the start-up, the drive's detection, a stop's own commands) it is frozen.
+    MachineWait wait(s_.line.clock(), s_.events, r_.run);
+    wait.every(kLineTurnMs).frozen(cutting || !running());
+    if (cutting)
+        wait.serving([server] { return server->serve(); });
+    ModbusLine::Exchange ex;
+    // (The line's own bound ends the quiet: five of the longest time-outs.)
+    if (wait.until([this] { return s_.line.quiet(); }, 5.0 * kReplyTimeoutMs / 1000.0 + 1.0) ==
+        WaitEnd::Stopped) {
+        ex.outcome = ModbusLine::Outcome::Abandoned;
+        waitCut_ = true;
         return ex;
     }
-    ModbusLine::Exchange ex =
-        s_.line.exchange(request, int(kCutReplySeconds * 1000), [server] { return server->serve(); });
-    waitCut_ = ex.outcome == ModbusLine::Outcome::Abandoned;
+    if (!s_.line.send(request)) {
+        ex.outcome = ModbusLine::Outcome::SendFailed;
+        return ex;
+    }
+    std::optional<ModbusLine::Exchange> got;
+    const auto answered = [&] {
+        got = s_.line.receive(request);
+        return got.has_value();
+    };
+    // An answer mostly comes within the first turn: only a longer wait takes the window's
+    // turn, which the wait around this exchange (a spin-up, a speed's) would otherwise miss.
+    const double start = s_.line.clock().seconds();
+    WaitEnd end = MachineWait(wait).frozen().until(answered, kLineTurnMs / 1000.0);
+    if (end == WaitEnd::TimedOut)
+        end = wait.until(answered, timeoutMs / 1000.0 - (s_.line.clock().seconds() - start));
+    if (end == WaitEnd::Reached && got->outcome == ModbusLine::Outcome::Reply)
+        return *got;
+    s_.line.giveUp(timeoutMs);
+    if (end == WaitEnd::Stopped) {
+        ex.outcome = ModbusLine::Outcome::Abandoned;
+        waitCut_ = true;
+    }
     return ex;
 }
 
@@ -225,7 +258,9 @@ bool TecoDriveLink::InitComm(int16_t commPort, QString& baud, QString& settings)
 }
 
 int32_t TecoDriveLink::CloseComm() {
-    if (r_.settings.Teco7300CVSpindle && r_.drive.Teco7300CVPresent && s_.line.isOpen()) {
+    // A drive silent to the stop just made is not handed back: it would not hear it either.
+    if (r_.settings.Teco7300CVSpindle && r_.drive.Teco7300CVPresent && s_.line.isOpen() &&
+        !(stopUnanswered_ && !running())) {
         gap(500);
         writeRegister(kControlSource, 0);
         gap(50);
@@ -376,11 +411,13 @@ int16_t TecoDriveLink::SetSpeed(int32_t rpm, bool wait) {
     }
     // A frequency the drive did not take is not its speed: nothing waits for it or records it.
     const int boxesBefore = boxesShown_;
+    const MachineWait command(s_.clock, s_.events, r_.run);
     if (!writeRegister(kFrequencyCommand, cmd->frequency)) {
         refused(boxesBefore, kNoAnswer);
         return kDriveRefused;
     }
-    if (wait && IsRunning()) {
+    // A stop meanwhile: the drive hears nothing more of this speed.
+    if (wait && !command.stopped() && IsRunning()) {
         // A reading every 100 ms, at most 10 s, the window live; a stop ends it.
         MachineWait speedWait(s_.clock, s_.events, r_.run);
         speedWait.every(100).until(
@@ -407,11 +444,16 @@ int16_t TecoDriveLink::StartSpindle(int16_t direction, bool wait) {
         return 1;
     }
     const int boxesBefore = boxesShown_;
+    // A start asks the drive anew, whatever it left unanswered before.
+    stopUnanswered_ = false;
     for (int attempt = 1;; ++attempt) {
         // Whatever the spin-up waits for, a stop ends it: made before the run command, so that
         // a stop during the command's own exchange counts too.
         MachineWait spinUp(s_.clock, s_.events, r_.run);
         writeRegister(kRunCommand, 2 * direction + 7);
+        // Nothing more goes to the drive once a stop came: the stop's own command follows.
+        if (spinUp.stopped())
+            return -1;
         if (!wait) {
             gap(100);
             return 1;
@@ -455,7 +497,16 @@ int16_t TecoDriveLink::StartSpindle(int16_t direction, bool wait) {
 }
 
 void TecoDriveLink::StopSpindle(bool waitForStop) {
-    writeRegister(kRunCommand, kStop);
+    // A drive that left a stop command unanswered is not asked again until something runs or
+    // starts it, or it answers: the stop's own steps after it (the outputs switched off, the
+    // exit's stop and hand-back) would each hold the stop, and the exit, a whole time-out more.
+    if (stopUnanswered_ && !running())
+        return;
+    if (!writeRegister(kRunCommand, kStop) && lastOutcome_ == ModbusLine::Outcome::NoReply &&
+        !running()) {
+        stopUnanswered_ = true;
+        return;
+    }
     if (!waitForStop)
         return;
     // A reading every 100 ms, the first 100 ms after the stop command, until the spindle stands

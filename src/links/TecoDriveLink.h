@@ -100,6 +100,7 @@ private:
     void gap(int ms);
     // One exchange on the line: outside a cut as it is, during one serving the cut.
     ModbusLine::Exchange exchange(const QByteArray& request);
+    ModbusLine::Exchange awaitAnswer(const QByteArray& request);
     // Function 6; an exception in the reply is shown unless detection runs.
     // True when the drive answered the write and did not refuse it.
     bool writeRegister(uint16_t reg, int64_t value);
@@ -138,4 +139,8 @@ private:
     std::vector<DriveWaitServer*> servers_;
     // The last exchange's wait was ended by the cut's stop: no answer, and no word of it.
     bool waitCut_ = false;
+    // The drive left a stop command unanswered while nothing ran; forgotten at its next answer,
+    // the next start, or an exchange while something runs.
+    bool stopUnanswered_ = false;
+    ModbusLine::Outcome lastOutcome_ = ModbusLine::Outcome::NoReply;
 };

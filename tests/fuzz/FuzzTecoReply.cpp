@@ -25,7 +25,9 @@ public:
     bool isOpen() const override { return open_; }
     void setRts(bool) override {}
     void discardInput() override {}
-    Exchange exchange(const QByteArray& request, int, const std::function<bool()>&) override {
+    bool quiet() override { return true; }
+    bool send(const QByteArray&) override { return open_; }
+    std::optional<Exchange> receive(const QByteArray& request) override {
         Exchange ex;
         if (at_ >= size_)
             return ex;
@@ -39,6 +41,8 @@ public:
         (void)parseTecoReply(ex.bytes, uint8_t(request.at(1)));
         return ex;
     }
+    void giveUp(int) override {}
+    Clock& clock() override { return clock_; }
     QString errorString() const override { return {}; }
     int errorNumber() const override { return 0; }
 
@@ -47,6 +51,7 @@ private:
     size_t size_;
     size_t at_ = 0;
     bool open_ = false;
+    SteadyClock clock_;
 };
 
 } // namespace

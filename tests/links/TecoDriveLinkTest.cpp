@@ -215,6 +215,40 @@ TEST(TecoDriveLink, ClosingHandsTheDriveBack) {
     EXPECT_FALSE(rig.line.isOpen());
 }
 
+// A drive silent to the stop command is asked nothing more by the stop's later steps (the
+// spin-down readings, another stop, the hand-back on close): each would hold them a whole
+// time-out. Its next answer, or a start, asks it anew.
+TEST(TecoDriveLink, ADriveSilentToTheStopIsNotAskedAgainUntilItAnswers) {
+    TecoRig rig;
+    ASSERT_TRUE(rig.init());
+    const auto sentSince = [&rig](size_t from) {
+        const std::vector<QByteArray> all = rig.sim.requests();
+        return std::vector<QByteArray>(all.begin() + qsizetype(from), all.end());
+    };
+    const QByteArray stop = hex("010601010008") + TecoSimulator::crc(hex("010601010008"));
+    rig.sim.injectFault(TecoSimulator::Fault::Silent);
+    size_t from = rig.sim.requests().size();
+    rig.link.StopSpindle(true);
+    rig.link.StopSpindle(true);
+    EXPECT_EQ(sentSince(from), std::vector<QByteArray>{stop});
+
+    // Answering again: the next stop is sent and waits for the spindle.
+    rig.sim.injectFault(TecoSimulator::Fault::None);
+    EXPECT_EQ(rig.link.GetBaseHz(), 60);
+    from = rig.sim.requests().size();
+    rig.link.StopSpindle(false);
+    EXPECT_EQ(sentSince(from), std::vector<QByteArray>{stop});
+
+    // Silent again: the close leaves the drive as it is and only closes the line.
+    rig.sim.injectFault(TecoSimulator::Fault::Silent);
+    from = rig.sim.requests().size();
+    rig.link.StopSpindle(true);
+    EXPECT_EQ(rig.link.CloseComm(), 0);
+    EXPECT_EQ(sentSince(from), std::vector<QByteArray>{stop});
+    EXPECT_EQ(rig.sim.reg(9), 2);
+    EXPECT_FALSE(rig.line.isOpen());
+}
+
 TEST(TecoDriveLink, RampsFallBackToTheSavedTimes) {
     TecoRig rig;
     rig.sim.setRegister(26, 0); // reads as out of range: 1 s kept

@@ -81,14 +81,16 @@ const char* wayName(Way w) {
 // faults are mended; CORVANE_STOP_TABLE_ALL=1 runs them all the same.
 const std::map<std::string, const char*>& failingToday() {
     static const std::map<std::string, const char*> cells = {
-        {"SpinUpTecoAnswering_EndRequest", "an end request during the TECO spin-up can wait out "
-                                           "the drive's reply, and the relay goes on after it"},
-        {"SpinUpTecoLate_CloseBox", "stopped spin-up waits out the late drive: exit unbounded"},
-        {"SpinUpTecoLate_EndRequest", "stopped spin-up waits out the late drive: exit unbounded"},
-        {"SpinUpTecoSilent_EscThenPauseBoxStop", "stopped spin-up waits out the silent drive"},
-        {"SpinUpTecoSilent_CloseBox", "stopped spin-up waits out the silent drive: exit unbounded"},
-        {"SpinUpTecoSilent_EndRequest", "stopped spin-up waits out the silent drive: exit "
-                                        "unbounded"},
+        {"SpinUpTecoAnswering_EndRequest", "the request can come while the spin-up ends; its "
+                                           "relay goes on before the events turn again"},
+        {"SpinUpTecoLate_CloseBox", "the exit waits one drive time-out for the unanswered stop "
+                                    "command: past the bound when starved"},
+        {"SpinUpTecoLate_EndRequest", "the exit waits one drive time-out for the unanswered stop "
+                                      "command: past the bound when starved"},
+        {"SpinUpTecoSilent_CloseBox", "the exit waits one drive time-out for the unanswered stop "
+                                      "command: past the bound when starved"},
+        {"SpinUpTecoSilent_EndRequest", "the exit waits one drive time-out for the unanswered "
+                                        "stop command: past the bound when starved"},
         {"HeldJog_EscThenPauseBoxStop", "passes, but not yet under 12 starved copies: the "
                                         "posted Esc is turned seconds of the board's time "
                                         "late, as the end request of the same row is"},

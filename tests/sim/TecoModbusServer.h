@@ -101,6 +101,7 @@ public:
     QString device() const { return folder_.filePath(QStringLiteral("host")); }
     // The server's own time, for the line that waits for its answers.
     const Clock& time() const { return time_; }
+    Clock& time() { return time_; }
     std::map<int, int> registers() const {
         std::map<int, int> out;
         QFile f(stateFile());

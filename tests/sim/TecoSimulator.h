@@ -57,6 +57,7 @@ public:
     QString devicePath() const { return path_; }
     // The drive's own time, for the line that waits for its answers.
     const Clock& time() const { return time_; }
+    Clock& time() { return time_; }
 
     void setRegister(uint16_t reg, uint16_t value);
     uint16_t reg(uint16_t reg) const;
