@@ -118,7 +118,8 @@ struct DriveAtFirstMove {
 };
 
 // The window with the board on COM1, the Sorvex drive turning its spindle on COM2, limit
-// sensors for Home To Limits clear of every program's moves (X 1.2, Z 0.8), and the tool chest
+// sensors for Home To Limits clear of every program's moves (X 4.0, Z 3.5: a program's arcs,
+// each at most half an inch across, walk it up to X 3.55 and Z 3.0), and the tool chest
 // and machine parameters behind their menus. The drive's fault box is answered No.
 struct PropertyWindow : BoardClockHolder, SorvexHolder, TypedLineWindow {
     PropertyWindow()
@@ -129,8 +130,8 @@ struct PropertyWindow : BoardClockHolder, SorvexHolder, TypedLineWindow {
         s.XLimitDir = 1;
         s.ZLimitDir = 1;
         onBoard([](BoardSimulator& sim) {
-            sim.setLimit(1, 0, 9600);
-            sim.setLimit(3, 1, 5120);
+            sim.setLimit(1, 0, 32000);
+            sim.setLimit(3, 1, 22400);
             return 0;
         });
         prompts.onBox = [this](const ScriptedPrompts::Box& box) {
@@ -361,8 +362,8 @@ const std::vector<Action>& actions() {
          {QStringLiteral("The machine has been homed with Control > Home To Limits")},
          [](PropertyWindow& r, std::mt19937&) {
              r.action("mnuCtrlHomeLmts")->trigger();
-             EXPECT_EQ(r.counters()[0], 9600) << r.boxTexts().join('|').toStdString();
-             EXPECT_EQ(r.counters()[1], 5120) << r.boxTexts().join('|').toStdString();
+             EXPECT_EQ(r.counters()[0], 32000) << r.boxTexts().join('|').toStdString();
+             EXPECT_EQ(r.counters()[1], 22400) << r.boxTexts().join('|').toStdString();
          }},
         {"jog there and back", Untrue::No, {}, jogThereAndBack},
         {"the spindle on and off in the jog window", Untrue::No, {}, spindleOnAndOff},
