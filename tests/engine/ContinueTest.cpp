@@ -6,9 +6,9 @@
 // too, so that an arc is completed along the arc, not across it), every point of the unstopped
 // run after the stop passed, and the spindle output on, up to speed, before any of it.
 #include "MachineRig.h"
+#include "motion/MoveSupervision.h"
 #include "motion/PauseControl.h"
 #include "ResumedPath.h"
-#include "motion/MoveSupervision.h"
 #include "settings/TextCodec.h"
 #include "TestPaths.h"
 
@@ -251,8 +251,8 @@ void checkResumed(const Program& program, const Path& reference, size_t stoppedO
              reference, stoppedOn, o.from, std::vector<Point>(resumed.begin() + 1, resumed.end()),
              onPath, alongPath)) {
         if (s.middle)
-            ADD_FAILURE() << "move " << s.move << " leaves the path between X " << s.from.x
-                          << " Z " << s.from.z << " and X " << s.to.x << " Z " << s.to.z;
+            ADD_FAILURE() << "move " << s.move << " leaves the path between X " << s.from.x << " Z "
+                          << s.from.z << " and X " << s.to.x << " Z " << s.to.z;
         else
             ADD_FAILURE() << "move " << s.move << " ends off the path at X " << s.to.x << " Z "
                           << s.to.z;
@@ -263,8 +263,8 @@ void checkResumed(const Program& program, const Path& reference, size_t stoppedO
         resumedpath::firstPointNotPassed(reference, stoppedOn, resumed, onPath);
     ASSERT_FALSE(missed) << "the point X " << missed->x << " Z " << missed->z
                          << " of the unstopped run is never passed; stopped on " << stoppedOn
-                         << " at X " << o.from.x << " Z " << o.from.z << ", then "
-                         << o.moves.size() << " moves, " << o.boxes.join('|').toStdString();
+                         << " at X " << o.from.x << " Z " << o.from.z << ", then " << o.moves.size()
+                         << " moves, " << o.boxes.join('|').toStdString();
     const Point at = resumed.back();
     EXPECT_NEAR(at.x, referenceEnd.x, 1.01 / kXSteps);
     EXPECT_NEAR(at.z, referenceEnd.z, 1.01 / kZSteps);
@@ -302,9 +302,8 @@ void runProgram(const QString& name, const Program& program, bool contouring, st
 
     // Where the stop left the board on the unstopped run's path.
     const double tol = kStep + program.largestRadius * (1 - std::cos(kPi / 72)) + 1e-6;
-    std::optional<size_t> stoppedOn =
-        reference.segmentAt(r.board(), tol,
-                            resumedpath::movesOf(r.sim.commandLog(), {}, kInches).firstUnderWay);
+    std::optional<size_t> stoppedOn = reference.segmentAt(
+        r.board(), tol, resumedpath::movesOf(r.sim.commandLog(), {}, kInches).firstUnderWay);
     ASSERT_TRUE(stoppedOn) << "the board stopped off the path";
 
     // Some runs are stopped again during Continue.

@@ -281,8 +281,8 @@ bool stopInTheFeed(ContinueDriveWindow& r) {
             return;
         paused = true;
         turning = r.sorvex.onDrive([](SorvexSimulator& sim) { return sim.outputHz() > 0; });
-        QCoreApplication::postEvent(&r.w, new QKeyEvent(QEvent::KeyPress, Qt::Key_P,
-                                                        Qt::NoModifier, QStringLiteral("p")));
+        QCoreApplication::postEvent(
+            &r.w, new QKeyEvent(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, QStringLiteral("p")));
     });
     watch.start(2);
     r.action("mnuRunAutoRun")->trigger();

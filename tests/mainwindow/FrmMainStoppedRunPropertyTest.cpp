@@ -228,8 +228,8 @@ void jogThereAndBack(PropertyWindow& r, std::mt19937& rng) {
         shown = true;
         jog->txtMeasuredMove[1]->setText(QStringLiteral("0.05"));
         jog->optMM[1]->setChecked(true);
-        for (QToolButton* arrow : {alongX ? jog->Xminus : jog->Zminus,
-                                   alongX ? jog->Xplus : jog->Zplus}) {
+        for (QToolButton* arrow :
+             {alongX ? jog->Xminus : jog->Zminus, alongX ? jog->Xplus : jog->Zplus}) {
             QTest::mousePress(arrow, Qt::LeftButton);
             QTest::mouseRelease(arrow, Qt::LeftButton);
             EXPECT_TRUE(r.waitOnBoard([](BoardSimulator& sim) { return !sim.moving(); }));
@@ -309,9 +309,13 @@ const std::vector<Action>& actions() {
              r.action("mnuFileOpen")->trigger();
              r.prompts.answers.clear();
          }},
-        {"edit the program", Untrue::Yes, {kChanged},
+        {"edit the program",
+         Untrue::Yes,
+         {kChanged},
          [](PropertyWindow& r, std::mt19937&) { typeInEditor(r); }},
-        {"edit and take it out again", Untrue::No, {},
+        {"edit and take it out again",
+         Untrue::No,
+         {},
          [](PropertyWindow& r, std::mt19937&) {
              const QString ran = r.w.editorText();
              typeInEditor(r);
@@ -319,7 +323,9 @@ const std::vector<Action>& actions() {
                  QTest::keyClick(r.editor(), Qt::Key_Backspace);
              EXPECT_EQ(r.w.editorText(), ran);
          }},
-        {"caret keys and a click", Untrue::No, {},
+        {"caret keys and a click",
+         Untrue::No,
+         {},
          [](PropertyWindow& r, std::mt19937& rng) {
              QPlainTextEdit* editor = r.editor();
              editor->setFocus();
@@ -331,21 +337,26 @@ const std::vector<Action>& actions() {
              QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier,
                                QPoint(area.width() / 3, area.height() / 4));
          }},
-        {"a typed line", Untrue::Yes, {kTyped, kUnits},
+        {"a typed line",
+         Untrue::Yes,
+         {kTyped, kUnits},
          [](PropertyWindow& r, std::mt19937& rng) {
              static const char* const lines[] = {"G90", "G91", "G92 X0 Z0", "G70",
                                                  "G71", "F20", "M05",       "G00 X0.6"};
              const size_t i = std::uniform_int_distribution<size_t>(0, 7)(rng);
              ASSERT_TRUE(typeOneLine(r, QLatin1String(lines[i])));
          }},
-        {"typed G71, some times G70 after it", Untrue::Yes, {kTyped, kUnits},
+        {"typed G71, some times G70 after it",
+         Untrue::Yes,
+         {kTyped, kUnits},
          [](PropertyWindow& r, std::mt19937& rng) {
              QStringList lines{QStringLiteral("G71")};
              if (std::uniform_int_distribution<int>(0, 1)(rng) == 0)
                  lines << QStringLiteral("G70");
              r.typeLines(lines);
          }},
-        {"set new position", Untrue::May,
+        {"set new position",
+         Untrue::May,
          {QStringLiteral("The position has been set with Control > Set New Position"), kMoved},
          [](PropertyWindow& r, std::mt19937& rng) {
              const bool same = std::uniform_int_distribution<int>(0, 1)(rng) == 0;
@@ -358,7 +369,8 @@ const std::vector<Action>& actions() {
              });
              r.action("mnuCtrlSetNewPos")->trigger();
          }},
-        {"home to limits", Untrue::Yes,
+        {"home to limits",
+         Untrue::Yes,
          {QStringLiteral("The machine has been homed with Control > Home To Limits")},
          [](PropertyWindow& r, std::mt19937&) {
              r.action("mnuCtrlHomeLmts")->trigger();
@@ -367,19 +379,28 @@ const std::vector<Action>& actions() {
          }},
         {"jog there and back", Untrue::No, {}, jogThereAndBack},
         {"the spindle on and off in the jog window", Untrue::No, {}, spindleOnAndOff},
-        {"move to a point and back", Untrue::No, {},
+        {"move to a point and back",
+         Untrue::No,
+         {},
          [](PropertyWindow& r, std::mt19937&) {
              moveToPoint(r, 0.1, false);
              moveToPoint(r, -0.1, false);
          }},
-        {"move to a point cancelled", Untrue::May, {kMoved},
+        {"move to a point cancelled",
+         Untrue::May,
+         {kMoved},
          [](PropertyWindow& r, std::mt19937&) { moveToPoint(r, 0.5, true); }},
-        {"the tool's offsets changed", Untrue::Yes,
+        {"the tool's offsets changed",
+         Untrue::Yes,
          {QStringLiteral("The tool offsets have been changed")},
          [](PropertyWindow& r, std::mt19937&) { changeOffsets(r, false); }},
-        {"the tool's offsets changed and put back", Untrue::No, {},
+        {"the tool's offsets changed and put back",
+         Untrue::No,
+         {},
          [](PropertyWindow& r, std::mt19937&) { changeOffsets(r, true); }},
-        {"the drive trips at its next start, its box answered No", Untrue::Yes, {kDriveOffLine},
+        {"the drive trips at its next start, its box answered No",
+         Untrue::Yes,
+         {kDriveOffLine},
          [](PropertyWindow& r, std::mt19937&) {
              r.sorvex.onDrive([](SorvexSimulator& sim) {
                  sim.injectFault(SorvexSimulator::Fault::Error, 22, 1, QByteArray("CLC"));
@@ -404,8 +425,7 @@ bool stopDuring(PropertyWindow& r, Stop how, size_t moves, const std::function<v
             box->cmdStop->click();
             return;
         }
-        if (asked || !r.moving() ||
-            movesOf(r.commandLog().mid(logStart), {}).moves.size() < moves)
+        if (asked || !r.moving() || movesOf(r.commandLog().mid(logStart), {}).moves.size() < moves)
             return;
         asked = true;
         switch (how) {
@@ -519,9 +539,7 @@ void oneCase(int index, uint32_t seed) {
         a.act(r, rng);
         if (::testing::Test::HasFatalFailure())
             return;
-        const auto rank = [](Untrue u) {
-            return u == Untrue::Yes ? 2 : u == Untrue::May ? 1 : 0;
-        };
+        const auto rank = [](Untrue u) { return u == Untrue::Yes ? 2 : u == Untrue::May ? 1 : 0; };
         if (rank(a.untrue) > rank(untrue))
             untrue = a.untrue;
     }

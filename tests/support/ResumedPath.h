@@ -158,8 +158,7 @@ inline std::optional<Point> firstPointNotPassed(const Path& reference, size_t st
     size_t k = 0;
     const auto passes = [&](Point p, size_t j) {
         return (j + 1 < resumed.size() ? distanceToSegment(p, resumed[j], resumed[j + 1])
-                                       : std::hypot(p.x - resumed[j].x, p.z - resumed[j].z)) <=
-               tol;
+                                       : std::hypot(p.x - resumed[j].x, p.z - resumed[j].z)) <= tol;
     };
     for (size_t i = stoppedOn + 1; i < reference.points.size(); ++i) {
         const Point p = reference.points[i];
