@@ -373,7 +373,13 @@ const std::vector<Action>& actions() {
          Untrue::Yes,
          {QStringLiteral("The machine has been homed with Control > Home To Limits")},
          [](PropertyWindow& r, std::mt19937&) {
+             // The simulator's sensors close as an axis passes them: a homing that starts where
+             // an earlier one left the tool, on them, passes none and is stopped by its bound.
+             const auto before = r.counters();
+             const bool onTheSensors = before[0] == 32000 || before[1] == 22400;
              r.action("mnuCtrlHomeLmts")->trigger();
+             if (onTheSensors)
+                 return;
              EXPECT_EQ(r.counters()[0], 32000) << r.boxTexts().join('|').toStdString();
              EXPECT_EQ(r.counters()[1], 22400) << r.boxTexts().join('|').toStdString();
          }},
