@@ -257,6 +257,13 @@ bool RunEngine::ResumeStoppedRun() {
     if (m.SpindleState > 0 && m.MachineMode == 1 && !spindleStill) {
         m.SpindleStarted = 0;
         machineServicesUsed_.StartSpindle();
+        // A drive that tripped on this start and was given up (its box answered No) stopped
+        // the run with the spindle standing: the operator is told what brings it back, as a
+        // Continue pressed with the drive already off line tells it. The stopped run is kept.
+        if (!SpindleDriveAllowsContinue()) {
+            runner_.StopProgram();
+            return false;
+        }
     }
     // The stopped line is completed along its own path from where the board stands; nothing of
     // an operation the stop did not end is.

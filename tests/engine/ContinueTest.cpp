@@ -6,8 +6,9 @@
 // too, so that an arc is completed along the arc, not across it), every point of the unstopped
 // run after the stop passed, and the spindle output on, up to speed, before any of it.
 #include "MachineRig.h"
-#include "motion/PauseControl.h"
 #include "motion/MoveSupervision.h"
+#include "motion/PauseControl.h"
+#include "ResumedPath.h"
 #include "settings/TextCodec.h"
 #include "TestPaths.h"
 
@@ -31,111 +32,15 @@ constexpr double kZSteps = 6400;
 constexpr double kStep = 1 / kZSteps;
 constexpr double kPi = 3.14159265358979323846;
 
-struct Point {
-    double x = 0, z = 0; // inches, machine coordinates
-};
+using resumedpath::Path;
+using resumedpath::Point;
+
+// Board steps in inches.
+constexpr resumedpath::Scale kInches{1 / kXSteps, 1 / kZSteps};
 
 Point ofSteps(int32_t x, int32_t z) {
     return {x / kXSteps, z / kZSteps};
 }
-
-double distanceToSegment(Point p, Point a, Point b) {
-    const double ex = b.x - a.x, ez = b.z - a.z;
-    const double l2 = ex * ex + ez * ez;
-    double u = l2 > 0 ? ((p.x - a.x) * ex + (p.z - a.z) * ez) / l2 : 0;
-    u = std::clamp(u, 0.0, 1.0);
-    return std::hypot(p.x - (a.x + u * ex), p.z - (a.z + u * ez));
-}
-
-// The commanded end of every move in a command log, from where the board stood as it began.
-struct Move {
-    Point end;
-    bool feed; // not a rapid: the spindle must run
-};
-
-std::vector<Move> movesOf(const QStringList& log, Point from, std::vector<bool>* spindleOn = nullptr,
-                          std::vector<double>* sinceSpindle = nullptr,
-                          const std::vector<BoardSimulator::TimedCommand>* timed = nullptr) {
-    std::vector<Move> out;
-    int32_t x = int32_t(std::lround(from.x * kXSteps)), z = int32_t(std::lround(from.z * kZSteps));
-    int32_t lastRate = 0;
-    bool on = false;
-    double onAt = -1;
-    for (qsizetype i = 0; i < log.size(); ++i) {
-        const QString& c = log[i];
-        if (c == QLatin1String("C1,0")) {
-            on = true;
-            onAt = timed ? (*timed)[size_t(i)].at : 0;
-        } else if (c == QLatin1String("C1,1")) {
-            on = false;
-        }
-        if (c.startsWith(QLatin1Char('V')))
-            lastRate = c.mid(1).toInt();
-        const QChar letter = c.isEmpty() ? QChar() : c.at(0);
-        if (letter != QLatin1Char('M') && letter != QLatin1Char('T') && letter != QLatin1Char('A'))
-            continue;
-        const QStringList n = c.mid(1).split(QLatin1Char(','));
-        const int first = letter == QLatin1Char('A') ? 2 : 0;
-        if (n.size() < first + 2)
-            continue;
-        const int32_t dx = n[first].toInt(), dz = n[first + 1].toInt();
-        if (dx == 0 && dz == 0)
-            continue;
-        x += dx;
-        z += dz;
-        out.push_back({ofSteps(x, z), lastRate != 4000});
-        if (spindleOn)
-            spindleOn->push_back(on);
-        if (sinceSpindle)
-            sinceSpindle->push_back(timed && onAt >= 0 ? (*timed)[size_t(i)].at - onAt : -1);
-    }
-    return out;
-}
-
-// The first move the board may have been carrying out when the log ends: the last move sent on
-// its own, or the first of the last contour block (moves counted as movesOf counts them).
-size_t firstMoveUnderWay(const QStringList& log) {
-    size_t count = 0, first = 0;
-    bool inBlock = false;
-    for (const QString& c : log) {
-        if (c.startsWith(QLatin1Char('('))) {
-            inBlock = true;
-            first = count;
-        } else if (c.startsWith(QLatin1Char(')'))) {
-            inBlock = false;
-        }
-        const QChar letter = c.isEmpty() ? QChar() : c.at(0);
-        if (letter != QLatin1Char('M') && letter != QLatin1Char('T') && letter != QLatin1Char('A'))
-            continue;
-        const QStringList n = c.mid(1).split(QLatin1Char(','));
-        const int at = letter == QLatin1Char('A') ? 2 : 0;
-        if (n.size() < at + 2 || (n[at].toInt() == 0 && n[at + 1].toInt() == 0))
-            continue;
-        if (!inBlock)
-            first = count;
-        ++count;
-    }
-    return first;
-}
-
-// The unstopped run's path as a polyline, from where it began.
-struct Path {
-    std::vector<Point> points;
-    // The first segment from `from` on that passes within tol of p (its index: the segment
-    // from points[i] to points[i + 1]), or nothing.
-    std::optional<size_t> segmentAt(Point p, double tol, size_t from = 0) const {
-        for (size_t i = from; i + 1 < points.size(); ++i)
-            if (distanceToSegment(p, points[i], points[i + 1]) <= tol)
-                return i;
-        return std::nullopt;
-    }
-    double distance(Point p, size_t from) const {
-        double best = 1e9;
-        for (size_t i = from; i + 1 < points.size(); ++i)
-            best = std::min(best, distanceToSegment(p, points[i], points[i + 1]));
-        return best;
-    }
-};
 
 // A program of lines and arcs (G75, centre offsets from the start), with a rapid now and then
 // so that contour blocks end part-way; the largest radius goes with it.
@@ -316,9 +221,7 @@ struct ContinueRig : MachineRig {
 };
 
 struct Outcome {
-    std::vector<Move> moves;
-    std::vector<bool> spindle;
-    std::vector<double> sinceSpindle;
+    std::vector<resumedpath::Move> moves;
     Point from;
     QStringList boxes;
     bool refused = false;
@@ -331,46 +234,38 @@ void checkResumed(const Program& program, const Path& reference, size_t stoppedO
     const double chordHeight = program.largestRadius * (1 - std::cos(kPi / 72));
     const double onPath = kStep + chordHeight + 1e-6;
     const double alongPath = kStep + 2 * chordHeight + 1e-6;
-    Point at = o.from;
+    std::vector<Point> resumed{o.from};
     bool spindleChecked = false;
     for (size_t i = 0; i < o.moves.size(); ++i) {
-        const Move& m = o.moves[i];
-        const Point mid{(at.x + m.end.x) / 2, (at.z + m.end.z) / 2};
-        EXPECT_LE(reference.distance(m.end, stoppedOn), onPath)
-            << "move " << i << " ends off the path at X " << m.end.x << " Z " << m.end.z;
-        EXPECT_LE(reference.distance(mid, stoppedOn), alongPath)
-            << "move " << i << " leaves the path between X " << at.x << " Z " << at.z
-            << " and X " << m.end.x << " Z " << m.end.z;
+        const resumedpath::Move& m = o.moves[i];
         // The program's spindle runs throughout: every move after Continue has it on, the
         // first a second after it was switched on, as the program's M03 waits.
-        EXPECT_TRUE(o.spindle[i]) << "move " << i << " with the spindle off";
+        EXPECT_TRUE(m.spindleOn) << "move " << i << " with the spindle off";
         if (!spindleChecked) {
-            EXPECT_GE(o.sinceSpindle[i], 1.0) << "the first move before the spindle is up";
+            EXPECT_GE(m.sinceSpindle, 1.0) << "the first move before the spindle is up";
             spindleChecked = true;
         }
-        at = m.end;
+        resumed.push_back(m.end);
+    }
+    for (const resumedpath::Stray& s : resumedpath::straysFrom(
+             reference, stoppedOn, o.from, std::vector<Point>(resumed.begin() + 1, resumed.end()),
+             onPath, alongPath)) {
+        if (s.middle)
+            ADD_FAILURE() << "move " << s.move << " leaves the path between X " << s.from.x << " Z "
+                          << s.from.z << " and X " << s.to.x << " Z " << s.to.z;
+        else
+            ADD_FAILURE() << "move " << s.move << " ends off the path at X " << s.to.x << " Z "
+                          << s.to.z;
     }
     // Every point of the unstopped run after the stop is passed, in order, and the run ends
     // where it did.
-    std::vector<Point> resumed{o.from};
-    for (const Move& m : o.moves)
-        resumed.push_back(m.end);
-    size_t k = 0;
-    const auto passes = [&](Point p, size_t j) {
-        return (j + 1 < resumed.size() ? distanceToSegment(p, resumed[j], resumed[j + 1])
-                                       : std::hypot(p.x - resumed[j].x, p.z - resumed[j].z)) <=
-               onPath;
-    };
-    for (size_t i = stoppedOn + 1; i < reference.points.size(); ++i) {
-        const Point p = reference.points[i];
-        while (!passes(p, k) && k + 1 < resumed.size())
-            ++k;
-        ASSERT_TRUE(passes(p, k)) << "the point X " << p.x << " Z " << p.z
-                                  << " of the unstopped run is never passed; stopped on "
-                                  << stoppedOn << " at X " << o.from.x << " Z " << o.from.z
-                                  << ", then " << o.moves.size() << " moves, "
-                                  << o.boxes.join('|').toStdString();
-    }
+    const std::optional<Point> missed =
+        resumedpath::firstPointNotPassed(reference, stoppedOn, resumed, onPath);
+    ASSERT_FALSE(missed) << "the point X " << missed->x << " Z " << missed->z
+                         << " of the unstopped run is never passed; stopped on " << stoppedOn
+                         << " at X " << o.from.x << " Z " << o.from.z << ", then " << o.moves.size()
+                         << " moves, " << o.boxes.join('|').toStdString();
+    const Point at = resumed.back();
     EXPECT_NEAR(at.x, referenceEnd.x, 1.01 / kXSteps);
     EXPECT_NEAR(at.z, referenceEnd.z, 1.01 / kZSteps);
 }
@@ -389,8 +284,8 @@ void runProgram(const QString& name, const Program& program, bool contouring, st
         r.autoRun(program.lines);
         ASSERT_TRUE(r.sys.Run.RunReachedEnd) << r.boxTexts().join('|').toStdString();
         reference.points.push_back(start);
-        for (const Move& m : movesOf(r.sim.commandLog(), start))
-            reference.points.push_back(m.end);
+        for (const Point& p : resumedpath::movesOf(r.sim.commandLog(), start, kInches).ends())
+            reference.points.push_back(p);
         referenceEnd = r.board();
         movingYields = r.movingYields;
     }
@@ -407,8 +302,8 @@ void runProgram(const QString& name, const Program& program, bool contouring, st
 
     // Where the stop left the board on the unstopped run's path.
     const double tol = kStep + program.largestRadius * (1 - std::cos(kPi / 72)) + 1e-6;
-    std::optional<size_t> stoppedOn =
-        reference.segmentAt(r.board(), tol, firstMoveUnderWay(r.sim.commandLog()));
+    std::optional<size_t> stoppedOn = reference.segmentAt(
+        r.board(), tol, resumedpath::movesOf(r.sim.commandLog(), {}, kInches).firstUnderWay);
     ASSERT_TRUE(stoppedOn) << "the board stopped off the path";
 
     // Some runs are stopped again during Continue.
@@ -433,8 +328,11 @@ void runProgram(const QString& name, const Program& program, bool contouring, st
                                                         qsizetype(timedBefore),
                                                     r.sim.timedLog().end());
     QStringList log;
-    for (const auto& t : timed)
+    std::vector<double> times;
+    for (const auto& t : timed) {
         log << t.command;
+        times.push_back(t.at);
+    }
     for (size_t i = boxesBefore; i < r.prompts.boxes.size(); ++i)
         o.boxes << r.prompts.boxes[i].text;
     // A thread or a cycle stopped part-way is refused with its box, and nothing moves.
@@ -442,11 +340,12 @@ void runProgram(const QString& name, const Program& program, bool contouring, st
         EXPECT_TRUE(name.startsWith(QStringLiteral("thread")) ||
                     name.startsWith(QStringLiteral("roughing")))
             << o.boxes.front().toStdString();
-        EXPECT_TRUE(movesOf(log, o.from).empty()) << log.join(' ').toStdString();
+        EXPECT_TRUE(resumedpath::movesOf(log, o.from, kInches).moves.empty())
+            << log.join(' ').toStdString();
         EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
         return;
     }
-    o.moves = movesOf(log, o.from, &o.spindle, &o.sinceSpindle, &timed);
+    o.moves = resumedpath::movesOf(log, o.from, kInches, &times).moves;
     EXPECT_TRUE(r.sys.Run.RunReachedEnd) << o.boxes.join('|').toStdString();
     checkResumed(program, reference, *stoppedOn, o, referenceEnd, what);
 }

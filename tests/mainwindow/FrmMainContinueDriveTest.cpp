@@ -258,3 +258,76 @@ TEST(frmMainContinueDrive, TheDriveTurnsAtTheProgramsSpeedBeforeTheFirstFeed) {
 }
 
 } // namespace
+
+namespace {
+
+// The run of kProgram paused by a key in its feed and stopped with the pause box's Stop
+// Program; whether the stop came with the drive turning in the feed.
+bool stopInTheFeed(ContinueDriveWindow& r) {
+    const auto feeding = [&r] {
+        return r.onBoard([](BoardSimulator& sim) {
+            return sim.outputs()[1] == 0 && sim.counters()[1] < 320 - 20;
+        });
+    };
+    bool paused = false, stopped = false, turning = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<frmKeyPause*>(QApplication::activeModalWidget())) {
+            stopped = true;
+            box->cmdStop->click();
+            return;
+        }
+        if (paused || !feeding())
+            return;
+        paused = true;
+        turning = r.sorvex.onDrive([](SorvexSimulator& sim) { return sim.outputHz() > 0; });
+        QCoreApplication::postEvent(
+            &r.w, new QKeyEvent(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, QStringLiteral("p")));
+    });
+    watch.start(2);
+    r.action("mnuRunAutoRun")->trigger();
+    watch.stop();
+    return stopped && turning && r.state.Run.ProgramRunning == 0;
+}
+
+// The drive trips on the start Continue gives it, and its box is answered No, which gives it
+// up: the run does not go on, and the operator is told the drive is off line and what brings it
+// back, as a Continue pressed with the drive already off line tells it. Nothing moves and the
+// spindle output stays off; Continue pressed again says the same before anything is sent.
+TEST(frmMainContinueDrive, TheDriveTrippingOnContinuesStartIsNamedAndNothingFeeds) {
+    ContinueDriveWindow r;
+    ASSERT_TRUE(r.state.SpindleLink.SorvexOnline) << "the drive was not connected";
+    r.loadTested(kProgram);
+    ASSERT_TRUE(stopInTheFeed(r)) << r.boxesFrom(0).join('|').toStdString();
+    r.sorvex.onDrive([](SorvexSimulator& sim) {
+        sim.injectFault(Fault::Error, 22, 1, QByteArray("CLC"));
+        return 0;
+    });
+    r.clearLog();
+    size_t boxesBefore = r.prompts.boxes.size();
+    r.action("mnuRunCont")->trigger();
+    QStringList boxes = r.boxesFrom(boxesBefore);
+    QStringList after = r.commandLog();
+    r.report("TrippedOnContinuesStart", boxes, after);
+    ASSERT_EQ(boxes.size(), 2) << boxes.join('|').toStdString();
+    EXPECT_TRUE(spindleBox(boxes[0])) << boxes[0].toStdString();
+    EXPECT_TRUE(driveOffLineBox(boxes[1], true)) << boxes[1].toStdString();
+    for (const QString& command : after)
+        EXPECT_FALSE(motionCommand(command) || command == QLatin1String("C1,0"))
+            << squeezed(after).toStdString();
+    EXPECT_FALSE(r.state.SpindleLink.SorvexOnline);
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    EXPECT_TRUE(r.onBoard([](BoardSimulator& sim) { return sim.outputs()[1] != 0; }))
+        << "the spindle output is on";
+
+    // Pressed again, Continue is refused by the same word before anything is sent.
+    r.clearLog();
+    boxesBefore = r.prompts.boxes.size();
+    r.action("mnuRunCont")->trigger();
+    boxes = r.boxesFrom(boxesBefore);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_TRUE(driveOffLineBox(boxes[0], true)) << boxes[0].toStdString();
+    EXPECT_TRUE(r.commandLog().isEmpty()) << squeezed(r.commandLog()).toStdString();
+}
+
+} // namespace

@@ -3,26 +3,42 @@
 // random moment by a random stop (the pause box from a key, the toolbar's Stop, the board's pause
 // input); then the operator does a random few things before Run > Continue (opens another program,
 // edits it, or edits it and takes the edit out again, moves the editor's caret with keys and
-// clicks, types a line that moves or only changes the machine's state, sets a new position, moves
-// the tool to a point and back, or cancels a Move To Point on its way), and Continue is pressed, in
-// some cases stopped again and pressed once more. Judged: either one box that says why Continue
-// will not go on and how to run the program again, with nothing moved and the spindle off (only
-// after something that made the stopped run untrue), or every point the resumed run commands lies
-// on the unstopped path from where the stop left the tool, every later point of that path is passed
-// in order, and the run ends where the unstopped one did.
+// clicks, types a line that moves or only changes the machine's state, switches the units with
+// typed lines, sets a new position, homes the machine to its limits, jogs there and back in the
+// jog window or switches the spindle on and off there, moves the tool to a point and back, or
+// cancels a Move To Point on its way, changes the tool's offsets in the tool chest or changes
+// them and puts them back, or has the spindle drive trip as it is next started, its box answered
+// No), and Continue is pressed, in some cases stopped again and pressed once more. The spindle
+// is turned by the Sorvex drive behind COM2. Judged: either one box that says why Continue will
+// not go on (one of the reasons of what was done) and what to do, with nothing moved and the
+// spindle off (only after something that made the stopped run untrue), or every point the
+// resumed run commands lies on the unstopped path from where the stop left the tool, every later
+// point of that path is passed in order, the run ends where the unstopped one did, and the drive
+// runs forward at the speed it ran at in the unstopped run when the first move after each
+// Continue reaches the board.
 //
-// CI runs a few cases; CORVANE_STOPPED_RUN_CASES sets how many for a longer run by hand.
+// CI runs a few cases; CORVANE_STOPPED_RUN_CASES sets how many for a longer run by hand, and
+// CORVANE_STOPPED_RUN_SEED the first case's seed (case i draws from that seed plus i, so a case
+// found failing can be run again alone).
 #include "display/forms/frmKeyPause.h"
+#include "links/forms/frmSpindleMsg.h"
 #include "motion/forms/frmMove2Point.h"
 #include "motion/forms/frmNewToolPos.h"
+#include "motion/forms/rx720Jog.h"
+#include "ResumedPath.h"
+#include "ServedSorvex.h"
+#include "SorvexSimulator.h"
+#include "ToolChestMenu.h"
 #include "TypedLineWindow.h"
 #include "TypeOneLine.h"
+#include "wizards/forms/frmToolChest.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
 #include <array>
@@ -30,6 +46,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <vector>
@@ -38,50 +55,11 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct Point {
-    double x = 0, z = 0; // steps
-};
+// Points in the board's steps.
+using resumedpath::Point;
 
-double distanceToSegment(Point p, Point a, Point b) {
-    const double ex = b.x - a.x, ez = b.z - a.z;
-    const double l2 = ex * ex + ez * ez;
-    const double u = l2 > 0 ? std::clamp(((p.x - a.x) * ex + (p.z - a.z) * ez) / l2, 0.0, 1.0) : 0;
-    return std::hypot(p.x - (a.x + u * ex), p.z - (a.z + u * ez));
-}
-
-// The ends of the moves in a slice of the board's log, from where the board stood, and the index
-// of the first move the board may still have been carrying out as the slice ends (the last sent
-// on its own, or the first of the last contour block).
-struct Moves {
-    std::vector<Point> ends;
-    size_t firstUnderWay = 0;
-};
-
-Moves movesOf(const QStringList& log, Point from) {
-    Moves out;
-    Point at = from;
-    bool inBlock = false;
-    for (const QString& c : log) {
-        if (c.startsWith(QLatin1Char('('))) {
-            inBlock = true;
-            out.firstUnderWay = out.ends.size();
-        } else if (c.startsWith(QLatin1Char(')'))) {
-            inBlock = false;
-        }
-        const QChar letter = c.isEmpty() ? QChar() : c.at(0);
-        if (letter != QLatin1Char('M') && letter != QLatin1Char('A'))
-            continue;
-        const QStringList n = c.mid(1).split(QLatin1Char(','));
-        const int first = letter == QLatin1Char('A') ? 2 : 0;
-        if (n.size() < first + 2 || (n[first].toInt() == 0 && n[first + 1].toInt() == 0))
-            continue;
-        if (!inBlock)
-            out.firstUnderWay = out.ends.size();
-        at.x += n[first].toInt();
-        at.z += n[first + 1].toInt();
-        out.ends.push_back(at);
-    }
-    return out;
+resumedpath::Moves movesOf(const QStringList& log, Point from) {
+    return resumedpath::movesOf(log, from, resumedpath::Scale{});
 }
 
 struct Program {
@@ -132,27 +110,89 @@ Program randomProgram(std::mt19937& rng) {
     return p;
 }
 
-Point board(TypedLineWindow& r) {
+// The drive as it stood when the board first heard a motion command after the watch began.
+struct DriveAtFirstMove {
+    bool seen = false, running = false;
+    int direction = 0;
+    double hz = 0;
+};
+
+// The window with the board on COM1, the Sorvex drive turning its spindle on COM2, limit
+// sensors for Home To Limits clear of every program's moves (X 4.0, Z 3.5: a program's arcs,
+// each at most half an inch across, walk it up to X 3.55 and Z 3.0), and the tool chest
+// and machine parameters behind their menus. The drive's fault box is answered No.
+struct PropertyWindow : BoardClockHolder, SorvexHolder, TypedLineWindow {
+    PropertyWindow()
+        : SorvexHolder(boardClock), TypedLineWindow(&boardClock), parameters(*this, boardClock),
+          chest(*this, parameters, boardClock) {
+        driveTheSpindleBySorvex(*this);
+        MachineSettings& s = state.Settings;
+        s.XLimitDir = 1;
+        s.ZLimitDir = 1;
+        onBoard([](BoardSimulator& sim) {
+            sim.setLimit(1, 0, 32000);
+            sim.setLimit(3, 1, 22400);
+            return 0;
+        });
+        prompts.onBox = [this](const ScriptedPrompts::Box& box) {
+            if (spindleBox(box.text))
+                prompts.answers.push_front(AnswerNo);
+        };
+    }
+    // From now on, the drive as it stands once the board's log has a motion command beyond its
+    // first `from` commands.
+    std::shared_ptr<DriveAtFirstMove> watchDrive(qsizetype from) {
+        auto at = std::make_shared<DriveAtFirstMove>();
+        sorvex.afterService([this, at, from](SorvexSimulator& sim) {
+            if (at->seen)
+                return;
+            const bool moved = onBoard([from](BoardSimulator& board) {
+                const QStringList& log = board.commandLog();
+                for (qsizetype i = from; i < log.size(); ++i)
+                    if (motionCommand(log[i]) && !log[i].startsWith(QLatin1Char('V')))
+                        return true;
+                return false;
+            });
+            if (moved)
+                *at = DriveAtFirstMove{true, sim.running(), sim.direction(), sim.outputHz()};
+        });
+        return at;
+    }
+    void stopWatchingDrive() { sorvex.afterService(nullptr); }
+
+    ParametersMenu parameters;
+    ToolChestMenu chest;
+};
+
+Point board(PropertyWindow& r) {
     const auto c = r.counters();
     return {double(c[0]), double(c[1])};
 }
 
 // What the operator may do between the stop and Continue, and whether it makes the stopped run
-// untrue (Continue must then refuse; may: it may refuse or go on).
+// untrue (Continue must then refuse; may: it may refuse or go on); the reasons a refusal may
+// give for it.
 enum class Untrue { No, Yes, May };
 struct Action {
     const char* name;
     Untrue untrue;
-    std::function<void(TypedLineWindow&, std::mt19937&)> act;
+    QStringList reasons;
+    std::function<void(PropertyWindow&, std::mt19937&)> act;
 };
 
-void typeInEditor(TypedLineWindow& r) {
+const QString kMoved = QStringLiteral("The tool has been moved since the program stopped");
+const QString kTyped = QStringLiteral("A line has been typed in Interactive Command");
+const QString kUnits = QStringLiteral("The units have been switched");
+const QString kChanged = QStringLiteral("The program has been changed");
+const QString kDriveOffLine = QStringLiteral("The spindle drive is off line");
+
+void typeInEditor(PropertyWindow& r) {
     r.editor()->setFocus();
     QTest::keyClick(r.editor(), Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(r.editor(), QStringLiteral("G00 X1"));
 }
 
-void moveToPoint(TypedLineWindow& r, double x, bool cancelOnItsWay) {
+void moveToPoint(PropertyWindow& r, double x, bool cancelOnItsWay) {
     const auto start = r.counters();
     frmMove2Point* window = nullptr;
     bool cancelled = false;
@@ -178,10 +218,90 @@ void moveToPoint(TypedLineWindow& r, double x, bool cancelOnItsWay) {
     watch.stop();
 }
 
+// Control > Jog: a measured jog of 0.05 in away along one axis by its arrow, then the same
+// distance back by the other arrow, then Exit.
+void jogThereAndBack(PropertyWindow& r, std::mt19937& rng) {
+    const bool alongX = std::uniform_int_distribution<int>(0, 1)(rng) == 0;
+    const auto before = r.counters();
+    bool shown = false;
+    onModal<rx720Jog>([&](rx720Jog* jog) {
+        shown = true;
+        jog->txtMeasuredMove[1]->setText(QStringLiteral("0.05"));
+        jog->optMM[1]->setChecked(true);
+        for (QToolButton* arrow :
+             {alongX ? jog->Xminus : jog->Zminus, alongX ? jog->Xplus : jog->Zplus}) {
+            QTest::mousePress(arrow, Qt::LeftButton);
+            QTest::mouseRelease(arrow, Qt::LeftButton);
+            EXPECT_TRUE(r.waitOnBoard([](BoardSimulator& sim) { return !sim.moving(); }));
+        }
+        jog->optFreeForm->setChecked(true);
+        jog->cmdExit->click();
+    });
+    r.action("mnuCtrlJog")->trigger();
+    ASSERT_TRUE(shown) << "the jog window never opened";
+    const auto after = r.counters();
+    ASSERT_EQ(after[0], before[0]) << "the jog did not come back";
+    ASSERT_EQ(after[1], before[1]) << "the jog did not come back";
+}
+
+// Control > Jog: the spindle switched on by the window's Spindle button at 800 rpm and off
+// again, then Exit.
+void spindleOnAndOff(PropertyWindow& r, std::mt19937&) {
+    bool shown = false;
+    onModal<rx720Jog>([&](rx720Jog* jog) {
+        shown = true;
+        // A drive given up already is not asked for a speed: the window says it is off line.
+        onModal<frmSpindleMsg>([](frmSpindleMsg* d) {
+            d->txtSpecRpm->setText(QStringLiteral("800"));
+            d->cmdOK->click();
+            if (d->isVisible())
+                d->cmdCancel->click();
+        });
+        jog->cmdSpindle->click();
+        if (r.state.Machine.SpindleState != 0)
+            jog->cmdSpindle->click();
+        EXPECT_EQ(r.state.Machine.SpindleState, 0);
+        jog->cmdExit->click();
+    });
+    r.action("mnuCtrlJog")->trigger();
+    ASSERT_TRUE(shown) << "the jog window never opened";
+}
+
+// Options > Tool Chest: the X and Z offsets of the tool in use typed in and accepted; with
+// `putBack`, the chest is opened again and the texts it first showed are typed back.
+void changeOffsets(PropertyWindow& r, bool putBack) {
+    const size_t row = size_t(std::max<int16_t>(r.state.Machine.CurrentTool, 1) - 1);
+    QString shownX, shownZ;
+    bool shown = false;
+    onModal<frmToolChest>([&](frmToolChest* w) {
+        shown = true;
+        shownX = w->txtXOffset[row]->text();
+        shownZ = w->txtZOffset[row]->text();
+        w->txtXOffset[row]->setText(QStringLiteral("0.0125"));
+        w->txtZOffset[row]->setText(QStringLiteral("-0.0250"));
+        w->cmdAccept->click();
+    });
+    r.action("mnuToolsToolGeom")->trigger();
+    ASSERT_TRUE(shown) << "the tool chest never opened";
+    if (!putBack)
+        return;
+    shown = false;
+    onModal<frmToolChest>([&](frmToolChest* w) {
+        shown = true;
+        w->txtXOffset[row]->setText(shownX);
+        w->txtZOffset[row]->setText(shownZ);
+        w->cmdAccept->click();
+    });
+    r.action("mnuToolsToolGeom")->trigger();
+    ASSERT_TRUE(shown) << "the tool chest never opened again";
+}
+
 const std::vector<Action>& actions() {
     static const std::vector<Action> all{
-        {"open another program", Untrue::Yes,
-         [](TypedLineWindow& r, std::mt19937&) {
+        {"open another program",
+         Untrue::Yes,
+         {QStringLiteral("A program has been opened"), kChanged},
+         [](PropertyWindow& r, std::mt19937&) {
              const QString other =
                  r.write(QStringLiteral("OTHER.CNC"), "G70\r\nG90\r\nG00 X0.55 Z0.1\r\nM02\r\n");
              r.prompts.answer(AnswerNo);
@@ -189,18 +309,24 @@ const std::vector<Action>& actions() {
              r.action("mnuFileOpen")->trigger();
              r.prompts.answers.clear();
          }},
-        {"edit the program", Untrue::Yes,
-         [](TypedLineWindow& r, std::mt19937&) { typeInEditor(r); }},
-        {"edit and take it out again", Untrue::No,
-         [](TypedLineWindow& r, std::mt19937&) {
+        {"edit the program",
+         Untrue::Yes,
+         {kChanged},
+         [](PropertyWindow& r, std::mt19937&) { typeInEditor(r); }},
+        {"edit and take it out again",
+         Untrue::No,
+         {},
+         [](PropertyWindow& r, std::mt19937&) {
              const QString ran = r.w.editorText();
              typeInEditor(r);
              for (int i = 0; i < 6; ++i)
                  QTest::keyClick(r.editor(), Qt::Key_Backspace);
              EXPECT_EQ(r.w.editorText(), ran);
          }},
-        {"caret keys and a click", Untrue::No,
-         [](TypedLineWindow& r, std::mt19937& rng) {
+        {"caret keys and a click",
+         Untrue::No,
+         {},
+         [](PropertyWindow& r, std::mt19937& rng) {
              QPlainTextEdit* editor = r.editor();
              editor->setFocus();
              QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
@@ -211,15 +337,28 @@ const std::vector<Action>& actions() {
              QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier,
                                QPoint(area.width() / 3, area.height() / 4));
          }},
-        {"a typed line", Untrue::Yes,
-         [](TypedLineWindow& r, std::mt19937& rng) {
+        {"a typed line",
+         Untrue::Yes,
+         {kTyped, kUnits},
+         [](PropertyWindow& r, std::mt19937& rng) {
              static const char* const lines[] = {"G90", "G91", "G92 X0 Z0", "G70",
                                                  "G71", "F20", "M05",       "G00 X0.6"};
              const size_t i = std::uniform_int_distribution<size_t>(0, 7)(rng);
              ASSERT_TRUE(typeOneLine(r, QLatin1String(lines[i])));
          }},
-        {"set new position", Untrue::May,
-         [](TypedLineWindow& r, std::mt19937& rng) {
+        {"typed G71, some times G70 after it",
+         Untrue::Yes,
+         {kTyped, kUnits},
+         [](PropertyWindow& r, std::mt19937& rng) {
+             QStringList lines{QStringLiteral("G71")};
+             if (std::uniform_int_distribution<int>(0, 1)(rng) == 0)
+                 lines << QStringLiteral("G70");
+             r.typeLines(lines);
+         }},
+        {"set new position",
+         Untrue::May,
+         {QStringLiteral("The position has been set with Control > Set New Position"), kMoved},
+         [](PropertyWindow& r, std::mt19937& rng) {
              const bool same = std::uniform_int_distribution<int>(0, 1)(rng) == 0;
              onModal<frmNewToolPos>([same](frmNewToolPos* window) {
                  if (!same) {
@@ -230,13 +369,50 @@ const std::vector<Action>& actions() {
              });
              r.action("mnuCtrlSetNewPos")->trigger();
          }},
-        {"move to a point and back", Untrue::No,
-         [](TypedLineWindow& r, std::mt19937&) {
+        {"home to limits",
+         Untrue::Yes,
+         {QStringLiteral("The machine has been homed with Control > Home To Limits")},
+         [](PropertyWindow& r, std::mt19937&) {
+             // The simulator's sensors close as an axis passes them: a homing that starts where
+             // an earlier one left the tool, on them, passes none and is stopped by its bound.
+             const auto before = r.counters();
+             const bool onTheSensors = before[0] == 32000 || before[1] == 22400;
+             r.action("mnuCtrlHomeLmts")->trigger();
+             if (onTheSensors)
+                 return;
+             EXPECT_EQ(r.counters()[0], 32000) << r.boxTexts().join('|').toStdString();
+             EXPECT_EQ(r.counters()[1], 22400) << r.boxTexts().join('|').toStdString();
+         }},
+        {"jog there and back", Untrue::No, {}, jogThereAndBack},
+        {"the spindle on and off in the jog window", Untrue::No, {}, spindleOnAndOff},
+        {"move to a point and back",
+         Untrue::No,
+         {},
+         [](PropertyWindow& r, std::mt19937&) {
              moveToPoint(r, 0.1, false);
              moveToPoint(r, -0.1, false);
          }},
-        {"move to a point cancelled", Untrue::May,
-         [](TypedLineWindow& r, std::mt19937&) { moveToPoint(r, 0.5, true); }},
+        {"move to a point cancelled",
+         Untrue::May,
+         {kMoved},
+         [](PropertyWindow& r, std::mt19937&) { moveToPoint(r, 0.5, true); }},
+        {"the tool's offsets changed",
+         Untrue::Yes,
+         {QStringLiteral("The tool offsets have been changed")},
+         [](PropertyWindow& r, std::mt19937&) { changeOffsets(r, false); }},
+        {"the tool's offsets changed and put back",
+         Untrue::No,
+         {},
+         [](PropertyWindow& r, std::mt19937&) { changeOffsets(r, true); }},
+        {"the drive trips at its next start, its box answered No",
+         Untrue::Yes,
+         {kDriveOffLine},
+         [](PropertyWindow& r, std::mt19937&) {
+             r.sorvex.onDrive([](SorvexSimulator& sim) {
+                 sim.injectFault(SorvexSimulator::Fault::Error, 22, 1, QByteArray("CLC"));
+                 return 0;
+             });
+         }},
     };
     return all;
 }
@@ -245,7 +421,7 @@ enum class Stop { Key, Toolbar, BoardInput };
 
 // Runs `start` and stops what it runs once the board has been given `moves` moves and is
 // moving, by `how`; whether a stop came.
-bool stopDuring(TypedLineWindow& r, Stop how, size_t moves, const std::function<void()>& start) {
+bool stopDuring(PropertyWindow& r, Stop how, size_t moves, const std::function<void()>& start) {
     bool asked = false, stopped = false;
     const qsizetype logStart = r.commandLog().size();
     QTimer watch;
@@ -255,7 +431,7 @@ bool stopDuring(TypedLineWindow& r, Stop how, size_t moves, const std::function<
             box->cmdStop->click();
             return;
         }
-        if (asked || !r.moving() || movesOf(r.commandLog().mid(logStart), {}).ends.size() < moves)
+        if (asked || !r.moving() || movesOf(r.commandLog().mid(logStart), {}).moves.size() < moves)
             return;
         asked = true;
         switch (how) {
@@ -296,69 +472,82 @@ int caseCount() {
     return 3;
 }
 
-void oneCase(int index, std::mt19937& rng) {
+uint32_t firstSeed() {
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue("CORVANE_STOPPED_RUN_SEED", &ok);
+    return ok ? static_cast<uint32_t>(v) : 20261216u;
+}
+
+// A box by which Continue refuses: a stopped run it will not take up, or the drive off line.
+bool refusalText(const QString& text) {
+    return text.contains(QStringLiteral("Run the program again from line")) ||
+           text.startsWith(kDriveOffLine);
+}
+
+void oneCase(int index, uint32_t seed) {
+    std::mt19937 rng(seed);
     const Program program = randomProgram(rng);
     const QString text = program.lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    SCOPED_TRACE("case " + std::to_string(index) + ": " +
+    SCOPED_TRACE("case " + std::to_string(index) + ", seed " + std::to_string(seed) + ": " +
                  program.lines.join(QStringLiteral(" | ")).toStdString());
 
-    // The unstopped run.
-    std::vector<Point> path;
+    // The unstopped run, and the drive as it stood at the run's first move, after M03 S800.
+    resumedpath::Path path;
     Point pathEnd;
+    DriveAtFirstMove programDrive;
     {
-        TypedLineWindow whole;
+        PropertyWindow whole;
+        ASSERT_TRUE(whole.state.SpindleLink.SorvexOnline) << "the drive was not connected";
         whole.load(text);
         whole.state.Part.ProgramTested = 1;
         const Point start = board(whole);
+        const auto drive = whole.watchDrive(whole.commandLog().size());
         whole.action("mnuRunAutoRun")->trigger();
+        whole.stopWatchingDrive();
         ASSERT_TRUE(whole.state.Run.RunReachedEnd) << whole.boxTexts().join('|').toStdString();
-        path.push_back(start);
-        for (const Point& p : movesOf(whole.commandLog(), start).ends)
-            path.push_back(p);
+        path.points.push_back(start);
+        for (const Point& p : movesOf(whole.commandLog(), start).ends())
+            path.points.push_back(p);
         pathEnd = board(whole);
+        programDrive = *drive;
+        ASSERT_TRUE(programDrive.seen && programDrive.running && programDrive.hz > 0)
+            << "the drive did not turn in the unstopped run";
     }
-    ASSERT_GE(path.size(), 3u);
+    ASSERT_GE(path.points.size(), 3u);
     const double tol = 2.0 + program.largestRadius * kXStepsPerInch * (1 - std::cos(kPi / 72));
-    const auto segmentAt = [&](Point p, size_t from) -> std::optional<size_t> {
-        for (size_t i = from; i + 1 < path.size(); ++i)
-            if (distanceToSegment(p, path[i], path[i + 1]) <= tol)
-                return i;
-        return std::nullopt;
-    };
 
     // The stopped run.
-    TypedLineWindow r;
+    PropertyWindow r;
+    ASSERT_TRUE(r.state.SpindleLink.SorvexOnline) << "the drive was not connected";
     r.load(text);
     r.state.Part.ProgramTested = 1;
     const Point start = board(r);
     const auto how = Stop(std::uniform_int_distribution<int>(0, 2)(rng));
-    const size_t after = std::uniform_int_distribution<size_t>(1, path.size() - 2)(rng);
+    const size_t after = std::uniform_int_distribution<size_t>(1, path.points.size() - 2)(rng);
     const bool stopped = stopDuring(r, how, after, [&r] { r.action("mnuRunAutoRun")->trigger(); });
     if (!stopped || r.state.Run.RunReachedEnd)
         return; // the run ended before its stop: nothing to continue
     ASSERT_FALSE(r.moving());
-    const Moves sent = movesOf(r.commandLog(), start);
-    std::optional<size_t> on = segmentAt(board(r), sent.firstUnderWay);
+    const resumedpath::Moves sent = movesOf(r.commandLog(), start);
+    std::optional<size_t> on = path.segmentAt(board(r), tol, sent.firstUnderWay);
     ASSERT_TRUE(on) << "the stop left the board off the path";
 
     // What the operator does meanwhile.
     std::vector<std::string> done;
+    QStringList reasons;
     Untrue untrue = Untrue::No;
     const int count = std::uniform_int_distribution<int>(0, 3)(rng);
     for (int i = 0; i < count; ++i) {
         const Action& a =
             actions()[std::uniform_int_distribution<size_t>(0, actions().size() - 1)(rng)];
         done.push_back(a.name);
+        reasons << a.reasons;
         a.act(r, rng);
         if (::testing::Test::HasFatalFailure())
             return;
-        untrue = std::max(untrue, a.untrue, [](Untrue l, Untrue h) {
-            return (l == Untrue::Yes   ? 2
-                    : l == Untrue::May ? 1
-                                       : 0) < (h == Untrue::Yes   ? 2
-                                               : h == Untrue::May ? 1
-                                                                  : 0);
-        });
+        const auto rank = [](Untrue u) { return u == Untrue::Yes ? 2 : u == Untrue::May ? 1 : 0; };
+        if (rank(a.untrue) > rank(untrue))
+            untrue = a.untrue;
     }
     QString did;
     for (const std::string& d : done)
@@ -371,23 +560,28 @@ void oneCase(int index, std::mt19937& rng) {
         QStringList log;
         QStringList boxes;
         bool refused = false;
+        DriveAtFirstMove drive;
     };
     const auto press = [&r](bool stopAgain, std::mt19937& g) {
         Pressed p;
         p.from = board(r);
         const qsizetype logFrom = r.commandLog().size();
         const size_t boxesFrom = r.prompts.boxes.size();
+        const auto drive = r.watchDrive(logFrom);
         if (stopAgain)
             stopDuring(r, Stop(std::uniform_int_distribution<int>(0, 2)(g)),
                        std::uniform_int_distribution<size_t>(1, 4)(g),
                        [&r] { r.action("mnuRunCont")->trigger(); });
         else
             r.action("mnuRunCont")->trigger();
+        r.stopWatchingDrive();
+        p.drive = *drive;
         p.log = r.commandLog().mid(logFrom);
+        // The drive's own fault box, answered No, is the drive's word, not Continue's.
         for (size_t i = boxesFrom; i < r.prompts.boxes.size(); ++i)
-            p.boxes << r.prompts.boxes[i].text;
-        p.refused = !p.boxes.isEmpty() &&
-                    p.boxes.front().contains(QStringLiteral("Run the program again from line"));
+            if (!spindleBox(r.prompts.boxes[i].text))
+                p.boxes << r.prompts.boxes[i].text;
+        p.refused = !p.boxes.isEmpty() && refusalText(p.boxes.front());
         return p;
     };
     const bool twice = std::uniform_int_distribution<int>(0, 2)(rng) == 0;
@@ -395,8 +589,8 @@ void oneCase(int index, std::mt19937& rng) {
     if (twice && !presses[0].refused && !r.state.Run.RunReachedEnd)
         presses.push_back(press(false, rng));
     const Pressed& first = presses.front();
-    std::printf("STOPPED-RUN|case %d|stop %d after %zu moves|%s|%s%s\n", index, int(how), after,
-                did.toLocal8Bit().constData(),
+    std::printf("STOPPED-RUN|case %d|seed %u|stop %d after %zu moves|%s|%s%s\n", index, seed,
+                int(how), after, did.toLocal8Bit().constData(),
                 first.refused
                     ? first.boxes.front().section(QLatin1Char('\r'), 0, 0).toLocal8Bit().constData()
                     : "went on",
@@ -404,61 +598,61 @@ void oneCase(int index, std::mt19937& rng) {
     std::fflush(stdout);
 
     if (untrue == Untrue::Yes) {
-        EXPECT_TRUE(first.refused) << "Continue went on: " << first.boxes.join('|').toStdString();
+        EXPECT_TRUE(first.refused) << "Continue went on: " << first.boxes.join('|').toStdString()
+                                   << " " << squeezed(first.log).toStdString();
     }
     if (untrue == Untrue::No) {
         EXPECT_FALSE(first.refused) << first.boxes.front().toStdString();
     }
     if (first.refused) {
-        EXPECT_EQ(first.boxes.size(), 1u) << first.boxes.join('|').toStdString();
+        EXPECT_EQ(first.boxes.size(), 1) << first.boxes.join('|').toStdString();
+        // It names why: one of the reasons of what was done.
+        bool named = false;
+        for (const QString& why : reasons)
+            named = named || first.boxes.front().startsWith(why);
+        EXPECT_TRUE(named) << first.boxes.front().toStdString();
         for (const QString& c : first.log)
             EXPECT_FALSE(motionCommand(c) || c == QLatin1String("C1,0"))
                 << squeezed(first.log).toStdString();
         EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+        EXPECT_TRUE(r.onBoard([](BoardSimulator& sim) { return sim.outputs()[1] != 0; }))
+            << "the spindle output is on";
         return;
     }
 
     // On the unstopped path from where the stop left the tool, every later point passed in
-    // order, to the same end.
+    // order, to the same end; the drive turning forward at the program's speed as the first move
+    // after each Continue reaches the board.
     std::vector<Point> resumed;
     for (const Pressed& p : presses) {
         EXPECT_FALSE(p.refused) << p.boxes.front().toStdString();
-        const std::vector<Point> ends = movesOf(p.log, p.from).ends;
-        Point at = p.from;
+        const std::vector<Point> ends = movesOf(p.log, p.from).ends();
+        for (const resumedpath::Stray& s :
+             resumedpath::straysFrom(path, *on, p.from, ends, tol, tol))
+            ADD_FAILURE() << "move " << s.move
+                          << (s.middle ? " leaves the path" : " ends off the path") << " at X "
+                          << s.to.x << " Z " << s.to.z << ": " << squeezed(p.log).toStdString();
         resumed.push_back(p.from);
-        for (size_t i = 0; i < ends.size(); ++i) {
-            const Point mid{(at.x + ends[i].x) / 2, (at.z + ends[i].z) / 2};
-            EXPECT_TRUE(segmentAt(ends[i], *on))
-                << "move " << i << " ends off the path at X " << ends[i].x << " Z " << ends[i].z
-                << ": " << squeezed(p.log).toStdString();
-            EXPECT_TRUE(segmentAt(mid, *on))
-                << "move " << i << " leaves the path: " << squeezed(p.log).toStdString();
-            at = ends[i];
-            resumed.push_back(at);
+        resumed.insert(resumed.end(), ends.begin(), ends.end());
+        if (!ends.empty()) {
+            EXPECT_TRUE(p.drive.seen && p.drive.running) << "the drive stood at the first move";
+            EXPECT_EQ(p.drive.direction, programDrive.direction);
+            EXPECT_NEAR(p.drive.hz, programDrive.hz, 0.01);
         }
     }
-    size_t k = 0;
-    const auto passes = [&](Point p, size_t j) {
-        return (j + 1 < resumed.size() ? distanceToSegment(p, resumed[j], resumed[j + 1])
-                                       : std::hypot(p.x - resumed[j].x, p.z - resumed[j].z)) <= tol;
-    };
-    for (size_t i = *on + 1; i < path.size(); ++i) {
-        while (!passes(path[i], k) && k + 1 < resumed.size())
-            ++k;
-        ASSERT_TRUE(passes(path[i], k))
-            << "the unstopped run's point X " << path[i].x << " Z " << path[i].z
-            << " is never passed: " << squeezed(presses.back().log).toStdString();
-    }
+    const std::optional<Point> missed = resumedpath::firstPointNotPassed(path, *on, resumed, tol);
+    ASSERT_FALSE(missed) << "the unstopped run's point X " << missed->x << " Z " << missed->z
+                         << " is never passed: " << squeezed(presses.back().log).toStdString();
     EXPECT_TRUE(r.state.Run.RunReachedEnd) << presses.back().boxes.join('|').toStdString();
     EXPECT_NEAR(board(r).x, pathEnd.x, 1.01);
     EXPECT_NEAR(board(r).z, pathEnd.z, 1.01);
 }
 
 TEST(frmMainStoppedRunProperty, OperatorActionsBetweenStopAndContinue) {
-    std::mt19937 rng(20261216);
+    const uint32_t seed = firstSeed();
     const int cases = caseCount();
     for (int i = 0; i < cases; ++i) {
-        oneCase(i, rng);
+        oneCase(i, seed + uint32_t(i));
         if (HasFatalFailure())
             return;
     }
