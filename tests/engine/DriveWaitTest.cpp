@@ -121,9 +121,11 @@ constexpr double kStopAfter = 0.5;
 constexpr double kLongestUnpolled = 0.2;
 // Stop acts (its "Q" reaches the board) this soon after it is pressed, whatever is awaited.
 constexpr double kStopActs = 0.5;
-// A drive silent in a cut stops it this soon: a reading is due every 0.4 s, and its answer is
-// awaited half a second.
-constexpr double kSilentStops = 1.0;
+// A drive silent in a cut stops it this soon: a reading is due 0.4 s after the last one ended,
+// is taken at the next poll of the board (at most kLongestUnpolled later), and its answer is
+// awaited half a second. Where the silence falls against that schedule depends on when the last
+// reading before the cut was taken (the spin-up's settle reads the drive too).
+constexpr double kSilentStops = 0.4 + kLongestUnpolled + 0.5;
 
 class DriveWait : public ::testing::TestWithParam<WaitCase> {};
 
