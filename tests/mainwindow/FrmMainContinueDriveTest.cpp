@@ -7,17 +7,27 @@
 //
 // Each scenario prints one line, "CONTDRIVE|scenario|boxes|board commands after Continue".
 #include "display/forms/frmKeyPause.h"
+#include "parameters/forms/machParam.h"
+#include "ParametersMenu.h"
 #include "ServedBoard.h"
 #include "ServedSorvex.h"
 #include "SorvexSimulator.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -329,5 +339,218 @@ TEST(frmMainContinueDrive, TheDriveTrippingOnContinuesStartIsNamedAndNothingFeed
     EXPECT_TRUE(driveOffLineBox(boxes[0], true)) << boxes[0].toStdString();
     EXPECT_TRUE(r.commandLog().isEmpty()) << squeezed(r.commandLog()).toStdString();
 }
+
+} // namespace
+
+namespace {
+
+// The board's counters after each move Continue sent, from where they stood when it was
+// pressed: where the resumed run took the tool.
+std::vector<std::array<int32_t, 2>> moveEnds(const std::array<int32_t, 4>& from,
+                                             const QStringList& commands) {
+    std::vector<std::array<int32_t, 2>> ends;
+    std::array<int32_t, 2> at{from[0], from[1]};
+    for (const QString& command : commands) {
+        if (!command.startsWith(QLatin1Char('M')))
+            continue;
+        const QStringList n = command.mid(1).split(QLatin1Char(','));
+        if (n.size() >= 2 && (n[0].toInt() != 0 || n[1].toInt() != 0)) {
+            at[0] += n[0].toInt();
+            at[1] += n[1].toInt();
+            ends.push_back(at);
+        }
+    }
+    return ends;
+}
+
+// Options > Machine Parameters, the Serial Spindle tab clicked, the Sorvex drive selected with a
+// click and Accept clicked: what the refusal tells the operator to do. Accept also connects the
+// board again; on a machine busy enough that its probes pass unanswered, the operator gives
+// Accept again.
+void bringTheDriveBack(ContinueDriveWindow& r) {
+    for (int i = 0; i < 3 && (i == 0 || r.state.Link.RX720InUse == 0); ++i) {
+        bool shown = false, selected = false;
+        onModal<machParam>([&](machParam* dialog) {
+            shown = true;
+            QTabBar* bar = dialog->tabs()->tabBar();
+            for (int t = 0; t < bar->count(); ++t)
+                if (bar->tabText(t) == QLatin1String("Serial Spindle"))
+                    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(t).center());
+            auto* sorvex = dialog->findChild<QRadioButton*>(QStringLiteral("optSV150"));
+            if (sorvex && sorvex->isVisible())
+                QTest::mouseClick(sorvex, Qt::LeftButton, Qt::NoModifier,
+                                  QPoint(8, sorvex->height() / 2));
+            selected = sorvex && sorvex->isChecked();
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cmdGlobalApply")),
+                              Qt::LeftButton);
+        });
+        r.action("mnuOptMachParam")->trigger();
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(selected) << "the Sorvex drive could not be selected on its tab";
+        ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+// Where the drive was given up, and whether it still fails when the operator first accepts.
+struct BroughtBackCase {
+    const char* name;
+    bool inTheFeed;     // a reading in the feed fails; else the M03's start command
+    bool deadAtAccept;  // the drive does not answer at the first Accept, and is then reset
+};
+
+class frmMainContinueBroughtBackDrive : public ::testing::TestWithParam<BroughtBackCase> {};
+
+// The drive fails (error 22) and its box is answered No, which gives it up and stops the run;
+// the drive is then reset. Continue is refused with the word on a drive off line, and the
+// operator does what it says: Options > Machine Parameters, the drive selected on the Serial
+// Spindle tab, Accept, then Run > Continue. A drive still silent at Accept stays off line and
+// Continue says so again, before anything is sent; accepted once it answers, it is back. The
+// stopped run is kept: the drive runs forward at the program's S800 when the first feed reaches
+// the board, the feed ends where the program put it and the run reaches its end.
+TEST_P(frmMainContinueBroughtBackDrive, TheStoppedRunGoesOnWithTheDriveTurningAtItsSpeed) {
+    const BroughtBackCase c = GetParam();
+    ContinueDriveWindow r;
+    // Options > Machine Parameters on the window's menu.
+    ParametersMenu parameters(r, r.boardClock);
+    ASSERT_TRUE(r.state.SpindleLink.SorvexOnline) << "the drive was not connected";
+    r.loadTested(kProgram);
+    const auto feeding = [&r] {
+        return r.onBoard([](BoardSimulator& sim) {
+            return sim.outputs()[1] == 0 && sim.counters()[1] < 320 - 20;
+        });
+    };
+    bool faulted = false;
+    if (!c.inTheFeed) {
+        r.sorvex.onDrive([](SorvexSimulator& sim) {
+            sim.clearFrames();
+            return 0;
+        });
+        r.sorvex.afterService([&faulted](SorvexSimulator& sim) {
+            if (faulted)
+                return;
+            for (const QString& f : sim.frames())
+                faulted = faulted || f.startsWith(QLatin1String("::01?1FVW025"));
+            if (faulted)
+                sim.injectFault(Fault::Error, 22, 1, QByteArray("CLC"));
+        });
+    }
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!c.inTheFeed || faulted || !feeding())
+            return;
+        faulted = true;
+        r.sorvex.onDrive([](SorvexSimulator& sim) {
+            sim.injectFault(Fault::Error, 22, 1, QByteArray("SMR"));
+            return 0;
+        });
+    });
+    watch.start(2);
+    r.action("mnuRunAutoRun")->trigger();
+    watch.stop();
+    r.sorvex.afterService(nullptr);
+    bool asked = false;
+    for (const QString& b : r.boxesFrom(0))
+        asked = asked || spindleBox(b);
+    ASSERT_TRUE(asked) << "the drive's box never came: " << r.boxesFrom(0).join('|').toStdString();
+    ASSERT_EQ(r.state.Run.ProgramRunning, 0);
+    ASSERT_FALSE(r.state.Run.RunReachedEnd) << "the run was not stopped";
+    ASSERT_TRUE(r.state.Run.Stopped.held);
+    ASSERT_FALSE(r.state.SpindleLink.SorvexOnline);
+    // Stopped in the feed, or where the rapid put the tool.
+    const int32_t stoppedZ = r.counters()[1];
+    if (c.inTheFeed)
+        EXPECT_LT(stoppedZ, 320 - 20);
+    else
+        EXPECT_EQ(stoppedZ, 320);
+
+    // Continue as the drive stands: refused, nothing sent.
+    const auto refused = [&r](const char* when) {
+        r.clearLog();
+        const size_t before = r.prompts.boxes.size();
+        r.action("mnuRunCont")->trigger();
+        const QStringList boxes = r.boxesFrom(before);
+        EXPECT_EQ(boxes.size(), 1) << when << ": " << boxes.join('|').toStdString();
+        EXPECT_TRUE(!boxes.isEmpty() && driveOffLineBox(boxes.front(), true))
+            << when << ": " << boxes.join('|').toStdString();
+        EXPECT_TRUE(r.commandLog().isEmpty()) << when << ": " << squeezed(r.commandLog()).toStdString();
+        EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    };
+    refused("given up");
+
+    // What the box says; a drive still silent first stays off line.
+    if (c.deadAtAccept) {
+        r.sorvex.onDrive([](SorvexSimulator& sim) {
+            sim.injectFault(Fault::Silent);
+            return 0;
+        });
+        const size_t before = r.prompts.boxes.size();
+        bringTheDriveBack(r);
+        r.report((std::string(c.name) + "SilentAtAccept").c_str(), r.boxesFrom(before), {});
+        ASSERT_FALSE(r.state.SpindleLink.SorvexOnline);
+        refused("accepted while silent");
+        r.sorvex.onDrive([](SorvexSimulator& sim) {
+            sim.injectFault(Fault::None);
+            return 0;
+        });
+    }
+    size_t boxesBefore = r.prompts.boxes.size();
+    bringTheDriveBack(r);
+    const QStringList acceptBoxes = r.boxesFrom(boxesBefore);
+    EXPECT_TRUE(acceptBoxes.isEmpty()) << acceptBoxes.join('|').toStdString();
+    ASSERT_TRUE(r.state.SpindleLink.SorvexOnline) << "Accept left the drive off line";
+    ASSERT_EQ(r.state.Settings.SerialSpindleControl, 1);
+    ASSERT_TRUE(r.state.Run.Stopped.held) << "Accept dropped the stopped run: "
+                                          << r.state.Run.Stopped.dropped.toStdString();
+
+    // Run > Continue again: the drive as it stands when the board first hears a motion command.
+    struct AtFeed {
+        bool seen = false, running = false;
+        int direction = 0;
+        double hz = 0;
+    };
+    auto atFeed = std::make_shared<AtFeed>();
+    r.clearLog();
+    const auto from = r.counters();
+    r.sorvex.afterService([&r, atFeed](SorvexSimulator& sim) {
+        if (atFeed->seen)
+            return;
+        const bool moved = r.onBoard([](BoardSimulator& board) {
+            for (const QString& command : board.commandLog())
+                if (motionCommand(command))
+                    return true;
+            return false;
+        });
+        if (moved)
+            *atFeed = AtFeed{true, sim.running(), sim.direction(), sim.outputHz()};
+    });
+    boxesBefore = r.prompts.boxes.size();
+    r.action("mnuRunCont")->trigger();
+    r.sorvex.afterService(nullptr);
+    const QStringList boxes = r.boxesFrom(boxesBefore);
+    const QStringList after = r.commandLog();
+    r.report(c.name, boxes, after);
+    for (const QString& b : boxes)
+        EXPECT_FALSE(driveOffLineBox(b, true) || spindleBox(b)) << b.toStdString();
+    ASSERT_TRUE(atFeed->seen) << "nothing moved: " << squeezed(after).toStdString();
+    EXPECT_TRUE(atFeed->running) << "the drive stood at the first feed";
+    EXPECT_EQ(atFeed->direction, 1);
+    // S800 with 780 rpm at the line's 60 Hz, within the drive's top frequency.
+    const double topHz = r.sorvex.onDrive([](SorvexSimulator& sim) { return sim.parameter(6); });
+    EXPECT_NEAR(atFeed->hz, std::min(800.0 * 60 / 780, topHz), 0.01);
+    // The rest of the stopped feed to its end (X 0.45, Z -0.5), then line 6's X 0.55.
+    const std::vector<std::array<int32_t, 2>> ends = moveEnds(from, after);
+    const std::vector<std::array<int32_t, 2>> expected{{3600, -3200}, {4400, -3200}};
+    EXPECT_EQ(ends, expected) << squeezed(after).toStdString();
+    EXPECT_TRUE(r.state.Run.RunReachedEnd) << boxes.join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, frmMainContinueBroughtBackDrive,
+    ::testing::Values(BroughtBackCase{"FailedInTheFeed", true, false},
+                      BroughtBackCase{"FailedAtItsStart", false, false},
+                      BroughtBackCase{"FailedInTheFeedAndSilentAtAccept", true, true}),
+    [](const ::testing::TestParamInfo<BroughtBackCase>& info) {
+        return std::string(info.param.name);
+    });
 
 } // namespace
