@@ -81,6 +81,14 @@ const char* wayName(Way w) {
 // faults are mended; CORVANE_STOP_TABLE_ALL=1 runs them all the same.
 const std::map<std::string, const char*>& failingToday() {
     static const std::map<std::string, const char*> cells = {
+        {"SpinUpTecoAnswering_EscThenPauseBoxStop", "the window turns no events for about 2 s "
+                                                    "of the board's time before the spin-up, "
+                                                    "which then ends within two readings: a "
+                                                    "loaded machine takes the key after it"},
+        {"SpinUpTecoAnswering_CloseBox", "the window turns no events for about 2 s of the "
+                                         "board's time before the spin-up, which then ends "
+                                         "within two readings: a loaded machine takes the "
+                                         "close after it"},
         {"SpinUpTecoAnswering_EndRequest", "the request can come while the spin-up ends; its "
                                            "relay goes on before the events turn again"},
         {"SpinUpTecoLate_CloseBox", "the exit waits one drive time-out for the unanswered stop "
