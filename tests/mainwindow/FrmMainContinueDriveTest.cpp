@@ -12,6 +12,7 @@
 #include "ServedBoard.h"
 #include "ServedSorvex.h"
 #include "SorvexSimulator.h"
+#include "StoppedRunRig.h"
 
 #include <gtest/gtest.h>
 
@@ -208,23 +209,15 @@ TEST(frmMainContinueDrive, TheDriveTurnsAtTheProgramsSpeedBeforeTheFirstFeed) {
     };
     bool paused = false, stopped = false;
     double programHz = 0; // the drive's output in the feed before the pause: the program's S
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<frmKeyPause*>(QApplication::activeModalWidget())) {
-            stopped = true;
-            box->cmdStop->click();
-            return;
-        }
+    const auto tick = [&] {
         if (paused || !feeding())
             return;
         paused = true;
         programHz = r.sorvex.onDrive([](SorvexSimulator& sim) { return sim.outputHz(); });
         QCoreApplication::postEvent(&r.w, new QKeyEvent(QEvent::KeyPress, Qt::Key_P,
                                                         Qt::NoModifier, QStringLiteral("p")));
-    });
-    watch.start(2);
-    r.action("mnuRunAutoRun")->trigger();
-    watch.stop();
+    };
+    stopAtThePauseBox(stopped, tick, [&] { r.action("mnuRunAutoRun")->trigger(); });
     ASSERT_TRUE(stopped) << "the pause box never came";
     ASSERT_GT(programHz, 0) << "the drive did not turn in the feed";
     ASSERT_EQ(r.state.Run.ProgramRunning, 0);
@@ -280,23 +273,15 @@ bool stopInTheFeed(ContinueDriveWindow& r) {
         });
     };
     bool paused = false, stopped = false, turning = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<frmKeyPause*>(QApplication::activeModalWidget())) {
-            stopped = true;
-            box->cmdStop->click();
-            return;
-        }
+    const auto tick = [&] {
         if (paused || !feeding())
             return;
         paused = true;
         turning = r.sorvex.onDrive([](SorvexSimulator& sim) { return sim.outputHz() > 0; });
         QCoreApplication::postEvent(
             &r.w, new QKeyEvent(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, QStringLiteral("p")));
-    });
-    watch.start(2);
-    r.action("mnuRunAutoRun")->trigger();
-    watch.stop();
+    };
+    stopAtThePauseBox(stopped, tick, [&] { r.action("mnuRunAutoRun")->trigger(); });
     return stopped && turning && r.state.Run.ProgramRunning == 0;
 }
 

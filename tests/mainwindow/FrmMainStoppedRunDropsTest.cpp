@@ -14,6 +14,7 @@
 #include "motion/forms/rx720Jog.h"
 #include "parameters/forms/machParam.h"
 #include "ParametersMenu.h"
+#include "StoppedRunRig.h"
 #include "ToolChestMenu.h"
 #include "TypedLineWindow.h"
 #include "wizards/forms/frmSetToolOffsets.h"
@@ -34,8 +35,6 @@
 
 namespace {
 
-using Ends = std::vector<std::array<int32_t, 2>>;
-
 // The served board's window with Machine Parameters and the tool chest on the Options menu.
 struct DropWindow : TypedLineWindow {
     ParametersMenu parameters{*this, servedBoardClock};
@@ -43,62 +42,12 @@ struct DropWindow : TypedLineWindow {
 };
 
 // Auto Run of the loaded program, paused by the Escape key once the tool is past Z 0, and
-// stopped with the pause box's "Stop Program".
+// stopped with the pause box's "Stop Program", which holds the stopped run.
 void runAndStop(DropWindow& r) {
-    r.state.Part.ProgramTested = 1;
-    bool paused = false, stopped = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<frmKeyPause*>(QApplication::activeModalWidget())) {
-            stopped = true;
-            box->cmdStop->click();
-            return;
-        }
-        if (paused || r.counters()[1] >= -0.05 * kZStepsPerInch)
-            return;
-        paused = true;
-        QCoreApplication::postEvent(&r.w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
-                                                        Qt::NoModifier, QStringLiteral("\x1b")));
-    });
-    watch.start(2);
-    r.action("mnuRunAutoRun")->trigger();
-    watch.stop();
-    ASSERT_TRUE(stopped) << "the pause box never came: " << r.boxTexts().join('|').toStdString();
-    ASSERT_FALSE(r.moving());
-    ASSERT_EQ(r.state.Run.ProgramRunning, 0);
-    ASSERT_FALSE(r.state.Run.RunReachedEnd) << "the run was not stopped";
+    ::runAndStop(r, [](const std::array<int32_t, 4>& c) { return c[1] < -0.05 * kZStepsPerInch; });
+    if (::testing::Test::HasFatalFailure())
+        return;
     ASSERT_TRUE(r.state.Run.Stopped.held);
-}
-
-// What Continue sent and showed: the commands, the moves' ends in steps, the boxes' texts.
-struct Continued {
-    QStringList log;
-    Ends ends;
-    QStringList boxes;
-};
-
-Continued pressContinue(DropWindow& r) {
-    Continued c;
-    const auto start = r.counters();
-    const qsizetype before = r.commandLog().size();
-    const size_t boxes = r.prompts.boxes.size();
-    r.action("mnuRunCont")->trigger();
-    const QStringList log = r.commandLog();
-    std::array<int32_t, 2> at{start[0], start[1]};
-    for (qsizetype i = before; i < log.size(); ++i) {
-        c.log << log[i];
-        if (!log[i].startsWith(QLatin1Char('M')))
-            continue;
-        const QStringList n = log[i].mid(1).split(QLatin1Char(','));
-        if (n.size() >= 2 && (n[0].toInt() != 0 || n[1].toInt() != 0)) {
-            at[0] += n[0].toInt();
-            at[1] += n[1].toInt();
-            c.ends.push_back(at);
-        }
-    }
-    for (size_t i = boxes; i < r.prompts.boxes.size(); ++i)
-        c.boxes << r.prompts.boxes[i].text;
-    return c;
 }
 
 // The stopped feed: line 5 along Z at X 0.5 from Z 0.25 to Z -0.5. Init As Start Position puts

@@ -28,6 +28,7 @@
 #include "ResumedPath.h"
 #include "ServedSorvex.h"
 #include "SorvexSimulator.h"
+#include "StoppedRunRig.h"
 #include "ToolChestMenu.h"
 #include "TypedLineWindow.h"
 #include "TypeOneLine.h"
@@ -424,13 +425,7 @@ enum class Stop { Key, Toolbar, BoardInput };
 bool stopDuring(PropertyWindow& r, Stop how, size_t moves, const std::function<void()>& start) {
     bool asked = false, stopped = false;
     const qsizetype logStart = r.commandLog().size();
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<frmKeyPause*>(QApplication::activeModalWidget())) {
-            stopped = true;
-            box->cmdStop->click();
-            return;
-        }
+    const auto tick = [&] {
         if (asked || !r.moving() || movesOf(r.commandLog().mid(logStart), {}).moves.size() < moves)
             return;
         asked = true;
@@ -455,10 +450,8 @@ bool stopDuring(PropertyWindow& r, Stop how, size_t moves, const std::function<v
             });
             break;
         }
-    });
-    watch.start(2);
-    start();
-    watch.stop();
+    };
+    stopAtThePauseBox(stopped, tick, start);
     r.onBoard([](BoardSimulator& sim) {
         sim.holdFeed(false);
         return 0;

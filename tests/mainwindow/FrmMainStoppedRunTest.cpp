@@ -9,6 +9,7 @@
 #include "display/forms/frmKeyPause.h"
 #include "motion/forms/frmMove2Point.h"
 #include "motion/forms/frmNewToolPos.h"
+#include "StoppedRunRig.h"
 #include "TypedLineWindow.h"
 #include "TypeOneLine.h"
 
@@ -24,67 +25,6 @@
 #include <vector>
 
 namespace {
-
-using Ends = std::vector<std::array<int32_t, 2>>;
-
-// Auto Run of the loaded program, paused by the Escape key once `underWay` holds for the board's
-// counters, and stopped with the pause box's "Stop Program".
-void runAndStop(TypedLineWindow& r,
-                const std::function<bool(const std::array<int32_t, 4>&)>& underWay) {
-    r.state.Part.ProgramTested = 1;
-    bool paused = false, stopped = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<frmKeyPause*>(QApplication::activeModalWidget())) {
-            stopped = true;
-            box->cmdStop->click();
-            return;
-        }
-        if (paused || !underWay(r.counters()))
-            return;
-        paused = true;
-        QCoreApplication::postEvent(&r.w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
-                                                        Qt::NoModifier, QStringLiteral("\x1b")));
-    });
-    watch.start(2);
-    r.action("mnuRunAutoRun")->trigger();
-    watch.stop();
-    ASSERT_TRUE(stopped) << "the pause box never came: " << r.boxTexts().join('|').toStdString();
-    ASSERT_FALSE(r.moving());
-    ASSERT_EQ(r.state.Run.ProgramRunning, 0);
-    ASSERT_FALSE(r.state.Run.RunReachedEnd) << "the run was not stopped";
-}
-
-// What Continue sent and showed: the commands, the moves' ends in steps, the boxes' texts.
-struct Continued {
-    QStringList log;
-    Ends ends;
-    QStringList boxes;
-};
-
-Continued pressContinue(TypedLineWindow& r) {
-    Continued c;
-    const auto start = r.counters();
-    const qsizetype before = r.commandLog().size();
-    const size_t boxes = r.prompts.boxes.size();
-    r.action("mnuRunCont")->trigger();
-    const QStringList log = r.commandLog();
-    std::array<int32_t, 2> at{start[0], start[1]};
-    for (qsizetype i = before; i < log.size(); ++i) {
-        c.log << log[i];
-        if (!log[i].startsWith(QLatin1Char('M')))
-            continue;
-        const QStringList n = log[i].mid(1).split(QLatin1Char(','));
-        if (n.size() >= 2 && (n[0].toInt() != 0 || n[1].toInt() != 0)) {
-            at[0] += n[0].toInt();
-            at[1] += n[1].toInt();
-            c.ends.push_back(at);
-        }
-    }
-    for (size_t i = boxes; i < r.prompts.boxes.size(); ++i)
-        c.boxes << r.prompts.boxes[i].text;
-    return c;
-}
 
 // A menu entry's caption as the operator reads it.
 QString caption(TypedLineWindow& r, const char* name) {
