@@ -89,8 +89,10 @@ const std::map<std::string, const char*>& failingToday() {
                                          "board's time before the spin-up, which then ends "
                                          "within two readings: a loaded machine takes the "
                                          "close after it"},
-        {"SpinUpTecoAnswering_EndRequest", "the request can come while the spin-up ends; its "
-                                           "relay goes on before the events turn again"},
+        {"SpinUpTecoAnswering_EndRequest", "the window turns no events for about 2 s of the "
+                                           "board's time before the spin-up, which then ends "
+                                           "within two readings: a loaded machine takes the "
+                                           "request after it"},
         {"SpinUpTecoLate_CloseBox", "the exit waits one drive time-out for the unanswered stop "
                                     "command: past the bound when starved"},
         {"SpinUpTecoLate_EndRequest", "the exit waits one drive time-out for the unanswered stop "
@@ -303,6 +305,30 @@ struct Row {
     const char* keyRetracts = nullptr;
 };
 
+// The spin-up rows' program: M03 waits for the drive before the feed.
+void runTheSpinUp(TableWindow& r) {
+    r.run(QStringLiteral("G70\r\nG90\r\nM03 S800\r\nG01 X0.45 F10\r\nM05\r\nM02\r\n"));
+}
+
+// A Sorvex drive that spins up in 60 readings of its output, so that the spin-up wait lasts.
+void driveBySlowSorvex(TableWindow& r) {
+    driveTheSpindleBySorvex(r);
+    r.sorvex.onDrive([](SorvexSimulator& sim) {
+        sim.setRamp(60);
+        return 0;
+    });
+}
+
+// `fault` once, as soon as the drive has its start command (the spin-up has begun).
+void onceTheSorvexSpinUpBegins(TableWindow& r, std::function<void(SorvexSimulator&)> fault) {
+    r.sorvex.afterService([done = false, fault = std::move(fault)](SorvexSimulator& sim) mutable {
+        if (!done && !sim.frames().filter(QStringLiteral("CLC")).isEmpty()) {
+            done = true;
+            fault(sim);
+        }
+    });
+}
+
 const char* const kKeyAbortsThePass =
     "a key in a thread pass aborts the pass and takes the tool back to the start point";
 
@@ -421,73 +447,33 @@ const std::vector<Row>& rows() {
                               0.5);
          }},
         // The Sorvex drive spins up in 60 readings of its output: the spin-up wait lasts.
-        {"SpinUpDriveAnswering",
-         [](TableWindow& r) {
-             driveTheSpindleBySorvex(r);
-             r.sorvex.onDrive([](SorvexSimulator& sim) {
-                 sim.setRamp(60);
-                 return 0;
-             });
-         },
-         [](TableWindow& r) {
-             r.run(QStringLiteral("G70\r\nG90\r\nM03 S800\r\nG01 X0.45 F10\r\nM05\r\nM02\r\n"));
-         },
+        {"SpinUpDriveAnswering", driveBySlowSorvex, runTheSpinUp,
          [](TableWindow& r) { return r.heldFor(r.sorvexAwaited(), 0.8); }},
         // Its reply 2 s late once the spin-up has begun.
         {"SpinUpDriveLate",
          [](TableWindow& r) {
-             driveTheSpindleBySorvex(r);
-             r.sorvex.onDrive([](SorvexSimulator& sim) {
-                 sim.setRamp(60);
-                 return 0;
-             });
-             r.sorvex.afterService([done = false](SorvexSimulator& sim) mutable {
-                 if (!done && !sim.frames().filter(QStringLiteral("CLC")).isEmpty()) {
-                     done = true;
-                     sim.delayNextReply("SMR", 2.0);
-                 }
+             driveBySlowSorvex(r);
+             onceTheSorvexSpinUpBegins(r, [](SorvexSimulator& sim) {
+                 sim.delayNextReply("SMR", 2.0);
              });
          },
-         [](TableWindow& r) {
-             r.run(QStringLiteral("G70\r\nG90\r\nM03 S800\r\nG01 X0.45 F10\r\nM05\r\nM02\r\n"));
-         },
-         [](TableWindow& r) { return r.heldFor(r.sorvexAwaited(), 0.8); }},
+         runTheSpinUp, [](TableWindow& r) { return r.heldFor(r.sorvexAwaited(), 0.8); }},
         // Silent once the spin-up has begun.
         {"SpinUpDriveSilent",
          [](TableWindow& r) {
-             driveTheSpindleBySorvex(r);
-             r.sorvex.onDrive([](SorvexSimulator& sim) {
-                 sim.setRamp(60);
-                 return 0;
-             });
-             r.sorvex.afterService([done = false](SorvexSimulator& sim) mutable {
-                 if (!done && !sim.frames().filter(QStringLiteral("CLC")).isEmpty()) {
-                     done = true;
-                     sim.injectFault(SorvexSimulator::Fault::Silent);
-                 }
+             driveBySlowSorvex(r);
+             onceTheSorvexSpinUpBegins(r, [](SorvexSimulator& sim) {
+                 sim.injectFault(SorvexSimulator::Fault::Silent);
              });
          },
-         [](TableWindow& r) {
-             r.run(QStringLiteral("G70\r\nG90\r\nM03 S800\r\nG01 X0.45 F10\r\nM05\r\nM02\r\n"));
-         },
-         [](TableWindow& r) { return r.heldFor(r.sorvexAwaited(), 0.8); }},
+         runTheSpinUp, [](TableWindow& r) { return r.heldFor(r.sorvexAwaited(), 0.8); }},
         // The TECO drive has the run command and answers: the spin-up wait.
-        {"SpinUpTecoAnswering",
-         [](TableWindow& r) {
-             driveTheSpindleByTeco(r, r.teco);
-         },
-         [](TableWindow& r) {
-             r.run(QStringLiteral("G70\r\nG90\r\nM03 S800\r\nG01 X0.45 F10\r\nM05\r\nM02\r\n"));
-         },
+        {"SpinUpTecoAnswering", [](TableWindow& r) { driveTheSpindleByTeco(r, r.teco); },
+         runTheSpinUp,
          [](TableWindow& r) { return r.heldFor(r.tecoToldToRun() && r.notYetStopped(), 0.3); }},
         // Its next reply 2 s late once it has the run command.
-        {"SpinUpTecoLate",
-         [](TableWindow& r) {
-             driveTheSpindleByTeco(r, r.teco);
-         },
-         [](TableWindow& r) {
-             r.run(QStringLiteral("G70\r\nG90\r\nM03 S800\r\nG01 X0.45 F10\r\nM05\r\nM02\r\n"));
-         },
+        {"SpinUpTecoLate", [](TableWindow& r) { driveTheSpindleByTeco(r, r.teco); },
+         runTheSpinUp,
          [](TableWindow& r) {
              const bool told = r.tecoToldToRun() && r.notYetStopped();
              if (told && r.since < 0)
@@ -495,13 +481,8 @@ const std::vector<Row>& rows() {
              return r.heldFor(told, 0.8);
          }},
         // Silent once it has the run command.
-        {"SpinUpTecoSilent",
-         [](TableWindow& r) {
-             driveTheSpindleByTeco(r, r.teco);
-         },
-         [](TableWindow& r) {
-             r.run(QStringLiteral("G70\r\nG90\r\nM03 S800\r\nG01 X0.45 F10\r\nM05\r\nM02\r\n"));
-         },
+        {"SpinUpTecoSilent", [](TableWindow& r) { driveTheSpindleByTeco(r, r.teco); },
+         runTheSpinUp,
          [](TableWindow& r) {
              const bool told = r.tecoToldToRun() && r.notYetStopped();
              if (told && r.since < 0)
