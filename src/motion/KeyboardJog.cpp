@@ -3,6 +3,7 @@
 #include "links/BoardCommands.h"
 #include "links/ControllerCommandLayer.h"
 #include "motion/MoveSeams.h"
+#include "motion/MoveTexts.h"
 #include "settings/BoardPosition.h"
 #include "settings/Helpers.h"
 #include "settings/MachineSettings.h"
@@ -39,8 +40,7 @@ bool KeyboardJog::KeyDown(int keyCode, int16_t scanCode) {
     if (keyCode == kKeyX || keyCode == kKeyZ) {
         const QString axis = keyCode == kKeyX ? QStringLiteral("X") : QStringLiteral("Z");
         if (r_.run)
-            r_.run->dropStopped(QStringLiteral("The ") + axis +
-                                QStringLiteral(" position has been zeroed in the jog window"));
+            r_.run->dropStopped(AxisZeroedText(axis));
         s_.board.ZeroAxisCounter(axis);
     }
     PressedScanCode = scanCode;

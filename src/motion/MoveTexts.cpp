@@ -52,3 +52,8 @@ QString VelocityCommand(const MachineSettings& settings, int16_t word, int32_t r
     return QStringLiteral("v") +
            (isRx720Card(settings.CardType) ? QString::number(rate) : QString::number(word));
 }
+
+QString AxisZeroedText(const QString& axis) {
+    return QStringLiteral("The ") + axis +
+           QStringLiteral(" position has been zeroed in the jog window");
+}

@@ -18,3 +18,5 @@ QString LimitSwitchList(const MachineSettings& settings, const MachineState& mac
 QString EncoderErrorText(int32_t code);
 // "v" and the plug-in card's clock divisor, or the RX720's rate.
 QString VelocityCommand(const MachineSettings& settings, int16_t word, int32_t rate);
+// Why a stopped run is given up when a jog window zeroes "X" or "Z": its frame is gone.
+QString AxisZeroedText(const QString& axis);

@@ -390,8 +390,7 @@ void Rx720Jog::FocusLost() {
 
 void Rx720Jog::zeroAxis(const QString& axis) {
     if (r_.run)
-        r_.run->dropStopped(QStringLiteral("The ") + axis +
-                            QStringLiteral(" position has been zeroed in the jog window"));
+        r_.run->dropStopped(AxisZeroedText(axis));
     s_.board.ZeroAxisCounter(axis);
     s_.commands.DriverSend(QStringLiteral("e"), false);
     s_.commands.ProcessRX_Buf(false);
