@@ -152,6 +152,7 @@ int main(int argc, char* argv[]) {
     WindowUnitsLabel unitsLabel(window.findChild<QLabel*>(QStringLiteral("lblUnitStat")));
     SetupFile setupFile(state.Settings, state.Tools, state.Part, state.Run, state.Interpreter,
                         state.FileAccessed, unitsLabel, reporter, paths);
+    setupFile.keepDriveGivenUp(state.SpindleLink.SorvexGivenUp);
     DefaultSetup defaults(state.Settings, state.FileAccessed, setupFile, reporter, paths);
 
     // The exit saves changed settings as the default setup.

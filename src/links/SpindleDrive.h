@@ -46,6 +46,14 @@ struct SpindleDriveLink {
     bool SpindleDetecting() const { return SpindleDetectActive != 0; }
 };
 
+// The operator's set-up names the Sorvex drive. Giving the drive up over a fault clears
+// SerialSpindleControl, which the session reads as "no drive in use"; the set-up itself, as the
+// parameters show it and a save stores it, still names the drive.
+inline bool SetupNamesSorvex(const MachineSettings& settings, const SpindleDriveLink& drive) {
+    return settings.SerialSpindleControl != 0 ||
+           (drive.SorvexGivenUp && !settings.Teco7300CVSpindle);
+}
+
 // The set-up names a serial spindle drive that is not on line now (given up over a fault, or
 // never answered): the spindle it drives can neither be started nor confirmed turning, and the
 // spindle output alone would leave it standing under a feed.

@@ -37,6 +37,12 @@ QString storedSpindleSignature(const MachineSettings& s) {
                             s.SerialSpindleCommSettings);
 }
 
+QString storedSpindleSignature(const MachineSettings& s, const SpindleDriveLink& drive) {
+    return spindleSignature(s.Teco7300CVSpindle, SetupNamesSorvex(s, drive),
+                            s.SpindleControlComPort, s.SerialSpindleBaudRate,
+                            s.SerialSpindleCommSettings);
+}
+
 ApplyParameters::ApplyParameters(Records records, Services services)
     : r_(records), s_(std::move(services)) {}
 
@@ -279,6 +285,7 @@ void SettingsSnapshot::take(SetupFile& setupFile) {
     part_ = r_.part;
     skipComments_ = r_.run.SkipComments;
     maxDepthPerPassUnits_ = r_.interpreter.MaxDepthPerPassUnits;
+    sorvexGivenUp_ = r_.spindle && r_.spindle->SorvexGivenUp;
     taken_ = true;
     setupFile.SetupKVP(QStringLiteral("S"), QString::fromLatin1(kFileName), QString());
     // Writing the snapshot is no change of the settings: the flag stays as it was.
@@ -293,4 +300,7 @@ void SettingsSnapshot::restore() {
     r_.part = part_;
     r_.run.SkipComments = skipComments_;
     r_.interpreter.MaxDepthPerPassUnits = maxDepthPerPassUnits_;
+    // A Load during the opening may have named another drive.
+    if (r_.spindle)
+        r_.spindle->SorvexGivenUp = sorvexGivenUp_;
 }

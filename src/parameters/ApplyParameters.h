@@ -27,6 +27,8 @@ struct OpeningValues {
 
 // The spindle signature of the stored settings.
 QString storedSpindleSignature(const MachineSettings& settings);
+// The same, of the drive the set-up names: a drive given up over a fault is still named.
+QString storedSpindleSignature(const MachineSettings& settings, const SpindleDriveLink& drive);
 
 // Accept: the page read into the settings field by field, in a fixed order, then the
 // controller and spindle-drive links set up again and the main window refreshed. A value that
@@ -70,6 +72,8 @@ public:
         PartSetup& part;
         RunState& run;
         InterpreterState& interpreter;
+        // Whether the session had given the Sorvex drive up is part of the set-up it names.
+        SpindleDriveLink* spindle = nullptr;
     };
     explicit SettingsSnapshot(Records records) : r_(records) {}
     // Keeps the records and writes "tmpvalue.txt" through the setup file.
@@ -87,4 +91,5 @@ private:
     PartSetup part_;
     int16_t skipComments_ = 0;
     float maxDepthPerPassUnits_ = 0;
+    bool sorvexGivenUp_ = false;
 };

@@ -41,6 +41,12 @@ public:
     // the values derived after it and the units label.
     void UseDefaultsWithoutFile();
 
+    // The session's memory that it gave the Sorvex drive up over a fault (the drive link's
+    // flag). Giving up clears SerialSpindleControl for the session only: while the flag is set
+    // a write stores the drive as the operator's set-up names it, and a read, which names the
+    // drive afresh, ends the flag.
+    void keepDriveGivenUp(bool& sorvexGivenUp) { sorvexGivenUp_ = &sorvexGivenUp; }
+
     // The path SetupKVP uses for a file name and folder.
     QString setupFilePath(const QString& fileName, const QString& folder) const;
 
@@ -70,4 +76,5 @@ private:
     UnitsLabel& unitsLabel_;
     ErrorReporter& errors_;
     const AppPaths& paths_;
+    bool* sorvexGivenUp_ = nullptr;
 };

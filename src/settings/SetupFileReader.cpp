@@ -41,8 +41,16 @@ void SetupFile::read(const QString& path, const QString& fileName, const QString
     if (openError != 0)
         errors_.ReportError(openError, label);
     setReadDefaults();
-    if (text)
+    if (text) {
+        // The file names the spindle drive afresh; one that leaves it out keeps the drive the
+        // set-up named, a given-up one included.
+        if (sorvexGivenUp_ && *sorvexGivenUp_) {
+            *sorvexGivenUp_ = false;
+            if (!settings_.Teco7300CVSpindle)
+                settings_.SerialSpindleControl = 1;
+        }
         readItems(*text, label);
+    }
     deriveAfterRead();
 }
 

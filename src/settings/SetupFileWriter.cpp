@@ -24,8 +24,15 @@ QString line(const QString& key, const QString& value) {
 
 bool SetupFile::write(const QString& path, const QString& fileName, const QString& label) {
     QStringList lines;
+    // A drive the session gave up is still the one the operator's set-up names; stored as
+    // "none", the next start would have no spindle drive.
+    const bool keepGivenUpDrive = sorvexGivenUp_ && *sorvexGivenUp_ && !settings_.Teco7300CVSpindle;
+    const int16_t driveInUse = settings_.SerialSpindleControl;
+    if (keepGivenUpDrive)
+        settings_.SerialSpindleControl = 1;
     for (const SetupKey& key : setupScalarKeys(settings_, part_, tools_))
         lines << line(QLatin1String(key.key), formatSetupValue(key));
+    settings_.SerialSpindleControl = driveInUse;
 
     for (int n = 1; n <= 6; ++n)
         lines << line(QStringLiteral("measured jog move") + QString::number(n),

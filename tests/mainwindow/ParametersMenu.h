@@ -22,6 +22,8 @@ struct ParametersMenu {
           launcher(r.state, r.w,
                    {setupFile, defaults, r.prompts, r.dialog, r.errors, r.paths, password},
                    others) {
+        // As the program's own setup file: a drive given up is still stored as named.
+        setupFile.keepDriveGivenUp(r.state.SpindleLink.SorvexGivenUp);
         r.w.setDialogLaunchers(launcher);
     }
     // Accept, the way back to a board that was given up: the controller is connected again. On

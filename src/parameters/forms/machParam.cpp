@@ -171,7 +171,7 @@ machParam::machParam(Records records, Services services, QWidget* parent)
     : QDialog(parent), r_(records), s_(std::move(services)),
       apply_({r_.settings, r_.part, r_.machine, r_.link, r_.spindle},
              {s_.links, s_.window, s_.prompts, s_.convertAll}),
-      snapshot_({r_.settings, r_.tools, r_.part, r_.run, r_.interpreter}),
+      snapshot_({r_.settings, r_.tools, r_.part, r_.run, r_.interpreter, &r_.spindle}),
       panel_({r_.settings, r_.fileAccessed, s_.setupFile, s_.defaults, s_.paths, s_.prompts,
               s_.fileDialog, s_.errors, s_.window}) {
     setObjectName(QStringLiteral("machParam"));
@@ -1034,7 +1034,7 @@ void machParam::openingSequence() {
         QLineEdit* b = namedBox(name);
         b->setText(ParameterText::jogResolutionText(r_.settings, vbVal(b->text()), false));
     }
-    opening_.spindleSignature = storedSpindleSignature(r_.settings);
+    opening_.spindleSignature = storedSpindleSignature(r_.settings, r_.spindle);
 }
 
 void machParam::showCurrentSetupFile() {
@@ -1045,6 +1045,10 @@ void machParam::showCurrentSetupFile() {
 void machParam::LoadSetupParams() {
     ParameterPage p = page();
     LoadParameterPage(r_.settings, r_.part, r_.machine, p);
+    // A drive given up over a fault is still the one the set-up names: the tab shows it, and
+    // Accept brings it back on line.
+    if (p.drive == ParameterPage::Drive::None && SetupNamesSorvex(r_.settings, r_.spindle))
+        p.drive = ParameterPage::Drive::Sorvex;
     loading_ = true;
     applyPage(p);
     s_.links.SendSpeedLimits();
