@@ -360,6 +360,77 @@ TEST(MachParam, CancelAfterLoadPutsBackTheSettingsAndTheSetupFileName) {
     }
 }
 
+// A Sorvex drive the session gave up over a fault (SerialSpindleControl cleared in memory): the
+// tab opens on the drive the set-up names. Accepted as it opened, the drive is set up again;
+// another choice on the tab ends the given-up state; a setup file loaded names the drive afresh,
+// and Cancel puts the given-up state back with the settings.
+TEST(MachParam, ADriveGivenUpIsTheOneTheTabShows) {
+    enum class Then { Accept, ChooseNone, ChooseTeco, LoadAFileNamingNoneThenCancel };
+    const struct {
+        const char* name;
+        Then then;
+        int16_t drive; // SerialSpindleControl afterwards
+        bool teco;
+        bool givenUp;     // the given-up state afterwards
+        const char* init; // the drive set up again, or null
+    } cases[] = {
+        {"accepted as it opened", Then::Accept, 1, false, false, "svInitComm"},
+        {"None chosen", Then::ChooseNone, 0, false, false, nullptr},
+        {"the TECO chosen", Then::ChooseTeco, 0, true, false, "Teco7300_InitComm"},
+        {"a file naming none loaded, then Cancel", Then::LoadAFileNamingNoneThenCancel, 0, false,
+         true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogRig r;
+        r.setupFile.keepDriveGivenUp(r.spindle.SorvexGivenUp);
+        r.settings.SpindleControlComPort = 3;
+        r.writeSetup(QStringLiteral("nodrive.kvs"), 4000);
+        r.settings.SerialSpindleControl = 0;
+        r.spindle.SorvexOnline = false;
+        r.spindle.SorvexGivenUp = true;
+        r.open();
+        EXPECT_TRUE(r.w<QRadioButton>("optSV150")->isChecked());
+        EXPECT_FALSE(r.w<QRadioButton>("optNoSerialSpindle")->isChecked());
+        r.trace.calls.clear();
+        switch (c.then) {
+        case Then::Accept:
+            r.click("cmdGlobalApply");
+            break;
+        case Then::ChooseNone:
+            r.click("optNoSerialSpindle");
+            r.click("cmdGlobalApply");
+            break;
+        case Then::ChooseTeco:
+            r.click("opt7300CV");
+            r.click("cmdGlobalApply");
+            break;
+        case Then::LoadAFileNamingNoneThenCancel: {
+            QListWidget* files = r.w<QListWidget>("flbSelMSU");
+            const QList<QListWidgetItem*> found =
+                files->findItems(QStringLiteral("nodrive.kvs"), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            files->setCurrentItem(found[0]);
+            r.click("cmdLoad");
+            EXPECT_TRUE(r.w<QRadioButton>("optNoSerialSpindle")->isChecked());
+            EXPECT_FALSE(r.spindle.SorvexGivenUp);
+            r.click("cmdGlobalCancel");
+            break;
+        }
+        }
+        EXPECT_EQ(r.settings.SerialSpindleControl, c.drive);
+        EXPECT_EQ(r.settings.Teco7300CVSpindle, c.teco);
+        EXPECT_EQ(r.spindle.SorvexGivenUp, c.givenUp);
+        bool initialised = false;
+        for (const std::string& call : r.trace.calls) {
+            EXPECT_TRUE(call.rfind("svInitComm", 0) != 0 || (c.init && call.rfind(c.init, 0) == 0))
+                << call;
+            initialised = initialised || (c.init && call.rfind(c.init, 0) == 0);
+        }
+        EXPECT_EQ(initialised, c.init != nullptr);
+    }
+}
+
 TEST(MachParam, SaveAcceptsAndWritesTheCurrentSetupFile) {
     DialogRig r;
     r.open();

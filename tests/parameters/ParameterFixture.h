@@ -46,6 +46,9 @@ struct RecordingLinks final : public ParameterLinks {
     int32_t svInitComm(int32_t port, const QString& baud, const QString& parity) override {
         trace_.add("svInitComm " + std::to_string(port) + " " + baud.toStdString() + " " +
                    parity.toStdString());
+        // As the link: a drive that answers is no longer given up.
+        if (sorvexAnswers)
+            spindle_.SorvexGivenUp = false;
         return sorvexAnswers ? 1 : 0;
     }
     void svStopAndClose() override {

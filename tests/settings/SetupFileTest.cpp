@@ -408,3 +408,59 @@ TEST(SetupFileRead, TruthValueTexts) {
         }
     }
 }
+
+// A Sorvex drive the session gave up over a fault: in memory its SerialSpindleControl is cleared,
+// but the operator's set-up still names it. A write stores it as named (unless a TECO drive has
+// been chosen since) and leaves the session's state alone; a read names the drive afresh and
+// ends the given-up state, a file without the key keeping the drive the set-up named. A read
+// that finds no file changes nothing of it.
+TEST(SetupFile, ADriveGivenUpIsStoredAsNamedAndAReadNamesTheDriveAfresh) {
+    struct WriteCase {
+        const char* name;
+        bool givenUp;
+        bool teco;
+        int16_t stored; // SerialSpindleControl as the file then holds it
+    };
+    for (const WriteCase& c : {WriteCase{"given up", true, false, 1},
+                               WriteCase{"given up, a TECO drive chosen since", true, true, 0},
+                               WriteCase{"no drive named", false, false, 0}}) {
+        SCOPED_TRACE(c.name);
+        SetupBench b;
+        b.setupFile.keepDriveGivenUp(b.state.SpindleLink.SorvexGivenUp);
+        b.state.Settings.SerialSpindleControl = 0;
+        b.state.Settings.Teco7300CVSpindle = c.teco;
+        b.state.SpindleLink.SorvexGivenUp = c.givenUp;
+        ASSERT_TRUE(b.setupFile.SetupKVP("S", "lathe.kvs", ""));
+        EXPECT_EQ(b.state.Settings.SerialSpindleControl, 0);
+        EXPECT_EQ(b.state.SpindleLink.SorvexGivenUp, c.givenUp);
+        SetupBench next;
+        next.writeBytes("lathe.kvs", b.readBytes("lathe.kvs"));
+        next.setupFile.SetupKVP("L", "lathe.kvs", "");
+        EXPECT_EQ(next.state.Settings.SerialSpindleControl, c.stored);
+        EXPECT_EQ(next.state.Settings.Teco7300CVSpindle, c.teco);
+    }
+
+    struct ReadCase {
+        const char* name;
+        std::optional<QByteArray> file; // none: no file to read
+        int16_t drive;                  // SerialSpindleControl after the read
+        bool givenUp;                   // the given-up state after it
+    };
+    for (const ReadCase& c :
+         {ReadCase{"a file naming no drive", QByteArray("serial spindle control =0\r\n"), 0, false},
+          ReadCase{"a file naming the Sorvex", QByteArray("serial spindle control =1\r\n"), 1,
+                   false},
+          ReadCase{"a file without the key", QByteArray("units =INCH\r\n"), 1, false},
+          ReadCase{"no file", std::nullopt, 0, true}}) {
+        SCOPED_TRACE(c.name);
+        SetupBench b;
+        b.setupFile.keepDriveGivenUp(b.state.SpindleLink.SorvexGivenUp);
+        b.state.Settings.SerialSpindleControl = 0;
+        b.state.SpindleLink.SorvexGivenUp = true;
+        if (c.file)
+            b.writeBytes("lathe.kvs", *c.file);
+        b.setupFile.SetupKVP("L", "lathe.kvs", "");
+        EXPECT_EQ(b.state.Settings.SerialSpindleControl, c.drive);
+        EXPECT_EQ(b.state.SpindleLink.SorvexGivenUp, c.givenUp);
+    }
+}
