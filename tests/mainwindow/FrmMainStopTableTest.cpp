@@ -886,7 +886,12 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
         // A press that was lost: 45 s of the board's time on (150 s where a key takes the tool
         // back first), the operation is ended by hand
         // (its window's Cancel, the board's own stop) so that the cell fails rather than hangs.
+        // Where the lost press was the Cancel itself, pressed again it would be lost again: the
+        // operation is stopped on the run's record instead, as the exit's stop does it (the
+        // diagnostics session ended, the run stopped), once, and ends by itself; the window
+        // then goes by its own Exit.
         if (r.boardNow() - pressTime > (row.keyRetracts ? 150 : 45)) {
+            const bool first = !rescued;
             rescued = true;
             r.onBoard([](BoardSimulator& sim) {
                 sim.stopMotion();
@@ -894,12 +899,18 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
                 sim.holdFeed(false);
                 return 0;
             });
-            if (auto* box = modal<frmKeyPause>())
+            if (auto* box = modal<frmKeyPause>()) {
                 box->cmdStop->click();
-            else if (row.cancel && QApplication::activeModalWidget())
+            } else if (c.way == Way::Cancel) {
+                if (first) {
+                    r.state.Run.DiagSessionActive = 0;
+                    r.state.Run.stop();
+                }
+            } else if (row.cancel && QApplication::activeModalWidget()) {
                 row.cancel(r);
-            else if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            } else if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
                 d->reject();
+            }
         }
     });
     if (c.way == Way::CloseBox) {
