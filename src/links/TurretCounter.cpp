@@ -26,9 +26,12 @@ struct TurretReading {
     bool moving = false;
 };
 
-// None when the board was given up before it answered.
+// None when the board was given up before it answered. With `wait`, a stop it counts that came
+// while the counter was read leaves the board asked nothing more (the reading is then the
+// stop's, and says nothing).
 std::optional<TurretReading> ReadTurret(ControllerCommandLayer& commands,
-                                        const ControllerLink& link) {
+                                        const ControllerLink& link,
+                                        const MachineWait* wait = nullptr) {
     commands.DriverSend(QStringLiteral("e"), true);
     commands.DriverGet(QString(), QStringLiteral("E"), true, true);
     if (!commands.answered() || link.RX720InUse == 0)
@@ -47,6 +50,8 @@ std::optional<TurretReading> ReadTurret(ControllerCommandLayer& commands,
     // A status that cannot be read says nothing: it is asked again, and the board that keeps
     // answering so is taken as not answering.
     for (int asked = 0; asked < kMotionStatusAsks; ++asked) {
+        if (wait && wait->stopped())
+            return now;
         if (!commands.AskQuiet(QStringLiteral("$"), QStringLiteral("$")) || link.RX720InUse == 0)
             return std::nullopt;
         const MotionStatus motion = ReadMotionStatus(link.CommandResponse);
@@ -79,10 +84,10 @@ void NoteTurretMove(ControllerCommandLayer& commands, ControllerLink& link,
     link.TurretDestination = from + steps;
 }
 
-TurretStand WaitForToolTurret(ControllerCommandLayer& commands, const ControllerLink& link,
-                              const MachineState& machine, Clock& clock, EventPump& events,
-                              float timeout, bool allowEvents, const RunState* run,
-                              uint32_t stopsAtStart) {
+namespace {
+TurretStand waitForTurret(ControllerCommandLayer& commands, const ControllerLink& link,
+                          const MachineState& machine, Clock& clock, MachineWait& wait,
+                          float timeout) {
     if (!turretMachine(link, machine))
         return TurretStand::AtStation;
     // The time bound counts only the time the turn is the board's to finish: while the board
@@ -94,7 +99,10 @@ TurretStand WaitForToolTurret(ControllerCommandLayer& commands, const Controller
     std::optional<int32_t> previous;
     TurretStand stand = TurretStand::Unknown;
     auto over = [&] {
-        const std::optional<TurretReading> now = ReadTurret(commands, link);
+        const std::optional<TurretReading> now = ReadTurret(commands, link, &wait);
+        // A stop that came while the board was read: nothing more is asked.
+        if (wait.stopped())
+            return true;
         if (!now) {
             stand = TurretStand::Unknown;
             return true;
@@ -143,16 +151,33 @@ TurretStand WaitForToolTurret(ControllerCommandLayer& commands, const Controller
         }
         return false;
     };
-    MachineWait wait(clock, events, run);
-    wait.frozen(!allowEvents);
-    if (run && run->Stops != stopsAtStart)
+    if (wait.stopped())
         return TurretStand::Stopped;
     if (wait.until(over, std::numeric_limits<double>::infinity()) == WaitEnd::Stopped)
         return TurretStand::Stopped;
     // A stop that came while the board was read.
-    if (run && run->Stops != stopsAtStart)
+    if (wait.stopped())
         return TurretStand::Stopped;
     return stand;
+}
+} // namespace
+
+TurretStand WaitForToolTurret(ControllerCommandLayer& commands, const ControllerLink& link,
+                              const MachineState& machine, Clock& clock, EventPump& events,
+                              float timeout, bool allowEvents, const RunState* run,
+                              uint32_t stopsAtStart) {
+    MachineWait wait(clock, events, run);
+    wait.frozen(!allowEvents);
+    if (run)
+        wait.alsoStoppedBy([run, stopsAtStart] { return run->Stops != stopsAtStart; });
+    return waitForTurret(commands, link, machine, clock, wait, timeout);
+}
+
+TurretStand WaitForToolTurret(ControllerCommandLayer& commands, const ControllerLink& link,
+                              const MachineState& machine, Clock& clock, const MachineWait& since,
+                              float timeout) {
+    MachineWait wait(since);
+    return waitForTurret(commands, link, machine, clock, wait, timeout);
 }
 
 bool WaitForToolTurretToStop(ControllerCommandLayer& commands, const ControllerLink& link,
@@ -161,4 +186,11 @@ bool WaitForToolTurretToStop(ControllerCommandLayer& commands, const ControllerL
                              uint32_t stopsAtStart) {
     return WaitForToolTurret(commands, link, machine, clock, events, timeout, allowEvents, run,
                              stopsAtStart) == TurretStand::AtStation;
+}
+
+bool WaitForToolTurretToStop(ControllerCommandLayer& commands, const ControllerLink& link,
+                             const MachineState& machine, Clock& clock, const MachineWait& since,
+                             float timeout) {
+    return WaitForToolTurret(commands, link, machine, clock, since, timeout) ==
+           TurretStand::AtStation;
 }

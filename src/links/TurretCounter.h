@@ -5,6 +5,7 @@
 class Clock;
 class ControllerCommandLayer;
 class EventPump;
+class MachineWait;
 struct ControllerLink;
 struct MachineState;
 struct RunState;
@@ -42,6 +43,11 @@ TurretStand WaitForToolTurret(ControllerCommandLayer& commands, const Controller
                               const MachineState& machine, Clock& clock, EventPump& events,
                               float timeout, bool allowEvents, const RunState* run = nullptr,
                               uint32_t stopsAtStart = 0);
+// The same, waiting as `since` waits: a stop it counts (since it was made, or its caller's own)
+// ends the wait at once, and its events are let through unless it is frozen.
+TurretStand WaitForToolTurret(ControllerCommandLayer& commands, const ControllerLink& link,
+                              const MachineState& machine, Clock& clock, const MachineWait& since,
+                              float timeout);
 
 // Waits as WaitForToolTurret does until the board reports no move in progress; only in Machine
 // mode with the RX720 link open (else true at once). True when the turret then stands at the
@@ -54,3 +60,6 @@ bool WaitForToolTurretToStop(ControllerCommandLayer& commands, const ControllerL
                              const MachineState& machine, Clock& clock, EventPump& events,
                              float timeout, bool allowEvents, const RunState* run = nullptr,
                              uint32_t stopsAtStart = 0);
+bool WaitForToolTurretToStop(ControllerCommandLayer& commands, const ControllerLink& link,
+                             const MachineState& machine, Clock& clock, const MachineWait& since,
+                             float timeout);

@@ -20,6 +20,7 @@
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
 #include "settings/NumberEntry.h"
 #include "settings/OperationGuard.h"
 #include "settings/RunState.h"
@@ -515,34 +516,32 @@ bool Rx720Jog::advanceShown() const {
 
 namespace {} // namespace
 
-Rx720Jog::TurnStart Rx720Jog::turnStart() const {
-    return {exits_, r_.run ? r_.run->Stops : 0u};
+MachineWait Rx720Jog::turnWait() {
+    MachineWait turn(s_.clock, s_.events, r_.run);
+    turn.alsoStoppedBy([this, exits = exits_] { return exits_ != exits; });
+    return turn;
 }
 
-bool Rx720Jog::stoppedSince(const TurnStart& start) const {
-    return exits_ != start.exits || (r_.run && r_.run->Stops != start.stops);
-}
-
-bool Rx720Jog::turretMove(int32_t steps, const TurnStart& start) {
+bool Rx720Jog::turretMove(int32_t steps, const MachineWait& turn) {
     const MachineSettings& s = r_.settings;
     s_.board.NewHvControl(8, 1);
     s_.board.SendSpeedTriple(s.Axis3TurretUnrampedSpeed, s.Axis3TurretSpeed, s.Axis3TurretAccel);
     s_.commands.SendAndGet(TurretSpeedCommand(s), QStringLiteral("V"), true);
-    return lockMove(steps, start);
+    return lockMove(steps, turn);
 }
 
-bool Rx720Jog::lockMove(int32_t steps, const TurnStart& start) {
+bool Rx720Jog::lockMove(int32_t steps, const MachineWait& turn) {
     // Each step here waits on the board with the window's events let through: a stop met
     // meanwhile leaves the turret where the stop left it.
-    if (stoppedSince(start))
+    if (turn.stopped())
         return false;
     NoteTurretMove(s_.commands, r_.link, r_.machine, steps);
-    if (stoppedSince(start))
+    if (turn.stopped())
         return false;
     s_.commands.SendAndGet(QStringLiteral("m0,0,") + QString::number(steps) + QStringLiteral(",0"),
                            QStringLiteral("M"), true);
     if (s_.waitForTurretToStop)
-        s_.waitForTurretToStop(kTurretWait, true);
+        s_.waitForTurretToStop(kTurretWait, turn);
     return true;
 }
 
@@ -557,7 +556,7 @@ void Rx720Jog::RevLock() {
         TurretLockBack(s.StepsPerToolStation, s.StepsReverseLock, kTurretButtonLockBack);
     if (lock == 0)
         return;
-    turretMove(lock, turnStart());
+    turretMove(lock, turnWait());
     s_.board.SendSpeedLimits();
     s_.board.NewHvControl(8, 0);
 }
@@ -577,12 +576,12 @@ void Rx720Jog::AdvanceTool() {
         return;
     // A stop during the turn (Exit, Esc, the close box, an end request) leaves the turn to the
     // stop: no move back into the lock goes out after it.
-    const TurnStart start = turnStart();
-    if (turretMove(steps, start) && s.StepsReverseLock != 0) {
+    const MachineWait turn = turnWait();
+    if (turretMove(steps, turn) && s.StepsReverseLock != 0) {
         const int32_t lock =
             TurretLockBack(s.StepsPerToolStation, s.StepsReverseLock, kTurretButtonLockBack);
         if (lock != 0)
-            lockMove(lock, start);
+            lockMove(lock, turn);
     }
     s_.board.SendSpeedLimits();
     s_.board.NewHvControl(8, 0);

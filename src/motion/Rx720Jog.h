@@ -19,6 +19,7 @@ class Clock;
 class ControllerCommandLayer;
 class EventPump;
 class LinkStartup;
+class MachineWait;
 class OperatorPrompts;
 class PathPlotter;
 class PositionDisplay;
@@ -109,8 +110,10 @@ public:
         Clock& clock;
         EventPump& events;
         JogEditor& editor;
-        // Waits up to the seconds given for the turret's axis to stand still.
-        std::function<void(float timeout, bool allowEvents)> waitForTurretToStop;
+        // Waits up to the seconds given for the turret's axis to stand still, as `turn` waits:
+        // the window's events let through, and a stop since the turret button's press ends it at
+        // once, before the board is asked anything more.
+        std::function<void(float timeout, const MachineWait& turn)> waitForTurretToStop;
         // The tool offset dialog with its tag "X" or "Z": the operator picks a tool whose
         // offset becomes the current machine position.
         std::function<void(const QString& tag)> captureToolOffset;
@@ -188,18 +191,13 @@ private:
     bool boxHoldsNumber(const QString& field, const QString& text);
     void stopJog();
     void zeroAxis(const QString& axis);
-    // A turret button's press: what a stop since then is measured against.
-    struct TurnStart {
-        int exits;
-        uint32_t stops;
-    };
-    TurnStart turnStart() const;
-    // A stop came since the press (the window's Exit, or any stop of the run's record): the
-    // turn is the stop's, and nothing more of it goes to the board.
-    bool stoppedSince(const TurnStart& start) const;
+    // A turret button's press: the wait of its turn, stopped from then on by the window's Exit
+    // or any stop of the run's record. Once it is, the turn is the stop's, and nothing more of
+    // it goes to the board.
+    MachineWait turnWait();
     // False when a stop came before the move could be sent.
-    bool turretMove(int32_t steps, const TurnStart& start);
-    bool lockMove(int32_t lock, const TurnStart& start);
+    bool turretMove(int32_t steps, const MachineWait& turn);
+    bool lockMove(int32_t lock, const MachineWait& turn);
     struct JogKey {
         int16_t scan;
         char axis;

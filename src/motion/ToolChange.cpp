@@ -429,9 +429,8 @@ bool ToolChanger::stepperTurret(int16_t station, bool& sent) {
     return stood && !dropped;
 }
 
-bool ToolChanger::WaitForToolTurretToStop(float timeout, bool allowEvents) {
-    return ::WaitForToolTurretToStop(s_.commands, r_.link, r_.machine, s_.clock, s_.events, timeout,
-                                     allowEvents);
+bool ToolChanger::WaitForToolTurretToStop(float timeout, const MachineWait& since) {
+    return ::WaitForToolTurretToStop(s_.commands, r_.link, r_.machine, s_.clock, since, timeout);
 }
 
 bool PromptOperationWindow::ToolChangePrompt(const QString& message, int16_t) {

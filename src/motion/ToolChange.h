@@ -8,6 +8,7 @@ class BoardCommands;
 class Clock;
 class ControllerCommandLayer;
 class EventPump;
+class MachineWait;
 class OperationDisplay;
 class OperationWindow;
 class OperatorPrompts;
@@ -84,8 +85,9 @@ public:
     // 1 after Yes in Machine mode, 2 after No (which stops the program).
     int16_t ToolChangePrompt(const QString& message, int16_t toolNo);
     // Waits, at most timeout seconds, until the board reports the turret standing; true only
-    // when it stands at the station its last move was sent to.
-    bool WaitForToolTurretToStop(float timeout, bool allowEvents);
+    // when it stands at the station its last move was sent to. It waits as `since` waits: a stop
+    // that it counts ends the wait at once, before the board is asked anything more.
+    bool WaitForToolTurretToStop(float timeout, const MachineWait& since);
 
     // The longest wait for the electric turret's in-position input.
     static constexpr double kInPositionTimeout = 10.0;

@@ -25,8 +25,13 @@ MachineWait& MachineWait::every(int ms) {
     return *this;
 }
 
+MachineWait& MachineWait::alsoStoppedBy(std::function<bool()> stopped) {
+    ownStop_ = std::move(stopped);
+    return *this;
+}
+
 bool MachineWait::stopped() const {
-    return run_ && run_->Stops != stops_;
+    return (run_ && run_->Stops != stops_) || (ownStop_ && ownStop_());
 }
 
 WaitEnd MachineWait::until(const std::function<bool()>& done, double seconds) {

@@ -41,6 +41,10 @@ public:
     MachineWait& frozen(bool on = true);
     // The time between two turns, in milliseconds (10 unless set).
     MachineWait& every(int ms);
+    // A stop of the caller's own that the run's record does not count (a window's Exit that ends
+    // what the window started and leaves the program's run going on): asked wherever a stop of
+    // the run is, it ends the wait as that does, and stopped() says so.
+    MachineWait& alsoStoppedBy(std::function<bool()> stopped);
 
     // Until `done` says so, at most `seconds`. `done` is asked first on every turn, after the
     // stop; it may poll the board, a drive or an input.
@@ -48,7 +52,9 @@ public:
     // A settle time or a dwell: the whole time (Reached) unless a stop comes first.
     WaitEnd settle(double seconds);
 
-    // Whether a stop came since the wait was made.
+    // Whether a stop came since the wait was made (or the caller's own stop says so). A copy
+    // counts from where its original was made: the steps of one operation, each waiting as its
+    // own copy, all end on a stop since the operation began.
     bool stopped() const;
     // The stops counted as the wait was made.
     uint32_t stopsAtStart() const { return stops_; }
@@ -59,6 +65,7 @@ private:
     const RunState* run_;
     uint32_t stops_;
     std::function<bool()> serve_;
+    std::function<bool()> ownStop_;
     bool frozen_ = false;
     int everyMs_ = 10;
 };

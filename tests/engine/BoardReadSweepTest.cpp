@@ -83,9 +83,9 @@ struct SweepRig : MachineRig {
                 Rx720Jog::Services{engine.board()->commands(), engine.board()->board(),
                                    engine.board()->startup(), engine.steps(), engine.status(),
                                    engine.screen(), prompts, statusBar, clock, pump, jogEditor,
-                                   [this](float timeout, bool allowEvents) {
+                                   [this](float timeout, const MachineWait& turn) {
                                        engine.toolChanger()->WaitForToolTurretToStop(timeout,
-                                                                                     allowEvents);
+                                                                                     turn);
                                    },
                                    [](const QString&) {}});
         return *jog_;

@@ -54,7 +54,7 @@ struct JogRig : MachineRig {
                  {engine.board()->commands(), engine.board()->board(), engine.board()->startup(),
                   engine.steps(), engine.status(), engine.screen(), prompts, statusBar, clock, pump,
                   editor,
-                  [this](float timeout, bool) {
+                  [this](float timeout, const MachineWait&) {
                       turretWaits.push_back(timeout);
                       if (onTurretWait)
                           onTurretWait();

@@ -8,7 +8,9 @@
 //   and the end request: after they reach the program, the board's time standing meanwhile);
 // - nothing from the press on but the stop's own commands (and the pause box's hold);
 // - outputs 1-8 off at the end, and the board standing;
-// - after the close box or the end request, the window gone within a bound of the board's time.
+// - after the close box or the end request, the window gone within a bound of the board's time;
+// - what else its row asks (the jog window's Advance: the turret's wait ends with the stop, no
+//   read of the turret after it).
 // The press is made from a timer, as the operator's hand, once the row's wait is under way and
 // still on: a wait that lets no event through takes no press. The board's time since the window
 // last turned its events before the press is printed with the cell.
@@ -303,6 +305,8 @@ struct Row {
     // A key that does not pause the wait but ends it its own way, with moves of its own before
     // the pause box: what it does instead.
     const char* keyRetracts = nullptr;
+    // What else the row asks of the commands from the press on.
+    std::function<void(const QStringList& after)> alsoAfter{};
 };
 
 // The spin-up rows' program: M03 waits for the drive before the feed.
@@ -374,6 +378,21 @@ void inJogWindow(TableWindow& r, std::function<void(rx720Jog*)> act) {
     r.clearLog();
     r.start = r.counters();
     r.action("mnuCtrlJog")->trigger();
+}
+
+// The turret's wait ends with the stop, asking the board nothing more: once the jog window has
+// closed (its move of no length, then its own read of the counters), the turn's end follows at
+// once, the axes' speed limits and the turret's output off, with no read of the turret between.
+void turnEndsWithTheJogWindow(const QStringList& after) {
+    const qsizetype closed = after.indexOf(QStringLiteral("M0,0,0,0"));
+    ASSERT_GE(closed, 0) << "the jog window did not close: " << squeezed(after).toStdString();
+    const qsizetype end = after.indexOf(QStringLiteral("C8,1"), closed);
+    ASSERT_GE(end, 0) << "the turn did not end: " << squeezed(after).toStdString();
+    const QStringList between = after.mid(closed + 1, end - closed - 1);
+    EXPECT_EQ(between.count(QStringLiteral("E")), 1)
+        << "the turret was read after the stop: " << squeezed(after).toStdString();
+    EXPECT_EQ(std::count_if(between.begin(), between.end(), isBoardQuery), 1)
+        << squeezed(after).toStdString();
 }
 
 void jogExit(TableWindow&) {
@@ -581,7 +600,7 @@ const std::vector<Row>& rows() {
          [](TableWindow& r) { r.stepperTurret(4, 400, 40, 40); },
          [](TableWindow& r) { inJogWindow(r, [](rx720Jog* jog) { jog->cmdAdvanceTool->click(); }); },
          [](TableWindow& r) { return r.counters()[2] - r.start[2] >= 40; }, jogExit, nullptr,
-         kModalHidesToolbar},
+         kModalHidesToolbar, nullptr, turnEndsWithTheJogWindow},
         {"HomingXLeg", {},
          [](TableWindow& r) {
              r.clearLog();
@@ -867,7 +886,12 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
         // A press that was lost: 45 s of the board's time on (150 s where a key takes the tool
         // back first), the operation is ended by hand
         // (its window's Cancel, the board's own stop) so that the cell fails rather than hangs.
+        // Where the lost press was the Cancel itself, pressed again it would be lost again: the
+        // operation is stopped on the run's record instead, as the exit's stop does it (the
+        // diagnostics session ended, the run stopped), once, and ends by itself; the window
+        // then goes by its own Exit.
         if (r.boardNow() - pressTime > (row.keyRetracts ? 150 : 45)) {
+            const bool first = !rescued;
             rescued = true;
             r.onBoard([](BoardSimulator& sim) {
                 sim.stopMotion();
@@ -875,12 +899,18 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
                 sim.holdFeed(false);
                 return 0;
             });
-            if (auto* box = modal<frmKeyPause>())
+            if (auto* box = modal<frmKeyPause>()) {
                 box->cmdStop->click();
-            else if (row.cancel && QApplication::activeModalWidget())
+            } else if (c.way == Way::Cancel) {
+                if (first) {
+                    r.state.Run.DiagSessionActive = 0;
+                    r.state.Run.stop();
+                }
+            } else if (row.cancel && QApplication::activeModalWidget()) {
                 row.cancel(r);
-            else if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            } else if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
                 d->reject();
+            }
         }
     });
     if (c.way == Way::CloseBox) {
@@ -951,6 +981,8 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
     std::fflush(stdout);
     ::testing::Test::RecordProperty("stoptable", line.toStdString());
 
+    if (row.alsoAfter)
+        row.alsoAfter(after);
     EXPECT_FALSE(lost) << "the request never reached the program";
     EXPECT_FALSE(rescued) << "the stop was lost; the operation was ended by hand";
     ASSERT_GE(q, 0) << "no stop reached the board: " << squeezed(after).toStdString()

@@ -115,6 +115,52 @@ TEST(MachineWait, AStopThatCameWhileTheMachineWasAskedEndsItAtOnce) {
     EXPECT_EQ(pump.yields, 2);
 }
 
+// The steps of one operation each wait as a copy of the wait made as it began: a stop since then
+// ends a step's wait, whether it came before the step began or during it, before the machine is
+// asked anything more; and so does a stop of the caller's own that the run does not count (a
+// window's Exit that leaves the program's run going on), with or without a run.
+TEST(MachineWait, ACopyAndTheCallersOwnStopEndItAsTheRunsStopDoes) {
+    const struct {
+        const char* name;
+        bool withRun;
+        bool runStoppedBeforeTheStep;
+        int runStopOnYield, ownStopOnYield; // 0: none
+        WaitEnd end;
+        int asked; // -1: as many as the bound allows
+    } cases[] = {
+        {"no stop", true, false, 0, 0, WaitEnd::TimedOut, -1},
+        {"the run stopped before the step began", true, true, 0, 0, WaitEnd::Stopped, 0},
+        {"the run stopped during the step", true, false, 2, 0, WaitEnd::Stopped, 2},
+        {"the window's own stop during the step", true, false, 0, 2, WaitEnd::Stopped, 2},
+        {"the window's own stop without a run", false, false, 0, 2, WaitEnd::Stopped, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        ScriptedPump pump;
+        RunState run;
+        int exits = 0;
+        MachineWait operation(clock, pump, c.withRun ? &run : nullptr);
+        operation.alsoStoppedBy([&exits] { return exits != 0; });
+        if (c.runStoppedBeforeTheStep)
+            run.stop();
+        pump.onYield = [&](int n) {
+            if (n == c.runStopOnYield)
+                run.stop();
+            if (n == c.ownStopOnYield)
+                ++exits;
+        };
+        MachineWait step(operation);
+        int asked = 0;
+        EXPECT_EQ(step.until([&] { return ++asked < 0; }, 0.1), c.end);
+        if (c.asked >= 0) {
+            EXPECT_EQ(asked, c.asked);
+        }
+        EXPECT_EQ(step.stopped(), c.end == WaitEnd::Stopped);
+        EXPECT_EQ(operation.stopped(), c.end == WaitEnd::Stopped);
+    }
+}
+
 // Without a run's record no stop ends it: the gaps the protocols need and the program's own
 // start-up wait their whole time.
 TEST(MachineWait, WithoutARunOnlyItsTimeEndsIt) {

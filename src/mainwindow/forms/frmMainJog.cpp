@@ -35,9 +35,9 @@ frmMainJogParts& frmMain::jogParts() {
             return Rx720Jog::Services{
                 board.commands(), board.board(), board.startup(), engine_->steps(),
                 engine_->status(), engine_->screen(), prompts_, *this, clock_, pump_, editor,
-                [this](float timeout, bool allowEvents) {
+                [this](float timeout, const MachineWait& turn) {
                     if (ToolChanger* changer = engine_->toolChanger())
-                        changer->WaitForToolTurretToStop(timeout, allowEvents);
+                        changer->WaitForToolTurretToStop(timeout, turn);
                 },
                 // Ctrl+X and Ctrl+Z of the jog window: the tool offset dialog.
                 [this](const QString& axis) {
