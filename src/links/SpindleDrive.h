@@ -17,8 +17,8 @@ struct SpindleDriveLink {
     // until the program ends.
     bool SkipSpindleDriveCheck = false;
     // The operator gave the Sorvex drive up over a fault (No to its question), which cleared
-    // SerialSpindleControl: the set-up still names it until it is on line again or another
-    // drive is chosen.
+    // SerialSpindleControl: the set-up still names it until it is on line again, another drive
+    // is chosen or a setup file is read.
     bool SorvexGivenUp = false;
     int16_t CommLogSpindle = 0;
     int32_t svLastRpm = 0; // last speed commanded to either drive, after limiting
