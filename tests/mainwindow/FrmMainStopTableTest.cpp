@@ -426,15 +426,16 @@ const std::vector<Row>& rows() {
              return r.heldFor(r.w.panelText(1) == QLatin1String("Waiting for dwell expiration!"),
                               0.5);
          }},
-        // The spindle's relay switched on: the shipped set-up's 2 s delay after output 1 on,
-        // pressed well inside it (a delay that lets no event through is never pressed in).
-        {"SpindleRelayDelay", {}, runTheSpinUp,
+        // The spindle's relay switched on, with a delay of 6 s after output 1 on, pressed well
+        // inside it (a delay that lets no event through is never pressed in).
+        {"SpindleRelayDelay", [](TableWindow& r) { r.state.Settings.DelayAfterOn[1] = 6.0f; },
+         runTheSpinUp,
          [](TableWindow& r) {
              const auto log = r.timedLog();
              const auto on = std::find_if(log.rbegin(), log.rend(), [](const auto& t) {
                  return t.command == QLatin1String("C1,0");
              });
-             return r.heldFor(on != log.rend() && r.boardNow() - on->at < 1.5 &&
+             return r.heldFor(on != log.rend() && r.boardNow() - on->at < 5.0 &&
                                   r.notYetStopped(),
                               0.3);
          }},
