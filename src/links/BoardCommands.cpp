@@ -105,7 +105,7 @@ void BoardCommands::waitOutputDelay(float delay) {
     const double start = s_.clock.seconds();
     // The window stays live and a stop ends the delay at once: the operator's stop must not
     // wait for a relay to settle (the step after the delay sees the stop and sends nothing).
-    // A run's controls stay locked meanwhile, so a click starts nothing.
+    // The window takes the operator's clicks meanwhile as in any other wait of a run.
     MachineWait(s_.clock, s_.events, &r_.run)
         .until(
             [&] {
