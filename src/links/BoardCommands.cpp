@@ -103,10 +103,10 @@ void BoardCommands::waitOutputDelay(float delay) {
     s_.window.setProgressVisible(false);
     s_.window.showStatusBar();
     const double start = s_.clock.seconds();
-    // No window events during the delay: a click must not start anything before the output's
-    // device is ready. Only the counting text changes.
-    MachineWait(s_.clock, s_.events, nullptr)
-        .frozen()
+    // The window stays live and a stop ends the delay at once: the operator's stop must not
+    // wait for a relay to settle (the step after the delay sees the stop and sends nothing).
+    // The window takes the operator's clicks meanwhile as in any other wait of a run.
+    MachineWait(s_.clock, s_.events, &r_.run)
         .until(
             [&] {
                 const double elapsed = s_.clock.seconds() - start;

@@ -66,7 +66,8 @@ public:
     BoardCommands(Records records, Services services);
 
     // Switches output 1..8 ("c"); the RX720 takes the opposite level of a plug-in card. During a
-    // run a change of state waits the output's delay, counting it up in the status bar.
+    // run a change of state waits the output's delay, counting it up in the status bar; a stop
+    // ends the delay (the output stays switched).
     void NewHvControl(int16_t outputNo, int16_t state);
     // Gives outputs 1..8 the states the window shows (OutputStates), with no delay: a board
     // connected again keeps the relays it had, and a stop's outputs-off that went to it while

@@ -36,19 +36,32 @@ bool MachineWait::stopped() const {
 
 WaitEnd MachineWait::until(const std::function<bool()>& done, double seconds) {
     const double start = clock_.seconds();
+    bool turned = false;
+    // What it waited for came, or its time is over: a stop the operator made since the last
+    // turn (a key, a click, the close box still in the window's queue) is taken first, so that
+    // the step after the wait, which checks for a stop, does not act on the machine before it.
+    const auto reached = [&] {
+        if (turned && run_ && !frozen_) {
+            pump_.yield();
+            if (stopped())
+                return WaitEnd::Stopped;
+        }
+        return WaitEnd::Reached;
+    };
     for (;;) {
         if (stopped())
             return WaitEnd::Stopped;
         if (done && done())
-            return WaitEnd::Reached;
+            return reached();
         // Asked again after `done`, which may have let events through itself.
         if (stopped())
             return WaitEnd::Stopped;
         // (A nanosecond is no time left: a clock's sum of turns may fall that short.)
         const double left = seconds - (clock_.seconds() - start);
         if (!(left > 1e-9))
-            return done ? WaitEnd::TimedOut : WaitEnd::Reached;
+            return done ? WaitEnd::TimedOut : reached();
         if (!frozen_) {
+            turned = true;
             pump_.yield();
             if (stopped())
                 return WaitEnd::Stopped;

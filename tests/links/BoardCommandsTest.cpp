@@ -50,6 +50,33 @@ TEST(BoardCommands, OutputDelayCountsUpInTheStatusBar) {
     EXPECT_EQ(b.status.texts.last(), QStringLiteral("STATUS: Delay .24"));
 }
 
+// The window stays live through the delay, and a stop ends it at once: a relay's settle time
+// does not hold the operator's stop. The output stays switched, as the board was told.
+TEST(BoardCommands, AStopEndsTheOutputDelay) {
+    Board b;
+    b.connect();
+    b.run.ProgramRunning = -1;
+    b.settings.DelayAfterOn[1] = 2.0f;
+    int yieldsAtFirst = -1, yieldsAtStop = -1;
+    b.status.onText = [&](const QString& text) {
+        if (yieldsAtFirst < 0)
+            yieldsAtFirst = b.pump.yields;
+        if (text == QStringLiteral("STATUS: Delay .50")) {
+            yieldsAtStop = b.pump.yields;
+            b.run.stop();
+        }
+    };
+    const double start = b.clock.seconds();
+    b.board.controller().NewHvControl(1, 1);
+    const double waited = b.clock.seconds() - start;
+    EXPECT_GE(waited, 0.5);
+    EXPECT_LT(waited, 0.55);
+    EXPECT_GT(yieldsAtStop, yieldsAtFirst);
+    EXPECT_EQ(b.status.texts.last(), QStringLiteral("STATUS: Delay .50"));
+    EXPECT_EQ(b.machine.OutputStates[1], 1);
+    EXPECT_EQ(b.sim.commandLog(), QStringList{QStringLiteral("C1,0")});
+}
+
 // The delay waits only for a change of state during a run and only when one is set; the command
 // goes out every time, except while a file loads.
 TEST(BoardCommands, NoDelayWithoutAChangeDuringARun) {

@@ -11,6 +11,7 @@
 #include "settings/ProgramText.h"
 #include "settings/RunState.h"
 
+#include <functional>
 #include <vector>
 
 struct NoWatch final : public MoveWatcher {
@@ -36,10 +37,15 @@ struct RecordingSpindle final : public SpindleSwitch {
 // Every text of status panel 2, in order.
 struct StatusHistory final : public StatusSink {
     void setPanelText(int panel, const QString& text) override {
-        if (panel == 2)
-            texts.append(text);
+        if (panel != 2)
+            return;
+        texts.append(text);
+        if (onText)
+            onText(text);
     }
     QStringList texts;
+    // What happens as a text is shown (the operator stops at a given count, say).
+    std::function<void(const QString&)> onText;
 };
 
 // The whole board piece over the simulator and the plug-in card fake, as the main window wires

@@ -83,26 +83,6 @@ const char* wayName(Way w) {
 // faults are mended; CORVANE_STOP_TABLE_ALL=1 runs them all the same.
 const std::map<std::string, const char*>& failingToday() {
     static const std::map<std::string, const char*> cells = {
-        {"SpinUpTecoAnswering_EscThenPauseBoxStop", "the window turns no events for about 2 s "
-                                                    "of the board's time before the spin-up, "
-                                                    "which then ends within two readings: a "
-                                                    "loaded machine takes the key after it"},
-        {"SpinUpTecoAnswering_CloseBox", "the window turns no events for about 2 s of the "
-                                         "board's time before the spin-up, which then ends "
-                                         "within two readings: a loaded machine takes the "
-                                         "close after it"},
-        {"SpinUpTecoAnswering_EndRequest", "the window turns no events for about 2 s of the "
-                                           "board's time before the spin-up, which then ends "
-                                           "within two readings: a loaded machine takes the "
-                                           "request after it"},
-        {"SpinUpTecoLate_CloseBox", "the exit waits one drive time-out for the unanswered stop "
-                                    "command: past the bound when starved"},
-        {"SpinUpTecoLate_EndRequest", "the exit waits one drive time-out for the unanswered stop "
-                                      "command: past the bound when starved"},
-        {"SpinUpTecoSilent_CloseBox", "the exit waits one drive time-out for the unanswered stop "
-                                      "command: past the bound when starved"},
-        {"SpinUpTecoSilent_EndRequest", "the exit waits one drive time-out for the unanswered "
-                                        "stop command: past the bound when starved"},
         {"HeldJog_EscThenPauseBoxStop", "passes, but not yet under 12 starved copies: the "
                                         "posted Esc is turned seconds of the board's time "
                                         "late, as the end request of the same row is"},
@@ -465,6 +445,19 @@ const std::vector<Row>& rows() {
              return r.heldFor(r.w.panelText(1) == QLatin1String("Waiting for dwell expiration!"),
                               0.5);
          }},
+        // The spindle's relay switched on, with a delay of 6 s after output 1 on, pressed well
+        // inside it (a delay that lets no event through is never pressed in).
+        {"SpindleRelayDelay", [](TableWindow& r) { r.state.Settings.DelayAfterOn[1] = 6.0f; },
+         runTheSpinUp,
+         [](TableWindow& r) {
+             const auto log = r.timedLog();
+             const auto on = std::find_if(log.rbegin(), log.rend(), [](const auto& t) {
+                 return t.command == QLatin1String("C1,0");
+             });
+             return r.heldFor(on != log.rend() && r.boardNow() - on->at < 5.0 &&
+                                  r.notYetStopped(),
+                              0.3);
+         }},
         // The Sorvex drive spins up in 60 readings of its output: the spin-up wait lasts.
         {"SpinUpDriveAnswering", driveBySlowSorvex, runTheSpinUp,
          [](TableWindow& r) { return r.heldFor(r.sorvexAwaited(), 0.8); }},
@@ -486,10 +479,19 @@ const std::vector<Row>& rows() {
              });
          },
          runTheSpinUp, [](TableWindow& r) { return r.heldFor(r.sorvexAwaited(), 0.8); }},
-        // The TECO drive has the run command and answers: the spin-up wait.
-        {"SpinUpTecoAnswering", [](TableWindow& r) { driveTheSpindleByTeco(r, r.teco); },
+        // The TECO drive has the run command and answers, its output climbing to the speed in
+        // 20 readings: the spin-up wait, its output still short of the command.
+        {"SpinUpTecoAnswering",
+         [](TableWindow& r) {
+             driveTheSpindleByTeco(r, r.teco);
+             r.teco.setRamp(20);
+         },
          runTheSpinUp,
-         [](TableWindow& r) { return r.heldFor(r.tecoToldToRun() && r.notYetStopped(), 0.3); }},
+         [](TableWindow& r) {
+             return r.heldFor(r.tecoToldToRun() && r.notYetStopped() &&
+                                  r.teco.reg(292) < r.teco.reg(258),
+                              0.3);
+         }},
         // Its next reply 2 s late once it has the run command.
         {"SpinUpTecoLate", [](TableWindow& r) { driveTheSpindleByTeco(r, r.teco); },
          runTheSpinUp,

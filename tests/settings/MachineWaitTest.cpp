@@ -41,6 +41,10 @@ TEST(MachineWait, EndsOnWhatItWaitedForAStopWhatItServesOrItsBound) {
         {"Stop pressed during it", false, 3, 0, 0, 10.0, WaitEnd::Stopped, 0.02, 0.021},
         {"Stop pressed during a settle time", false, 7, -1, 0, 1.0, WaitEnd::Stopped, 0.06, 0.061},
         {"a settle time runs out", false, 0, -1, 0, 0.105, WaitEnd::Reached, 0.105, 0.1061},
+        // A stop still in the window's queue as the wait ends is the wait's, not its next step's.
+        {"Stop pressed as the input comes", false, 5, 5, 0, 10.0, WaitEnd::Stopped, 0.04, 0.041},
+        {"Stop pressed as a settle time ends", false, 12, -1, 0, 0.105, WaitEnd::Stopped, 0.105,
+         0.1061},
         {"a frozen wait sees no event", true, 1, 0, 0, 0.5, WaitEnd::TimedOut, 0.5, 0.511},
         {"the board lost while served", false, 0, 0, 4, 10.0, WaitEnd::Stopped, 0.03, 0.031},
     };

@@ -99,6 +99,13 @@ QByteArray TecoSimulator::answer(const QByteArray& request, bool& split) {
         reply.append(char(0x86));
         reply.append(char(exceptionCode_));
     } else if (function == 3) {
+        // A ramp moves the output on by a step at each reading of it, to the command at last.
+        if (reg == 292 && ramp_ > 0 && (registers_[288] & 1)) {
+            const int target = registers_[258];
+            rampTaken_ = std::min(rampTaken_ + 1, ramp_ + 1);
+            registers_[292] =
+                uint16_t(rampFrom_ + (target - rampFrom_) * rampTaken_ / (ramp_ + 1));
+        }
         const uint16_t v = registers_.count(reg) ? registers_[reg] : 0;
         reply.append(char(3));
         reply.append(char(2));
@@ -108,10 +115,16 @@ QByteArray TecoSimulator::answer(const QByteArray& request, bool& split) {
         registers_[reg] = value;
         if (reg == 257) {
             const bool running = !holdStopped_ && (value == 9 || value == 11);
+            const uint16_t before = (registers_[288] & 1) ? registers_[292] : 0;
             registers_[288] = running ? 1 : 0;
-            registers_[292] = running ? registers_[258] : 0;
+            registers_[292] = running && ramp_ == 0 ? registers_[258] : running ? before : 0;
+            rampFrom_ = registers_[292];
+            rampTaken_ = 0;
         } else if (reg == 258 && (registers_[288] & 1)) {
-            registers_[292] = value;
+            if (ramp_ == 0)
+                registers_[292] = value;
+            rampFrom_ = registers_[292];
+            rampTaken_ = 0;
         }
         reply = request.left(6);
         if (fault == Fault::OtherSlave)

@@ -6,7 +6,8 @@
 // its own, since the link waits for its replies inside libmodbus.
 //
 // It speaks functions 3 (one register) and 6 to slave 1, with its own CRC. The run command
-// (257) and frequency command (258) move the status (288) and output frequency (292) at once.
+// (257) and frequency command (258) move the status (288) and output frequency (292) at once,
+// or the output over a number of its readings when a ramp is set.
 
 #include "platform/Clock.h"
 
@@ -61,6 +62,12 @@ public:
 
     void setRegister(uint16_t reg, uint16_t value);
     uint16_t reg(uint16_t reg) const;
+    // The output frequency climbs to the command in this many readings of it, in equal steps,
+    // after each run or frequency command, rather than at once (0): a spin-up that lasts.
+    void setRamp(int readings) {
+        std::lock_guard lock(mutex_);
+        ramp_ = readings;
+    }
     // A drive that takes the run command but never reports running.
     void holdStopped(bool on) {
         std::lock_guard lock(mutex_);
@@ -102,6 +109,9 @@ private:
     int faultTimes_ = 0;
     double delaySeconds_ = 0;
     bool holdStopped_ = false;
+    int ramp_ = 0;
+    int rampTaken_ = 0;     // readings of the output since the last command
+    uint16_t rampFrom_ = 0; // the output as the last command came
     std::vector<QByteArray> requests_;
     PeerTime time_;
     std::atomic<bool> stop_{false};
