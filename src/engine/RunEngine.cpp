@@ -128,7 +128,8 @@ RunEngine::RunEngine(SystemState& sys, Ports p)
       parts_{sys.Run,   sys.Interpreter,      sys.Machine,     sys.Settings,  sys.Part,
              sys.Tools, sys.Program,          p.link,          p.prompts,     p.pump,
              p.clock,   p.statusBar,          p.errors,        p.host,        window_,
-             p.dialogs, machineServicesUsed_, controllerUsed_, commandsUsed_, p.paths.dataFolder()},
+             p.dialogs, machineServicesUsed_, controllerUsed_, commandsUsed_, p.paths.dataFolder(),
+             &sys.SpindleLink},
       log_(p.paths.dataFolder()), store_(parts_), stopper_(parts_, store_), records_(parts_, log_),
       syntax_(sys.Run, sys.Program.ProgramLines, p.syntaxErrors),
       tokenizer_(p.clock, sys.Interpreter, syntax_),
@@ -164,13 +165,16 @@ void RunEngine::StartRunTimes() {
 }
 
 // What has made the stopped run untrue since its stop, that no event gave it up for: its
-// program's text or name, the units, the tool or its offsets. Empty when nothing has.
+// program's text or name, the units, the machine parameters, the tool or its offsets. Empty
+// when nothing has.
 QString RunEngine::changedSinceStop() const {
     const StoppedRun& r = sys_.Run.Stopped;
     if (sys_.Program.ProgramPath != r.programPath || ports_.host.editorText() != r.programText)
         return QStringLiteral("The program has been changed");
     if (sys_.Settings.Units.compare(r.units, Qt::CaseInsensitive) != 0)
         return QStringLiteral("The units have been switched");
+    if (!sameRunMachine(r.machine, NamedDriveSettings(sys_.Settings, sys_.SpindleLink)))
+        return StoppedRun::machineChangedText();
     if (sys_.Machine.CurrentTool != r.tool)
         return QStringLiteral("The tool has been changed");
     if (sys_.Tools.XToolOffset != r.xToolOffset || sys_.Tools.ZToolOffset != r.zToolOffset)

@@ -11,6 +11,7 @@
 #include "links/CommandLayer.h"
 #include "links/ControllerLink.h"
 #include "links/ControllerServices.h"
+#include "links/SpindleDrive.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/OperatorPrompts.h"
@@ -182,6 +183,7 @@ void ProgramRunner::RecordStoppedRun() {
         r.runAgainLine = run.LoopCount > 0 ? run.CurrentLine : run.CurrentLine + 1;
     r.runAgainLine = std::max(r.runAgainLine, int32_t{1});
     r.units = p_.settings.Units;
+    r.machine = p_.drive ? NamedDriveSettings(p_.settings, *p_.drive) : p_.settings;
     r.offsetX = m.CoordOffsetX;
     r.offsetZ = m.CoordOffsetZ;
     r.incremental = m.IncrementalMode;

@@ -19,6 +19,7 @@ struct InterpreterState;
 struct MachineSettings;
 struct MachineState;
 struct PartSetup;
+struct SpindleDriveLink;
 struct ProgramText;
 struct RunState;
 struct ToolTable;
@@ -50,6 +51,9 @@ struct RunnerParts {
     // The program folder: the run copy, "work.tmp", "untitled.tmp" and the "cnc" folder of
     // subprogram files live there.
     QString appFolder;
+    // The serial spindle drives' links: a drive given up over a fault stays the set-up's drive
+    // in a stopped run's record.
+    const SpindleDriveLink* drive = nullptr;
 };
 
 // Shared small rules.

@@ -64,6 +64,16 @@ inline bool NamedSpindleDriveOffLine(const MachineSettings& settings,
     return settings.Teco7300CVSpindle && !drive.Teco7300CVPresent;
 }
 
+// The settings with the drive the set-up names, as a stopped run is judged by: a Sorvex drive
+// given up over a fault is still the set-up's drive, though the give-up cleared
+// SerialSpindleControl.
+inline MachineSettings NamedDriveSettings(MachineSettings settings,
+                                          const SpindleDriveLink& drive) {
+    if (drive.SorvexGivenUp)
+        settings.SerialSpindleControl = 1;
+    return settings;
+}
+
 // What the operator is told when a spindle start meets that drive: Continue refused, a run's
 // start (M03, M04) stopping the run, or a start by hand.
 enum class DriveOffLineAt { Continue, Run, Manual };

@@ -163,6 +163,10 @@ void ApplyParameters::Accept(ParameterPage& page, const OpeningValues& opening) 
     s_.window.RedrawLatheScreen();
     if (restoreNeeded)
         s_.window.RestoreGraphics(false);
+    // Whatever brought the settings here (the page, a setup file loaded in the dialog), the
+    // stopped run's path and spindle were worked out with the ones it stopped with.
+    if (r_.run)
+        r_.run->dropStoppedIfMachineChanged(NamedDriveSettings(s, r_.spindle));
 }
 
 void ApplyParameters::readControls(ParameterPage& page) {

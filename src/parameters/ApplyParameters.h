@@ -41,6 +41,8 @@ public:
         MachineState& machine;
         const ControllerLink& link;
         SpindleDriveLink& spindle;
+        // The stopped run, which a change of the machine it ran with gives up.
+        RunState* run = nullptr;
     };
     struct Services {
         ParameterLinks& links;

@@ -3,6 +3,7 @@
 #include "settings/VbValue.h"
 
 #include <algorithm>
+#include <tuple>
 
 bool isRx720Card(const QString& cardType) {
     // Only ASCII letters fold to these characters, so a plain ASCII fold gives the answer of a
@@ -70,4 +71,28 @@ double RoundJogResolution(const MachineSettings& settings, double resolution) {
     if (!(r > 0))
         r = 1 / perUnit;
     return roundDecimalsHalfEven(r, 8);
+}
+
+bool sameRunMachine(const MachineSettings& a, const MachineSettings& b) {
+    // A setting of something the machine does not use (a turret, its lock or in-position input,
+    // a drive's port) is left out: the machine parameters dialog shows its designed default
+    // there, which any Accept then stores.
+    const auto run = [](const MachineSettings& s) {
+        const bool rx720 = isRx720Card(s.CardType);
+        const bool turret = s.Axis3Type != 0;
+        const bool lock = turret && s.ToolChangeLock;
+        const bool inPosition = turret && s.ToolChangeWaitForInPosInput;
+        const bool drive = s.SerialSpindleControl != 0 || s.Teco7300CVSpindle;
+        return std::make_tuple(
+            rx720 ? s.RX720ComPort : s.CardAddress, s.XStepsInRev, s.ZStepsInRev,
+            s.XScrewPitch, s.ZScrewPitch, s.XPolarity, s.ZPolarity, s.MachineScale, s.XLimitPos,
+            s.ZLimitPos, s.XLimitDir, s.ZLimitDir, s.XBacklash, s.ZBacklash, s.XBacklashDirection,
+            s.ZBacklashDirection, s.Axis3Type, turret ? s.ToolsPerTurret : int16_t{0},
+            turret ? s.StepsPerToolStation : 0, turret ? s.StepsReverseLock : 0,
+            turret && s.UnidirectionalTurret, lock, lock ? s.ToolChangeLockOutput : int16_t{0},
+            inPosition, inPosition ? s.ToolChangeInPositionInput : int16_t{0}, s.Axis4Type,
+            s.StepsPerDegRpm, s.HomeSpeedPotSteps, s.SpindlePulseMode, s.SerialSpindleControl,
+            s.Teco7300CVSpindle, drive ? s.SpindleControlComPort : int16_t{0}, s.GearSelectionRpm);
+    };
+    return a.CardType.compare(b.CardType, Qt::CaseInsensitive) == 0 && run(a) == run(b);
 }

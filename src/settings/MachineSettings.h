@@ -140,3 +140,8 @@ float ZStepProduct(const MachineSettings& settings, float length);
 // A jog resolution as a whole number of X motor steps (at least one), at most 8 decimals. With
 // no steps per unit configured the value is kept as it is.
 double RoundJogResolution(const MachineSettings& settings, double resolution);
+// The two settings agree in everything a run's moves and its resume are worked out with: the
+// controller it talks to, how a length becomes motor steps and which way they turn, the
+// backlash taken up, the limit sensors, the turret and the spindle's drive. Speeds, jog keys,
+// outputs and what only the screen or a prompt shows may differ.
+bool sameRunMachine(const MachineSettings& a, const MachineSettings& b);

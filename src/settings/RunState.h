@@ -94,6 +94,12 @@ struct RunState {
         Stopped.droppedRunAgainLine = again;
         Path.clear();
     }
+    // Machine parameters that differ from the stopped run's in anything its path, its tool or its
+    // spindle depend on give it up.
+    void dropStoppedIfMachineChanged(const MachineSettings& now) {
+        if (Stopped.held && !sameRunMachine(Stopped.machine, now))
+            dropStopped(StoppedRun::machineChangedText());
+    }
     // A new run, or one that reached its end: nothing is left to take up, and nothing to refuse.
     void forgetStopped() {
         Stopped = StoppedRun{};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/InterpreterState.h"
+#include "settings/MachineSettings.h"
 #include "settings/ToolTable.h"
 
 #include <array>
@@ -13,6 +14,11 @@
 // end, or a new run, clears it. Whatever makes it untrue between the stop and Continue drops it
 // with the reason (RunState::dropStopped), which Continue then names in its refusal.
 struct StoppedRun {
+    // Why a stopped run is given up when the machine parameters it ran with have changed.
+    static QString machineChangedText() {
+        return QStringLiteral("The machine parameters have been changed");
+    }
+
     bool held = false;
 
     // The program it belongs to: its name and the editor text it ran. Continue takes up the same
@@ -40,6 +46,9 @@ struct StoppedRun {
     float moveStartX = 0, moveStartZ = 0, moveStartOffsetX = 0, moveStartOffsetZ = 0;
     int16_t tool = 0;
     std::array<float, ToolTable::kSize> xToolOffset{}, zToolOffset{};
+    // The machine parameters it ran with: a change of any that its path, its tool or its spindle
+    // depend on (sameRunMachine) gives it up.
+    MachineSettings machine;
     // Where the tool stood after the stop, machine coordinates (the drawn position in Graphic
     // mode): with no path left, Continue goes on only from there.
     float atX = 0, atZ = 0;

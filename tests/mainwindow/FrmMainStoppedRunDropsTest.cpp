@@ -6,24 +6,30 @@
 // leaves the stopped line's end somewhere other than where the program put it (most could even
 // put the tool back on the stopped line's path, where Continue would cut on in a frame the
 // program never set), so Continue refuses with one box that says what happened and how to run
-// the program again, and sends nothing to the board. What leaves the machine as it was (a
-// dialog opened and cancelled, the machine parameters accepted unchanged) lets Continue
-// complete the stopped line and go on to the unstopped run's end.
+// the program again, and sends nothing to the board. So does a machine parameter the stopped
+// path, its tool or its spindle were worked out with, changed in the machine parameters dialog
+// or by a setup file loaded there, and accepted. What leaves the machine as it was (a dialog
+// opened and cancelled, the machine parameters accepted unchanged or changed only in what moves
+// nothing) lets Continue complete the stopped line and go on to the unstopped run's end.
 #include "display/forms/frmDialogYesNo.h"
 #include "display/forms/frmKeyPause.h"
 #include "motion/forms/rx720Jog.h"
 #include "parameters/forms/machParam.h"
 #include "ParametersMenu.h"
 #include "StoppedRunRig.h"
+#include "TestPaths.h"
 #include "ToolChestMenu.h"
 #include "TypedLineWindow.h"
 #include "wizards/forms/frmSetToolOffsets.h"
 #include "wizards/forms/frmToolChest.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractButton>
 #include <QAction>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -31,6 +37,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -96,13 +103,15 @@ void toolChest(DropWindow& r, const std::function<void(frmToolChest*)>& edit, bo
     ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-// Options > Machine Parameters, `edit` done to the dialog, then Accept.
-void machineParameters(DropWindow& r, const std::function<void(machParam*)>& edit) {
+// Options > Machine Parameters, `edit` done to the dialog, then `button`: Accept, or Cancel
+// ("cmdGlobalCancel").
+void machineParameters(DropWindow& r, const std::function<void(machParam*)>& edit,
+                       const char* button = "cmdGlobalApply") {
     bool shown = false;
     onModal<machParam>([&](machParam* dialog) {
         shown = true;
         edit(dialog);
-        dialog->findChild<QPushButton*>(QStringLiteral("cmdGlobalApply"))->click();
+        dialog->findChild<QPushButton*>(QLatin1String(button))->click();
     });
     r.action("mnuOptMachParam")->trigger();
     ASSERT_TRUE(shown);
@@ -143,6 +152,81 @@ void touchOff(DropWindow& r, Qt::Key axis, bool ok) {
         jogKey(jog, axis, Qt::ControlModifier);
     });
     EXPECT_TRUE(offered);
+}
+
+// A control of the machine parameters dialog: a box given `text`, or an option or check box
+// clicked (`text` nullptr).
+struct Field {
+    const char* control;
+    const char* text = nullptr;
+};
+void setField(machParam* dialog, const Field& f) {
+    if (f.text) {
+        auto* box = dialog->findChild<QLineEdit*>(QLatin1String(f.control));
+        ASSERT_NE(box, nullptr) << f.control;
+        ASSERT_TRUE(box->isEnabled()) << f.control;
+        box->setText(QLatin1String(f.text));
+        return;
+    }
+    auto* button = dialog->findChild<QAbstractButton*>(QLatin1String(f.control));
+    ASSERT_NE(button, nullptr) << f.control;
+    ASSERT_TRUE(button->isEnabled()) << f.control;
+    button->click();
+}
+// Options > Machine Parameters with `fields` set, then `button`.
+std::function<void(DropWindow&)> parametersSet(std::vector<Field> fields,
+                                               const char* button = "cmdGlobalApply") {
+    return [fields, button](DropWindow& r) {
+        machineParameters(
+            r,
+            [&fields](machParam* dialog) {
+                for (const Field& f : fields)
+                    setField(dialog, f);
+            },
+            button);
+    };
+}
+
+// "lathe2.kvs" in the data folder: the shipped set-up on the served board's port, with the line
+// `from` made `to`.
+void writeSetupFile(DropWindow& r, const char* from, const char* to) {
+    QFile shipped(testpaths::in(testpaths::defaultsDir, "/rx720lathe.kvs"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    QByteArray bytes = shipped.readAll();
+    for (const auto& [line, made] : {std::pair{"rx720 com port = 0", "rx720 com port = 1"},
+                                     std::pair{from, to}}) {
+        ASSERT_TRUE(bytes.contains(line)) << line;
+        bytes.replace(line, made);
+    }
+    r.write(QStringLiteral("lathe2.kvs"), bytes);
+}
+// The setup panel of the machine parameters dialog: "lathe2.kvs" written as the shipped set-up
+// with `from` made `to`, loaded, then the panel's `extra` button clicked when there is one, then
+// `button`.
+std::function<void(DropWindow&)> setupFileLoaded(const char* from, const char* to,
+                                                 const char* extra,
+                                                 const char* button = "cmdGlobalApply") {
+    return [=](DropWindow& r) {
+        writeSetupFile(r, from, to);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const QString current = r.state.Settings.SetupFileName;
+        machineParameters(
+            r,
+            [extra](machParam* dialog) {
+                auto* files = dialog->findChild<QListWidget*>(QStringLiteral("flbSelMSU"));
+                const QList<QListWidgetItem*> found =
+                    files->findItems(QStringLiteral("lathe2.kvs"), Qt::MatchFixedString);
+                ASSERT_EQ(found.size(), 1);
+                files->setCurrentItem(found.front());
+                dialog->findChild<QPushButton*>(QStringLiteral("cmdLoad"))->click();
+                if (extra)
+                    dialog->findChild<QPushButton*>(QLatin1String(extra))->click();
+            },
+            button);
+        ASSERT_EQ(r.state.Settings.SetupFileName,
+                  qstrcmp(button, "cmdGlobalApply") == 0 ? QStringLiteral("lathe2.kvs") : current);
+    };
 }
 
 void homingSensors(DropWindow& r) {
@@ -247,6 +331,34 @@ const std::vector<DropCase>& dropCases() {
              ASSERT_EQ(r.state.Settings.Units, QStringLiteral("I"));
          },
          "The units have been switched"},
+        // The machine parameters the stopped path and its resume were worked out with, changed
+        // and accepted.
+        {"ParametersXStepsPerRevolution", parametersSet({{"txtXLSPR", "800"}}),
+         "The machine parameters have been changed"},
+        {"ParametersZScrewPitch", parametersSet({{"txtZLSP", "20"}}),
+         "The machine parameters have been changed"},
+        {"ParametersZPolarityReversed", parametersSet({{"optZAPrev"}}),
+         "The machine parameters have been changed"},
+        {"ParametersXBacklash", parametersSet({{"txtXbacklash", "0.004"}}),
+         "The machine parameters have been changed"},
+        {"ParametersXLimitSensor", parametersSet({{"optXplus"}, {"txtXlimit", "0.6"}}),
+         "The machine parameters have been changed"},
+        {"ParametersTurretFitted",
+         parametersSet({{"optAxis3turret"},
+                        {"txtToolsPerTurret", "6"},
+                        {"txtStepsPerToolStation", "5840"}}),
+         "The machine parameters have been changed"},
+        {"ParametersSpindleOnAxis4", parametersSet({{"optAxis4spindle"}}),
+         "The machine parameters have been changed"},
+        {"ParametersXStepsChangedAndBack",
+         [](DropWindow& r) {
+             for (const char* steps : {"800", "400"})
+                 parametersSet({{"txtXLSPR", steps}})(r);
+             ASSERT_EQ(r.state.Settings.XStepsInRev, 400);
+         },
+         "The machine parameters have been changed"},
+        {"SetupFileLoaded", setupFileLoaded("z polarity = 1", "z polarity = -1", nullptr),
+         "The machine parameters have been changed"},
         // What leaves the machine as the stop left it.
         {"ToolChestCancelled",
          [](DropWindow& r) {
@@ -268,6 +380,17 @@ const std::vector<DropCase>& dropCases() {
         {"TouchOffCancelled", [](DropWindow& r) { touchOff(r, Qt::Key_X, false); }, nullptr},
         {"MachineParametersAcceptedUnchanged",
          [](DropWindow& r) { machineParameters(r, [](machParam*) {}); }, nullptr},
+        {"ParametersThatMoveNothing",
+         parametersSet({{"txtFastJS", "2500"}, {"txtOutputName1", "Mist"}, {"txtJogTapSteps", "2"}}),
+         nullptr},
+        {"ParametersChangedThenCancelled",
+         parametersSet({{"txtXLSPR", "800"}, {"optZAPrev"}}, "cmdGlobalCancel"), nullptr},
+        {"SetupFileLoadedWithTheSameMachine",
+         setupFileLoaded("x steps in rev = 400", "x steps in rev = 400", nullptr), nullptr},
+        {"SetupFileLoadedSetAsDefaultThenCancelled",
+         setupFileLoaded("z polarity = 1", "z polarity = -1", "cmdSetDefaults",
+                         "cmdGlobalCancel"),
+         nullptr},
     };
     return cases;
 }

@@ -169,7 +169,7 @@ constexpr const char* kSpindleLineFields[] = {"LblSpindleCom",  "CmbCOMPort",
 
 machParam::machParam(Records records, Services services, QWidget* parent)
     : QDialog(parent), r_(records), s_(std::move(services)),
-      apply_({r_.settings, r_.part, r_.machine, r_.link, r_.spindle},
+      apply_({r_.settings, r_.part, r_.machine, r_.link, r_.spindle, &r_.run},
              {s_.links, s_.window, s_.prompts, s_.convertAll}),
       snapshot_({r_.settings, r_.tools, r_.part, r_.run, r_.interpreter, &r_.spindle}),
       panel_({r_.settings, r_.fileAccessed, s_.setupFile, s_.defaults, s_.paths, s_.prompts,
