@@ -64,12 +64,10 @@ inline bool NamedSpindleDriveOffLine(const MachineSettings& settings,
     return settings.Teco7300CVSpindle && !drive.Teco7300CVPresent;
 }
 
-// The settings with the drive the set-up names, as a stopped run is judged by: a Sorvex drive
-// given up over a fault is still the set-up's drive, though the give-up cleared
-// SerialSpindleControl.
+// The settings with the drive the set-up names, as a stopped run is judged by.
 inline MachineSettings NamedDriveSettings(MachineSettings settings,
                                           const SpindleDriveLink& drive) {
-    if (drive.SorvexGivenUp)
+    if (SetupNamesSorvex(settings, drive))
         settings.SerialSpindleControl = 1;
     return settings;
 }
