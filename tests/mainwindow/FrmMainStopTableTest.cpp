@@ -101,9 +101,6 @@ const std::map<std::string, const char*>& failingToday() {
                                       "command: past the bound when starved"},
         {"SpinUpTecoSilent_EndRequest", "the exit waits one drive time-out for the unanswered "
                                         "stop command: past the bound when starved"},
-        {"HeldJog_EscThenPauseBoxStop", "passes, but not yet under 12 starved copies: the "
-                                        "posted Esc is turned seconds of the board's time "
-                                        "late, as the end request of the same row is"},
     };
     return cells;
 }
