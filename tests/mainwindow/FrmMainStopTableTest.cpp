@@ -82,11 +82,7 @@ const char* wayName(Way w) {
 // ---- Cells that fail on today's code, each with the fault it meets. Empty this list as the
 // faults are mended; CORVANE_STOP_TABLE_ALL=1 runs them all the same.
 const std::map<std::string, const char*>& failingToday() {
-    static const std::map<std::string, const char*> cells = {
-        {"HeldJog_EscThenPauseBoxStop", "passes, but not yet under 12 starved copies: the "
-                                        "posted Esc is turned seconds of the board's time "
-                                        "late, as the end request of the same row is"},
-    };
+    static const std::map<std::string, const char*> cells;
     return cells;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/RunEngine.h"
 #include "MainWindowRig.h"
 #include "ServedBoardTime.h"
+#include "WindowThreadTime.h"
 
 #include <gtest/gtest.h>
 #include <QRadioButton>
@@ -17,10 +18,11 @@
 
 // The board simulator behind COM1, served by a thread of its own since the window talks to it
 // in real time. The simulator is not thread-safe: only the serving thread touches it while it
-// runs; the test reads it under the lock. Its moves run ten times faster than the wall clock so
-// a whole example takes a moment, and never more than a short step at a time: a serving thread
-// that a loaded machine held back takes up its board where it left it rather than leaping
-// ahead of the window.
+// runs; the test reads it under the lock. Its moves run ten times faster than the window's
+// thread runs and sleeps (the wall clock less the time a loaded machine kept that thread from
+// the processor) so a whole example takes a moment, and never more than a short step at a time:
+// a serving thread that a loaded machine held back takes up its board where it left it rather
+// than leaping ahead of the window.
 class ServedBoard {
 public:
     static constexpr double kSpeedUp = 10.0;
@@ -65,26 +67,35 @@ public:
 
 private:
     void serve() {
-        auto last = std::chrono::steady_clock::now();
         while (!stop_) {
             {
                 const std::lock_guard<std::mutex> hold(mutex_);
                 // The board's time is brought up to the clock's before it answers, so that what
-                // it logs carries the time it answered, however late this thread ran.
-                const auto now = std::chrono::steady_clock::now();
+                // it logs carries the time it answered, however late this thread ran. It runs
+                // with the window's thread, not while a loaded machine keeps that thread from
+                // the processor: the window is timed by what it does, not by its share of the
+                // machine. What crossed the line took its time on it whatever the window did
+                // meanwhile: the window's next command is answered no sooner than the line has
+                // carried the last one and its answer.
+                const double wall = windowTime_.moveOn(kLongestStep / kSpeedUp);
                 if (!timeHeld_) {
                     const double step = ServedBoardTime::allowedStep(
                         ServedBoardTime::seconds().load(),
-                        std::min(kLongestStep,
-                                 kSpeedUp * std::chrono::duration<double>(now - last).count()),
+                        std::min(kLongestStep, std::max(kSpeedUp * wall, lineOwed_)),
                         kLongestStep);
+                    lineOwed_ = std::max(0.0, lineOwed_ - step);
                     sim_.advance(step);
                     double was = ServedBoardTime::seconds().load();
                     while (!ServedBoardTime::seconds().compare_exchange_weak(was, was + step)) {
                     }
                 }
-                last = now;
                 sim_.service();
+                // Ten bits a byte at the board's rate.
+                const qsizetype crossed = sim_.received().size() + sim_.sentCount();
+                lineOwed_ = timeHeld_ ? 0.0
+                                      : lineOwed_ + double(crossed - crossed_) * 10.0 /
+                                                        double(sim_.boardRate());
+                crossed_ = crossed;
             }
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
@@ -92,6 +103,11 @@ private:
 
     BoardSimulator sim_{115200};
     const QString path_ = sim_.devicePath();
+    // The thread that makes the board is the window's.
+    WindowThreadTime windowTime_;
+    // The line's bytes counted so far, and the board's time they still take (serving thread).
+    qsizetype crossed_ = 0;
+    double lineOwed_ = 0.0;
     std::mutex mutex_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> timeHeld_{false};

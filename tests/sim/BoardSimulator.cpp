@@ -117,6 +117,7 @@ bool BoardSimulator::faultNow() {
 }
 
 void BoardSimulator::send(const QByteArray& bytes) {
+    sentCount_ += bytes.size();
     pty_.sendReadable(bytes);
 }
 

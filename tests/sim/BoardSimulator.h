@@ -202,6 +202,8 @@ public:
     // --- what happened
     // Every byte the host wrote, as it arrived.
     const QByteArray& received() const { return received_; }
+    // How many bytes the board has sent.
+    qsizetype sentCount() const { return sentCount_; }
     const QStringList& commandLog() const { return log_; }
     // What the board meant to answer each command of the log ("" when it answered nothing; without
     // the line end that goes out after it), and
@@ -274,6 +276,7 @@ private:
     PseudoTerminal pty_;
     QByteArray inbox_;
     QByteArray received_;
+    qsizetype sentCount_ = 0;
     qsizetype expectedFromHost_ = 0;
     double now_ = 0;
 

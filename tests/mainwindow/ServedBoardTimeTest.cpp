@@ -1,0 +1,88 @@
+// The served board's time runs with the window's thread: what a loaded machine keeps that
+// thread from the processor does not let the board run on, what the thread runs and sleeps
+// does.
+#include "ServedBoard.h"
+#include "WindowThreadTime.h"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// This thread, and the threads it starts meanwhile, on the one processor it runs on now.
+class OnOneProcessor {
+public:
+    OnOneProcessor() {
+        ::pthread_getaffinity_np(::pthread_self(), sizeof was_, &was_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(::sched_getcpu(), &one);
+        ::pthread_setaffinity_np(::pthread_self(), sizeof one, &one);
+    }
+    ~OnOneProcessor() { ::pthread_setaffinity_np(::pthread_self(), sizeof was_, &was_); }
+    OnOneProcessor(const OnOneProcessor&) = delete;
+    OnOneProcessor& operator=(const OnOneProcessor&) = delete;
+
+private:
+    cpu_set_t was_{};
+};
+
+double threadRunSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double boardSeconds() { return ServedBoardTime::seconds().load(); }
+
+TEST(ServedBoardTime, RunsWithTheWindowsThreadNotWhileItIsKeptFromTheProcessor) {
+    if (!WindowThreadTime().counted())
+        GTEST_SKIP() << "the kernel's counts of a thread's time cannot be read here";
+    const OnOneProcessor pinned;
+    ServedBoard board;
+    // Three threads that keep the processor busy: this one gets about a quarter of it.
+    std::atomic<bool> loaded{true};
+    std::vector<std::thread> load;
+    for (int i = 0; i < 3; ++i)
+        load.emplace_back([&loaded] {
+            while (loaded.load(std::memory_order_relaxed)) {
+            }
+        });
+
+    // A loop of the window's thread: it costs the board's time by what it runs, however long
+    // the load keeps it waiting between its turns.
+    const double ranFrom = threadRunSeconds();
+    const double boardFrom = boardSeconds();
+    const auto wallFrom = std::chrono::steady_clock::now();
+    while (threadRunSeconds() - ranFrom < 0.06) {
+    }
+    const double boardRan = boardSeconds() - boardFrom;
+    const double ran = threadRunSeconds() - ranFrom;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallFrom)
+                            .count();
+    // One step either side of the loop: the round under way as it began and the one that gives
+    // what the thread had before its first wait.
+    EXPECT_LE(boardRan, ServedBoard::kSpeedUp * ran + 2 * ServedBoard::kLongestStep)
+        << "ran " << ran << " s in " << wall << " s of the wall clock";
+
+    // A sleep of the window's thread costs the board's time as the board takes it.
+    const double sleptFrom = boardSeconds();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (boardSeconds() - sleptFrom < 0.5 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(boardSeconds() - sleptFrom, 0.5) << "the board's time stood while the window slept";
+
+    loaded = false;
+    for (std::thread& t : load)
+        t.join();
+}
+
+} // namespace

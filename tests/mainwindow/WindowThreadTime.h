@@ -1,0 +1,112 @@
+#pragma once
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+// The part of the wall clock the window's thread spent running or sleeping, leaving out the
+// time it was ready to run but kept from the processor by other work on the machine. The kernel
+// counts both for each thread (/proc/self/task/<tid>/schedstat: the time it ran, the time it
+// waited for the processor); a wait still going on is not in that count until the thread runs
+// again, but its state shows it: ready to run ("R") on the very processor the reading thread
+// holds. The board's time follows this rather than the wall clock, so that a window that a
+// loaded machine keeps from running does not see the board run on meanwhile, while a wait of the
+// window that sleeps, blocks or loops costs the board's time as the board would take it.
+// Where the kernel's counts cannot be read, the wall clock as it is.
+class WindowThreadTime {
+public:
+    // Of the thread that makes it.
+    WindowThreadTime() : tid_(pid_t(::syscall(SYS_gettid))) {
+        const std::string task = "/proc/self/task/" + std::to_string(tid_);
+        stat_ = ::open((task + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        schedstat_ = ::open((task + "/schedstat").c_str(), O_RDONLY | O_CLOEXEC);
+        lastSeen_ = read();
+        given_ = lastSeen_.usable();
+    }
+    ~WindowThreadTime() {
+        if (stat_ >= 0)
+            ::close(stat_);
+        if (schedstat_ >= 0)
+            ::close(schedstat_);
+    }
+    WindowThreadTime(const WindowThreadTime&) = delete;
+    WindowThreadTime& operator=(const WindowThreadTime&) = delete;
+
+    // Called by one other thread, now and then: the seconds of the window's running and sleeping
+    // since its last call, at most `longest`. What a call leaves beyond that is dropped, as the
+    // wall clock's was, unless the window's thread waits for the processor now: then only what
+    // it ran is given at once, and what it slept before the wait comes with the next call after
+    // it has run again.
+    double moveOn(double longest) {
+        const Reading r = read();
+        // Where the thread waits now, a lower bound: the time it had when last seen not waiting,
+        // and what it ran since.
+        const double bound = r.waiting ? lastSeen_.usable() + (r.ran - lastSeen_.ran) : r.usable();
+        double step = bound - given_;
+        step = step < 0 ? 0 : step > longest ? longest : step;
+        given_ += step;
+        if (!r.waiting) {
+            lastSeen_ = r;
+            if (given_ < bound)
+                given_ = bound;
+        }
+        return step;
+    }
+    // The kernel's counts of the window's thread can be read.
+    bool counted() const { return stat_ >= 0 && schedstat_ >= 0; }
+
+private:
+    struct Reading {
+        double wall = 0;       // steady clock, seconds
+        double ran = 0;        // the thread's running time
+        double delayed = 0;    // its waits for the processor that are over
+        bool waiting = false;  // it waits for the processor now
+        double usable() const { return wall - delayed; }
+    };
+    Reading read() const {
+        Reading r;
+        r.wall = std::chrono::duration<double>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+                     .count();
+        char buf[512];
+        if (schedstat_ >= 0) {
+            const ssize_t n = ::pread(schedstat_, buf, sizeof buf - 1, 0);
+            if (n > 0) {
+                buf[n] = '\0';
+                char* end = nullptr;
+                r.ran = double(std::strtoull(buf, &end, 10)) / 1e9;
+                r.delayed = double(std::strtoull(end, nullptr, 10)) / 1e9;
+            }
+        }
+        if (stat_ >= 0) {
+            const ssize_t n = ::pread(stat_, buf, sizeof buf - 1, 0);
+            if (n > 0) {
+                buf[n] = '\0';
+                // After the command's name: the state, then the processor 36 fields on.
+                const char* p = std::strrchr(buf, ')');
+                if (p && p[1] == ' ') {
+                    const char state = p[2];
+                    ++p;
+                    for (int field = 0; field < 36 && p; ++field)
+                        p = std::strchr(p + 1, ' ');
+                    r.waiting = state == 'R' && p && std::atoi(p + 1) == ::sched_getcpu();
+                }
+            }
+        }
+        return r;
+    }
+
+    pid_t tid_;
+    int stat_ = -1;
+    int schedstat_ = -1;
+    Reading lastSeen_;
+    // The usable time given out so far.
+    double given_ = 0;
+};
