@@ -64,15 +64,6 @@ struct ContinueDriveWindow : BoardClockHolder, SorvexHolder, ServedBoardWindow {
         load(text);
         state.Part.ProgramTested = 1;
     }
-    QStringList boxesFrom(size_t from) const {
-        QStringList out;
-        for (size_t i = from; i < prompts.boxes.size(); ++i)
-            out << prompts.boxes[i].text;
-        return out;
-    }
-    QStringList driveFrames() {
-        return sorvex.onDrive([](SorvexSimulator& sim) { return sim.frames(); });
-    }
     void report(const char* scenario, const QStringList& boxes, const QStringList& after) {
         QStringList shown;
         for (const QString& b : boxes)
@@ -136,9 +127,9 @@ TEST_P(frmMainContinueGivenUpDrive, ContinueIsRefusedAndAFreshRunStopsAtItsSpind
     r.action("mnuRunAutoRun")->trigger();
     r.sorvex.afterService(nullptr);
     bool asked = false;
-    for (const QString& b : r.boxesFrom(0))
+    for (const QString& b : r.prompts.textsFrom(0))
         asked = asked || spindleBox(b);
-    ASSERT_TRUE(asked) << "the drive's box never came: " << r.boxesFrom(0).join('|').toStdString();
+    ASSERT_TRUE(asked) << "the drive's box never came: " << r.prompts.textsFrom(0).join('|').toStdString();
     ASSERT_EQ(r.state.Run.ProgramRunning, 0);
     ASSERT_FALSE(r.state.SpindleLink.SorvexOnline);
 
@@ -150,14 +141,14 @@ TEST_P(frmMainContinueGivenUpDrive, ContinueIsRefusedAndAFreshRunStopsAtItsSpind
     });
     size_t boxesBefore = r.prompts.boxes.size();
     r.action("mnuRunCont")->trigger();
-    QStringList boxes = r.boxesFrom(boxesBefore);
+    QStringList boxes = r.prompts.textsFrom(boxesBefore);
     QStringList after = r.commandLog();
     r.report(c.name, boxes, after);
     ASSERT_FALSE(boxes.isEmpty()) << "Continue went on: " << squeezed(after).toStdString();
     EXPECT_TRUE(driveOffLineBox(boxes.front(), true)) << boxes.join('|').toStdString();
     EXPECT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
     EXPECT_TRUE(after.isEmpty()) << squeezed(after).toStdString();
-    EXPECT_TRUE(r.driveFrames().isEmpty()) << r.driveFrames().join(' ').toStdString();
+    EXPECT_TRUE(r.sorvex.frames().isEmpty()) << r.sorvex.frames().join(' ').toStdString();
     EXPECT_EQ(r.state.Run.ProgramRunning, 0);
     EXPECT_TRUE(r.onBoard([](BoardSimulator& sim) { return sim.outputs()[1] != 0; }))
         << "the spindle output is on";
@@ -166,7 +157,7 @@ TEST_P(frmMainContinueGivenUpDrive, ContinueIsRefusedAndAFreshRunStopsAtItsSpind
     r.clearLog();
     boxesBefore = r.prompts.boxes.size();
     r.action("mnuRunAutoRun")->trigger();
-    boxes = r.boxesFrom(boxesBefore);
+    boxes = r.prompts.textsFrom(boxesBefore);
     after = r.commandLog();
     r.report((std::string(c.name) + "ThenAutoRun").c_str(), boxes, after);
     bool told = false;
@@ -248,7 +239,7 @@ TEST(frmMainContinueDrive, TheDriveTurnsAtTheProgramsSpeedBeforeTheFirstFeed) {
     const size_t boxesBefore = r.prompts.boxes.size();
     r.action("mnuRunCont")->trigger();
     r.sorvex.afterService(nullptr);
-    const QStringList boxes = r.boxesFrom(boxesBefore);
+    const QStringList boxes = r.prompts.textsFrom(boxesBefore);
     const QStringList after = r.commandLog();
     r.report("HealthyDrive", boxes, after);
     ASSERT_TRUE(atFeed->seen) << "nothing moved: " << squeezed(after).toStdString();
@@ -293,7 +284,7 @@ TEST(frmMainContinueDrive, TheDriveTrippingOnContinuesStartIsNamedAndNothingFeed
     ContinueDriveWindow r;
     ASSERT_TRUE(r.state.SpindleLink.SorvexOnline) << "the drive was not connected";
     r.loadTested(kProgram);
-    ASSERT_TRUE(stopInTheFeed(r)) << r.boxesFrom(0).join('|').toStdString();
+    ASSERT_TRUE(stopInTheFeed(r)) << r.prompts.textsFrom(0).join('|').toStdString();
     r.sorvex.onDrive([](SorvexSimulator& sim) {
         sim.injectFault(Fault::Error, 22, 1, QByteArray("CLC"));
         return 0;
@@ -301,7 +292,7 @@ TEST(frmMainContinueDrive, TheDriveTrippingOnContinuesStartIsNamedAndNothingFeed
     r.clearLog();
     size_t boxesBefore = r.prompts.boxes.size();
     r.action("mnuRunCont")->trigger();
-    QStringList boxes = r.boxesFrom(boxesBefore);
+    QStringList boxes = r.prompts.textsFrom(boxesBefore);
     QStringList after = r.commandLog();
     r.report("TrippedOnContinuesStart", boxes, after);
     ASSERT_EQ(boxes.size(), 2) << boxes.join('|').toStdString();
@@ -319,7 +310,7 @@ TEST(frmMainContinueDrive, TheDriveTrippingOnContinuesStartIsNamedAndNothingFeed
     r.clearLog();
     boxesBefore = r.prompts.boxes.size();
     r.action("mnuRunCont")->trigger();
-    boxes = r.boxesFrom(boxesBefore);
+    boxes = r.prompts.textsFrom(boxesBefore);
     ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
     EXPECT_TRUE(driveOffLineBox(boxes[0], true)) << boxes[0].toStdString();
     EXPECT_TRUE(r.commandLog().isEmpty()) << squeezed(r.commandLog()).toStdString();
@@ -434,9 +425,9 @@ TEST_P(frmMainContinueBroughtBackDrive, TheStoppedRunGoesOnWithTheDriveTurningAt
     watch.stop();
     r.sorvex.afterService(nullptr);
     bool asked = false;
-    for (const QString& b : r.boxesFrom(0))
+    for (const QString& b : r.prompts.textsFrom(0))
         asked = asked || spindleBox(b);
-    ASSERT_TRUE(asked) << "the drive's box never came: " << r.boxesFrom(0).join('|').toStdString();
+    ASSERT_TRUE(asked) << "the drive's box never came: " << r.prompts.textsFrom(0).join('|').toStdString();
     ASSERT_EQ(r.state.Run.ProgramRunning, 0);
     ASSERT_FALSE(r.state.Run.RunReachedEnd) << "the run was not stopped";
     ASSERT_TRUE(r.state.Run.Stopped.held);
@@ -453,7 +444,7 @@ TEST_P(frmMainContinueBroughtBackDrive, TheStoppedRunGoesOnWithTheDriveTurningAt
         r.clearLog();
         const size_t before = r.prompts.boxes.size();
         r.action("mnuRunCont")->trigger();
-        const QStringList boxes = r.boxesFrom(before);
+        const QStringList boxes = r.prompts.textsFrom(before);
         EXPECT_EQ(boxes.size(), 1) << when << ": " << boxes.join('|').toStdString();
         EXPECT_TRUE(!boxes.isEmpty() && driveOffLineBox(boxes.front(), true))
             << when << ": " << boxes.join('|').toStdString();
@@ -470,7 +461,7 @@ TEST_P(frmMainContinueBroughtBackDrive, TheStoppedRunGoesOnWithTheDriveTurningAt
         });
         const size_t before = r.prompts.boxes.size();
         bringTheDriveBack(r);
-        r.report((std::string(c.name) + "SilentAtAccept").c_str(), r.boxesFrom(before), {});
+        r.report((std::string(c.name) + "SilentAtAccept").c_str(), r.prompts.textsFrom(before), {});
         ASSERT_FALSE(r.state.SpindleLink.SorvexOnline);
         refused("accepted while silent");
         r.sorvex.onDrive([](SorvexSimulator& sim) {
@@ -480,7 +471,7 @@ TEST_P(frmMainContinueBroughtBackDrive, TheStoppedRunGoesOnWithTheDriveTurningAt
     }
     size_t boxesBefore = r.prompts.boxes.size();
     bringTheDriveBack(r);
-    const QStringList acceptBoxes = r.boxesFrom(boxesBefore);
+    const QStringList acceptBoxes = r.prompts.textsFrom(boxesBefore);
     EXPECT_TRUE(acceptBoxes.isEmpty()) << acceptBoxes.join('|').toStdString();
     ASSERT_TRUE(r.state.SpindleLink.SorvexOnline) << "Accept left the drive off line";
     ASSERT_EQ(r.state.Settings.SerialSpindleControl, 1);
@@ -511,7 +502,7 @@ TEST_P(frmMainContinueBroughtBackDrive, TheStoppedRunGoesOnWithTheDriveTurningAt
     boxesBefore = r.prompts.boxes.size();
     r.action("mnuRunCont")->trigger();
     r.sorvex.afterService(nullptr);
-    const QStringList boxes = r.boxesFrom(boxesBefore);
+    const QStringList boxes = r.prompts.textsFrom(boxesBefore);
     const QStringList after = r.commandLog();
     r.report(c.name, boxes, after);
     for (const QString& b : boxes)

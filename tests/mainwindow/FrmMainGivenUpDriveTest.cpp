@@ -62,25 +62,10 @@ struct GivenUpWindow : BoardClockHolder, SorvexHolder, ServedBoardWindow {
         load(kProgram);
         state.Part.ProgramTested = 1;
     }
-    QStringList boxesFrom(size_t from) const {
-        QStringList out;
-        for (size_t i = from; i < prompts.boxes.size(); ++i)
-            out << prompts.boxes[i].text;
-        return out;
-    }
-    QStringList driveFrames() {
-        return sorvex.onDrive([](SorvexSimulator& sim) { return sim.frames(); });
-    }
-    void clearDriveFrames() {
-        sorvex.onDrive([](SorvexSimulator& sim) {
-            sim.clearFrames();
-            return 0;
-        });
-    }
     // The drive trips (error 22) on its next start command once it has been given the speed:
     // from the M03 of a run, or from the spindle button with the speed its box asks for.
     void tripAtTheStart() {
-        clearDriveFrames();
+        sorvex.clearFrames();
         sorvex.afterService([done = false](SorvexSimulator& sim) mutable {
             if (done)
                 return;
@@ -174,10 +159,10 @@ protected:
             r.action("mnuRunAutoRun")->trigger();
         r.sorvex.afterService(nullptr);
         bool asked = false;
-        for (const QString& b : r.boxesFrom(before))
+        for (const QString& b : r.prompts.textsFrom(before))
             asked = asked || spindleBox(b);
         ASSERT_TRUE(asked) << "the drive's box never came: "
-                           << r.boxesFrom(before).join('|').toStdString();
+                           << r.prompts.textsFrom(before).join('|').toStdString();
         ASSERT_FALSE(r.state.SpindleLink.SorvexOnline);
         ASSERT_EQ(r.state.Run.ProgramRunning, 0);
         ASSERT_EQ(r.state.Machine.SpindleState, 0);
@@ -203,49 +188,49 @@ TEST_P(frmMainGivenUpDrive, TheSetupKeepsTheDriveAndAcceptBringsItBack) {
     EXPECT_FALSE(r.state.SpindleLink.SorvexOnline);
 
     // A run: stopped at its M03, the drive told nothing.
-    r.clearDriveFrames();
+    r.sorvex.clearFrames();
     size_t before = r.prompts.boxes.size();
     r.action("mnuRunAutoRun")->trigger();
-    QStringList boxes = r.boxesFrom(before);
-    r.report(std::string(c.name) + "ThenM03", boxes, r.driveFrames());
+    QStringList boxes = r.prompts.textsFrom(before);
+    r.report(std::string(c.name) + "ThenM03", boxes, r.sorvex.frames());
     bool told = false;
     for (const QString& b : boxes)
         told = told || driveOffLineBox(b);
     EXPECT_TRUE(told) << boxes.join('|').toStdString();
-    EXPECT_TRUE(r.driveFrames().isEmpty()) << r.driveFrames().join(' ').toStdString();
+    EXPECT_TRUE(r.sorvex.frames().isEmpty()) << r.sorvex.frames().join(' ').toStdString();
     EXPECT_EQ(r.state.Run.ProgramRunning, 0);
     EXPECT_FALSE(r.state.Run.RunReachedEnd);
 
     // The spindle button, on and off: the drive told nothing.
-    r.clearDriveFrames();
+    r.sorvex.clearFrames();
     before = r.prompts.boxes.size();
     qobject_cast<QAbstractButton*>(r.widget("cmdSpindleCtrl"))->click();
     if (r.state.Machine.SpindleState != 0)
         qobject_cast<QAbstractButton*>(r.widget("cmdSpindleCtrl"))->click();
-    r.report(std::string(c.name) + "ThenButton", r.boxesFrom(before), r.driveFrames());
-    EXPECT_TRUE(r.driveFrames().isEmpty()) << r.driveFrames().join(' ').toStdString();
+    r.report(std::string(c.name) + "ThenButton", r.prompts.textsFrom(before), r.sorvex.frames());
+    EXPECT_TRUE(r.sorvex.frames().isEmpty()) << r.sorvex.frames().join(' ').toStdString();
     EXPECT_EQ(r.state.Machine.SpindleState, 0);
     EXPECT_FALSE(r.state.SpindleLink.SorvexOnline);
 
     // Accept, nothing changed on the page: the drive is back on line.
-    r.clearDriveFrames();
+    r.sorvex.clearFrames();
     before = r.prompts.boxes.size();
     EXPECT_EQ(r.serialSpindleTab("cmdGlobalApply").toStdString(), "Sorvex150");
-    r.report(std::string(c.name) + "ThenAccept", r.boxesFrom(before), r.driveFrames());
+    r.report(std::string(c.name) + "ThenAccept", r.prompts.textsFrom(before), r.sorvex.frames());
     ASSERT_TRUE(r.state.SpindleLink.SorvexOnline) << "Accept left the drive off line";
     EXPECT_EQ(r.state.Settings.SerialSpindleControl, 1);
-    EXPECT_FALSE(r.driveFrames().isEmpty());
+    EXPECT_FALSE(r.sorvex.frames().isEmpty());
 
     // A run turns the drive at the program's speed and reaches its end.
-    r.clearDriveFrames();
+    r.sorvex.clearFrames();
     before = r.prompts.boxes.size();
     r.action("mnuRunAutoRun")->trigger();
-    boxes = r.boxesFrom(before);
+    boxes = r.prompts.textsFrom(before);
     EXPECT_TRUE(r.state.Run.RunReachedEnd) << boxes.join('|').toStdString();
     bool ran = false;
-    for (const QString& f : r.driveFrames())
+    for (const QString& f : r.sorvex.frames())
         ran = ran || f.startsWith(QLatin1String("::01?1CLC21"));
-    EXPECT_TRUE(ran) << r.driveFrames().join(' ').toStdString();
+    EXPECT_TRUE(ran) << r.sorvex.frames().join(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, frmMainGivenUpDrive,
@@ -281,14 +266,14 @@ TEST_P(frmMainGivenUpDriveSaved, TheSavedSetupNamesTheDrive) {
     const size_t before = r.prompts.boxes.size();
     if (c.exit) {
         r.action("mnuFileExit")->trigger();
-        EXPECT_TRUE(r.boxesFrom(before).contains(kSaveQuestion))
-            << r.boxesFrom(before).join('|').toStdString();
+        EXPECT_TRUE(r.prompts.textsFrom(before).contains(kSaveQuestion))
+            << r.prompts.textsFrom(before).join('|').toStdString();
     } else {
         EXPECT_EQ(r.serialSpindleTab("cmdGlobalSave").toStdString(), "Sorvex150");
     }
-    r.report(c.name, r.boxesFrom(before), {});
+    r.report(c.name, r.prompts.textsFrom(before), {});
     ASSERT_TRUE(QFile::exists(r.parameters.setupFile.setupFilePath(kSetupName, QString())))
-        << r.boxesFrom(before).join('|').toStdString();
+        << r.prompts.textsFrom(before).join('|').toStdString();
     const MachineSettings saved = r.savedSetup();
     EXPECT_EQ(saved.SerialSpindleControl, 1);
     EXPECT_FALSE(saved.Teco7300CVSpindle);

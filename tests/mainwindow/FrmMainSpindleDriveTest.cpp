@@ -100,9 +100,6 @@ struct DriveWindow : BoardClockHolder, SorvexHolder, ServedBoardWindow {
                 return b.text.section(QLatin1Char('\r'), 0, 0);
         return QStringLiteral("<no summary>");
     }
-    QStringList driveFrames() {
-        return sorvex.onDrive([](SorvexSimulator& sim) { return sim.frames(); });
-    }
     bool spindleOutputOn() {
         return onBoard([](BoardSimulator& sim) { return sim.outputs()[1] == 0; });
     }
@@ -216,7 +213,7 @@ TEST_P(frmMainSorvexRun, NoStopsTheRunAndYesGoesOnOnceTheDriveAnswers) {
     EXPECT_EQ(r.state.Run.ProgramRunning, 0);
     const QStringList log = r.commandLog();
     const QStringList after = log.mid(r.faultAt);
-    const QStringList frames = r.driveFrames();
+    const QStringList frames = r.sorvex.frames();
 
     if (c.answer == AnswerNo) {
         EXPECT_EQ(r.summary(), QStringLiteral("Program Stopped.")) << boxes.join('|').toStdString();
@@ -857,7 +854,7 @@ TEST_P(frmMainDriveTrip, TheNextReadingStopsTheRunBeforeTheBox) {
                     return 0;
                 });
             },
-            [&r] { return sorvexCounts(r.driveFrames()); },
+            [&r] { return sorvexCounts(r.sorvex.frames()); },
             [&r] {
                 r.sorvex.onDrive([](SorvexSimulator& sim) {
                     sim.injectFault(Fault::None);

@@ -13,6 +13,7 @@
 #include "OnModal.h"
 #include "ParametersMenu.h"
 #include "ServedBoard.h"
+#include "StopWindow.h"
 #include "ToolChestMenu.h"
 #include "wizards/forms/frmToolChest.h"
 
@@ -47,13 +48,7 @@ struct TurretWindow : BoardClockHolder, ServedBoardWindow {
         connectInMachineMode();
         MachineSettings& s = state.Settings;
         s.ToolChangePause = 0;
-        s.Axis3Type = 1;
-        s.ToolsPerTurret = tools;
-        s.StepsPerToolStation = perStation;
-        s.StepsReverseLock = lock;
-        s.Axis3TurretSpeed = speed;
-        s.Axis3TurretUnrampedSpeed = std::min(speed, int32_t(300));
-        s.Axis3TurretAccel = 10000;
+        setStepperTurret(s, tools, perStation, lock, speed);
         s.SpindleSpeedPause = 0;
         state.Machine.CurrentTool = 1;
     }

@@ -36,6 +36,16 @@ public:
         const std::lock_guard<std::mutex> hold(mutex_);
         return f(sim_);
     }
+    // Every frame the drive has read, and a fresh start of that list.
+    QStringList frames() {
+        return onDrive([](SorvexSimulator& sim) { return sim.frames(); });
+    }
+    void clearFrames() {
+        onDrive([](SorvexSimulator& sim) {
+            sim.clearFrames();
+            return 0;
+        });
+    }
     // Runs after every service, under the lock: a change to the drive once it shows something.
     void afterService(std::function<void(SorvexSimulator&)> f) {
         const std::lock_guard<std::mutex> hold(mutex_);

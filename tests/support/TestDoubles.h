@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,13 @@ public:
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override;
     void beep() override { ++beeps; }
+    // The texts of the boxes shown from the `from`th on.
+    QStringList textsFrom(size_t from) const {
+        QStringList out;
+        for (size_t i = from; i < boxes.size(); ++i)
+            out << boxes[i].text;
+        return out;
+    }
 
     std::deque<MsgAnswer> answers;
     std::deque<std::optional<QString>> inputAnswers;
