@@ -15,6 +15,11 @@
 // and nothing the import computes from a drawing goes beyond it into a setting.
 constexpr double kDxfLargestNumber = 1e9;
 
+// Characters of a text (or an attribute's value) that the reader keeps: a drawing's notes run to
+// a few thousand, and laying out a text costs time and memory with every character. What lies
+// beyond is cut off, and the entity says so.
+constexpr int kDxfLongestText = 10'000;
+
 struct DxfPoint {
     double x = 0;
     double y = 0;
@@ -82,6 +87,8 @@ struct DxfEntity {
     int8_t alignV = 0;
     // An attribute its flags make invisible.
     bool invisible = false;
+    // Text: its contents were cut to their first kDxfLongestText characters.
+    bool textCut = false;
 };
 
 // Polyline flags of the two kinds of mesh: their vertices are corners of faces, not a path.

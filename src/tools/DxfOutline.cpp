@@ -232,6 +232,15 @@ public:
                        .arg(more == 1 ? QStringLiteral("kind") : QStringLiteral("kinds"));
         if (paperSpace_)
             why << QStringLiteral("entities of a layout (paper space)");
+        if (textCut_)
+            why << QStringLiteral("the characters of texts beyond their first %1")
+                       .arg(kDxfLongestText);
+        if (tooLarge_)
+            why << QStringLiteral("blocks that nested inserts scale more than %1 times")
+                       .arg(static_cast<long long>(kDxfLargestNumber));
+        if (tooLargeTexts_)
+            why << QStringLiteral("texts that reach more than %1 units from the origin")
+                       .arg(static_cast<long long>(kFarthestPoint));
         if (tooDeep_)
             why << QStringLiteral("blocks inserted more than %1 levels deep")
                        .arg(kDxfDeepestInsert);
@@ -400,8 +409,19 @@ private:
     void text(const DxfEntity& e, const QTransform& t, int depth) {
         if (e.text.empty() || !(e.height > 0) || e.invisible)
             return;
+        textCut_ = textCut_ || e.textCut;
         const LaidText& laid = laidOut(e, depth);
         const QTransform place = textPlace(e, laid.width);
+        // A text's size multiplies its height, its width factor (divides by it, aligned) and
+        // its characters: a text of values each within the bound can still reach beyond what
+        // single precision keeps.
+        const QRectF reach = (place * t).mapRect(laid.glyphs.boundingRect());
+        const auto near = [](double v) { return std::fabs(v) <= kFarthestPoint; };
+        if (!(near(reach.left()) && near(reach.right()) && near(reach.top()) &&
+              near(reach.bottom()))) {
+            tooLargeTexts_ = true;
+            return;
+        }
         // Beyond the bound a text of the drawing's own is the box its glyphs fill: a text
         // costs hundreds of points a character.
         if (plain(depth)) {
@@ -542,6 +562,10 @@ private:
         figure_.clear();
     }
 
+    // Points beyond this are not kept: a value at the reader's bound placed by inserts whose
+    // scales multiply to that bound, far within what single precision holds.
+    static constexpr double kFarthestPoint = kDxfLargestNumber * kDxfLargestNumber;
+
     // Glyph elements kept for the texts of blocks (24 bytes each), and texts, beyond which what
     // is kept is let go before the next is laid out.
     static constexpr long kMostKeptGlyphElements = 200'000;
@@ -557,6 +581,19 @@ private:
         }
         if (block->second.entities.empty())
             return;
+        // Each insert's scale is bounded as the drawing's values are, but blocks inside blocks
+        // multiply theirs: five levels at the bound would put points beyond what single
+        // precision holds. Their product is held to the same bound, which keeps every point
+        // the view keeps finite.
+        QTransform turned;
+        turned.rotate(e.rotation);
+        turned.scale(e.scaleX, e.scaleY);
+        const QTransform product = turned * t;
+        if (!(std::hypot(product.m11(), product.m12()) <= kDxfLargestNumber &&
+              std::hypot(product.m21(), product.m22()) <= kDxfLargestNumber)) {
+            tooLarge_ = true;
+            return;
+        }
         // An array's copies are placed column by column along the insert's turned x axis, row
         // by row along its y axis; each copy's entities count towards the bounds like any
         // other, so a 32767 by 32767 array stops where they do.
@@ -597,6 +634,9 @@ private:
     bool paperSpace_ = false;
     bool plain_ = false; // some of the drawing's own entities were drawn plainly
     bool tooDeep_ = false;
+    bool tooLarge_ = false; // an insert whose scales, nested, multiply beyond the bound
+    bool textCut_ = false;  // a text drawn was cut to its first characters
+    bool tooLargeTexts_ = false;
     bool tooManyPlaced_ = false;
     bool tooManyPoints_ = false;
 };

@@ -401,6 +401,12 @@ struct Plan {
     size_t entities = 0;
 };
 
+// The subclass of an attribute, or of its definition, that follows its text's: its own groups
+// 71 and 72 are not the text's flags and justification.
+bool isAttributeSubclass(std::string_view marker) {
+    return marker == "AcDbAttribute" || marker == "AcDbAttributeDefinition";
+}
+
 // Parts of another entity rather than entities of their own. An insert's attributes follow it
 // too, but each is a text of its own, placed in the drawing.
 bool isSubEntity(std::string_view type) {
@@ -446,12 +452,16 @@ std::optional<QString> planSections(ByteSource& source, char lineEnd, Plan& plan
             }
             break;
         case State::Variables:
-            // A variable's values run up to the next group 0, which ends the run.
+            // A variable's values run up to the next group 0, which ends the run. The writers
+            // that put variables here close their run with an ENDSEC of its own, as if it were
+            // the header's; any other group 0 is looked at as one between sections.
             if (g.code != 0)
                 break;
             section.end = index;
             plan.sections.push_back(section);
             state = State::Between;
+            if (g.value == "ENDSEC")
+                break;
             [[fallthrough]];
         case State::Between:
             if (isComment(g.code) || (g.code == 0 && g.value == "EOF"))
@@ -569,6 +579,10 @@ public:
     bool mirrorVertices = false;
     // The target text gives its alignment point (groups 11 and 21).
     bool alignmentPoint = false;
+    // The target text's contents as the file gives them, which dxflib gets cut to what its line
+    // reader takes; and whether they were cut to kDxfLongestText characters.
+    std::string wholeText;
+    bool textCut = false;
 
     void clearTarget() {
         list = nullptr;
@@ -691,7 +705,8 @@ private:
                    : e.p0;
         e.height = d.height;
         e.rotation = d.angle * 180.0 / M_PI;
-        e.text = d.text;
+        e.text = wholeText;
+        e.textCut = textCut;
         // Values outside what they name are read as none (plain, left, baseline).
         const auto small = [](int v, int most) { return static_cast<int8_t>(v >= 0 && v <= most ? v : 0); };
         e.textFlags = small(d.textGenerationFlags, 6);
@@ -946,7 +961,8 @@ private:
     }
 
     // One group at a time through dxflib's own reading, which keeps the group that its
-    // entity handlers look at; long texts are cut to what its line reader takes.
+    // entity handlers look at; long values are cut to what its line reader takes (a text's
+    // contents are taken whole from the file, not from dxflib).
     void feed(int code, std::string_view value) {
         // dxflib reads a comment that starts with its own name as its version, cutting the
         // text at a place such a comment need not reach; a comment means nothing to the import.
@@ -1095,9 +1111,17 @@ private:
         data_.clear();
         const size_t own = ownGroups();
         bool alignmentX = false, alignmentY = false;
+        bool attributeSubclass = false;
         for (size_t k = 1; k < own; ++k) {
             const Group g = groups[k];
             if (g.code == 9 || isComment(g.code) || g.code >= 1000)
+                continue;
+            if (g.code == 100)
+                attributeSubclass = isAttributeSubclass(g.value);
+            // Later versions write an attribute's type (71: one line or many) and a 72 of their
+            // own into its attribute subclass; dxflib would take them for the text's flags and
+            // justification, which its text subclass gives.
+            if (attributeSubclass && (g.code == 71 || g.code == 72))
                 continue;
             alignmentX = alignmentX || g.code == 11;
             alignmentY = alignmentY || g.code == 21;
@@ -1120,8 +1144,10 @@ private:
             noteMissingCoordinates(*owner);
         // dxflib gives an attribute without its alignment point the origin for one; it is
         // placed at its insertion point, as a text is.
-        if (kind == DxfEntity::Kind::Text)
+        if (kind == DxfEntity::Kind::Text) {
             collector_.alignmentPoint = alignmentX && alignmentY;
+            wholeText();
+        }
         if (type == "LWPOLYLINE")
             return feedLightPolyline(record, groups[0].line + 1);
         for (const uint32_t k : data_) {
@@ -1129,6 +1155,26 @@ private:
             feed(g.code, g.value);
         }
         return std::nullopt;
+    }
+
+    // A text's contents as dxflib keeps them (its last group 1), whole up to kDxfLongestText
+    // characters, cut at a character's start beyond them.
+    void wholeText() {
+        std::string_view text;
+        for (const uint32_t k : data_) {
+            if (entity_[k].code == 1)
+                text = entity_[k].value;
+        }
+        size_t characters = 0;
+        size_t end = 0;
+        for (; end < text.size(); ++end) {
+            // A UTF-8 character starts at any byte but a continuation byte (10xxxxxx).
+            if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 &&
+                characters++ == static_cast<size_t>(kDxfLongestText))
+                break;
+        }
+        collector_.wholeText.assign(text.substr(0, end));
+        collector_.textCut = end < text.size();
     }
 
     // The groups that are the entity's own: an attribute's multi-line text (group 101

@@ -325,8 +325,9 @@ TEST(DxfReader, GroupsBeforeTheFirstSectionArePassedOver) {
 }
 
 // Older writers close the header after $HANDSEED and write its other variables after it,
-// outside any section: they are read as the header's ($INSUNITS among them gives the units).
-// Between sections only such variables stand; any other group there is damage.
+// outside any section, closing that run with an ENDSEC of its own: they are read as the
+// header's ($INSUNITS among them gives the units). Between sections only such variables and
+// the one ENDSEC that closes them stand; any other group there is damage.
 TEST(DxfReader, HeaderVariablesAfterTheHeaderAreRead) {
     const QByteArray header = groups({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1",
                                       "AC1009", "9", "$HANDSEED", "5", "FFFF", "0", "ENDSEC"});
@@ -335,28 +336,32 @@ TEST(DxfReader, HeaderVariablesAfterTheHeaderAreRead) {
     const QByteArray variables =
         groups({"9", "$DIMASZ", "40", "2.5", "999", "a comment", "9", "$INSUNITS", "70", "4",
                 "9", "$EXTMIN", "10", "0", "20", "0", "30", "0"});
+    const QByteArray closed = variables + groups({"0", "ENDSEC"});
+    const QByteArray end = groups({"0", "EOF"});
     struct Case {
         const char* name;
         QByteArray bytes;
         const char* problem; // nullptr for a millimetre drawing of one line
     };
     const Case cases[] = {
-        {"between the header and the entities",
-         header + variables + entities + groups({"0", "EOF"}), nullptr},
-        {"after the last section", header + entities + variables + groups({"0", "EOF"}),
-         nullptr},
+        {"closed by an ENDSEC of their own, as the writers wrote them",
+         header + closed + entities + end, nullptr},
+        {"not closed", header + variables + entities + end, nullptr},
+        {"after the last section, closed", header + entities + closed + end, nullptr},
+        {"after the last section", header + entities + variables + end, nullptr},
         {"after the last section, no EOF", header + entities + variables, nullptr},
         {"a value without its variable", header + groups({"40", "2.5"}) + entities,
          "Line 15: \"2.5\" stands outside any section."},
         {"an entity after the variables",
          header + groups({"9", "$DIMASZ", "40", "2.5", "0", "LINE"}) + entities,
          "Line 19: \"LINE\" stands outside any section."},
-        {"a section's end after the variables",
-         header + groups({"9", "$DIMASZ", "40", "2.5", "0", "ENDSEC"}) + entities,
-         "Line 19: \"ENDSEC\" stands outside any section."},
+        {"an ENDSEC with no variables before it", header + groups({"0", "ENDSEC"}) + entities,
+         "Line 15: \"ENDSEC\" stands outside any section."},
+        {"a second ENDSEC after the variables' own",
+         header + groups({"9", "$DIMASZ", "40", "2.5", "0", "ENDSEC", "0", "ENDSEC"}) + entities,
+         "Line 21: \"ENDSEC\" stands outside any section."},
         {"a variable's value that is no number",
-         header + groups({"9", "$INSUNITS", "70", "mm", "9", "$MEASUREMENT", "70", "1"}) +
-             entities,
+         header + groups({"9", "$INSUNITS", "70", "mm", "9", "$MEASUREMENT", "70", "1"}) + entities,
          nullptr},
     };
     for (const Case& c : cases) {
@@ -427,6 +432,136 @@ TEST(DxfReader, AnAttributeKeepsItsOwnValues) {
     }
 }
 
+// Later versions write an attribute's type (71: 1 one line, 2 many) and a 72 of 0 into its
+// attribute subclass, after the text subclass's flags (71) and justification (72): the text's
+// are kept. Without subclass markers (older versions) 71 and 72 are the text's wherever they
+// stand.
+TEST(DxfReader, AnAttributesSubclassDoesNotOverwriteItsTextsJustification) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> attribute;
+        int alignH;
+        int textFlags;
+    };
+    const Case cases[] = {
+        {"right, one line",
+         {"100", "AcDbEntity",
+          "8",   "0",
+          "100", "AcDbText",
+          "10",  "5",
+          "20",  "0",
+          "40",  "1",
+          "1",   "SHAFT",
+          "72",  "2",
+          "11",  "5",
+          "21",  "0",
+          "100", "AcDbAttribute",
+          "280", "0",
+          "2",   "RIGHT",
+          "70",  "0",
+          "71",  "1",
+          "72",  "0",
+          "11",  "5",
+          "21",  "0"},
+         2,
+         0},
+        {"backward and centred, many lines",
+         {"100", "AcDbEntity",
+          "100", "AcDbText",
+          "10",  "5",
+          "20",  "0",
+          "40",  "1",
+          "1",   "NOTE",
+          "71",  "2",
+          "72",  "1",
+          "11",  "5",
+          "21",  "0",
+          "100", "AcDbAttribute",
+          "2",   "NOTE",
+          "70",  "0",
+          "74",  "3",
+          "71",  "2",
+          "72",  "0",
+          "11",  "5",
+          "21",  "0",
+          "101", "Embedded Object",
+          "10",  "5",
+          "20",  "0",
+          "71",  "1",
+          "72",  "5",
+          "1",   "NOTE\\PMORE"},
+         1,
+         2},
+        {"no subclass markers",
+         {"10", "5", "20", "0", "40", "1", "1",  "OLD", "2",  "OLD",
+          "70", "0", "71", "2", "72", "2", "11", "5",   "21", "0"},
+         2,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray body;
+        for (const char* item : c.attribute)
+            body += QByteArray(item) + "\n";
+        const DxfReadResult r =
+            readDxf(groups({"0", "SECTION", "2", "ENTITIES", "0", "INSERT", "2", "TAG", "10", "0",
+                            "20", "0", "66", "1", "0", "ATTRIB"}) +
+                    body + groups({"0", "SEQEND", "0", "ENDSEC", "0", "EOF"}));
+        ASSERT_TRUE(r.drawing) << r.problem.toStdString();
+        const DxfEntity& a = r.drawing->entities[1];
+        EXPECT_EQ(a.alignH, c.alignH);
+        EXPECT_EQ(a.textFlags, c.textFlags);
+    }
+}
+
+// A text's contents are kept whole up to kDxfLongestText characters (not bytes), a note of a
+// few thousand among them; beyond it they are cut at a character's start and the entity says
+// so.
+TEST(DxfReader, ATextIsKeptWholeUpToTheBoundAndSaysWhenItIsCut) {
+    const auto repeated = [](const std::string& piece, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += piece;
+        return out;
+    };
+    struct Case {
+        const char* name;
+        const char* type;
+        std::string text;
+        std::string kept;
+    };
+    const std::string note = repeated("SHAFT ", 500) + "END";
+    const std::string longest = repeated("A", kDxfLongestText);
+    const std::string accented = repeated("\xC3\xA9", kDxfLongestText);
+    const Case cases[] = {
+        {"a note of 3003 characters", "TEXT", note, note},
+        {"an attribute of 3003 characters", "ATTRIB", note, note},
+        {"the longest kept", "TEXT", longest, longest},
+        {"one character more", "TEXT", longest + "B", longest},
+        {"two-byte characters, one more", "TEXT", accented + "\xC3\xA8", accented},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool attribute = std::string(c.type) == "ATTRIB";
+        QByteArray bytes = groups({"0", "SECTION", "2", "ENTITIES"});
+        if (attribute)
+            bytes += groups({"0", "INSERT", "2", "TAG", "10", "0", "20", "0", "66", "1"});
+        bytes += groups({"0", c.type, "10", "0", "20", "0", "40", "1", "1", c.text.c_str()});
+        if (attribute)
+            bytes += groups({"2", "TAG", "70", "0", "0", "SEQEND"});
+        bytes += groups(
+            {"0", "LINE", "10", "0", "20", "0", "11", "1", "21", "0", "0", "ENDSEC", "0", "EOF"});
+        const DxfReadResult r = readDxf(bytes);
+        ASSERT_TRUE(r.drawing) << r.problem.toStdString();
+        const DxfEntity& e = r.drawing->entities[attribute ? 1 : 0];
+        EXPECT_EQ(e.text.size(), c.kept.size());
+        EXPECT_TRUE(e.text == c.kept);
+        EXPECT_EQ(e.textCut, c.kept != c.text);
+        // The entity after it is read as it stands.
+        EXPECT_EQ(r.drawing->entities.back().p1.x, 1);
+    }
+}
+
 // A text's width factor (group 41) is held to the bound of the other sizes: one beyond it is
 // refused by its line and value; 0 and negative ones are read as they are, and the view draws
 // them at the width factor 1, its points finite.
@@ -462,6 +597,20 @@ TEST(DxfReader, ATextsWidthFactorIsHeldToTheBound) {
         const QRectF box = outline.path.boundingRect();
         EXPECT_TRUE(std::isfinite(box.width()) && std::isfinite(box.height()));
         EXPECT_EQ(box, plain.path.boundingRect());
+    }
+    // Aligned between two points a span apart at the bound, a width factor near 0 makes the
+    // text as high as the span divided by it: beyond what the view keeps, it is left out and
+    // named.
+    for (const char* width : {"1e-30", "1e-300"}) {
+        SCOPED_TRACE(width);
+        const DxfOutline outline = dxfOutline(
+            *readDxf(groups({"0",  "SECTION", "2", "ENTITIES", "0",   "TEXT",   "10", "0",  "20",
+                             "0",  "40",      "1", "41",       width, "72",     "3",  "11", "1e9",
+                             "21", "0",       "1", "SHAFT",    "0",   "ENDSEC", "0",  "EOF"}))
+                 .drawing);
+        EXPECT_TRUE(outline.path.isEmpty());
+        EXPECT_EQ(outline.leftOut, QStringLiteral("Not shown: texts that reach more than "
+                                                  "1000000000000000000 units from the origin."));
     }
 }
 

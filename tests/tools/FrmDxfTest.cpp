@@ -489,78 +489,211 @@ TEST(frmDXF, ATextIsDrawnInItsPlane) {
                                              "drawing's."));
 }
 
-// Texts placed every way a TEXT is placed (backward, upside down, aligned, fitted, centred,
-// middle, right, top, bottom, with a width factor, aligned with one) and an insert's attributes
-// (one justified without its alignment point, placed at its insertion point), each in its own
-// row 100 units apart, stand where ezdxf places them: the edge, middle or both ends of their
-// justification, and the middle of their height, within half a character height (1 high, or
-// as an aligned text's span makes it). The invisible attribute is not drawn.
-TEST(frmDXF, TextsStandWhereTheirJustificationAndFlagsPlaceThem) {
-    FormRig r;
-    r.dialog.answer(dxfFixture("texts_placed.dxf"));
-    ASSERT_TRUE(r.form.LoadDrawing());
-    EXPECT_TRUE(r.form.DXFReader1->leftOut().isEmpty()) << r.form.DXFReader1->leftOut().toStdString();
-    const DxfStrokes& strokes = r.form.DXFReader1->outline();
-    // The rectangle of the view's points within 40 units of a row.
-    const auto drawnAround = [&](double y) {
-        QRectF box;
-        for (int i = 0; i < strokes.elementCount(); ++i) {
-            const QPointF p = strokes.elementAt(i);
-            if (std::fabs(p.y() - y) <= 40)
-                box = box.isNull() ? QRectF(p, QSizeF(1e-9, 1e-9)) : box.united(QRectF(p, QSizeF(1e-9, 1e-9)));
-        }
-        return box;
-    };
-    // Which of the box's x edges the justification pins: the left, the right, the middle, or
-    // both ends of a span.
-    enum Pin { Left, Right, Middle, Both };
-    const std::map<std::string, Pin> pins = {
-        {"plain", Left},        {"backward", Right},       {"upside_down", Left},
-        {"backward_upside_down", Right}, {"aligned", Both}, {"fit", Both},
-        {"backward_aligned", Both}, {"center", Middle},   {"middle", Middle},
-        {"right", Right},       {"backward_right", Left},  {"top_left", Left},
-        {"bottom_center", Middle}, {"wide", Left},         {"attribute", Middle},
-        {"aligned_wide", Both},    {"attribute_unaligned", Right},
-    };
-    QFile f(dxfFixture("texts_placed.boxes"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+// Which of a text's box x edges its justification pins: the left, the right, the middle, or
+// both ends of a span.
+enum class Pin { Left, Right, Middle, Both };
+
+// The rectangle of the view's points within 40 units of a row.
+QRectF drawnAround(const DxfStrokes& strokes, double y) {
+    QRectF box;
+    for (int i = 0; i < strokes.elementCount(); ++i) {
+        const QPointF p = strokes.elementAt(i);
+        if (std::fabs(p.y() - y) <= 40)
+            box = box.isNull() ? QRectF(p, QSizeF(1e-9, 1e-9))
+                               : box.united(QRectF(p, QSizeF(1e-9, 1e-9)));
+    }
+    return box;
+}
+
+// Opens the drawing and holds each of its texts, one per row 100 units apart, against the box
+// ezdxf gives it (the fixture's .boxes): the edge, middle or both ends that its justification
+// pins, and the middle of its height, within half a character height (1 high, or as an aligned
+// text's span makes it). Gives the rectangle drawn of each, by name.
+std::map<std::string, QRectF>
+expectTextsStandWhereEzdxfPlacesThem(FormRig& r, const char* fixture,
+                                     const std::map<std::string, Pin>& pins) {
+    r.dialog.answer(dxfFixture(fixture));
     std::map<std::string, QRectF> drawn;
-    size_t rows = 0;
+    EXPECT_TRUE(r.form.LoadDrawing());
+    EXPECT_TRUE(r.form.DXFReader1->leftOut().isEmpty())
+        << r.form.DXFReader1->leftOut().toStdString();
+    const DxfStrokes& strokes = r.form.DXFReader1->outline();
+    QFile f(dxfFixture(
+        (QFileInfo(QString::fromLatin1(fixture)).completeBaseName().toStdString() + ".boxes")
+            .c_str()));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     for (const QByteArray& line : f.readAll().split('\n')) {
         const QList<QByteArray> w = line.trimmed().split(' ');
         if (w.size() != 5)
             continue;
-        ++rows;
         const std::string name = w[0].toStdString();
         SCOPED_TRACE(name);
         const QRectF ezdxf(QPointF(w[1].toDouble(), w[2].toDouble()),
                            QPointF(w[3].toDouble(), w[4].toDouble()));
-        const QRectF box = drawnAround(ezdxf.center().y());
+        const QRectF box = drawnAround(strokes, ezdxf.center().y());
         drawn[name] = box;
-        ASSERT_FALSE(box.isNull());
-        const Pin pin = pins.at(name);
+        EXPECT_FALSE(box.isNull());
+        const auto pin = pins.find(name);
+        EXPECT_NE(pin, pins.end());
+        if (box.isNull() || pin == pins.end())
+            continue;
         // Half a character height: ezdxf's box reaches a third of one below the baseline.
         const double kRoom = 0.5 * ezdxf.height() * 3 / 4;
-        if (pin == Left || pin == Both) {
+        if (pin->second == Pin::Left || pin->second == Pin::Both) {
             EXPECT_NEAR(box.left(), ezdxf.left(), kRoom);
         }
-        if (pin == Right || pin == Both) {
+        if (pin->second == Pin::Right || pin->second == Pin::Both) {
             EXPECT_NEAR(box.right(), ezdxf.right(), kRoom);
         }
-        if (pin == Middle) {
+        if (pin->second == Pin::Middle) {
             EXPECT_NEAR(box.center().x(), ezdxf.center().x(), kRoom);
         }
         EXPECT_NEAR(box.center().y(), ezdxf.center().y(), kRoom);
     }
-    EXPECT_EQ(rows, pins.size());
+    EXPECT_EQ(drawn.size(), pins.size());
+    return drawn;
+}
+
+// Texts placed every way a TEXT is placed (backward, upside down, aligned, fitted, centred,
+// middle, right, top, bottom, with a width factor, aligned with one) and an insert's attributes
+// (one justified without its alignment point, placed at its insertion point) stand where ezdxf
+// places them. The invisible attribute is not drawn.
+TEST(frmDXF, TextsStandWhereTheirJustificationAndFlagsPlaceThem) {
+    FormRig r;
+    std::map<std::string, QRectF> drawn =
+        expectTextsStandWhereEzdxfPlacesThem(r, "texts_placed.dxf",
+                                             {
+                                                 {"plain", Pin::Left},
+                                                 {"backward", Pin::Right},
+                                                 {"upside_down", Pin::Left},
+                                                 {"backward_upside_down", Pin::Right},
+                                                 {"aligned", Pin::Both},
+                                                 {"fit", Pin::Both},
+                                                 {"backward_aligned", Pin::Both},
+                                                 {"center", Pin::Middle},
+                                                 {"middle", Pin::Middle},
+                                                 {"right", Pin::Right},
+                                                 {"backward_right", Pin::Left},
+                                                 {"top_left", Pin::Left},
+                                                 {"bottom_center", Pin::Middle},
+                                                 {"wide", Pin::Left},
+                                                 {"attribute", Pin::Middle},
+                                                 {"aligned_wide", Pin::Both},
+                                                 {"attribute_unaligned", Pin::Right},
+                                             });
     // The width factor of 3 draws the same text three times as wide; aligned between the same
     // two points, a third as high.
     EXPECT_NEAR(drawn["wide"].width(), 3 * drawn["plain"].width(), 0.1 * drawn["plain"].width());
     EXPECT_NEAR(drawn["aligned_wide"].height(), drawn["aligned"].height() / 3,
                 0.1 * drawn["aligned"].height());
     // The invisible attribute would stand 30 units above the visible one.
-    const QRectF hidden = drawnAround(drawn["attribute"].center().y() + 30);
+    const QRectF hidden =
+        drawnAround(r.form.DXFReader1->outline(), drawn["attribute"].center().y() + 30);
     EXPECT_LT(hidden.bottom(), drawn["attribute"].center().y() + 10);
+}
+
+// Attributes as later versions write them, whose attribute subclass repeats groups 71 (one line
+// or many) and 72 after their text's flags and justification, stand as their justification
+// places them; one of many lines reads forward, its first line where ezdxf places it.
+TEST(frmDXF, AttributesOfLaterVersionsKeepTheirJustification) {
+    FormRig r;
+    expectTextsStandWhereEzdxfPlacesThem(r, "attributes_r2018.dxf",
+                                         {
+                                             {"attribute_left", Pin::Left},
+                                             {"attribute_center", Pin::Middle},
+                                             {"attribute_right", Pin::Right},
+                                             {"attribute_middle", Pin::Middle},
+                                             {"attribute_top_left", Pin::Left},
+                                             {"attribute_top_right", Pin::Right},
+                                             {"attribute_middle_center", Pin::Middle},
+                                             {"attribute_bottom_right", Pin::Right},
+                                             {"attribute_aligned", Pin::Both},
+                                             {"attribute_fit", Pin::Both},
+                                             {"attribute_multiline", Pin::Left},
+                                         });
+}
+
+// A note of 3,003 characters is drawn whole: three times as wide as its first 1,001 characters
+// beneath it (it was once cut to 1,000 without a word). A text beyond the characters the reader
+// keeps is drawn up to them, and the foot says what was cut.
+TEST(frmDXF, ALongTextIsDrawnWholeOrTheFootSaysWhatWasCut) {
+    {
+        FormRig r;
+        r.dialog.answer(dxfFixture("long_text.dxf"));
+        ASSERT_TRUE(r.form.LoadDrawing());
+        const DxfStrokes& strokes = r.form.DXFReader1->outline();
+        const QRectF whole = drawnAround(strokes, 0);
+        const QRectF first = drawnAround(strokes, -100);
+        EXPECT_NEAR(whole.left(), first.left(), 0.5);
+        EXPECT_NEAR(whole.width() / first.width(), 3.0, 0.01);
+        EXPECT_TRUE(r.form.DXFReader1->leftOut().isEmpty());
+    }
+    FormRig r;
+    const QString path = r.home.file(QStringLiteral("DXF/longer.dxf"));
+    const QByteArray text(kDxfLongestText + 1, 'X');
+    ASSERT_TRUE(writeFileBytes(path, "0\nSECTION\n2\nENTITIES\n0\nTEXT\n10\n0\n20\n0\n40\n1\n1\n" +
+                                         text + "\n0\nENDSEC\n0\nEOF\n"));
+    r.dialog.answer(path);
+    ASSERT_TRUE(r.form.LoadDrawing());
+    EXPECT_EQ(r.form.DXFReader1->leftOut(),
+              QStringLiteral("Not shown: the characters of texts beyond their first %1.")
+                  .arg(kDxfLongestText));
+}
+
+// Blocks inside blocks multiply their inserts' scales: five levels at 1e9 (each within the bound
+// of a drawing's values) would put points beyond what the view keeps. Their product is held to
+// that bound; an insert beyond it is left out and named, the rest of the drawing shown as it is.
+TEST(frmDXF, NestedInsertScalesAreBoundedTogether) {
+    // Blocks B1..Bn, each inserting the next at its scale, the last holding a line from (0, 0)
+    // to (1, 1); the drawing holds a line from (0, 0) to (2, 0) and inserts B1 at the first.
+    const auto nested = [](const std::vector<const char*>& scales) {
+        QByteArray out = "0\nSECTION\n2\nBLOCKS\n";
+        const auto insert = [](size_t level, const char* scale) {
+            return "0\nINSERT\n2\nB" + QByteArray::number(level) + "\n10\n0\n20\n0\n41\n" + scale +
+                   "\n42\n" + scale + "\n";
+        };
+        for (size_t level = 1; level <= scales.size(); ++level) {
+            out += "0\nBLOCK\n2\nB" + QByteArray::number(level) + "\n10\n0\n20\n0\n";
+            out += level < scales.size() ? insert(level + 1, scales[level])
+                                         : QByteArray("0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n");
+            out += "0\nENDBLK\n";
+        }
+        return out + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n2\n21\n0\n" +
+               insert(1, scales[0]) + "0\nENDSEC\n0\nEOF\n";
+    };
+    const QString leftOut =
+        QStringLiteral("Not shown: blocks that nested inserts scale more than 1000000000 times.");
+    struct Case {
+        const char* name;
+        std::vector<const char*> scales;
+        double top; // of what is drawn
+        QString leftOut;
+    };
+    const Case cases[] = {
+        {"five levels at 1e9", {"1e9", "1e9", "1e9", "1e9", "1e9"}, 0, leftOut},
+        {"1e5 in 1e5", {"1e5", "1e5"}, 0, leftOut},
+        {"1e5 in 1e4, 1e9 together", {"1e4", "1e5"}, 1e9, QString()},
+        {"1e-9 in 1e9, 1 together", {"1e9", "1e-9"}, 1, QString()},
+        {"1e9 at the drawing's own insert", {"1e9"}, 1e9, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = nested(c.scales);
+        FormRig r;
+        const QString path = r.home.file(QStringLiteral("DXF/nested.dxf"));
+        ASSERT_TRUE(writeFileBytes(path, bytes));
+        r.dialog.answer(path);
+        ASSERT_TRUE(r.form.LoadDrawing());
+        const DxfStrokes& strokes = r.form.DXFReader1->outline();
+        for (int i = 0; i < strokes.elementCount(); ++i) {
+            const QPointF p = strokes.elementAt(i);
+            ASSERT_TRUE(std::isfinite(p.x()) && std::isfinite(p.y())) << i;
+        }
+        const QRectF drawn = strokes.boundingRect();
+        EXPECT_EQ(drawn.left(), 0);
+        EXPECT_NEAR(drawn.bottom(), c.top, 1e-12 * std::max(1.0, c.top));
+        EXPECT_EQ(r.form.DXFReader1->leftOut(), c.leftOut);
+    }
 }
 
 // Every kind of entity the view does not draw is named at its foot, as meshes are: a drawing

@@ -383,7 +383,8 @@ def faults(folder):
 
 def header_closed_early(folder, name):
     """Rewrites a drawing as older writers wrote their headers: the section closed after
-    $HANDSEED, the header's other variables following it outside any section."""
+    $HANDSEED, the header's other variables following it outside any section and closed by a
+    second ENDSEC."""
     path = os.path.join(folder, name)
     with open(path, encoding="utf-8") as f:
         lines = f.read().splitlines()
@@ -400,7 +401,7 @@ def header_closed_early(folder, name):
         groups[pairs[variables[k]][1]] = pairs[variables[k]:variables[k + 1]]
     inside = groups.pop("$ACADVER") + groups.pop("$HANDSEED")
     outside = [p for name_ in groups for p in groups[name_]]
-    rewritten = pairs[:first] + inside + [pairs[end]] + outside + pairs[end + 1:]
+    rewritten = pairs[:first] + inside + [pairs[end]] + outside + [pairs[end]] + pairs[end + 1:]
     with open(path, "w", encoding="utf-8") as f:
         f.write("".join(c + "\n" + v + "\n" for c, v in rewritten))
 
@@ -410,7 +411,8 @@ def older_writers(folder):
     $HANDSEED, its other variables ($DIMASZ, $INSUNITS, ...) outside any section. A turned
     part in millimetres (R2000: lines, arcs, a circle, a light polyline) and a screw (R12,
     which has no units: lines, arcs, circles, an old-style polyline). What ezdxf makes of each is written
-    from the drawing before its header is rewritten."""
+    from the drawing before its header is rewritten: ezdxf reads the rewritten header as no
+    writer meant it."""
     doc = new(units=4)
     msp = doc.modelspace()
     msp.add_line((0, 0), (0, -12))
@@ -436,9 +438,22 @@ def older_writers(folder):
     for doc, name in (part, screw):
         save(doc, folder, name + ".dxf")
         base = os.path.join(folder, name)
-        dxf_geometry.write(doc, base + ".geom")
-        dxf_geometry.write_view(doc, base + ".view")
+        # As ezdxf reads the file, not as it holds the document: an R12 file has no $INSUNITS.
+        written = ezdxf.readfile(base + ".dxf")
+        dxf_geometry.write(written, base + ".geom")
+        dxf_geometry.write_view(written, base + ".view")
         header_closed_early(folder, name + ".dxf")
+
+
+def write_boxes(path, placed):
+    """The box ezdxf gives each text: "name x0 y0 x1 y1", one a line."""
+    from ezdxf.disassemble import make_primitive
+    with open(path, "w") as boxes:
+        for name, text in placed:
+            points = list(make_primitive(text).vertices())
+            xs = [p.x for p in points]
+            ys = [p.y for p in points]
+            boxes.write("%s %.6f %.6f %.6f %.6f\n" % (name, min(xs), min(ys), max(xs), max(ys)))
 
 
 def view(folder):
@@ -456,7 +471,6 @@ def view(folder):
     # Texts placed every way a TEXT can be placed, one per row 100 units apart, and an insert's
     # attributes (one visible, one invisible); beside the drawing, the box ezdxf gives each
     # visible text: "name x0 y0 x1 y1".
-    from ezdxf.disassemble import make_primitive
     from ezdxf.enums import TextEntityAlignment as Align
     doc = new()
     msp = doc.modelspace()
@@ -510,12 +524,47 @@ def view(folder):
             attrib.dxf.discard("align_point")
             placed.append(("attribute_unaligned", attrib))
     save(doc, folder, "texts_placed.dxf")
-    with open(os.path.join(folder, "texts_placed.boxes"), "w") as boxes:
-        for name, text in placed:
-            points = list(make_primitive(text).vertices())
-            xs = [p.x for p in points]
-            ys = [p.y for p in points]
-            boxes.write("%s %.6f %.6f %.6f %.6f\n" % (name, min(xs), min(ys), max(xs), max(ys)))
+    write_boxes(os.path.join(folder, "texts_placed.boxes"), placed)
+
+    # An insert's attributes justified every way, and one of many lines, as later versions
+    # write them (R2018): their attribute subclass gives groups 71 (the attribute's type) and 72
+    # of its own after the text's flags and justification. Beside it the box ezdxf gives each.
+    doc = ezdxf.new("R2018")
+    doc.header["$INSUNITS"] = 1
+    msp = doc.modelspace()
+    doc.blocks.new(name="TITLE").add_line((0, 1000), (10, 1000))
+    insert = msp.add_blockref("TITLE", (0, 0))
+    placed = []
+    rows = (("left", Align.LEFT), ("center", Align.CENTER), ("right", Align.RIGHT),
+            ("middle", Align.MIDDLE), ("top_left", Align.TOP_LEFT),
+            ("top_right", Align.TOP_RIGHT), ("middle_center", Align.MIDDLE_CENTER),
+            ("bottom_right", Align.BOTTOM_RIGHT), ("aligned", Align.ALIGNED),
+            ("fit", Align.FIT))
+    for row, (name, align) in enumerate(rows):
+        y = -100 * row
+        attrib = insert.add_attrib(name.upper(), "SHAFT", (0, y), dxfattribs={"height": 1})
+        if align in (Align.ALIGNED, Align.FIT):
+            attrib.set_placement((0, y), (12, y), align=align)
+        else:
+            attrib.set_placement((5, y), align=align)
+        placed.append(("attribute_" + name, attrib))
+    from ezdxf.entities import MText
+    y = -100 * len(rows)
+    attrib = insert.add_attrib("NOTE", "FIRST LINE", (0, y), dxfattribs={"height": 1})
+    lines = MText.new(dxfattribs={"insert": (0, y), "char_height": 1})
+    lines.text = "FIRST LINE\\PSECOND LINE"
+    attrib.embed_mtext(lines)
+    placed.append(("attribute_multiline", attrib))
+    save(doc, folder, "attributes_r2018.dxf")
+    write_boxes(os.path.join(folder, "attributes_r2018.boxes"), placed)
+
+    # A note of 3,003 characters, and beneath it its first 1,001.
+    doc = new()
+    msp = doc.modelspace()
+    note = "SHAFT " * 500 + "END"
+    msp.add_text(note, dxfattribs={"insert": (0, 0), "height": 1})
+    msp.add_text(note[:1001], dxfattribs={"insert": (0, -100), "height": 1})
+    save(doc, folder, "long_text.dxf")
 
     # Drawings of one kind of entity each that the view does not draw.
     def ellipse(msp):
@@ -555,6 +604,8 @@ def geometry(folder):
         name = os.path.basename(path)
         if name.startswith(("utf16", "utf8", "cr_only")):
             path = os.path.join(folder, "worked_example.dxf")
+        if name.startswith("older_writer"):
+            continue  # their geometry is ezdxf's of the drawing before its header was rewritten
         try:
             doc = ezdxf.readfile(path)
         except ezdxf.DXFStructureError:
