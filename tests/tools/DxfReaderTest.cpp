@@ -379,22 +379,27 @@ TEST(DxfReader, HeaderVariablesAfterTheHeaderAreRead) {
     }
 }
 
+// A drawing of one INSERT of block TAG and its attribute of the given groups.
+QByteArray insertWithAttribute(const std::vector<const char*>& attribute) {
+    QByteArray out = groups({"0", "SECTION", "2", "ENTITIES", "0", "INSERT", "2", "TAG", "10", "0",
+                             "20", "0", "66", "1", "0", "ATTRIB"});
+    for (const char* item : attribute)
+        out += QByteArray(item) + "\r\n";
+    return out + groups({"0", "SEQEND", "0", "ENDSEC", "0", "EOF"});
+}
+
 // An attribute with a multi-line text of its own (group 101 "Embedded Object" and the groups
 // after it) keeps its own point, height, width factor, justification, alignment point and
 // text. One justified without its alignment point is placed at its insertion point, not at the
 // drawing's origin.
 TEST(DxfReader, AnAttributeKeepsItsOwnValues) {
-    const auto insert = [](std::initializer_list<const char*> attribute) {
-        return groups({"0", "SECTION", "2", "ENTITIES", "0", "INSERT", "2", "TAG", "10", "0",
-                       "20", "0", "66", "1", "0", "ATTRIB"}) +
-               groups(attribute) + groups({"0", "SEQEND", "0", "ENDSEC", "0", "EOF"});
-    };
-    const DxfReadResult embedded = readDxf(insert(
-        {"10", "5",   "20", "7",   "40",  "1.5", "41",  "0.8", "1",  "PART-42", "72", "1",
-         "11", "6",   "21", "7",   "2",   "PART", "70", "0",   "74", "2",
-         "101", "Embedded Object", "10", "1000", "20", "-1000", "40", "40", "41", "2000",
-         "46", "0",   "71", "9",   "72", "6",   "1",  "SECOND LINE", "11", "-1", "21", "0",
-         "7", "STANDARD"}));
+    const DxfReadResult embedded = readDxf(insertWithAttribute(
+        {"10", "5",       "20", "7",     "40", "1.5",     "41",  "0.8",
+         "1",  "PART-42", "72", "1",     "11", "6",       "21",  "7",
+         "2",  "PART",    "70", "0",     "74", "2",       "101", "Embedded Object",
+         "10", "1000",    "20", "-1000", "40", "40",      "41",  "2000",
+         "46", "0",       "71", "9",     "72", "6",       "1",   "SECOND LINE",
+         "11", "-1",      "21", "0",     "7",  "STANDARD"}));
     ASSERT_TRUE(embedded.drawing) << embedded.problem.toStdString();
     ASSERT_EQ(types(embedded.drawing->entities), (std::vector<std::string>{"INSERT", "ATTRIB"}));
     const DxfEntity& a = embedded.drawing->entities[1];
@@ -418,13 +423,7 @@ TEST(DxfReader, AnAttributeKeepsItsOwnValues) {
             items.insert(items.end(), {"11", "6"});
         if (std::string(without) != "21" && std::string(without) != "both")
             items.insert(items.end(), {"21", "8"});
-        QByteArray body;
-        for (const char* item : items)
-            body += QByteArray(item) + "\r\n";
-        const DxfReadResult r =
-            readDxf(groups({"0", "SECTION", "2", "ENTITIES", "0", "INSERT", "2", "TAG", "10", "0",
-                            "20", "0", "66", "1", "0", "ATTRIB"}) +
-                    body + groups({"0", "SEQEND", "0", "ENDSEC", "0", "EOF"}));
+        const DxfReadResult r = readDxf(insertWithAttribute(items));
         ASSERT_TRUE(r.drawing) << r.problem.toStdString();
         const DxfEntity& e = r.drawing->entities[1];
         EXPECT_EQ(e.p1.x, 5);
@@ -500,13 +499,7 @@ TEST(DxfReader, AnAttributesSubclassDoesNotOverwriteItsTextsJustification) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QByteArray body;
-        for (const char* item : c.attribute)
-            body += QByteArray(item) + "\n";
-        const DxfReadResult r =
-            readDxf(groups({"0", "SECTION", "2", "ENTITIES", "0", "INSERT", "2", "TAG", "10", "0",
-                            "20", "0", "66", "1", "0", "ATTRIB"}) +
-                    body + groups({"0", "SEQEND", "0", "ENDSEC", "0", "EOF"}));
+        const DxfReadResult r = readDxf(insertWithAttribute(c.attribute));
         ASSERT_TRUE(r.drawing) << r.problem.toStdString();
         const DxfEntity& a = r.drawing->entities[1];
         EXPECT_EQ(a.alignH, c.alignH);
