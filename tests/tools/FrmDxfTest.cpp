@@ -436,8 +436,8 @@ TEST(frmDXF, TheViewShowsWhatTheDrawingHolds) {
         {"mirrored inserts drawn unmirrored", "mirrored_insert.dxf", ""},
         {"meshes drawn as a zig-zag through their vertices", "meshes.dxf",
          "Not shown: polyface meshes; polygon meshes."},
-        {"header variables after the header refused", "older_writer_turned_part.dxf", ""},
-        {"header variables after the header refused", "older_writer_screw.dxf", ""},
+        {"header variables closed by a second ENDSEC refused", "older_writer_turned_part.dxf", ""},
+        {"header variables closed by a second ENDSEC refused", "older_writer_screw.dxf", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fault) + ": " + c.fixture);
