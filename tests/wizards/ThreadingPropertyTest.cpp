@@ -414,18 +414,24 @@ void checkNumberTexts(const QString& program) {
             << "a number with an exponent: " << line.toStdString();
 }
 
-Entry custom(bool millimetres, bool internal, const char* diameter, const char* lead,
-             const char* perUnit, const char* length) {
+Entry custom(bool millimetres, bool internal, const QString& diameter, const QString& lead,
+             const QString& perUnit, const QString& length) {
     Entry e;
     e.millimetres = millimetres;
     e.internal = internal;
-    e.diameter = QLatin1String(diameter);
-    e.lead = QLatin1String(lead);
-    e.perUnit = QLatin1String(perUnit);
-    e.length = QLatin1String(length);
+    e.diameter = diameter;
+    e.lead = lead;
+    e.perUnit = perUnit;
+    e.length = length;
     e.taper = QStringLiteral("0");
     e.dive = QStringLiteral("29");
     return e;
+}
+
+Entry custom(bool millimetres, bool internal, const char* diameter, const char* lead,
+             const char* perUnit, const char* length) {
+    return custom(millimetres, internal, QLatin1String(diameter), QLatin1String(lead),
+                  QLatin1String(perUnit), QLatin1String(length));
 }
 
 // Accepted entries at the edges: fine leads, tiny depths per pass and many passes, short and
@@ -854,9 +860,10 @@ TEST(ThreadingProperty, ThePlungeFormsDeepestPassIsAtTheDepthForEveryPassCount) 
         const auto m =
             QRegularExpression(QStringLiteral("KV_Depth_Per_Pass\\) = (\\S+)")).match(program);
         ASSERT_TRUE(m.hasMatch());
-        // The passes together, as the program writes each.
+        // The passes together, as the program writes each, reach the depth as the dialog holds
+        // it (in single precision, a little under 0.0677 for 0.0677).
         const double total = called * std::fabs(m.captured(1).toDouble());
-        EXPECT_GE(total, th.depth - 1e-9);
+        EXPECT_GE(total, static_cast<double>(static_cast<float>(th.depth)) - 1e-9);
         EXPECT_LE(total, th.depth + 0.0002);
         // The counts named above and every twenty-fifth drawn one through the engine.
         if (i >= 6 && i % 25 != 0)
@@ -884,21 +891,14 @@ TEST(ThreadingProperty, FinePlungeAnglePassesEndWithinTheirGoalOrAreRefusedByThe
     EngineRig seed;
     MachineSettings settings = seed.sys.Settings;
     settings.Units = QStringLiteral("I");
+    // A custom plunge-angle thread given its depth per pass or its number of passes.
     const auto plungeEntry = [](bool millimetres, bool internal, const QString& diameter,
                                 const QString& lead, const QString& perUnit, const QString& length,
                                 bool passesGiven, const QString& value) {
-        Entry e;
-        e.millimetres = millimetres;
-        e.internal = internal;
-        e.diameter = diameter;
-        e.lead = lead;
-        e.perUnit = perUnit;
-        e.length = length;
-        e.taper = QStringLiteral("0");
+        Entry e = custom(millimetres, internal, diameter, lead, perUnit, length);
         e.passesGiven = passesGiven;
         (passesGiven ? e.passes : e.depthPerPass) = value;
         e.plunge = true;
-        e.dive = QStringLiteral("29");
         return e;
     };
     struct Named {
@@ -928,14 +928,17 @@ TEST(ThreadingProperty, FinePlungeAnglePassesEndWithinTheirGoalOrAreRefusedByThe
         const double scale = mm ? 25.4 : 1;
         const double lead = mm ? std::nearbyint(uniform(1, 6) * 100) / 100
                                : 1.0 / std::uniform_int_distribution<int>(4, 24)(rng);
-        const double passes = std::exp(uniform(std::log(100.0), std::log(32767.0)));
+        // A depth per pass is typed to a few digits: from some ten thousand passes on its last
+        // digit would carry the count past what the passes box holds.
         const bool passesGiven = chance(0.5);
+        const double passes =
+            std::exp(uniform(std::log(100.0), std::log(passesGiven ? 32767.0 : 10000.0)));
         const bool internal = chance(0.5);
         const double depth = threadDepth(lead, internal, QString());
         Entry e = plungeEntry(
             mm, internal, fixed(std::exp(uniform(std::log(0.75), std::log(8.0))) * scale, 3),
             fixed(lead, 6), fixed(1 / lead, 4), fixed(uniform(0.3, 2) * scale, 3), passesGiven,
-            passesGiven ? QString::number(int(passes)) : fixed(depth / passes, mm ? 5 : 6));
+            passesGiven ? QString::number(int(passes)) : fixed(depth / passes, mm ? 6 : 7));
         if (chance(0.5))
             e.length = QLatin1Char('-') + e.length;
         if (chance(0.3))
@@ -963,6 +966,8 @@ TEST(ThreadingProperty, FinePlungeAnglePassesEndWithinTheirGoalOrAreRefusedByThe
             ASSERT_FALSE(window.prompts.boxes.empty());
             const auto& box = window.prompts.boxes.back();
             EXPECT_EQ(box.icon, MsgIcon::Exclamation);
+            EXPECT_TRUE(box.text.contains(QStringLiteral("for the plunge-angle passes")))
+                << box.text.toStdString();
             EXPECT_TRUE(box.text.startsWith(
                 e.passesGiven ? QStringLiteral("Number of Passes is too large")
                               : QStringLiteral("Cut Depth Per Pass is too small")))
