@@ -901,21 +901,31 @@ TEST(ThreadingProperty, FinePlungeAnglePassesEndWithinTheirGoalOrAreRefusedByThe
         e.plunge = true;
         return e;
     };
+    // The shop's threads, taken; and two whose passes stray, one per box, refused.
     struct Named {
-        bool millimetres;
-        const char *diameter, *lead, *perUnit;
+        bool millimetres, internal;
+        const char *diameter, *lead, *perUnit, *length;
         bool passesGiven;
-        const char* value;
+        const char *value, *dive;
+        bool refused;
     } const named[] = {
-        {false, "6", "0.125", "8", false, "0.0001"}, {false, "6", "0.25", "4", true, "1488"},
-        {false, "1", "0.2", "5", true, "4000"},      {false, "2", "0.25", "4", true, "1118"},
-        {true, "100", "6", "0.1667", true, "873"},   {true, "152", "3", "0.3333", true, "436"},
+        {false, false, "6", "0.125", "8", "-1", false, "0.0001", "29", false},
+        {false, false, "6", "0.25", "4", "-1", true, "1488", "29", false},
+        {false, false, "1", "0.2", "5", "-1", true, "4000", "29", false},
+        {false, false, "2", "0.25", "4", "-1", true, "1118", "29", false},
+        {true, false, "100", "6", "0.1667", "-1", true, "873", "29", false},
+        {true, false, "152", "3", "0.3333", "-1", true, "436", "29", false},
+        {true, false, "170.221", "5.77", "0.1733", "49.149", true, "2401", "32.4", true},
+        {true, true, "70.645", "3.63", "0.2755", "27.119", false, "0.000509", "26.1", true},
     };
     std::vector<Entry> entries;
-    for (const Named& n : named)
-        entries.push_back(plungeEntry(n.millimetres, false, QLatin1String(n.diameter),
+    for (const Named& n : named) {
+        entries.push_back(plungeEntry(n.millimetres, n.internal, QLatin1String(n.diameter),
                                       QLatin1String(n.lead), QLatin1String(n.perUnit),
-                                      QStringLiteral("-1"), n.passesGiven, QLatin1String(n.value)));
+                                      QLatin1String(n.length), n.passesGiven,
+                                      QLatin1String(n.value)));
+        entries.back().dive = QLatin1String(n.dive);
+    }
     const size_t namedCount = entries.size();
     std::mt19937 rng(seedNumber() + 3);
     const auto uniform = [&](double lo, double hi) {
@@ -959,6 +969,9 @@ TEST(ThreadingProperty, FinePlungeAnglePassesEndWithinTheirGoalOrAreRefusedByThe
         window.w.findChild<QPushButton*>(QStringLiteral("cmdCompute"))->click();
         QString program = window.w.programText();
         const bool taken = !program.isEmpty();
+        if (i < namedCount && named[i].refused) {
+            EXPECT_FALSE(taken) << "taken, though its passes stray";
+        }
         if (taken) {
             for (const auto& b : window.prompts.boxes)
                 ASSERT_NE(b.icon, MsgIcon::Exclamation) << b.text.toStdString();
@@ -972,7 +985,7 @@ TEST(ThreadingProperty, FinePlungeAnglePassesEndWithinTheirGoalOrAreRefusedByThe
                 e.passesGiven ? QStringLiteral("Number of Passes is too large")
                               : QStringLiteral("Cut Depth Per Pass is too small")))
                 << box.text.toStdString();
-            if (i < namedCount)
+            if (i < namedCount && !named[i].refused)
                 ADD_FAILURE() << "refused: " << box.text.toStdString();
             ++refused;
             program = forcedProgram(th, settings);
