@@ -131,8 +131,12 @@ void CannedCycles::DoCycle() {
 bool CannedCycles::threadingSpindleSetUp() {
     const MachineSettings& set = p_.settings;
     if (set.SerialSpindleControl == 1 && p_.spindle.SorvexOnline) {
-        const int16_t ramp = toInt16(set.AccelDecelTime).value_or(0);
-        p_.drives.svWriteParams12(ramp, ramp);
+        // A ramp time the drive's whole seconds cannot hold is reported and left as the drive
+        // has it, never written as no ramp at all.
+        if (const auto ramp = toInt16(set.AccelDecelTime))
+            p_.drives.svWriteParams12(*ramp, *ramp);
+        else
+            p_.errors.ReportError(Err::Overflow, QStringLiteral("DoCycle ( )"));
         // The passes rely on the spindle turning at the threading speed: a drive that did not
         // take it stops the run before the first pass.
         if (p_.drives.svSetSpindleSpeed(set.ThreadingStartRpm, 1) == kDriveRefused) {

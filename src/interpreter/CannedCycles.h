@@ -69,8 +69,9 @@ private:
     // False when the drive refused the threading speed and the run was stopped.
     bool threadingSpindleSetUp();
     void threadingSpindleRestore();
-    // The pass loop of one thread start (or of the roughing cut); false when the cycle ended.
-    bool sweepPasses(float clearance, float limitX);
+    // The pass loop of one thread start (or of the roughing cut), each thread pass over
+    // `threadCounts` spindle-encoder counts; false when the cycle ended.
+    bool sweepPasses(float clearance, float limitX, int32_t threadCounts);
     int16_t passCount(double quotient, const QString& proc);
 
     Parts p_;

@@ -112,6 +112,23 @@ void CannedCycles::MultiSweepCycle() {
                     kSystemMessage, true);
         return;
     }
+    // The spindle-encoder counts over the thread's length, the same for every pass. A thread
+    // of more turns than the count holds cannot be cut in step with the spindle: the overflow is
+    // reported and the cycle ends before its first move, rather than cut passes of no count.
+    int32_t threadCounts = 0;
+    if (s.ThreadingCycle) {
+        const float counts = std::fabs(s.CycleEndZ - m.MoveStartZ) / s.KWord *
+                             static_cast<float>(p_.settings.SpindleEncoderResolution);
+        const auto whole = toInt32(counts);
+        if (!whole) {
+            p_.errors.ReportError(Err::Overflow, kSweep);
+            m.ProgramX = m.MoveStartX;
+            m.ProgramZ = m.MoveStartZ;
+            p_.stopper.StopProgram();
+            return;
+        }
+        threadCounts = *whole;
+    }
 
     if (s.TWord == 0)
         s.TWord = 1;
@@ -122,7 +139,7 @@ void CannedCycles::MultiSweepCycle() {
         const double share = static_cast<double>(s.ThreadStart - 1) / s.TWord;
         s.ThreadStartOffset = toInt16(share * p_.settings.SpindleEncoderResolution).value_or(0);
         p_.spindle.svDecelAt = 0;
-        if (!sweepPasses(c, limitX))
+        if (!sweepPasses(c, limitX, threadCounts))
             return;
         SetStatusPanel(p_.status, 2, QStringLiteral("STATUS: CNC Mode"));
         if (limitStop())
@@ -141,7 +158,7 @@ void CannedCycles::MultiSweepCycle() {
     limitStop();
 }
 
-bool CannedCycles::sweepPasses(float c, float limitX) {
+bool CannedCycles::sweepPasses(float c, float limitX, int32_t threadCounts) {
     InterpreterState& s = p_.state;
     MachineState& m = p_.machine;
     RunState& run = p_.run;
@@ -170,9 +187,7 @@ bool CannedCycles::sweepPasses(float c, float limitX) {
 
         if (threading) {
             run.ThreadingMove = -1;
-            const float counts = std::fabs(s.CycleEndZ - m.MoveStartZ) / s.KWord *
-                                 static_cast<float>(p_.settings.SpindleEncoderResolution);
-            s.ThreadSpindleCounts = toInt32(counts).value_or(0);
+            s.ThreadSpindleCounts = threadCounts;
         }
         m.TargetZ = s.CycleEndZ;
         if (threading)

@@ -1,6 +1,9 @@
 #include "wizards/Threading.h"
 
+#include "interpreter/BlockTokenizer.h"
 #include "interpreter/DecoderMath.h"
+#include "interpreter/LineText.h"
+#include "interpreter/ProgramVariables.h"
 #include "settings/TextCodec.h"
 #include "settings/VbValue.h"
 #include "wizards/PreviewPicture.h"
@@ -114,6 +117,141 @@ float deepestCycleCut(const Input& in, const Plan& p) {
     while (cut > 0 && num(cut).toFloat() > deepest)
         cut -= 1e-4f;
     return std::max(cut, std::fabs(p.passDepth));
+}
+
+// The value a program variable's text reads back as where a line names it.
+double readBack(float value) {
+    QString text = ProgramVariables::DecodedValueText(value);
+    if (text.startsWith(QLatin1Char('[')))
+        text = text.mid(1, text.size() - 2);
+    return leadingNumber(text);
+}
+
+// A bracket expression's value as the line then holds it.
+double evaluated(double value) {
+    return leadingNumber(BlockTokenizer::ValueText(value));
+}
+
+// A variable assigned a bracket expression.
+float stored(double value) {
+    return static_cast<float>(evaluated(value));
+}
+
+// A number the program writes, as a line reads it.
+double written(float value) {
+    return leadingNumber(num(value));
+}
+
+// An incremental move: the offset read from its line, added to the position in single precision.
+float moved(float from, double by) {
+    return static_cast<float>(by + static_cast<double>(from));
+}
+
+// How far the plunge-angle passes cut past the surface, replayed move by move in the numbers
+// the program writes and the interpreter reads them in, from the cycle's clearance off the
+// surface: the deepest cut of all, and the most any pass ends off its share of the depth.
+struct PlungeReach {
+    double deepest = 0;
+    double strayed = 0;
+};
+
+PlungeReach plungeReach(const Input& in, const Plan& p) {
+    const double sX = sideSign(in);
+    const QString units = in.millimetres ? QStringLiteral("M") : QStringLiteral("I");
+    const float c = InchToUnits(0.05f, units);
+    const double surface = in.internal ? static_cast<double>(p.minorDiameter) / 2
+                                       : static_cast<double>(in.diameter) / 2;
+    const double length = readBack(static_cast<float>(written(in.length)));
+    const double depth = readBack(static_cast<float>(written(sX * p.passDepth)));
+    const double width = readBack(static_cast<float>(written(flankStep(in, p))));
+    const float taper = taperValue(in);
+    const double taperRead = readBack(static_cast<float>(written(taper)));
+    const double taperPerPass = taper != 0 ? readBack(stored(width * taperRead / length)) : 0.0;
+    const double lead = readBack(static_cast<float>(written(in.lead)));
+    const double clear = written(static_cast<float>(cycleClearance(in) - crestClearance(in)));
+    const float deepestCut = deepestCycleCut(in, p);
+    const double deepestRead = written(deepestCut);
+    const float threadTaper = static_cast<float>(taperRead);
+    const double slope = static_cast<double>(taper) / static_cast<double>(in.length);
+    const double share = std::fabs(depth);
+
+    PlungeReach reach;
+    reach.deepest = -HUGE_VAL;
+    float x = static_cast<float>(surface - sX * cycleClearance(in));
+    // The tool starts a little before the face (0.1 inch), where the passes' steps along the
+    // thread begin to round.
+    const double zStart = (in.length < 0 ? 2 : -2) * cycleClearance(in);
+    float z = static_cast<float>(zStart);
+    // One cut of the threading cycle from where the tool stands: its passes in X, the last held
+    // at the cycle's limit.
+    const auto cut = [&](float xWord, float iWord) {
+        const float dir = xWord > 0 ? 1.0f : (xWord < 0 ? -1.0f : 0.0f);
+        const float perPass = dir * std::fabs(iWord);
+        if (perPass == 0)
+            return -HUGE_VAL;
+        const double count = std::floor(static_cast<double>(xWord / perPass) + 0.999);
+        const float limit = x + xWord + dir * c;
+        const float endZ = static_cast<float>(length) + z;
+        double deepest = -HUGE_VAL;
+        for (int pass = 1; pass <= count && pass <= 32767; ++pass) {
+            float at = x + dir * c + static_cast<float>(pass) * perPass;
+            if (xWord > 0 ? at > limit : at < limit)
+                at = limit;
+            const float cutX = at + threadTaper;
+            const double surfaceThere = surface + slope * (static_cast<double>(endZ) - zStart);
+            deepest = std::max(deepest, sX * (static_cast<double>(cutX) - surfaceThere));
+        }
+        return deepest;
+    };
+    const double starts = p.starts;
+    const bool forward = in.length > 0;
+    const double shift = forward ? -lead / starts : lead / starts;
+    const double back = forward ? (starts - 1) * lead / starts : -(starts - 1) * lead / starts;
+    // The step to another start and the step back after the last, as their lines hold them.
+    struct Step {
+        double x, z;
+    };
+    const auto stepOf = [&](double along) {
+        return Step{taper != 0 ? evaluated(along * taperRead / length) : 0.0, evaluated(along)};
+    };
+    const Step toNext = stepOf(shift);
+    const Step toFirst = stepOf(back);
+    const auto stepTo = [&](const Step& step) {
+        if (taper != 0)
+            x = moved(x, step.x);
+        z = moved(z, step.z);
+    };
+    for (int k = 0; k < p.numberOfPasses; ++k) {
+        // Within the clearance less the crests' the retract is nothing, as its two lines give.
+        double retract = 0;
+        const double inside = std::fabs(depth * k) - clear;
+        if (inside > 0) {
+            const double first = readBack(stored(inside));
+            retract = readBack(stored((first + std::fabs(first)) / 2));
+        }
+        const double passDepth = readBack(stored(in.internal ? depth + retract : depth - retract));
+        const double cuts =
+            deepestCut > 0
+                ? readBack(stored(0 - std::floor(-1 * std::fabs(passDepth) / deepestRead)))
+                : 1.0;
+        const auto xWord = static_cast<float>(passDepth);
+        const float iWord = deepestCut > 0 ? stored(passDepth / cuts) : xWord;
+        x = moved(x, in.internal ? evaluated(-1 * retract) : retract);
+        double reached = cut(xWord, iWord);
+        if (p.starts > 1) {
+            for (int start = 2; start <= p.starts; ++start) {
+                stepTo(toNext);
+                reached = std::max(reached, cut(xWord, iWord));
+            }
+            stepTo(toFirst);
+        }
+        x = moved(x, in.internal ? retract : evaluated(-1 * retract));
+        x = moved(x, taper != 0 ? evaluated(depth + taperPerPass) : depth);
+        z = moved(z, width);
+        reach.deepest = std::max(reach.deepest, reached);
+        reach.strayed = std::max(reach.strayed, std::fabs(reached - share * (k + 1)));
+    }
+    return reach;
 }
 
 } // namespace
@@ -237,23 +375,27 @@ QString refusal(const Input& in, const Plan& p) {
     if (!(deepest > 0))
         return QStringLiteral("The last pass would take the tool to X ") + x(deepest) +
                QStringLiteral(", on or past the centre line: it goes deeper than the thread.");
-    // Each plunge-angle pass steps its start into the work by a move of its own, and each move
-    // ends on the nearest position single precision holds: over the passes those roundings add
-    // up (up to three moves a pass, with the moves out and back in for the crests). More passes
-    // than keep the deepest within 0.0002 inch (0.005 mm) of the depth are refused.
-    if (in.plungeMode && p.numberOfPasses > 1) {
-        const double reach =
-            std::max(std::fabs(start), std::fabs(deepest)) + std::fabs(taperValue(in));
-        const double halfStep = std::ldexp(1.0, std::ilogb(static_cast<float>(reach)) - 24);
+    // Each plunge-angle pass steps its start into the work by moves of its own, and each move
+    // ends on the nearest position single precision holds: over many passes those roundings can
+    // carry the passes off their depths. The passes are replayed as the program writes them; a
+    // thread whose passes would stray farther than 0.0002 inch (0.005 mm) is refused, naming the
+    // box that set their number.
+    if (in.plungeMode && p.numberOfPasses > 0) {
+        const PlungeReach reach = plungeReach(in, p);
         const double goal = in.millimetres ? 0.005 : 0.0002;
-        const double most = std::floor(goal / (3 * halfStep));
-        if (p.numberOfPasses > most)
-            return QStringLiteral("Number of Passes is too large for the plunge-angle passes of this "
-                                  "thread: more than ") +
-                   QString::number(most, 'f', 0) +
-                   QStringLiteral(" passes cannot be kept within ") +
+        const double stray =
+            std::max(reach.strayed, std::fabs(reach.deepest - static_cast<double>(depth)));
+        if (!(stray <= goal)) {
+            const bool perPass = p.passesEntered == DepthPerPassGiven;
+            return (perPass ? QStringLiteral("Cut Depth Per Pass is too small")
+                            : QStringLiteral("Number of Passes is too large")) +
+                   QStringLiteral(" for the plunge-angle passes of this thread: its ") +
+                   QString::number(p.numberOfPasses) + QStringLiteral(" passes would end up to ") +
+                   x(stray) + (in.millimetres ? QStringLiteral(" mm") : QStringLiteral(" inch")) +
+                   QStringLiteral(" off their depths, more than the ") +
                    (in.millimetres ? QStringLiteral("0.005 mm") : QStringLiteral("0.0002 inch")) +
-                   QStringLiteral(" of its depth.");
+                   QStringLiteral(" they are kept within.");
+        }
     }
     // The passes follow the taper over the thread's length; the plunge-angle passes begin up to
     // a lead back for the further starts and step on along the flank, their last one ending

@@ -62,7 +62,9 @@ Plan derive(const Input& input);
 // any point of the program's path, at or below the centre line (X 0). The path is the one the
 // program makes from its start, the threading cycle's clearance (0.05 inch) off the surface
 // the thread is cut into: the bar for an external thread, the bore (the minor diameter) for an
-// internal one.
+// internal one. Plunge-angle passes whose positions, rounded move by move as the program runs
+// them, would end more than 0.0002 inch (0.005 mm) off their depths are refused by the box
+// that set their number.
 QString refusal(const Input& input, const Plan& plan);
 
 // The canned-cycle form: one G33 line for the whole thread.

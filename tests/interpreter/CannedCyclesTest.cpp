@@ -152,6 +152,64 @@ TEST(CannedCycles, ThreadingSetsUpAndRestoresTheSerialDrive) {
     EXPECT_EQ(teco.log.back(), "tecoRamp 0,0");
 }
 
+// The spindle-encoder counts of a thread pass and the drive's ramp are whole numbers: a value
+// beyond what they hold is reported by the cycle that met it, never cut or written as 0. A
+// thread of more counts than a Long holds ends before its first move.
+TEST(CannedCycles, CountsBeyondTheirWholeNumbersAreReported) {
+    struct Case {
+        const char* line;
+        float rampSeconds;
+        const char* reported; // the first box, or nullptr: none
+        int counts;           // the passes' counts, or -1: no pass runs
+        bool qBox;            // the line's Q is lost with its overflow
+    } const cases[] = {
+        {"G33 X-0.1191 Z-1 Q7 K0.000001", 2, "MultiSweepCycle ( )\r\n\r\nError #6 :  Overflow", -1,
+         false},
+        {"G33 X-0.1191 Z-1 Q40000 K0.2", 2, "MultiSweepCycle ( )\r\n\r\nError #6 :  Overflow", -1,
+         true},
+        {"G33 X-0.1191 Z-1 Q7 K0.000002", 2, nullptr, 2000000000, false},
+        {"G33 X-0.01 Z-1 Q1 K0.05", 1e6f, "DoCycle ( )\r\n\r\nError #6 :  Overflow", 80000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        DecoderRig rig;
+        rig.sys.Settings.SpindleEncoderResolution = 4000;
+        rig.sys.Settings.SerialSpindleControl = 1;
+        rig.sys.Settings.AccelDecelTime = c.rampSeconds;
+        rig.sys.Settings.ThreadingStartRpm = 300;
+        rig.spindle.SorvexOnline = true;
+        rig.startAt(1.05f, 0);
+        rig.run(c.line);
+        const auto& boxes = rig.prompts.boxes;
+        if (c.reported) {
+            if (boxes.empty()) {
+                ADD_FAILURE() << "nothing reported";
+                continue;
+            }
+            EXPECT_TRUE(boxes[0].text.startsWith(QString::fromLatin1(c.reported)))
+                << boxes[0].text.toStdString();
+            EXPECT_EQ(boxes.size(), c.qBox ? 2u : 1u);
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+        if (c.counts < 0) {
+            EXPECT_TRUE(rig.moves.moves.empty());
+            EXPECT_EQ(rig.stopper.stops, 1);
+            EXPECT_FLOAT_EQ(rig.sys.Machine.ProgramX, 1.05f);
+            EXPECT_FLOAT_EQ(rig.sys.Machine.ProgramZ, 0);
+            continue;
+        }
+        EXPECT_EQ(rig.stopper.stops, 0);
+        ASSERT_FALSE(rig.moves.moves.empty());
+        EXPECT_TRUE(rig.moves.moves[1].threading);
+        EXPECT_EQ(rig.sys.Interpreter.ThreadSpindleCounts, c.counts);
+        // A ramp the drive cannot take is not written; the speed and the restore still are.
+        const bool rampWritten = c.rampSeconds < 32768;
+        EXPECT_EQ(rig.log.front(), rampWritten ? "svRamp 2,2" : "sv 300,1");
+        EXPECT_EQ(rig.log.back(), "svRamp 5,5");
+    }
+}
+
 // A groove 0.5 wide in steps of 0.125: a stroke at the start Z and four more, the last on the
 // far edge.
 TEST(CannedCycles, GroovingStrokes) {
@@ -321,10 +379,10 @@ TEST(CannedCycles, ThirtyTwoThousandSevenHundredSixtySevenPassesEnd) {
     constexpr int kPasses = 32767;
     struct Case {
         const char* line;
-        float x, z;                                  // the start
-        size_t moves;                                // the whole cycle's
-        std::function<size_t(int)> cutOf;            // the move that cuts pass k (1 to kPasses)
-        std::function<float(const Move&)> depthOf;   // how far the cut reaches
+        float x, z;                                // the start
+        size_t moves;                              // the whole cycle's
+        std::function<size_t(int)> cutOf;          // the move that cuts pass k (1 to kPasses)
+        std::function<float(const Move&)> depthOf; // how far the cut reaches
         std::function<double(int, const DecoderRig&)> share; // where pass k is to cut
     };
     const auto sweepCut = [](int k) { return size_t(4 * (k - 1)); };
@@ -365,8 +423,7 @@ TEST(CannedCycles, ThirtyTwoThousandSevenHundredSixtySevenPassesEnd) {
         for (int k = 1; k <= kPasses; ++k) {
             const float at = c.depthOf(rig.moves.moves[c.cutOf(k)]);
             if (std::fabs(at - c.share(k, rig)) > 1e-5 && ++wrong <= 3)
-                ADD_FAILURE() << "pass " << k << " cuts at " << at << ", not "
-                              << c.share(k, rig);
+                ADD_FAILURE() << "pass " << k << " cuts at " << at << ", not " << c.share(k, rig);
         }
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(rig.moves.moves.back().gCode, 0); // the tool goes back out

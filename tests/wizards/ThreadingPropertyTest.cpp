@@ -9,6 +9,7 @@
 #include "TestPaths.h"
 #include "wizards/forms/frmThreading.h"
 #include "wizards/forms/MainEditor.h"
+#include "wizards/Threading.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -413,18 +414,24 @@ void checkNumberTexts(const QString& program) {
             << "a number with an exponent: " << line.toStdString();
 }
 
-Entry custom(bool millimetres, bool internal, const char* diameter, const char* lead,
-             const char* perUnit, const char* length) {
+Entry custom(bool millimetres, bool internal, const QString& diameter, const QString& lead,
+             const QString& perUnit, const QString& length) {
     Entry e;
     e.millimetres = millimetres;
     e.internal = internal;
-    e.diameter = QLatin1String(diameter);
-    e.lead = QLatin1String(lead);
-    e.perUnit = QLatin1String(perUnit);
-    e.length = QLatin1String(length);
+    e.diameter = diameter;
+    e.lead = lead;
+    e.perUnit = perUnit;
+    e.length = length;
     e.taper = QStringLiteral("0");
     e.dive = QStringLiteral("29");
     return e;
+}
+
+Entry custom(bool millimetres, bool internal, const char* diameter, const char* lead,
+             const char* perUnit, const char* length) {
+    return custom(millimetres, internal, QLatin1String(diameter), QLatin1String(lead),
+                  QLatin1String(perUnit), QLatin1String(length));
 }
 
 // Accepted entries at the edges: fine leads, tiny depths per pass and many passes, short and
@@ -646,30 +653,40 @@ struct CutPasses {
 };
 
 // Runs the program as runThread does; a run that goes on past `bound` passes is stopped there.
+// A tapered thread's surface rises by `slope` along Z from the start.
 CutPasses cutPasses(const EngineRig& seed, const QString& program, double startX, double startZ,
-                    double surface, double sX, bool plunge, size_t bound) {
+                    double surface, double sX, bool plunge, size_t bound, bool millimetres = false,
+                    double slope = 0) {
     EngineRig rig(seed.folder);
     CutPasses cut;
     bool inPass = false;
     QString pass;
+    // A pass is drawn crest by crest: where it cuts is where its move ends.
+    double endX = 0, endZ = 0;
+    const auto record = [&] {
+        const double d = sX * (endX - surface - slope * (endZ - startZ));
+        cut.reached = std::max(cut.reached, d);
+        const QString now = plunge ? rig.statusView.labels[StatusLabel::Loop]
+                                   : QString::number(rig.sys.Interpreter.CyclePass);
+        if (cut.depths.empty() || now != pass)
+            cut.depths.push_back(d);
+        else
+            cut.depths.back() = std::max(cut.depths.back(), d);
+        pass = now;
+        if (cut.depths.size() > bound)
+            rig.engine.stopper().StopProgram();
+    };
     rig.pump.onYield = [&] {
         const bool thread = rig.sys.Run.ThreadingMove == -1;
         if (thread) {
-            const double d = sX * (rig.sys.Machine.TargetX - surface);
-            cut.reached = std::max(cut.reached, d);
-            const QString now = plunge ? rig.statusView.labels[StatusLabel::Loop]
-                                       : QString::number(rig.sys.Interpreter.CyclePass);
-            if (!inPass && (cut.depths.empty() || now != pass))
-                cut.depths.push_back(d);
-            else
-                cut.depths.back() = std::max(cut.depths.back(), d);
-            pass = now;
-            if (cut.depths.size() > bound)
-                rig.engine.stopper().StopProgram();
+            endX = rig.sys.Machine.TargetX;
+            endZ = rig.sys.Machine.TargetZ;
+        } else if (inPass) {
+            record();
         }
         inPass = thread;
     };
-    rig.autoRun(QStringList{"G70", "G90", "S300",
+    rig.autoRun(QStringList{millimetres ? "G71" : "G70", "G90", "S300",
                             QStringLiteral("G0 X") + QString::number(startX, 'g', 9) +
                                 QStringLiteral(" Z") + QString::number(startZ, 'g', 9),
                             "G25 #THREADINGSUB", "G90", "M2", program});
@@ -679,10 +696,55 @@ CutPasses cutPasses(const EngineRig& seed, const QString& program, double startX
     return cut;
 }
 
+// The program the wizard would write for a thread it refuses: the same entries through its own
+// plan and plunge-angle form.
+QString forcedProgram(const Thread& th, const MachineSettings& settings) {
+    const Entry& e = th.entry;
+    threading::Input in;
+    in.threadName = th.name;
+    in.threadsPerUnitText = e.perUnit;
+    in.diameter = static_cast<float>(th.diameter);
+    in.length = static_cast<float>(th.length);
+    in.taperAngle = static_cast<float>(th.taperAngle);
+    in.lead = static_cast<float>(th.lead);
+    in.depthPerPass = e.passesGiven ? 0.0f : e.depthPerPass.toFloat();
+    in.numberOfPasses = e.passesGiven ? e.passes.toShort() : int16_t(0);
+    in.passesEntered =
+        e.passesGiven ? threading::NumberOfPassesGiven : threading::DepthPerPassGiven;
+    in.diveAngle = e.dive.toFloat();
+    in.multistartBox = static_cast<float>(e.starts);
+    in.multiStart = e.starts > 1;
+    in.internal = e.internal;
+    in.millimetres = e.millimetres;
+    in.plungeMode = true;
+    in.maxDepthPerPass = settings.MaxDepthPerPass;
+    return threading::GenerateThreadingSubProgram(in, threading::derive(in));
+}
+
+// How far the passes of a run end from where they should: the k-th off k shares of the depth,
+// the deepest off the depth. `worst` is the pass that strays most (0: the deepest).
+double strayed(const CutPasses& cut, double share, double depth, int& worst) {
+    double most = std::fabs(cut.reached - depth);
+    worst = 0;
+    for (size_t k = 1; k <= cut.depths.size(); ++k) {
+        const double off = std::fabs(cut.depths[k - 1] - double(k) * share);
+        if (off > most) {
+            most = off;
+            worst = int(k);
+        }
+    }
+    return most;
+}
+
+// The tool starts where the operator puts it, in a run here and in the dialog's reckoning alike
+// only to the last digit single precision keeps: a hundredth of the goal either side of it is
+// too near to tell.
+constexpr double kTooNearToTell = 0.01;
+
 // The threading wizard's thread of 32,767 passes (inch, external, diameter 1, lead 0.2, length
 // -1), given as a depth per pass or as the count: the canned cycle's program ends after its last
 // pass, every pass cut at its share of the depth (the last ones held at the depth), the deepest
-// within 0.0002 inch of it. The plunge-angle form refuses so many passes by name.
+// within 0.0002 inch of it; the plunge-angle passes too.
 TEST(ThreadingProperty, AThreadOfThirtyTwoThousandSevenHundredSixtySevenPassesEnds) {
     EngineRig seed;
     MachineSettings settings = seed.sys.Settings;
@@ -714,17 +776,6 @@ TEST(ThreadingProperty, AThreadOfThirtyTwoThousandSevenHundredSixtySevenPassesEn
         window.w.findChild<QPushButton*>(QStringLiteral("cmdCompute"))->click();
         const QString program = window.w.programText();
         ASSERT_DOUBLE_EQ(th.depth, depth);
-        if (c.plunge) {
-            // So many plunge-angle passes cannot be held to the depth: refused by name.
-            EXPECT_TRUE(program.isEmpty());
-            ASSERT_FALSE(window.prompts.boxes.empty());
-            EXPECT_TRUE(window.prompts.boxes.back().text.startsWith(
-                QStringLiteral("Number of Passes is too large for the plunge-angle passes of "
-                               "this thread: more than 2236 passes cannot be kept within "
-                               "0.0002 inch of its depth.")))
-                << window.prompts.boxes.back().text.toStdString();
-            continue;
-        }
         ASSERT_FALSE(program.isEmpty());
         // The tool starts 0.05 off the 0.5 surface, 0.1 before the face.
         const CutPasses cut = cutPasses(seed, program, 0.55, 0.1, 0.5, -1, c.plunge, kPasses + 10);
@@ -757,7 +808,8 @@ TEST(ThreadingProperty, ThePlungeFormsDeepestPassIsAtTheDepthForEveryPassCount) 
     };
     std::vector<int> counts = {1, 2, 7, 2999, 32766, 32767};
     for (int i = 0; i < 200; ++i) // log-uniform: small counts as often as large ones
-        counts.push_back(int(std::exp(std::uniform_real_distribution<double>(0, std::log(32767.0))(rng))));
+        counts.push_back(
+            int(std::exp(std::uniform_real_distribution<double>(0, std::log(32767.0))(rng))));
     int refused = 0, largestTaken = 0;
     for (size_t i = 0; i < counts.size(); ++i) {
         const int n = counts[i];
@@ -775,12 +827,29 @@ TEST(ThreadingProperty, ThePlungeFormsDeepestPassIsAtTheDepthForEveryPassCount) 
         SCOPED_TRACE(describe(th).toStdString());
         window.w.findChild<QPushButton*>(QStringLiteral("cmdCompute"))->click();
         const QString program = window.w.programText();
+        const double sX = internal ? 1 : -1;
+        const double surface = internal ? th.diameter / 2 - th.depth : th.diameter / 2;
         if (program.isEmpty()) {
             ASSERT_FALSE(window.prompts.boxes.empty());
             EXPECT_TRUE(window.prompts.boxes.back().text.startsWith(
                 QStringLiteral("Number of Passes is too large")))
                 << window.prompts.boxes.back().text.toStdString();
             ++refused;
+            // The counts named above and every twenty-fifth drawn one: the program refused,
+            // run as the wizard would have written it, strays past the goal.
+            if (i >= 6 && i % 25 != 0)
+                continue;
+            const QString forced = forcedProgram(th, settings);
+            const auto share =
+                QRegularExpression(QStringLiteral("KV_Depth_Per_Pass\\) = (\\S+)")).match(forced);
+            ASSERT_TRUE(share.hasMatch());
+            const CutPasses cut =
+                cutPasses(seed, forced, surface - sX * 0.05, th.length < 0 ? 0.1 : -0.1, surface,
+                          sX, true, size_t(n) + 10);
+            EXPECT_TRUE(cut.ended);
+            int worst = 0;
+            EXPECT_GT(strayed(cut, std::fabs(share.captured(1).toDouble()), th.depth, worst),
+                      0.0002 * (1 - kTooNearToTell));
             continue;
         }
         largestTaken = std::max(largestTaken, n);
@@ -791,17 +860,16 @@ TEST(ThreadingProperty, ThePlungeFormsDeepestPassIsAtTheDepthForEveryPassCount) 
         const auto m =
             QRegularExpression(QStringLiteral("KV_Depth_Per_Pass\\) = (\\S+)")).match(program);
         ASSERT_TRUE(m.hasMatch());
-        // The passes together, as the program writes each.
+        // The passes together, as the program writes each, reach the depth as the dialog holds
+        // it (in single precision, a little under 0.0677 for 0.0677).
         const double total = called * std::fabs(m.captured(1).toDouble());
-        EXPECT_GE(total, th.depth - 1e-9);
+        EXPECT_GE(total, static_cast<double>(static_cast<float>(th.depth)) - 1e-9);
         EXPECT_LE(total, th.depth + 0.0002);
         // The counts named above and every twenty-fifth drawn one through the engine.
         if (i >= 6 && i % 25 != 0)
             continue;
-        const double sX = internal ? 1 : -1;
-        const double surface = internal ? th.diameter / 2 - th.depth : th.diameter / 2;
-        const CutPasses cut = cutPasses(seed, program, check.startX(), check.startZ(), surface,
-                                        sX, true, size_t(called) + 10);
+        const CutPasses cut = cutPasses(seed, program, check.startX(), check.startZ(), surface, sX,
+                                        true, size_t(called) + 10);
         EXPECT_TRUE(cut.ended);
         EXPECT_NEAR(cut.reached, th.depth, 0.0002);
         if (HasFailure())
@@ -811,6 +879,147 @@ TEST(ThreadingProperty, ThePlungeFormsDeepestPassIsAtTheDepthForEveryPassCount) 
                 refused, largestTaken);
     // The bound refuses only what a thread's positions cannot carry: a thousand passes are taken.
     EXPECT_GE(largestTaken, 1000);
+}
+
+// Plunge-angle threads of hundreds to thousands of passes, as a machinist cuts them on bars and
+// bores of every size: every program the dialog writes cuts each pass within 0.0002 inch
+// (0.005 mm) of its share of the depth and the deepest within that of the depth, run through
+// the engine; a thread it refuses names the box that was filled, and the program it would have
+// written, run the same way, really strays farther. The threads named first are ones the shop
+// cuts; more are drawn from the seed.
+TEST(ThreadingProperty, FinePlungeAnglePassesEndWithinTheirGoalOrAreRefusedByTheirBox) {
+    EngineRig seed;
+    MachineSettings settings = seed.sys.Settings;
+    settings.Units = QStringLiteral("I");
+    // A custom plunge-angle thread given its depth per pass or its number of passes.
+    const auto plungeEntry = [](bool millimetres, bool internal, const QString& diameter,
+                                const QString& lead, const QString& perUnit, const QString& length,
+                                bool passesGiven, const QString& value) {
+        Entry e = custom(millimetres, internal, diameter, lead, perUnit, length);
+        e.passesGiven = passesGiven;
+        (passesGiven ? e.passes : e.depthPerPass) = value;
+        e.plunge = true;
+        return e;
+    };
+    // The shop's threads, taken; and two whose passes stray, one per box, refused.
+    struct Named {
+        bool millimetres, internal;
+        const char *diameter, *lead, *perUnit, *length;
+        bool passesGiven;
+        const char *value, *dive;
+        bool refused;
+    } const named[] = {
+        {false, false, "6", "0.125", "8", "-1", false, "0.0001", "29", false},
+        {false, false, "6", "0.25", "4", "-1", true, "1488", "29", false},
+        {false, false, "1", "0.2", "5", "-1", true, "4000", "29", false},
+        {false, false, "2", "0.25", "4", "-1", true, "1118", "29", false},
+        {true, false, "100", "6", "0.1667", "-1", true, "873", "29", false},
+        {true, false, "152", "3", "0.3333", "-1", true, "436", "29", false},
+        {true, false, "170.221", "5.77", "0.1733", "49.149", true, "2401", "32.4", true},
+        {true, true, "70.645", "3.63", "0.2755", "27.119", false, "0.000509", "26.1", true},
+    };
+    std::vector<Entry> entries;
+    for (const Named& n : named) {
+        entries.push_back(plungeEntry(n.millimetres, n.internal, QLatin1String(n.diameter),
+                                      QLatin1String(n.lead), QLatin1String(n.perUnit),
+                                      QLatin1String(n.length), n.passesGiven,
+                                      QLatin1String(n.value)));
+        entries.back().dive = QLatin1String(n.dive);
+    }
+    const size_t namedCount = entries.size();
+    std::mt19937 rng(seedNumber() + 3);
+    const auto uniform = [&](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    };
+    const auto chance = [&](double p) { return uniform(0, 1) < p; };
+    const int drawn = std::max(4, caseCount() / 50);
+    for (int i = 0; i < drawn; ++i) {
+        const bool mm = chance(0.5);
+        const double scale = mm ? 25.4 : 1;
+        const double lead = mm ? std::nearbyint(uniform(1, 6) * 100) / 100
+                               : 1.0 / std::uniform_int_distribution<int>(4, 24)(rng);
+        // A depth per pass is typed to a few digits: from some ten thousand passes on its last
+        // digit would carry the count past what the passes box holds.
+        const bool passesGiven = chance(0.5);
+        const double passes =
+            std::exp(uniform(std::log(100.0), std::log(passesGiven ? 32767.0 : 10000.0)));
+        const bool internal = chance(0.5);
+        const double depth = threadDepth(lead, internal, QString());
+        Entry e = plungeEntry(
+            mm, internal, fixed(std::exp(uniform(std::log(0.75), std::log(8.0))) * scale, 3),
+            fixed(lead, 6), fixed(1 / lead, 4), fixed(uniform(0.3, 2) * scale, 3), passesGiven,
+            passesGiven ? QString::number(int(passes)) : fixed(depth / passes, mm ? 6 : 7));
+        if (chance(0.5))
+            e.length = QLatin1Char('-') + e.length;
+        if (chance(0.3))
+            e.taper = fixed(uniform(-5, 5), 2);
+        if (chance(0.3))
+            e.starts = std::uniform_int_distribution<int>(2, 3)(rng);
+        e.dive = fixed(uniform(25, 35), 1);
+        entries.push_back(e);
+    }
+
+    int refused = 0, mostTaken = 0;
+    for (size_t i = 0; i < entries.size() && !HasFailure(); ++i) {
+        const Entry& e = entries[i];
+        ThreadingWindow window(settings);
+        std::mt19937 draws(1);
+        const Thread th = enter(window.w, e, draws);
+        SCOPED_TRACE(describe(th).toStdString());
+        window.w.findChild<QPushButton*>(QStringLiteral("cmdCompute"))->click();
+        QString program = window.w.programText();
+        const bool taken = !program.isEmpty();
+        if (i < namedCount && named[i].refused) {
+            EXPECT_FALSE(taken) << "taken, though its passes stray";
+        }
+        if (taken) {
+            for (const auto& b : window.prompts.boxes)
+                ASSERT_NE(b.icon, MsgIcon::Exclamation) << b.text.toStdString();
+        } else {
+            ASSERT_FALSE(window.prompts.boxes.empty());
+            const auto& box = window.prompts.boxes.back();
+            EXPECT_EQ(box.icon, MsgIcon::Exclamation);
+            EXPECT_TRUE(box.text.contains(QStringLiteral("for the plunge-angle passes")))
+                << box.text.toStdString();
+            EXPECT_TRUE(box.text.startsWith(
+                e.passesGiven ? QStringLiteral("Number of Passes is too large")
+                              : QStringLiteral("Cut Depth Per Pass is too small")))
+                << box.text.toStdString();
+            if (i < namedCount && !named[i].refused)
+                ADD_FAILURE() << "refused: " << box.text.toStdString();
+            ++refused;
+            program = forcedProgram(th, settings);
+        }
+        const auto share =
+            QRegularExpression(QStringLiteral("KV_Depth_Per_Pass\\) = (\\S+)")).match(program);
+        const auto calls =
+            QRegularExpression(QStringLiteral("#SingleThreadPass L(\\d+)")).match(program);
+        ASSERT_TRUE(share.hasMatch() && calls.hasMatch()) << program.toStdString();
+        const int n = calls.captured(1).toInt();
+        if (taken)
+            mostTaken = std::max(mostTaken, n);
+
+        const double goal = e.millimetres ? 0.005 : 0.0002;
+        const double c = e.millimetres ? 1.27 : 0.05;
+        const double sX = e.internal ? 1 : -1;
+        const double surface = e.internal ? th.diameter / 2 - th.depth : th.diameter / 2;
+        const double taper =
+            std::nearbyint(th.length * std::tan(th.taperAngle * M_PI / 180) * 10000) / 10000;
+        const double zStart = (th.length < 0 ? 0.1 : -0.1) * (e.millimetres ? 25.4 : 1);
+        const CutPasses cut = cutPasses(seed, program, surface - sX * c, zStart, surface, sX, true,
+                                        size_t(n) + 10, e.millimetres, taper / th.length);
+        EXPECT_TRUE(cut.ended);
+        ASSERT_EQ(cut.depths.size(), size_t(n));
+        int worst = 0;
+        const double off = strayed(cut, std::fabs(share.captured(1).toDouble()), th.depth, worst);
+        if (taken)
+            EXPECT_LE(off, goal * (1 + kTooNearToTell)) << "pass " << worst << " of " << n;
+        else
+            EXPECT_GT(off, goal * (1 - kTooNearToTell))
+                << "refused, yet its " << n << " passes end within " << off << " of their depths";
+    }
+    std::printf("fine plunge-angle threads: %zu, refused %d, the most passes taken %d\n",
+                entries.size(), refused, mostTaken);
 }
 
 // Values at the edges of single precision typed into one box of a random custom thread: every
