@@ -133,16 +133,14 @@ TEST(PasswordFileWindow, AFileThatCannotBeReadIsToldAndANewPasswordCanBeSet) {
             EXPECT_EQ(r.prompts.boxes[0].title, QStringLiteral("System Message"));
             EXPECT_EQ(fileBytes(r.codeFile()), f.bytes);
         }
-        // Yes: the dialog, its Password page with protection on, and a new password set.
+        // Yes: the dialog opens on the Password page the question names, with protection on,
+        // and a new password is set there.
         r.prompts.boxes.clear();
         r.prompts.answer(AnswerYes);
         bool protectionShownOn = false;
+        QString openedOn;
         EXPECT_TRUE(openParameters(r, [&](machParam* dialog) {
-            QTabWidget* tabs = dialog->tabs();
-            for (int i = 0; i < tabs->count(); ++i) {
-                if (tabs->tabText(i) == QStringLiteral("Password"))
-                    tabs->setCurrentIndex(i);
-            }
+            openedOn = dialog->tabs()->tabText(dialog->tabs()->currentIndex());
             protectionShownOn =
                 !dialog->findChild<QCheckBox*>(QStringLiteral("chkDisablePW"))->isChecked();
             QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("txtPW")),
@@ -151,6 +149,7 @@ TEST(PasswordFileWindow, AFileThatCannotBeReadIsToldAndANewPasswordCanBeSet) {
                              QStringLiteral("lathe"));
             dialog->findChild<QPushButton*>(QStringLiteral("cmdSetPW"))->click();
         }));
+        EXPECT_EQ(openedOn.toStdString(), "Password");
         EXPECT_TRUE(protectionShownOn);
         EXPECT_EQ(r.boxTexts(), (QStringList{told, QStringLiteral("Password Set")}));
         EXPECT_TRUE(r.password.readable());
@@ -165,9 +164,13 @@ TEST(PasswordFileWindow, AFileThatCannotBeReadIsToldAndANewPasswordCanBeSet) {
         }
         EXPECT_EQ(r.boxTexts(), QStringList{QStringLiteral("Incorrect Password!!")});
         {
+            // The right guess opens the dialog as ever, on its first page.
             PromptAnswer guess(QStringLiteral("Lathe"));
-            EXPECT_TRUE(openParameters(r));
+            EXPECT_TRUE(openParameters(r, [&](machParam* dialog) {
+                openedOn = dialog->tabs()->tabText(dialog->tabs()->currentIndex());
+            }));
             EXPECT_EQ(guess.asked, 1);
+            EXPECT_EQ(openedOn.toStdString(), "Machine");
         }
         EXPECT_EQ(r.boxTexts(), QStringList{QStringLiteral("Incorrect Password!!")});
     }
