@@ -1,12 +1,12 @@
 #include "MainWindowRig.h"
 #include "platform/forms/QtFileDialog.h"
+#include "TypeFileName.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
 #include <QTest>
@@ -250,16 +250,8 @@ TEST(QtFileDialog, ANameWithQuotesIsTheFileChosen) {
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.save ? "save " : "open ") + k.typed);
         QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            QApplication::setActiveWindow(dialog);
-            name->setFocus();
-            QTest::keyClicks(name, QString::fromUtf8(k.typed));
-            QTest::keyClick(name, Qt::Key_Return);
-            if (dialog->isVisible())
-                dialog->reject();
+            typeFileName(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()),
+                         QString::fromUtf8(k.typed));
         });
         QtFileDialog dialog;
         FileDialogRequest request;

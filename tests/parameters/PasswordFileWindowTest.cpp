@@ -1,15 +1,10 @@
 // The access password's file as Options > Machine Parameters meets it in the main window: the
 // real prompt, the real dialog and its Password page.
-#include "mainwindow/DialogLaunchers.h"
-#include "MainWindowRig.h"
 #include "OnModal.h"
 #include "parameters/forms/frmGetPW.h"
 #include "parameters/forms/machParam.h"
-#include "parameters/forms/ParameterDialogLauncher.h"
-#include "parameters/ParameterPassword.h"
 #include "parameters/ParameterPasswordCheck.h"
-#include "settings/DefaultSetup.h"
-#include "settings/SetupFile.h"
+#include "ParametersWindowRig.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -24,22 +19,11 @@
 namespace {
 
 // The main window with the program's Machine Parameters launcher behind the password check.
-struct PasswordWindow : MainWindowRig {
-    PasswordWindow() : MainWindowRig(false) {
-        loadShippedSetup();
-        startWindow();
+struct PasswordWindow : ParametersWindowRig {
+    PasswordWindow() {
         w.show();
         w.setDialogLaunchers(check);
     }
-    RecordingUnitsLabel units;
-    SetupFile setupFile{state.Settings,     state.Tools, state.Part, state.Run, state.Interpreter,
-                        state.FileAccessed, units,       errors,     paths};
-    DefaultSetup defaults{state.Settings, state.FileAccessed, setupFile, errors, paths};
-    FakeClock passwordClock;
-    ParameterPassword password{paths, passwordClock};
-    UnavailableDialogLaunchers others{prompts};
-    ParameterDialogLauncher launcher{
-        state, w, {setupFile, defaults, prompts, dialog, errors, paths, password}, others};
     QtPasswordPrompt passwordPrompt{&w};
     ParameterPasswordCheck check{launcher, password, passwordPrompt, prompts};
 

@@ -1,43 +1,24 @@
 // Save As of Machine Parameters through the real file dialog: the name the operator types is the
 // setup file written, listed, shown and set as the default.
-#include "mainwindow/DialogLaunchers.h"
-#include "MainWindowRig.h"
 #include "OnModal.h"
 #include "parameters/forms/machParam.h"
-#include "parameters/forms/ParameterDialogLauncher.h"
-#include "parameters/ParameterPassword.h"
-#include "platform/forms/QtFileDialog.h"
-#include "settings/DefaultSetup.h"
-#include "settings/SetupFile.h"
+#include "ParametersWindowRig.h"
+#include "TypeFileName.h"
 
 #include <gtest/gtest.h>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTest>
 
 namespace {
 
 // The main window with the program's Machine Parameters launcher and the real file dialog.
-struct SaveAsWindow : MainWindowRig {
-    SaveAsWindow() : MainWindowRig(false) {
-        loadShippedSetup();
-        startWindow();
+struct SaveAsWindow : ParametersWindowRig {
+    SaveAsWindow() : ParametersWindowRig(true) {
         w.show();
         w.setDialogLaunchers(launcher);
     }
-    RecordingUnitsLabel units;
-    SetupFile setupFile{state.Settings,     state.Tools, state.Part, state.Run, state.Interpreter,
-                        state.FileAccessed, units,       errors,     paths};
-    DefaultSetup defaults{state.Settings, state.FileAccessed, setupFile, errors, paths};
-    FakeClock passwordClock;
-    ParameterPassword password{paths, passwordClock};
-    UnavailableDialogLaunchers others{prompts};
-    QtFileDialog files{&w};
-    ParameterDialogLauncher launcher{
-        state, w, {setupFile, defaults, prompts, files, errors, paths, password}, others};
 
     // Options > Machine Parameters; `act` runs in the dialog when it opens.
     bool openParameters(const std::function<void(machParam*)>& act) {
@@ -72,14 +53,7 @@ TEST(SetupSaveAsWindow, TheNameTypedIsTheFileWrittenListedShownAndSetAsDefault) 
         EXPECT_TRUE(r.openParameters([&](machParam* dialog) {
             onModal<QFileDialog>([&](QFileDialog* files) {
                 asked = true;
-                auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                ASSERT_NE(name, nullptr);
-                QApplication::setActiveWindow(files);
-                name->setFocus();
-                QTest::keyClicks(name, QString::fromUtf8(k.typed));
-                QTest::keyClick(name, Qt::Key_Return);
-                if (files->isVisible())
-                    files->reject();
+                typeFileName(files, QString::fromUtf8(k.typed));
             });
             dialog->findChild<QPushButton*>(QStringLiteral("cmdSaveAs"))->click();
         }));
