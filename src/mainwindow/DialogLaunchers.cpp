@@ -5,6 +5,7 @@
 QString DialogLaunchers::caption(Dialog dialog) {
     switch (dialog) {
     case Dialog::MachineParameters:
+    case Dialog::MachineParametersPasswordPage:
         return QStringLiteral("Machine Parameters");
     case Dialog::MaterialSize:
         return QStringLiteral("Material Size");

@@ -16,6 +16,9 @@ public:
         Tapering,          // frmTapering
         Threading,         // frmThreading
         CuttingSpeed,      // frmCuttingSpeed
+        // machParam opened on its Password page: the way to set a new access password when the
+        // password file cannot be read. Only the password check asks for it.
+        MachineParametersPasswordPage,
     };
     virtual ~DialogLaunchers() = default;
     virtual void show(Dialog dialog) = 0;

@@ -10,8 +10,17 @@ ParameterPasswordCheck::ParameterPasswordCheck(DialogLaunchers& next, ParameterP
     : next_(next), password_(password), prompt_(prompt), prompts_(prompts) {}
 
 void ParameterPasswordCheck::show(Dialog dialog) {
-    if (dialog == Dialog::MachineParameters && !passwordAccepted())
-        return;
+    if (dialog == Dialog::MachineParameters) {
+        // The way back from a file that cannot be read opens where the question said: on the
+        // page that sets a new password.
+        if (password_.protectionOn() && !password_.readable()) {
+            if (unreadableFileAnswered())
+                next_.show(Dialog::MachineParametersPasswordPage);
+            return;
+        }
+        if (!passwordAccepted())
+            return;
+    }
     next_.show(dialog);
 }
 

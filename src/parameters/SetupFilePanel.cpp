@@ -58,9 +58,13 @@ std::optional<QString> SetupFilePanel::chooseSaveAs() {
     const std::optional<QString> chosen = s_.fileDialog.show(request);
     if (!chosen || chosen->isEmpty())
         return std::nullopt;
+    // Only "*.kvs" files are setup files to Load and the list: a name typed without that ending
+    // gets it.
     saveAsPath_ = *chosen;
+    if (!saveAsPath_.endsWith(QLatin1String(".kvs"), Qt::CaseInsensitive))
+        saveAsPath_ += QStringLiteral(".kvs");
     nameBeforeSaveAs_ = s_.settings.SetupFileName;
-    const QFileInfo info(*chosen);
+    const QFileInfo info(saveAsPath_);
     s_.settings.SetupFileName = info.fileName();
     return saveAsPath_;
 }

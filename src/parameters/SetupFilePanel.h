@@ -40,7 +40,8 @@ public:
     // Reads the start-up setup file named by the pointer file.
     void LoadDefaults();
     // Asks for the file to save as; std::nullopt when the operator cancels. On a choice the
-    // chosen name becomes the current setup file; the caller then runs Accept and SaveAsWrite.
+    // chosen name, with ".kvs" when it lacks it, becomes the current setup file; the caller then
+    // runs Accept and SaveAsWrite.
     std::optional<QString> chooseSaveAs();
     // Writes the settings to the current setup file in the data folder and shows its name. When
     // the write fails the setup file keeps the name it had before Save As.

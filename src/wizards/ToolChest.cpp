@@ -57,10 +57,35 @@ float lengthValue(const QString& text) {
     return numericEntry(text) ? entryValue(text) : 0.0f;
 }
 
-QString reformatLength(const QString& text, const QString& pattern) {
-    if (!numericEntry(text))
+std::optional<QString> boxedLength(float value, const QString& pattern, int room) {
+    const QString text = formatNumber(value, pattern);
+    if (text.size() <= room)
         return text;
-    return formatNumber(lengthValue(text), pattern);
+    // Only zeros after the decimal point may go: a whole digit or a fraction digit other than 0
+    // left out would make the box show another number.
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point < 0 || point > room)
+        return std::nullopt;
+    for (qsizetype i = room; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('0') && text[i] != QLatin1Char('.'))
+            return std::nullopt;
+    }
+    QString shown = text.left(room);
+    if (shown.endsWith(QLatin1Char('.')))
+        shown.chop(1);
+    return shown;
+}
+
+std::optional<QString> reformatLength(const QString& text, const QString& pattern, int room) {
+    if (!numericEntry(text))
+        return std::nullopt;
+    return boxedLength(lengthValue(text), pattern, room);
+}
+
+QString unshownLengthMessage(const QString& field, const QString& text, int room) {
+    return field + QStringLiteral(" is too large for its box: \"") + text.trimmed() +
+           QStringLiteral("\" cannot be shown in ") + QString::number(room) +
+           QStringLiteral(" characters, so it is not kept.");
 }
 
 QString lengthColumnName(int column) {

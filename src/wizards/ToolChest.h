@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <QString>
 
 class OperatorPrompts;
@@ -45,9 +46,19 @@ QString lengthPattern(const MachineSettings& settings);
 // A number box's value: its number, 0 when its text is not one (the window refuses such a box
 // before it reads the rows back).
 float lengthValue(const QString& text);
-// A number box's text after it loses the focus: its number in the pattern; a text that is no
-// number stays as typed, for the refusal to name.
-QString reformatLength(const QString& text, const QString& pattern);
+// The characters a number box takes as the operator types.
+constexpr int kLengthBoxRoom = 7;
+// A length as a box of `room` characters shows it: its text in the pattern, or, where that is
+// longer than the box, the same text less the fraction's trailing zeros the box has no room for
+// ("-150.000" shows as "-150.00"). std::nullopt when the box cannot show the number at all: cut
+// further, it would show another number.
+std::optional<QString> boxedLength(float value, const QString& pattern, int room);
+// A number box's text after it loses the focus: its number as the box shows it (boxedLength);
+// std::nullopt for a text that is no number or a number the box cannot show, which stays as
+// typed for the refusal to name.
+std::optional<QString> reformatLength(const QString& text, const QString& pattern, int room);
+// The refusal of a number its box cannot show, naming the field.
+QString unshownLengthMessage(const QString& field, const QString& text, int room);
 // The header's name of a number column: 0 "Radius", 1 "X-Offset", 2 "Z-Offset".
 QString lengthColumnName(int column);
 

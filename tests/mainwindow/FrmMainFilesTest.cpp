@@ -1,5 +1,6 @@
 #include "MainWindowRig.h"
 #include "platform/forms/QtFileDialog.h"
+#include "TypeFileName.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -231,4 +232,33 @@ TEST(QtFileDialog, FiltersAndLetterCase) {
     EXPECT_EQ(dialog.show(request), std::nullopt);
     listed.sort();
     EXPECT_EQ(listed, (QStringList{"B.CNC", "a.cnc", "c.Cnc"}));
+}
+
+// A name typed with double quotes in it is one name, in the Open dialog as in the Save one: the
+// toolkit's own reading of it as a list of quoted names would choose another file ("x" out of
+// `shop "x".cnc`), even one that is there.
+TEST(QtFileDialog, ANameWithQuotesIsTheFileChosen) {
+    TempHome home;
+    for (const char* name : {"x", "shop \"x\".cnc"}) {
+        QFile f(home.file(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        bool save;
+        const char* typed;
+    } cases[] = {{false, "shop \"x\".cnc"}, {true, "shop \"x\".cnc"}, {true, "part \"1\".cnc"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.save ? "save " : "open ") + k.typed);
+        QTimer::singleShot(0, [&] {
+            typeFileName(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()),
+                         QString::fromUtf8(k.typed));
+        });
+        QtFileDialog dialog;
+        FileDialogRequest request;
+        request.save = k.save;
+        request.initialFolder = home.path();
+        request.filter = QStringLiteral("CNC Files (*.cnc)|*.cnc|All Files (*.*)|*.*");
+        EXPECT_EQ(dialog.show(request).value_or(QStringLiteral("(none)")).toStdString(),
+                  home.file(QString::fromUtf8(k.typed)).toStdString());
+    }
 }

@@ -1,14 +1,9 @@
 // Machine Parameters opened from the main window's Options menu on the screens of
 // tests/fixtures/offscreen-small-and-large.json: a 1024 x 768 screen and a 1920 x 1080 one
 // to its right.
-#include "mainwindow/DialogLaunchers.h"
-#include "MainWindowRig.h"
 #include "OnModal.h"
 #include "parameters/forms/machParam.h"
-#include "parameters/forms/ParameterDialogLauncher.h"
-#include "parameters/ParameterPassword.h"
-#include "settings/DefaultSetup.h"
-#include "settings/SetupFile.h"
+#include "ParametersWindowRig.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -38,10 +33,8 @@ std::string text(const QRect& r) {
 }
 
 // The main window on the given screen, with the program's Machine Parameters launcher.
-struct ParametersWindow : MainWindowRig {
-    explicit ParametersWindow(QScreen* screen) : MainWindowRig(false) {
-        loadShippedSetup();
-        startWindow();
+struct ParametersWindow : ParametersWindowRig {
+    explicit ParametersWindow(QScreen* screen) {
         const QRect room = screen->availableGeometry();
         w.move(room.topLeft() + QPoint(20, 20));
         w.resize(700, 560);
@@ -49,15 +42,6 @@ struct ParametersWindow : MainWindowRig {
         w.windowHandle()->setScreen(screen);
         w.setDialogLaunchers(launcher);
     }
-    RecordingUnitsLabel units;
-    SetupFile setupFile{state.Settings,     state.Tools, state.Part, state.Run, state.Interpreter,
-                        state.FileAccessed, units,       errors,     paths};
-    DefaultSetup defaults{state.Settings, state.FileAccessed, setupFile, errors, paths};
-    FakeClock passwordClock;
-    ParameterPassword password{paths, passwordClock};
-    UnavailableDialogLaunchers others{prompts};
-    ParameterDialogLauncher launcher{
-        state, w, {setupFile, defaults, prompts, dialog, errors, paths, password}, others};
 };
 
 // Opens Machine Parameters and checks, on every tab, that the dialog lies on the screen and that

@@ -299,6 +299,24 @@ TEST(MachParam, AcceptStoresTheUnitsAndASpeedRedrawsAndCloses) {
               r.trace.calls.end());
 }
 
+// A box that takes only a few characters as the operator types shows a kept value longer than
+// that whole: Accept keeps the value, where a cut text was once read back as another number.
+TEST(MachParam, AKeptValueLongerThanItsBoxTypesIsShownWholeAndKept) {
+    DialogRig r;
+    r.link.RX720InUse = 1;
+    r.settings.ToolChangeInPositionExtraDelay = 12.75f;
+    r.open();
+    QLineEdit* delay = r.w<QLineEdit>("txtInPositionDelay");
+    EXPECT_EQ(delay->text().toStdString(), "12.75");
+    r.click("cmdGlobalApply");
+    EXPECT_EQ(r.settings.ToolChangeInPositionExtraDelay, 12.75f);
+
+    // A value that fits leaves the box its few characters to type.
+    r.settings.ToolChangeInPositionExtraDelay = 0.5f;
+    r.open();
+    EXPECT_EQ(r.w<QLineEdit>("txtInPositionDelay")->maxLength(), 4);
+}
+
 // The process locale set to a decimal comma after the application object, as a platform or
 // dialog plug-in may: typed numbers still read with "." and the boxes still show it.
 TEST(MachParam, TypedDecimalsReadAndShowWithAPointUnderADecimalCommaLocale) {

@@ -1,15 +1,10 @@
 // The access password's file as Options > Machine Parameters meets it in the main window: the
 // real prompt, the real dialog and its Password page.
-#include "mainwindow/DialogLaunchers.h"
-#include "MainWindowRig.h"
 #include "OnModal.h"
 #include "parameters/forms/frmGetPW.h"
 #include "parameters/forms/machParam.h"
-#include "parameters/forms/ParameterDialogLauncher.h"
-#include "parameters/ParameterPassword.h"
 #include "parameters/ParameterPasswordCheck.h"
-#include "settings/DefaultSetup.h"
-#include "settings/SetupFile.h"
+#include "ParametersWindowRig.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -24,22 +19,11 @@
 namespace {
 
 // The main window with the program's Machine Parameters launcher behind the password check.
-struct PasswordWindow : MainWindowRig {
-    PasswordWindow() : MainWindowRig(false) {
-        loadShippedSetup();
-        startWindow();
+struct PasswordWindow : ParametersWindowRig {
+    PasswordWindow() {
         w.show();
         w.setDialogLaunchers(check);
     }
-    RecordingUnitsLabel units;
-    SetupFile setupFile{state.Settings,     state.Tools, state.Part, state.Run, state.Interpreter,
-                        state.FileAccessed, units,       errors,     paths};
-    DefaultSetup defaults{state.Settings, state.FileAccessed, setupFile, errors, paths};
-    FakeClock passwordClock;
-    ParameterPassword password{paths, passwordClock};
-    UnavailableDialogLaunchers others{prompts};
-    ParameterDialogLauncher launcher{
-        state, w, {setupFile, defaults, prompts, dialog, errors, paths, password}, others};
     QtPasswordPrompt passwordPrompt{&w};
     ParameterPasswordCheck check{launcher, password, passwordPrompt, prompts};
 
@@ -133,16 +117,14 @@ TEST(PasswordFileWindow, AFileThatCannotBeReadIsToldAndANewPasswordCanBeSet) {
             EXPECT_EQ(r.prompts.boxes[0].title, QStringLiteral("System Message"));
             EXPECT_EQ(fileBytes(r.codeFile()), f.bytes);
         }
-        // Yes: the dialog, its Password page with protection on, and a new password set.
+        // Yes: the dialog opens on the Password page the question names, with protection on,
+        // and a new password is set there.
         r.prompts.boxes.clear();
         r.prompts.answer(AnswerYes);
         bool protectionShownOn = false;
+        QString openedOn;
         EXPECT_TRUE(openParameters(r, [&](machParam* dialog) {
-            QTabWidget* tabs = dialog->tabs();
-            for (int i = 0; i < tabs->count(); ++i) {
-                if (tabs->tabText(i) == QStringLiteral("Password"))
-                    tabs->setCurrentIndex(i);
-            }
+            openedOn = dialog->tabs()->tabText(dialog->tabs()->currentIndex());
             protectionShownOn =
                 !dialog->findChild<QCheckBox*>(QStringLiteral("chkDisablePW"))->isChecked();
             QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("txtPW")),
@@ -151,6 +133,7 @@ TEST(PasswordFileWindow, AFileThatCannotBeReadIsToldAndANewPasswordCanBeSet) {
                              QStringLiteral("lathe"));
             dialog->findChild<QPushButton*>(QStringLiteral("cmdSetPW"))->click();
         }));
+        EXPECT_EQ(openedOn.toStdString(), "Password");
         EXPECT_TRUE(protectionShownOn);
         EXPECT_EQ(r.boxTexts(), (QStringList{told, QStringLiteral("Password Set")}));
         EXPECT_TRUE(r.password.readable());
@@ -165,9 +148,13 @@ TEST(PasswordFileWindow, AFileThatCannotBeReadIsToldAndANewPasswordCanBeSet) {
         }
         EXPECT_EQ(r.boxTexts(), QStringList{QStringLiteral("Incorrect Password!!")});
         {
+            // The right guess opens the dialog as ever, on its first page.
             PromptAnswer guess(QStringLiteral("Lathe"));
-            EXPECT_TRUE(openParameters(r));
+            EXPECT_TRUE(openParameters(r, [&](machParam* dialog) {
+                openedOn = dialog->tabs()->tabText(dialog->tabs()->currentIndex());
+            }));
             EXPECT_EQ(guess.asked, 1);
+            EXPECT_EQ(openedOn.toStdString(), "Machine");
         }
         EXPECT_EQ(r.boxTexts(), QStringList{QStringLiteral("Incorrect Password!!")});
     }

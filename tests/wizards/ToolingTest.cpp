@@ -525,6 +525,87 @@ TEST(ToolChest, ABoxThatIsNoNumberIsNamedAndNothingIsStored) {
     }
 }
 
+// A number box holds seven characters. Leaving it rewrites the number in the units' pattern
+// only where the box can show the result: a number it cannot show (its whole digits alone are
+// too many) keeps its text, and Accept names the box and stores nothing, where a cut text was
+// once kept as another number. A pattern too long only by zeros of its fraction shows without
+// them.
+TEST(ToolChest, ANumberItsBoxCannotShowIsRefusedByNameNeverCut) {
+    const struct {
+        const char* units;
+        const char* typed;
+        const char* shown; // nullptr: refused
+        float kept;
+    } cases[] = {{"I", "3.4e38", nullptr, 0},
+                 {"I", "1.5e15", nullptr, 0},
+                 {"M", "1e7", nullptr, 0},
+                 {"I", "-1e7", nullptr, 0},
+                 {"I", "-150.5", "-150.50", -150.5f},
+                 {"M", "-150", "-150.00", -150.0f},
+                 {"I", "1e6", "1000000", 1e6f},
+                 {"M", "2.5e-4", "0.000", 0.0f}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.units) + " " + k.typed);
+        ToolingRig rig;
+        rig.sys.Settings.Units = QLatin1String(k.units);
+        const ToolTable before = rig.sys.Tools;
+        const QString setupBefore = rig.setupText();
+        frmToolChest w(rig.chest(), rig.chestServices());
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QLineEdit* box = w.txtXOffset[2];
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QLatin1String(k.typed));
+        QTest::keyClick(box, Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), box);
+        QTest::mouseClick(w.cmdAccept, Qt::LeftButton);
+        if (k.shown) {
+            EXPECT_TRUE(rig.prompts.boxes.empty());
+            EXPECT_FALSE(w.isVisible());
+            EXPECT_EQ(rig.sys.Tools.XToolOffset[3], k.kept);
+            continue;
+        }
+        EXPECT_EQ(box->text().toStdString(), k.typed);
+        ASSERT_EQ(rig.prompts.boxes.size(), 1u);
+        EXPECT_EQ(rig.prompts.boxes[0].text.toStdString(),
+                  "Tool #3 X-Offset is too large for its box: \"" + std::string(k.typed) +
+                      "\" cannot be shown in 7 characters, so it is not kept.");
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        EXPECT_EQ(rig.sys.Tools.XToolOffset[3], before.XToolOffset[3]);
+        EXPECT_EQ(rig.setupText(), setupBefore);
+        // Scrolling away is refused alike.
+        rig.prompts.boxes.clear();
+        w.VScroll1->setValue(40);
+        EXPECT_EQ(rig.prompts.boxes.size(), 1u);
+        EXPECT_EQ(w.VScroll1->value(), 1);
+        EXPECT_EQ(box->text(), QLatin1String(k.typed));
+    }
+}
+
+// A length kept longer than the box shows (a setup file written by hand) is shown whole, and
+// Accept and scrolling keep it as it was.
+TEST(ToolChest, AKeptLengthTooLongForTheBoxIsShownWholeAndKept) {
+    ToolingRig rig;
+    rig.sys.Tools.XToolOffset[3] = 1.5e15f;
+    rig.sys.Tools.ZToolOffset[3] = -12345.5f;
+    frmToolChest w(rig.chest(), rig.chestServices());
+    w.show();
+    const QString x = formatNumber(1.5e15f, u"#0.0000");
+    const QString z = formatNumber(-12345.5f, u"#0.0000");
+    EXPECT_EQ(w.txtXOffset[2]->text().toStdString(), x.toStdString());
+    EXPECT_EQ(w.txtZOffset[2]->text().toStdString(), z.toStdString());
+    w.VScroll1->setValue(40);
+    w.VScroll1->setValue(1);
+    EXPECT_EQ(w.txtXOffset[2]->text().toStdString(), x.toStdString());
+    QTest::mouseClick(w.cmdAccept, Qt::LeftButton);
+    EXPECT_TRUE(rig.prompts.boxes.empty());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(rig.sys.Tools.XToolOffset[3], 1.5e15f);
+    EXPECT_EQ(rig.sys.Tools.ZToolOffset[3], -12345.5f);
+}
+
 // Accept with another tool selected changes the tool as an M06 line would, shows its picture
 // in the main window and its name in the status bar, and keeps the setup file.
 TEST(ToolChest, AcceptChangesTheToolAndShowsIt) {

@@ -74,7 +74,7 @@ ParameterDialogLauncher::ParameterDialogLauncher(SystemState& state, frmMain& wi
              window.engine().drives()) {}
 
 void ParameterDialogLauncher::show(Dialog dialog) {
-    if (dialog != Dialog::MachineParameters) {
+    if (dialog != Dialog::MachineParameters && dialog != Dialog::MachineParametersPasswordPage) {
         next_.show(dialog);
         return;
     }
@@ -85,5 +85,7 @@ void ParameterDialogLauncher::show(Dialog dialog) {
                     s_.paths, ports_, s_.password, [&engine] { engine.units().ConvertAll(); },
                     actions_},
                    &window_);
+    if (dialog == Dialog::MachineParametersPasswordPage)
+        form.showPasswordPage();
     form.exec();
 }

@@ -36,6 +36,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 using Card = ParameterPage::Card;
 using Drive = ParameterPage::Drive;
@@ -57,6 +59,24 @@ public:
 private:
     std::function<void()> onFocusOut_;
 };
+
+// The characters a box takes as the operator types; what the dialog fills in is never cut to it.
+constexpr const char* kTypingRoom = "typingRoom";
+
+void limitTyping(QLineEdit* box, int room) {
+    box->setProperty(kTypingRoom, room);
+    box->setMaxLength(room);
+}
+
+// A value shown whole: a box whose typing limit is shorter than the value's text takes the
+// text's length while it shows it, since a cut text would be read back as another number.
+void showWhole(QLineEdit* box, const QString& text) {
+    bool limited = false;
+    const int room = box->property(kTypingRoom).toInt(&limited);
+    if (limited)
+        box->setMaxLength(std::max<int>(room, int(text.size())));
+    box->setText(text);
+}
 
 } // namespace
 
@@ -605,12 +625,12 @@ QWidget* machParam::buildToolChangerPage() {
     g->addWidget(inPos, 5, 1);
     g->addWidget(new QLabel(QStringLiteral("Extra Delay after In-Position")), 6, 0);
     auto* delay = box("txtInPositionDelay");
-    delay->setMaxLength(4);
+    limitTyping(delay, 4);
     g->addWidget(delay, 6, 1);
     g->addWidget(new QLabel(QStringLiteral("Speed  (Unramped / Ramped / Accel)")), 7, 0);
     auto* speeds = new QHBoxLayout;
     auto* unramped = box("txtTurretUnramped", QStringLiteral("400"));
-    unramped->setMaxLength(5);
+    limitTyping(unramped, 5);
     speeds->addWidget(unramped);
     speeds->addWidget(box("txtTurretSpeed", QStringLiteral("10000")));
     speeds->addWidget(box("txtTurretAccel", QStringLiteral("10000")));
@@ -701,6 +721,13 @@ QWidget* machParam::buildPasswordPage() {
     content->setMinimumSize(440, 220);
     passwordPage_ = content;
     return pageOf(content);
+}
+
+void machParam::showPasswordPage() {
+    for (int i = 0; i < tabs_->count(); ++i) {
+        if (tabs_->widget(i)->isAncestorOf(passwordPage_))
+            tabs_->setCurrentIndex(i);
+    }
 }
 
 QWidget* machParam::buildSetupFilePanel() {
@@ -1058,7 +1085,7 @@ void machParam::LoadSetupParams() {
 
 void machParam::applyPage(const ParameterPage& p) {
     const auto setText = [this](const char* name, const QString& text) {
-        namedBox(name)->setText(text);
+        showWhole(namedBox(name), text);
     };
     const auto setCheck = [this](const char* name, bool on) {
         named<QCheckBox>(name)->setChecked(on);

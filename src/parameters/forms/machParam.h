@@ -110,6 +110,9 @@ public:
     // The Password tab's page, which the access password fills.
     QWidget* passwordPage() const { return passwordPage_; }
     QTabWidget* tabs() const { return tabs_; }
+    // The Password tab brought to the front (the way back from a password file that cannot be
+    // read).
+    void showPasswordPage();
 
     void reject() override;
     void done(int result) override;

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
 
 QStringList QtFileDialog::nameFilters(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -16,8 +18,46 @@ QStringList QtFileDialog::nameFilters(const QString& filter) {
     return out;
 }
 
+namespace {
+
+// Qt's dialog reads a typed name that holds a double quote as a list of quoted names, so that
+// `shop, lathe "B".kvs` would choose a file named B. The dialog chooses one file: the name in
+// its box is taken whole, as the operator typed or picked it.
+class OneNameDialog final : public QFileDialog {
+public:
+    explicit OneNameDialog(QWidget* parent) : QFileDialog(parent) {}
+    // The path taken whole, when the name held a quote.
+    std::optional<QString> wholeName;
+
+    void accept() override {
+        const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = edit ? edit->text() : QString();
+        if (!typed.contains(QLatin1Char('"'))) {
+            QFileDialog::accept();
+            return;
+        }
+        const QString path = QDir::cleanPath(directory().absoluteFilePath(typed));
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            setDirectory(path);
+            return;
+        }
+        if (fileMode() == QFileDialog::ExistingFile && !info.isFile()) {
+            // As the dialog itself tells a name that is not there.
+            QMessageBox::warning(this, windowTitle(),
+                                 typed + QStringLiteral("\nFile not found.\nPlease verify the "
+                                                        "correct file name was given."));
+            return;
+        }
+        wholeName = path;
+        QDialog::accept();
+    }
+};
+
+} // namespace
+
 std::optional<QString> QtFileDialog::show(const FileDialogRequest& request) {
-    QFileDialog dialog(parent_);
+    OneNameDialog dialog(parent_);
     // Qt's own dialog, so that the name filters can be told to ignore letter case.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setFilter(dialog.filter() & ~QDir::Filters(QDir::CaseSensitive));
@@ -37,6 +77,8 @@ std::optional<QString> QtFileDialog::show(const FileDialogRequest& request) {
         dialog.selectFile(offered.fileName());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
+    if (dialog.wholeName)
+        return dialog.wholeName;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
         return std::nullopt;

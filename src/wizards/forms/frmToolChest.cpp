@@ -28,6 +28,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kRowProperty = "chestRow";
@@ -51,7 +53,7 @@ QLineEdit* rowBox(const char* base, int row, int width, bool number) {
     box->setFixedWidth(width);
     box->setProperty(kRowProperty, row);
     if (number) {
-        box->setMaxLength(7);
+        box->setMaxLength(toolchest::kLengthBoxRoom);
         box->setAlignment(Qt::AlignCenter);
         box->setProperty(kNumberProperty, true);
     }
@@ -244,7 +246,10 @@ bool frmToolChest::eventFilter(QObject* watched, QEvent* event) {
         ShowChestToolPicture(shownTool_);
     } else if (box && event->type() == QEvent::FocusOut &&
                box->property(kNumberProperty).toBool()) {
-        box->setText(toolchest::reformatLength(box->text(), pattern_));
+        // Rewritten only where the box can show the number: the box would cut a longer text to
+        // another number. The text stays as typed for Accept to refuse by name.
+        if (const auto shown = toolchest::reformatLength(box->text(), pattern_, box->maxLength()))
+            box->setText(*shown);
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -282,13 +287,17 @@ bool frmToolChest::rowsAreNumbers() {
     for (int r = 0; r < toolchest::kRows; ++r) {
         QLineEdit* const boxes[] = {txtRadius[at(r)], txtXOffset[at(r)], txtZOffset[at(r)]};
         for (int column = 0; column < 3; ++column) {
-            if (numericEntry(boxes[column]->text()))
+            QLineEdit* box = boxes[column];
+            const bool number = numericEntry(box->text()).has_value();
+            if (number && toolchest::reformatLength(box->text(), pattern_, box->maxLength()))
                 continue;
-            refused_ = boxes[column];
+            refused_ = box;
             const QString field = QStringLiteral("Tool #") + QString::number(topRowTool_ + r) +
                                   QLatin1Char(' ') + toolchest::lengthColumnName(column);
-            c_.prompts.messageBox(notNumericMessage(field, refused_->text()), MsgButtons::OkOnly,
-                                  MsgIcon::Exclamation, windowTitle());
+            const QString message =
+                number ? toolchest::unshownLengthMessage(field, box->text(), box->maxLength())
+                       : notNumericMessage(field, box->text());
+            c_.prompts.messageBox(message, MsgButtons::OkOnly, MsgIcon::Exclamation, windowTitle());
             return false;
         }
     }
@@ -326,15 +335,25 @@ void frmToolChest::fillRows(int top) {
         const size_t t = at(n);
         lblToolNum[at(r)]->setText(QString::number(n));
         txtToolName[at(r)]->setText(copy_.name[t]);
-        txtRadius[at(r)]->setText(formatNumber(copy_.radius[t], pattern_));
-        txtXOffset[at(r)]->setText(formatNumber(copy_.xOffset[t], pattern_));
-        txtZOffset[at(r)]->setText(formatNumber(copy_.zOffset[t], pattern_));
+        showLength(txtRadius[at(r)], copy_.radius[t]);
+        showLength(txtXOffset[at(r)], copy_.xOffset[t]);
+        showLength(txtZOffset[at(r)], copy_.zOffset[t]);
         chkToolUsed[at(r)]->setChecked(copy_.used[t]);
         optDefault[at(r)]->setChecked(n == copy_.defaultTool);
         optSelected[at(r)]->setChecked(n == copy_.selectedTool);
     }
     selectedGroup_->setExclusive(true);
     defaultGroup_->setExclusive(true);
+}
+
+void frmToolChest::showLength(QLineEdit* box, float value) {
+    // A kept length the box cannot show is shown whole, never cut to another number: the box
+    // takes as many characters as it needs while it shows it.
+    const std::optional<QString> shown =
+        toolchest::boxedLength(value, pattern_, toolchest::kLengthBoxRoom);
+    const QString text = shown ? *shown : formatNumber(value, pattern_);
+    box->setMaxLength(std::max<int>(toolchest::kLengthBoxRoom, int(text.size())));
+    box->setText(text);
 }
 
 void frmToolChest::refreshRows() {

@@ -85,12 +85,14 @@ private:
     void reject() override;
     void buildRows(class QGridLayout* grid);
     void scrolled(int top);
-    // Whether every number box of the rows holds a number; the first that does not is told to
-    // the operator, named by its tool and column, and kept for focusRefusedBox.
+    // Whether every number box of the rows holds a number the box can show; the first that does
+    // not is told to the operator, named by its tool and column, and kept for focusRefusedBox.
     bool rowsAreNumbers();
     void focusRefusedBox();
     void readRows();
     void fillRows(int top);
+    // A length into its number box as the box can show it.
+    void showLength(QLineEdit* box, float value);
     // Rows read back and filled again at the same scroll position.
     void refreshRows();
     void ShowChestToolPicture(int tool);
