@@ -243,3 +243,14 @@ QString StoppedPathResume::DroppedText(const QString& why, int32_t line) {
                           "stopped run.\r\n\r\nRun the program again from line ") +
            n + QStringLiteral(": ") + RunAgainText(line);
 }
+
+QString StoppedPathResume::TurretTurnedText(int16_t tool, int32_t line) {
+    const QString n = QString::number(line);
+    return QStringLiteral("The Tool Turret has been turned since the program stopped, so Continue "
+                          "cannot take up the stopped run.\r\n\r\nBring the turret back to the "
+                          "station of Tool #") +
+           strInt(tool) +
+           QStringLiteral(", which is still the current tool, with the turret buttons of the jog "
+                          "window, then run the program again from line ") +
+           n + QStringLiteral(": ") + RunAgainText(line);
+}
