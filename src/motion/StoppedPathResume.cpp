@@ -245,12 +245,11 @@ QString StoppedPathResume::DroppedText(const QString& why, int32_t line) {
 }
 
 QString StoppedPathResume::TurretTurnedText(int16_t tool, int32_t line) {
-    const QString n = QString::number(line);
-    return QStringLiteral("The Tool Turret has been turned since the program stopped, so Continue "
-                          "cannot take up the stopped run.\r\n\r\nBring the turret back to the "
-                          "station of Tool #") +
-           strInt(tool) +
-           QStringLiteral(", which is still the current tool, with the turret buttons of the jog "
-                          "window, then run the program again from line ") +
-           n + QStringLiteral(": ") + RunAgainText(line);
+    QString text = DroppedText(QStringLiteral("The Tool Turret has been turned"), line);
+    // What to do first: the program still counts the tool it had as the one at the work.
+    text.insert(text.indexOf(QStringLiteral("Run the program again")),
+                QStringLiteral("Bring the turret back to the station of Tool #") + strInt(tool) +
+                    QStringLiteral(", which is still the current tool, with the turret buttons "
+                                   "of the jog window. "));
+    return text;
 }

@@ -53,29 +53,18 @@ bool inTheFeed(const std::array<int32_t, 4>& c) {
     return c[1] < zSteps(-0.2);
 }
 
-// Runs the loaded program, paused by Escape once `underWay` holds and stopped with the pause
-// box's "Stop Program"; `atPause` runs just before the key, with the board in the feed.
-template <class Window>
-void stopInTheFeed(Window& r, const std::function<void()>& atPause = {},
-                   const std::function<bool(const std::array<int32_t, 4>&)>& underWay = inTheFeed) {
-    r.state.Part.ProgramTested = 1;
-    bool paused = false, stopped = false;
-    stopAtThePauseBox(
-        stopped,
-        [&] {
-            if (paused || !r.moving() || !underWay(r.counters()))
-                return;
-            paused = true;
-            if (atPause)
-                atPause();
-            QCoreApplication::postEvent(&r.w,
-                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
-                                                      Qt::NoModifier, QStringLiteral("\x1b")));
-        },
-        [&] { r.action("mnuRunAutoRun")->trigger(); });
-    ASSERT_TRUE(stopped) << "the pause box never came: " << r.boxTexts().join('|').toStdString();
-    ASSERT_FALSE(r.moving());
-    ASSERT_EQ(r.state.Run.ProgramRunning, 0);
+// Runs the loaded program, paused by Escape once the board is in the feed and stopped with the
+// pause box's "Stop Program"; `atPause` runs just before the key.
+template <class Window> void stopInTheFeed(Window& r, const std::function<void()>& atPause = {}) {
+    runAndStop(r, [&](const std::array<int32_t, 4>& c) {
+        if (!r.moving() || !inTheFeed(c))
+            return false;
+        if (atPause)
+            atPause();
+        return true;
+    });
+    if (::testing::Test::HasFatalFailure())
+        return;
     ASSERT_TRUE(r.state.Run.Stopped.held);
 }
 
@@ -101,8 +90,7 @@ void expectRefused(Window& r, const Continued& c, const QString& first, int line
         << c.boxes[0].toStdString();
     EXPECT_TRUE(
         c.boxes[0].contains(QStringLiteral("Run the program again from line ") +
-                                (line > 0 ? QString::number(line) + QLatin1Char(':') : QString()),
-                            Qt::CaseInsensitive))
+                            (line > 0 ? QString::number(line) + QLatin1Char(':') : QString())))
         << c.boxes[0].toStdString();
     for (const QString& command : c.log)
         EXPECT_FALSE(motionCommand(command) || command == QLatin1String("C1,0") ||
@@ -138,17 +126,10 @@ private:
 
 // ---- the turret
 
-// The shipped set-up with a stepper turret on axis 3: 400 steps a station, locked back 20.
+// The shipped set-up with a stepper turret on axis 3, Tool #1 in use.
 struct TurretWindow : BoardClockHolder, TypedLineWindow {
     TurretWindow() : TypedLineWindow(&boardClock) {
-        MachineSettings& s = state.Settings;
-        s.Axis3Type = 1;
-        s.ToolsPerTurret = 8;
-        s.StepsPerToolStation = 400;
-        s.StepsReverseLock = 20;
-        s.Axis3TurretSpeed = 800;
-        s.Axis3TurretUnrampedSpeed = 300;
-        s.Axis3TurretAccel = 10000;
+        giveAStepperTurret(*this);
         state.Machine.CurrentTool = 1;
     }
 };

@@ -147,18 +147,6 @@ struct DriveAtFirstMove {
 // may refuse or go on).
 enum class Untrue { No, Yes, May };
 
-// A stepper turret on axis 3, which no program turns: 400 steps a station, locked back 20.
-template <class Window> void giveAStepperTurret(Window& r) {
-    MachineSettings& s = r.state.Settings;
-    s.Axis3Type = 1;
-    s.ToolsPerTurret = 8;
-    s.StepsPerToolStation = 400;
-    s.StepsReverseLock = 20;
-    s.Axis3TurretSpeed = 800;
-    s.Axis3TurretUnrampedSpeed = 300;
-    s.Axis3TurretAccel = 10000;
-}
-
 // The window with the board on COM1, the Sorvex drive turning its spindle on COM2, limit
 // sensors for Home To Limits clear of every program's moves (X 4.0, Z 3.5: a program's arcs,
 // each at most half an inch across, walk it up to X 3.55 and Z 3.0), and the tool chest
