@@ -419,9 +419,10 @@ void ProgramRunner::keepStoppedLine(int32_t n) {
     const bool mLine = in.a2.startsWith(QLatin1Char('M'), Qt::CaseInsensitive);
     if (mLine && in.mcode >= 0 && in.mcode <= 2)
         return;
-    for (const PathPiece& piece : path.pieces)
-        if (piece.line == n)
-            return;
+    // The line under way made the last pieces, if any; an earlier piece of the same number is
+    // another line's (another file's, or an earlier pass through a jump).
+    if (!path.pieces.empty() && path.pieces.back().line == n)
+        return;
     path.rerunLine = n;
 }
 

@@ -11,8 +11,8 @@
 #include "settings/VbValue.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <QScopeGuard>
 
 namespace {
@@ -47,11 +47,12 @@ StoppedPathResume::Place StoppedPathResume::Locate() {
     const StoppedPath& path = p_.run.Path;
     const std::vector<PathPiece>& pieces = path.pieces;
     // A line with a piece of its own is completed by it, never begun again: an arc begun again
-    // from its end would turn about another centre.
+    // from its end would turn about another centre. The line under way made the last pieces, if
+    // any: an earlier piece of the same number is another line's (of the main program before a
+    // subprogram file's, or an earlier pass through a jump).
     place.rerunLine = path.rerunLine;
-    for (const PathPiece& p : pieces)
-        if (p.line == path.rerunLine)
-            place.rerunLine = 0;
+    if (!pieces.empty() && pieces.back().line == path.rerunLine)
+        place.rerunLine = 0;
     MachineState& m = p_.machine;
     // Whatever else the stop left, nothing goes on while the turret may stand between stations.
     if (path.turretLine != 0) {

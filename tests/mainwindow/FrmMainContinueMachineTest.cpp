@@ -404,3 +404,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SubFileCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// With contouring on, the subprogram file's feeds join the block of the program's feed that
+// called it, and the run waits at the file's M17 (line 5) for the block while the board still
+// runs the program's line 5. Stopped there, Continue completes the program's line, the file's
+// lines, and carries out the M17 again: the run returns to the line after the call (G00 X0.6)
+// and reaches its end. A line of the same number in another file is not the stopped line.
+TEST(frmMainContinueSubprogramFile,
+     AReturnStoppedBeforeItRanReturnsWhateverLineNumbersTheFilesShare) {
+    RelayWindow r;
+    ASSERT_TRUE(r.state.Settings.RX720ContinuousContouring);
+    r.write(QStringLiteral("SUBCUT.CNC"),
+            QByteArray("#SUBCUT\r\nG01 Z-0.4 F20\r\nG01 X0.45\r\nG01 Z-0.5\r\nM17\r\n"));
+    r.load(QStringLiteral("G70\r\nG90\r\nM03\r\nG00 X0.5 Z0.05\r\nG01 Z-0.3 F5\r\nG25 #SUBCUT\r\n"
+                          "G00 X0.6\r\nM02\r\n"));
+    stopInTheFeed(r);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_GT(r.counters()[1], zSteps(-0.3)) << "the program's line ran to its end";
+    const Continued cont = pressContinue(r);
+    report("ReturnStoppedInABlock", cont);
+    EXPECT_TRUE(cont.boxes.isEmpty()) << cont.boxes.join('|').toStdString();
+    EXPECT_EQ(cont.ends,
+              (Ends{{4000, -1920}, {4000, -2560}, {3600, -2560}, {3600, -3200}, {4800, -3200}}))
+        << squeezed(cont.log).toStdString();
+    EXPECT_TRUE(r.state.Run.RunReachedEnd);
+}
+
+} // namespace
