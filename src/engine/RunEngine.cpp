@@ -1,11 +1,17 @@
 #include "engine/RunEngine.h"
 
+#include "interpreter/DecoderMath.h"
 #include "interpreter/ProgramHost.h"
+#include "links/ControllerLink.h"
 #include "links/SpindleDrive.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/OperatorPrompts.h"
+#include "settings/TextCodec.h"
+#include "settings/VbValue.h"
 #include "SystemState.h"
+
+#include <QFileInfo>
 
 namespace {
 std::optional<ControllerBoard> boardOver(SystemState& sys, const RunEngine::Ports& p,
@@ -208,6 +214,8 @@ void RunEngine::putBackStoppedRun() {
     m.MoveStartZ = r.moveStartZ;
     m.MoveStartOffsetX = r.moveStartOffsetX;
     m.MoveStartOffsetZ = r.moveStartOffsetZ;
+    m.ProgramOutputs = r.outputs;
+    m.CommandedRpm = r.commandedRpm;
     m.SavedSpindleState = r.spindleState;
     m.ProgramSpindleState = r.programSpindleState;
     m.SpindleSpeed = r.spindleSpeed;
@@ -215,6 +223,80 @@ void RunEngine::putBackStoppedRun() {
     in.CssOn = r.cssOn;
     in.CssSurfaceSpeed = r.cssSurfaceSpeed;
     in.CssSValue = r.cssSValue;
+}
+
+// What of the machine and the files the stopped run goes on with no longer stands as its stop
+// left it: the subprogram file it stopped in, as it reads now; the board's counters of the
+// turret and axis 4 (when it is no speed potentiometer), as the board reports them now. The
+// refusal's text; empty when all stands. Nothing gives the record up: Continue compares again
+// each time it is pressed.
+QString RunEngine::machineChangedSinceStop() {
+    const StoppedRun& r = sys_.Run.Stopped;
+    const MachineState& m = sys_.Machine;
+    const ControllerLink& link = ports_.link;
+    const QString& subFile = sys_.Run.Path.subFile;
+    if (!subFile.isEmpty()) {
+        const std::optional<QString> now = readCp1252File(subFile);
+        if (!now || *now != r.subFileText)
+            return StoppedPathResume::DroppedText(QStringLiteral("The subprogram file ") +
+                                                      QFileInfo(subFile).fileName() +
+                                                      QStringLiteral(" has been changed"),
+                                                  r.runAgainLine);
+    }
+    if (!r.axisCountersKnown || m.MachineMode != 1 || m.PositionUnknown || link.RX720InUse == 0)
+        return QString();
+    const uint32_t reports = link.AxisCounterReports;
+    controllerUsed_.ReadCounters();
+    if (link.AxisCounterReports == reports)
+        return QString();
+    if (link.AxisCounters[2] != r.axisCounters[2])
+        return StoppedPathResume::TurretTurnedText(m.CurrentTool, r.runAgainLine);
+    if (sys_.Settings.Axis4Type != 2 && link.AxisCounters[3] != r.axisCounters[3])
+        return StoppedPathResume::DroppedText(QStringLiteral("Axis 4 has been moved"),
+                                              r.runAgainLine);
+    return QString();
+}
+
+// The drive is sent the speed the program last sent it before it is started, so that it does
+// not start at one set by hand since the stop; with constant surface speed on, the speed for
+// where the tool stands, as the program's G96 line works it out. False when the drive did not
+// take it or a stop came meanwhile.
+bool RunEngine::sendProgramSpindleSpeed() {
+    const MachineState& m = sys_.Machine;
+    const InterpreterState& in = sys_.Interpreter;
+    const MachineSettings& set = sys_.Settings;
+    const SpindleDriveLink& drive = ports_.spindle;
+    const bool sorvex = set.SerialSpindleControl == 1 && drive.SorvexOnline;
+    const bool teco = !sorvex && set.Teco7300CVSpindle && drive.Teco7300CVPresent;
+    if (!sorvex && !teco)
+        return true;
+    const int32_t rpm =
+        in.CssOn ? toInt32(CssToRpm(static_cast<float>(in.CssSValue), m.mxpos * set.UnitsScale))
+                       .value_or(0)
+                 : sys_.Run.Stopped.driveRpm;
+    if (rpm == 0)
+        return true;
+    const int32_t result =
+        sorvex ? drivesUsed_.svSetSpindleSpeed(rpm, 0) : drivesUsed_.Teco7300_SetSpeed(rpm, false);
+    return result != kDriveRefused && sys_.Run.running();
+}
+
+// The outputs the program had switched are put back as it had them, off ones off too, each
+// only while no stop has come (an output's relay delay is a wait).
+bool RunEngine::putBackProgramOutputs() {
+    MachineState& m = sys_.Machine;
+    for (const int16_t n : ProgramSwitchedOutputs) {
+        if (!sys_.Run.running())
+            return false;
+        const auto i = size_t(n);
+        int16_t& shown = *m.outputFlag(n);
+        if (m.OutputStates[i] == m.ProgramOutputs[i] && shown == m.ProgramOutputs[i])
+            continue;
+        controllerUsed_.NewHvControl(n, m.ProgramOutputs[i]);
+        shown = m.ProgramOutputs[i];
+    }
+    window_.UpdateOutputButtons();
+    return sys_.Run.running();
 }
 
 bool RunEngine::TakeUpStoppedRun() {
@@ -235,6 +317,9 @@ bool RunEngine::TakeUpStoppedRun() {
     if (!run.Stopped.held && !run.Stopped.dropped.isEmpty())
         return refuse(
             StoppedPathResume::DroppedText(run.Stopped.dropped, run.Stopped.droppedRunAgainLine));
+    if (run.Stopped.held)
+        if (const QString text = machineChangedSinceStop(); !text.isEmpty())
+            return refuse(text);
     const StoppedPathResume::Place place = resume_.Locate();
     using Verdict = StoppedPathResume::Place::Verdict;
     if (place.verdict == Verdict::FromStartOnly || place.verdict == Verdict::Moved ||
@@ -256,9 +341,19 @@ bool RunEngine::ResumeStoppedRun() {
     // A hand tool change carried out again first is made with the spindle still; the change
     // starts it again, as the program had it, once the tool is in.
     const bool spindleStill = place.rerunLine > 0 && run.Path.rerunSpindleStill;
+    const uint32_t stopsBefore = run.Stops;
     const QString subFile = run.Path.subFile;
     m.SpindleState = m.SavedSpindleState;
     if (m.SpindleState > 0 && m.MachineMode == 1 && !spindleStill) {
+        if (!sendProgramSpindleSpeed()) {
+            // A drive that did not take the speed stops the run; one given up over it is named
+            // as a Continue pressed with the drive off line names it.
+            const bool stopped = run.Stops != stopsBefore;
+            runner_.StopProgram();
+            if (!stopped)
+                SpindleDriveAllowsContinue();
+            return false;
+        }
         m.SpindleStarted = 0;
         machineServicesUsed_.StartSpindle();
         // A drive that tripped on this start and was given up (its box answered No) stopped
@@ -268,6 +363,12 @@ bool RunEngine::ResumeStoppedRun() {
             runner_.StopProgram();
             return false;
         }
+    }
+    // The coolant and the program's other outputs, as the program had them, before the first
+    // feed.
+    if (m.MachineMode == 1 && run.ProgramRunning != 0 && !putBackProgramOutputs()) {
+        runner_.StopProgram();
+        return false;
     }
     // The stopped line is completed along its own path from where the board stands; nothing of
     // an operation the stop did not end is.

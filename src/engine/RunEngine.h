@@ -348,5 +348,8 @@ private:
     // Where TakeUpStoppedRun found the tool, for the ResumeStoppedRun after it.
     std::optional<StoppedPathResume::Place> place_;
     QString changedSinceStop() const;
+    QString machineChangedSinceStop();
     void putBackStoppedRun();
+    bool sendProgramSpindleSpeed();
+    bool putBackProgramOutputs();
 };

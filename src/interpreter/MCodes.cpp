@@ -45,6 +45,7 @@ void MCodes::output(int16_t outputNo, int16_t state, int16_t& flag) {
         return;
     p_.controller.NewHvControl(outputNo, state);
     flag = state;
+    p_.machine.ProgramOutputs[size_t(outputNo)] = state;
 }
 
 void MCodes::ProcessMCode() {
@@ -117,6 +118,7 @@ void MCodes::ProcessMCode() {
             p_.controller.NewHvControl(kCoolantOutput, on);
         w.UpdateStatusLabels();
         m.CoolantOn = on;
+        m.ProgramOutputs[kCoolantOutput] = on;
         break;
     }
     case 10:

@@ -141,6 +141,7 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     s_.records.LogProgramStart();
 
     linesBegan = true;
+    m.ProgramOutputs = ProgramSwitchedOutputStates(m);
     const std::optional<bool> end = runLines();
     // A run that did not carry out its end stands where the board stands, read once the run's
     // closing stop has reached the board (a contour block may have run on until then). The
@@ -202,6 +203,12 @@ void ProgramRunner::RecordStoppedRun() {
     r.zToolOffset = p_.tools.ZToolOffset;
     r.atX = m.MachineMode != 0 ? m.mxpos : m.PlotX;
     r.atZ = m.MachineMode != 0 ? m.mzpos : m.PlotZ;
+    // The stop read the board's counters just now; with the position unknown they were not read.
+    r.axisCountersKnown = m.MachineMode != 0 && !m.PositionUnknown &&
+                          p_.link.AxisCounterReports != 0 && p_.link.RX720InUse != 0;
+    r.axisCounters = p_.link.AxisCounters;
+    if (!path.subFile.isEmpty())
+        r.subFileText = p_.program.SubFileText;
     r.spindleState = m.SavedSpindleState;
     r.programSpindleState = m.ProgramSpindleState;
     r.spindleSpeed = m.SpindleSpeed;
@@ -209,6 +216,9 @@ void ProgramRunner::RecordStoppedRun() {
     r.cssOn = in.CssOn;
     r.cssSurfaceSpeed = in.CssSurfaceSpeed;
     r.cssSValue = in.CssSValue;
+    r.commandedRpm = m.CommandedRpm;
+    r.driveRpm = m.CommandedRpm != 0 || !p_.drive ? m.CommandedRpm : p_.drive->svLastRpm;
+    r.outputs = m.ProgramOutputs;
     run.Stopped = std::move(r);
 }
 
@@ -233,6 +243,7 @@ bool ProgramRunner::reloadSubprogramFile(const QString& file) {
         StopProgram();
         return false;
     }
+    program.SubFileText = program.LoadedText;
     return true;
 }
 
@@ -408,9 +419,10 @@ void ProgramRunner::keepStoppedLine(int32_t n) {
     const bool mLine = in.a2.startsWith(QLatin1Char('M'), Qt::CaseInsensitive);
     if (mLine && in.mcode >= 0 && in.mcode <= 2)
         return;
-    for (const PathPiece& piece : path.pieces)
-        if (piece.line == n)
-            return;
+    // The line under way made the last pieces, if any; an earlier piece of the same number is
+    // another line's (another file's, or an earlier pass through a jump).
+    if (!path.pieces.empty() && path.pieces.back().line == n)
+        return;
     path.rerunLine = n;
 }
 

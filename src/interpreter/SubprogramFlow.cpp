@@ -201,6 +201,7 @@ void SubprogramFlow::DoSubCall() {
         return;
     }
     in.SubStack[in.SubStackIndex].LoadedSubFile = true;
+    program.SubFileText = program.LoadedText;
 
     const qsizetype dot = in.LabelText.indexOf(QLatin1Char('.'));
     if (dot >= 0) {

@@ -18,6 +18,7 @@
 #include "settings/RunState.h"
 #include "settings/VbValue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <QStringList>
@@ -550,6 +551,8 @@ bool ControllerCommandLayer::ParseCounterReply(const QString& reply,
     r_.machine.mxpos = s_.steps.XStepsToUnits(x);
     r_.machine.mzpos = s_.steps.ZStepsToUnits(z);
     counters[5] = (*fields)[4];
+    std::copy_n(fields->begin(), r_.link.AxisCounters.size(), r_.link.AxisCounters.begin());
+    ++r_.link.AxisCounterReports;
     return true;
 }
 

@@ -64,6 +64,11 @@ struct ControllerLink {
     // The axis-3 counter at which the turret stands at the station its last move sent it to, as
     // noted when that move went out; none when the board's counter could not be read then.
     std::optional<int32_t> TurretDestination;
+    // The counters of every axis as the board last reported them (X, Z, axis 3 the turret, axis
+    // 4), and how many such reports there have been: a stopped run compares the ones its stop
+    // left with the board's when Continue is pressed.
+    std::array<int32_t, 4> AxisCounters{};
+    uint32_t AxisCounterReports = 0;
     OperatorHold Hold;
 
     // The serial packet link's own state.

@@ -83,6 +83,7 @@ int16_t ProgramLoader::loadFrom(const QString& path, int16_t skipDispLoad) {
                 view_.setEditorText(programTextToShow(parsed, *text));
                 view_.setEditorSelectionStart(selStart);
             }
+            program_.LoadedText = *text;
             if (parsed.headerDigit >= 0 && !program_.SubFileLoaded)
                 part_.ProgramTested = static_cast<int16_t>(parsed.headerDigit % 2);
 

@@ -189,14 +189,9 @@ void SpindleOutputs::AllOutputsOff() {
     m.ProgramSpindleState = 0;
     output(kSpindleOutput, 0);
     s_.operation.setSpindleTag(kOff);
-    const struct {
-        int16_t number;
-        int16_t* flag;
-    } rest[] = {{2, &m.CoolantOn}, {3, &m.VacuumOn}, {4, &m.Aux1On}, {6, &m.ChuckClosed},
-                {5, &m.Aux2On},    {7, &m.Aux3On},   {8, &m.Aux4On}};
-    for (const auto& o : rest) {
-        *o.flag = 0;
-        output(o.number, 0);
+    for (const int16_t n : {2, 3, 4, 6, 5, 7, 8}) {
+        *m.outputFlag(n) = 0;
+        output(n, 0);
     }
     // No lock output configured (0) is no output to switch.
     const int16_t lock = r_.settings.ToolChangeLockOutput;

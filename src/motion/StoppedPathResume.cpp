@@ -11,8 +11,8 @@
 #include "settings/VbValue.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <QScopeGuard>
 
 namespace {
@@ -47,11 +47,12 @@ StoppedPathResume::Place StoppedPathResume::Locate() {
     const StoppedPath& path = p_.run.Path;
     const std::vector<PathPiece>& pieces = path.pieces;
     // A line with a piece of its own is completed by it, never begun again: an arc begun again
-    // from its end would turn about another centre.
+    // from its end would turn about another centre. The line under way made the last pieces, if
+    // any: an earlier piece of the same number is another line's (of the main program before a
+    // subprogram file's, or an earlier pass through a jump).
     place.rerunLine = path.rerunLine;
-    for (const PathPiece& p : pieces)
-        if (p.line == path.rerunLine)
-            place.rerunLine = 0;
+    if (!pieces.empty() && pieces.back().line == path.rerunLine)
+        place.rerunLine = 0;
     MachineState& m = p_.machine;
     // Whatever else the stop left, nothing goes on while the turret may stand between stations.
     if (path.turretLine != 0) {
@@ -242,4 +243,14 @@ QString StoppedPathResume::DroppedText(const QString& why, int32_t line) {
            QStringLiteral(" since the program stopped, so Continue cannot take up the "
                           "stopped run.\r\n\r\nRun the program again from line ") +
            n + QStringLiteral(": ") + RunAgainText(line);
+}
+
+QString StoppedPathResume::TurretTurnedText(int16_t tool, int32_t line) {
+    QString text = DroppedText(QStringLiteral("The Tool Turret has been turned"), line);
+    // What to do first: the program still counts the tool it had as the one at the work.
+    text.insert(text.indexOf(QStringLiteral("Run the program again")),
+                QStringLiteral("Bring the turret back to the station of Tool #") + strInt(tool) +
+                    QStringLiteral(", which is still the current tool, with the turret buttons "
+                                   "of the jog window. "));
+    return text;
 }

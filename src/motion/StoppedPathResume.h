@@ -61,6 +61,9 @@ public:
     // The box of a stopped run given up since its stop (RunState::dropStopped): why, and how to
     // run the program again from `line`.
     static QString DroppedText(const QString& why, int32_t line);
+    // The box of a stopped run whose turret has been turned since its stop, with `tool` still
+    // the current tool.
+    static QString TurretTurnedText(int16_t tool, int32_t line);
     // How to run the program again from `line` with the Run menu's entries as they are.
     static QString RunAgainText(int32_t line);
 

@@ -3,6 +3,7 @@
 #include "settings/AccumulatedErrors.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // Where the tool is, where it is going and what the machine's outputs are doing. Motion owns it;
@@ -48,11 +49,50 @@ struct MachineState {
     float FeedSpeed = 1.0f / 60.0f; // taken as inches per second by the rate computation
     float RotaryScale = 1.0f;
     std::array<int16_t, 9> OutputStates{}; // element 0 unused
-    int16_t ContourActive = 0;             // -1 after G64
+    // The outputs the program's M codes switch (ProgramSwitchedOutputs) as the run has them:
+    // what the machine had as the run's lines began, then what its M codes switched. A stop
+    // switches the outputs off; Continue puts these back. Element 0 unused.
+    std::array<int16_t, 9> ProgramOutputs{};
+    int16_t ContourActive = 0; // -1 after G64
     int32_t MoveXSteps = 0, MoveZSteps = 0, MoveYSteps = 0, MoveASteps = 0;
     int32_t CommandedRpm = 0;
     int16_t SpindleStarted = 0; // the spindle start's own flag; M05 and the stop of M01 clear it
     // The spindle button is marked on: the spindle was started by a command and not stopped
     // since, so that the shield check may start it again once the shield is closed.
     bool SpindleButtonOn = false;
+
+    // The flag the main window shows for output 2 to 8 (coolant, vacuum, AUX 1 to 4, chuck);
+    // none for the spindle's output or a number out of range.
+    int16_t* outputFlag(int16_t number) {
+        switch (number) {
+        case 2:
+            return &CoolantOn;
+        case 3:
+            return &VacuumOn;
+        case 4:
+            return &Aux1On;
+        case 5:
+            return &Aux2On;
+        case 6:
+            return &ChuckClosed;
+        case 7:
+            return &Aux3On;
+        case 8:
+            return &Aux4On;
+        default:
+            return nullptr;
+        }
+    }
 };
+
+// The outputs a program switches with its M codes: coolant (M08, M09), vacuum (M10, M11), AUX 1
+// (M12, M13), chuck (M39, M40), AUX 3 (M41, M42) and AUX 4 (M43, M44).
+inline constexpr std::array<int16_t, 6> ProgramSwitchedOutputs{2, 3, 4, 6, 7, 8};
+
+// The machine's flags of those outputs as they stand, by output number.
+inline std::array<int16_t, 9> ProgramSwitchedOutputStates(MachineState& m) {
+    std::array<int16_t, 9> states{};
+    for (const int16_t n : ProgramSwitchedOutputs)
+        states[std::size_t(n)] = *m.outputFlag(n);
+    return states;
+}

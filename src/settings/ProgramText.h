@@ -37,6 +37,10 @@ struct ProgramText {
     // the shown name and the tested flag alone.
     bool SubFileLoaded = false;
     QString SavedProgramPath;
+    // The text of the file last loaded into the line list, as it was read, and of the last
+    // subprogram file a call loaded.
+    QString LoadedText;
+    QString SubFileText;
 
     QString FindWhatText;
     QString ReplaceWithText;

@@ -52,6 +52,13 @@ struct StoppedRun {
     // Where the tool stood after the stop, machine coordinates (the drawn position in Graphic
     // mode): with no path left, Continue goes on only from there.
     float atX = 0, atZ = 0;
+    // The board's counters of every axis as the stop left them (ControllerLink::AxisCounters),
+    // when the board reported them: the turret (axis 3) and axis 4 must stand there still.
+    std::array<int32_t, 4> axisCounters{};
+    bool axisCountersKnown = false;
+    // The subprogram file the run stopped in (RunState::Path's subFile) as its lines were read:
+    // Continue goes on in it only while the file still reads so.
+    QString subFileText;
 
     // The spindle as the program had it: its direction (MachineState::SavedSpindleState), its
     // S word and surface speed.
@@ -62,6 +69,15 @@ struct StoppedRun {
     bool cssOn = false;
     float cssSurfaceSpeed = 0;
     int32_t cssSValue = 0;
+    // The S word the program last sent a serial drive (MachineState::CommandedRpm), and the
+    // speed the drive was last sent before the stop (that S word, or with none the speed the
+    // drive held when the program started it): Continue sends the drive this speed again before
+    // it starts it, whatever speed it was set to since.
+    int32_t commandedRpm = 0;
+    int32_t driveRpm = 0;
+    // The outputs the program had switched (MachineState::ProgramOutputs), which the stop
+    // switched off.
+    std::array<int16_t, 9> outputs{};
 
     // Why the last record was given up before a Continue took it up, and the line to run again
     // from; empty when none was given up (or a new run began).

@@ -8,14 +8,19 @@
 // jog window or switches the spindle on and off there, moves the tool to a point and back, or
 // cancels a Move To Point on its way, changes the tool's offsets in the tool chest or changes
 // them and puts them back, or has the spindle drive trip as it is next started, its box answered
-// No), and Continue is pressed, in some cases stopped again and pressed once more. The spindle
+// No; turns the stepper turret with the jog window's Advance Tool Turret or Rev Lock, runs the
+// spindle by hand at another speed and switches it off, clicks the coolant and other output
+// buttons, or writes the subprogram file the cut is in over on disk), and Continue is pressed,
+// in some cases stopped again and pressed once more. Some programs switch the coolant on, and in
+// some the cut is a subprogram file's, called with G25. The spindle
 // is turned by the Sorvex drive behind COM2. Judged: either one box that says why Continue will
 // not go on (one of the reasons of what was done) and what to do, with nothing moved and the
 // spindle off (only after something that made the stopped run untrue), or every point the
 // resumed run commands lies on the unstopped path from where the stop left the tool, every later
 // point of that path is passed in order, the run ends where the unstopped one did, and the drive
 // runs forward at the speed it ran at in the unstopped run when the first move after each
-// Continue reaches the board.
+// Continue reaches the board, with the coolant and the program's other outputs as in the
+// unstopped run.
 //
 // CI runs a few cases; CORVANE_STOPPED_RUN_CASES sets how many for a longer run by hand, and
 // CORVANE_STOPPED_RUN_SEED the first case's seed (case i draws from that seed plus i, so a case
@@ -35,7 +40,9 @@
 #include "wizards/forms/frmToolChest.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractButton>
 #include <QAction>
+#include <QFile>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -66,17 +73,27 @@ resumedpath::Moves movesOf(const QStringList& log, Point from) {
 struct Program {
     QStringList lines;
     double largestRadius = 0; // inches
+    // The text of SUBCUT.CNC, which the program calls with G25 for its cut; empty: the cut is the
+    // program's own.
+    QString subFile;
 };
 
 QString num(double v) {
     return QString::number(v, 'f', 4);
 }
 
-// Feeds, rapids and arcs (G75, centre offsets from the start) in inches, the spindle on.
+// Feeds, rapids and arcs (G75, centre offsets from the start) in inches, the spindle on, in some
+// programs the coolant too; in some the cut is a subprogram file's, called with G25.
 Program randomProgram(std::mt19937& rng) {
     std::uniform_real_distribution<double> unit(0, 1);
     Program p;
-    p.lines = QStringList{"G70", "G90", "G75", "M03 S800", "G00 X0.5 Z0.05", "G01 Z0 F30"};
+    p.lines = QStringList{"G70", "G90", "G75", "M03 S800"};
+    if (unit(rng) < 0.5)
+        p.lines << "M08";
+    p.lines << "G00 X0.5 Z0.05"
+            << "G01 Z0 F30";
+    const bool inSubFile = unit(rng) < 0.35;
+    QStringList cut;
     double x = 0.5, z = 0;
     const int count = 3 + int(unit(rng) * 4);
     for (int i = 0; i < count; ++i) {
@@ -84,11 +101,10 @@ Program randomProgram(std::mt19937& rng) {
         if (kind < 0.5) {
             x = 0.15 + unit(rng) * 0.4;
             z = -unit(rng) * 1.2;
-            p.lines
-                << QStringLiteral("G01 X%1 Z%2 F%3").arg(num(x), num(z), num(15 + unit(rng) * 25));
+            cut << QStringLiteral("G01 X%1 Z%2 F%3").arg(num(x), num(z), num(15 + unit(rng) * 25));
         } else if (kind < 0.65) {
             x = 0.55;
-            p.lines << QStringLiteral("G00 X%1").arg(num(x));
+            cut << QStringLiteral("G00 X%1").arg(num(x));
         } else {
             const double r = 0.1 + unit(rng) * 0.15;
             const double toCentre = unit(rng) * 2 * kPi;
@@ -98,12 +114,19 @@ Program randomProgram(std::mt19937& rng) {
             const double ex = cx + r * std::sin(start + sweep),
                          ez = cz + r * std::cos(start + sweep);
             const bool g02 = unit(rng) < 0.5;
-            p.lines << QStringLiteral("%1 X%2 Z%3 I%4 K%5")
-                           .arg(g02 ? "G02" : "G03", num(ex), num(ez), num(cx - x), num(cz - z));
+            cut << QStringLiteral("%1 X%2 Z%3 I%4 K%5")
+                       .arg(g02 ? "G02" : "G03", num(ex), num(ez), num(cx - x), num(cz - z));
             x = std::round(ex * 1e4) / 1e4;
             z = std::round(ez * 1e4) / 1e4;
             p.largestRadius = std::max(p.largestRadius, r);
         }
+    }
+    if (inSubFile) {
+        p.lines << "G25 #SUBCUT";
+        p.subFile = QStringLiteral("#SUBCUT\r\n") + cut.join(QStringLiteral("\r\n")) +
+                    QStringLiteral("\r\nM17\r\n");
+    } else {
+        p.lines << cut;
     }
     p.lines << "G00 X0.6 Z0.1"
             << "M05"
@@ -111,12 +134,18 @@ Program randomProgram(std::mt19937& rng) {
     return p;
 }
 
-// The drive as it stood when the board first heard a motion command after the watch began.
+// The drive, and the board's outputs, as they stood when the board first heard a motion command
+// after the watch began.
 struct DriveAtFirstMove {
     bool seen = false, running = false;
     int direction = 0;
     double hz = 0;
+    std::array<int, 9> outputs{}; // 1..8, 0 = on
 };
+
+// Whether what the operator did makes the stopped run untrue (Continue must then refuse; may: it
+// may refuse or go on).
+enum class Untrue { No, Yes, May };
 
 // The window with the board on COM1, the Sorvex drive turning its spindle on COM2, limit
 // sensors for Home To Limits clear of every program's moves (X 4.0, Z 3.5: a program's arcs,
@@ -139,6 +168,7 @@ struct PropertyWindow : BoardClockHolder, SorvexHolder, TypedLineWindow {
             if (spindleBox(box.text))
                 prompts.answers.push_front(AnswerNo);
         };
+        giveAStepperTurret(*this);
     }
     // From now on, the drive as it stands once the board's log has a motion command beyond its
     // first `from` commands.
@@ -147,7 +177,9 @@ struct PropertyWindow : BoardClockHolder, SorvexHolder, TypedLineWindow {
         sorvex.afterService([this, at, from](SorvexSimulator& sim) {
             if (at->seen)
                 return;
-            const bool moved = onBoard([from](BoardSimulator& board) {
+            std::array<int, 9> outputs{};
+            const bool moved = onBoard([from, &outputs](BoardSimulator& board) {
+                outputs = board.outputs();
                 const QStringList& log = board.commandLog();
                 for (qsizetype i = from; i < log.size(); ++i)
                     if (motionCommand(log[i]) && !log[i].startsWith(QLatin1Char('V')))
@@ -155,7 +187,8 @@ struct PropertyWindow : BoardClockHolder, SorvexHolder, TypedLineWindow {
                 return false;
             });
             if (moved)
-                *at = DriveAtFirstMove{true, sim.running(), sim.direction(), sim.outputHz()};
+                *at =
+                    DriveAtFirstMove{true, sim.running(), sim.direction(), sim.outputHz(), outputs};
         });
         return at;
     }
@@ -163,6 +196,8 @@ struct PropertyWindow : BoardClockHolder, SorvexHolder, TypedLineWindow {
 
     ParametersMenu parameters;
     ToolChestMenu chest;
+    // Set by an action whose effect on the stopped run shows only once it is done.
+    std::optional<Untrue> drawnUntrue;
 };
 
 Point board(PropertyWindow& r) {
@@ -173,7 +208,6 @@ Point board(PropertyWindow& r) {
 // What the operator may do between the stop and Continue, and whether it makes the stopped run
 // untrue (Continue must then refuse; may: it may refuse or go on); the reasons a refusal may
 // give for it.
-enum class Untrue { No, Yes, May };
 struct Action {
     const char* name;
     Untrue untrue;
@@ -418,6 +452,111 @@ const std::vector<Action>& actions() {
     return all;
 }
 
+// ---- What stands on the machine and on disk after the stop: the turret, the drive's speed, the
+// outputs and the subprogram file. Continue compares them with the stop's, or puts them back as
+// the program had them.
+
+const QString kTurretTurned = QStringLiteral("The Tool Turret has been turned");
+// The outputs a program's M codes switch: coolant, vacuum, AUX 1, chuck, AUX 3, AUX 4.
+constexpr std::array<size_t, 6> kProgramsOutputs{2, 3, 4, 6, 7, 8};
+const QString kSubFileChanged = QStringLiteral("The subprogram file SUBCUT.CNC has been changed");
+
+// Control > Jog: one turret button clicked, the turn waited for, then Exit.
+void turretButton(PropertyWindow& r, const char* name) {
+    bool shown = false;
+    onModal<rx720Jog>([&](rx720Jog* jog) {
+        shown = true;
+        auto* button = jog->findChild<QAbstractButton*>(QLatin1String(name));
+        EXPECT_TRUE(button && button->isVisible()) << name;
+        if (button)
+            button->click();
+        EXPECT_TRUE(r.waitOnBoard([](BoardSimulator& sim) { return !sim.moving(); }));
+        jog->cmdExit->click();
+    });
+    r.action("mnuCtrlJog")->trigger();
+    ASSERT_TRUE(shown) << "the jog window never opened";
+}
+
+// The main window's spindle button: Spindle Control at 200 or 500 rpm, forward or reverse,
+// Enter, then the button again, off.
+void spindleControlAtAnotherSpeed(PropertyWindow& r, std::mt19937& rng) {
+    const bool reverse = std::uniform_int_distribution<int>(0, 1)(rng) == 0;
+    const QString rpm = std::uniform_int_distribution<int>(0, 1)(rng) == 0 ? QStringLiteral("200")
+                                                                           : QStringLiteral("500");
+    // A drive given up already is not asked for a speed: the button says it is off line.
+    onModal<frmSpindleMsg>([&](frmSpindleMsg* d) {
+        d->txtSpecRpm->setText(rpm);
+        (reverse ? d->Option1_1 : d->Option1_0)->setChecked(true);
+        QTest::keyClick(d->txtSpecRpm, Qt::Key_Return);
+        if (d->isVisible())
+            d->cmdCancel->click();
+    });
+    auto* button = qobject_cast<QAbstractButton*>(r.widget("cmdSpindleCtrl"));
+    button->click();
+    if (r.state.Machine.SpindleState != 0)
+        button->click();
+    EXPECT_EQ(r.state.Machine.SpindleState, 0);
+}
+
+// One to three of the output buttons the program's M codes also switch, each clicked once.
+void outputButtons(PropertyWindow& r, std::mt19937& rng) {
+    static const char* const buttons[] = {"cmdCoolantCtrl", "cmdVacuumCtrl", "cmdAux1Ctrl",
+                                          "cmdChuckCtrl",   "cmdAux3Ctrl",   "cmdAux4Ctrl"};
+    const int clicks = std::uniform_int_distribution<int>(1, 3)(rng);
+    for (int i = 0; i < clicks; ++i)
+        qobject_cast<QAbstractButton*>(
+            r.widget(buttons[std::uniform_int_distribution<size_t>(0, 5)(rng)]))
+            ->click();
+}
+
+// SUBCUT.CNC written over on disk: with another cut when the run stopped in it (Continue must
+// refuse), else with its own text again (a file the run has not yet called, or has left, is read
+// as it stands when the run calls it: the unstopped run's text keeps its path).
+void rewriteSubprogramFile(PropertyWindow& r, std::mt19937&) {
+    const QString path = r.home.file(QStringLiteral("SUBCUT.CNC"));
+    if (!QFile::exists(path))
+        return;
+    const bool stoppedInIt = !r.state.Run.Path.subFile.isEmpty();
+    const QByteArray own = r.read(path);
+    r.write(QStringLiteral("SUBCUT.CNC"),
+            stoppedInIt ? QByteArray("#SUBCUT\r\nG00 Z0.5\r\nG01 X0.3 F20\r\nM17\r\n") : own);
+    if (stoppedInIt)
+        r.drawnUntrue = Untrue::Yes;
+}
+
+const std::vector<Action>& machineActions() {
+    static const std::vector<Action> all{
+        {"the turret advanced in the jog window",
+         Untrue::Yes,
+         {kTurretTurned},
+         [](PropertyWindow& r, std::mt19937&) { turretButton(r, "cmdAdvanceTool"); }},
+        {"the turret's Rev Lock in the jog window",
+         Untrue::Yes,
+         {kTurretTurned},
+         [](PropertyWindow& r, std::mt19937&) { turretButton(r, "cmdRevLock"); }},
+        {"Spindle Control at another speed, on and off",
+         Untrue::No,
+         {},
+         spindleControlAtAnotherSpeed},
+        {"output buttons", Untrue::No, {}, outputButtons},
+        {"the subprogram file rewritten on disk",
+         Untrue::No,
+         {kSubFileChanged},
+         rewriteSubprogramFile},
+    };
+    return all;
+}
+
+// Every action the cases draw from.
+const std::vector<Action>& allActions() {
+    static const std::vector<Action> all = [] {
+        std::vector<Action> v = actions();
+        v.insert(v.end(), machineActions().begin(), machineActions().end());
+        return v;
+    }();
+    return all;
+}
+
 enum class Stop { Key, Toolbar, BoardInput };
 
 // Runs `start` and stops what it runs once the board has been given `moves` moves and is
@@ -482,7 +621,10 @@ void oneCase(int index, uint32_t seed) {
     const Program program = randomProgram(rng);
     const QString text = program.lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     SCOPED_TRACE("case " + std::to_string(index) + ", seed " + std::to_string(seed) + ": " +
-                 program.lines.join(QStringLiteral(" | ")).toStdString());
+                 program.lines.join(QStringLiteral(" | ")).toStdString() + " / SUBCUT.CNC: " +
+                 QString(program.subFile)
+                     .replace(QStringLiteral("\r\n"), QStringLiteral(" | "))
+                     .toStdString());
 
     // The unstopped run, and the drive as it stood at the run's first move, after M03 S800.
     resumedpath::Path path;
@@ -491,6 +633,8 @@ void oneCase(int index, uint32_t seed) {
     {
         PropertyWindow whole;
         ASSERT_TRUE(whole.state.SpindleLink.SorvexOnline) << "the drive was not connected";
+        if (!program.subFile.isEmpty())
+            whole.write(QStringLiteral("SUBCUT.CNC"), program.subFile.toLatin1());
         whole.load(text);
         whole.state.Part.ProgramTested = 1;
         const Point start = board(whole);
@@ -512,6 +656,8 @@ void oneCase(int index, uint32_t seed) {
     // The stopped run.
     PropertyWindow r;
     ASSERT_TRUE(r.state.SpindleLink.SorvexOnline) << "the drive was not connected";
+    if (!program.subFile.isEmpty())
+        r.write(QStringLiteral("SUBCUT.CNC"), program.subFile.toLatin1());
     r.load(text);
     r.state.Part.ProgramTested = 1;
     const Point start = board(r);
@@ -532,15 +678,17 @@ void oneCase(int index, uint32_t seed) {
     const int count = std::uniform_int_distribution<int>(0, 3)(rng);
     for (int i = 0; i < count; ++i) {
         const Action& a =
-            actions()[std::uniform_int_distribution<size_t>(0, actions().size() - 1)(rng)];
+            allActions()[std::uniform_int_distribution<size_t>(0, allActions().size() - 1)(rng)];
         done.push_back(a.name);
         reasons << a.reasons;
         a.act(r, rng);
         if (::testing::Test::HasFatalFailure())
             return;
+        const Untrue made = r.drawnUntrue.value_or(a.untrue);
+        r.drawnUntrue.reset();
         const auto rank = [](Untrue u) { return u == Untrue::Yes ? 2 : u == Untrue::May ? 1 : 0; };
-        if (rank(a.untrue) > rank(untrue))
-            untrue = a.untrue;
+        if (rank(made) > rank(untrue))
+            untrue = made;
     }
     QString did;
     for (const std::string& d : done)
@@ -631,6 +779,10 @@ void oneCase(int index, uint32_t seed) {
             EXPECT_TRUE(p.drive.seen && p.drive.running) << "the drive stood at the first move";
             EXPECT_EQ(p.drive.direction, programDrive.direction);
             EXPECT_NEAR(p.drive.hz, programDrive.hz, 0.01);
+            // The coolant and the program's other outputs as the unstopped run had them.
+            for (const size_t n : kProgramsOutputs)
+                EXPECT_EQ(p.drive.outputs[n], programDrive.outputs[n])
+                    << "output " << n << " (0 = on) at the first move";
         }
     }
     const std::optional<Point> missed = resumedpath::firstPointNotPassed(path, *on, resumed, tol);

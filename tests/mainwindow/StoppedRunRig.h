@@ -90,3 +90,15 @@ template <class Window> Continued pressContinue(Window& r) {
         c.boxes << r.prompts.boxes[i].text;
     return c;
 }
+
+// A stepper turret on axis 3 that no program turns: 8 stations 400 steps apart, locked back 20.
+template <class Window> void giveAStepperTurret(Window& r) {
+    auto& s = r.state.Settings;
+    s.Axis3Type = 1;
+    s.ToolsPerTurret = 8;
+    s.StepsPerToolStation = 400;
+    s.StepsReverseLock = 20;
+    s.Axis3TurretSpeed = 800;
+    s.Axis3TurretUnrampedSpeed = 300;
+    s.Axis3TurretAccel = 10000;
+}
