@@ -99,6 +99,11 @@ double cycleClearance(const Input& in) {
     return in.millimetres ? static_cast<double>(InchToUnits(0.05f, QStringLiteral("M"))) : 0.05;
 }
 
+// How far before the face the tool starts: twice the cycle's clearance (0.1 inch, 2.54 mm).
+double startBeforeFace(const Input& in) {
+    return 2 * cycleClearance(in);
+}
+
 // How far inside the cycle's clearance a plunge-angle pass's start may come before it is moved
 // out: the return along the thread then runs this much clear of the crests.
 double crestClearance(const Input& in) {
@@ -178,9 +183,9 @@ PlungeReach plungeReach(const Input& in, const Plan& p) {
     PlungeReach reach;
     reach.deepest = -HUGE_VAL;
     float x = static_cast<float>(surface - sX * cycleClearance(in));
-    // The tool starts a little before the face (0.1 inch), where the passes' steps along the
-    // thread begin to round.
-    const double zStart = (in.length < 0 ? 2 : -2) * cycleClearance(in);
+    // The tool starts a little before the face, where the passes' steps along the thread begin
+    // to round.
+    const double zStart = (in.length < 0 ? 1 : -1) * startBeforeFace(in);
     float z = static_cast<float>(zStart);
     // One cut of the threading cycle from where the tool stands: its passes in X, the last held
     // at the cycle's limit.
@@ -424,6 +429,38 @@ QString refusal(const Input& in, const Plan& p) {
         if (!(lowest > 0))
             return QStringLiteral("The Break Sharp Edges Pass would take the tool to X ") +
                    x(lowest) + QStringLiteral(", on or past the centre line.");
+    }
+    // Each plunge-angle pass starts a flank step farther along the thread, toward the face, and
+    // after the last one the tool steps on once more at the passes' depth before it comes back
+    // out. Steps that carry it past the face would take it in, along and out through the crests
+    // at full depth in rapids: such a thread is refused, naming the Plunge Angle when a smaller
+    // one keeps the steps before the face and the Lead of Thread when none does.
+    if (in.plungeMode && p.numberOfPasses > 0) {
+        const double room = startBeforeFace(in);
+        const auto along = [&](float angle) {
+            Input at = in;
+            at.diveAngle = angle;
+            return p.numberOfPasses * std::fabs(written(flankStep(at, p)));
+        };
+        const double steps = along(in.diveAngle);
+        if (steps > room) {
+            const QString unit = in.millimetres ? QStringLiteral(" mm") : QStringLiteral(" inch");
+            const QString past = QStringLiteral(" passes would step ") + x(steps) + unit +
+                                 QStringLiteral(" along the thread, past the face when the tool "
+                                                "starts ") +
+                                 x(room) + unit + QStringLiteral(" before it");
+            if (along(kSmallestPlungeAngle) <= room)
+                return QStringLiteral("Plunge Angle is too large for this thread: its ") +
+                       QString::number(p.numberOfPasses) + past +
+                       QStringLiteral(", and the last ones would run in and out through the "
+                                      "thread at full depth. A smaller Plunge Angle keeps them "
+                                      "before the face.");
+            return QStringLiteral("Lead of Thread is too coarse for the plunge-angle passes: even "
+                                  "at a Plunge Angle of ") +
+                   x(kSmallestPlungeAngle) + QStringLiteral(" its ") +
+                   QString::number(p.numberOfPasses) + past +
+                   QStringLiteral(". Cut it with Plunge Angle Mode off.");
+        }
     }
     return QString();
 }

@@ -12,6 +12,10 @@ namespace threading {
 // Which of the two pass values the operator gave.
 enum PassesEntered : int16_t { DepthPerPassGiven = 0, NumberOfPassesGiven = 1 };
 
+// The plunge angles the dialog takes, in degrees.
+constexpr float kSmallestPlungeAngle = 25;
+constexpr float kLargestPlungeAngle = 35;
+
 struct Input {
     QString threadName;         // the thread list's text; "NPT..." marks a tapered pipe thread
     QString threadsPerUnitText; // the Threads Per Inch box, copied into the comment
@@ -64,7 +68,8 @@ Plan derive(const Input& input);
 // the thread is cut into: the bar for an external thread, the bore (the minor diameter) for an
 // internal one. Plunge-angle passes whose positions, rounded move by move as the program runs
 // them, would end more than 0.0002 inch (0.005 mm) off their depths are refused by the box
-// that set their number.
+// that set their number; plunge-angle passes whose flank steps would carry the tool past the
+// face, from its start 0.1 inch (2.54 mm) before it, by the Plunge Angle or the Lead of Thread.
 QString refusal(const Input& input, const Plan& plan);
 
 // The canned-cycle form: one G33 line for the whole thread.

@@ -249,6 +249,14 @@ public:
         }
     }
 
+    // Whether the plunge-angle passes' flank steps must carry the tool past the face from its
+    // start: together they come to at least the depth times the tangent of the plunge angle
+    // (less their last digits' rounding, a hundredth of the room here).
+    bool stepsMustPassFace() const {
+        return e_.plunge &&
+               th_.depth * std::tan(e_.dive.toDouble() * M_PI / 180) > std::fabs(zStart_) * 1.01;
+    }
+
     double startX() const { return start_; }
     double startZ() const { return zStart_; }
 
@@ -482,6 +490,23 @@ std::vector<Entry> extremeEntries() {
     e.passesGiven = true;
     e.passes = QStringLiteral("4");
     out.push_back(e);
+    // A quarter-inch lead at a plunge angle of 34.1: its passes step some 0.1 inch along the
+    // flank, past the face from the tool's start 0.1 inch before it; the last ones would rapid in
+    // and out through the crests at full depth. Refused, naming the Plunge Angle.
+    e = custom(false, false, "0.9639", "0.25", "4", "1.7715");
+    e.depthPerPass = QStringLiteral("0.0036");
+    e.plunge = true;
+    e.dive = QStringLiteral("34.1");
+    e.starts = 3;
+    e.chasing = true;
+    out.push_back(e);
+    // Coarser still, in millimetres: no plunge angle keeps the steps before the face.
+    e = custom(true, true, "60", "12", "0.0833", "-40");
+    e.passesGiven = true;
+    e.passes = QStringLiteral("30");
+    e.plunge = true;
+    e.dive = QStringLiteral("25");
+    out.push_back(e);
     // A metric thread over twelve kilometres, both forms.
     for (const bool plunge : {false, true}) {
         e = custom(true, false, "20", "2", "0.5", "-12345678");
@@ -548,6 +573,20 @@ void runThread(const EngineRig& seed, const Entry& entry, const QString& program
     check.checkRun(path, boxes, rig.sys.Run.ProgramRunning != 0);
 }
 
+QString forcedProgram(const Thread& th, const MachineSettings& settings);
+
+// How far the plunge-angle program's flank steps carry the tool along the thread in all: the
+// passes called times the step after each.
+double flankTravel(const QString& program) {
+    const auto width =
+        QRegularExpression(QStringLiteral("KV_Width_Per_Pass\\) = (\\S+)")).match(program);
+    const auto calls =
+        QRegularExpression(QStringLiteral("#SingleThreadPass L(\\d+)")).match(program);
+    if (!width.hasMatch() || !calls.hasMatch())
+        return 0;
+    return calls.captured(1).toDouble() * std::fabs(width.captured(1).toDouble());
+}
+
 TEST(ThreadingProperty, EveryTypedThreadIsCutToItsDepthOrRefused) {
     EngineRig seed;
     MachineSettings settings = seed.sys.Settings;
@@ -591,6 +630,30 @@ TEST(ThreadingProperty, EveryTypedThreadIsCutToItsDepthOrRefused) {
             check.checkRefusal();
             return;
         }
+        // Flank steps past the face: refused by the box to change, and really past it in the
+        // program the wizard would have written (by the Lead of Thread only when no plunge angle
+        // the dialog takes keeps them before it).
+        const double room = std::fabs(check.startZ());
+        const auto faceBox = std::find_if(prompts.boxes.begin(), prompts.boxes.end(), [](auto& b) {
+            return b.text.contains(QLatin1String("past the face"));
+        });
+        if (program.isEmpty() && faceBox != prompts.boxes.end()) {
+            ++counts.refused;
+            EXPECT_EQ(faceBox->icon, MsgIcon::Exclamation);
+            checkNumberTexts(faceBox->text);
+            const bool byLead = faceBox->text.startsWith(QLatin1String("Lead of Thread"));
+            EXPECT_TRUE(byLead || faceBox->text.startsWith(QLatin1String("Plunge Angle")))
+                << faceBox->text.toStdString();
+            EXPECT_GT(flankTravel(forcedProgram(th, settings)), room)
+                << "refused, yet its steps stay before the face";
+            Thread smallest = th;
+            smallest.entry.dive = QString::number(threading::kSmallestPlungeAngle);
+            EXPECT_EQ(flankTravel(forcedProgram(smallest, settings)) > room, byLead)
+                << faceBox->text.toStdString();
+            return;
+        }
+        EXPECT_FALSE(check.stepsMustPassFace() && !program.isEmpty())
+            << "its flank steps carry the tool past the face, and it is not refused";
         for (const auto& b : prompts.boxes)
             ASSERT_NE(b.icon, MsgIcon::Exclamation) << b.text.toStdString();
         ASSERT_FALSE(program.isEmpty());

@@ -331,7 +331,7 @@ void frmThreading::cmdCompute_Click() {
         const auto dive = anyNumericEntry(txtDiveAngle->text());
         if (!dive)
             add(errors, "Incremental Dive Angle must be numeric.");
-        else if (*dive < 25 || *dive > 35)
+        else if (*dive < threading::kSmallestPlungeAngle || *dive > threading::kLargestPlungeAngle)
             add(errors, "Incremental Dive Angle must be between 25 and 35.");
     }
     if (!errors.isEmpty()) {
