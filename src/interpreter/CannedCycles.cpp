@@ -149,6 +149,7 @@ bool CannedCycles::threadingSpindleSetUp() {
         p_.drives.Teco7300_SetAccelDecel(set.AccelDecelTime, set.AccelDecelTime);
         if (p_.drives.Teco7300_SetSpeed(set.ThreadingStartRpm, true) == kDriveRefused) {
             p_.stopper.StopProgram();
+            p_.drives.tellHeldFault();
             return false;
         }
     }

@@ -520,11 +520,16 @@ void MCodes::SaveRestoreSpindleCoolant(int16_t mode) {
     }
     if (!machineMode())
         return;
+    // The spindle's start waits (the drive's spin-up, the relay's settle): a stop meanwhile has
+    // switched everything off, and the coolant is not switched on again after it.
+    const LineRun restore(p_.run);
     if (SpindleCoolantSnapshot[1] > 0) {
         m.SpindleState = SpindleCoolantSnapshot[1];
         p_.machineServices.StartSpindle();
         m.SavedSpindleState = m.SpindleState;
     }
+    if (restore.stopped())
+        return;
     if (SpindleCoolantSnapshot[0] > 0) {
         m.CoolantOn = SpindleCoolantSnapshot[0];
         p_.controller.NewHvControl(kCoolantOutput, m.CoolantOn);

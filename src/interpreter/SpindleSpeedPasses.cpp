@@ -30,10 +30,18 @@ bool sWordValue(QStringView text, int32_t& value, int16_t& pending) {
 } // namespace
 
 // A speed the drive did not take stops the run before anything else of the line: the spindle is
-// not turning at that speed, and a cut would break the tool.
+// not turning at that speed, and a cut would break the tool. The board first (the contour sent
+// before the speed may still be cutting), then the drive and the outputs; only then does the
+// drive's word say why.
 bool LineDecoder::driveRefused() {
-    if (running())
+    if (running()) {
+        if (p_.machine.MachineMode == 1 && p_.link.RX720InUse != 0) {
+            p_.commands.DriverSend(QStringLiteral("Q"), false);
+            p_.commands.DriverGet(QString(), QStringLiteral("Q"), true, true);
+        }
         p_.stopper.StopProgram();
+    }
+    p_.drives.tellHeldFault();
     return false;
 }
 

@@ -72,7 +72,7 @@ TecoDriveLink::TecoDriveLink(Records records, Services services)
 MsgAnswer TecoDriveLink::ask(const QString& text, MsgButtons buttons, MsgIcon icon,
                              const QString& title, const std::function<void(MsgAnswer)>& then) {
     ++boxesShown_;
-    if (cutDepth_ > 0) {
+    if (cutDepth_ > 0 || stopFirst_ > 0) {
         if (!held_)
             held_ = HeldWord{text, buttons, icon, title, then};
         switch (buttons) {
@@ -165,7 +165,7 @@ ModbusLine::Exchange TecoDriveLink::awaitAnswer(const QByteArray& request) {
 }
 
 void TecoDriveLink::tellHeldFault() {
-    if (cutDepth_ > 0 || !held_)
+    if (cutDepth_ > 0 || stopFirst_ > 0 || !held_)
         return;
     const HeldWord word = *held_;
     held_.reset();
@@ -401,7 +401,31 @@ std::optional<TecoDriveLink::SpeedCommand> TecoDriveLink::speedCommand(int32_t r
     return SpeedCommand{uint16_t(std::min(f, 65535.0f)), rpm};
 }
 
+bool TecoDriveLink::holdWords() {
+    const bool hold = cutDepth_ == 0 && running();
+    stopFirst_ += hold ? 1 : 0;
+    return hold;
+}
+
+int16_t TecoDriveLink::stopsFirst(const std::function<int16_t()>& command) {
+    // While something runs, a start or speed the drive refuses stops it: the spindle may turn
+    // with its relay on, and the board may be cutting the contour sent before the speed. The
+    // word on the refusal waits for that stop (the board, the drive and the outputs), as a
+    // modal box would hold the stop behind it. In a cut the cut's own hold keeps it already.
+    const bool hold = holdWords();
+    const int16_t result = command();
+    stopFirst_ -= hold ? 1 : 0;
+    // Taken after all: whatever was said meanwhile is said now, as nothing is stopped for it.
+    if (result != kDriveRefused)
+        tellHeldFault();
+    return result;
+}
+
 int16_t TecoDriveLink::SetSpeed(int32_t rpm, bool wait) {
+    return stopsFirst([&] { return setSpeed(rpm, wait); });
+}
+
+int16_t TecoDriveLink::setSpeed(int32_t rpm, bool wait) {
     const std::optional<SpeedCommand> cmd = speedCommand(rpm);
     if (!cmd) {
         ask(QStringLiteral("The spindle speed cannot be set: the gear selection rpm and the "
@@ -443,6 +467,10 @@ int16_t TecoDriveLink::StartSpindle(int16_t direction, bool wait) {
         StopSpindle(true);
         return 1;
     }
+    return stopsFirst([&] { return startSpindle(direction, wait); });
+}
+
+int16_t TecoDriveLink::startSpindle(int16_t direction, bool wait) {
     const int boxesBefore = boxesShown_;
     // A start asks the drive anew, whatever it left unanswered before.
     stopUnanswered_ = false;
@@ -492,11 +520,19 @@ int16_t TecoDriveLink::StartSpindle(int16_t direction, bool wait) {
             refused(boxesBefore, kNotStarted);
             return kDriveRefused;
         }
-        SetSpeed(r_.drive.svLastRpm, false);
+        setSpeed(r_.drive.svLastRpm, false);
     }
 }
 
 void TecoDriveLink::StopSpindle(bool waitForStop) {
+    // The stop's own words (the drive's exception, a line that could not be written) wait as
+    // well while something runs: they come once the caller has switched the outputs off.
+    const bool hold = holdWords();
+    stopSpindle(waitForStop);
+    stopFirst_ -= hold ? 1 : 0;
+}
+
+void TecoDriveLink::stopSpindle(bool waitForStop) {
     // A drive that left a stop command unanswered is not asked again until something runs or
     // starts it, or it answers: the stop's own steps after it (the outputs switched off, the
     // exit's stop and hand-back) would each hold the stop, and the exit, a whole time-out more.

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <vector>
 #include <QString>
+#include <vector>
 
 class AppPaths;
 class Clock;
@@ -51,9 +51,14 @@ public:
     int32_t CloseComm();
     // 1, or -1 when the wait for a steady speed ran out, or kDriveRefused when, waiting, the
     // drive never reported running (after one re-opening); direction 0 or less stops and waits.
+    // While something runs (outside a cut), a refusal's word waits for the caller to stop the
+    // board and the drive and switch the outputs off: tellHeldFault then says it. Taken, the
+    // command has said whatever it had to before it returns.
     int16_t StartSpindle(int16_t direction, bool wait);
+    // While something runs, its words wait for the caller to switch the outputs off.
     void StopSpindle(bool waitForStop);
-    // kDriveRefused when the frequency command went unanswered or was refused, else 1.
+    // kDriveRefused when the frequency command went unanswered or was refused, else 1. Its word
+    // on a refusal waits as StartSpindle's does.
     int16_t SetSpeed(int32_t rpm, bool wait);
     void SetAccelDecel(float accelSeconds, float decelSeconds);
     void ReadAccelTime();
@@ -87,7 +92,8 @@ public:
     std::optional<SpeedCommand> speedCommand(int32_t rpm) const;
 
     // A cut under way keeps this link's boxes until it has ended and the caller has stopped the
-    // board (see SpindleDrives::setCutUnderWay); tellHeldFault then shows the kept one.
+    // board (see SpindleDrives::setCutUnderWay); tellHeldFault then shows the kept one, as it
+    // shows the word of a start or speed refused while something ran.
     // While a cut goes on, every exchange with the drive serves `server` meanwhile and ends at
     // once when the cut was stopped; an answer is awaited kCutReplySeconds at most.
     void setCutUnderWay(bool cutting, DriveWaitServer* server = nullptr);
@@ -96,6 +102,14 @@ public:
 private:
     // A program, a typed line or an operation runs: the drive's waits keep the window live.
     bool running() const;
+    // A start or speed command; its boxes wait while something runs (see StartSpindle).
+    int16_t stopsFirst(const std::function<int16_t()>& command);
+    // Whether this command's words wait for the caller (something runs, outside a cut); the
+    // caller takes the count back.
+    bool holdWords();
+    int16_t setSpeed(int32_t rpm, bool wait);
+    int16_t startSpindle(int16_t direction, bool wait);
+    void stopSpindle(bool waitForStop);
     // The gap the drive's protocol needs between two exchanges: nothing breaks into it.
     void gap(int ms);
     // One exchange on the line: outside a cut as it is, during one serving the cut.
@@ -108,9 +122,9 @@ private:
     std::optional<uint16_t> readRegister(uint16_t reg);
     void sendFailed();
     // Every box this link shows goes through here, so that a refusal can tell whether the
-    // operator already heard of the fault behind it. `then` acts on the answer. During a cut
-    // the box waits (the first one only) and the answer given now is its last button's: no
-    // retry, no Yes.
+    // operator already heard of the fault behind it. `then` acts on the answer. During a cut,
+    // and in a command whose words wait for the caller's stop, the box waits (the first one
+    // only) and the answer given now is its last button's: no retry, no Yes.
     MsgAnswer ask(const QString& text, MsgButtons buttons, MsgIcon icon,
                   const QString& title = QString(),
                   const std::function<void(MsgAnswer)>& then = {});
@@ -136,6 +150,8 @@ private:
     };
     std::optional<HeldWord> held_;
     int cutDepth_ = 0;
+    // Start and speed commands under way whose words wait for the caller's stop.
+    int stopFirst_ = 0;
     std::vector<DriveWaitServer*> servers_;
     // The last exchange's wait was ended by the cut's stop: no answer, and no word of it.
     bool waitCut_ = false;

@@ -95,6 +95,7 @@ void MachineCommands::AbortThreadingPass() {
     }
     p_.commands.DriverSend(QStringLiteral("Q"), false);
     p_.commands.DriverGet(QString(), QStringLiteral("Q"), false, true);
+    p_.drives.tellHeldFault();
     p_.run.ThreadingMove = 0;
 
     MachineState& m = p_.machine;

@@ -163,10 +163,12 @@ void OutputButtons::switchSerialSpindle() {
         else if (teco)
             result = p_.drives.Teco7300_StartSpindle(m.SpindleState, true);
         if (result == kDriveRefused) {
-            // The drive did not start: the output goes off again and the button stays grey.
+            // The drive did not start: the output goes off again and the button stays grey;
+            // then the drive says why.
             m.SpindleState = 0;
             m.SpindleSpeed = 0;
             p_.controller.NewHvControl(kSpindleOutput, 0);
+            p_.drives.tellHeldFault();
         }
         return;
     }
@@ -177,6 +179,7 @@ void OutputButtons::switchSerialSpindle() {
         p_.drives.svStopSpindle(0);
     else if (teco)
         p_.drives.Teco7300_StopSpindle(true);
+    p_.drives.tellHeldFault();
 }
 
 void OutputButtons::switchRelaySpindle() {

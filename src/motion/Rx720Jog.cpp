@@ -139,7 +139,11 @@ void Rx720Jog::Exit() {
 }
 
 bool Rx720Jog::ConfirmClose() {
-    if (r_.interp.mcode != 66)
+    // The question offers to go on with the program: a program no longer running (stopped while
+    // the window was up, by the exit's stop, the close box or an end request, or a stop before
+    // the window was opened from the menu) has nothing to go on with, and the stop itself has
+    // switched the spindle and coolant off.
+    if (r_.interp.mcode != 66 || (r_.run && !r_.run->running()))
         return true;
     const MachineState& m = r_.machine;
     const QString twoLines = QStringLiteral("\r\n\r\n");
@@ -308,9 +312,9 @@ bool Rx720Jog::SendJogString(const JogPanel& panel, const QString& jogText) {
 // changed, or once 3 s have passed without a start. With neither it polls once.
 void Rx720Jog::RX720Jog_Count(bool cWait, bool vWaitToStart) {
     const bool outer = !std::exchange(following_, true);
-    Rx720JogCount(
-        {r_.link, r_.machine, s_.commands, s_.replies, s_.counters, s_.clock, s_.events, &s_.prompts},
-        lastCounters_, memory_.JogFeedRate, cWait, vWaitToStart);
+    Rx720JogCount({r_.link, r_.machine, s_.commands, s_.replies, s_.counters, s_.clock, s_.events,
+                   &s_.prompts},
+                  lastCounters_, memory_.JogFeedRate, cWait, vWaitToStart);
     if (outer)
         following_ = false;
 }

@@ -128,8 +128,8 @@ public:
     // Exit: the jog stopped and ended on the board, the status idle, the meta-command question
     // after an offset capture.
     void Exit();
-    // The question after M66 when the spindle or coolant differs from the opening; false keeps
-    // the window open.
+    // The question after M66 when the spindle or coolant differs from the opening, while the
+    // program still runs; false keeps the window open.
     bool ConfirmClose();
     // Stores the remembered settings and distances, and puts the machine position back.
     void Unload(const JogPanel& panel);

@@ -117,6 +117,8 @@ void SpindleOutputs::SpindleCommand(int16_t direction) {
             output(kStopPulseOutput, 0);
         }
         s_.operation.setSpindleTag(kOff);
+        // What the drive said of its stop, once the outputs are off.
+        s_.drives.tellHeldFault();
     }
 }
 
@@ -138,6 +140,8 @@ void SpindleOutputs::driveFailed() {
     s_.operation.setSpindleTag(kOff);
     if (r_.run.running())
         s_.stopper.StopProgram();
+    // The drive's word on why, once the outputs are off and the run stopped.
+    s_.drives.tellHeldFault();
     s_.window.UpdateOutputButtons();
 }
 
@@ -156,9 +160,11 @@ void SpindleOutputs::StartSpindle() {
 
 int16_t SpindleOutputs::AskSpindleSpeed() {
     const int16_t asked = r_.machine.SpindleState;
+    const MachineWait start(s_.clock, s_.events, &r_.run);
     SpindleCommand(asked);
-    // A start the drive refused has stopped the run: there is no speed to set by hand.
-    if ((asked == 1 || asked == 2) && r_.machine.SpindleState == 0)
+    // A start the drive refused has stopped the run, and a stop in the start's waits has
+    // switched the spindle off: there is no speed to set by hand.
+    if ((asked == 1 || asked == 2) && (r_.machine.SpindleState == 0 || start.stopped()))
         return 0;
     int16_t answer = 0;
     if (r_.settings.SerialSpindleControl == 0 && !r_.settings.Teco7300CVSpindle &&
@@ -197,6 +203,8 @@ void SpindleOutputs::AllOutputsOff() {
     const int16_t lock = r_.settings.ToolChangeLockOutput;
     if (lock >= 1 && lock <= 8)
         output(lock, 0);
+    // What the drive said of its stop comes once everything is off.
+    s_.drives.tellHeldFault();
 }
 
 void SpindleOutputs::ZeroSpindleSpeed(int32_t& potSteps) {
@@ -212,6 +220,7 @@ void SpindleOutputs::ZeroSpindleSpeed(int32_t& potSteps) {
         m.SpindleState = 0;
         m.SpindleSpeed = 0;
         output(kSpindleOutput, 0);
+        s_.drives.tellHeldFault();
         s_.window.UpdateOutputButtons();
         // A drive given up over a fault here would leave the run with a spindle it cannot
         // start: the run stops before it begins.

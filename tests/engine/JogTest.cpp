@@ -49,21 +49,20 @@ struct JogRig : MachineRig {
         EXPECT_TRUE(jog.Load(panel));
         sim.clearLog();
     }
-    Rx720Jog jog{{sys.Settings, sys.Machine, link, sys.Tools, sys.Interpreter, sys.Run.Operation,
-                  &sys.Run},
-                 {engine.board()->commands(), engine.board()->board(), engine.board()->startup(),
-                  engine.steps(), engine.status(), engine.screen(), prompts, statusBar, clock, pump,
-                  editor,
-                  [this](float timeout, const MachineWait&) {
-                      turretWaits.push_back(timeout);
-                      if (onTurretWait)
-                          onTurretWait();
-                  },
-                  [this](const QString& tag) {
-                      captured << tag;
-                      if (onCapture)
-                          onCapture(tag);
-                  }}};
+    Rx720Jog jog{
+        {sys.Settings, sys.Machine, link, sys.Tools, sys.Interpreter, sys.Run.Operation, &sys.Run},
+        {engine.board()->commands(), engine.board()->board(), engine.board()->startup(),
+         engine.steps(), engine.status(), engine.screen(), prompts, statusBar, clock, pump, editor,
+         [this](float timeout, const MachineWait&) {
+             turretWaits.push_back(timeout);
+             if (onTurretWait)
+                 onTurretWait();
+         },
+         [this](const QString& tag) {
+             captured << tag;
+             if (onCapture)
+                 onCapture(tag);
+         }}};
     FakePanel panel;
     FakeEditor editor;
     std::vector<float> turretWaits;
@@ -705,6 +704,7 @@ TEST(Rx720Jog, ExitWritesToolMetaCommands) {
 TEST(Rx720Jog, ClosingAfterM66NamesWhatChanged) {
     JogRig r;
     r.sys.Interpreter.mcode = 66;
+    r.sys.Run.ProgramRunning = -1;
     r.sys.Machine.SpindleState = 0;
     r.sys.Machine.CoolantOn = 0;
     ASSERT_TRUE(r.jog.Load(r.panel));
@@ -721,6 +721,12 @@ TEST(Rx720Jog, ClosingAfterM66NamesWhatChanged) {
                              "Press <Yes> to continue with the G-Code program in progress.\r\n"
                              "Press <No> to return back to the Jog Screen to restore the "
                              "machine state."));
+    // A program no longer running has nothing to go on with: no question.
+    const size_t asked = r.prompts.boxes.size();
+    r.sys.Run.stop();
+    EXPECT_TRUE(r.jog.ConfirmClose());
+    EXPECT_EQ(r.prompts.boxes.size(), asked);
+    r.sys.Run.ProgramRunning = -1;
     r.sys.Interpreter.mcode = 0;
     EXPECT_TRUE(r.jog.ConfirmClose());
 }

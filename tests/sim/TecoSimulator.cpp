@@ -103,8 +103,7 @@ QByteArray TecoSimulator::answer(const QByteArray& request, bool& split) {
         if (reg == 292 && ramp_ > 0 && (registers_[288] & 1)) {
             const int target = registers_[258];
             rampTaken_ = std::min(rampTaken_ + 1, ramp_ + 1);
-            registers_[292] =
-                uint16_t(rampFrom_ + (target - rampFrom_) * rampTaken_ / (ramp_ + 1));
+            registers_[292] = uint16_t(rampFrom_ + (target - rampFrom_) * rampTaken_ / (ramp_ + 1));
         }
         const uint16_t v = registers_.count(reg) ? registers_[reg] : 0;
         reply.append(char(3));
@@ -112,6 +111,10 @@ QByteArray TecoSimulator::answer(const QByteArray& request, bool& split) {
         reply.append(char(v >> 8));
         reply.append(char(v & 0xff));
     } else if (function == 6) {
+        if (lateSeconds_ > 0 && reg == lateRegister_ && (registers_[288] & 1)) {
+            delaySeconds_ = lateSeconds_;
+            ++lateWrites_;
+        }
         registers_[reg] = value;
         if (reg == 257) {
             const bool running = !holdStopped_ && (value == 9 || value == 11);

@@ -88,6 +88,17 @@ public:
         std::lock_guard lock(mutex_);
         delaySeconds_ = seconds;
     }
+    // Every write of `reg` that finds the drive running is answered `seconds` of the drive's
+    // time late (0: on time again); lateWrites() counts those received so far.
+    void delayWritesWhileRunning(uint16_t reg, double seconds) {
+        std::lock_guard lock(mutex_);
+        lateRegister_ = reg;
+        lateSeconds_ = seconds;
+    }
+    int lateWrites() const {
+        std::lock_guard lock(mutex_);
+        return lateWrites_;
+    }
     // Every whole request received, CRC included.
     std::vector<QByteArray> requests() const;
     void clearRequests();
@@ -108,6 +119,9 @@ private:
     uint8_t exceptionCode_ = 0;
     int faultTimes_ = 0;
     double delaySeconds_ = 0;
+    uint16_t lateRegister_ = 0;
+    double lateSeconds_ = 0;
+    int lateWrites_ = 0;
     bool holdStopped_ = false;
     int ramp_ = 0;
     int rampTaken_ = 0;     // readings of the output since the last command

@@ -99,6 +99,7 @@ void frmSpindleMsg::cmdOK_Click() {
         // The drive has said why it did not take the speed; nothing is to start.
         if (drives_.Teco7300_SetSpeed(int16_t(value), true) == kDriveRefused) {
             reject();
+            drives_.tellHeldFault();
             return;
         }
     }

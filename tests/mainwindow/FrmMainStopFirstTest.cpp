@@ -1,0 +1,370 @@
+// A stop comes before any box and nothing is switched on after it, through the real main window
+// with the board simulator behind COM1 (and the TECO drive behind COM3 where the spindle is the
+// drive's):
+// - a TECO drive that answers a speed change late: the run is stopped (the board, the drive,
+//   the outputs) before the drive's box says why, and the toolbar's Stop pressed while the
+//   answer is awaited reaches the board at once;
+// - Stop pressed in the spindle's relay settle of the restore after M01's Continue or a hand
+//   tool change's Yes: the coolant the restore was to switch on next stays off;
+// - the system's end request or the close box while a program's M66 jog window is up with the
+//   spindle on: the exit asks nothing about going on with the program, and ends.
+// Each scenario prints one line, "STOPFIRST|scenario|commands from the fault or press on", and
+// records the same as a test property.
+#include "display/forms/frmDialogYesNo.h"
+#include "motion/forms/rx720Jog.h"
+#include "ServedTeco.h"
+#include "StopWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <QApplication>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// What moves the board: a speed, a move, a threading pass, an arc or a contour block.
+bool motionCommand(const QString& c) {
+    static const QString letters = QStringLiteral("MTA()");
+    return !c.isEmpty() && letters.contains(c.at(0));
+}
+
+// An output switched on (the RX720's outputs are active low).
+bool switchesOn(const QString& c) {
+    static const QRegularExpression on(QStringLiteral("^C\\d,0$"));
+    return on.match(c).hasMatch();
+}
+
+const QString kNoAnswer =
+    QStringLiteral("The spindle drive does not answer: check its power and cable.");
+
+// The window over the board, its clock the board's, with a TECO drive at hand.
+struct StopFirstWindow : OwnSettingsFolder, BoardClockHolder, TecoHolder, StopWindow {
+    StopFirstWindow() : StopWindow(&boardClock) {
+        MachineSettings& s = state.Settings;
+        s.SpindleSpeedPause = 0;
+        s.ToolChangePause = 0;
+        s.PromptReturnToStart = false;
+        state.Machine.CurrentTool = 1;
+        state.Part.ProgramTested = 1;
+        prompts.onBox = [this](const ScriptedPrompts::Box& box) {
+            boxes << box.text;
+            if (onBox)
+                onBox(box);
+        };
+    }
+    ~StopFirstWindow() { QSettings().remove(QLatin1String(kTecoPortKey)); }
+    bool allOutputsOff() {
+        return onBoard([](BoardSimulator& sim) {
+            for (int n = 1; n <= 8; ++n)
+                if (sim.outputs()[size_t(n)] == 0)
+                    return false;
+            return true;
+        });
+    }
+    // The commands from the `from`th of the timed log on, and the first "Q" among them at or
+    // after `since` (board time); -1 when none.
+    double firstQ(size_t from, double since) {
+        const auto timed = timedLog();
+        for (size_t i = from; i < timed.size(); ++i)
+            if (timed[i].command == QLatin1String("Q") && timed[i].at >= since)
+                return timed[i].at;
+        return -1;
+    }
+    QStringList commandsFrom(size_t from) {
+        const auto timed = timedLog();
+        QStringList out;
+        for (size_t i = from; i < timed.size(); ++i)
+            out << timed[i].command;
+        return out;
+    }
+    void report(const char* name, const QStringList& after) {
+        const QString line =
+            QStringLiteral("STOPFIRST|%1|%2").arg(QLatin1String(name), squeezed(after));
+        std::printf("%s\n", line.toLocal8Bit().constData());
+        std::fflush(stdout);
+        ::testing::Test::RecordProperty("stopfirst", line.toStdString());
+    }
+
+    QStringList boxes;
+    std::function<void(const ScriptedPrompts::Box&)> onBox;
+};
+
+// Nothing after `from` switched an output on or moved the board.
+void expectNothingOnOrMoving(const QStringList& after) {
+    for (const QString& c : after) {
+        EXPECT_FALSE(switchesOn(c)) << c.toStdString() << " in " << squeezed(after).toStdString();
+        EXPECT_FALSE(motionCommand(c))
+            << c.toStdString() << " in " << squeezed(after).toStdString();
+    }
+}
+
+// ---- a TECO drive late to a speed change
+
+// The spindle turns at 300 rpm; the rapid's S word changes the speed, and the drive answers
+// that write 2 s of its time late, past the 1 s it is awaited.
+const char* const kLateSpeedProgram = "G70\r\nG90\r\nG00 X0.5 Z0.25\r\nM03 S300\r\nG04 F1\r\n"
+                                      "G00 X0.5 S1500\r\nG01 X0.45 F10\r\nG00 X0.6\r\n"
+                                      "G00 Z0.3\r\nM05\r\nM02\r\n";
+
+struct LateCase {
+    const char* name;
+    // The toolbar's Stop pressed this long (board time) after the drive had the write; -1:
+    // nobody presses, the wait reaches its bound.
+    double pressAfter;
+};
+
+class frmMainTecoLateToASpeed : public ::testing::TestWithParam<LateCase> {};
+
+// Nobody pressing: the wait's bound passes, and before the drive's box says so the board has
+// had its "Q", the drive its stop command and every output is off. Stop pressed while the
+// answer is awaited: its "Q" reaches the board within half a second of the board's time. Either
+// way nothing is switched on or moves from then on.
+TEST_P(frmMainTecoLateToASpeed, TheRunStopsBeforeTheDriveSaysWhy) {
+    const LateCase c = GetParam();
+    StopFirstWindow r;
+    driveTheSpindleByTeco(r, r.teco);
+    ASSERT_TRUE(r.state.SpindleLink.Teco7300CVPresent) << "the drive was not connected";
+    r.load(QLatin1String(kLateSpeedProgram));
+    r.teco.delayWritesWhileRunning(258, 2.0);
+    r.teco.clearRequests();
+    r.clearLog();
+
+    double lateAt = -1, pressAt = -1;
+    size_t lateIndex = 0, pressIndex = 0;
+    struct AtTheBox {
+        bool seen = false;
+        bool outputsOff = false;
+        bool boardStopped = false;
+        bool driveStopped = false;
+    } atBox;
+    r.onBox = [&](const ScriptedPrompts::Box& box) {
+        if (box.text != kNoAnswer || atBox.seen)
+            return;
+        atBox.seen = true;
+        atBox.outputsOff = r.allOutputsOff();
+        atBox.boardStopped = r.firstQ(lateIndex, lateAt) >= 0;
+        // The run command (register 257) written with the stop (8) after the speed (258)
+        // written to the running drive.
+        const QByteArray runCommand("\x01\x06\x01\x01", 4), speed("\x01\x06\x01\x02", 4);
+        bool running = false, late = false;
+        for (const QByteArray& q : r.teco.requests()) {
+            const int value = q.size() >= 6 ? (uint8_t(q[4]) << 8 | uint8_t(q[5])) : -1;
+            if (q.startsWith(runCommand)) {
+                running = value == 9 || value == 11;
+                atBox.driveStopped = atBox.driveStopped || (late && value == 8);
+            }
+            late = late || (running && q.startsWith(speed));
+        }
+    };
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (lateAt < 0 && r.teco.lateWrites() > 0) {
+            lateAt = r.boardNow();
+            lateIndex = r.timedLog().size();
+        }
+        if (c.pressAfter >= 0 && lateAt >= 0 && pressAt < 0 &&
+            r.boardNow() - lateAt >= c.pressAfter) {
+            pressAt = r.boardNow();
+            pressIndex = r.timedLog().size();
+            r.pressToolbarStop();
+        }
+    });
+    watch.start(1);
+    r.action("mnuRunAutoRun")->trigger();
+    watch.stop();
+    r.teco.delayWritesWhileRunning(258, 0);
+
+    ASSERT_GE(lateAt, 0) << "the drive never had the speed change: "
+                         << squeezed(r.commandLog()).toStdString();
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    const QStringList after = r.commandsFrom(lateIndex);
+    r.report(c.name, after);
+    expectNothingOnOrMoving(after);
+    EXPECT_TRUE(r.allOutputsOff()) << squeezed(after).toStdString();
+    if (c.pressAfter < 0) {
+        ASSERT_TRUE(atBox.seen) << r.boxes.join('|').toStdString();
+        EXPECT_EQ(r.boxes.count(kNoAnswer), 1) << r.boxes.join('|').toStdString();
+        EXPECT_TRUE(atBox.boardStopped)
+            << "the box came before the board's stop: " << squeezed(after).toStdString();
+        EXPECT_TRUE(atBox.outputsOff) << "the box came with an output on";
+        EXPECT_TRUE(atBox.driveStopped) << "the box came before the drive's stop";
+    } else {
+        ASSERT_GE(pressAt, 0) << "Stop was never pressed";
+        const double qAt = r.firstQ(pressIndex, pressAt);
+        ASSERT_GE(qAt, 0) << "no stop reached the board: " << squeezed(after).toStdString();
+        EXPECT_LE(qAt - pressAt, 0.5) << squeezed(after).toStdString();
+        // The operator stopped: the drive's wait ended by it says nothing of the drive, and
+        // any word that does come, comes after the outputs are off.
+        if (atBox.seen) {
+            EXPECT_TRUE(atBox.outputsOff) << "the box came with an output on";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, frmMainTecoLateToASpeed,
+                         ::testing::Values(LateCase{"TecoLateNobodyPresses", -1},
+                                           LateCase{"TecoLateStopPressed", 0.3},
+                                           LateCase{"TecoLateStopPressedLater", 0.7}),
+                         [](const ::testing::TestParamInfo<LateCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- the spindle and coolant restored after M01 or a hand tool change
+
+struct RestoreCase {
+    const char* name;
+    const char* line;    // the line that stops the spindle and coolant and restores them
+    bool handToolChange; // its prompt answered Yes, else M01's window answered Continue
+};
+
+class frmMainRestoreStopped : public ::testing::TestWithParam<RestoreCase> {};
+
+// The spindle on, then the coolant; the line stops both and, once the operator goes on, turns
+// the spindle on again (its relay settles a second) and then the coolant. Stop pressed 0.3 s
+// into that settle: the "Q" follows at once, and the coolant is not switched on after it.
+TEST_P(frmMainRestoreStopped, NothingIsSwitchedOnAfterTheStop) {
+    const RestoreCase c = GetParam();
+    StopFirstWindow r;
+    r.state.Settings.ToolChangePause = c.handToolChange ? 1 : 0;
+    r.load(QStringLiteral("G70\r\nG90\r\nG00 X0.5 Z0.25\r\nM03 S800\r\nM08\r\n") +
+           QLatin1String(c.line) + QStringLiteral("\r\nG00 X0.6\r\nM05\r\nM09\r\nM02\r\n"));
+    r.clearLog();
+
+    size_t wentOn = 0, pressIndex = 0;
+    bool answered = false;
+    double pressAt = -1;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* top = QApplication::activeModalWidget();
+        // M01's window (its header's name clashes with this rig's): found by its name.
+        if (top && top->objectName() == QLatin1String("frmDiagMsg") && !c.handToolChange) {
+            answered = true;
+            wentOn = r.timedLog().size();
+            top->findChild<QPushButton*>(QStringLiteral("cmdCont"))->click();
+            return;
+        }
+        if (auto* box = qobject_cast<frmDialogYesNo*>(top); box && c.handToolChange) {
+            answered = true;
+            wentOn = r.timedLog().size();
+            box->cmdYes->click();
+            return;
+        }
+        if (!answered || pressAt >= 0)
+            return;
+        // The restore's spindle relay on ("C1,0"), and 0.3 s of its settle gone.
+        const auto timed = r.timedLog();
+        for (size_t i = wentOn; i < timed.size(); ++i)
+            if (timed[i].command == QLatin1String("C1,0") && r.boardNow() - timed[i].at >= 0.3) {
+                pressAt = r.boardNow();
+                pressIndex = timed.size();
+                r.pressToolbarStop();
+                return;
+            }
+    });
+    watch.start(1);
+    r.action("mnuRunAutoRun")->trigger();
+    watch.stop();
+
+    ASSERT_TRUE(answered) << "the line's window never came: " << r.boxes.join('|').toStdString();
+    ASSERT_GE(pressAt, 0) << "the restore never switched the spindle on: "
+                          << squeezed(r.commandsFrom(wentOn)).toStdString();
+    const QStringList after = r.commandsFrom(pressIndex);
+    r.report(c.name, after);
+    const double qAt = r.firstQ(pressIndex, pressAt);
+    ASSERT_GE(qAt, 0) << "no stop reached the board: " << squeezed(after).toStdString();
+    EXPECT_LE(qAt - pressAt, 0.5) << squeezed(after).toStdString();
+    expectNothingOnOrMoving(after);
+    EXPECT_TRUE(r.allOutputsOff()) << squeezed(after).toStdString();
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    EXPECT_FALSE(r.boxes.contains(QStringLiteral("Set spindle motor speed")))
+        << r.boxes.join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, frmMainRestoreStopped,
+                         ::testing::Values(RestoreCase{"M01Continue", "M01", false},
+                                           RestoreCase{"HandToolChangeYes", "M06 T2", true}),
+                         [](const ::testing::TestParamInfo<RestoreCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- an end while a program's jog window is up
+
+struct EndCase {
+    const char* name;
+    Request request;
+};
+
+class frmMainEndInTheJogWindow : public ::testing::TestWithParam<EndCase> {};
+
+// M66 opens the jog window with the spindle on. The system's end request (or the close box)
+// stops the run, the board first, switching the spindle off; the jog window then closes without
+// asking whether to go on with the program (it is not going on), nobody answering anything, and
+// the program ends well within the exit's bound of the board's time.
+TEST_P(frmMainEndInTheJogWindow, TheExitAsksNothingUntrueAndEnds) {
+    const EndCase c = GetParam();
+    StopFirstWindow r;
+    r.load(QStringLiteral("G70\r\nG90\r\nG00 X0.5 Z0.25\r\nM03 S800\r\nM66\r\nG00 X0.6\r\n"
+                          "M05\r\nM02\r\n"));
+    r.clearLog();
+    // Nobody at the machine: no question is answered Yes; but a question about going on with
+    // the program, once asked, is let go the second time so that the test ends rather than
+    // the window asking for ever.
+    int goOnAsked = 0;
+    r.onBox = [&](const ScriptedPrompts::Box& box) {
+        const bool goOn = box.text.contains(QLatin1String("when entering the Jog screen"));
+        goOnAsked += goOn ? 1 : 0;
+        if (box.buttons == MsgButtons::YesNo || box.buttons == MsgButtons::YesNoCancel)
+            r.prompts.answers.push_front(goOn && goOnAsked > 1 ? AnswerYes : AnswerNo);
+    };
+    double requestAt = -1;
+    size_t requestIndex = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (requestAt >= 0 || !qobject_cast<rx720Jog*>(QApplication::activeModalWidget()))
+            return;
+        requestAt = r.boardNow();
+        requestIndex = r.timedLog().size();
+        if (c.request == Request::CloseBox) {
+            EXPECT_FALSE(r.w.close()) << "the window closed under the run";
+        } else {
+            std::raise(SIGTERM);
+        }
+    });
+    watch.start(2);
+    r.action("mnuRunAutoRun")->trigger();
+    ASSERT_GE(requestAt, 0) << "the jog window never came: " << r.boxes.join('|').toStdString();
+    const bool gone = QTest::qWaitFor([&] { return !r.w.isVisible(); }, 120000);
+    watch.stop();
+    const double goneAt = r.boardNow();
+
+    const QStringList after = r.commandsFrom(requestIndex);
+    r.report(c.name, after);
+    ASSERT_TRUE(gone) << "the program did not end: " << r.boxes.join('|').toStdString();
+    EXPECT_EQ(goOnAsked, 0) << r.boxes.join('|').toStdString();
+    for (const QString& box : r.boxes)
+        EXPECT_FALSE(box.contains(QLatin1String("did not close"))) << box.toStdString();
+    const double qAt = r.firstQ(requestIndex, requestAt);
+    ASSERT_GE(qAt, 0) << "no stop reached the board: " << squeezed(after).toStdString();
+    EXPECT_LE(qAt - requestAt, 0.5) << squeezed(after).toStdString();
+    for (const QString& command : after)
+        EXPECT_TRUE(mayFollowTheExitsStop(command))
+            << command.toStdString() << " in " << squeezed(after).toStdString();
+    EXPECT_TRUE(r.allOutputsOff()) << squeezed(after).toStdString();
+    // The exit gives an operation it waits for 10 s of the board's time: this one ends well
+    // within that.
+    EXPECT_LT(goneAt - requestAt, 5.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, frmMainEndInTheJogWindow,
+                         ::testing::Values(EndCase{"EndRequestInM66", Request::EndRequest},
+                                           EndCase{"CloseBoxInM66", Request::CloseBox}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
