@@ -25,6 +25,7 @@
 #include "motion/forms/frmMove2Point.h"
 #include "motion/forms/rx720Jog.h"
 #include "OnModal.h"
+#include "OperatorAct.h"
 #include "OwnXServer.h"
 #include "ParametersMenu.h"
 #include "platform/TerminationRequest.h"
@@ -265,10 +266,7 @@ void pressEscape(TableWindow& r) {
 // it. The board's time stands while the test sends it: until the server has the message the
 // window's thread is the test's, not the program's.
 bool sendCloseBox(TableWindow& r, QWidget& window) {
-    r.holdTime(true);
-    const bool sent = pressCloseBox(window);
-    r.holdTime(false);
-    return sent;
+    return operatorActs(r, [&window] { return pressCloseBox(window); });
 }
 
 template <class W> W* modal() {
