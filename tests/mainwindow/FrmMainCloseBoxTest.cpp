@@ -10,8 +10,8 @@
 #include "display/forms/frmInteractiveCmd.h"
 #include "motion/forms/frmMove2Point.h"
 #include "motion/forms/rx720Jog.h"
-#include "HoldUntilStop.h"
 #include "OnModal.h"
+#include "OperatorAct.h"
 #include "OwnXServer.h"
 #include "ParametersMenu.h"
 #include "StopWindow.h"
@@ -150,8 +150,7 @@ TEST_P(frmMainCloseUnderAModalWindow, TheBoardStopsTheWindowsCloseThenTheExitAsk
         watch.stop();
         requestedAt = r.timedLog().size();
         requestedTime = r.boardNow();
-        holdUntilStop(r, requestedAt);
-        r.request(c.request);
+        operatorActs(r, [&] { r.request(c.request); });
     });
     ClosedByHand lost;
     watch.start(2);
@@ -266,8 +265,7 @@ TEST_P(frmMainCloseDuringATurretTurn, TheBoardStopsAndTheProgramEnds) {
         watch.stop();
         requestedAt = r.timedLog().size();
         requestedTime = r.boardNow();
-        holdUntilStop(r, requestedAt);
-        r.request(c.request);
+        operatorActs(r, [&] { r.request(c.request); });
     });
     ClosedByHand lost;
     watch.start(2);
@@ -337,8 +335,7 @@ TEST_P(frmMainSecondCloseDuringTheExit, StopsTheReturnAndTheExitEnds) {
         watch.stop();
         requestedAt = r.timedLog().size();
         requestedTime = r.boardNow();
-        holdUntilStop(r, requestedAt);
-        r.request(second);
+        operatorActs(r, [&] { r.request(second); });
     });
     watch.start(2);
     ASSERT_TRUE(pressCloseBox(r.w));
@@ -413,8 +410,7 @@ TEST_P(frmMainCloseDuringDiagnostics, TheWindowClosesOnceItsTestHasStoppedAndThe
         watch.stop();
         requestedAt = r.timedLog().size();
         requestedTime = r.boardNow();
-        holdUntilStop(r, requestedAt);
-        r.request(request);
+        operatorActs(r, [&] { r.request(request); });
     });
     bool begun = false;
     ClosedByHand lost;

@@ -4,24 +4,28 @@
 // pass, where the key aborts the pass, the threading-abort box's OK), the Cancel of
 // the operation's own window, the main window's close box as a window manager sends it, and the
 // system's request to end (SIGTERM). Each cell presses once the wait is under way and asks:
-// - the board's "Q" within half a second of the board's time after the press (the close box
-//   and the end request: after they reach the program, the board's time standing meanwhile);
+// - the board's "Q" within half a second of the board's time after the operator's act;
+// - after Esc, the key taken by the window within half a second, and the "Q" within half a
+//   second of the pause box's Stop;
 // - nothing from the press on but the stop's own commands (and the pause box's hold);
 // - outputs 1-8 off at the end, and the board standing;
 // - after the close box or the end request, the window gone within a bound of the board's time;
 // - what else its row asks (the jog window's Advance: the turret's wait ends with the stop, no
 //   read of the turret after it).
-// The press is made from a timer, as the operator's hand, once the row's wait is under way and
-// still on: a wait that lets no event through takes no press. The board's time since the window
-// last turned its events before the press is printed with the cell.
+// The operator's act is timed as the operator makes it, not as the window takes it: a watch
+// sees the wait under way at one of the window's turns of its events, reads the board's time,
+// and puts the act where the operator's hand puts it, in the window's queue (a click or a key
+// the window takes at its next turn, the close box's message sent through the X server, the
+// signal raised), so that a wait that lets no event through after it costs the cell its time.
 // The clock of every wait is the served board's. Each cell prints one line,
-// "STOPTABLE|row|way|Q +seconds|commands from the press on".
+// "STOPTABLE|row|way|Q +seconds|taken +seconds|commands from the press on".
 #include "display/forms/frmDialogYesNo.h"
 #include "display/forms/frmInteractiveCmd.h"
 #include "display/forms/frmKeyPause.h"
 #include "motion/forms/frmMove2Point.h"
 #include "motion/forms/rx720Jog.h"
 #include "OnModal.h"
+#include "OperatorAct.h"
 #include "OwnXServer.h"
 #include "ParametersMenu.h"
 #include "platform/TerminationRequest.h"
@@ -37,6 +41,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -46,9 +51,9 @@
 #include <utility>
 #include <vector>
 #include <QAbstractNativeEventFilter>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -255,6 +260,13 @@ void pressEscape(TableWindow& r) {
                                                       Qt::NoModifier, QStringLiteral("\x1b")));
     QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape,
                                                       Qt::NoModifier, QStringLiteral("\x1b")));
+}
+
+// The close box of `window`, its message sent through the X server as a window manager sends
+// it. The board's time stands while the test sends it: until the server has the message the
+// window's thread is the test's, not the program's.
+bool sendCloseBox(TableWindow& r, QWidget& window) {
+    return operatorActs(r, [&window] { return pressCloseBox(window); });
 }
 
 template <class W> W* modal() {
@@ -687,9 +699,9 @@ const std::vector<Row>& rows() {
          [](TableWindow& r) {
              return modal<frmDiags>() && std::abs(r.counters()[0] - r.start[0]) > 400;
          },
-         [](TableWindow&) {
+         [](TableWindow& r) {
              if (auto* window = modal<frmDiags>()) {
-                 EXPECT_TRUE(pressCloseBox(*window)) << "the close could not be sent";
+                 EXPECT_TRUE(sendCloseBox(r, *window)) << "the close could not be sent";
              }
          },
          nullptr, kModalHidesToolbar},
@@ -743,37 +755,31 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
     const bool ends = c.way == Way::CloseBox || c.way == Way::EndRequest;
 
     size_t pressedAt = 0;
-    double pressTime = -1;
-    // The press that stops: the pause box's Stop where Esc opened one, else the press itself.
-    double stopTime = -1;
-    bool pauseStopped = false, rescued = false, lost = false;
+    // The operator's act (the board's time as it was made), and the press that stops: the
+    // pause box's Stop where Esc opened one, else the act itself.
+    double pressTime = -1, stopTime = -1;
+    // When the window took the act: the click or the key reached its widget, the close or the
+    // end request reached the program.
+    double takenAt = -1;
+    bool pauseStopped = false, rescued = false;
     QString abortBox; // the threading-abort box's caption line, where one came
-    // The board's time between the window's last two turns of its events before the press: a
-    // wait that lets no event through shows as a gap as long as the wait.
-    double lastTurn = -1, gapBeforePress = 0;
-    // The close box's message crosses the X server, the end request the window's own queue,
-    // which a loaded machine runs late: from the request until it reaches the program the
-    // board's time stands still (the board answers meanwhile), so that a move cannot end and
-    // let the window go on to its next step while the request is still on its way. The
-    // window's part is timed from the arrival, and only a stop sent after it counts as the
-    // request's. One that never arrives is given up after a minute, so that the cell fails
-    // rather than stopping the board's time for good.
+    // Only a stop sent once the close or the end request reached the program counts as its own.
+    size_t arrivedAt = 0;
+    const auto taken = [&] {
+        if (takenAt < 0) {
+            takenAt = r.boardNow();
+            arrivedAt = r.timedLog().size();
+        }
+    };
     // The close box arrives as the window system's message, which the window acts on as its
-    // close event or, while a modal window is up, from its event loop's next turn: the board's
-    // time runs again once that turn has come.
+    // close event or, while a modal window is up, from its event loop.
     struct Arrival final : QObject, QAbstractNativeEventFilter {
         explicit Arrival(QWidget& window) : window(window) {}
         QWidget& window;
-        std::function<void()> arrived, acted;
-        void act() {
-            if (arrived)
-                std::exchange(arrived, nullptr)();
-            if (acted)
-                std::exchange(acted, nullptr)();
-        }
+        std::function<void()> arrived;
         bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Close)
-                act();
+            if (e->type() == QEvent::Close && arrived)
+                std::exchange(arrived, nullptr)();
             return false;
         }
         // Qt's own messages go to windows of its own: only one to the main window counts.
@@ -783,26 +789,26 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
             const auto* event = static_cast<xcb_generic_event_t*>(message);
             if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
                 reinterpret_cast<const xcb_client_message_event_t*>(event)->window ==
-                    static_cast<xcb_window_t>(window.internalWinId())) {
+                    static_cast<xcb_window_t>(window.internalWinId()))
                 std::exchange(arrived, nullptr)();
-                QTimer::singleShot(0, this, [this] {
-                    QTimer::singleShot(0, this, [this] { act(); });
-                });
-            }
             return false;
         }
         ~Arrival() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
     } arrival{r.w};
-    size_t arrivedAt = 0;
-    bool arrived = true;
-    QElapsedTimer sinceTheRequest;
-    const auto reached = [&] {
-        arrivedAt = r.timedLog().size();
-        stopTime = r.boardNow();
-    };
-    const auto released = [&] {
-        arrived = true;
-        r.holdTime(false);
+    // Esc as the window takes it: at a window's next turn of its events.
+    struct KeyArrival final : QObject {
+        std::function<void()> arrived;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::KeyPress &&
+                static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && arrived)
+                std::exchange(arrived, nullptr)();
+            return false;
+        }
+    } keyArrival;
+    // What the operator's hand puts in the window's queue; it goes with the cell's locals.
+    QObject queued;
+    const auto inQueue = [&](std::function<void()> act) {
+        QMetaObject::invokeMethod(&queued, std::move(act), Qt::QueuedConnection);
     };
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -813,63 +819,56 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
             return;
         }
         if (pressTime < 0) {
-            const double turn = r.boardNow();
-            const double gap = lastTurn < 0 ? 0 : turn - lastTurn;
-            lastTurn = turn;
             if (!row.underWay(r))
                 return;
-            gapBeforePress = gap;
             pressedAt = r.timedLog().size();
+            r.stopped = true;
+            // The board's time as the operator acts, before the window has any chance to turn
+            // its events.
             pressTime = r.boardNow();
             stopTime = pressTime;
-            arrivedAt = pressedAt;
-            r.stopped = true;
-            if (ends) {
-                arrived = false;
-                r.holdTime(true);
-                sinceTheRequest.start();
-                if (c.way == Way::EndRequest) {
-                    r.endRequestArrived = [&] {
-                        reached();
-                        released();
-                    };
-                } else {
-                    arrival.arrived = reached;
-                    arrival.acted = released;
-                }
-            }
             switch (c.way) {
             case Way::Toolbar:
-                r.pressToolbarStop();
+                inQueue([&] {
+                    takenAt = r.boardNow();
+                    r.pressToolbarStop();
+                });
                 break;
             case Way::EscThenStop:
+                keyArrival.arrived = [&] { takenAt = r.boardNow(); };
+                QCoreApplication::instance()->installEventFilter(&keyArrival);
                 pressEscape(r);
                 break;
             case Way::Cancel:
-                row.cancel(r);
+                inQueue([&] {
+                    takenAt = r.boardNow();
+                    row.cancel(r);
+                });
                 break;
             case Way::CloseBox:
-                EXPECT_TRUE(pressCloseBox(r.w)) << "the close could not be sent";
+                arrivedAt = SIZE_MAX;
+                arrival.arrived = taken;
+                r.w.installEventFilter(&arrival);
+                QCoreApplication::instance()->installNativeEventFilter(&arrival);
+                EXPECT_TRUE(sendCloseBox(r, r.w)) << "the close could not be sent";
                 break;
             case Way::EndRequest:
+                arrivedAt = SIZE_MAX;
+                r.endRequestArrived = taken;
                 std::raise(SIGTERM);
                 break;
             }
             return;
         }
-        if (!arrived && sinceTheRequest.elapsed() > 60000) {
-            arrival.arrived = nullptr;
-            arrival.acted = nullptr;
-            r.endRequestArrived = nullptr;
-            r.holdTime(false);
-            arrived = true;
-            lost = true;
-        }
-        // The pause box that Esc opens is answered by its Stop.
+        // The pause box that Esc opens is answered by its Stop, timed as the operator presses
+        // it.
         if (auto* box = modal<frmKeyPause>(); box && c.way == Way::EscThenStop && !pauseStopped) {
             pauseStopped = true;
             stopTime = r.boardNow();
-            box->cmdStop->click();
+            inQueue([box = QPointer<frmKeyPause>(box)] {
+                if (box)
+                    box->cmdStop->click();
+            });
             return;
         }
         // A key in a thread pass opens the threading-abort box once the tool is back: its OK is
@@ -878,7 +877,10 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
             pauseStopped = true;
             abortBox = box->Label1->text();
             stopTime = r.boardNow();
-            box->cmdStop->click();
+            inQueue([box = QPointer<frmKeyAbort>(box)] {
+                if (box)
+                    box->cmdStop->click();
+            });
             return;
         }
         // A press that was lost: 45 s of the board's time on (150 s where a key takes the tool
@@ -911,26 +913,6 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
             }
         }
     });
-    if (c.way == Way::CloseBox) {
-        r.w.installEventFilter(&arrival);
-        QCoreApplication::instance()->installNativeEventFilter(&arrival);
-    }
-    // A key in a thread pass sends its own "Q" at once: timed, as the close is, from the key's
-    // arrival at a window, which comes at the window's next turn of its events.
-    struct KeyArrival final : QObject {
-        std::function<void()> arrived;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::KeyPress &&
-                static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && arrived)
-                std::exchange(arrived, nullptr)();
-            return false;
-        }
-    } keyArrival;
-    double keyArrivedAt = -1;
-    if (c.way == Way::EscThenStop && row.keyRetracts) {
-        keyArrival.arrived = [&] { keyArrivedAt = r.boardNow(); };
-        QCoreApplication::instance()->installEventFilter(&keyArrival);
-    }
     watch.start(2);
     row.carryOut(r);
     // The exit comes after the operation's handler has returned.
@@ -938,17 +920,16 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
     double goneAt = gone ? r.boardNow() : -1;
     if (ends && !gone && pressTime >= 0) {
         gone = QTest::qWaitFor(
-            [&] {
-                if (!r.w.isVisible())
-                    return true;
-                return pressTime >= 0 && r.boardNow() - pressTime > 60;
-            },
-            300000) &&
+                   [&] {
+                       if (!r.w.isVisible())
+                           return true;
+                       return pressTime >= 0 && r.boardNow() - pressTime > 60;
+                   },
+                   300000) &&
                !r.w.isVisible();
         goneAt = r.boardNow();
     }
     watch.stop();
-    r.holdTime(false);
     ASSERT_GE(pressTime, 0) << "the wait was never under way: "
                             << squeezed(r.commandLog()).toStdString();
 
@@ -964,25 +945,31 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
         }
         after << timed[i].command;
     }
-    const QString line = QStringLiteral("STOPTABLE|%1|%2|%3|%4|events turned %5 s before")
-                             .arg(QLatin1String(row.name), QLatin1String(wayName(c.way)),
-                                  q < 0 ? QStringLiteral("no Q")
-                                        : QStringLiteral("Q +%1 s%2")
-                                              .arg(qAt - stopTime, 0, 'f', 2)
-                                              .arg(pauseStopped
-                                                       ? QStringLiteral(" (box's Stop %1 s after Esc)")
-                                                             .arg(stopTime - pressTime, 0, 'f', 2)
-                                                       : QString()),
-                                  squeezed(after))
-                             .arg(gapBeforePress, 0, 'f', 2);
+    const QString line =
+        QStringLiteral("STOPTABLE|%1|%2|%3|%4|%5")
+            .arg(QLatin1String(row.name), QLatin1String(wayName(c.way)),
+                 q < 0 ? QStringLiteral("no Q")
+                       : QStringLiteral("Q +%1 s%2")
+                             .arg(qAt - stopTime, 0, 'f', 2)
+                             .arg(pauseStopped ? QStringLiteral(" (box's Stop %1 s after Esc)")
+                                                     .arg(stopTime - pressTime, 0, 'f', 2)
+                                               : QString()),
+                 takenAt < 0 ? QStringLiteral("never taken")
+                             : QStringLiteral("taken +%1 s").arg(takenAt - pressTime, 0, 'f', 2),
+                 squeezed(after));
     std::printf("%s\n", line.toLocal8Bit().constData());
     std::fflush(stdout);
     ::testing::Test::RecordProperty("stoptable", line.toStdString());
 
     if (row.alsoAfter)
         row.alsoAfter(after);
-    EXPECT_FALSE(lost) << "the request never reached the program";
     EXPECT_FALSE(rescued) << "the stop was lost; the operation was ended by hand";
+    // The window takes what the operator did at its next turn of its events: a wait that lets
+    // none through keeps the operator waiting.
+    ASSERT_GE(takenAt, 0) << wayName(c.way)
+                          << " never reached the program: " << squeezed(after).toStdString();
+    EXPECT_LE(takenAt - pressTime, 0.5) << wayName(c.way) << " reached the program "
+                                        << takenAt - pressTime << " s after the operator's act";
     ASSERT_GE(q, 0) << "no stop reached the board: " << squeezed(after).toStdString()
                     << " boxes: " << r.boxes.join('|').toStdString();
     EXPECT_LE(qAt - stopTime, 0.5) << squeezed(after).toStdString();
@@ -999,21 +986,16 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
     if (keyRetracts) {
         EXPECT_TRUE(pauseStopped) << "no threading-abort box after the key";
         EXPECT_EQ(abortBox, QStringLiteral(" <THREADING ABORTED>")) << row.keyRetracts;
-        // The key's own "Q" cancels the pass before anything else goes out.
-        std::printf("STOPTABLE|%s|key reached the window %.2f s after the press\n", row.name,
-                    keyArrivedAt - pressTime);
-        const auto keyQ = std::find_if(timed.begin() + std::ptrdiff_t(pressedAt), timed.end(),
-                                       [](const auto& t) {
-                                           return t.command == QLatin1String("Q") ||
-                                                  motionCommand(t.command);
-                                       });
-        if (keyArrivedAt < 0) {
-            ADD_FAILURE() << "the key never reached a window";
-        } else if (keyQ == timed.end()) {
+        // The key's own "Q" cancels the pass before anything else goes out, timed from the key.
+        const auto keyQ =
+            std::find_if(timed.begin() + std::ptrdiff_t(pressedAt), timed.end(), [](const auto& t) {
+                return t.command == QLatin1String("Q") || motionCommand(t.command);
+            });
+        if (keyQ == timed.end()) {
             ADD_FAILURE() << "nothing after the key: " << squeezed(after).toStdString();
         } else {
             EXPECT_EQ(keyQ->command, QStringLiteral("Q")) << squeezed(after).toStdString();
-            EXPECT_LE(keyQ->at - keyArrivedAt, 0.5) << squeezed(after).toStdString();
+            EXPECT_LE(keyQ->at - pressTime, 0.5) << squeezed(after).toStdString();
         }
         EXPECT_EQ(stoppedAt[0], r.start[0]) << row.keyRetracts;
         EXPECT_EQ(stoppedAt[1], r.start[1]) << row.keyRetracts;

@@ -4,7 +4,6 @@
 // Stop from the operation's start, a press on it reaches the board at once ("Q") and nothing of
 // the operation follows; once the operation has wound up the button reads Start again. Each
 // scenario prints one line, "TOOLBARSTOP|scenario|commands after the press".
-#include "HoldUntilStop.h"
 #include "ServedBoard.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +94,8 @@ TEST_P(frmMainToolbarStop, TheButtonReadsStopAndStopsTheBoardAtOnce) {
     QString caption;
     double pressedAt = -1;
     size_t pressedAtCommand = 0;
-    std::array<int32_t, 4> atPress{};
+    // Where the board was as the window took the click.
+    std::array<int32_t, 4> atClick{};
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (pressedAt >= 0 || !underWay())
@@ -104,9 +104,14 @@ TEST_P(frmMainToolbarStop, TheButtonReadsStopAndStopsTheBoardAtOnce) {
         caption = r.w.toolbarButton(15)->text();
         pressedAtCommand = r.timedLog().size();
         pressedAt = r.boardNow();
-        atPress = r.counters();
-        holdUntilStop(r, pressedAtCommand);
-        r.clickToolbar(15);
+        // Put in the window's queue as the operator's click is: taken at its next turn.
+        QMetaObject::invokeMethod(
+            &r.w,
+            [&r, &atClick] {
+                atClick = r.counters();
+                r.clickToolbar(15);
+            },
+            Qt::QueuedConnection);
     });
     watch.start(2);
     r.action(c.menu)->trigger();
@@ -127,7 +132,8 @@ TEST_P(frmMainToolbarStop, TheButtonReadsStopAndStopsTheBoardAtOnce) {
     ASSERT_GE(stopAt, 0) << "no stop reached the board: " << squeezed(after).toStdString();
     EXPECT_LE(stopAt - pressedAt, 0.5) << squeezed(after).toStdString();
     EXPECT_FALSE(r.moving());
-    // Stopped where it was, short of where the operation was going.
+    // Stopped where it was as the window took the click (how long that took is the time to the
+    // stop above), short of where the operation was going.
     const auto end = r.counters();
     // Besides the stop's own commands only the counters loaded with what they read (a stopped
     // return to start takes up the board's position so).
@@ -137,8 +143,8 @@ TEST_P(frmMainToolbarStop, TheButtonReadsStopAndStopsTheBoardAtOnce) {
         if (command != reload)
             others << command;
     expectOnlyTheStopsOwnCommands(others);
-    EXPECT_LE(std::abs(end[0] - atPress[0]) + std::abs(end[1] - atPress[1]), 400)
-        << end[0] << "," << end[1] << " from " << atPress[0] << "," << atPress[1];
+    EXPECT_LE(std::abs(end[0] - atClick[0]) + std::abs(end[1] - atClick[1]), 400)
+        << end[0] << "," << end[1] << " from " << atClick[0] << "," << atClick[1];
     EXPECT_EQ(r.w.toolbarButton(15)->text(), kStartCaption);
     EXPECT_EQ(r.state.Run.ProgramRunning, 0);
     EXPECT_EQ(r.state.Run.SpecialOperation, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "links/SerialSpindleDrives.h"
+#include "ServedBoardTime.h"
 #include "TecoSimulator.h"
 
 #include <QSettings>
@@ -23,7 +24,20 @@ struct OwnSettingsFolder {
 };
 
 // The TECO 7300CV drive; a window rig's part that comes before the window that talks to it.
+// Once it drives the spindle the board's time waits for its rounds (a peer of the board's
+// time), as the line waits on the drive's own time: a loaded machine that holds the drive's
+// thread back holds the board with it, so the window's wait for an answer costs the board no
+// more than the drive took.
 struct TecoHolder {
+    ~TecoHolder() {
+        teco.followRounds({}, {});
+        ServedBoardTime::peerGone(&teco);
+    }
+    void boardFollowsTheDrive() {
+        ServedBoardTime::peerRound(&teco, ServedBoardTime::seconds().load());
+        teco.followRounds([] { return ServedBoardTime::seconds().load(); },
+                          [this](double at) { ServedBoardTime::peerRound(&teco, at); });
+    }
     TecoSimulator teco;
 };
 
@@ -41,6 +55,7 @@ template <class Rig> void driveTheSpindleByTeco(Rig& r, TecoSimulator& teco) {
     // The line waits for the drive on the drive's own time: a loaded machine that holds the
     // drive's thread back makes the wait longer, never the drive silent.
     r.devices.tecoLine.setWaitClock(&teco.time());
+    r.boardFollowsTheDrive();
     MachineSettings& s = r.state.Settings;
     s.SerialSpindleControl = 0;
     s.Teco7300CVSpindle = true;

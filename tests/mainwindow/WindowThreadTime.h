@@ -16,9 +16,11 @@
 // counts both for each thread (/proc/self/task/<tid>/schedstat: the time it ran, the time it
 // waited for the processor); a wait still going on is not in that count until the thread runs
 // again, but its state shows it: ready to run ("R") on the very processor the reading thread
-// holds. The board's time follows this rather than the wall clock, so that a window that a
-// loaded machine keeps from running does not see the board run on meanwhile, while a wait of the
-// window that sleeps, blocks or loops costs the board's time as the board would take it.
+// holds. A wait for the disk ("D": a file's data forced out to it as a save commits, which the
+// other work on the machine makes take seconds) is the loaded machine's as well. The board's
+// time follows this rather than the wall clock, so that a window that a loaded machine keeps
+// from running does not see the board run on meanwhile, while a wait of the window that sleeps,
+// blocks on a line or loops costs the board's time as the board would take it.
 // Where the kernel's counts cannot be read, the wall clock as it is.
 class WindowThreadTime {
 public:
@@ -41,9 +43,10 @@ public:
 
     // Called by one other thread, now and then: the seconds of the window's running and sleeping
     // since its last call, at most `longest`. What a call leaves beyond that is dropped, as the
-    // wall clock's was, unless the window's thread waits for the processor now: then only what
-    // it ran is given at once, and what it slept before the wait comes with the next call after
-    // it has run again.
+    // wall clock's was, unless the window's thread waits for the processor (or the disk) now:
+    // then only what it ran is given at once, and what it slept before the wait comes with the
+    // next call after it has run again (a wait for the disk, not counted as one for the
+    // processor, is dropped then).
     double moveOn(double longest) {
         const Reading r = read();
         // Where the thread waits now, a lower bound: the time it had when last seen not waiting,
@@ -64,16 +67,15 @@ public:
 
 private:
     struct Reading {
-        double wall = 0;       // steady clock, seconds
-        double ran = 0;        // the thread's running time
-        double delayed = 0;    // its waits for the processor that are over
-        bool waiting = false;  // it waits for the processor now
+        double wall = 0;      // steady clock, seconds
+        double ran = 0;       // the thread's running time
+        double delayed = 0;   // its waits for the processor that are over
+        bool waiting = false; // it waits for the processor, or for the disk, now
         double usable() const { return wall - delayed; }
     };
     Reading read() const {
         Reading r;
-        r.wall = std::chrono::duration<double>(
-                     std::chrono::steady_clock::now().time_since_epoch())
+        r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
                      .count();
         char buf[512];
         if (schedstat_ >= 0) {
@@ -96,7 +98,8 @@ private:
                     ++p;
                     for (int field = 0; field < 36 && p; ++field)
                         p = std::strchr(p + 1, ' ');
-                    r.waiting = state == 'R' && p && std::atoi(p + 1) == ::sched_getcpu();
+                    r.waiting = state == 'D' ||
+                                (state == 'R' && p && std::atoi(p + 1) == ::sched_getcpu());
                 }
             }
         }

@@ -177,15 +177,30 @@ void PeerTime::moveOn(double elapsed) {
 void TecoSimulator::run() {
     QByteArray inbox;
     auto last = std::chrono::steady_clock::now();
+    // Where another time follows the drive's rounds: read as the next round begins, before
+    // the line is read. (Told under the lock, so that none is told once it is taken away.)
+    double roundAt = 0;
+    const auto nextRound = [&] {
+        std::lock_guard lock(mutex_);
+        roundAt = roundBegins_ ? roundBegins_() : 0;
+    };
+    nextRound();
     // The drive's time moves on by the round just gone, once what came in it is answered.
     const auto roundOver = [&] {
         const auto now = std::chrono::steady_clock::now();
         time_.moveOn(std::chrono::duration<double>(now - last).count());
         last = now;
+        {
+            std::lock_guard lock(mutex_);
+            if (roundEnded_)
+                roundEnded_(roundAt);
+        }
+        nextRound();
     };
     while (!stop_) {
         pollfd p{master_, POLLIN, 0};
-        if (::poll(&p, 1, 5) <= 0) {
+        // Short rounds: a time that follows them is held back no longer than one.
+        if (::poll(&p, 1, 1) <= 0) {
             roundOver();
             continue;
         }

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <QByteArray>
@@ -99,6 +100,14 @@ public:
         std::lock_guard lock(mutex_);
         return lateWrites_;
     }
+    // Another time that waits for the drive's rounds: `begins` is read as a round of the
+    // drive's thread begins (before it reads the line) and `ended` told it once the round has
+    // answered what it read. Empty functions: no time follows the drive.
+    void followRounds(std::function<double()> begins, std::function<void(double)> ended) {
+        std::lock_guard lock(mutex_);
+        roundBegins_ = std::move(begins);
+        roundEnded_ = std::move(ended);
+    }
     // Every whole request received, CRC included.
     std::vector<QByteArray> requests() const;
     void clearRequests();
@@ -127,6 +136,8 @@ private:
     int rampTaken_ = 0;     // readings of the output since the last command
     uint16_t rampFrom_ = 0; // the output as the last command came
     std::vector<QByteArray> requests_;
+    std::function<double()> roundBegins_;
+    std::function<void(double)> roundEnded_;
     PeerTime time_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
