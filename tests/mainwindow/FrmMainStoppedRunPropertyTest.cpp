@@ -8,7 +8,13 @@
 // jog window or switches the spindle on and off there, moves the tool to a point and back, or
 // cancels a Move To Point on its way, changes the tool's offsets in the tool chest or changes
 // them and puts them back, or has the spindle drive trip as it is next started, its box answered
-// No), and Continue is pressed, in some cases stopped again and pressed once more. The spindle
+// No, saves the program under another name, or retracts the last move), and Continue is pressed,
+// in some cases stopped again and pressed once more. A retract done first is judged never to
+// move the board towards the end of the move the stop left it on; a refusal's way back is, in
+// some cases, followed as its box names it (Run > Auto Run from the line it names), and judged
+// to offer that line and to have the drive turning as in the unstopped run and the coolant as the
+// lines before it leave it at its first move; a run that ended is, in some cases, given Continue
+// once more after the caret was moved, and must say there is nothing to continue. The spindle
 // is turned by the Sorvex drive behind COM2. Judged: either one box that says why Continue will
 // not go on (one of the reasons of what was done) and what to do, with nothing moved and the
 // spindle off (only after something that made the stopped run untrue), or every point the
@@ -21,6 +27,7 @@
 // CORVANE_STOPPED_RUN_SEED the first case's seed (case i draws from that seed plus i, so a case
 // found failing can be run again alone).
 #include "display/forms/frmKeyPause.h"
+#include "display/forms/frmRunLine.h"
 #include "links/forms/frmSpindleMsg.h"
 #include "motion/forms/frmMove2Point.h"
 #include "motion/forms/frmNewToolPos.h"
@@ -37,7 +44,9 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -418,6 +427,176 @@ const std::vector<Action>& actions() {
     return all;
 }
 
+// ---- The ways back after a stop, drawn besides the actions above: File > Save As under another
+// name; Run > Retract Last Move, judged never to move the board towards the end of the move the
+// stop left it on; the way back a refusal names, followed as the box names it; Continue after a
+// run that ended, with the caret moved.
+
+// Where the stop left the board: the end of the unstopped path's segment it stood on, how far
+// off the path the board may stand, and whether the next retract is the first thing done since
+// the stop (only then is the board still on that segment).
+struct StoppedOn {
+    Point segmentEnd;
+    double tol = 0;
+    bool firstDone = false;
+};
+StoppedOn& stoppedOn() {
+    static StoppedOn s;
+    return s;
+}
+
+double apart(const Point& a, const Point& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+void saveAsAnotherName(PropertyWindow& r, std::mt19937& rng) {
+    const QString renamed = r.home.file(
+        QStringLiteral("RENAMED%1.CNC").arg(std::uniform_int_distribution<int>(1, 99)(rng)));
+    r.dialog.answer(renamed);
+    r.action("mnuFileSaveAs")->trigger();
+    ASSERT_EQ(r.state.Program.ProgramPath, renamed);
+}
+
+void retractLastMove(PropertyWindow& r, std::mt19937&) {
+    const StoppedOn& s = stoppedOn();
+    const Point from = board(r);
+    const qsizetype logFrom = r.commandLog().size();
+    const size_t boxesFrom = r.prompts.boxes.size();
+    r.action("mnuRunRetractLastMove")->trigger();
+    ASSERT_TRUE(r.waitOnBoard([](BoardSimulator& sim) { return !sim.moving(); }));
+    const QStringList log = r.commandLog().mid(logFrom);
+    const size_t boxes = r.prompts.boxes.size() - boxesFrom;
+    // A refusal, when the tool was moved off the last move since, is one box.
+    EXPECT_LE(boxes, 1u) << r.boxTexts().join('|').toStdString();
+    if (!s.firstDone)
+        return;
+    EXPECT_EQ(boxes, 0u) << r.boxTexts().join('|').toStdString();
+    Point at = from;
+    for (const Point& e : movesOf(log, from).ends()) {
+        EXPECT_GE(apart(e, s.segmentEnd), apart(at, s.segmentEnd) - s.tol)
+            << "the retract moves towards the end of the move it stopped in, to X " << e.x << " Z "
+            << e.z << ": " << squeezed(log).toStdString();
+        at = e;
+    }
+}
+
+const std::vector<Action>& wayBackActions() {
+    static const std::vector<Action> all{
+        {"save as another name", Untrue::No, {}, saveAsAnotherName},
+        {"retract last move", Untrue::May, {kMoved}, retractLastMove},
+    };
+    return all;
+}
+
+// What is drawn between the stop and Continue.
+const std::vector<Action>& drawnActions() {
+    static const std::vector<Action> all = [] {
+        std::vector<Action> a = actions();
+        a.insert(a.end(), wayBackActions().begin(), wayBackActions().end());
+        return a;
+    }();
+    return all;
+}
+
+// The board's outputs (0 = on) and the drive as they stood when the board first heard a motion
+// command beyond its first `from` commands.
+struct MachineAtFirstMove {
+    DriveAtFirstMove drive;
+    std::array<int, 9> outputs{};
+};
+std::shared_ptr<MachineAtFirstMove> watchFirstMove(PropertyWindow& r, qsizetype from) {
+    auto at = std::make_shared<MachineAtFirstMove>();
+    r.sorvex.afterService([&r, at, from](SorvexSimulator& sim) {
+        if (at->drive.seen)
+            return;
+        const std::optional<std::array<int, 9>> outputs =
+            r.onBoard([from](BoardSimulator& board) -> std::optional<std::array<int, 9>> {
+                const QStringList& log = board.commandLog();
+                for (qsizetype i = from; i < log.size(); ++i)
+                    if (motionCommand(log[i]) && !log[i].startsWith(QLatin1Char('V')))
+                        return board.outputs();
+                return std::nullopt;
+            });
+        if (outputs)
+            *at = MachineAtFirstMove{{true, sim.running(), sim.direction(), sim.outputHz()},
+                                     *outputs};
+    });
+    return at;
+}
+
+// The coolant as the program's lines before `line` leave it: the last of M08 and M09.
+bool coolantBefore(const QStringList& lines, int line) {
+    bool on = false;
+    static const QRegularExpression word(QStringLiteral("M0?(8|9)(?!\\d)"));
+    for (int i = 0; i + 1 < line && i < lines.size(); ++i)
+        for (auto m = word.globalMatch(lines[i].toUpper()); m.hasNext();)
+            on = m.next().captured(1) == QLatin1String("8");
+    return on;
+}
+
+// The refusal's way back, done as its box says: the check mark taken off Run > Run from 1st line
+// if it has one, Run > Auto Run, the line it names entered in "Run From Line #". The window
+// offers that line; the drive turns as in the unstopped run and the coolant is as the lines
+// before it leave it when the first move reaches the board; the run ends.
+void followTheWayBack(PropertyWindow& r, const Program& program, const QString& box,
+                      const DriveAtFirstMove& programDrive) {
+    static const QRegularExpression named(QStringLiteral("Run the program again from line (\\d+)"));
+    const QRegularExpressionMatch m = named.match(box);
+    if (!m.hasMatch())
+        return; // the drive off line: its own way back
+    const int line = m.captured(1).toInt();
+    SCOPED_TRACE("the way back from line " + std::to_string(line));
+    if (r.action("mnuRunFromFirstLine")->isChecked())
+        r.action("mnuRunFromFirstLine")->trigger();
+    QString offered;
+    bool shown = false;
+    onModal<frmRunLine>([&](frmRunLine* w) {
+        shown = true;
+        offered = w->txtLineNum->text();
+        w->txtLineNum->setText(QString::number(line));
+        w->cmdOK->click();
+    });
+    const qsizetype logFrom = r.commandLog().size();
+    const auto first = watchFirstMove(r, logFrom);
+    r.action("mnuRunAutoRun")->trigger();
+    r.sorvex.afterService(nullptr);
+    ASSERT_TRUE(shown) << "the Run From Line window never opened";
+    EXPECT_EQ(offered, QString::number(line));
+    const QStringList log = r.commandLog().mid(logFrom);
+    std::printf("WAY-BACK|line %d|offered %s|%s\n", line, offered.toLocal8Bit().constData(),
+                r.state.Run.RunReachedEnd ? "ran to the end" : "stopped");
+    std::fflush(stdout);
+    if (!first->drive.seen)
+        return; // nothing moved: the drive, given up, refused the start
+    EXPECT_TRUE(first->drive.running)
+        << "the drive stood at the first move: " << squeezed(log).toStdString();
+    EXPECT_EQ(first->drive.direction, programDrive.direction);
+    EXPECT_NEAR(first->drive.hz, programDrive.hz, 0.01);
+    EXPECT_EQ(first->outputs[2] == 0, coolantBefore(program.lines, line))
+        << "the coolant at the first move: " << squeezed(log).toStdString();
+}
+
+// Continue once the run is over, the editor's caret moved first: one box that says there is
+// nothing to continue, and nothing reaches the board.
+void continueAfterTheEnd(PropertyWindow& r, std::mt19937& rng) {
+    QPlainTextEdit* editor = r.editor();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+    const int down = std::uniform_int_distribution<int>(0, 9)(rng);
+    for (int i = 0; i < down; ++i)
+        QTest::keyClick(editor, Qt::Key_Down);
+    const qsizetype logFrom = r.commandLog().size();
+    const size_t boxesFrom = r.prompts.boxes.size();
+    r.action("mnuRunCont")->trigger();
+    const QStringList log = r.commandLog().mid(logFrom);
+    ASSERT_EQ(r.prompts.boxes.size(), boxesFrom + 1) << r.boxTexts().join('|').toStdString();
+    EXPECT_EQ(r.prompts.boxes.back().text,
+              QStringLiteral("No program has been stopped: nothing to Continue."));
+    EXPECT_TRUE(log.isEmpty()) << squeezed(log).toStdString();
+}
+
+// ---- end of the ways back
+
 enum class Stop { Key, Toolbar, BoardInput };
 
 // Runs `start` and stops what it runs once the board has been given `moves` moves and is
@@ -524,6 +703,7 @@ void oneCase(int index, uint32_t seed) {
     const resumedpath::Moves sent = movesOf(r.commandLog(), start);
     std::optional<size_t> on = path.segmentAt(board(r), tol, sent.firstUnderWay);
     ASSERT_TRUE(on) << "the stop left the board off the path";
+    stoppedOn() = StoppedOn{path.points[*on + 1], tol, false};
 
     // What the operator does meanwhile.
     std::vector<std::string> done;
@@ -531,8 +711,9 @@ void oneCase(int index, uint32_t seed) {
     Untrue untrue = Untrue::No;
     const int count = std::uniform_int_distribution<int>(0, 3)(rng);
     for (int i = 0; i < count; ++i) {
-        const Action& a =
-            actions()[std::uniform_int_distribution<size_t>(0, actions().size() - 1)(rng)];
+        const Action& a = drawnActions()[std::uniform_int_distribution<size_t>(
+            0, drawnActions().size() - 1)(rng)];
+        stoppedOn().firstDone = done.empty();
         done.push_back(a.name);
         reasons << a.reasons;
         a.act(r, rng);
@@ -610,6 +791,11 @@ void oneCase(int index, uint32_t seed) {
         EXPECT_EQ(r.state.Run.ProgramRunning, 0);
         EXPECT_TRUE(r.onBoard([](BoardSimulator& sim) { return sim.outputs()[1] != 0; }))
             << "the spindle output is on";
+        if (std::uniform_int_distribution<int>(0, 1)(rng) == 0) {
+            followTheWayBack(r, program, first.boxes.front(), programDrive);
+            if (r.state.Run.RunReachedEnd)
+                continueAfterTheEnd(r, rng);
+        }
         return;
     }
 
@@ -639,6 +825,8 @@ void oneCase(int index, uint32_t seed) {
     EXPECT_TRUE(r.state.Run.RunReachedEnd) << presses.back().boxes.join('|').toStdString();
     EXPECT_NEAR(board(r).x, pathEnd.x, 1.01);
     EXPECT_NEAR(board(r).z, pathEnd.z, 1.01);
+    if (std::uniform_int_distribution<int>(0, 1)(rng) == 0)
+        continueAfterTheEnd(r, rng);
 }
 
 TEST(frmMainStoppedRunProperty, OperatorActionsBetweenStopAndContinue) {
