@@ -27,7 +27,6 @@
 // CORVANE_STOPPED_RUN_SEED the first case's seed (case i draws from that seed plus i, so a case
 // found failing can be run again alone).
 #include "display/forms/frmKeyPause.h"
-#include "display/forms/frmRunLine.h"
 #include "links/forms/frmSpindleMsg.h"
 #include "motion/forms/frmMove2Point.h"
 #include "motion/forms/frmNewToolPos.h"
@@ -44,9 +43,7 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -189,6 +186,17 @@ struct Action {
     QStringList reasons;
     std::function<void(PropertyWindow&, std::mt19937&)> act;
 };
+
+// The editor's caret taken to the top with Ctrl+Home and down a random few lines by the keys.
+QPlainTextEdit* caretDown(PropertyWindow& r, std::mt19937& rng) {
+    QPlainTextEdit* editor = r.editor();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+    const int down = std::uniform_int_distribution<int>(0, 9)(rng);
+    for (int i = 0; i < down; ++i)
+        QTest::keyClick(editor, Qt::Key_Down);
+    return editor;
+}
 
 const QString kMoved = QStringLiteral("The tool has been moved since the program stopped");
 const QString kTyped = QStringLiteral("A line has been typed in Interactive Command");
@@ -337,12 +345,7 @@ const std::vector<Action>& actions() {
          Untrue::No,
          {},
          [](PropertyWindow& r, std::mt19937& rng) {
-             QPlainTextEdit* editor = r.editor();
-             editor->setFocus();
-             QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
-             const int down = std::uniform_int_distribution<int>(0, 9)(rng);
-             for (int i = 0; i < down; ++i)
-                 QTest::keyClick(editor, Qt::Key_Down);
+             QPlainTextEdit* editor = caretDown(r, rng);
              const QRect area = editor->viewport()->rect();
              QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier,
                                QPoint(area.width() / 3, area.height() / 4));
@@ -540,30 +543,19 @@ bool coolantBefore(const QStringList& lines, int line) {
 // before it leave it when the first move reaches the board; the run ends.
 void followTheWayBack(PropertyWindow& r, const Program& program, const QString& box,
                       const DriveAtFirstMove& programDrive) {
-    static const QRegularExpression named(QStringLiteral("Run the program again from line (\\d+)"));
-    const QRegularExpressionMatch m = named.match(box);
-    if (!m.hasMatch())
+    const std::optional<int> named = lineToRunAgain(box);
+    if (!named)
         return; // the drive off line: its own way back
-    const int line = m.captured(1).toInt();
+    const int line = *named;
     SCOPED_TRACE("the way back from line " + std::to_string(line));
-    if (r.action("mnuRunFromFirstLine")->isChecked())
-        r.action("mnuRunFromFirstLine")->trigger();
-    QString offered;
-    bool shown = false;
-    onModal<frmRunLine>([&](frmRunLine* w) {
-        shown = true;
-        offered = w->txtLineNum->text();
-        w->txtLineNum->setText(QString::number(line));
-        w->cmdOK->click();
-    });
     const qsizetype logFrom = r.commandLog().size();
     const auto first = watchFirstMove(r, logFrom);
-    r.action("mnuRunAutoRun")->trigger();
+    const std::optional<QString> offered = runFromLineAsNamed(r, line);
     r.sorvex.afterService(nullptr);
-    ASSERT_TRUE(shown) << "the Run From Line window never opened";
-    EXPECT_EQ(offered, QString::number(line));
+    ASSERT_TRUE(offered) << "the Run From Line window never opened";
+    EXPECT_EQ(*offered, QString::number(line));
     const QStringList log = r.commandLog().mid(logFrom);
-    std::printf("WAY-BACK|line %d|offered %s|%s\n", line, offered.toLocal8Bit().constData(),
+    std::printf("WAY-BACK|line %d|offered %s|%s\n", line, offered->toLocal8Bit().constData(),
                 r.state.Run.RunReachedEnd ? "ran to the end" : "stopped");
     std::fflush(stdout);
     if (!first->drive.seen)
@@ -579,12 +571,7 @@ void followTheWayBack(PropertyWindow& r, const Program& program, const QString& 
 // Continue once the run is over, the editor's caret moved first: one box that says there is
 // nothing to continue, and nothing reaches the board.
 void continueAfterTheEnd(PropertyWindow& r, std::mt19937& rng) {
-    QPlainTextEdit* editor = r.editor();
-    editor->setFocus();
-    QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
-    const int down = std::uniform_int_distribution<int>(0, 9)(rng);
-    for (int i = 0; i < down; ++i)
-        QTest::keyClick(editor, Qt::Key_Down);
+    caretDown(r, rng);
     const qsizetype logFrom = r.commandLog().size();
     const size_t boxesFrom = r.prompts.boxes.size();
     r.action("mnuRunCont")->trigger();

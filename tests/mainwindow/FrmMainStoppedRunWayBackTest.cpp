@@ -10,18 +10,14 @@
 //   in "Run From Line #"), offers that line, and runs it with the spindle and the coolant as the
 //   lines before it left them, from the point it starts from;
 // - File > Save As under another name, the text unchanged, keeps the stopped run.
-#include "display/forms/frmRunLine.h"
-#include "OnModal.h"
 #include "StoppedRunRig.h"
 #include "TypedLineWindow.h"
 #include "TypeOneLine.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <array>
@@ -43,16 +39,9 @@ double apart(Steps a, Steps b) {
 // The ends of the moves in the board's log from `from` on, starting at `at`.
 std::vector<Steps> endsOf(const QStringList& log, qsizetype from, Steps at) {
     std::vector<Steps> ends;
-    for (qsizetype i = from; i < log.size(); ++i) {
-        if (!log[i].startsWith(QLatin1Char('M')))
-            continue;
-        const QStringList n = log[i].mid(1).split(QLatin1Char(','));
-        if (n.size() < 2 || (n[0].toInt() == 0 && n[1].toInt() == 0))
-            continue;
-        at.x += n[0].toInt();
-        at.z += n[1].toInt();
-        ends.push_back(at);
-    }
+    for (const auto& e :
+         endsOfMoves(log.mid(from), {int32_t(std::lround(at.x)), int32_t(std::lround(at.z))}))
+        ends.push_back({double(e[0]), double(e[1])});
     return ends;
 }
 
@@ -165,29 +154,17 @@ TEST(frmMainStoppedRunWayBack, TheRefusalsWayBackRunsTheLineAsTheLinesBeforeItLe
     const Continued refused = pressContinue(r);
     ASSERT_EQ(refused.boxes.size(), 1u) << refused.boxes.join('|').toStdString();
     // The line the box names: the stopped line, or the line of the contour block it ran in.
-    static const QRegularExpression named(QStringLiteral("Run the program again from line (\\d+)"));
-    const QRegularExpressionMatch match = named.match(refused.boxes.front());
-    ASSERT_TRUE(match.hasMatch()) << refused.boxes.front().toStdString();
-    const int line = match.captured(1).toInt();
+    const std::optional<int> named = lineToRunAgain(refused.boxes.front());
+    ASSERT_TRUE(named) << refused.boxes.front().toStdString();
+    const int line = *named;
     ASSERT_TRUE(line == 6 || line == 7) << refused.boxes.front().toStdString();
 
-    // As the box says: the check mark off Run > Run from 1st line if it has one, Run > Auto Run,
-    // the line entered in "Run From Line #".
-    if (r.action("mnuRunFromFirstLine")->isChecked())
-        r.action("mnuRunFromFirstLine")->trigger();
-    QString offered;
-    bool shown = false;
-    onModal<frmRunLine>([&](frmRunLine* w) {
-        shown = true;
-        offered = w->txtLineNum->text();
-        w->txtLineNum->setText(QString::number(line));
-        w->cmdOK->click();
-    });
+    // As the box says.
     const Steps from = countersOf(r);
     const qsizetype before = r.commandLog().size();
-    r.action("mnuRunAutoRun")->trigger();
-    ASSERT_TRUE(shown) << "the Run From Line window never opened";
-    EXPECT_EQ(offered, QString::number(line));
+    const std::optional<QString> offered = runFromLineAsNamed(r, line);
+    ASSERT_TRUE(offered) << "the Run From Line window never opened";
+    EXPECT_EQ(*offered, QString::number(line));
 
     const QStringList log = r.commandLog();
     const QString sent = squeezed(log.mid(before));
