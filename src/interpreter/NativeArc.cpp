@@ -11,6 +11,7 @@
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
 #include "settings/MessageTexts.h"
+#include "settings/PathGeometry.h"
 #include "settings/RunState.h"
 #include "settings/VbValue.h"
 
@@ -76,7 +77,7 @@ bool ArcMover::runNativeArc(const SentMove& arc) {
         // to go back along.
         if (first) {
             first = false;
-            m.BoardMoves.record(arc, false, SentMoveTolerance(set));
+            m.BoardMoves.record(arc, false, PathTolerance(set));
         }
         p_.commands.DriverSend(command, true);
         p_.commands.DriverGet(QString(), QStringLiteral("A"), true, true);

@@ -14,6 +14,7 @@
 #include "settings/MachineState.h"
 #include "settings/MessageTexts.h"
 #include "settings/PartSetup.h"
+#include "settings/PathGeometry.h"
 #include "settings/RunState.h"
 
 namespace {
@@ -81,9 +82,7 @@ void MachineCommands::RetractLastMove() {
     // The way back is no move to go back along: a second retract, or one after this was
     // stopped part-way, goes on back along the same move.
     const SentMoves retracted = m.BoardMoves;
-    const int32_t chords = p_.settings.ChordsPerCircle;
-    const double chordAngle = chords >= 4 && chords <= 7200 ? 2 * 3.14159265358979323846 / chords
-                                                            : 3.14159265358979323846 / 180;
+    const double chordAngle = ChordAngle(p_.settings.ChordsPerCircle);
     retracting.moveMode(3);
     for (const SentPoint& p : retracted.wayBack(*last, m.mxpos, m.mzpos, chordAngle)) {
         m.TargetX = p.x + m.CoordOffsetX;

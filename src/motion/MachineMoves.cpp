@@ -23,6 +23,7 @@
 #include "settings/MachineState.h"
 #include "settings/MessageTexts.h"
 #include "settings/PartSetup.h"
+#include "settings/PathGeometry.h"
 #include "settings/RunState.h"
 #include "settings/SetupItems.h"
 #include "settings/TextCodec.h"
@@ -422,7 +423,7 @@ void MachineMoves::recordSentMove() {
     move.startZ = m.mzpos + (contour.Active ? s_.steps.ZStepsToUnits(contour.ZSteps) : 0.0f);
     move.endX = m.TargetX - m.CoordOffsetX;
     move.endZ = m.TargetZ - m.CoordOffsetZ;
-    m.BoardMoves.record(move, contour.Active, SentMoveTolerance(r_.settings));
+    m.BoardMoves.record(move, contour.Active, PathTolerance(r_.settings));
 }
 
 void MachineMoves::endStep() {

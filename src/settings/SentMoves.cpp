@@ -1,6 +1,6 @@
 #include "settings/SentMoves.h"
 
-#include "settings/MachineSettings.h"
+#include "settings/PathGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,12 +8,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// An angle brought into [0, 2 pi).
-double wrapped(double a) {
-    a = std::fmod(a, 2 * kPi);
-    return a < 0 ? a + 2 * kPi : a;
-}
 
 double angleOf(const SentMove& m, double x, double z) {
     return std::atan2(x - m.centreX, z - m.centreZ);
@@ -25,31 +19,11 @@ double radiusOf(const SentMove& m) {
 
 // How far round the arc (x, z) stands from its start, in its own sense; none when off it.
 std::optional<double> alongArc(const SentMove& m, double x, double z, double tolerance) {
-    const double r = radiusOf(m);
-    if (std::fabs(std::hypot(x - m.centreX, z - m.centreZ) - r) > tolerance)
-        return std::nullopt;
-    const double direction = m.sweep < 0 ? -1 : 1;
-    const double turn = std::fabs(m.sweep);
-    const double slack = tolerance / std::max(r, double(tolerance));
-    const double along = wrapped((angleOf(m, x, z) - angleOf(m, m.startX, m.startZ)) * direction);
-    if (along <= turn + slack)
-        return std::min(along, turn);
-    if (2 * kPi - along <= slack)
-        return 0.0; // just before the start
-    return std::nullopt;
-}
-
-double unitsPerStep(int16_t stepsInRev, float pitch, const MachineSettings& s) {
-    const double d = std::fabs(double(stepsInRev) * pitch * s.UnitsScale * s.MachineScale);
-    return d > 0 ? 1.0 / d : 0.0;
+    return AlongArc(m.centreX, m.centreZ, radiusOf(m), angleOf(m, m.startX, m.startZ), m.sweep, x,
+                    z, tolerance, tolerance);
 }
 
 } // namespace
-
-float SentMoveTolerance(const MachineSettings& s) {
-    return static_cast<float>(2 * std::max(unitsPerStep(s.XStepsInRev, s.XScrewPitch, s),
-                                           unitsPerStep(s.ZStepsInRev, s.ZScrewPitch, s)));
-}
 
 SentMove SentMove::arcThrough(float startX, float startZ, float midX, float midZ, float endX,
                               float endZ, float centreX, float centreZ) {
@@ -65,7 +39,7 @@ SentMove SentMove::arcThrough(float startX, float startZ, float midX, float midZ
     const double cross = (double(startZ) - centreZ) * (double(midX) - centreX) -
                          (double(startX) - centreX) * (double(midZ) - centreZ);
     const double direction = cross < 0 ? -1 : 1;
-    double turn = wrapped((angleOf(m, endX, endZ) - angleOf(m, startX, startZ)) * direction);
+    double turn = WrappedAngle((angleOf(m, endX, endZ) - angleOf(m, startX, startZ)) * direction);
     if (turn == 0)
         turn = 2 * kPi; // a whole circle
     m.sweep = static_cast<float>(direction * turn);

@@ -23,11 +23,6 @@ struct SentMove {
                                float endZ, float centreX, float centreZ);
 };
 
-struct MachineSettings;
-
-// Two steps of the coarser axis in program units: the board keeps its path within a step.
-float SentMoveTolerance(const MachineSettings& settings);
-
 struct SentPoint {
     float x = 0, z = 0;
 };
@@ -35,7 +30,7 @@ struct SentPoint {
 struct SentMoves {
     std::vector<SentMove> moves;
     // How far the counters may stand off a move's path and still be on it, taken with the
-    // latest move (SentMoveTolerance).
+    // latest move (PathTolerance).
     float tolerance = 0;
 
     void record(const SentMove& move, bool buffered, float toleranceNow) {
