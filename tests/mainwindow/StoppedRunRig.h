@@ -111,8 +111,8 @@ inline std::optional<int> lineToRunAgain(const QString& box) {
 }
 
 // The way back a refusal names, done as its box says: the check mark taken off Run > Run from 1st
-// line if it has one, Run > Auto Run, `line` entered in "Run From Line #" and OK. The number the
-// window offered; none when it never opened.
+// line if it has one, Run > Auto Run, `line` entered in "Run From Line #" and OK (Cancel when the
+// window will not take it). The number the window offered; none when it never opened.
 template <class Window> std::optional<QString> runFromLineAsNamed(Window& r, int line) {
     if (r.action("mnuRunFromFirstLine")->isChecked())
         r.action("mnuRunFromFirstLine")->trigger();
@@ -121,6 +121,9 @@ template <class Window> std::optional<QString> runFromLineAsNamed(Window& r, int
         offered = w->txtLineNum->text();
         w->txtLineNum->setText(QString::number(line));
         w->cmdOK->click();
+        // A line the program loaded now does not have is refused by the window: given up.
+        if (w->isVisible())
+            w->cmdCancel->click();
     });
     r.action("mnuRunAutoRun")->trigger();
     return offered;
