@@ -10,6 +10,9 @@
 //   in "Run From Line #"), offers that line, and runs it with the spindle and the coolant as the
 //   lines before it left them, from the point it starts from;
 // - File > Save As under another name, the text unchanged, keeps the stopped run.
+//
+// The retract and the way back print one line each, "RETRACT|..." or "WAY-BACK|...", with what
+// the board was sent, for the closing note.
 #include "StoppedRunRig.h"
 #include "TypedLineWindow.h"
 #include "TypeOneLine.h"
@@ -22,6 +25,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -106,6 +110,9 @@ TEST(frmMainStoppedRunWayBack, RetractLastMoveGoesBackAlongTheStoppedMoveNeverOn
             }
             at = e;
         }
+        std::printf("RETRACT|%s|stopped at %.0f,%.0f|%s\n", c.name, stopped.x, stopped.z,
+                    sent.toLocal8Bit().constData());
+        std::fflush(stdout);
         const Steps back = countersOf(r);
         if (!c.arc) {
             EXPECT_EQ(back.x, 0.5 * kXPerInch) << sent.toStdString();
@@ -168,6 +175,9 @@ TEST(frmMainStoppedRunWayBack, TheRefusalsWayBackRunsTheLineAsTheLinesBeforeItLe
 
     const QStringList log = r.commandLog();
     const QString sent = squeezed(log.mid(before));
+    std::printf("WAY-BACK|line %d|offered %s|%s\n", line, offered->toLocal8Bit().constData(),
+                sent.toLocal8Bit().constData());
+    std::fflush(stdout);
     // The outputs as the board had them at each move (0 = on).
     std::array<int, 9> outputs{1, 1, 1, 1, 1, 1, 1, 1, 1};
     Steps at = from;
