@@ -323,8 +323,11 @@ bool RunEngine::TakeUpStoppedRun() {
     const StoppedPathResume::Place place = resume_.Locate();
     using Verdict = StoppedPathResume::Place::Verdict;
     if (place.verdict == Verdict::FromStartOnly || place.verdict == Verdict::Moved ||
-        place.verdict == Verdict::TurretUnknown)
+        place.verdict == Verdict::TurretUnknown) {
+        // Run From Line offers the line the box names.
+        run.Stopped.runAgainLine = place.line;
         return refuse(StoppedPathResume::RefusalText(place));
+    }
     place_ = place;
     return true;
 }

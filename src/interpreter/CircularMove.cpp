@@ -217,22 +217,29 @@ void ArcMover::CircularMove() {
         end = angles.endAngle;
     }
 
-    {
-        const float signK = sign(s.KWord);
-        const float signI = sign(s.IWord);
-        // The arc's points as the chords below reach them.
-        path_record::Arc(p_.run, m, s.CurrentGCode, cz, cx, radius, start, end,
-                         [&](float a, float& z, float& x) {
-                             const auto c = static_cast<float>(std::cos(static_cast<double>(a)));
-                             const auto sn = static_cast<float>(std::sin(static_cast<double>(a)));
-                             z = g74 ? cz - radius * c * signK : cz + radius * c;
-                             x = g74 ? cx - radius * sn * signI : cx + radius * sn;
-                         });
-    }
+    const float signK = sign(s.KWord);
+    const float signI = sign(s.IWord);
+    // The arc's points as the chords below reach them.
+    const auto pointAt = [&](float a, float& z, float& x) {
+        const auto c = static_cast<float>(std::cos(static_cast<double>(a)));
+        const auto sn = static_cast<float>(std::sin(static_cast<double>(a)));
+        z = g74 ? cz - radius * c * signK : cz + radius * c;
+        x = g74 ? cx - radius * sn * signI : cx + radius * sn;
+    };
+    path_record::Arc(p_.run, m, s.CurrentGCode, cz, cx, radius, start, end, pointAt);
     if (!runChords(cz, cx, radius, start, end, g74))
         return;
-    if (s.NativeArcPossible == 1 && m.MachineMode != 0 && !runNativeArc())
-        return;
+    if (s.NativeArcPossible == 1 && m.MachineMode != 0) {
+        // The arc as the board will run it, from where it stands, in machine coordinates.
+        float midZ = 0, midX = 0;
+        pointAt(start + (end - start) / 2, midZ, midX);
+        const SentMove arc =
+            SentMove::arcThrough(m.mxpos, m.mzpos, midX - m.CoordOffsetX, midZ - m.CoordOffsetZ,
+                                 m.ProgramX - m.CoordOffsetX, m.ProgramZ - m.CoordOffsetZ,
+                                 cx - m.CoordOffsetX, cz - m.CoordOffsetZ);
+        if (!runNativeArc(arc))
+            return;
+    }
 
     m.TargetX = m.ProgramX;
     m.TargetZ = m.ProgramZ;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/SentMoves.h"
+
 #include <cstdint>
 #include <QString>
 
@@ -59,7 +61,7 @@ private:
     Go signG74Offsets();
     Go checkG75Distances(float cz, float cx);
     bool runChords(float cz, float cx, float radius, float start, float end, bool g74);
-    bool runNativeArc();
+    bool runNativeArc(const SentMove& arc);
 
     Parts p_;
 };

@@ -11,6 +11,7 @@
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
 #include "settings/MessageTexts.h"
+#include "settings/PathGeometry.h"
 #include "settings/RunState.h"
 #include "settings/VbValue.h"
 
@@ -22,7 +23,7 @@ const QString kProc = QStringLiteral("CircularMove ( )");
 
 // The whole arc as one "a" command, repeated from where the machine stopped after an encoder
 // error or an open shield. False when the run was stopped.
-bool ArcMover::runNativeArc() {
+bool ArcMover::runNativeArc(const SentMove& arc) {
     InterpreterState& s = p_.state;
     MachineState& m = p_.machine;
     RunState& run = p_.run;
@@ -49,6 +50,7 @@ bool ArcMover::runNativeArc() {
     m.MoveXSteps = p_.motion.XToSteps(m.ProgramX - m.CoordOffsetX - m.mxpos);
     m.MoveZSteps = p_.motion.ZToSteps(m.ProgramZ - m.CoordOffsetZ - m.mzpos);
 
+    bool first = true;
     for (;;) {
         // A run stopped since the chords were drawn, or in the pause box below, sends no arc.
         if (!run.running())
@@ -71,6 +73,12 @@ bool ArcMover::runNativeArc() {
                                     .arg(m.MoveXSteps)
                                     .arg(m.MoveZSteps)
                                     .arg(direction);
+        // Sent again from where an encoder error or the shield stopped it, it is the same arc
+        // to go back along.
+        if (first) {
+            first = false;
+            m.BoardMoves.record(arc, false, PathTolerance(set));
+        }
         p_.commands.DriverSend(command, true);
         p_.commands.DriverGet(QString(), QStringLiteral("A"), true, true);
         if (link.LimitStop != 0 && !run.running())

@@ -48,6 +48,7 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     const QString savedPath = program.ProgramPath;
     // Only the Continue that asked for it goes on in a subprogram file.
     const QString subFile = std::exchange(resumeSubFile_, QString());
+    const bool fromLine = std::exchange(fromLine_, false);
     run.TerminatedAbnormally = false;
     run.StoppedForFile = false;
     run.RunReachedEnd = false;
@@ -137,6 +138,11 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     if (m.MachineMode != 0) {
         p_.controller.SetDrivePower(15);
         ProgramPositionFromCounters(m);
+    }
+    // A stop on the way leaves no run to take up: nothing of the start line has run.
+    if (fromLine && m.MachineMode == 1 && !bringToLineStart()) {
+        cleanUp();
+        return;
     }
     s_.records.LogProgramStart();
 

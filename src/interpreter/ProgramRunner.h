@@ -39,6 +39,10 @@ public:
     // The next RunProgram that goes on after CurrentLine (Continue's) goes on in this subprogram
     // file, which the stop put away for the main program.
     void ResumeInSubprogramFile(const QString& path) { resumeSubFile_ = path; }
+    // The next RunProgram that goes on after CurrentLine is a run from that line (Run From
+    // Line), not a Continue: on the machine it first puts the spindle, the coolant and the tool
+    // as the lines before it would have left them.
+    void RunFromLineNext() { fromLine_ = true; }
     void StopProgram();
     // The stopped run's record (RunState::Stopped) as the run stands now: the program the editor
     // holds, the line, the frame and modal state, the spindle and where the tool stands.
@@ -79,6 +83,8 @@ private:
     void shieldCheck();
     std::optional<bool> runLines();
     bool reloadSubprogramFile(const QString& file);
+    // False when a stop came meanwhile.
+    bool bringToLineStart();
     void keepStoppedLine(int32_t line);
     void bookLine(float lineStart, float waitAtStart);
     void endOfRun(bool reachedEnd);
@@ -95,6 +101,7 @@ private:
     // from the start of a run until its clean-up has run.
     QString savedPath_;
     QString resumeSubFile_;
+    bool fromLine_ = false;
     bool savedFlag_ = false;
     bool cleanUpOwed_ = false;
     // The last clean-up put back a program whose lines a chained file had replaced.

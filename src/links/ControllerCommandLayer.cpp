@@ -310,6 +310,10 @@ void ControllerCommandLayer::openBlock() {
 void ControllerCommandLayer::DriverSend(const QString& cmd, bool allowEvents) {
     ControllerLink& link = r_.link;
     ContourBuffer& b = link.Contour;
+    // Counters loaded anew count from another frame: the moves the board was sent before are
+    // no longer where their numbers say.
+    if (upperFirst(cmd) == QLatin1String("L"))
+        r_.machine.BoardMoves.forget();
     b.SkipReply = false;
     dropped_ = false;
     if (!rx720()) {

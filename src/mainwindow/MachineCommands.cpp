@@ -14,6 +14,7 @@
 #include "settings/MachineState.h"
 #include "settings/MessageTexts.h"
 #include "settings/PartSetup.h"
+#include "settings/PathGeometry.h"
 #include "settings/RunState.h"
 
 namespace {
@@ -51,13 +52,24 @@ void MachineCommands::RetractLastMove() {
                                                               "retracted.")))
         return;
     MachineState& m = p_.machine;
-    if (m.MoveStartX == 0 && m.MoveStartZ == 0) {
+    if (!m.BoardMoves.known()) {
         p_.prompts.messageBox(QStringLiteral("Unable to retract last move, XZ coordinates = 0"),
                               MsgButtons::OkOnly, MsgIcon::None, QString());
         return;
     }
     if (m.MachineMode == 0)
         return;
+    // Back along the move the board stands on, to where the board began it: the counters say
+    // which, never the line the program read last (which may be one the board never ran).
+    p_.controller.ReadCounters();
+    const std::optional<SentMove> last = m.BoardMoves.moveAt(m.mxpos, m.mzpos);
+    if (!last) {
+        p_.prompts.messageBox(
+            QStringLiteral("Unable to retract last move: the tool has been moved off the path "
+                           "of the last move the controller was sent."),
+            MsgButtons::OkOnly, MsgIcon::None, QString());
+        return;
+    }
     p_.lock.LockUserInterface();
     SetStatusPanel(p_.status, 2, QStringLiteral("STATUS: Repositioning from limits"));
     OperationState retracting(p_.run);
@@ -67,14 +79,20 @@ void MachineCommands::RetractLastMove() {
         SetStatusPanel(p_.status, 2, QStringLiteral("STATUS: Idle"));
         return;
     }
-    // Back to the point the tool stood at when the last move began, in the offsets in force
-    // now: a G92 since then names that point anew but does not move it.
-    const PlanePoint start = LastMoveStart(m);
-    m.TargetX = start.x;
-    m.TargetZ = start.z;
+    // The way back is no move to go back along: a second retract, or one after this was
+    // stopped part-way, goes on back along the same move.
+    const SentMoves retracted = m.BoardMoves;
+    const double chordAngle = ChordAngle(p_.settings.ChordsPerCircle);
     retracting.moveMode(3);
-    p_.motion.MachineMove(false);
+    for (const SentPoint& p : retracted.wayBack(*last, m.mxpos, m.mzpos, chordAngle)) {
+        m.TargetX = p.x + m.CoordOffsetX;
+        m.TargetZ = p.z + m.CoordOffsetZ;
+        p_.motion.MachineMove(false);
+        if (retracting.stopped() || p_.run.ProgramRunning == 0)
+            break;
+    }
     retracting.moveMode(0);
+    m.BoardMoves = retracted;
     // The next line starts where the board put the tool, at the move's start or short of it.
     ProgramPositionFromCounters(m);
     if (p_.updatePositionCounters)

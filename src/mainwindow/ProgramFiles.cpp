@@ -213,6 +213,11 @@ ProgramFileCommands::SaveAsResult ProgramFiles::SaveAs() {
         errors_.ReportSaveFailure(path, why);
         return Result::Failed;
     }
+    // The same text under another name is still the program a stopped run ran: the run goes
+    // with it to its new name.
+    StoppedRun& stopped = run_.Stopped;
+    if (stopped.held && stopped.programPath == program_.ProgramPath && stopped.programText == text)
+        stopped.programPath = path;
     program_.ProgramPath = path;
     loader_.ExtractFilename(path);
     program_.ProgramTitle = program_.ShortFileName;

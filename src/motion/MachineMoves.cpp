@@ -23,6 +23,7 @@
 #include "settings/MachineState.h"
 #include "settings/MessageTexts.h"
 #include "settings/PartSetup.h"
+#include "settings/PathGeometry.h"
 #include "settings/RunState.h"
 #include "settings/SetupItems.h"
 #include "settings/TextCodec.h"
@@ -174,6 +175,8 @@ void MachineMoves::MachineMove(bool force) {
         if (!run.running())
             return;
 
+        if (sends == 1)
+            recordSentMove();
         if (run.ThreadingMove != 0) {
             if (!sendThreadingPass())
                 return;
@@ -408,6 +411,19 @@ void MachineMoves::retractAfterThreadingAbort() {
     }
     m.ProgramX = r_.part.XStartPos;
     m.ProgramZ = r_.part.ZStartPos;
+}
+
+// Where the board stands as the move goes out, and where it is to end: inside an open contour
+// block the board starts it where the block's moves sent so far end.
+void MachineMoves::recordSentMove() {
+    MachineState& m = r_.machine;
+    const ContourBuffer& contour = r_.link.Contour;
+    SentMove move;
+    move.startX = m.mxpos + (contour.Active ? s_.steps.XStepsToUnits(contour.XSteps) : 0.0f);
+    move.startZ = m.mzpos + (contour.Active ? s_.steps.ZStepsToUnits(contour.ZSteps) : 0.0f);
+    move.endX = m.TargetX - m.CoordOffsetX;
+    move.endZ = m.TargetZ - m.CoordOffsetZ;
+    m.BoardMoves.record(move, contour.Active, PathTolerance(r_.settings));
 }
 
 void MachineMoves::endStep() {

@@ -81,6 +81,7 @@ private:
     void showDiagnosticsLog();
     void retractAfterThreadingAbort();
     void endStep();
+    void recordSentMove();
 
     Records r_;
     Services s_;

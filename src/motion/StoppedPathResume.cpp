@@ -6,6 +6,7 @@
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/PathGeometry.h"
 #include "settings/RunState.h"
 #include "settings/StoppedRun.h"
 #include "settings/VbValue.h"
@@ -15,31 +16,13 @@
 #include <cstddef>
 #include <QScopeGuard>
 
-namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-// An angle brought into [0, 2 pi).
-double wrapped(double a) {
-    a = std::fmod(a, 2 * kPi);
-    return a < 0 ? a + 2 * kPi : a;
-}
-
-} // namespace
-
-// Two steps of the coarser axis: the board's counters are whole steps, and its path between
-// them keeps within a step of the programmed one.
 float StoppedPathResume::tolerance() const {
-    const float x = std::fabs(p_.steps.XStepsToUnits(1));
-    const float z = std::fabs(p_.steps.ZStepsToUnits(1));
-    return 2 * std::max(x, z);
+    return PathTolerance(p_.settings);
 }
 
 // The angle of one chord as the run cuts arcs into chords.
 float StoppedPathResume::chordAngle() const {
-    const int32_t chords = p_.settings.ChordsPerCircle;
-    return chords >= 4 && chords <= 7200 ? static_cast<float>(2 * kPi / chords)
-                                         : static_cast<float>(kPi / 180);
+    return static_cast<float>(ChordAngle(p_.settings.ChordsPerCircle));
 }
 
 StoppedPathResume::Place StoppedPathResume::Locate() {
@@ -95,24 +78,17 @@ StoppedPathResume::Place StoppedPathResume::Locate() {
     for (size_t i = first; i < pieces.size(); ++i) {
         const PathPiece& p = pieces[i];
         if (p.kind == PathPiece::Kind::Arc) {
-            const double dz = bz - p.centreZ, dx = bx - p.centreX;
             // The board cuts the arc in chords: it may stand inside the arc by a chord's
             // height.
             const double chordHeight = p.radius * (1 - std::cos(chordAngle() / 2.0));
-            if (std::fabs(std::hypot(dz, dx) - p.radius) > tol + chordHeight)
+            const std::optional<double> along =
+                AlongArc(p.centreX, p.centreZ, p.radius, p.startAngle, p.sweep, bx, bz,
+                         tol + chordHeight, tol);
+            if (!along)
                 continue;
-            const double direction = p.sweep < 0 ? -1 : 1;
-            const double turn = std::fabs(p.sweep);
-            double along = wrapped((std::atan2(dx, dz) - p.startAngle) * direction);
-            const double slack = tol / std::max<double>(p.radius, tol);
-            if (along > turn + slack) {
-                if (2 * kPi - along > slack)
-                    continue;
-                along = 0; // just before the start
-            }
             place.verdict = Place::Verdict::OnPath;
             place.piece = i;
-            place.along = static_cast<float>(std::min(along, turn));
+            place.along = static_cast<float>(*along);
             place.line = p.line;
             return place;
         }

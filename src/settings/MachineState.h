@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/AccumulatedErrors.h"
+#include "settings/SentMoves.h"
 
 #include <array>
 #include <cstddef>
@@ -26,6 +27,9 @@ struct MachineState {
     // The G92 offsets in force when MoveStartX, MoveStartZ were taken: the frame of that start,
     // so that it names the same point on the machine after a G92 (see LastMoveStart).
     float MoveStartOffsetX = 0, MoveStartOffsetZ = 0;
+    // The moves the board was sent, as sent (Retract Last Move goes back along them); the
+    // MoveStart fields above are the interpreter's, rewritten by every line it reads.
+    SentMoves BoardMoves;
     AccumulatedErrors RoundingErrors;
     float PlotX = 0, PlotZ = 0;            // drawn tool position, machine coordinates
     float mxpos = 0, mzpos = 0, mapos = 0; // machine position from the counters

@@ -99,6 +99,12 @@ void UnitConversion::ConvertAll() {
           &machine_.TargetX, &machine_.TargetZ, &machine_.CoordOffsetX, &machine_.CoordOffsetZ,
           &machine_.MoveStartOffsetX, &machine_.MoveStartOffsetZ})
         convert(*v, scale);
+    // So are the moves the board was sent: they are measured against mxpos, mzpos.
+    for (SentMove& move : machine_.BoardMoves.moves)
+        for (float* v :
+             {&move.startX, &move.startZ, &move.endX, &move.endZ, &move.centreX, &move.centreZ})
+            convert(*v, scale);
+    convert(machine_.BoardMoves.tolerance, scale);
 
     if (settings_.OldUnits.compare(settings_.Units, Qt::CaseInsensitive) == 0)
         return;

@@ -324,19 +324,7 @@ namespace {
 // pressed: where the resumed run took the tool.
 std::vector<std::array<int32_t, 2>> moveEnds(const std::array<int32_t, 4>& from,
                                              const QStringList& commands) {
-    std::vector<std::array<int32_t, 2>> ends;
-    std::array<int32_t, 2> at{from[0], from[1]};
-    for (const QString& command : commands) {
-        if (!command.startsWith(QLatin1Char('M')))
-            continue;
-        const QStringList n = command.mid(1).split(QLatin1Char(','));
-        if (n.size() >= 2 && (n[0].toInt() != 0 || n[1].toInt() != 0)) {
-            at[0] += n[0].toInt();
-            at[1] += n[1].toInt();
-            ends.push_back(at);
-        }
-    }
-    return ends;
+    return endsOfMoves(commands, {from[0], from[1]});
 }
 
 // Options > Machine Parameters, the Serial Spindle tab clicked, the Sorvex drive selected with a

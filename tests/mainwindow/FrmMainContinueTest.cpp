@@ -117,7 +117,8 @@ std::array<int32_t, 4> runAndStop(ContinueWindow& r, const QString& program, Pau
     return r.counters();
 }
 
-// What Run > Continue sends: the commands, and the moves' commanded ends in steps.
+// What Run > Continue (or another Run menu entry) sends: the commands, and the moves' commanded
+// ends in steps.
 struct Continued {
     QStringList log;
     std::vector<std::array<int32_t, 2>> ends;
@@ -126,12 +127,12 @@ struct Continued {
     QStringList boxes;
 };
 
-Continued pressContinue(ContinueWindow& r) {
+Continued pressContinue(ContinueWindow& r, const char* entry = "mnuRunCont") {
     Continued c;
     const auto start = r.counters();
     const size_t before = r.timedLog().size();
     const size_t boxes = r.prompts.boxes.size();
-    r.action("mnuRunCont")->trigger();
+    r.action(entry)->trigger();
     const auto timed = r.timedLog();
     std::array<int32_t, 2> at{start[0], start[1]};
     for (size_t i = before; i < timed.size(); ++i) {
@@ -357,8 +358,9 @@ TEST(frmMainContinue, AfterACancelledMoveToPointNothingIsDrivenToItsPoint) {
     EXPECT_EQ(r.state.Run.ProgramRunning, 0);
 }
 
-// With no run stopped before it, Continue after the cancelled Move To Point runs the program from
-// its first line, which names Z alone: X stays where the cancelled move left it.
+// With no run stopped before it, Continue after the cancelled Move To Point has nothing to take
+// up: it says so and sends nothing. Auto Run then runs the program from its first line, which
+// names Z alone: X stays where the cancelled move left it.
 TEST(frmMainContinue, AfterACancelledMoveToPointTheRunStartsFromTheBoard) {
     ContinueWindow r;
     r.load(QStringLiteral("G70\r\nG90\r\nM03\r\nG00 Z0.05\r\nG01 Z-0.3 F20\r\nM02\r\n"));
@@ -369,9 +371,13 @@ TEST(frmMainContinue, AfterACancelledMoveToPointTheRunStartsFromTheBoard) {
     const auto moved = r.counters();
     const Continued c = pressContinue(r);
     report("MoveToPointThenContinue", moved, c);
-    ASSERT_FALSE(c.ends.empty()) << squeezed(c.log).toStdString();
-    for (const auto& end : c.ends)
-        EXPECT_EQ(end[0], moved[0]) << squeezed(c.log).toStdString();
+    ASSERT_EQ(c.boxes,
+              QStringList{QStringLiteral("No program has been stopped: nothing to Continue.")});
+    EXPECT_TRUE(c.log.isEmpty()) << squeezed(c.log).toStdString();
+    const Continued run = pressContinue(r, "mnuRunAutoRun");
+    ASSERT_FALSE(run.ends.empty()) << squeezed(run.log).toStdString();
+    for (const auto& end : run.ends)
+        EXPECT_EQ(end[0], moved[0]) << squeezed(run.log).toStdString();
     EXPECT_EQ(r.counters()[0], moved[0]);
     EXPECT_EQ(r.counters()[1], int32_t(std::lround(-0.3 * kZStepsPerInch)));
 }

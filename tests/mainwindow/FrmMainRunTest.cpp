@@ -694,7 +694,8 @@ TEST(frmMainRun, AfterARunATypedProgramIsStillAskedAboutBeforeItIsDropped) {
 
 // A chained file replaces the program for the run only: afterwards the editor, the line list,
 // the name and the path are those of the program the operator started, so Save cannot write
-// one program's text under another's name, and Continue has nothing left to go on with.
+// one program's text under another's name, and Continue has nothing left to go on with (and says
+// so).
 TEST(frmMainRun, AfterAChainedRunTheEditorHoldsTheProgramItsNameAndPathNameAgain) {
     RunWindow r;
     r.write(QStringLiteral("SECOND.CNC"), "G00 X0.6 Z-0.1\r\nM02\r\n");
@@ -723,7 +724,9 @@ TEST(frmMainRun, AfterAChainedRunTheEditorHoldsTheProgramItsNameAndPathNameAgain
 
     const size_t boxes = r.prompts.boxes.size();
     r.action("mnuRunCont")->trigger();
-    EXPECT_EQ(r.prompts.boxes.size(), boxes);
+    ASSERT_EQ(r.prompts.boxes.size(), boxes + 1);
+    EXPECT_EQ(r.prompts.boxes.back().text,
+              QStringLiteral("No program has been stopped: nothing to Continue."));
     EXPECT_NEAR(r.state.Machine.PlotX, 0.6f, 1e-5);
 
     // Save writes the program shown under its own name.

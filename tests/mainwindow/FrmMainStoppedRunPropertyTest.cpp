@@ -10,9 +10,15 @@
 // them and puts them back, or has the spindle drive trip as it is next started, its box answered
 // No; turns the stepper turret with the jog window's Advance Tool Turret or Rev Lock, runs the
 // spindle by hand at another speed and switches it off, clicks the coolant and other output
-// buttons, or writes the subprogram file the cut is in over on disk), and Continue is pressed,
-// in some cases stopped again and pressed once more. Some programs switch the coolant on, and in
-// some the cut is a subprogram file's, called with G25. The spindle
+// buttons, writes the subprogram file the cut is in over on disk, saves the program under another
+// name, or retracts the last move), and Continue is pressed, in some cases stopped again and
+// pressed once more. Some programs switch the coolant on, and in some the cut is a subprogram
+// file's, called with G25. A retract done first is judged never to move the board towards the end
+// of the move the stop left it on; a refusal's way back is, in some cases, followed as its box
+// names it (Run > Auto Run from the line it names), and judged to offer that line and to have the
+// drive turning as in the unstopped run and the coolant as the lines before it leave it at its
+// first move; a run that ended is, in some cases, given Continue once more after the caret was
+// moved, and must say there is nothing to continue. The spindle
 // is turned by the Sorvex drive behind COM2. Judged: either one box that says why Continue will
 // not go on (one of the reasons of what was done) and what to do, with nothing moved and the
 // spindle off (only after something that made the stopped run untrue), or every point the
@@ -215,6 +221,17 @@ struct Action {
     std::function<void(PropertyWindow&, std::mt19937&)> act;
 };
 
+// The editor's caret taken to the top with Ctrl+Home and down a random few lines by the keys.
+QPlainTextEdit* caretDown(PropertyWindow& r, std::mt19937& rng) {
+    QPlainTextEdit* editor = r.editor();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+    const int down = std::uniform_int_distribution<int>(0, 9)(rng);
+    for (int i = 0; i < down; ++i)
+        QTest::keyClick(editor, Qt::Key_Down);
+    return editor;
+}
+
 const QString kMoved = QStringLiteral("The tool has been moved since the program stopped");
 const QString kTyped = QStringLiteral("A line has been typed in Interactive Command");
 const QString kUnits = QStringLiteral("The units have been switched");
@@ -362,12 +379,7 @@ const std::vector<Action>& actions() {
          Untrue::No,
          {},
          [](PropertyWindow& r, std::mt19937& rng) {
-             QPlainTextEdit* editor = r.editor();
-             editor->setFocus();
-             QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
-             const int down = std::uniform_int_distribution<int>(0, 9)(rng);
-             for (int i = 0; i < down; ++i)
-                 QTest::keyClick(editor, Qt::Key_Down);
+             QPlainTextEdit* editor = caretDown(r, rng);
              const QRect area = editor->viewport()->rect();
              QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier,
                                QPoint(area.width() / 3, area.height() / 4));
@@ -547,15 +559,134 @@ const std::vector<Action>& machineActions() {
     return all;
 }
 
-// Every action the cases draw from.
-const std::vector<Action>& allActions() {
+// ---- The ways back after a stop, drawn besides the actions above: File > Save As under another
+// name; Run > Retract Last Move, judged never to move the board towards the end of the move the
+// stop left it on; the way back a refusal names, followed as the box names it; Continue after a
+// run that ended, with the caret moved.
+
+// Where the stop left the board: the end of the unstopped path's segment it stood on, how far
+// off the path the board may stand, and whether the next retract is the first thing done since
+// the stop (only then is the board still on that segment).
+struct StoppedOn {
+    Point segmentEnd;
+    double tol = 0;
+    bool firstDone = false;
+};
+StoppedOn& stoppedOn() {
+    static StoppedOn s;
+    return s;
+}
+
+double apart(const Point& a, const Point& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+void saveAsAnotherName(PropertyWindow& r, std::mt19937& rng) {
+    const QString renamed = r.home.file(
+        QStringLiteral("RENAMED%1.CNC").arg(std::uniform_int_distribution<int>(1, 99)(rng)));
+    r.dialog.answer(renamed);
+    r.action("mnuFileSaveAs")->trigger();
+    ASSERT_EQ(r.state.Program.ProgramPath, renamed);
+}
+
+void retractLastMove(PropertyWindow& r, std::mt19937&) {
+    const StoppedOn& s = stoppedOn();
+    const Point from = board(r);
+    const qsizetype logFrom = r.commandLog().size();
+    const size_t boxesFrom = r.prompts.boxes.size();
+    r.action("mnuRunRetractLastMove")->trigger();
+    ASSERT_TRUE(r.waitOnBoard([](BoardSimulator& sim) { return !sim.moving(); }));
+    const QStringList log = r.commandLog().mid(logFrom);
+    const size_t boxes = r.prompts.boxes.size() - boxesFrom;
+    // A refusal, when the tool was moved off the last move since, is one box.
+    EXPECT_LE(boxes, 1u) << r.boxTexts().join('|').toStdString();
+    if (!s.firstDone)
+        return;
+    EXPECT_EQ(boxes, 0u) << r.boxTexts().join('|').toStdString();
+    Point at = from;
+    for (const Point& e : movesOf(log, from).ends()) {
+        EXPECT_GE(apart(e, s.segmentEnd), apart(at, s.segmentEnd) - s.tol)
+            << "the retract moves towards the end of the move it stopped in, to X " << e.x << " Z "
+            << e.z << ": " << squeezed(log).toStdString();
+        at = e;
+    }
+}
+
+const std::vector<Action>& wayBackActions() {
+    static const std::vector<Action> all{
+        {"save as another name", Untrue::No, {}, saveAsAnotherName},
+        {"retract last move", Untrue::May, {kMoved}, retractLastMove},
+    };
+    return all;
+}
+
+// What is drawn between the stop and Continue.
+const std::vector<Action>& drawnActions() {
     static const std::vector<Action> all = [] {
-        std::vector<Action> v = actions();
-        v.insert(v.end(), machineActions().begin(), machineActions().end());
-        return v;
+        std::vector<Action> a = actions();
+        a.insert(a.end(), machineActions().begin(), machineActions().end());
+        a.insert(a.end(), wayBackActions().begin(), wayBackActions().end());
+        return a;
     }();
     return all;
 }
+
+// The coolant as the program's lines before `line` leave it: the last of M08 and M09.
+bool coolantBefore(const QStringList& lines, int line) {
+    bool on = false;
+    static const QRegularExpression word(QStringLiteral("M0?(8|9)(?!\\d)"));
+    for (int i = 0; i + 1 < line && i < lines.size(); ++i)
+        for (auto m = word.globalMatch(lines[i].toUpper()); m.hasNext();)
+            on = m.next().captured(1) == QLatin1String("8");
+    return on;
+}
+
+// The refusal's way back, done as its box says: the check mark taken off Run > Run from 1st line
+// if it has one, Run > Auto Run, the line it names entered in "Run From Line #". The window
+// offers that line; the drive turns as in the unstopped run and the coolant is as the lines
+// before it leave it when the first move reaches the board; the run ends.
+void followTheWayBack(PropertyWindow& r, const Program& program, const QString& box,
+                      const DriveAtFirstMove& programDrive) {
+    const std::optional<int> named = lineToRunAgain(box);
+    if (!named)
+        return; // the drive off line: its own way back
+    const int line = *named;
+    SCOPED_TRACE("the way back from line " + std::to_string(line));
+    const qsizetype logFrom = r.commandLog().size();
+    const auto first = r.watchDrive(logFrom);
+    const std::optional<QString> offered = runFromLineAsNamed(r, line);
+    r.stopWatchingDrive();
+    ASSERT_TRUE(offered) << "the Run From Line window never opened";
+    EXPECT_EQ(*offered, QString::number(line));
+    const QStringList log = r.commandLog().mid(logFrom);
+    std::printf("WAY-BACK|line %d|offered %s|%s\n", line, offered->toLocal8Bit().constData(),
+                r.state.Run.RunReachedEnd ? "ran to the end" : "stopped");
+    std::fflush(stdout);
+    if (!first->seen)
+        return; // nothing moved: the drive, given up, refused the start
+    EXPECT_TRUE(first->running)
+        << "the drive stood at the first move: " << squeezed(log).toStdString();
+    EXPECT_EQ(first->direction, programDrive.direction);
+    EXPECT_NEAR(first->hz, programDrive.hz, 0.01);
+    EXPECT_EQ(first->outputs[2] == 0, coolantBefore(program.lines, line))
+        << "the coolant at the first move: " << squeezed(log).toStdString();
+}
+
+// Continue once the run is over, the editor's caret moved first: one box that says there is
+// nothing to continue, and nothing reaches the board.
+void continueAfterTheEnd(PropertyWindow& r, std::mt19937& rng) {
+    caretDown(r, rng);
+    const qsizetype logFrom = r.commandLog().size();
+    const size_t boxesFrom = r.prompts.boxes.size();
+    r.action("mnuRunCont")->trigger();
+    const QStringList log = r.commandLog().mid(logFrom);
+    ASSERT_EQ(r.prompts.boxes.size(), boxesFrom + 1) << r.boxTexts().join('|').toStdString();
+    EXPECT_EQ(r.prompts.boxes.back().text,
+              QStringLiteral("No program has been stopped: nothing to Continue."));
+    EXPECT_TRUE(log.isEmpty()) << squeezed(log).toStdString();
+}
+
+// ---- end of the ways back
 
 enum class Stop { Key, Toolbar, BoardInput };
 
@@ -670,6 +801,7 @@ void oneCase(int index, uint32_t seed) {
     const resumedpath::Moves sent = movesOf(r.commandLog(), start);
     std::optional<size_t> on = path.segmentAt(board(r), tol, sent.firstUnderWay);
     ASSERT_TRUE(on) << "the stop left the board off the path";
+    stoppedOn() = StoppedOn{path.points[*on + 1], tol, false};
 
     // What the operator does meanwhile.
     std::vector<std::string> done;
@@ -677,8 +809,9 @@ void oneCase(int index, uint32_t seed) {
     Untrue untrue = Untrue::No;
     const int count = std::uniform_int_distribution<int>(0, 3)(rng);
     for (int i = 0; i < count; ++i) {
-        const Action& a =
-            allActions()[std::uniform_int_distribution<size_t>(0, allActions().size() - 1)(rng)];
+        const Action& a = drawnActions()[std::uniform_int_distribution<size_t>(
+            0, drawnActions().size() - 1)(rng)];
+        stoppedOn().firstDone = done.empty();
         done.push_back(a.name);
         reasons << a.reasons;
         a.act(r, rng);
@@ -758,6 +891,11 @@ void oneCase(int index, uint32_t seed) {
         EXPECT_EQ(r.state.Run.ProgramRunning, 0);
         EXPECT_TRUE(r.onBoard([](BoardSimulator& sim) { return sim.outputs()[1] != 0; }))
             << "the spindle output is on";
+        if (std::uniform_int_distribution<int>(0, 1)(rng) == 0) {
+            followTheWayBack(r, program, first.boxes.front(), programDrive);
+            if (r.state.Run.RunReachedEnd)
+                continueAfterTheEnd(r, rng);
+        }
         return;
     }
 
@@ -791,6 +929,8 @@ void oneCase(int index, uint32_t seed) {
     EXPECT_TRUE(r.state.Run.RunReachedEnd) << presses.back().boxes.join('|').toStdString();
     EXPECT_NEAR(board(r).x, pathEnd.x, 1.01);
     EXPECT_NEAR(board(r).z, pathEnd.z, 1.01);
+    if (std::uniform_int_distribution<int>(0, 1)(rng) == 0)
+        continueAfterTheEnd(r, rng);
 }
 
 TEST(frmMainStoppedRunProperty, OperatorActionsBetweenStopAndContinue) {

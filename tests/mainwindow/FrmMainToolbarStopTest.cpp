@@ -65,12 +65,10 @@ TEST_P(frmMainToolbarStop, TheButtonReadsStopAndStopsTheBoardAtOnce) {
         ASSERT_TRUE(r.waitOnBoard([](BoardSimulator& sim) { return !sim.moving(); }));
     }
     if (c.leg == Leg::Retract) {
-        // The last move began two inches further out along X: the retract goes back there.
+        // The board's last move began two inches further out along X: the retract goes back
+        // there.
         MachineState& m = r.state.Machine;
-        m.MoveStartX = m.mxpos + 2.0f;
-        m.MoveStartZ = m.mzpos;
-        m.MoveStartOffsetX = m.CoordOffsetX;
-        m.MoveStartOffsetZ = m.CoordOffsetZ;
+        m.BoardMoves.record({m.mxpos + 2.0f, m.mzpos, m.mxpos, m.mzpos}, false, 0.001f);
     }
     const auto start = r.counters();
     if (c.leg == Leg::HomeZ) {

@@ -182,19 +182,53 @@ TEST(MachineCommands, CheckProgModeAnswers) {
     EXPECT_TRUE(machine.prompts.boxes.empty());
 }
 
-TEST(MachineCommands, RetractMovesBackToTheLastMoveStart) {
-    Rig r;
-    r.machine.ControllerOnline = 1;
-    r.machine.MachineMode = 1;
-    r.machine.MoveStartX = 0.5f;
-    r.machine.MoveStartZ = -1.25f;
-    r.machineCommands.RetractLastMove();
-    const Trace expected{"lock", "stopjog", "move to 0.500000,-1.250000 running -1 mode 3",
-                         "counters", "unlock"};
-    EXPECT_EQ(r.trace, expected);
-    EXPECT_EQ(r.run.ProgramRunning, 0);
-    EXPECT_EQ(r.run.MoveMode, 0);
-    EXPECT_EQ(r.status.panels[2], "STATUS: Idle");
+// Back along the move the board stands on, to where the board began it, in the offsets in
+// force: what the interpreter last read (MoveStartX, MoveStartZ) plays no part.
+TEST(MachineCommands, RetractGoesBackAlongTheSentMoveTheBoardStandsOn) {
+    struct Case {
+        const char* name;
+        float atX, atZ;   // the counters
+        const char* move; // empty: refused
+    } const cases[] = {
+        {"part-way through the last move", 0.4f, -1.625f,
+         "move to 1.500000,-0.250000 running -1 mode 3"},
+        {"at the last move's end", 0.3f, -2.0f, "move to 1.500000,-0.250000 running -1 mode 3"},
+        {"part-way through an earlier move of the block", 0.6f, -0.75f,
+         "move to 1.700000,0.750000 running -1 mode 3"},
+        {"moved off both since", 0.45f, -1.0f, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig r;
+        r.machine.ControllerOnline = 1;
+        r.machine.MachineMode = 1;
+        r.machine.CoordOffsetX = 1.0f;
+        r.machine.CoordOffsetZ = 1.0f;
+        r.machine.MoveStartX = 2.0f; // a line read after the stop
+        r.machine.MoveStartZ = 2.0f;
+        r.machine.BoardMoves.record({0.7f, -0.25f, 0.5f, -1.25f}, false, 0.001f);
+        r.machine.BoardMoves.record({0.5f, -1.25f, 0.3f, -2.0f}, true, 0.001f);
+        r.machine.mxpos = c.atX;
+        r.machine.mzpos = c.atZ;
+        const SentMoves before = r.machine.BoardMoves;
+        r.machineCommands.RetractLastMove();
+        if (*c.move == 0) {
+            EXPECT_EQ(r.trace, Trace{"read counters"});
+            ASSERT_EQ(r.prompts.boxes.size(), 1u);
+            EXPECT_EQ(r.prompts.boxes[0].text,
+                      "Unable to retract last move: the tool has been moved off the path of the "
+                      "last move the controller was sent.");
+            continue;
+        }
+        const Trace expected{"read counters", "lock", "stopjog", c.move, "counters", "unlock"};
+        EXPECT_EQ(r.trace, expected);
+        EXPECT_TRUE(r.prompts.boxes.empty());
+        EXPECT_EQ(r.run.ProgramRunning, 0);
+        EXPECT_EQ(r.run.MoveMode, 0);
+        EXPECT_EQ(r.status.panels[2], "STATUS: Idle");
+        // The way back is no move of its own to go back along.
+        EXPECT_EQ(r.machine.BoardMoves.moves.size(), before.moves.size());
+    }
 }
 
 TEST(MachineCommands, RetractDoesNothingWithoutMachineModeOrAStartPoint) {
@@ -211,9 +245,11 @@ TEST(MachineCommands, RetractDoesNothingWithoutMachineModeOrAStartPoint) {
     declined.machineCommands.RetractLastMove();
     EXPECT_TRUE(declined.trace.empty());
 
+    // No move sent: a start the interpreter read is none the board began.
     Rig origin;
     origin.machine.ControllerOnline = 1;
     origin.machine.MachineMode = 1;
+    origin.machine.MoveStartX = 0.5f;
     origin.machineCommands.RetractLastMove();
     ASSERT_EQ(origin.prompts.boxes.size(), 1u);
     EXPECT_EQ(origin.prompts.boxes[0].text, "Unable to retract last move, XZ coordinates = 0");

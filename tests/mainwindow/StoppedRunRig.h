@@ -3,18 +3,23 @@
 // A run stopped with the pause box's "Stop Program" and taken up again by Run > Continue, as the
 // window tests of the stopped run drive it.
 #include "display/forms/frmKeyPause.h"
+#include "display/forms/frmRunLine.h"
+#include "OnModal.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTimer>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // Runs `start` with a watch every 2 ms: once the pause box shows, it is answered with its "Stop
@@ -60,6 +65,22 @@ void runAndStop(Window& r, const std::function<bool(const std::array<int32_t, 4>
     ASSERT_FALSE(r.state.Run.RunReachedEnd) << "the run was not stopped";
 }
 
+// The ends of the moves in `log` (the board's commands), in steps, starting at `at`.
+inline Ends endsOfMoves(const QStringList& log, std::array<int32_t, 2> at) {
+    Ends ends;
+    for (const QString& command : log) {
+        if (!command.startsWith(QLatin1Char('M')))
+            continue;
+        const QStringList n = command.mid(1).split(QLatin1Char(','));
+        if (n.size() >= 2 && (n[0].toInt() != 0 || n[1].toInt() != 0)) {
+            at[0] += n[0].toInt();
+            at[1] += n[1].toInt();
+            ends.push_back(at);
+        }
+    }
+    return ends;
+}
+
 // What Continue sent and showed: the commands, the moves' ends in steps, the boxes' texts.
 struct Continued {
     QStringList log;
@@ -73,19 +94,8 @@ template <class Window> Continued pressContinue(Window& r) {
     const qsizetype before = r.commandLog().size();
     const size_t boxes = r.prompts.boxes.size();
     r.action("mnuRunCont")->trigger();
-    const QStringList log = r.commandLog();
-    std::array<int32_t, 2> at{start[0], start[1]};
-    for (qsizetype i = before; i < log.size(); ++i) {
-        c.log << log[i];
-        if (!log[i].startsWith(QLatin1Char('M')))
-            continue;
-        const QStringList n = log[i].mid(1).split(QLatin1Char(','));
-        if (n.size() >= 2 && (n[0].toInt() != 0 || n[1].toInt() != 0)) {
-            at[0] += n[0].toInt();
-            at[1] += n[1].toInt();
-            c.ends.push_back(at);
-        }
-    }
+    c.log = r.commandLog().mid(before);
+    c.ends = endsOfMoves(c.log, {start[0], start[1]});
     for (size_t i = boxes; i < r.prompts.boxes.size(); ++i)
         c.boxes << r.prompts.boxes[i].text;
     return c;
@@ -101,4 +111,32 @@ template <class Window> void giveAStepperTurret(Window& r) {
     s.Axis3TurretSpeed = 800;
     s.Axis3TurretUnrampedSpeed = 300;
     s.Axis3TurretAccel = 10000;
+}
+
+// The line a refusal's box names to run the program again from; none when it names none.
+inline std::optional<int> lineToRunAgain(const QString& box) {
+    static const QRegularExpression named(QStringLiteral("Run the program again from line (\\d+)"));
+    const QRegularExpressionMatch m = named.match(box);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toInt();
+}
+
+// The way back a refusal names, done as its box says: the check mark taken off Run > Run from 1st
+// line if it has one, Run > Auto Run, `line` entered in "Run From Line #" and OK (Cancel when the
+// window will not take it). The number the window offered; none when it never opened.
+template <class Window> std::optional<QString> runFromLineAsNamed(Window& r, int line) {
+    if (r.action("mnuRunFromFirstLine")->isChecked())
+        r.action("mnuRunFromFirstLine")->trigger();
+    std::optional<QString> offered;
+    onModal<frmRunLine>([&](frmRunLine* w) {
+        offered = w->txtLineNum->text();
+        w->txtLineNum->setText(QString::number(line));
+        w->cmdOK->click();
+        // A line the program loaded now does not have is refused by the window: given up.
+        if (w->isVisible())
+            w->cmdCancel->click();
+    });
+    r.action("mnuRunAutoRun")->trigger();
+    return offered;
 }

@@ -393,10 +393,14 @@ void frmMain::showRunLineWindow() {
         showRunLine_();
         return;
     }
-    // The line box's number, so that OK as offered goes on from the current line.
+    // The line box's number, so that OK as offered goes on from the current line; after a stop,
+    // from the line Continue's refusals name as the one to run again from.
+    const StoppedRun& stopped = state_.Run.Stopped;
+    const int32_t runAgain = stopped.held ? stopped.runAgainLine : stopped.droppedRunAgainLine;
     frmRunLine dialog(
-        findChild<QLabel*>(QStringLiteral("lblLineStat"))->text(), Tag, state_.Run,
-        state_.Program.ProgramLineCount, prompts_,
+        runAgain > 0 ? QString::number(runAgain)
+                     : findChild<QLabel*>(QStringLiteral("lblLineStat"))->text(),
+        Tag, state_.Run, state_.Program.ProgramLineCount, prompts_,
         [this] { findChild<QAction*>(QStringLiteral("mnuRunFromFirstLine"))->setChecked(true); },
         this);
     dialog.exec();
@@ -482,6 +486,7 @@ void frmMain::mnuRunAutoRun_Click() {
     if (Tag == QLatin1String("USER") && ok) {
         Tag.clear();
         int16_t fromCurrent = 1;
+        engine_->runner().RunFromLineNext();
         engine_->runner().RunProgram(fromCurrent);
     } else if (Tag == QLatin1String("CANCEL") || !ok) {
         Tag.clear();
@@ -514,6 +519,7 @@ void frmMain::mnuRunStep_Click() {
     if (Tag == QLatin1String("USER")) {
         Tag.clear();
         int16_t fromCurrent = 1;
+        engine_->runner().RunFromLineNext();
         engine_->runner().RunProgram(fromCurrent);
     } else if (Tag == QLatin1String("CANCEL")) {
         Tag.clear();
@@ -542,12 +548,14 @@ void frmMain::mnuRunCont_Click() {
     QString prompt = QStringLiteral("to Continue!");
     if (runner.CheckProgramInMemory(prompt))
         return;
-    // Past the last line nothing is left, unless the stop left some of the path to complete. A
-    // stopped run's line is its record's, whatever has written CurrentLine since (the editor's
-    // caret, a typed line).
-    const bool stoppedRun = run.Stopped.held || !run.Stopped.dropped.isEmpty();
-    if (!stoppedRun && run.CurrentLine >= state_.Program.ProgramLineCount && run.Path.empty())
+    // Continue takes up a stopped run and nothing else: with none, the caret's line in the frame
+    // some other run left would be no place to go on from.
+    const bool stoppedRun = run.Stopped.held || !run.Stopped.dropped.isEmpty() || !run.Path.empty();
+    if (!stoppedRun) {
+        prompts_.messageBox(QStringLiteral("No program has been stopped: nothing to Continue."),
+                            MsgButtons::OkOnly, MsgIcon::None, kSystemMessage);
         return;
+    }
     // The run goes on with a move, before the runner's own checks.
     if (m.MachineMode == 1 &&
         !machineCommands_->BoardAllows(BoardNeed::KnownPosition,
