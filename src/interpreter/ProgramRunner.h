@@ -76,7 +76,8 @@ public:
 
 private:
     bool startChecks();
-    void shieldCheck();
+    // The shield's wait at a Machine-mode start: false when a stop ended it.
+    bool shieldCheck();
     std::optional<bool> runLines();
     bool reloadSubprogramFile(const QString& file);
     void keepStoppedLine(int32_t line);

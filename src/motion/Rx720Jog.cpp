@@ -308,9 +308,9 @@ bool Rx720Jog::SendJogString(const JogPanel& panel, const QString& jogText) {
 // changed, or once 3 s have passed without a start. With neither it polls once.
 void Rx720Jog::RX720Jog_Count(bool cWait, bool vWaitToStart) {
     const bool outer = !std::exchange(following_, true);
-    Rx720JogCount(
-        {r_.link, r_.machine, s_.commands, s_.replies, s_.counters, s_.clock, s_.events, &s_.prompts},
-        lastCounters_, memory_.JogFeedRate, cWait, vWaitToStart);
+    Rx720JogCount({r_.link, r_.machine, s_.commands, s_.replies, s_.counters, s_.clock, s_.events,
+                   &s_.prompts},
+                  lastCounters_, memory_.JogFeedRate, cWait, vWaitToStart);
     if (outer)
         following_ = false;
 }
@@ -347,7 +347,7 @@ void Rx720Jog::MouseDown(JogPanel& panel, char axis, int direction) {
         // link answers at once and lets no event through, so the let-go would never be seen.
         while (mouseHeld_ && r_.link.RX720InUse != 0) {
             RX720Jog_Count(false, false);
-            s_.events.yield();
+            MachineWait::letEventsThrough(s_.events);
         }
         stopJog();
         RX720Jog_Count(false, false);
@@ -395,7 +395,8 @@ void Rx720Jog::zeroAxis(const QString& axis) {
     s_.board.ZeroAxisCounter(axis);
     s_.commands.DriverSend(QStringLiteral("e"), false);
     s_.commands.ProcessRX_Buf(false);
-    Pause(s_.clock, s_.events, 0.1f, true);
+    // The board's time to zero its counter before it is read again.
+    MachineWait::gap(s_.clock, MachineWait::Gap::CommandGap).every(1).settle(0.1);
     s_.commands.DriverSend(QStringLiteral("e"), false);
     s_.commands.ProcessRX_Buf(false);
     s_.counters.UpdatePositionCounters();
@@ -488,7 +489,7 @@ bool Rx720Jog::KeyDown(JogPanel& panel, int keyCode, int shift, int16_t scanCode
     if (SendJogString(panel, text)) {
         do {
             RX720Jog_Count(false, false);
-            s_.events.yield();
+            MachineWait::letEventsThrough(s_.events);
         } while (keyHeld_ && r_.link.RX720InUse != 0);
         if (choice == 0) {
             stopJog();
