@@ -30,7 +30,18 @@ const Forbidden kForbidden[] = {
     {"clock_nanosleep", "sleeps"},
     {"usleep", "sleeps"},
     {"sleep", "sleeps"},
-    {"std::this_thread::__sleep_for", "sleeps"},
+    {"std::this_thread::", "sleeps or spins"},
+    {"std::condition_variable::", "blocks on a condition"},
+    {"pthread_cond_wait", "blocks on a condition"},
+    {"pthread_cond_timedwait", "blocks on a condition"},
+    {"pause", "blocks until a signal"},
+    {"sigsuspend", "blocks until a signal"},
+    {"waitpid", "blocks on a process"},
+    {"read", "reads a device, which may block"},
+    {"readv", "reads a device, which may block"},
+    {"recv", "reads a socket, which may block"},
+    {"recvfrom", "reads a socket, which may block"},
+    {"tcdrain", "blocks until the line has sent"},
     {"QThread::sleep", "sleeps"},
     {"QThread::msleep", "sleeps"},
     {"QThread::usleep", "sleeps"},
@@ -84,6 +95,8 @@ const Allowed kAllowed[] = {
      "the event pump's own pace: it turns the events at most every 10 ms"},
     {"HidapiDevice.cpp.o", "hid_read_timeout",
      "the USB device's read (HidapiDevice), which only MachineWait makes"},
+    {"SerialPort.cpp.o", "read",
+     "the serial line's read: the device is opened non-blocking, so it takes what has come"},
     {"SerialPort.cpp.o", "poll",
      "TermiosSerialPort::write: a command the line's output buffer holds back waits for room, "
      "at most ten looks of 100 ms that find none: the bytes of one command leave whole, and a "
@@ -91,6 +104,8 @@ const Allowed kAllowed[] = {
     {"ModbusLine.cpp.o", "poll",
      "the drive's line looks whether its answer has begun (no time-out): it never waits, its "
      "caller waits through MachineWait"},
+    {"ModbusLine.cpp.o", "read",
+     "the drive's line emptied of what stands in it before a request (non-blocking): no wait"},
     {"ModbusLine.cpp.o", "modbus_receive_confirmation",
      "the drive's answer taken once the line shows it has come: its caller waits for it "
      "through MachineWait"},
@@ -103,6 +118,9 @@ const Allowed kAllowed[] = {
      "a second start's hand-over to the running copy: before any window or machine"},
     {"SingleInstance.cpp.o",
      "QTimer::", "the running copy's socket watched and set up again; a hand-over's read given up"},
+    {"TerminationRequest.cpp.o", "recv",
+     "the end request's signal pipe read when the window's loop finds it ready (MSG_DONTWAIT): "
+     "no wait"},
     {"SelectAllText.cpp.o",
      "QTimer::", "a box's text selected once its focus event is over: no wait"},
     {"WindowSystemClose.cpp.o",
