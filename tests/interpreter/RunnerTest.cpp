@@ -243,6 +243,34 @@ TEST(RunProgram, ShieldOpenStopsTheSpindleAndWaitsUntilItCloses) {
     EXPECT_EQ(r.controller.sent.mid(0, 4), QStringList({"Q", "s", "s", "s"}));
 }
 
+// Stop pressed in the spindle's second after the shield closed: the wait ends there, and the run
+// goes on to nothing: no drive power, no line.
+TEST(RunProgram, AStopInTheShieldsSettleEndsItAndNothingFollows) {
+    RunnerRig r;
+    r.sys.Settings.CardType = "RX720";
+    r.link.RX720InUse = 1;
+    r.sys.Machine.MachineMode = 1;
+    r.sys.Part.ProgramTested = 1;
+    ScriptedController::Reply open, closed;
+    open.status[3] = 1;
+    r.controller.replies = {{}, open, closed};
+    bool pressed = false;
+    double pressedAt = 0;
+    r.ir.pump.onYield = [&] {
+        if (!pressed && r.machine.calls.contains(QStringLiteral("SpindleCommand 1"))) {
+            pressed = true;
+            pressedAt = r.ir.clock.seconds();
+            r.sys.Run.stop();
+        }
+    };
+    r.run(lines({"G01 X1"}));
+    ASSERT_TRUE(pressed);
+    EXPECT_LT(r.ir.clock.seconds() - pressedAt, 0.5);
+    EXPECT_FALSE(r.controller.calls.contains(QStringLiteral("SetDrivePower 15")))
+        << r.controller.calls.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(r.decoder.decoded.isEmpty());
+}
+
 TEST(RunProgram, UntestedMachineRunAsksAndNoStops) {
     RunnerRig r;
     r.sys.Machine.MachineMode = 1;
