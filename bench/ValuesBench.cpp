@@ -1,4 +1,5 @@
 #include "platform/EventPump.h"
+#include "settings/MachineWait.h"
 #include "settings/VbValue.h"
 
 #include <benchmark/benchmark.h>
@@ -24,6 +25,6 @@ BENCHMARK(BM_StrSingle);
 static void BM_EventPumpYield(benchmark::State& state) {
     QtEventPump pump(10);
     for (auto _ : state)
-        pump.yield();
+        MachineWait::letEventsThrough(pump);
 }
 BENCHMARK(BM_EventPumpYield);

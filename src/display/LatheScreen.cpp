@@ -4,13 +4,14 @@
 #include "display/ScreenHost.h"
 #include "display/StatusDisplay.h"
 #include "display/ViewWindow.h"
-#include "settings/MachineState.h"
 #include "platform/EventPump.h"
 #include "platform/OperatorPrompts.h"
-#include "settings/RunState.h"
 #include "settings/ErrorReporter.h"
 #include "settings/Helpers.h"
+#include "settings/MachineState.h"
+#include "settings/MachineWait.h"
 #include "settings/PartSetup.h"
+#include "settings/RunState.h"
 #include "settings/VbValue.h"
 
 namespace {
@@ -135,7 +136,7 @@ void LatheScreen::RedrawLatheScreen() {
 void LatheScreen::RestoreGraphics(bool noAsk) {
     MsgAnswer answer = AnswerYes;
     if (!noAsk) {
-        p_.pump.yield();
+        MachineWait::letEventsThrough(p_.pump);
         answer = p_.prompts.messageBox(QStringLiteral("Restore Graphics?"), MsgButtons::YesNo,
                                        MsgIcon::Question);
     }

@@ -2,8 +2,9 @@
 #include "display/Palette.h"
 #include "display/ViewWindow.h"
 #include "interpreter/ArcGeometry.h"
-#include "settings/MachineState.h"
 #include "platform/EventPump.h"
+#include "settings/MachineState.h"
+#include "settings/MachineWait.h"
 #include "settings/RunState.h"
 #include "settings/ToolTable.h"
 #include "settings/VbValue.h"
@@ -34,7 +35,7 @@ int32_t LatheScreen::PlotMove() {
     const float nz = m.TargetZ - m.CoordOffsetZ;
     const float nx = m.TargetX - m.CoordOffsetX;
 
-    p_.pump.yield();
+    MachineWait::letEventsThrough(p_.pump);
     if (p_.run.ProgramRunning == 0 && p_.run.InteractiveRunning == 0)
         return 0;
 
@@ -98,7 +99,7 @@ int32_t LatheScreen::PlotMove() {
 
     v.LastPlotGCode = gCode;
     setWidth(w);
-    p_.pump.yield();
+    MachineWait::letEventsThrough(p_.pump);
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
 #include "settings/MessageTexts.h"
 #include "settings/RunState.h"
 #include "settings/VbValue.h"
@@ -166,7 +167,7 @@ bool ArcMover::runChords(float cz, float cx, float radius, float start, float en
                 m.TargetX = cx + radius * sn;
             }
             p_.moves.ExecuteSegment(skipMachine);
-            p_.pump.yield();
+            MachineWait::letEventsThrough(p_.pump);
             if (!running() || p_.run.AbortRequest != 0)
                 return false;
         }

@@ -15,6 +15,7 @@
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
 #include "settings/RunState.h"
 #include "settings/UnitConversion.h"
 #include "settings/VbValue.h"
@@ -116,16 +117,16 @@ void LineDecoder::motionLine() {
         return;
     p_.display.UpdateStatusLabels();
     if (g == 2 || g == 3) {
-        p_.pump.yield();
+        MachineWait::letEventsThrough(p_.pump);
         p_.arcs.CircularMove();
-        p_.pump.yield();
+        MachineWait::letEventsThrough(p_.pump);
     } else if (g <= 1) {
         m.TargetX = m.ProgramX;
         m.TargetZ = m.ProgramZ;
         path_record::Straight(run, m, g);
-        p_.pump.yield();
+        MachineWait::letEventsThrough(p_.pump);
         p_.moves.LinearMove();
-        p_.pump.yield();
+        MachineWait::letEventsThrough(p_.pump);
     }
     if (!running())
         p_.stopper.StopProgram();

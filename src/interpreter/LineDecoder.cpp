@@ -20,6 +20,7 @@
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
 #include "settings/RunState.h"
 #include "settings/UnitConversion.h"
 #include "settings/VbValue.h"
@@ -133,7 +134,7 @@ void LineDecoder::DecodeNC() {
 
     // 8. The G code, or the modal one; a label line without G does nothing.
     const int32_t gAt = p_.words.FindCodeChar(a2, QLatin1Char('G'));
-    p_.pump.yield();
+    MachineWait::letEventsThrough(p_.pump);
     if (line.stopped())
         return;
     if (gAt == 0) {

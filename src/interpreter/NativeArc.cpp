@@ -126,6 +126,9 @@ bool ArcMover::runNativeArc(const SentMove& arc) {
             p_.motion.SetEncoderWindow(1);
         } else if (code == 51) {
             p_.motion.CheckShield();
+            // A stop in the shield's wait ends the run with the arc.
+            if (!run.running())
+                return false;
         } else {
             if (code == 129 || code == 185)
                 p_.motion.ShowKeyPause();

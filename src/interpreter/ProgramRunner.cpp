@@ -133,10 +133,11 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     in.IWord = 0;
     in.KWord = 0;
     in.RWord = 0;
-    if (m.MachineMode != 0)
-        shieldCheck();
+    // A stop in the shield's wait leaves the drives' power as the stop set it.
+    const bool shieldClosed = m.MachineMode == 0 || shieldCheck();
     if (m.MachineMode != 0) {
-        p_.controller.SetDrivePower(15);
+        if (shieldClosed)
+            p_.controller.SetDrivePower(15);
         ProgramPositionFromCounters(m);
     }
     // A stop on the way leaves no run to take up: nothing of the start line has run.
@@ -284,41 +285,42 @@ bool ProgramRunner::startChecks() {
     return true;
 }
 
-void ProgramRunner::shieldCheck() {
+bool ProgramRunner::shieldCheck() {
     const MachineState& m = p_.machine;
     bool spindleStopped = false;
     // Until the shield reads closed; each turn the operator is asked to close it (the box is
     // the wait's pace and its bound). A stop ends it.
-    MachineWait(p_.clock, p_.pump, &p_.run)
-        .frozen()
-        .every(1)
-        .until(
-            [&] {
-                p_.commands.DriverSend(QStringLiteral("s"), true);
-                p_.commands.DriverGet(QString(), QStringLiteral("S"), true, true);
-                if (!p_.commands.answered())
-                    return true;
-                p_.controller.WaitForReply(QStringLiteral("S"));
-                const int32_t shield = p_.link.StatusArray[3];
-                if (shield == 0 && m.MachineMode == 1) {
-                    if (spindleStopped)
-                        p_.machineServices.SpindleCommand(1);
-                    Pause(p_.clock, p_.pump, 1.0f, true);
-                    spindleStopped = false;
-                }
-                if ((p_.link.RX720InUse == 0 && m.MachineMode == 1) || shield == 0 ||
-                    m.MachineMode == 0)
-                    return true;
-                if (shield == 1 && m.MachineMode == 1) {
-                    p_.machineServices.SpindleCommand(0);
-                    spindleStopped = true;
-                }
-                p_.prompts.messageBox(
-                    QStringLiteral(" Shield is open! Close shield to start machining... "),
-                    MsgButtons::OkOnly, MsgIcon::None, QStringLiteral("System Message"));
-                return false;
-            },
-            std::numeric_limits<double>::infinity());
+    MachineWait shieldWait(p_.clock, p_.pump, &p_.run);
+    shieldWait.frozen().every(1).until(
+        [&] {
+            p_.commands.DriverSend(QStringLiteral("s"), true);
+            p_.commands.DriverGet(QString(), QStringLiteral("S"), true, true);
+            if (!p_.commands.answered())
+                return true;
+            p_.controller.WaitForReply(QStringLiteral("S"));
+            const int32_t shield = p_.link.StatusArray[3];
+            if (shield == 0 && m.MachineMode == 1) {
+                if (spindleStopped)
+                    p_.machineServices.SpindleCommand(1);
+                // The spindle's time to settle, the window live: a stop ends it, and the
+                // run goes on to nothing more.
+                MachineWait(shieldWait).frozen(false).every(1).settle(1.0);
+                spindleStopped = false;
+            }
+            if ((p_.link.RX720InUse == 0 && m.MachineMode == 1) || shield == 0 ||
+                m.MachineMode == 0)
+                return true;
+            if (shield == 1 && m.MachineMode == 1) {
+                p_.machineServices.SpindleCommand(0);
+                spindleStopped = true;
+            }
+            p_.prompts.messageBox(
+                QStringLiteral(" Shield is open! Close shield to start machining... "),
+                MsgButtons::OkOnly, MsgIcon::None, QStringLiteral("System Message"));
+            return false;
+        },
+        std::numeric_limits<double>::infinity());
+    return !shieldWait.stopped();
 }
 
 // The line loop. Returns whether the run reached its end (M02 or past the last line), false
@@ -396,8 +398,8 @@ std::optional<bool> ProgramRunner::runLines() {
                 if (!line.stopped() && !p_.link.ContourBlockOpen && !p_.link.Contour.Active)
                     run.Path.clear();
             }
-            p_.pump.yield();
-            p_.pump.yield();
+            MachineWait::letEventsThrough(p_.pump);
+            MachineWait::letEventsThrough(p_.pump);
             if (run.AbortRequest != 0) {
                 run.AbortRequest = 0;
                 StopProgram();
@@ -484,7 +486,7 @@ void ProgramRunner::endOfRun(bool reachedEnd) {
     RunState& run = p_.run;
     MachineState& m = p_.machine;
     RunWindow& w = p_.window;
-    p_.pump.yield();
+    MachineWait::letEventsThrough(p_.pump);
     // Only a run that got to its end has tested the program; a stop part-way has not.
     if (reachedEnd && run.RunReachedEnd)
         p_.part.ProgramTested = 1;
@@ -531,7 +533,7 @@ void ProgramRunner::endOfRun(bool reachedEnd) {
                     MsgButtons::OkOnly, MsgIcon::None, QStringLiteral("System Message"));
             }
         }
-        p_.pump.yield();
+        MachineWait::letEventsThrough(p_.pump);
         run.RunSummaryPending = 0;
     }
     if (m.MachineMode != 0 && p_.link.RX720InUse != 0) {

@@ -80,7 +80,8 @@ public:
 
 private:
     bool startChecks();
-    void shieldCheck();
+    // The shield's wait at a Machine-mode start: false when a stop ended it.
+    bool shieldCheck();
     std::optional<bool> runLines();
     bool reloadSubprogramFile(const QString& file);
     // False when a stop came meanwhile.

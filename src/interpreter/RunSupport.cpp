@@ -11,6 +11,7 @@
 #include "settings/ErrorReporter.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
 #include "settings/ProgramText.h"
 #include "settings/RunState.h"
 #include "settings/TextCodec.h"
@@ -73,7 +74,7 @@ bool MainProgramStore::Save3() {
     for (int32_t i = 1; i <= program.ProgramLineCount && i < program.ProgramLines.size(); ++i) {
         text += program.ProgramLines.at(i);
         text += QLatin1String("\r\n");
-        p_.pump.yield();
+        MachineWait::letEventsThrough(p_.pump);
     }
     WriteFailure why = WriteFailure::Other;
     copyWritten_ =

@@ -8,6 +8,7 @@
 #include "platform/EventPump.h"
 #include "settings/InterpreterState.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
 #include "settings/ProgramText.h"
 #include "settings/RunState.h"
 
@@ -84,7 +85,7 @@ void SubprogramFlow::FindSubLabel() {
     for (in.LabelLine = 1; in.LabelLine <= last; ++in.LabelLine) {
         if (isLabelLine(program.ProgramLines.at(in.LabelLine), in.LabelText))
             return;
-        p_.pump.yield();
+        MachineWait::letEventsThrough(p_.pump);
     }
     in.LabelLine = program.ProgramLineCount + 1;
 }

@@ -9,6 +9,7 @@
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
 #include "settings/RunState.h"
 #include "settings/VbValue.h"
 
@@ -51,7 +52,7 @@ int32_t WordReader::ScanCodeChar(QStringView line, QChar ch) {
         default:
             break;
         }
-        pump_.yield();
+        MachineWait::letEventsThrough(pump_);
     }
     return 0;
 }
@@ -90,7 +91,7 @@ void WordReader::buildIndex(const QString& line) {
     }
     // One scan stands for the per-character searches it replaces; the pump only acts every
     // few milliseconds, so one call per scan keeps the window as live.
-    pump_.yield();
+    MachineWait::letEventsThrough(pump_);
 }
 
 int32_t WordReader::FindCodeChar(const QString& line, QChar ch) {
@@ -198,7 +199,7 @@ void WordReader::ReadVars() {
         }
     }
 
-    pump_.yield();
+    MachineWait::letEventsThrough(pump_);
 
     if (wordText(QLatin1Char('T'), text)) {
         if (const auto v = toInt16(leadingNumber(text)))

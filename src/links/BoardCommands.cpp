@@ -227,44 +227,42 @@ void BoardCommands::CheckShield() {
     MachineState& m = r_.machine;
     // Until the shield reads closed, the window live meanwhile (the operator closes it); a stop
     // ends the wait. The operator's wait: no bound of its own.
-    MachineWait(s_.clock, s_.events, &r_.run)
-        .every(1)
-        .until(
-            [&] {
-                s_.commands.SendAndGet(QStringLiteral("s"), QString());
-                s_.commands.WaitForReply(QStringLiteral("S"));
-                const int32_t shield = r_.link.StatusArray[3];
-                if (shield == 0) {
-                    if (s_.window.spindleButtonOn() && m.SpindleState == 0 &&
-                        r_.run.MoveMode == 0) {
-                        m.SpindleState = 1;
-                        s_.spindle.SpindleCommand(1);
-                        Pause(s_.clock, s_.events, 1.0f, true);
-                    }
-                    return true;
+    MachineWait shieldWait(s_.clock, s_.events, &r_.run);
+    shieldWait.every(1).until(
+        [&] {
+            s_.commands.SendAndGet(QStringLiteral("s"), QString());
+            s_.commands.WaitForReply(QStringLiteral("S"));
+            const int32_t shield = r_.link.StatusArray[3];
+            if (shield == 0) {
+                if (s_.window.spindleButtonOn() && m.SpindleState == 0 && r_.run.MoveMode == 0) {
+                    m.SpindleState = 1;
+                    s_.spindle.SpindleCommand(1);
+                    // The spindle's time to settle; a stop ends it, and the caller asks.
+                    MachineWait(shieldWait).settle(1.0);
                 }
-                if (shield != 1)
-                    return false;
-                if (m.SpindleState == 1 || m.SpindleState == 2) {
-                    m.SpindleState = 0;
-                    m.SpindleSpeed = 0;
-                    s_.spindle.SpindleCommand(0);
-                }
-                // With feed hold on, the machine's own hold shows the operator why nothing
-                // moves.
-                if (r_.settings.FeedholdMode == 0)
-                    s_.prompts.messageBox(
-                        QStringLiteral(" Shield is open! Close shield to start machining... "),
-                        MsgButtons::OkOnly, MsgIcon::None, kSystemMessage);
+                return true;
+            }
+            if (shield != 1)
                 return false;
-            },
-            std::numeric_limits<double>::infinity());
+            if (m.SpindleState == 1 || m.SpindleState == 2) {
+                m.SpindleState = 0;
+                m.SpindleSpeed = 0;
+                s_.spindle.SpindleCommand(0);
+            }
+            // With feed hold on, the machine's own hold shows the operator why nothing
+            // moves.
+            if (r_.settings.FeedholdMode == 0)
+                s_.prompts.messageBox(
+                    QStringLiteral(" Shield is open! Close shield to start machining... "),
+                    MsgButtons::OkOnly, MsgIcon::None, kSystemMessage);
+            return false;
+        },
+        std::numeric_limits<double>::infinity());
 }
 
 void BoardCommands::sendSpeedCommand(int32_t unramped, int32_t maxSpeed, int32_t accel) {
     // The board's gaps around the speed command's reply: nothing breaks into them.
-    MachineWait gap(s_.clock, s_.events, nullptr);
-    gap.frozen();
+    MachineWait gap = MachineWait::gap(s_.clock, MachineWait::Gap::CommandGap);
     s_.commands.DriverSend(QStringLiteral("f") + numbers({unramped, maxSpeed, accel}), true);
     gap.settle(0.005);
     s_.commands.DriverGet(QString(), QStringLiteral("F"), true, true);
@@ -290,5 +288,5 @@ void BoardCommands::SendSpeedTriple(int32_t unramped, int32_t maxSpeed, int32_t 
 void BoardCommands::ResendAfterStop() {
     EncoderMaybe();
     SendSpeedLimits();
-    s_.events.yield();
+    MachineWait::letEventsThrough(s_.events);
 }

@@ -10,6 +10,7 @@
 #include "settings/Helpers.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
 #include "settings/VbValue.h"
 
 #include <cmath>
@@ -117,13 +118,16 @@ void BoardLinkStartup::ConnectController() {
     // went to it while it was silent), a spindle among them.
     board_.SendOutputStates();
 
+    // The board's version and free buffer are read after the time it takes to answer.
+    MachineWait answerTime = MachineWait::gap(clock_, MachineWait::Gap::CommandGap);
+    answerTime.every(1);
     commands_.DriverSend(QStringLiteral("?"), true);
-    Pause(clock_, events_, 0.2f, true);
+    answerTime.settle(0.2);
     commands_.ProcessRX_Buf(false);
     link_.ControllerVersion = link_.CommandResponse;
 
     commands_.DriverSend(QStringLiteral("%"), true);
-    Pause(clock_, events_, 0.2f, true);
+    answerTime.settle(0.2);
     commands_.DriverGet(QString(), QStringLiteral("%"), true, true);
     if (!link_.CommandResponse.startsWith(QLatin1Char('%')))
         commands_.WaitForReply(QStringLiteral("%"));

@@ -15,6 +15,7 @@
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
 #include "settings/RunState.h"
 #include "settings/VbValue.h"
 
@@ -321,7 +322,7 @@ void ControllerCommandLayer::DriverSend(const QString& cmd, bool allowEvents) {
             s_.commLog.Txd(cmd);
         s_.card.writeLine(cmd);
         if (allowEvents)
-            s_.events.yield();
+            MachineWait::letEventsThrough(s_.events);
         return;
     }
     if (link.RX720InUse == 0)
@@ -758,7 +759,7 @@ void ControllerCommandLayer::ProcessRX_Buf(bool allowEvents) {
         askAgain();
     }
     if (allowEvents)
-        s_.events.yield();
+        MachineWait::letEventsThrough(s_.events);
     r_.link.CommandResponse = reply;
     if (r_.link.CommandResponse.size() > 1) {
         r_.link.CommandResponse.remove(0, 1);

@@ -88,6 +88,8 @@ int32_t Rx720Link::rxProcessChar(QString& reply, int32_t port, int32_t /*address
     int badPackets = 0;
     int32_t status = 0;
     QByteArray& held = link_.ReceiveBuffer;
+    // Between two looks at the line: the bytes of one reply belong together.
+    MachineWait nextLook = MachineWait::gap(clock_, MachineWait::Gap::ReplyByte);
     auto replySpoilt = [&] {
         status = RxFailed;
         link_.CmdCycle = false;
@@ -101,7 +103,7 @@ int32_t Rx720Link::rxProcessChar(QString& reply, int32_t port, int32_t /*address
                 link_.CmdCycle = false;
                 break;
             }
-            clock_.sleepMs(1);
+            nextLook.pace(1);
             continue;
         }
         receiveWaiting();
@@ -113,7 +115,7 @@ int32_t Rx720Link::rxProcessChar(QString& reply, int32_t port, int32_t /*address
                 link_.CmdCycle = false;
                 break;
             }
-            clock_.sleepMs(1);
+            nextLook.pace(1);
             receiveWaiting();
         }
         if (status == RxFailed)
@@ -195,7 +197,7 @@ int32_t Rx720Link::rxProcessChar(QString& reply, int32_t port, int32_t /*address
             break;
         }
         if (!s.checkPresent)
-            clock_.sleepMs(1);
+            nextLook.pace(1);
     }
 
     if (reply.size() >= 2 && reply.at(1) == QChar(packet::kParameterError)) {
@@ -209,12 +211,11 @@ int32_t Rx720Link::rxProcessChar(QString& reply, int32_t port, int32_t /*address
 
 bool Rx720Link::probe(int32_t commPort) {
     // The board's gaps around the probe: nothing breaks into them.
-    MachineWait gap(clock_, events_, nullptr);
-    gap.frozen();
-    events_.yield();
+    MachineWait gap = MachineWait::gap(clock_, MachineWait::Gap::CommandGap);
+    MachineWait::letEventsThrough(events_);
     gap.settle(0.1);
     rxSendCommand(QStringLiteral("Q"), packet::kBoardAddress, commPort);
-    events_.yield();
+    MachineWait::letEventsThrough(events_);
     gap.settle(0.1);
     QString reply, err;
     return rxProcessChar(reply, commPort, packet::kBoardAddress, err, true) == RxReceived;

@@ -138,8 +138,8 @@ DriveWaitServer* SorvexDriveLink::liveServer() const {
 bool SorvexDriveLink::pause(int ms) {
     // Outside a cut the drive's gap after a frame is its protocol's: nothing breaks into it.
     DriveWaitServer* server = liveServer();
-    MachineWait wait(s_.clock, s_.events, nullptr);
-    wait.frozen().every(1);
+    MachineWait wait = MachineWait::gap(s_.clock, MachineWait::Gap::DriveFrame);
+    wait.every(1);
     if (!server) {
         wait.settle(ms / 1000.0);
         return true;
@@ -384,7 +384,7 @@ int32_t SorvexDriveLink::InitComm(int32_t commPort, QString& baud, QString& pari
     } else if (r_.settings.SerialSpindleControl == 0 && !r_.drive.SorvexOnline) {
         s_.port.close();
     }
-    s_.events.yield();
+    MachineWait::letEventsThrough(s_.events);
     StopSpindle(0);
     return result;
 }

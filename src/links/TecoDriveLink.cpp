@@ -103,7 +103,7 @@ bool TecoDriveLink::running() const {
 }
 
 void TecoDriveLink::gap(int ms) {
-    MachineWait(s_.clock, s_.events, nullptr).frozen().settle(ms / 1000.0);
+    MachineWait::gap(s_.clock, MachineWait::Gap::DriveFrame).settle(ms / 1000.0);
 }
 
 ModbusLine::Exchange TecoDriveLink::exchange(const QByteArray& request) {

@@ -10,6 +10,7 @@
 #include "platform/StatusSink.h"
 #include "settings/Helpers.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
 #include "settings/RunState.h"
 #include "settings/VbValue.h"
 
@@ -85,9 +86,10 @@ void UsbLink::SendUsbCommand(QString& command) {
 }
 
 QString UsbLink::ReadReport(int32_t limit) {
+    MachineWait read = MachineWait::gap(s_.clock, MachineWait::Gap::UsbReport);
     for (int32_t count = 0;;) {
         QByteArray report;
-        const HidDevice::Result result = s_.device.readReport(report, kReportWaitMs);
+        const HidDevice::Result result = read.readReport(s_.device, report, kReportWaitMs);
         HandleUsbError(result);
         if (result != HidDevice::Result::Ok)
             return QString();
@@ -101,7 +103,7 @@ QString UsbLink::ReadReport(int32_t limit) {
 }
 
 void UsbLink::HandleUsbError(HidDevice::Result result) {
-    s_.events.yield();
+    MachineWait::letEventsThrough(s_.events);
     r_.link.UsbReconnected = false;
     if (result == HidDevice::Result::NotOpen) {
         s_.device.close();
@@ -141,15 +143,22 @@ void UsbLink::reconnect() {
     };
     const float x = r_.machine.mxpos;
     const float z = r_.machine.mzpos;
-    // The operator rejected the counters, or the board did not take the load: the board is set
-    // up all the same, the run stops, and the program keeps the position it knew, which counts
-    // as unknown until it is set again.
-    auto rejected = [&] {
+    // A stop from here on (the end request or the close box under the offline dialog, a key
+    // taken while the board is set up) is the operator's: the board gets it with its set-up,
+    // and nothing after that loads it or asks about it.
+    const MachineWait since(s_.clock, s_.events, &r_.run);
+    // The operator rejected the counters, the board did not take the load, or a stop came: the
+    // board is set up all the same, the run stops, and the program keeps the position it knew,
+    // which counts as unknown until it is set again.
+    auto keepPosition = [&] {
         r_.machine.mxpos = x;
         r_.machine.mzpos = z;
         r_.machine.PositionUnknown = true;
         s_.startup.FBandBL();
         s_.startup.SendSpeedLimits();
+    };
+    auto rejected = [&] {
+        keepPosition();
         stopRun();
     };
 
@@ -165,15 +174,21 @@ void UsbLink::reconnect() {
             return stopRun();
         }
     }
-    // The board needs a moment after it appears before it takes commands.
+    // The board needs a moment after it appears before it takes commands, a stop's among them:
+    // a stop cannot reach it sooner, so none is taken meanwhile (the connection's "Q" is the
+    // first thing it gets).
     for (int i = 0; i < 4; ++i) {
-        Pause(s_.clock, s_.events, 0.5f, true);
+        MachineWait::gap(s_.clock, MachineWait::Gap::BoardReady).every(1).settle(0.5);
         appendDot();
     }
     FindControllerDevice(0);
     s_.startup.ConnectController();
     if (r_.link.RX720InUse == 0)
         return stopRun();
+    if (since.stopped()) {
+        keepPosition();
+        return finish();
+    }
     appendDot();
 
     s_.commands.ReadCounters();
@@ -183,6 +198,11 @@ void UsbLink::reconnect() {
         if (s_.prompts.messageBox(MessageB(), MsgButtons::YesNo, MsgIcon::Question, kReconnected) !=
             AnswerYes)
             return rejected();
+        // A stop while the box was up: the counters are not loaded.
+        if (since.stopped()) {
+            keepPosition();
+            return finish();
+        }
         r_.machine.mxpos = x;
         r_.machine.mzpos = z;
         const int32_t xSteps = s_.steps.XToSteps(x);
@@ -204,7 +224,7 @@ void UsbLink::reconnect() {
 int32_t UsbLink::rxInitComm(int32_t, int32_t) {
     for (;;) {
         if (FindControllerDevice(0)) {
-            Pause(s_.clock, s_.events, 1.0f, true);
+            MachineWait::gap(s_.clock, MachineWait::Gap::BoardReady).every(1).settle(1.0);
             return 1;
         }
         if (DisplayOfflineMsg(r_.link, s_.offlineDialog) != 1)

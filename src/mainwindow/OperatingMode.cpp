@@ -15,6 +15,7 @@
 #include "settings/Helpers.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
 #include "settings/RunState.h"
 
 namespace {
@@ -135,6 +136,6 @@ void PanelTracking::track() {
         ProgramPositionFromCounters(p_.machine);
         for (qsizetype i = 0; i < 4; ++i)
             last[size_t(i)] = fields.value(i);
-        p_.events.yield();
+        MachineWait::letEventsThrough(p_.events);
     }
 }

@@ -23,6 +23,7 @@
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
 #include "settings/MessageTexts.h"
 #include "settings/PartSetup.h"
 #include "settings/ProgramText.h"
@@ -58,7 +59,8 @@ bool StartupSequence::Initialize() {
     if (!TermsAccepted(p_.paths, p_.windows))
         return false;
     p_.windows.showSplash(kSplashTickMs);
-    Pause(p_.clock, p_.pump, kSplashSeconds, true);
+    // The splash's time, the window live for its ticks; an end request ends it.
+    MachineWait(p_.clock, p_.pump, &r_.run).every(1).settle(kSplashSeconds);
     p_.windows.splashPleaseWait();
     // The recent files are the window's first use; its Load runs right after.
     s_.window.loadRecentFiles();

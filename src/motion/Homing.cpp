@@ -178,8 +178,7 @@ void Homing::settle(bool withCounters) {
     // Until two counter readings 10 ms apart agree, kCounterReads at most, the window frozen.
     QString previous;
     int read = 0;
-    MachineWait(s_.clock, s_.events, nullptr)
-        .frozen()
+    MachineWait::counterWatch(s_.clock, s_.events)
         .until(
             [&] {
                 if (read == kCounterReads)
@@ -241,10 +240,10 @@ void Homing::HomeMachine() {
         m.mzpos += m.CoordOffsetZ;
     }
     m.CoordOffsetX = m.CoordOffsetZ = 0;
-    s_.events.yield();
+    MachineWait::letEventsThrough(s_.events);
     int16_t scratch = 0;
     HomeToLimits(s.XLimitDir, s.ZLimitDir, scratch);
-    s_.events.yield();
+    MachineWait::letEventsThrough(s_.events);
     if (!run.running()) {
         if (rx720())
             settle(true);
@@ -284,14 +283,14 @@ void Homing::HomeMachine() {
 
     if (s.ZLimitDir != 0 && run.ProgramRunning == -1) {
         moveTo(m.mxpos, r_.part.ZStartPos);
-        s_.events.yield();
+        MachineWait::letEventsThrough(s_.events);
         s_.window.UpdatePositionCounters();
         if (run.ProgramRunning == 0)
             return;
     }
     if (s.XLimitDir != 0 && run.ProgramRunning == -1) {
         moveTo(r_.part.XStartPos, m.mzpos);
-        s_.events.yield();
+        MachineWait::letEventsThrough(s_.events);
         s_.window.UpdatePositionCounters();
         if (run.ProgramRunning == 0)
             return;
@@ -308,8 +307,7 @@ void Homing::resynchronise() {
     // Counter readings 10 ms apart, kCounterReads at most, the window frozen.
     int read = 0;
     bool agree = false;
-    MachineWait(s_.clock, s_.events, nullptr)
-        .frozen()
+    MachineWait::counterWatch(s_.clock, s_.events)
         .until(
             [&] {
                 if (read++ == kCounterReads || r_.link.RX720InUse == 0)

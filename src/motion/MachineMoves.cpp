@@ -339,13 +339,18 @@ MachineMoves::Reaction MachineMoves::react() {
         run.stop();
         s_.stopper.TakeBoardPosition();
         return Reaction::EndNow;
-    case 51:
+    case 51: {
         if (rx720)
             return Reaction::Finished;
+        const uint32_t stops = run.Stops;
         s_.board.CheckShield();
+        // A stop in the shield's wait: the move is not sent again.
+        if (run.Stops != stops)
+            return Reaction::Finished;
         if (run.DiagSessionActive != 0)
             showDiagnosticsLog();
         return Reaction::SendAgain;
+    }
     case 129:
     case 185:
         if (run.ThreadingMove != 0) {

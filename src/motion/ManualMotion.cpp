@@ -76,8 +76,7 @@ bool Rx720JogCount(const CounterPolling& p, std::array<int32_t, 5>& lastCounters
     // A counter reading every 10 ms, the first 10 ms from now; the window's events only while
     // the board holds the move (the operator's to end). Bounded by the readings themselves: the
     // board's start time, the stillness count and the held-move bound.
-    MachineWait wait(p.clock, p.events, nullptr);
-    wait.frozen();
+    MachineWait wait = MachineWait::counterWatch(p.clock, p.events);
     bool first = true;
     bool result = true;
     wait.until(

@@ -3,6 +3,7 @@
 #include "motion/MoveSeams.h"
 #include "platform/EventPump.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
 #include "settings/RunState.h"
 #include "settings/VbValue.h"
 
@@ -38,7 +39,7 @@ void MoveExecution::LinearMove() {
     run.StopCode = 0;
     run.PlotResult = 0;
     if (m.ContourActive == -1)
-        p_.pump.yield();
+        MachineWait::letEventsThrough(p_.pump);
     if (run.ProgramEnded == 1 && m.MachineMode != 0)
         p_.plotter.MovePenTo();
     if (run.ProgramEnded != 1 || m.GraphicsMode != 0) {
@@ -62,7 +63,7 @@ void MoveExecution::ExecuteSegment(bool skipMachine) {
     run.StopCode = 0;
     run.PlotResult = 0;
     if (m.ContourActive == -1)
-        p_.pump.yield();
+        MachineWait::letEventsThrough(p_.pump);
 
     if (machineOnly()) {
         if (!skipMachine)
@@ -116,8 +117,8 @@ void MoveExecution::drawThreadingPass() {
     const float pixel = p_.plotter.unitsPerPixelZ();
     if (t.KWord > 0.0f && pixel > t.KWord) {
         const float wanted = std::ceil(pixel / t.KWord);
-        stride = wanted < static_cast<float>(n) ? static_cast<int64_t>(wanted)
-                                                : std::max<int64_t>(n, 1);
+        stride =
+            wanted < static_cast<float>(n) ? static_cast<int64_t>(wanted) : std::max<int64_t>(n, 1);
     }
 
     for (int64_t i = 0; i <= n; i = (i < n && n - i < stride) ? n : i + stride) {

@@ -174,9 +174,11 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
     for (;;) {
         if (!run.running() || (rx720 && link.RX720InUse == 0))
             return;
-        s_.pump.yield();
+        MachineWait::letEventsThrough(s_.pump);
         if (set.ExtraCommDelay > 0 && set.ExtraCommDelay <= 1)
-            Pause(s_.clock, s_.pump, set.ExtraCommDelay, false);
+            MachineWait::gap(s_.clock, MachineWait::Gap::CommandGap)
+                .every(1)
+                .settle(set.ExtraCommDelay);
         const Poll polled = poll(r_.diagnostics.DiagnosticsRunning == -1 ? QStringLiteral("e1")
                                                                          : QStringLiteral("e"));
         if (polled == Poll::Closed)
@@ -238,13 +240,16 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
             bool motionAnswered = false;
             if (link.RX720InUse != 0 && rx720) {
                 board.DriverSend(QStringLiteral("$"), false);
-                Pause(s_.clock, s_.pump, 0.15f, true);
+                // The answer's time, the window live: a stop meanwhile ends the watch at the
+                // loop's top, and the answer owed is read before the stop's own command.
+                if (MachineWait(s_.clock, s_.pump, &run).every(1).settle(0.15) == WaitEnd::Stopped)
+                    continue;
                 motionAnswered = board.GetQuiet(QStringLiteral("$"));
             }
             // A move the board still has is held, not stalled: the stall rule leaves it to
             // the board to end. A status that cannot be read says nothing either.
-            const MotionStatus motion = motionAnswered ? ReadMotionStatus(link.CommandResponse)
-                                                       : MotionStatus::Unreadable;
+            const MotionStatus motion =
+                motionAnswered ? ReadMotionStatus(link.CommandResponse) : MotionStatus::Unreadable;
             if (motion != MotionStatus::Unreadable)
                 heldByBoard = motion == MotionStatus::Pending;
             if (motion == MotionStatus::Idle) {
@@ -310,7 +315,7 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
         }
 
         previous = reply;
-        s_.pump.yield();
+        MachineWait::letEventsThrough(s_.pump);
     }
 }
 
@@ -321,7 +326,7 @@ bool MoveSupervision::cutGoesOn() const {
 bool MoveSupervision::serve() {
     if (!cutGoesOn())
         return false;
-    s_.pump.yield();
+    MachineWait::letEventsThrough(s_.pump);
     if (!cutGoesOn())
         return false;
     ControllerLink& link = r_.link;
@@ -428,7 +433,7 @@ void MoveSupervision::stopFromPanel() {
     s_.panelStop.CleanUpAfterPanelStop();
     if (run.MoveMode == 1)
         run.MoveMode = 0;
-    s_.pump.yield();
+    MachineWait::letEventsThrough(s_.pump);
 }
 
 bool MoveSupervision::followSurfaceSpeed() {

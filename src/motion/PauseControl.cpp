@@ -9,6 +9,7 @@
 #include "settings/BoardPosition.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
 #include "settings/RunState.h"
 
 #include <cmath>
@@ -55,7 +56,7 @@ PauseControl::Kind PauseControl::Open() {
     spindleAtOpening_ = r_.machine.SpindleState;
     openedAt_ = std::nearbyint(s_.clock.seconds());
     Kind kind = r_.run.SpecialOperation != 0 ? Kind::ManualMove : Kind::Program;
-    s_.pump.yield();
+    MachineWait::letEventsThrough(s_.pump);
     if (contourBlockOpen() || !machineMode())
         return kind;
     s_.controller.SetDrivePower(10);
@@ -158,7 +159,7 @@ PauseControl::Tick PauseControl::Timer() {
     // never says "paused" while the machine moves. The program cannot keep the board held.
     if (s_.queryControllerFlag(2) == 0) {
         r_.run.SingleStepMode = 0;
-        s_.pump.yield();
+        MachineWait::letEventsThrough(s_.pump);
         // A shield pause released at the panel goes on as Continue would, spindle included.
         restartShieldSpindle();
         s_.controller.SetDrivePower(15);
@@ -171,7 +172,7 @@ PauseControl::Tick PauseControl::Timer() {
         r_.run.DiagSessionActive = 0;
         r_.run.stop();
         endRun();
-        s_.pump.yield();
+        MachineWait::letEventsThrough(s_.pump);
         return Tick::Aborted;
     }
     if (released)
@@ -199,5 +200,5 @@ void PauseControl::AbortOk() {
         send("}");
     }
     endRun();
-    s_.pump.yield();
+    MachineWait::letEventsThrough(s_.pump);
 }

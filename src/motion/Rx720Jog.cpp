@@ -351,7 +351,7 @@ void Rx720Jog::MouseDown(JogPanel& panel, char axis, int direction) {
         // link answers at once and lets no event through, so the let-go would never be seen.
         while (mouseHeld_ && r_.link.RX720InUse != 0) {
             RX720Jog_Count(false, false);
-            s_.events.yield();
+            MachineWait::letEventsThrough(s_.events);
         }
         stopJog();
         RX720Jog_Count(false, false);
@@ -399,7 +399,8 @@ void Rx720Jog::zeroAxis(const QString& axis) {
     s_.board.ZeroAxisCounter(axis);
     s_.commands.DriverSend(QStringLiteral("e"), false);
     s_.commands.ProcessRX_Buf(false);
-    Pause(s_.clock, s_.events, 0.1f, true);
+    // The board's time to zero its counter before it is read again.
+    MachineWait::gap(s_.clock, MachineWait::Gap::CommandGap).every(1).settle(0.1);
     s_.commands.DriverSend(QStringLiteral("e"), false);
     s_.commands.ProcessRX_Buf(false);
     s_.counters.UpdatePositionCounters();
@@ -492,7 +493,7 @@ bool Rx720Jog::KeyDown(JogPanel& panel, int keyCode, int shift, int16_t scanCode
     if (SendJogString(panel, text)) {
         do {
             RX720Jog_Count(false, false);
-            s_.events.yield();
+            MachineWait::letEventsThrough(s_.events);
         } while (keyHeld_ && r_.link.RX720InUse != 0);
         if (choice == 0) {
             stopJog();

@@ -113,7 +113,9 @@ void SpindleOutputs::SpindleCommand(int16_t direction) {
         m.SpindleStarted = 0;
         if (pulses) {
             output(kStopPulseOutput, 1);
-            Pause(s_.clock, s_.events, kStopPulseSeconds, true);
+            MachineWait::gap(s_.clock, MachineWait::Gap::OutputPulse)
+                .every(1)
+                .settle(kStopPulseSeconds);
             output(kStopPulseOutput, 0);
         }
         s_.operation.setSpindleTag(kOff);

@@ -2,6 +2,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
+#include "settings/MachineWait.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -110,8 +111,7 @@ bool ParameterPassword::readable() const {
     const QByteArray stored = file.readLine(crypto_pwhash_STRBYTES + 1).trimmed();
     // The hash's own text names its method, costs, salt and length: a cut or edited one fails
     // to parse.
-    return stored.size() < crypto_pwhash_STRBYTES &&
-           stored.startsWith(crypto_pwhash_STRPREFIX) &&
+    return stored.size() < crypto_pwhash_STRBYTES && stored.startsWith(crypto_pwhash_STRPREFIX) &&
            crypto_pwhash_str_needs_rehash(stored.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != -1;
 }
@@ -128,6 +128,7 @@ bool ParameterPassword::verify(const QString& guess) {
                                          static_cast<unsigned long long>(password.size())) == 0;
     }
     if (!match)
-        clock_.sleepMs(kWrongGuessDelayMs);
+        MachineWait::gap(clock_, MachineWait::Gap::WrongPassword)
+            .settle(kWrongGuessDelayMs / 1000.0);
     return match;
 }

@@ -7,6 +7,7 @@
 #include "platform/EventPump.h"
 #include "platform/OperatorPrompts.h"
 #include "settings/MachineSettings.h"
+#include "settings/MachineWait.h"
 
 void DriveLinksForDetection::svCloseComm() {
     sorvex_.CloseComm();
@@ -116,7 +117,7 @@ SpindleDriveDetection::Outcome SpindleDriveDetection::GetSettings(SerialSpindleC
         busy(true);
     r_.drive.SetSpindleDetecting(true);
     const int32_t port = portNumber(portText);
-    events_.yield();
+    MachineWait::letEventsThrough(events_);
 
     Outcome outcome;
     bool stop = false;

@@ -1,10 +1,17 @@
 #pragma once
 
-// "Yield to the message loop": long operations call yield() on every turn so that menus,
-// keys and timers stay live while they poll.
+class MachineWait;
+
+// "Yield to the message loop": the window's events let through, so that menus, keys, timers
+// and the operator's Stop stay live. Only the one wait (settings/MachineWait.h) turns the
+// events, in its waits and for the work that is no wait (MachineWait::letEventsThrough), so
+// that no loop can wait on the machine with the window live and miss a stop.
 class EventPump {
 public:
     virtual ~EventPump() = default;
+
+private:
+    friend class MachineWait;
     virtual void yield() = 0;
 };
 
@@ -13,9 +20,10 @@ public:
 class QtEventPump final : public EventPump {
 public:
     explicit QtEventPump(int intervalMs = 10);
-    void yield() override;
 
 private:
+    void yield() override;
+
     int intervalMs_;
     // The first call always pumps: "never pumped" is no time on a clock that counts from the
     // machine's start, where any chosen time may lie within the interval of now.

@@ -7,6 +7,8 @@
 // One USB human-interface device, opened by its vendor and product identifiers. Reports are
 // exchanged whole: byte 0 is the report number (0 on a device without numbered reports), the
 // rest the report's data; the lengths count that first byte too.
+class MachineWait;
+
 class HidDevice {
 public:
     enum class OpenResult {
@@ -34,7 +36,11 @@ public:
     virtual int inputReportLength() const = 0;
     virtual int outputReportLength() const = 0;
     virtual Result writeReport(const QByteArray& report) = 0;
-    // The next input report, or TimedOut after timeoutMs without one.
+
+private:
+    // The next input report, or TimedOut after timeoutMs without one. A read that blocks is a
+    // wait: it is made only through the one wait (MachineWait::readReport).
+    friend class MachineWait;
     virtual Result readReport(QByteArray& report, int timeoutMs) = 0;
 };
 

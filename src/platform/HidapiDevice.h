@@ -20,9 +20,9 @@ public:
     int inputReportLength() const override { return lengths_.input; }
     int outputReportLength() const override { return lengths_.output; }
     Result writeReport(const QByteArray& report) override;
-    Result readReport(QByteArray& report, int timeoutMs) override;
 
 private:
+    Result readReport(QByteArray& report, int timeoutMs) override;
     Result failure(int savedErrno) const;
 
     hid_device_* device_ = nullptr;

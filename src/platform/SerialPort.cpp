@@ -229,7 +229,9 @@ bool TermiosSerialPort::write(const QByteArray& bytes) {
             error_ = systemError(QStringLiteral("write"));
             return false;
         }
-        // The line's output buffer is full: give it a moment, but never hang on a dead line.
+        // The line's output buffer is full: give it a moment, but never hang on a dead line. A
+        // frozen gap no stop ends, about a second at most: the bytes of one command leave whole
+        // (a stop's own "Q" among them), and a line that takes nothing fails the write.
         pollfd p{fd_, POLLOUT, 0};
         if (::poll(&p, 1, 100) <= 0 && ++stalls > 10) {
             error_ = QStringLiteral("write timed out");

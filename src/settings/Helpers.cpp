@@ -1,21 +1,14 @@
 #include "settings/Helpers.h"
 
 #include "platform/AppPaths.h"
-#include "platform/Clock.h"
-#include "platform/EventPump.h"
 #include "platform/FormRegistry.h"
 #include "platform/OperatorPrompts.h"
 #include "platform/PrinterInfo.h"
 #include "platform/StatusSink.h"
-#include "settings/MachineWait.h"
 
 #include <cmath>
 #include <QFile>
 #include <QFileInfo>
-
-void Pause(Clock& clock, EventPump& pump, float seconds, bool allowEvents) {
-    MachineWait(clock, pump, nullptr).frozen(!allowEvents).every(1).settle(seconds);
-}
 
 void SetStatusPanel(StatusSink& status, int16_t panelIndex, const QString& text) {
     status.setPanelText(panelIndex, text);

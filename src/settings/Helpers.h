@@ -4,17 +4,10 @@
 #include <QString>
 
 class AppPaths;
-class Clock;
-class EventPump;
 class FormRegistry;
 class OperatorPrompts;
 class PrinterInfo;
 class StatusSink;
-
-// Waits the given seconds on the monotonic clock (a MachineWait that no stop ends). With
-// allowEvents the window stays live during the wait; without it the caller's window stays
-// frozen, which short waits rely on.
-void Pause(Clock& clock, EventPump& pump, float seconds, bool allowEvents);
 
 // Sets one panel of the main window's status bar (1 = tool and notes, 2 = "STATUS: " texts).
 void SetStatusPanel(StatusSink& status, int16_t panelIndex, const QString& text);

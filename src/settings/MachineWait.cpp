@@ -10,13 +10,69 @@
 MachineWait::MachineWait(Clock& clock, EventPump& pump, const RunState* run)
     : clock_(clock), pump_(pump), run_(run), stops_(run ? run->Stops : 0) {}
 
+double MachineWait::gapBound(Gap gap) {
+    switch (gap) {
+    case Gap::ReplyByte:
+        return 0.001;
+    case Gap::UsbReport:
+        return 0.01;
+    case Gap::CommandGap:
+        return 1.0;
+    case Gap::BoardReady:
+        return 1.0;
+    case Gap::DriveFrame:
+        return 1.0;
+    case Gap::OutputPulse:
+        return 0.5;
+    case Gap::WrongPassword:
+        return 3.0;
+    }
+    return 0;
+}
+
+MachineWait MachineWait::gap(Clock& clock, Gap gap) {
+    // A gap never turns the window's events.
+    class NoEvents final : public EventPump {
+        void yield() override {}
+    };
+    static NoEvents none;
+    MachineWait wait(clock, none, static_cast<const RunState*>(nullptr));
+    wait.frozen_ = true;
+    wait.gapBound_ = gapBound(gap);
+    return wait;
+}
+
+MachineWait MachineWait::counterWatch(Clock& clock, EventPump& pump) {
+    MachineWait wait(clock, pump, static_cast<const RunState*>(nullptr));
+    wait.frozen_ = true;
+    return wait;
+}
+
+void MachineWait::letEventsThrough(EventPump& pump) {
+    pump.yield();
+}
+
+void MachineWait::pace(int ms) {
+    if (gapBound_ < 0) {
+        settle(ms / 1000.0);
+        return;
+    }
+    clock_.sleepMs(std::clamp(ms, 1, std::max(1, static_cast<int>(std::lround(gapBound_ * 1000)))));
+}
+
+HidDevice::Result MachineWait::readReport(HidDevice& device, QByteArray& report, int timeoutMs) {
+    const int bound = gapBound_ >= 0 ? static_cast<int>(std::lround(gapBound_ * 1000)) : timeoutMs;
+    return device.readReport(report, std::min(timeoutMs, bound));
+}
+
 MachineWait& MachineWait::serving(std::function<bool()> serve) {
     serve_ = std::move(serve);
     return *this;
 }
 
 MachineWait& MachineWait::frozen(bool on) {
-    frozen_ = on;
+    // A gap stays frozen: no stop may end it, so none may come in.
+    frozen_ = on || gapBound_ >= 0;
     return *this;
 }
 
@@ -35,6 +91,8 @@ bool MachineWait::stopped() const {
 }
 
 WaitEnd MachineWait::until(const std::function<bool()>& done, double seconds) {
+    if (gapBound_ >= 0)
+        seconds = std::min(seconds, gapBound_);
     const double start = clock_.seconds();
     bool turned = false;
     // What it waited for came, or its time is over: a stop the operator made since the last

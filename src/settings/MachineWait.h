@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/HidDevice.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -28,11 +31,62 @@ enum class WaitEnd {
 // - a bound: it ends when `seconds` have passed, and the caller's box says what did not happen.
 // A wait made once a stop came (the stop's own commands) is not ended by that stop, only by a
 // later one.
+//
+// The rule holds by construction: the clock's sleep, the event pump's turn and the HID device's
+// timed read are reachable only from here (the seams make them private to this class), and
+// WaitDisciplineTest reads the built libraries for any other sleep, event turn, blocking read or
+// poll of the system or of Qt.
 class MachineWait {
 public:
-    // `run`: whose stops end the wait; none for a wait no stop may end (the program's own
-    // start-up, a gap the board's protocol needs between two frames).
+    // The few waits no stop may end. Each is frozen (no event turns, so no stop can come in
+    // meanwhile), short and bounded by `gapBound`; each says here why no stop may end it.
+    enum class Gap {
+        // The 1 ms between two looks at the serial line while one reply of the board comes in
+        // (Rx720Link::rxProcessChar): the bytes of one reply belong together, and the read is
+        // bounded by the protocol's own limits (5 s without a byte, 10 s in all).
+        ReplyByte,
+        // One input report of the board's USB road, read with the device's own 10 ms time-out
+        // (UsbLink::ReadReport, at most 50 empty reports): the same reply read on the USB road.
+        UsbReport,
+        // The time the board's protocol asks between a command and the reading of its answer
+        // (the speed command, the probe, the version and buffer questions of the connection,
+        // the set-up's extra delay between commands): no click may come between the two.
+        CommandGap,
+        // The time a board that has just appeared on USB needs before it takes any command
+        // (UsbLink::rxInitComm and its reconnection): a stop cannot reach it sooner, and the
+        // connection's first command is the board's "Q".
+        BoardReady,
+        // A drive's gap after a frame, as its protocol asks (the Sorvex and TECO lines): no
+        // click may come between two frames.
+        DriveFrame,
+        // The length of an output's pulse (the spindle's stop pulse): a pulse cut short may
+        // not be taken by the machine, and its end switches the output off whatever came.
+        OutputPulse,
+        // The pause after a wrong password: no machine is involved and the window is frozen on
+        // purpose, so that guesses cannot be typed in quick succession.
+        WrongPassword,
+    };
+    // The longest a gap may last, in seconds.
+    static double gapBound(Gap gap);
+    // A wait of that kind: frozen (it lets no events through), ended by no stop.
+    static MachineWait gap(Clock& clock, Gap gap);
+    // A watch of the board's counters outside any run (homing's settle and resynchronisation,
+    // a jog or Move To Point): no run's record counts its stops, so it ends on the counters
+    // themselves, bounded by its count of reads and the held-move bound, and it is frozen
+    // unless the board holds the move, which the operator's pause box (whose Abort stops the
+    // board) ends.
+    static MachineWait counterWatch(Clock& clock, EventPump& pump);
+
+    // Work that is no wait (a program's lines decoded, a path drawn, a page printed, a poll the
+    // board's supervision makes) lets the window's events through once between its steps. A
+    // loop that repeats until the machine changes is a wait, and waits with until() or settle().
+    static void letEventsThrough(EventPump& pump);
+
+    // `run`: whose stops end the wait; none where nothing runs (a drive's detection at
+    // start-up, a turret turned from a window without a run).
     MachineWait(Clock& clock, EventPump& pump, const RunState* run);
+    // A wait that names no run is a gap or a counter watch, which say why no stop ends them.
+    MachineWait(Clock& clock, EventPump& pump, std::nullptr_t) = delete;
 
     // Served on every turn after the window's events; false ends the wait (Stopped): the work
     // it served was stopped or lost meanwhile.
@@ -53,6 +107,11 @@ public:
     WaitEnd until(const std::function<bool()>& done, double seconds);
     // A settle time or a dwell: the whole time (Reached) unless a stop comes first.
     WaitEnd settle(double seconds);
+    // A gap's one pace between two looks at a line: the clock's sleep of `ms` at once (capped
+    // at the gap's bound), with no turn; any other wait settles `ms`.
+    void pace(int ms);
+    // One input report read with the device's time-out (a gap's wait: UsbReport).
+    HidDevice::Result readReport(HidDevice& device, QByteArray& report, int timeoutMs);
 
     // Whether a stop came since the wait was made (or the caller's own stop says so). A copy
     // counts from where its original was made: the steps of one operation, each waiting as its
@@ -70,4 +129,6 @@ private:
     std::function<bool()> ownStop_;
     bool frozen_ = false;
     int everyMs_ = 10;
+    // A gap's bound (seconds), which caps every wait made of it; none for the other waits.
+    double gapBound_ = -1;
 };

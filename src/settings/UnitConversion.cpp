@@ -5,6 +5,7 @@
 #include "settings/ErrorReporter.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/MachineWait.h"
 #include "settings/PartSetup.h"
 #include "settings/RunState.h"
 #include "settings/ToolTable.h"
@@ -67,7 +68,7 @@ void UnitConversion::ConvertAll() {
     view_.PenZ = machine_.PlotZ;
 
     for (int t = 1; t <= tools_.ToolCount; ++t) {
-        pump_.yield();
+        MachineWait::letEventsThrough(pump_);
         if (t >= ToolTable::kSize) {
             for (int k = 0; k < 3; ++k)
                 errors_.ReportError(Err::SubscriptOutOfRange, kLabel);

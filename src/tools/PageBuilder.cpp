@@ -1,6 +1,7 @@
 #include "tools/PageBuilder.h"
 
 #include "platform/EventPump.h"
+#include "settings/MachineWait.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,6 +102,6 @@ void PageBuilder::addTextLines(const QStringList& lines, EventPump& pump) {
     for (const QString& line : lines) {
         for (const QString& printed : listingLines(line))
             addLine(printed, true);
-        pump.yield();
+        MachineWait::letEventsThrough(pump);
     }
 }

@@ -1,6 +1,7 @@
 #include "tools/PrintLayouts.h"
 
 #include "platform/EventPump.h"
+#include "settings/MachineWait.h"
 #include "settings/VbValue.h"
 
 #include <algorithm>
@@ -80,7 +81,7 @@ void listing(PageBuilder& pages, const PrintContent& c, EventPump& pump) {
     for (const QString& line : c.lines) {
         for (const QString& printed : pages.listingLines(line))
             pages.addTextLine(printed);
-        pump.yield();
+        MachineWait::letEventsThrough(pump);
     }
 }
 } // namespace
@@ -207,7 +208,7 @@ void layoutPreview(PrintLayout layout, const PrintContent& c, PageBuilder& pages
                 if (count % perPage == 0)
                     pages.newPage();
             }
-            pump.yield();
+            MachineWait::letEventsThrough(pump);
         }
         return;
     }

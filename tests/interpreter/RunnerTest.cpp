@@ -227,20 +227,52 @@ TEST(RunProgram, ARunPastMidnightCountsTheDayAndBooksNothingForTheLineAcrossIt) 
     EXPECT_EQ(m.sys.Run.RunEndTime - m.sys.Run.RunStartTime, 61); // with the shield pause
 }
 
-TEST(RunProgram, ShieldOpenStopsTheSpindleAndWaitsUntilItCloses) {
-    RunnerRig r;
+namespace {
+// A tested program run on the machine whose shield reads open `opens` times, then closed.
+void shieldOpen(RunnerRig& r, int opens) {
     r.sys.Settings.CardType = "RX720";
     r.link.RX720InUse = 1;
     r.sys.Machine.MachineMode = 1;
     r.sys.Part.ProgramTested = 1;
-    ScriptedController::Reply open, closed;
+    ScriptedController::Reply open;
     open.status[3] = 1;
-    r.controller.replies = {{}, open, open, closed};
+    r.controller.replies = {{}};
+    for (int i = 0; i < opens; ++i)
+        r.controller.replies.push_back(open);
+    r.controller.replies.push_back({});
+}
+} // namespace
+
+TEST(RunProgram, ShieldOpenStopsTheSpindleAndWaitsUntilItCloses) {
+    RunnerRig r;
+    shieldOpen(r, 2);
     r.run(lines({"G01 X1"}));
     EXPECT_EQ(r.boxTexts().count(" Shield is open! Close shield to start machining... "), 2);
     EXPECT_EQ(r.machine.calls.mid(1, 3),
               QStringList({"SpindleCommand 0", "SpindleCommand 0", "SpindleCommand 1"}));
     EXPECT_EQ(r.controller.sent.mid(0, 4), QStringList({"Q", "s", "s", "s"}));
+}
+
+// Stop pressed in the spindle's second after the shield closed: the wait ends there, and the run
+// goes on to nothing: no drive power, no line.
+TEST(RunProgram, AStopInTheShieldsSettleEndsItAndNothingFollows) {
+    RunnerRig r;
+    shieldOpen(r, 1);
+    bool pressed = false;
+    double pressedAt = 0;
+    r.ir.pump.onYield = [&] {
+        if (!pressed && r.machine.calls.contains(QStringLiteral("SpindleCommand 1"))) {
+            pressed = true;
+            pressedAt = r.ir.clock.seconds();
+            r.sys.Run.stop();
+        }
+    };
+    r.run(lines({"G01 X1"}));
+    ASSERT_TRUE(pressed);
+    EXPECT_LT(r.ir.clock.seconds() - pressedAt, 0.5);
+    EXPECT_FALSE(r.controller.calls.contains(QStringLiteral("SetDrivePower 15")))
+        << r.controller.calls.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(r.decoder.decoded.isEmpty());
 }
 
 TEST(RunProgram, UntestedMachineRunAsksAndNoStops) {

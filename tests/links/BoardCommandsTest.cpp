@@ -363,6 +363,26 @@ TEST(BoardCommands, ShieldOpenStopsTheSpindleUntilItCloses) {
     EXPECT_EQ(held.machine.SpindleState, 0);
 }
 
+// Stop pressed in the spindle's second after the shield closed ends the wait there.
+TEST(BoardCommands, AStopInTheShieldsSettleEndsIt) {
+    Board b;
+    b.plugIn();
+    b.card.shield = {1, 0};
+    b.machine.SpindleState = 2;
+    b.window.spindleButton = true;
+    b.run.ProgramRunning = -1;
+    double pressedAt = -1;
+    b.pump.onYield = [&] {
+        if (pressedAt < 0 && !b.spindle.directions.empty() && b.spindle.directions.back() == 1) {
+            pressedAt = b.clock.seconds();
+            b.run.stop();
+        }
+    };
+    b.board.board().CheckShield();
+    ASSERT_GE(pressedAt, 0);
+    EXPECT_LT(b.clock.seconds() - pressedAt, 0.05);
+}
+
 TEST(BoardCommands, ShieldIsNotAskedOfTheRx720OrInGraphicMode) {
     Board rx;
     rx.connect();

@@ -46,7 +46,8 @@ public:
 // question while the drive goes on talking.
 class OperatorAtTheMachine final : public OperatorPrompts {
 public:
-    OperatorAtTheMachine(ScriptedPrompts& script, Clock& clock) : script_(script), clock_(clock) {}
+    OperatorAtTheMachine(ScriptedPrompts& script, SorvexClock& clock)
+        : script_(script), clock_(clock) {}
     MsgAnswer messageBox(const QString& text, MsgButtons buttons, MsgIcon icon,
                          const QString& title, int defaultButton) override {
         if (readingMs > 0)
@@ -61,7 +62,7 @@ public:
 
 private:
     ScriptedPrompts& script_;
-    Clock& clock_;
+    SorvexClock& clock_;
 };
 
 struct SorvexRig : DriveRecords {

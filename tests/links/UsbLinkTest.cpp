@@ -588,6 +588,46 @@ TEST(UsbReconnect, NoStopsTheRunAndLeavesThePositionUnknown) {
     }
 }
 
+// A stop while the board is away (the end request under the offline dialog) or while the
+// counters' question is up: the board still gets its set-up, its "Q" first, then backlash and
+// speed limits, but nothing after the stop loads its counters or asks about them; the program
+// keeps the position it knew, unknown until it is set again.
+TEST(UsbReconnect, AStopMeanwhileLoadsNoCountersAndAsksNothingAfterIt) {
+    struct Case {
+        const char* what;
+        bool underTheDialog;
+        int boxes; // the question shown before the stop
+    };
+    const Case cases[] = {{"under the offline dialog", true, 0},
+                          {"while the question is up", false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PulledCable b;
+        b.prompts.answer(AnswerYes);
+        if (!c.underTheDialog)
+            b.prompts.onBox = [&](const ScriptedPrompts::Box&) { b.run.stop(); };
+        b.pullAndPlugBack([&] {
+            b.x = 0, b.z = 0;
+            if (c.underTheDialog)
+                b.run.stop();
+        });
+        EXPECT_EQ(b.prompts.boxes.size(), size_t(c.boxes));
+        ASSERT_FALSE(b.hid.commands.isEmpty());
+        EXPECT_EQ(b.hid.commands.first(), QStringLiteral("Q"));
+        for (const QString& command : b.hid.commands)
+            EXPECT_FALSE(command.startsWith(QLatin1Char('L'))) << command.toStdString();
+        EXPECT_EQ(b.hid.commands.mid(b.hid.commands.size() - 3),
+                  (QStringList{QStringLiteral("D0,0,0,0"), QStringLiteral("B0,0,0,0"),
+                               QStringLiteral("F0,0,0")}));
+        EXPECT_EQ(b.run.ProgramRunning, 0);
+        EXPECT_FALSE(b.link.UsbReconnected);
+        EXPECT_TRUE(b.machine.PositionUnknown);
+        EXPECT_FLOAT_EQ(b.machine.mxpos, 1.f);
+        EXPECT_FLOAT_EQ(b.machine.mzpos, -0.5f);
+        EXPECT_EQ(b.window.pointer, (QList<bool>{true, false}));
+    }
+}
+
 TEST(UsbReconnect, ContinuingOfflineEndsWithoutTheBoard) {
     PulledCable b;
     b.hid.unplugAtWrite(1);

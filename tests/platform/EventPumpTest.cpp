@@ -1,9 +1,10 @@
 #include "platform/EventPump.h"
+#include "settings/MachineWait.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 TEST(QtEventPump, ServesPendingEventsButNotOnEveryCall) {
     int fired = 0;
@@ -12,22 +13,22 @@ TEST(QtEventPump, ServesPendingEventsButNotOnEveryCall) {
         // within it.
         QtEventPump pump(3'600'000);
         QTimer::singleShot(0, [&] { ++fired; });
-        pump.yield(); // the first call always pumps
+        MachineWait::letEventsThrough(pump); // the first call always pumps
         EXPECT_EQ(fired, 1);
 
         QTimer::singleShot(0, [&] { ++fired; });
-        pump.yield(); // within the interval: nothing is served yet
+        MachineWait::letEventsThrough(pump); // within the interval: nothing is served yet
         EXPECT_EQ(fired, 1);
     }
 
     // Once the interval has passed, a later call serves what is pending.
     QtEventPump pump(10);
-    pump.yield();
+    MachineWait::letEventsThrough(pump);
     EXPECT_EQ(fired, 2);
     QTimer::singleShot(0, [&] { ++fired; });
     QElapsedTimer t;
     t.start();
     while (fired == 2 && t.elapsed() < 60'000)
-        pump.yield();
+        MachineWait::letEventsThrough(pump);
     EXPECT_EQ(fired, 3);
 }

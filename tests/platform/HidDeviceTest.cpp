@@ -1,4 +1,5 @@
 #include "platform/HidapiDevice.h"
+#include "settings/MachineWait.h"
 #include "TestDoubles.h"
 
 #include <gtest/gtest.h>
@@ -49,5 +50,7 @@ TEST(HidapiDevice, ADeviceNotPluggedInIsNotFoundAndNothingIsOpen) {
     EXPECT_EQ(device.inputReportLength(), 0);
     QByteArray report;
     EXPECT_EQ(device.writeReport(QByteArray(65, '\0')), HidDevice::Result::NotOpen);
-    EXPECT_EQ(device.readReport(report, 10), HidDevice::Result::NotOpen);
+    FakeClock clock;
+    EXPECT_EQ(MachineWait::gap(clock, MachineWait::Gap::UsbReport).readReport(device, report, 10),
+              HidDevice::Result::NotOpen);
 }

@@ -51,24 +51,6 @@ TEST(SmallHelpers, PadRightAndDigitsOnly) {
     EXPECT_EQ(DigitsOnly(""), "");
 }
 
-TEST(Pause, WaitsOnTheClockAndYieldsOnlyWhenAsked) {
-    FakeClock clock;
-    CountingEventPump pump;
-    const double start = clock.seconds();
-    Pause(clock, pump, 0.05f, false);
-    EXPECT_GE(clock.seconds() - start, 0.05 - 1e-6);
-    EXPECT_LT(clock.seconds() - start, 0.06);
-    EXPECT_EQ(pump.yields, 0);
-    EXPECT_GT(clock.sleeps, 0); // sleeps between checks instead of spinning
-
-    Pause(clock, pump, 0.02f, true);
-    EXPECT_GT(pump.yields, 0);
-
-    const int sleeps = clock.sleeps;
-    Pause(clock, pump, 0, true);
-    EXPECT_EQ(clock.sleeps, sleeps);
-}
-
 TEST(ConfirmOverwrite, AsksOnlyForAnExistingFile) {
     TempHome home;
     ScriptedPrompts prompts;

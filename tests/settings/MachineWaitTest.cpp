@@ -165,18 +165,37 @@ TEST(MachineWait, ACopyAndTheCallersOwnStopEndItAsTheRunsStopDoes) {
     }
 }
 
-// Without a run's record no stop ends it: the gaps the protocols need and the program's own
-// start-up wait their whole time.
-TEST(MachineWait, WithoutARunOnlyItsTimeEndsIt) {
+// A watch of the counters outside any run is ended by no stop, even while the board holds the
+// move and the window is live: the counters end it.
+TEST(MachineWait, ACounterWatchIsEndedByNoStop) {
     FakeClock clock;
     ScriptedPump pump;
     RunState run;
     pump.onYield = [&](int) { run.stop(); };
     const double start = clock.seconds();
-    EXPECT_EQ(MachineWait(clock, pump, nullptr).settle(0.25), WaitEnd::Reached);
+    EXPECT_EQ(MachineWait::counterWatch(clock, pump).frozen(false).settle(0.25), WaitEnd::Reached);
     EXPECT_GE(clock.seconds() - start, 0.25 - 1e-9);
     EXPECT_LE(clock.seconds() - start, 0.2511);
     EXPECT_GT(pump.yields, 0);
+}
+
+// A gap no stop may end is frozen and bounded by its kind, whatever its caller asks: it turns no
+// event (so no stop can come in), and it cannot be made to.
+TEST(MachineWait, AGapStaysFrozenAndLastsNoLongerThanItsKindAllows) {
+    using Gap = MachineWait::Gap;
+    for (const Gap gap : {Gap::ReplyByte, Gap::UsbReport, Gap::CommandGap, Gap::BoardReady,
+                          Gap::OutputPulse, Gap::WrongPassword}) {
+        SCOPED_TRACE(static_cast<int>(gap));
+        FakeClock clock;
+        const double bound = MachineWait::gapBound(gap);
+        const double start = clock.seconds();
+        MachineWait wait = MachineWait::gap(clock, gap);
+        EXPECT_EQ(wait.frozen(false).settle(60.0), WaitEnd::Reached);
+        EXPECT_GE(clock.seconds() - start, bound - 1e-9);
+        EXPECT_LE(clock.seconds() - start, bound + 1e-6);
+        EXPECT_EQ(wait.until([] { return false; }, 60.0), WaitEnd::TimedOut);
+        EXPECT_LE(clock.seconds() - start, 2 * bound + 0.011);
+    }
 }
 
 } // namespace

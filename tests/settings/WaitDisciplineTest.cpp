@@ -1,268 +1,253 @@
-// Every wait on the machine goes through MachineWait: nothing in the program sleeps outside it,
-// and no loop that repeats until something changes (while, do, for (;;)) polls the board, a drive
-// or an input outside it. The few places that may are listed below, each with its reason;
-// anything new fails here.
-#include "TestPaths.h"
-
+// Every wait on the machine goes through MachineWait. The program's own seams let only it sleep,
+// turn the window's events or read a device with a time-out (Clock, EventPump and HidDevice keep
+// those private to it); what no seam can hide is a call straight to the system or to Qt. So this
+// reads the built program libraries, whatever way the code is written: every object that calls a
+// function that sleeps, blocks on a device or a time, or turns events fails here, unless it is
+// one of the adapters or named gaps below, each with its reason.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
+#include <map>
+#include <set>
 #include <vector>
 
 namespace {
 
-struct Sanctioned {
-    const char* file;     // under src/
-    const char* function; // the function the loop or the sleep is in ("*": the whole file)
+// What the system and Qt offer that waits, blocks or turns events.
+struct Forbidden {
+    // The function's demangled name without its arguments; one that ends in "::", "_" or
+    // "waitFor" names every function it begins.
+    const char* name;
+    const char* what;
+};
+
+const Forbidden kForbidden[] = {
+    {"nanosleep", "sleeps"},
+    {"clock_nanosleep", "sleeps"},
+    {"usleep", "sleeps"},
+    {"sleep", "sleeps"},
+    {"std::this_thread::", "sleeps or spins"},
+    {"std::condition_variable::", "blocks on a condition"},
+    {"pthread_cond_wait", "blocks on a condition"},
+    {"pthread_cond_timedwait", "blocks on a condition"},
+    {"pause", "blocks until a signal"},
+    {"sigsuspend", "blocks until a signal"},
+    {"waitpid", "blocks on a process"},
+    {"read", "reads a device, which may block"},
+    {"readv", "reads a device, which may block"},
+    {"recv", "reads a socket, which may block"},
+    {"recvfrom", "reads a socket, which may block"},
+    {"tcdrain", "blocks until the line has sent"},
+    {"QThread::sleep", "sleeps"},
+    {"QThread::msleep", "sleeps"},
+    {"QThread::usleep", "sleeps"},
+    {"QThread::yieldCurrentThread", "spins"},
+    {"sched_yield", "spins"},
+    {"poll", "blocks on a device or sleeps (poll)"},
+    {"ppoll", "blocks on a device or sleeps (ppoll)"},
+    {"select", "blocks on a device or sleeps (select)"},
+    {"pselect", "blocks on a device or sleeps (pselect)"},
+    {"epoll_wait", "blocks on a device"},
+    {"epoll_pwait", "blocks on a device"},
+    {"QCoreApplication::processEvents", "turns the window's events"},
+    {"QCoreApplication::sendPostedEvents", "turns the window's events"},
+    {"QEventLoop::", "runs an event loop of its own"},
+    {"QAbstractEventDispatcher::processEvents", "turns the window's events"},
+    {"QElapsedTimer::", "times a loop on the clock"},
+    {"clock_gettime", "times a loop on the clock"},
+    {"std::chrono::_V2::steady_clock::now", "times a loop on the clock"},
+    {"std::chrono::_V2::system_clock::now", "times a loop on the clock"},
+    {"QDeadlineTimer::", "times a loop on the clock"},
+    {"QTimer::", "waits on a timer"},
+    {"QIODevice::waitFor", "blocks on a device"},
+    {"QLocalSocket::waitFor", "blocks on a device"},
+    {"QAbstractSocket::waitFor", "blocks on a device"},
+    {"QSerialPort::waitFor", "blocks on a device"},
+    {"QProcess::waitFor", "blocks on a process"},
+    {"hid_read", "reads the USB device with a time-out"},
+    {"hid_read_timeout", "reads the USB device with a time-out"},
+    {"modbus_receive", "reads the drive with a time-out"},
+    {"modbus_receive_confirmation", "reads the drive with a time-out"},
+    {"modbus_read_", "reads the drive with a time-out"},
+    {"modbus_write_", "reads the drive's answer with a time-out"},
+    {"modbus_send_raw_request", "talks to the drive"},
+};
+
+// Who may, and why. The adapters are the seams' own implementations; the rest are the named
+// gaps that no stop ends, each short, bounded and frozen, or no wait at all.
+struct Allowed {
+    const char* object; // the object's file name in its library
+    const char* name;   // a Forbidden name it may call
     const char* reason;
 };
 
-const Sanctioned kSanctioned[] = {
-    {"settings/MachineWait.cpp", "*", "the one wait itself"},
-    {"platform/Clock.h", "*", "the clock's sleep, which only the wait calls"},
-    {"platform/Clock.cpp", "*", "the clock's sleep, which only the wait calls"},
-    {"platform/SingleInstance.cpp", "*",
-     "the start-up's lock on the one running copy: before any window or machine"},
-    {"parameters/ParameterPassword.cpp", "*",
-     "the pause after a wrong password: no machine, and the window frozen on purpose"},
-    {"links/Rx720Link.cpp", "Rx720Link::rxProcessChar",
-     "the board's reply read byte by byte: one reply of one command, bounded by the protocol's "
-     "own limits; every wait for the machine above it is a MachineWait"},
-    {"links/Rx720Link.cpp", "Rx720Link::rxSendCommand",
-     "the reply still owed read before the next command goes out: one read, no wait"},
-    {"motion/MoveSupervision.cpp", "MoveSupervision::WatchMove",
-     "the board's supervision of a move: what the waits serve, paced by the board's replies (no "
-     "sleep), and checking the run's stop on every turn"},
-    {"motion/MachineMoves.cpp", "MachineMoves::sendThreadingPass",
-     "the operator's question after each bounded wait for the encoder's index (a MachineWait)"},
-    {"interpreter/NativeArc.cpp", "ArcMover::runNativeArc",
-     "the arc sent again after the pause box: each turn is a command and its reply, no poll"},
+const Allowed kAllowed[] = {
+    {"Clock.cpp.o", "nanosleep", "the clock's sleep (SteadyClock), which only MachineWait calls"},
+    {"Clock.cpp.o", "std::chrono::_V2::steady_clock::now",
+     "the clock's time (SteadyClock), which the program reads through the Clock seam"},
+    {"EventPump.cpp.o", "QCoreApplication::processEvents",
+     "the event pump (QtEventPump), which only MachineWait turns"},
+    {"EventPump.cpp.o", "clock_gettime",
+     "the event pump's own pace: it turns the events at most every 10 ms"},
+    {"HidapiDevice.cpp.o", "hid_read_timeout",
+     "the USB device's read (HidapiDevice), which only MachineWait makes"},
+    {"SerialPort.cpp.o", "read",
+     "the serial line's read: the device is opened non-blocking, so it takes what has come"},
+    {"SerialPort.cpp.o", "poll",
+     "TermiosSerialPort::write: a command the line's output buffer holds back waits for room, "
+     "at most ten looks of 100 ms that find none: the bytes of one command leave whole, and a "
+     "line that takes nothing for a second fails the write"},
+    {"ModbusLine.cpp.o", "poll",
+     "the drive's line looks whether its answer has begun (no time-out): it never waits, its "
+     "caller waits through MachineWait"},
+    {"ModbusLine.cpp.o", "read",
+     "the drive's line emptied of what stands in it before a request (non-blocking): no wait"},
+    {"ModbusLine.cpp.o", "modbus_receive_confirmation",
+     "the drive's answer taken once the line shows it has come: its caller waits for it "
+     "through MachineWait"},
+    {"ModbusLine.cpp.o", "modbus_send_raw_request", "the drive's request frame written"},
+    {"SingleInstance.cpp.o", "QThread::msleep",
+     "a second start's hand-over to the running copy: before any window or machine"},
+    {"SingleInstance.cpp.o", "QDeadlineTimer::",
+     "a second start's hand-over to the running copy: before any window or machine"},
+    {"SingleInstance.cpp.o", "QLocalSocket::waitFor",
+     "a second start's hand-over to the running copy: before any window or machine"},
+    {"SingleInstance.cpp.o",
+     "QTimer::", "the running copy's socket watched and set up again; a hand-over's read given up"},
+    {"TerminationRequest.cpp.o", "recv",
+     "the end request's signal pipe read when the window's loop finds it ready (MSG_DONTWAIT): "
+     "no wait"},
+    {"SelectAllText.cpp.o",
+     "QTimer::", "a box's text selected once its focus event is over: no wait"},
+    {"WindowSystemClose.cpp.o",
+     "QTimer::", "the system's close request handed to the window's next turn: no wait"},
+    {"frmMain.cpp.o", "QTimer::", "the start-up begun once the window shows: no wait"},
+    {"frmMainBuild.cpp.o", "QTimer::", "the window's timers made"},
+    {"frmMainScreen.cpp.o", "QTimer::", "the editor's zoom eased in steps: no machine"},
+    {"frmMainEdit.cpp.o", "QTimer::", "the editor's zoom eased in steps: no machine"},
+    {"QtStartupWindows.cpp.o", "QTimer::", "the splash's own ticks: no machine"},
+    {"frmMainModes.cpp.o", "QTimer::",
+     "the idle window's look at the board's panel: one status read a tick while no operation "
+     "runs, never a loop"},
+    {"frmSplash.cpp.o", "QTimer::", "the splash's own ticks: no machine"},
+    {"frmMainExit.cpp.o", "QTimer::",
+     "the exit put off until the operation under way has ended: it looks at the operation, "
+     "never the machine, and gives up at its bound"},
+    {"frmMainExit.cpp.o", "QCoreApplication::processEvents",
+     "the exit's one turn before the window closes, so that a stop in the queue is taken "
+     "first: no loop"},
+    {"frmMainRun.cpp.o", "QCoreApplication::processEvents",
+     "one turn as a run starts and one as it ends, for the window to show the run's state: no "
+     "loop"},
+    {"frmMainStartup.cpp.o", "QCoreApplication::processEvents",
+     "the window's first layout before it is drawn: no machine"},
+    {"frmDRO.cpp.o",
+     "QTimer::", "the readout window's tick: one read of the encoder board a tick, never a loop"},
+    {"frmKeyPause.cpp.o", "QTimer::",
+     "the pause box is the operator's (no bound: the operator answers); its tick reads the "
+     "board's hold and abort inputs once (PauseControl::Timer), never in a loop, and a stop "
+     "closes the box"},
 };
 
-// The text without comments, string and character literals (blanked, so that lines and braces
-// keep their places).
-QString codeOnly(const QString& text) {
-    QString out = text;
-    enum { Code, Line, Block, Str, Chr } state = Code;
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const QChar c = out[i];
-        const QChar next = i + 1 < out.size() ? out[i + 1] : QChar();
-        switch (state) {
-        case Code:
-            if (c == '/' && next == '/')
-                state = Line, out[i] = ' ';
-            else if (c == '/' && next == '*')
-                state = Block, out[i] = ' ';
-            else if (c == '"')
-                state = Str;
-            else if (c == '\'')
-                state = Chr;
-            break;
-        case Line:
-            if (c == '\n')
-                state = Code;
-            else
-                out[i] = ' ';
-            break;
-        case Block:
-            if (c == '*' && next == '/') {
-                out[i] = out[i + 1] = ' ';
-                ++i;
-                state = Code;
-            } else if (c != '\n') {
-                out[i] = ' ';
-            }
-            break;
-        case Str:
-        case Chr:
-            if (c == '\\') {
-                out[i] = ' ';
-                if (i + 1 < out.size())
-                    out[++i] = ' ';
-            } else if (c == (state == Str ? '"' : '\'')) {
-                state = Code;
-            } else if (c != '\n') {
-                out[i] = ' ';
-            }
-            break;
-        }
-    }
-    return out;
-}
-
-// The function whose definition begins last before `at`: the last line that starts at the left
-// margin with a name followed by "(", and is no declaration.
-QString enclosingFunction(const QString& code, qsizetype at) {
-    static const QRegularExpression definition(
-        QStringLiteral(
-            "^[A-Za-z_][\\w:<>,\\s\\*&]*?\\b([A-Za-z_][\\w]*(?:::~?[A-Za-z_]\\w*)*)\\s*\\("
-            "[^;]*$"),
-        QRegularExpression::MultilineOption);
+struct Symbol {
+    QString library;
+    QString object;
     QString name;
-    auto it = definition.globalMatch(code.left(at));
-    while (it.hasNext()) {
-        const auto m = it.next();
-        const QString found = m.captured(1);
-        if (found != QLatin1String("if") && found != QLatin1String("for") &&
-            found != QLatin1String("while") && found != QLatin1String("switch"))
-            name = found;
-    }
-    return name;
-}
-
-// From a loop keyword at `at`: its header and its body (to the matching brace, or its one
-// statement).
-QString loopText(const QString& code, qsizetype at) {
-    qsizetype i = at;
-    // The header's parentheses, for "for" and "while".
-    const qsizetype open = code.indexOf(QLatin1Char('('), i);
-    const qsizetype brace = code.indexOf(QLatin1Char('{'), i);
-    if (open >= 0 && (brace < 0 || open < brace)) {
-        int depth = 0;
-        for (i = open; i < code.size(); ++i) {
-            if (code[i] == '(')
-                ++depth;
-            else if (code[i] == ')' && --depth == 0)
-                break;
-        }
-        ++i;
-    }
-    while (i < code.size() && code[i].isSpace())
-        ++i;
-    if (i < code.size() && code[i] == '{') {
-        int depth = 0;
-        for (; i < code.size(); ++i) {
-            if (code[i] == '{')
-                ++depth;
-            else if (code[i] == '}' && --depth == 0)
-                break;
-        }
-        return code.mid(at, i + 1 - at);
-    }
-    const qsizetype end = code.indexOf(QLatin1Char(';'), i);
-    return code.mid(at, end + 1 - at);
-}
-
-bool sanctioned(const QString& file, const QString& function) {
-    for (const Sanctioned& s : kSanctioned)
-        if (file == QLatin1String(s.file) && (QLatin1String(s.function) == QLatin1String("*") ||
-                                              function == QLatin1String(s.function)))
-            return true;
-    return false;
-}
-
-struct Finding {
-    QString file;
-    QString function;
-    int line;
-    QString what;
 };
 
-std::vector<Finding> findings(const QString& root) {
-    static const QRegularExpression sleep(QStringLiteral(
-        "\\b(sleepMs|msleep|usleep|nanosleep|sleep_for|sleep_until)\\s*\\(|QThread::sleep"));
-    // A loop that repeats until something changes: a counted "for" is a sequence of steps.
-    static const QRegularExpression loop(
-        QStringLiteral("\\bwhile\\s*\\(|\\bfor\\s*\\(\\s*;\\s*;\\s*\\)|\\bdo\\s*\\{"));
-    static const QRegularExpression polls(QStringLiteral(
-        "\\b(ReadInput|QueryControllerFlag\\w*|QueryStopReason\\w*|GetQuiet|AskQuiet|"
-        "bytesWaiting|chkRX_Count|ReadCounters|readCounters|DriverGet|rxProcessChar|GetRPM|"
-        "readOutputFrequency|IsRunning|WatchDriveBetweenMoves|SendAndGet|WaitForReply)\\s*\\("));
-    std::vector<Finding> out;
-    QDirIterator files(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        const QString file = path.mid(root.size() + 1);
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QString code = codeOnly(QString::fromUtf8(f.readAll()));
-        auto lineOf = [&code](qsizetype at) { return int(code.left(at).count('\n')) + 1; };
-        auto note = [&](qsizetype at, const QString& what) {
-            const QString function = enclosingFunction(code, at);
-            if (!sanctioned(file, function))
-                out.push_back({file, function, lineOf(at), what});
-        };
-        for (auto it = sleep.globalMatch(code); it.hasNext();) {
-            const auto m = it.next();
-            note(m.capturedStart(), QStringLiteral("sleeps (") + m.captured(0).trimmed() + ")");
+// The undefined symbols of every object in the program's libraries, demangled.
+std::vector<Symbol> undefinedSymbols(QString& failure) {
+    std::vector<Symbol> out;
+    const QStringList libraries =
+        QString::fromUtf8(CORVANE_PROGRAM_LIBRARIES).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    for (const QString& library : libraries) {
+        QProcess nm;
+        nm.start(QStringLiteral("nm"), {QStringLiteral("-C"), QStringLiteral("--undefined-only"),
+                                        QStringLiteral("--no-sort"), library});
+        if (!nm.waitForFinished(120'000) || nm.exitStatus() != QProcess::NormalExit ||
+            nm.exitCode() != 0) {
+            failure = QStringLiteral("nm could not read %1: %2")
+                          .arg(library, QString::fromLocal8Bit(nm.readAllStandardError()));
+            return {};
         }
-        for (auto it = loop.globalMatch(code); it.hasNext();) {
-            const auto m = it.next();
-            const QString body = loopText(code, m.capturedStart());
-            const auto polled = polls.match(body);
-            if (polled.hasMatch())
-                note(m.capturedStart(),
-                     QStringLiteral("a loop that polls the machine (") + polled.captured(1) + ")");
+        QString object;
+        const QString text = QString::fromLocal8Bit(nm.readAllStandardOutput());
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            if (line.endsWith(QLatin1Char(':')) && !line.startsWith(QLatin1Char(' '))) {
+                object = line.chopped(1);
+                continue;
+            }
+            const QString trimmed = line.trimmed();
+            if (!trimmed.startsWith(QLatin1String("U ")))
+                continue;
+            out.push_back({library.section(QLatin1Char('/'), -1), object, trimmed.mid(2)});
         }
     }
     return out;
 }
 
-TEST(WaitDiscipline, NoLoopSleepsOrPollsTheMachineOutsideTheOneWait) {
-    const QString root = testpaths::in(testpaths::sourceDir);
-    ASSERT_TRUE(QDir(root).exists(QStringLiteral("settings"))) << root.toStdString();
-    QStringList told;
-    for (const Finding& f : findings(root))
-        told << QStringLiteral("%1:%2 in %3: %4").arg(f.file).arg(f.line).arg(f.function, f.what);
-    EXPECT_TRUE(told.isEmpty()) << "Wait through MachineWait (settings/MachineWait.h):\n"
-                                << told.join('\n').toStdString();
+// The forbidden function a symbol names, if any (a versioned name such as "poll@GLIBC_2.2.5"
+// by its name).
+const Forbidden* forbiddenBy(const QString& symbol) {
+    const QString function =
+        symbol.section(QLatin1Char('@'), 0, 0).section(QLatin1Char('('), 0, 0).trimmed();
+    for (const Forbidden& f : kForbidden) {
+        const QLatin1String name(f.name);
+        const bool family = name.endsWith(QLatin1String("::")) || name.endsWith(QLatin1Char('_')) ||
+                            name.endsWith(QLatin1String("waitFor"));
+        if (family ? function.startsWith(name) : function == name)
+            return &f;
+    }
+    return nullptr;
 }
 
-// The scan finds what it is there to find: a sleep and a polling loop in code; nothing in
-// comments or texts, nor a counted loop of steps; a sanctioned place only where it is listed.
-TEST(WaitDiscipline, TheScanFindsSleepsAndPollingLoopsInCodeOnly) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QDir(dir.path()).mkpath(QStringLiteral("motion"));
-    QDir(dir.path()).mkpath(QStringLiteral("links"));
-    auto write = [&](const QString& name, const char* text) {
-        QFile f(dir.path() + QLatin1Char('/') + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    };
-    write(QStringLiteral("motion/Turret.cpp"),
-          "// clock.sleepMs(10) in a comment is no sleep\n"
-          "void Turret::wait() {\n"
-          "    const char* t = \"sleepMs(5) while (ReadInput(3)) yield()\";\n"
-          "    while (!board.ReadInput(3)) {\n"
-          "        events.yield();\n"
-          "    }\n"
-          "}\n"
-          "void Turret::settle() {\n"
-          "    clock.sleepMs(100);\n"
-          "}\n"
-          "void Turret::count() {\n"
-          "    for (int i = 0; i < 3; ++i)\n"
-          "        board.ReadInput(i);\n"
-          "}\n"
-          "void Turret::spin() {\n"
-          "    for (;;)\n"
-          "        if (board.ReadInput(3)) return;\n"
-          "}\n");
-    write(QStringLiteral("links/Rx720Link.cpp"),
-          "int32_t Rx720Link::rxProcessChar(QString& reply) {\n"
-          "    clock_.sleepMs(1);\n"
-          "}\n"
-          "bool Rx720Link::probe(int32_t port) {\n"
-          "    clock_.sleepMs(100);\n"
-          "}\n");
-    QStringList found;
-    for (const Finding& f : findings(dir.path()))
-        found << QStringLiteral("%1 %2 %3").arg(f.file, f.function).arg(f.line);
-    found.sort();
-    EXPECT_EQ(found, QStringList({QStringLiteral("links/Rx720Link.cpp Rx720Link::probe 5"),
-                                  QStringLiteral("motion/Turret.cpp Turret::settle 9"),
-                                  QStringLiteral("motion/Turret.cpp Turret::spin 16"),
-                                  QStringLiteral("motion/Turret.cpp Turret::wait 4")}))
-        << found.join(" | ").toStdString();
+const Allowed* allowedFor(const QString& object, const Forbidden& f) {
+    for (const Allowed& a : kAllowed)
+        if (object == QLatin1String(a.object) && QLatin1String(a.name) == QLatin1String(f.name))
+            return &a;
+    return nullptr;
+}
+
+TEST(WaitDiscipline, NothingSleepsBlocksOrTurnsEventsOutsideTheOneWaitAndItsNamedGaps) {
+    QString failure;
+    const std::vector<Symbol> symbols = undefinedSymbols(failure);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    ASSERT_FALSE(symbols.empty());
+
+    std::set<QString> told;
+    std::set<const Allowed*> used;
+    bool machineWaitSeen = false;
+    for (const Symbol& s : symbols) {
+        if (s.object == QLatin1String("MachineWait.cpp.o"))
+            machineWaitSeen = true;
+        const Forbidden* f = forbiddenBy(s.name);
+        if (!f)
+            continue;
+        if (const Allowed* a = allowedFor(s.object, *f)) {
+            used.insert(a);
+            continue;
+        }
+        told.insert(QStringLiteral("%1(%2): %3 %4")
+                        .arg(s.library, s.object, s.name, QString::fromLatin1(f->what)));
+    }
+    ASSERT_TRUE(machineWaitSeen) << "the libraries read are not the program's";
+    QStringList lines(told.begin(), told.end());
+    EXPECT_TRUE(lines.isEmpty())
+        << "Wait through MachineWait (settings/MachineWait.h), or name the gap there:\n"
+        << lines.join(QLatin1Char('\n')).toStdString();
+
+    // A place named here that no longer calls what it was allowed is taken off the list, so
+    // that the list says what the program does.
+    QStringList stale;
+    for (const Allowed& a : kAllowed)
+        if (!used.count(&a))
+            stale << QStringLiteral("%1: %2").arg(QLatin1String(a.object), QLatin1String(a.name));
+    EXPECT_TRUE(stale.isEmpty()) << "Allowed, but no longer called:\n"
+                                 << stale.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -132,8 +132,14 @@ private:
 
 class CountingEventPump final : public EventPump {
 public:
-    void yield() override { ++yields; }
+    void yield() override {
+        ++yields;
+        if (onYield)
+            onYield();
+    }
     int yields = 0;
+    // What the operator does while the window's events are let through (a Stop pressed, say).
+    std::function<void()> onYield;
 };
 
 class RecordingUnitsLabel final : public UnitsLabel {

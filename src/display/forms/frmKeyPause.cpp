@@ -29,6 +29,8 @@ frmKeyPause::frmKeyPause(PauseControl& control, QPoint origin, QWidget* parent)
     cmdStop = addButton("cmdStop", QStringLiteral("Stop &Program"));
     setDefaultButton(cmdStep);
     setCancelButton(cmdStop);
+    // The box is the operator's wait, with no bound of its own; its tick reads the board's hold
+    // and abort inputs once (PauseControl::Timer), never in a loop, and a stop closes the box.
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(100);
