@@ -366,7 +366,10 @@ QString refusal(const Input& in, const Plan& p) {
     const double c = cycleClearance(in);
     const double depth = p.depthOfThread;
     const double surface = in.internal ? p.minorDiameter / 2.0 : in.diameter / 2.0;
-    const double start = surface - sX * c;
+    // Judged as the program's positions hold it, in single precision: a bore just twice the
+    // clearance across leaves the tool a rounding above X 0 in double, on it in the program.
+    const double start =
+        static_cast<double>(static_cast<float>(surface) - static_cast<float>(sX * c));
     if (!(start > 0))
         return QStringLiteral("The bore is too small for the tool: ") +
                (in.millimetres ? QStringLiteral("1.27 mm") : QStringLiteral("0.05 inch")) +

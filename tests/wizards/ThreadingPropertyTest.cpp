@@ -490,6 +490,12 @@ std::vector<Entry> extremeEntries() {
     e.passesGiven = true;
     e.passes = QStringLiteral("4");
     out.push_back(e);
+    // A bore twice the clearance across: the tool would start on the centre line, though the
+    // clearance taken from it in double precision leaves a rounding above it. Refused.
+    e = custom(false, true, "0.1208", "0.019231", "52", "1.461");
+    e.depthPerPass = QStringLiteral("0.1756");
+    e.chasing = true;
+    out.push_back(e);
     // A quarter-inch lead at a plunge angle of 34.1: its passes step some 0.1 inch along the
     // flank, past the face from the tool's start 0.1 inch before it; the last ones would rapid in
     // and out through the crests at full depth. Refused, naming the Plunge Angle.
