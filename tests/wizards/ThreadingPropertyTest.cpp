@@ -5,6 +5,7 @@
 // many threads are tried (a few hundred unless given) and CORVANE_THREAD_SEED draws others.
 #include "engine/EngineRig.h"
 #include "settings/MachineSettings.h"
+#include "settings/VbValue.h"
 #include "TestDoubles.h"
 #include "TestPaths.h"
 #include "wizards/forms/frmThreading.h"
@@ -496,6 +497,15 @@ std::vector<Entry> extremeEntries() {
     e.depthPerPass = QStringLiteral("0.1756");
     e.chasing = true;
     out.push_back(e);
+    // A bore whose tool starts five hundred-thousandths of an inch off the centre line, a
+    // position written without an exponent only in plain notation.
+    e = custom(false, true, "0.1903", "0.083333", "12", "-1.1617");
+    e.taper = QStringLiteral("-1.78");
+    e.passesGiven = true;
+    e.passes = QStringLiteral("16");
+    e.plunge = true;
+    e.dive = QStringLiteral("27.2");
+    out.push_back(e);
     // A quarter-inch lead at a plunge angle of 34.1: its passes step some 0.1 inch along the
     // flank, past the face from the tool's start 0.1 inch before it; the last ones would rapid in
     // and out through the crests at full depth. Refused, naming the Plunge Angle.
@@ -568,8 +578,8 @@ void runThread(const EngineRig& seed, const Entry& entry, const QString& program
         else
             path.push_back({z, x, kind});
     };
-    const QString at = QStringLiteral("G0 X") + QString::number(check.startX(), 'g', 9) +
-                       QStringLiteral(" Z") + QString::number(check.startZ(), 'g', 9);
+    const QString at = QStringLiteral("G0 X") + numberText(static_cast<float>(check.startX())) +
+                       QStringLiteral(" Z") + numberText(static_cast<float>(check.startZ()));
     rig.controls.checkSyntax = true; // every line as the Run menu's Check Syntax reads it
     rig.autoRun(QStringList{entry.millimetres ? "G71" : "G70", "G90", "S300", at,
                             "G25 #THREADINGSUB", "G90", "M2", program});
@@ -756,8 +766,8 @@ CutPasses cutPasses(const EngineRig& seed, const QString& program, double startX
         inPass = thread;
     };
     rig.autoRun(QStringList{millimetres ? "G71" : "G70", "G90", "S300",
-                            QStringLiteral("G0 X") + QString::number(startX, 'g', 9) +
-                                QStringLiteral(" Z") + QString::number(startZ, 'g', 9),
+                            QStringLiteral("G0 X") + numberText(static_cast<float>(startX)) +
+                                QStringLiteral(" Z") + numberText(static_cast<float>(startZ)),
                             "G25 #THREADINGSUB", "G90", "M2", program});
     const QStringList boxes = rig.boxTexts();
     cut.ended = boxes.size() == 1 && boxes[0].startsWith(QStringLiteral("End of Program.")) &&
