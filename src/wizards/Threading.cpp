@@ -84,6 +84,16 @@ int16_t fewestPasses(float depth, float deepest, bool perPassWord) {
     return 0;
 }
 
+// Whether the threading cycle's passes of `perPass` reach `depth`. The cycle counts its passes
+// as the quotient rounded up unless it lies within a thousandth above a whole number: a depth
+// per pass going into the depth just over a whole number of times leaves the last sliver uncut
+// (three of 0.248 end 0.0002 short of 0.7442). Short by no more than the singles' own rounding
+// is at the depth.
+bool cycleReaches(float depth, float perPass) {
+    const double passes = std::floor(static_cast<double>(depth / perPass) + 0.999);
+    return passes * static_cast<double>(perPass) >= static_cast<double>(depth) * (1 - 1e-6);
+}
+
 // The plunge-angle passes' step along the thread (along the flank), signed as the length.
 float flankStep(const Input& in, const Plan& p) {
     double w =
@@ -478,7 +488,9 @@ QString GenerateThreadingCommand(const Input& in, const Plan& p) {
         passWord = QStringLiteral(" Q") + QString::number(p.numberOfPasses);
     else if (p.passesEntered == DepthPerPassGiven && p.depthPerPass > 0 &&
              p.depthPerPass < p.depthOfThread)
-        passWord = QStringLiteral(" I") + num(p.depthPerPass);
+        passWord = cycleReaches(p.depthOfThread, p.depthPerPass)
+                       ? QStringLiteral(" I") + num(p.depthPerPass)
+                       : QStringLiteral(" Q") + QString::number(p.numberOfPasses);
     else
         passWord = QStringLiteral(" Q1");
     const QString taper = QStringLiteral(" A") + num(taperValue(in));

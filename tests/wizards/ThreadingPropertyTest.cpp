@@ -506,6 +506,24 @@ std::vector<Entry> extremeEntries() {
     e.plunge = true;
     e.dive = QStringLiteral("27.2");
     out.push_back(e);
+    // Canned cycles whose depth per pass goes into the depth just over a whole number of times
+    // (by less than the thousandth the cycle rounds its count down within): as many passes of
+    // it would stop 0.0002 mm short of the depth.
+    const struct {
+        bool internal;
+        const char *diameter, *lead, *perUnit, *length, *taper, *depthPerPass;
+        bool sharpEdge;
+    } justOver[] = {
+        {false, "12", "1.25", "0.8", "-27.8402", "2.29", "0.248", false},
+        {true, "14.98", "1.24", "0.8065", "27.4714", "0", "0.3355", true},
+    };
+    for (const auto& j : justOver) {
+        e = custom(true, j.internal, j.diameter, j.lead, j.perUnit, j.length);
+        e.taper = QLatin1String(j.taper);
+        e.depthPerPass = QLatin1String(j.depthPerPass);
+        e.sharpEdge = j.sharpEdge;
+        out.push_back(e);
+    }
     // A quarter-inch lead at a plunge angle of 34.1: its passes step some 0.1 inch along the
     // flank, past the face from the tool's start 0.1 inch before it; the last ones would rapid in
     // and out through the crests at full depth. Refused, naming the Plunge Angle.
