@@ -84,6 +84,16 @@ int16_t fewestPasses(float depth, float deepest, bool perPassWord) {
     return 0;
 }
 
+// Whether the threading cycle's passes of `perPass` reach `depth`. The cycle counts its passes
+// as the quotient rounded up unless it lies within a thousandth above a whole number: a depth
+// per pass going into the depth just over a whole number of times leaves the last sliver uncut
+// (three of 0.248 end 0.0002 short of 0.7442). Short by no more than the singles' own rounding
+// is at the depth.
+bool cycleReaches(float depth, float perPass) {
+    const double passes = std::floor(static_cast<double>(depth / perPass) + 0.999);
+    return passes * static_cast<double>(perPass) >= static_cast<double>(depth) * (1 - 1e-6);
+}
+
 // The plunge-angle passes' step along the thread (along the flank), signed as the length.
 float flankStep(const Input& in, const Plan& p) {
     double w =
@@ -366,7 +376,10 @@ QString refusal(const Input& in, const Plan& p) {
     const double c = cycleClearance(in);
     const double depth = p.depthOfThread;
     const double surface = in.internal ? p.minorDiameter / 2.0 : in.diameter / 2.0;
-    const double start = surface - sX * c;
+    // Judged as the program's positions hold it, in single precision: a bore just twice the
+    // clearance across leaves the tool a rounding above X 0 in double, on it in the program.
+    const double start =
+        static_cast<double>(static_cast<float>(surface) - static_cast<float>(sX * c));
     if (!(start > 0))
         return QStringLiteral("The bore is too small for the tool: ") +
                (in.millimetres ? QStringLiteral("1.27 mm") : QStringLiteral("0.05 inch")) +
@@ -475,7 +488,9 @@ QString GenerateThreadingCommand(const Input& in, const Plan& p) {
         passWord = QStringLiteral(" Q") + QString::number(p.numberOfPasses);
     else if (p.passesEntered == DepthPerPassGiven && p.depthPerPass > 0 &&
              p.depthPerPass < p.depthOfThread)
-        passWord = QStringLiteral(" I") + num(p.depthPerPass);
+        passWord = cycleReaches(p.depthOfThread, p.depthPerPass)
+                       ? QStringLiteral(" I") + num(p.depthPerPass)
+                       : QStringLiteral(" Q") + QString::number(p.numberOfPasses);
     else
         passWord = QStringLiteral(" Q1");
     const QString taper = QStringLiteral(" A") + num(taperValue(in));

@@ -5,6 +5,7 @@
 // many threads are tried (a few hundred unless given) and CORVANE_THREAD_SEED draws others.
 #include "engine/EngineRig.h"
 #include "settings/MachineSettings.h"
+#include "settings/VbValue.h"
 #include "TestDoubles.h"
 #include "TestPaths.h"
 #include "wizards/forms/frmThreading.h"
@@ -490,6 +491,39 @@ std::vector<Entry> extremeEntries() {
     e.passesGiven = true;
     e.passes = QStringLiteral("4");
     out.push_back(e);
+    // A bore twice the clearance across: the tool would start on the centre line, though the
+    // clearance taken from it in double precision leaves a rounding above it. Refused.
+    e = custom(false, true, "0.1208", "0.019231", "52", "1.461");
+    e.depthPerPass = QStringLiteral("0.1756");
+    e.chasing = true;
+    out.push_back(e);
+    // A bore whose tool starts five hundred-thousandths of an inch off the centre line, a
+    // position written without an exponent only in plain notation.
+    e = custom(false, true, "0.1903", "0.083333", "12", "-1.1617");
+    e.taper = QStringLiteral("-1.78");
+    e.passesGiven = true;
+    e.passes = QStringLiteral("16");
+    e.plunge = true;
+    e.dive = QStringLiteral("27.2");
+    out.push_back(e);
+    // Canned cycles whose depth per pass goes into the depth just over a whole number of times
+    // (by less than the thousandth the cycle rounds its count down within): as many passes of
+    // it would stop 0.0002 mm short of the depth.
+    const struct {
+        bool internal;
+        const char *diameter, *lead, *perUnit, *length, *taper, *depthPerPass;
+        bool sharpEdge;
+    } justOver[] = {
+        {false, "12", "1.25", "0.8", "-27.8402", "2.29", "0.248", false},
+        {true, "14.98", "1.24", "0.8065", "27.4714", "0", "0.3355", true},
+    };
+    for (const auto& j : justOver) {
+        e = custom(true, j.internal, j.diameter, j.lead, j.perUnit, j.length);
+        e.taper = QLatin1String(j.taper);
+        e.depthPerPass = QLatin1String(j.depthPerPass);
+        e.sharpEdge = j.sharpEdge;
+        out.push_back(e);
+    }
     // A quarter-inch lead at a plunge angle of 34.1: its passes step some 0.1 inch along the
     // flank, past the face from the tool's start 0.1 inch before it; the last ones would rapid in
     // and out through the crests at full depth. Refused, naming the Plunge Angle.
@@ -562,8 +596,8 @@ void runThread(const EngineRig& seed, const Entry& entry, const QString& program
         else
             path.push_back({z, x, kind});
     };
-    const QString at = QStringLiteral("G0 X") + QString::number(check.startX(), 'g', 9) +
-                       QStringLiteral(" Z") + QString::number(check.startZ(), 'g', 9);
+    const QString at = QStringLiteral("G0 X") + numberText(static_cast<float>(check.startX())) +
+                       QStringLiteral(" Z") + numberText(static_cast<float>(check.startZ()));
     rig.controls.checkSyntax = true; // every line as the Run menu's Check Syntax reads it
     rig.autoRun(QStringList{entry.millimetres ? "G71" : "G70", "G90", "S300", at,
                             "G25 #THREADINGSUB", "G90", "M2", program});
@@ -750,8 +784,8 @@ CutPasses cutPasses(const EngineRig& seed, const QString& program, double startX
         inPass = thread;
     };
     rig.autoRun(QStringList{millimetres ? "G71" : "G70", "G90", "S300",
-                            QStringLiteral("G0 X") + QString::number(startX, 'g', 9) +
-                                QStringLiteral(" Z") + QString::number(startZ, 'g', 9),
+                            QStringLiteral("G0 X") + numberText(static_cast<float>(startX)) +
+                                QStringLiteral(" Z") + numberText(static_cast<float>(startZ)),
                             "G25 #THREADINGSUB", "G90", "M2", program});
     const QStringList boxes = rig.boxTexts();
     cut.ended = boxes.size() == 1 && boxes[0].startsWith(QStringLiteral("End of Program.")) &&

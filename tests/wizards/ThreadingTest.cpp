@@ -181,6 +181,11 @@ TEST(ThreadingCommand, EveryCycleLineHasAPassWordAndATaperWord) {
         {0.003f, 0, 0, 1.78f, 1, "G33 X-0.0595 Z1 I0.003 K0.1 A0.0311"},
         {0.003f, 0, 0, 1.78f, -1, "G33 X-0.0595 Z-1 I0.003 K0.1 A-0.0311"},
         {0.003f, 0, 0, 0, -1, "G33 X-0.0595 Z-1 I0.003 K0.1 A0"},
+        // Going into the depth by less than a thousandth over a whole number of times: the cycle
+        // would cut that whole number of passes, short of the depth; the plan's count reaches it.
+        {0.05945f, 0, 0, 0, 1, "G33 X-0.0595 Z1 Q2 K0.1 A0"},
+        {0.01983f, 0, 0, 0, 1, "G33 X-0.0595 Z1 Q4 K0.1 A0"},
+        {0.0119f, 0, 0, 0, 1, "G33 X-0.0595 Z1 I0.0119 K0.1 A0"}, // five times exactly
     };
     for (const Case& c : cases) {
         Input in = example();

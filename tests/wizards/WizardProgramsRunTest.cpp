@@ -1,6 +1,7 @@
 // The wizards' programs as the operator uses them: pasted into the editor and run in Graphic
 // mode through the whole engine.
 #include "engine/EngineRig.h"
+#include "settings/VbValue.h"
 #include "TestDoubles.h"
 #include "wizards/PreviewPicture.h"
 #include "wizards/Roughing.h"
@@ -220,8 +221,8 @@ TEST(WizardProgramsRun, PlungePassesReturnClearOfTheCrests) {
                 passStarts.push_back(path.back());
             path.push_back({z, x, rig.sys.Interpreter.CurrentGCode == 0, thread});
         };
-        const QString at = QStringLiteral("G0 X") + QString::number(startX, 'g', 9) +
-                           QStringLiteral(" Z") + QString::number(startZ, 'g', 9);
+        const QString at = QStringLiteral("G0 X") + numberText(static_cast<float>(startX)) +
+                           QStringLiteral(" Z") + numberText(static_cast<float>(startZ));
         rig.autoRun(QStringList{"G70", "G90", "S300", at, "G25 #THREADINGSUB", "G90", "M2", sub});
         expectCleanRun(rig);
 
