@@ -548,19 +548,20 @@ void frmMain::mnuRunCont_Click() {
     QString prompt = QStringLiteral("to Continue!");
     if (runner.CheckProgramInMemory(prompt))
         return;
-    // Continue takes up a stopped run and nothing else: with none, the caret's line in the frame
-    // some other run left would be no place to go on from.
+    // The run goes on with a move, before the runner's own checks.
+    if (m.MachineMode == 1 &&
+        !machineCommands_->BoardAllows(BoardNeed::KnownPosition,
+                                       QStringLiteral("the program cannot run on the machine.")))
+        return;
+    // The link's own refusal comes first, as for every operation. Continue takes up a stopped
+    // run and nothing else: with none, the caret's line in the frame some other run left would be
+    // no place to go on from.
     const bool stoppedRun = run.Stopped.held || !run.Stopped.dropped.isEmpty() || !run.Path.empty();
     if (!stoppedRun) {
         prompts_.messageBox(QStringLiteral("No program has been stopped: nothing to Continue."),
                             MsgButtons::OkOnly, MsgIcon::None, kSystemMessage);
         return;
     }
-    // The run goes on with a move, before the runner's own checks.
-    if (m.MachineMode == 1 &&
-        !machineCommands_->BoardAllows(BoardNeed::KnownPosition,
-                                       QStringLiteral("the program cannot run on the machine.")))
-        return;
     if (!engine_->SpindleDriveAllowsContinue())
         return;
     if (m.GraphicsMode == 1)
