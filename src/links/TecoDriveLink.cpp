@@ -401,10 +401,13 @@ std::optional<TecoDriveLink::SpeedCommand> TecoDriveLink::speedCommand(int32_t r
     return SpeedCommand{uint16_t(std::min(f, 65535.0f)), rpm};
 }
 
-bool TecoDriveLink::holdWords() {
-    const bool hold = cutDepth_ == 0 && running();
-    stopFirst_ += hold ? 1 : 0;
-    return hold;
+TecoDriveLink::WordsHeld::WordsHeld(TecoDriveLink& link)
+    : link_(link), held_(link.cutDepth_ == 0 && link.running()) {
+    link_.stopFirst_ += held_ ? 1 : 0;
+}
+
+TecoDriveLink::WordsHeld::~WordsHeld() {
+    link_.stopFirst_ -= held_ ? 1 : 0;
 }
 
 int16_t TecoDriveLink::stopsFirst(const std::function<int16_t()>& command) {
@@ -412,9 +415,11 @@ int16_t TecoDriveLink::stopsFirst(const std::function<int16_t()>& command) {
     // with its relay on, and the board may be cutting the contour sent before the speed. The
     // word on the refusal waits for that stop (the board, the drive and the outputs), as a
     // modal box would hold the stop behind it. In a cut the cut's own hold keeps it already.
-    const bool hold = holdWords();
-    const int16_t result = command();
-    stopFirst_ -= hold ? 1 : 0;
+    int16_t result = 0;
+    {
+        const WordsHeld held(*this);
+        result = command();
+    }
     // Taken after all: whatever was said meanwhile is said now, as nothing is stopped for it.
     if (result != kDriveRefused)
         tellHeldFault();
@@ -527,9 +532,8 @@ int16_t TecoDriveLink::startSpindle(int16_t direction, bool wait) {
 void TecoDriveLink::StopSpindle(bool waitForStop) {
     // The stop's own words (the drive's exception, a line that could not be written) wait as
     // well while something runs: they come once the caller has switched the outputs off.
-    const bool hold = holdWords();
+    const WordsHeld held(*this);
     stopSpindle(waitForStop);
-    stopFirst_ -= hold ? 1 : 0;
 }
 
 void TecoDriveLink::stopSpindle(bool waitForStop) {

@@ -104,9 +104,19 @@ private:
     bool running() const;
     // A start or speed command; its boxes wait while something runs (see StartSpindle).
     int16_t stopsFirst(const std::function<int16_t()>& command);
-    // Whether this command's words wait for the caller (something runs, outside a cut); the
-    // caller takes the count back.
-    bool holdWords();
+    // For the command under way: its words wait for the caller (something runs, outside a cut),
+    // and stop waiting however the command ends.
+    class WordsHeld {
+    public:
+        explicit WordsHeld(TecoDriveLink& link);
+        ~WordsHeld();
+        WordsHeld(const WordsHeld&) = delete;
+        WordsHeld& operator=(const WordsHeld&) = delete;
+
+    private:
+        TecoDriveLink& link_;
+        const bool held_;
+    };
     int16_t setSpeed(int32_t rpm, bool wait);
     int16_t startSpindle(int16_t direction, bool wait);
     void stopSpindle(bool waitForStop);
