@@ -25,6 +25,6 @@ BENCHMARK(BM_StrSingle);
 static void BM_EventPumpYield(benchmark::State& state) {
     QtEventPump pump(10);
     for (auto _ : state)
-        MachineWait::letEventsThrough(pump);
+        MachineWait::turn<MachineWait::Turn::Decoding>(pump);
 }
 BENCHMARK(BM_EventPumpYield);

@@ -136,7 +136,7 @@ void LatheScreen::RedrawLatheScreen() {
 void LatheScreen::RestoreGraphics(bool noAsk) {
     MsgAnswer answer = AnswerYes;
     if (!noAsk) {
-        MachineWait::letEventsThrough(p_.pump);
+        MachineWait::turn<MachineWait::Turn::BeforeBox>(p_.pump);
         answer = p_.prompts.messageBox(QStringLiteral("Restore Graphics?"), MsgButtons::YesNo,
                                        MsgIcon::Question);
     }

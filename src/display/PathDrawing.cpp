@@ -35,7 +35,7 @@ int32_t LatheScreen::PlotMove() {
     const float nz = m.TargetZ - m.CoordOffsetZ;
     const float nx = m.TargetX - m.CoordOffsetX;
 
-    MachineWait::letEventsThrough(p_.pump);
+    MachineWait::turn<MachineWait::Turn::Decoding>(p_.pump);
     if (p_.run.ProgramRunning == 0 && p_.run.InteractiveRunning == 0)
         return 0;
 
@@ -99,7 +99,7 @@ int32_t LatheScreen::PlotMove() {
 
     v.LastPlotGCode = gCode;
     setWidth(w);
-    MachineWait::letEventsThrough(p_.pump);
+    MachineWait::turn<MachineWait::Turn::Decoding>(p_.pump);
     return 0;
 }
 

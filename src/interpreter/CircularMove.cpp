@@ -167,7 +167,7 @@ bool ArcMover::runChords(float cz, float cx, float radius, float start, float en
                 m.TargetX = cx + radius * sn;
             }
             p_.moves.ExecuteSegment(skipMachine);
-            MachineWait::letEventsThrough(p_.pump);
+            MachineWait::turn<MachineWait::Turn::Decoding>(p_.pump);
             if (!running() || p_.run.AbortRequest != 0)
                 return false;
         }

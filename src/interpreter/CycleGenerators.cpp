@@ -171,7 +171,7 @@ bool CannedCycles::sweepPasses(float c, float limitX, int32_t threadCounts) {
     for (int32_t pass = 1; pass <= s.CyclePassCount; ++pass) {
         s.CyclePass = static_cast<int16_t>(pass);
         showPass();
-        MachineWait::letEventsThrough(p_.pump);
+        MachineWait::turn<MachineWait::Turn::Decoding>(p_.pump);
         float passX =
             m.MoveStartX + dir * c + static_cast<float>(s.CyclePass) * s.CycleDepthPerPass;
         if (s.CycleTarget > 0 ? passX > limitX : passX < limitX)
@@ -379,7 +379,7 @@ void CannedCycles::MultiDepthCycle(bool /*approachXFirst*/, bool shortBackOff) {
     for (int32_t pass = 1; pass <= s.CyclePassCount; ++pass) {
         s.CyclePass = static_cast<int16_t>(pass);
         showPass();
-        MachineWait::letEventsThrough(p_.pump);
+        MachineWait::turn<MachineWait::Turn::Decoding>(p_.pump);
         if (s.CyclePass >= 2 && lastZ < currentZ()) {
             m.TargetZ = lastZ;
             move(0);

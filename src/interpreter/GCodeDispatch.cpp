@@ -117,16 +117,16 @@ void LineDecoder::motionLine() {
         return;
     p_.display.UpdateStatusLabels();
     if (g == 2 || g == 3) {
-        MachineWait::letEventsThrough(p_.pump);
+        MachineWait::turn<MachineWait::Turn::Decoding>(p_.pump);
         p_.arcs.CircularMove();
-        MachineWait::letEventsThrough(p_.pump);
+        MachineWait::turn<MachineWait::Turn::Decoding>(p_.pump);
     } else if (g <= 1) {
         m.TargetX = m.ProgramX;
         m.TargetZ = m.ProgramZ;
         path_record::Straight(run, m, g);
-        MachineWait::letEventsThrough(p_.pump);
+        MachineWait::turn<MachineWait::Turn::Decoding>(p_.pump);
         p_.moves.LinearMove();
-        MachineWait::letEventsThrough(p_.pump);
+        MachineWait::turn<MachineWait::Turn::Decoding>(p_.pump);
     }
     if (!running())
         p_.stopper.StopProgram();

@@ -134,7 +134,7 @@ void LineDecoder::DecodeNC() {
 
     // 8. The G code, or the modal one; a label line without G does nothing.
     const int32_t gAt = p_.words.FindCodeChar(a2, QLatin1Char('G'));
-    MachineWait::letEventsThrough(p_.pump);
+    MachineWait::turn<MachineWait::Turn::Decoding>(p_.pump);
     if (line.stopped())
         return;
     if (gAt == 0) {

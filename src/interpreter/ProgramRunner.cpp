@@ -398,8 +398,8 @@ std::optional<bool> ProgramRunner::runLines() {
                 if (!line.stopped() && !p_.link.ContourBlockOpen && !p_.link.Contour.Active)
                     run.Path.clear();
             }
-            MachineWait::letEventsThrough(p_.pump);
-            MachineWait::letEventsThrough(p_.pump);
+            MachineWait::turn<MachineWait::Turn::Decoding>(p_.pump);
+            MachineWait::turn<MachineWait::Turn::Decoding>(p_.pump);
             if (run.AbortRequest != 0) {
                 run.AbortRequest = 0;
                 StopProgram();
@@ -486,7 +486,7 @@ void ProgramRunner::endOfRun(bool reachedEnd) {
     RunState& run = p_.run;
     MachineState& m = p_.machine;
     RunWindow& w = p_.window;
-    MachineWait::letEventsThrough(p_.pump);
+    MachineWait::turn<MachineWait::Turn::AfterStop>(p_.pump);
     // Only a run that got to its end has tested the program; a stop part-way has not.
     if (reachedEnd && run.RunReachedEnd)
         p_.part.ProgramTested = 1;
@@ -533,7 +533,7 @@ void ProgramRunner::endOfRun(bool reachedEnd) {
                     MsgButtons::OkOnly, MsgIcon::None, QStringLiteral("System Message"));
             }
         }
-        MachineWait::letEventsThrough(p_.pump);
+        MachineWait::turn<MachineWait::Turn::AfterStop>(p_.pump);
         run.RunSummaryPending = 0;
     }
     if (m.MachineMode != 0 && p_.link.RX720InUse != 0) {

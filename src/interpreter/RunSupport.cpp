@@ -74,7 +74,7 @@ bool MainProgramStore::Save3() {
     for (int32_t i = 1; i <= program.ProgramLineCount && i < program.ProgramLines.size(); ++i) {
         text += program.ProgramLines.at(i);
         text += QLatin1String("\r\n");
-        MachineWait::letEventsThrough(p_.pump);
+        MachineWait::turn<MachineWait::Turn::Decoding>(p_.pump);
     }
     WriteFailure why = WriteFailure::Other;
     copyWritten_ =

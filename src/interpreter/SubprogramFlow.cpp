@@ -85,7 +85,7 @@ void SubprogramFlow::FindSubLabel() {
     for (in.LabelLine = 1; in.LabelLine <= last; ++in.LabelLine) {
         if (isLabelLine(program.ProgramLines.at(in.LabelLine), in.LabelText))
             return;
-        MachineWait::letEventsThrough(p_.pump);
+        MachineWait::turn<MachineWait::Turn::Decoding>(p_.pump);
     }
     in.LabelLine = program.ProgramLineCount + 1;
 }

@@ -52,7 +52,7 @@ int32_t WordReader::ScanCodeChar(QStringView line, QChar ch) {
         default:
             break;
         }
-        MachineWait::letEventsThrough(pump_);
+        MachineWait::turn<MachineWait::Turn::Decoding>(pump_);
     }
     return 0;
 }
@@ -91,7 +91,7 @@ void WordReader::buildIndex(const QString& line) {
     }
     // One scan stands for the per-character searches it replaces; the pump only acts every
     // few milliseconds, so one call per scan keeps the window as live.
-    MachineWait::letEventsThrough(pump_);
+    MachineWait::turn<MachineWait::Turn::Decoding>(pump_);
 }
 
 int32_t WordReader::FindCodeChar(const QString& line, QChar ch) {
@@ -199,7 +199,7 @@ void WordReader::ReadVars() {
         }
     }
 
-    MachineWait::letEventsThrough(pump_);
+    MachineWait::turn<MachineWait::Turn::Decoding>(pump_);
 
     if (wordText(QLatin1Char('T'), text)) {
         if (const auto v = toInt16(leadingNumber(text)))

@@ -262,7 +262,7 @@ void BoardCommands::CheckShield() {
 
 void BoardCommands::sendSpeedCommand(int32_t unramped, int32_t maxSpeed, int32_t accel) {
     // The board's gaps around the speed command's reply: nothing breaks into them.
-    MachineWait gap = MachineWait::gap(s_.clock, MachineWait::Gap::CommandGap);
+    MachineWait gap = MachineWait::gap<MachineWait::Gap::CommandGap>(s_.clock);
     s_.commands.DriverSend(QStringLiteral("f") + numbers({unramped, maxSpeed, accel}), true);
     gap.settle(0.005);
     s_.commands.DriverGet(QString(), QStringLiteral("F"), true, true);
@@ -288,5 +288,5 @@ void BoardCommands::SendSpeedTriple(int32_t unramped, int32_t maxSpeed, int32_t 
 void BoardCommands::ResendAfterStop() {
     EncoderMaybe();
     SendSpeedLimits();
-    MachineWait::letEventsThrough(s_.events);
+    MachineWait::turn<MachineWait::Turn::AfterStop>(s_.events);
 }

@@ -119,7 +119,7 @@ void BoardLinkStartup::ConnectController() {
     board_.SendOutputStates();
 
     // The board's version and free buffer are read after the time it takes to answer.
-    MachineWait answerTime = MachineWait::gap(clock_, MachineWait::Gap::CommandGap);
+    MachineWait answerTime = MachineWait::gap<MachineWait::Gap::CommandGap>(clock_);
     answerTime.every(1);
     commands_.DriverSend(QStringLiteral("?"), true);
     answerTime.settle(0.2);

@@ -322,7 +322,7 @@ void ControllerCommandLayer::DriverSend(const QString& cmd, bool allowEvents) {
             s_.commLog.Txd(cmd);
         s_.card.writeLine(cmd);
         if (allowEvents)
-            MachineWait::letEventsThrough(s_.events);
+            MachineWait::turn<MachineWait::Turn::BetweenSteps>(s_.events);
         return;
     }
     if (link.RX720InUse == 0)
@@ -759,7 +759,7 @@ void ControllerCommandLayer::ProcessRX_Buf(bool allowEvents) {
         askAgain();
     }
     if (allowEvents)
-        MachineWait::letEventsThrough(s_.events);
+        MachineWait::turn<MachineWait::Turn::BetweenSteps>(s_.events);
     r_.link.CommandResponse = reply;
     if (r_.link.CommandResponse.size() > 1) {
         r_.link.CommandResponse.remove(0, 1);

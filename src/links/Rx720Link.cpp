@@ -89,7 +89,7 @@ int32_t Rx720Link::rxProcessChar(QString& reply, int32_t port, int32_t /*address
     int32_t status = 0;
     QByteArray& held = link_.ReceiveBuffer;
     // Between two looks at the line: the bytes of one reply belong together.
-    MachineWait nextLook = MachineWait::gap(clock_, MachineWait::Gap::ReplyByte);
+    MachineWait nextLook = MachineWait::gap<MachineWait::Gap::ReplyByte>(clock_);
     auto replySpoilt = [&] {
         status = RxFailed;
         link_.CmdCycle = false;
@@ -211,11 +211,11 @@ int32_t Rx720Link::rxProcessChar(QString& reply, int32_t port, int32_t /*address
 
 bool Rx720Link::probe(int32_t commPort) {
     // The board's gaps around the probe: nothing breaks into them.
-    MachineWait gap = MachineWait::gap(clock_, MachineWait::Gap::CommandGap);
-    MachineWait::letEventsThrough(events_);
+    MachineWait gap = MachineWait::gap<MachineWait::Gap::CommandGap>(clock_);
+    MachineWait::turn<MachineWait::Turn::BetweenSteps>(events_);
     gap.settle(0.1);
     rxSendCommand(QStringLiteral("Q"), packet::kBoardAddress, commPort);
-    MachineWait::letEventsThrough(events_);
+    MachineWait::turn<MachineWait::Turn::BetweenSteps>(events_);
     gap.settle(0.1);
     QString reply, err;
     return rxProcessChar(reply, commPort, packet::kBoardAddress, err, true) == RxReceived;

@@ -138,13 +138,13 @@ DriveWaitServer* SorvexDriveLink::liveServer() const {
 bool SorvexDriveLink::pause(int ms) {
     // Outside a cut the drive's gap after a frame is its protocol's: nothing breaks into it.
     DriveWaitServer* server = liveServer();
-    MachineWait wait = MachineWait::gap(s_.clock, MachineWait::Gap::DriveFrame);
-    wait.every(1);
     if (!server) {
-        wait.settle(ms / 1000.0);
+        MachineWait::gap<MachineWait::Gap::DriveFrame>(s_.clock).every(1).settle(ms / 1000.0);
         return true;
     }
-    if (wait.serving([server] { return server->serve(); }).settle(ms / 1000.0) ==
+    // In a cut the gap serves the cut, and the cut's stop ends it.
+    MachineWait wait(s_.clock, s_.events, &r_.run);
+    if (wait.every(1).serving([server] { return server->serve(); }).settle(ms / 1000.0) ==
         WaitEnd::Stopped) {
         waitCut_ = true;
         return false;
@@ -210,7 +210,7 @@ QString SorvexDriveLink::response(const QString& check) {
     // must not hold the operator's Stop, the close or an end request for the whole timeout.
     // Where nothing runs (the start-up, the drive's detection) the wait is the line's alone.
     MachineWait wait(s_.clock, s_.events, &r_.run);
-    wait.every(1).frozen(server || !r_.run.running());
+    wait.every(1).frozen(!server && !r_.run.running());
     if (server)
         wait.serving([server] { return server->serve(); });
     const auto readBytes = [&] {
@@ -384,7 +384,7 @@ int32_t SorvexDriveLink::InitComm(int32_t commPort, QString& baud, QString& pari
     } else if (r_.settings.SerialSpindleControl == 0 && !r_.drive.SorvexOnline) {
         s_.port.close();
     }
-    MachineWait::letEventsThrough(s_.events);
+    MachineWait::turn<MachineWait::Turn::BetweenSteps>(s_.events);
     StopSpindle(0);
     return result;
 }

@@ -103,7 +103,7 @@ bool TecoDriveLink::running() const {
 }
 
 void TecoDriveLink::gap(int ms) {
-    MachineWait::gap(s_.clock, MachineWait::Gap::DriveFrame).settle(ms / 1000.0);
+    MachineWait::gap<MachineWait::Gap::DriveFrame>(s_.clock).settle(ms / 1000.0);
 }
 
 ModbusLine::Exchange TecoDriveLink::exchange(const QByteArray& request) {
@@ -128,7 +128,7 @@ ModbusLine::Exchange TecoDriveLink::awaitAnswer(const QByteArray& request) {
     // one, while a program, a typed line or an operation runs, the window stays live; where
     // nothing runs (the start-up, the drive's detection, a stop's own commands) it is frozen.
     MachineWait wait(s_.line.clock(), s_.events, r_.run);
-    wait.every(kLineTurnMs).frozen(cutting || !running());
+    wait.every(kLineTurnMs).frozen(!cutting && !running());
     if (cutting)
         wait.serving([server] { return server->serve(); });
     ModbusLine::Exchange ex;

@@ -86,7 +86,7 @@ void UsbLink::SendUsbCommand(QString& command) {
 }
 
 QString UsbLink::ReadReport(int32_t limit) {
-    MachineWait read = MachineWait::gap(s_.clock, MachineWait::Gap::UsbReport);
+    MachineWait read = MachineWait::gap<MachineWait::Gap::UsbReport>(s_.clock);
     for (int32_t count = 0;;) {
         QByteArray report;
         const HidDevice::Result result = read.readReport(s_.device, report, kReportWaitMs);
@@ -103,7 +103,7 @@ QString UsbLink::ReadReport(int32_t limit) {
 }
 
 void UsbLink::HandleUsbError(HidDevice::Result result) {
-    MachineWait::letEventsThrough(s_.events);
+    MachineWait::turn<MachineWait::Turn::BetweenSteps>(s_.events);
     r_.link.UsbReconnected = false;
     if (result == HidDevice::Result::NotOpen) {
         s_.device.close();
@@ -178,7 +178,7 @@ void UsbLink::reconnect() {
     // a stop cannot reach it sooner, so none is taken meanwhile (the connection's "Q" is the
     // first thing it gets).
     for (int i = 0; i < 4; ++i) {
-        MachineWait::gap(s_.clock, MachineWait::Gap::BoardReady).every(1).settle(0.5);
+        MachineWait::gap<MachineWait::Gap::BoardReady>(s_.clock).every(1).settle(0.5);
         appendDot();
     }
     FindControllerDevice(0);
@@ -224,7 +224,7 @@ void UsbLink::reconnect() {
 int32_t UsbLink::rxInitComm(int32_t, int32_t) {
     for (;;) {
         if (FindControllerDevice(0)) {
-            MachineWait::gap(s_.clock, MachineWait::Gap::BoardReady).every(1).settle(1.0);
+            MachineWait::gap<MachineWait::Gap::BoardReady>(s_.clock).every(1).settle(1.0);
             return 1;
         }
         if (DisplayOfflineMsg(r_.link, s_.offlineDialog) != 1)

@@ -118,24 +118,31 @@ void PanelTracking::Timer1_Timer() {
 
 void PanelTracking::track() {
     std::array<QString, 5>& last = p_.lastFields;
-    for (;;) {
+    // A watch of the board's counters while its panel moves the machine: each read is its pace,
+    // the window's events run between reads, and it ends once two replies agree. No run is
+    // under way, so no run's stop ends it; the counters do.
+    const auto standing = [&] {
         p_.commands.DriverSend(QStringLiteral("E"), false);
         p_.links.ProcessRX_Buf(false);
         const QString reply = p_.link.CommandResponse;
         if (reply.isEmpty())
-            return;
+            return true;
         const QStringList fields = reply.split(QLatin1Char(','));
         bool same = true;
         for (qsizetype i = 0; i < 4; ++i)
             same = same && fields.value(i) == last[size_t(i)];
         if (same)
-            return;
+            return true;
         if (p_.options.selectedMode() == ModeOptions::Mode::Graphic)
             p_.mode.selectMachineMode();
         p_.status.UpdatePositionCounters();
         ProgramPositionFromCounters(p_.machine);
         for (qsizetype i = 0; i < 4; ++i)
             last[size_t(i)] = fields.value(i);
-        MachineWait::letEventsThrough(p_.events);
-    }
+        return false;
+    };
+    MachineWait::counterWatch(p_.clock, p_.events)
+        .frozen(false)
+        .every(0)
+        .until(standing, MachineWait::kNoTimeBound);
 }

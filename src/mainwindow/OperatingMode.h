@@ -13,6 +13,7 @@ struct RunState;
 struct SpindleDriveLink;
 class AppPaths;
 class CommandLayer;
+class Clock;
 class EventPump;
 class FormRegistry;
 class LinkStartup;
@@ -87,6 +88,7 @@ public:
         ModeOptions& options;
         OperatingMode& mode;
         StatusDisplay& status;
+        Clock& clock;
         EventPump& events;
         // The first four fields of the previous reply, kept by the window.
         std::array<QString, 5>& lastFields;

@@ -240,10 +240,10 @@ void Homing::HomeMachine() {
         m.mzpos += m.CoordOffsetZ;
     }
     m.CoordOffsetX = m.CoordOffsetZ = 0;
-    MachineWait::letEventsThrough(s_.events);
+    MachineWait::turn<MachineWait::Turn::BetweenSteps>(s_.events);
     int16_t scratch = 0;
     HomeToLimits(s.XLimitDir, s.ZLimitDir, scratch);
-    MachineWait::letEventsThrough(s_.events);
+    MachineWait::turn<MachineWait::Turn::BetweenSteps>(s_.events);
     if (!run.running()) {
         if (rx720())
             settle(true);
@@ -283,14 +283,14 @@ void Homing::HomeMachine() {
 
     if (s.ZLimitDir != 0 && run.ProgramRunning == -1) {
         moveTo(m.mxpos, r_.part.ZStartPos);
-        MachineWait::letEventsThrough(s_.events);
+        MachineWait::turn<MachineWait::Turn::BetweenSteps>(s_.events);
         s_.window.UpdatePositionCounters();
         if (run.ProgramRunning == 0)
             return;
     }
     if (s.XLimitDir != 0 && run.ProgramRunning == -1) {
         moveTo(r_.part.XStartPos, m.mzpos);
-        MachineWait::letEventsThrough(s_.events);
+        MachineWait::turn<MachineWait::Turn::BetweenSteps>(s_.events);
         s_.window.UpdatePositionCounters();
         if (run.ProgramRunning == 0)
             return;

@@ -39,7 +39,7 @@ void MoveExecution::LinearMove() {
     run.StopCode = 0;
     run.PlotResult = 0;
     if (m.ContourActive == -1)
-        MachineWait::letEventsThrough(p_.pump);
+        MachineWait::turn<MachineWait::Turn::Decoding>(p_.pump);
     if (run.ProgramEnded == 1 && m.MachineMode != 0)
         p_.plotter.MovePenTo();
     if (run.ProgramEnded != 1 || m.GraphicsMode != 0) {
@@ -63,7 +63,7 @@ void MoveExecution::ExecuteSegment(bool skipMachine) {
     run.StopCode = 0;
     run.PlotResult = 0;
     if (m.ContourActive == -1)
-        MachineWait::letEventsThrough(p_.pump);
+        MachineWait::turn<MachineWait::Turn::Decoding>(p_.pump);
 
     if (machineOnly()) {
         if (!skipMachine)

@@ -171,30 +171,31 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
     HeldMoveBound held(s_.clock, link.Hold);
     QString lastCounterReply;
 
-    for (;;) {
+    // The watch is a wait on the board: each pass asks the board once, and that exchange is its
+    // pace; the run's stops end it. Its bounds are its own counts (the stall rule, the foreign
+    // replies, the held move's bound, the lost board), not a time: a feed takes what it takes.
+    const auto over = [&]() -> bool {
         if (!run.running() || (rx720 && link.RX720InUse == 0))
-            return;
-        MachineWait::letEventsThrough(s_.pump);
+            return true;
         if (set.ExtraCommDelay > 0 && set.ExtraCommDelay <= 1)
-            MachineWait::gap(s_.clock, MachineWait::Gap::CommandGap)
-                .every(1)
-                .settle(set.ExtraCommDelay);
+            MachineWait::gap<MachineWait::Gap::CommandGap>(s_.clock).every(1).settle(
+                set.ExtraCommDelay);
         const Poll polled = poll(r_.diagnostics.DiagnosticsRunning == -1 ? QStringLiteral("e1")
                                                                          : QStringLiteral("e"));
         if (polled == Poll::Closed)
-            return;
+            return true;
         // A damaged, missing or misdirected reply is a failed read and the board is asked
         // again; reads that keep failing lose the board (the command layer's rule), which
         // closes the link.
         if (polled == Poll::Failed)
-            continue;
+            return false;
         if (polled == Poll::Foreign) {
             // A board that never answers with its counters would keep the run here for ever.
             if (++foreignReplies > kForeignReplyLimit) {
                 noCounters(kForeignReplyLimit);
-                return;
+                return true;
             }
-            continue;
+            return false;
         }
         foreignReplies = 0;
         link.CommandResponse = link.CommandResponse.mid(1).trimmed();
@@ -243,7 +244,7 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
                 // The answer's time, the window live: a stop meanwhile ends the watch at the
                 // loop's top, and the answer owed is read before the stop's own command.
                 if (MachineWait(s_.clock, s_.pump, &run).every(1).settle(0.15) == WaitEnd::Stopped)
-                    continue;
+                    return false;
                 motionAnswered = board.GetQuiet(QStringLiteral("$"));
             }
             // A move the board still has is held, not stalled: the stall rule leaves it to
@@ -257,7 +258,7 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
                 xClose = zClose = true;
                 if (set.TrackExternalControls && board.QueryControllerFlagQuiet(4) == 1) {
                     stopFromPanel();
-                    return;
+                    return true;
                 }
             } else if (motion == MotionStatus::Pending) {
                 // A hold of the board's own is the operator's to end; a move held without one
@@ -267,14 +268,14 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
                     held.restart();
                 } else if (held.stood(counterReply)) {
                     stopForHeldMove();
-                    return;
+                    return true;
                 }
             }
         }
 
         if ((xClose && zClose && !waitTillToolStops) || (noChange > stallLimit && !heldByBoard)) {
             endOfMove(waitTillToolStops, stallLimit + 1);
-            return;
+            return true;
         }
         previousXError = xError;
         previousZError = zError;
@@ -284,11 +285,11 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
         if (unchangedReplies > 4 && board.QueryStopReasonQuiet(QStringLiteral("/"))) {
             if (NamesLimitSensor(link.CommandResponse)) {
                 limitAnswered();
-                return;
+                return true;
             }
             if (link.CommandResponse.left(2) == QLatin1String("/0")) {
                 if ((xClose && zClose) || diag.DiagnosticsRunning == -1)
-                    return;
+                    return true;
                 unchangedReplies = 0;
             }
         }
@@ -304,19 +305,20 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
         // Stopped while the drive was asked (the operator's Stop, a lost board): the stop's
         // owner winds it up; the drive's unanswered wait is no fault of its own.
         if (!run.running() || (rx720 && link.RX720InUse == 0))
-            return;
+            return true;
         // The drive reported a fault during the move, did not take the speed (surface speed or
         // the slow-down at the end of a thread), or reported its spindle standing: the spindle
         // can no longer be trusted to turn at the speed asked for, so the cut stops here, and
         // only then is the drive's word shown.
         if (!speedTaken || (sorvexOnline && !r_.spindle.SorvexOnline)) {
             stopForLostDrive();
-            return;
+            return true;
         }
 
         previous = reply;
-        MachineWait::letEventsThrough(s_.pump);
-    }
+        return false;
+    };
+    MachineWait(s_.clock, s_.pump, &run).every(0).until(over, MachineWait::kNoTimeBound);
 }
 
 bool MoveSupervision::cutGoesOn() const {
@@ -324,9 +326,6 @@ bool MoveSupervision::cutGoesOn() const {
 }
 
 bool MoveSupervision::serve() {
-    if (!cutGoesOn())
-        return false;
-    MachineWait::letEventsThrough(s_.pump);
     if (!cutGoesOn())
         return false;
     ControllerLink& link = r_.link;
@@ -433,7 +432,7 @@ void MoveSupervision::stopFromPanel() {
     s_.panelStop.CleanUpAfterPanelStop();
     if (run.MoveMode == 1)
         run.MoveMode = 0;
-    MachineWait::letEventsThrough(s_.pump);
+    MachineWait::turn<MachineWait::Turn::AfterStop>(s_.pump);
 }
 
 bool MoveSupervision::followSurfaceSpeed() {

@@ -56,7 +56,7 @@ PauseControl::Kind PauseControl::Open() {
     spindleAtOpening_ = r_.machine.SpindleState;
     openedAt_ = std::nearbyint(s_.clock.seconds());
     Kind kind = r_.run.SpecialOperation != 0 ? Kind::ManualMove : Kind::Program;
-    MachineWait::letEventsThrough(s_.pump);
+    MachineWait::turn<MachineWait::Turn::BeforeBox>(s_.pump);
     if (contourBlockOpen() || !machineMode())
         return kind;
     s_.controller.SetDrivePower(10);
@@ -159,7 +159,7 @@ PauseControl::Tick PauseControl::Timer() {
     // never says "paused" while the machine moves. The program cannot keep the board held.
     if (s_.queryControllerFlag(2) == 0) {
         r_.run.SingleStepMode = 0;
-        MachineWait::letEventsThrough(s_.pump);
+        MachineWait::turn<MachineWait::Turn::BetweenSteps>(s_.pump);
         // A shield pause released at the panel goes on as Continue would, spindle included.
         restartShieldSpindle();
         s_.controller.SetDrivePower(15);
@@ -172,7 +172,7 @@ PauseControl::Tick PauseControl::Timer() {
         r_.run.DiagSessionActive = 0;
         r_.run.stop();
         endRun();
-        MachineWait::letEventsThrough(s_.pump);
+        MachineWait::turn<MachineWait::Turn::AfterStop>(s_.pump);
         return Tick::Aborted;
     }
     if (released)
@@ -200,5 +200,5 @@ void PauseControl::AbortOk() {
         send("}");
     }
     endRun();
-    MachineWait::letEventsThrough(s_.pump);
+    MachineWait::turn<MachineWait::Turn::AfterStop>(s_.pump);
 }

@@ -349,10 +349,16 @@ void Rx720Jog::MouseDown(JogPanel& panel, char axis, int direction) {
         SendJogString(panel, text);
         // Until the button is let go or the window loses the focus, or the link closes: a closed
         // link answers at once and lets no event through, so the let-go would never be seen.
-        while (mouseHeld_ && r_.link.RX720InUse != 0) {
-            RX720Jog_Count(false, false);
-            MachineWait::letEventsThrough(s_.events);
-        }
+        // The jog is a wait on the operator's hand: each look at the counters paces it, and a
+        // stop of the run or the window's Exit ends it as the let-go does.
+        turnWait().every(0).until(
+            [this] {
+                if (!mouseHeld_ || r_.link.RX720InUse == 0)
+                    return true;
+                RX720Jog_Count(false, false);
+                return false;
+            },
+            MachineWait::kNoTimeBound);
         stopJog();
         RX720Jog_Count(false, false);
         RX720Jog_Count(true, false);
@@ -400,7 +406,7 @@ void Rx720Jog::zeroAxis(const QString& axis) {
     s_.commands.DriverSend(QStringLiteral("e"), false);
     s_.commands.ProcessRX_Buf(false);
     // The board's time to zero its counter before it is read again.
-    MachineWait::gap(s_.clock, MachineWait::Gap::CommandGap).every(1).settle(0.1);
+    MachineWait::gap<MachineWait::Gap::CommandGap>(s_.clock).every(1).settle(0.1);
     s_.commands.DriverSend(QStringLiteral("e"), false);
     s_.commands.ProcessRX_Buf(false);
     s_.counters.UpdatePositionCounters();
@@ -491,10 +497,13 @@ bool Rx720Jog::KeyDown(JogPanel& panel, int keyCode, int shift, int16_t scanCode
     const QString text = prefix + QLatin1Char(match->axis) + QLatin1Char(match->sign);
     // A measured distance that is no number moves nothing; the key still counts as a jog key.
     if (SendJogString(panel, text)) {
-        do {
-            RX720Jog_Count(false, false);
-            MachineWait::letEventsThrough(s_.events);
-        } while (keyHeld_ && r_.link.RX720InUse != 0);
+        // Held as the button is: a wait on the key's release, paced by the counters' reads.
+        turnWait().every(0).until(
+            [this] {
+                RX720Jog_Count(false, false);
+                return !keyHeld_ || r_.link.RX720InUse == 0;
+            },
+            MachineWait::kNoTimeBound);
         if (choice == 0) {
             stopJog();
             RX720Jog_Count(false, false);

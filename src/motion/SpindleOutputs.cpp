@@ -113,9 +113,8 @@ void SpindleOutputs::SpindleCommand(int16_t direction) {
         m.SpindleStarted = 0;
         if (pulses) {
             output(kStopPulseOutput, 1);
-            MachineWait::gap(s_.clock, MachineWait::Gap::OutputPulse)
-                .every(1)
-                .settle(kStopPulseSeconds);
+            MachineWait::gap<MachineWait::Gap::OutputPulse>(s_.clock).every(1).settle(
+                kStopPulseSeconds);
             output(kStopPulseOutput, 0);
         }
         s_.operation.setSpindleTag(kOff);

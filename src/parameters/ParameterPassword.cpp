@@ -128,7 +128,7 @@ bool ParameterPassword::verify(const QString& guess) {
                                          static_cast<unsigned long long>(password.size())) == 0;
     }
     if (!match)
-        MachineWait::gap(clock_, MachineWait::Gap::WrongPassword)
-            .settle(kWrongGuessDelayMs / 1000.0);
+        MachineWait::gap<MachineWait::Gap::WrongPassword>(clock_).settle(kWrongGuessDelayMs /
+                                                                         1000.0);
     return match;
 }

@@ -117,7 +117,7 @@ SpindleDriveDetection::Outcome SpindleDriveDetection::GetSettings(SerialSpindleC
         busy(true);
     r_.drive.SetSpindleDetecting(true);
     const int32_t port = portNumber(portText);
-    MachineWait::letEventsThrough(events_);
+    MachineWait::turn<MachineWait::Turn::BetweenSteps>(events_);
 
     Outcome outcome;
     bool stop = false;

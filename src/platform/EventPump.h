@@ -4,8 +4,8 @@ class MachineWait;
 
 // "Yield to the message loop": the window's events let through, so that menus, keys, timers
 // and the operator's Stop stay live. Only the one wait (settings/MachineWait.h) turns the
-// events, in its waits and for the work that is no wait (MachineWait::letEventsThrough), so
-// that no loop can wait on the machine with the window live and miss a stop.
+// events, in its waits and at the named turns of the work that is no wait (MachineWait::Turn),
+// so that no loop can wait on the machine with the window live and miss a stop.
 class EventPump {
 public:
     virtual ~EventPump() = default;

@@ -30,7 +30,7 @@ double MachineWait::gapBound(Gap gap) {
     return 0;
 }
 
-MachineWait MachineWait::gap(Clock& clock, Gap gap) {
+MachineWait MachineWait::makeGap(Clock& clock, Gap gap) {
     // A gap never turns the window's events.
     class NoEvents final : public EventPump {
         void yield() override {}
@@ -42,15 +42,35 @@ MachineWait MachineWait::gap(Clock& clock, Gap gap) {
     return wait;
 }
 
+template <MachineWait::Gap kind> MachineWait MachineWait::gap(Clock& clock) {
+    return makeGap(clock, kind);
+}
+
+template MachineWait MachineWait::gap<MachineWait::Gap::ReplyByte>(Clock&);
+template MachineWait MachineWait::gap<MachineWait::Gap::UsbReport>(Clock&);
+template MachineWait MachineWait::gap<MachineWait::Gap::CommandGap>(Clock&);
+template MachineWait MachineWait::gap<MachineWait::Gap::BoardReady>(Clock&);
+template MachineWait MachineWait::gap<MachineWait::Gap::DriveFrame>(Clock&);
+template MachineWait MachineWait::gap<MachineWait::Gap::OutputPulse>(Clock&);
+template MachineWait MachineWait::gap<MachineWait::Gap::WrongPassword>(Clock&);
+
 MachineWait MachineWait::counterWatch(Clock& clock, EventPump& pump) {
     MachineWait wait(clock, pump, static_cast<const RunState*>(nullptr));
     wait.frozen_ = true;
     return wait;
 }
 
-void MachineWait::letEventsThrough(EventPump& pump) {
+template <MachineWait::Turn kind> void MachineWait::turn(EventPump& pump) {
     pump.yield();
 }
+
+// One function each, so that the libraries say who turns which kind.
+template void MachineWait::turn<MachineWait::Turn::Decoding>(EventPump&);
+template void MachineWait::turn<MachineWait::Turn::BeforeBox>(EventPump&);
+template void MachineWait::turn<MachineWait::Turn::Printing>(EventPump&);
+template void MachineWait::turn<MachineWait::Turn::Converting>(EventPump&);
+template void MachineWait::turn<MachineWait::Turn::BetweenSteps>(EventPump&);
+template void MachineWait::turn<MachineWait::Turn::AfterStop>(EventPump&);
 
 void MachineWait::pace(int ms) {
     if (gapBound_ < 0) {
@@ -77,7 +97,7 @@ MachineWait& MachineWait::frozen(bool on) {
 }
 
 MachineWait& MachineWait::every(int ms) {
-    everyMs_ = std::max(ms, 1);
+    everyMs_ = std::max(ms, 0);
     return *this;
 }
 
@@ -127,10 +147,11 @@ WaitEnd MachineWait::until(const std::function<bool()>& done, double seconds) {
         if (serve_ && !serve_())
             return WaitEnd::Stopped;
         // A settle time ends on its own time, not up to a turn after it.
-        const int ms =
-            done ? everyMs_
-                 : std::clamp(static_cast<int>(std::ceil(left * 1000.0 - 1e-6)), 1, everyMs_);
-        clock_.sleepMs(ms);
+        const int ms = done ? everyMs_
+                            : std::clamp(static_cast<int>(std::ceil(left * 1000.0 - 1e-6)), 1,
+                                         std::max(everyMs_, 1));
+        if (ms > 0)
+            clock_.sleepMs(ms);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 class Clock;
 class EventPump;
@@ -33,9 +34,10 @@ enum class WaitEnd {
 // later one.
 //
 // The rule holds by construction: the clock's sleep, the event pump's turn and the HID device's
-// timed read are reachable only from here (the seams make them private to this class), and
-// WaitDisciplineTest reads the built libraries for any other sleep, event turn, blocking read or
-// poll of the system or of Qt.
+// timed read are reachable only from here (the seams make them private to this class); the few
+// turns that are no wait are named (Turn), and WaitDisciplineTest reads the built libraries for
+// who turns which, and for any other sleep, event turn, blocking read or poll of the system or
+// of Qt.
 class MachineWait {
 public:
     // The few waits no stop may end. Each is frozen (no event turns, so no stop can come in
@@ -68,8 +70,9 @@ public:
     };
     // The longest a gap may last, in seconds.
     static double gapBound(Gap gap);
-    // A wait of that kind: frozen (it lets no events through), ended by no stop.
-    static MachineWait gap(Clock& clock, Gap gap);
+    // A wait of that kind: frozen (it lets no events through), ended by no stop. One function
+    // each, so that the libraries say who waits which gap (WaitDisciplineTest).
+    template <Gap kind> static MachineWait gap(Clock& clock);
     // A watch of the board's counters outside any run (homing's settle and resynchronisation,
     // a jog or Move To Point): no run's record counts its stops, so it ends on the counters
     // themselves, bounded by its count of reads and the held-move bound, and it is frozen
@@ -77,10 +80,32 @@ public:
     // board) ends.
     static MachineWait counterWatch(Clock& clock, EventPump& pump);
 
-    // Work that is no wait (a program's lines decoded, a path drawn, a page printed, a poll the
-    // board's supervision makes) lets the window's events through once between its steps. A
+    // The places that let the window's events through while no wait is under way: work that
+    // goes on by itself, step by step, and is no wait on the machine, turns the events once
+    // between two of its steps so that the window stays live and a stop is taken before the
+    // next step, which asks for it. Each kind says why it is no wait; the libraries are read for
+    // who turns which kind (WaitDisciplineTest), so a new place is named here and there first. A
     // loop that repeats until the machine changes is a wait, and waits with until() or settle().
-    static void letEventsThrough(EventPump& pump);
+    enum class Turn {
+        // Between the words, lines, passes and segments of a program decoded (and drawn): each
+        // step is the program's, and each move's wait on the board is its own MachineWait.
+        Decoding,
+        // Once before a box is shown, so that the window stands drawn as the box speaks of it.
+        BeforeBox,
+        // Between the lines of a listing laid out on pages: no machine.
+        Printing,
+        // Between the tools of a table converted to other units: no machine.
+        Converting,
+        // Between two steps of an operation on the board or a drive (a command's exchange, a
+        // homing move, a diagnostic pass, a drive's detection, a probe of a port), each of which
+        // waits in its own MachineWait or gap: a click made during a step is taken before the
+        // next, which asks whether a stop came.
+        BetweenSteps,
+        // Once after a stop's own commands, so that what came in meanwhile (a second click, the
+        // close box) is taken by the window before anything else is done.
+        AfterStop,
+    };
+    template <Turn kind> static void turn(EventPump& pump);
 
     // `run`: whose stops end the wait; none where nothing runs (a drive's detection at
     // start-up, a turret turned from a window without a run).
@@ -95,12 +120,17 @@ public:
     // length, the gap after a frame), which no click may break into. A stop that came before it
     // still ends it.
     MachineWait& frozen(bool on = true);
-    // The time between two turns, in milliseconds (10 unless set).
+    // The time between two turns, in milliseconds (10 unless set). None (0): what `done` asks
+    // of the board on each turn, an exchange that takes its own time, is the wait's pace.
     MachineWait& every(int ms);
     // A stop of the caller's own that the run's record does not count (a window's Exit that ends
     // what the window started and leaves the program's run going on): asked wherever a stop of
     // the run is, it ends the wait as that does, and stopped() says so.
     MachineWait& alsoStoppedBy(std::function<bool()> stopped);
+
+    // The bound of a wait whose bounds are counts of its own (the board's answers, the stall
+    // rule), not a time: a watch of a feed that takes what it takes.
+    static constexpr double kNoTimeBound = std::numeric_limits<double>::infinity();
 
     // Until `done` says so, at most `seconds`. `done` is asked first on every turn, after the
     // stop; it may poll the board, a drive or an input.
@@ -121,6 +151,8 @@ public:
     uint32_t stopsAtStart() const { return stops_; }
 
 private:
+    static MachineWait makeGap(Clock& clock, Gap gap);
+
     Clock& clock_;
     EventPump& pump_;
     const RunState* run_;

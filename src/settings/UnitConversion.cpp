@@ -68,7 +68,7 @@ void UnitConversion::ConvertAll() {
     view_.PenZ = machine_.PlotZ;
 
     for (int t = 1; t <= tools_.ToolCount; ++t) {
-        MachineWait::letEventsThrough(pump_);
+        MachineWait::turn<MachineWait::Turn::Converting>(pump_);
         if (t >= ToolTable::kSize) {
             for (int k = 0; k < 3; ++k)
                 errors_.ReportError(Err::SubscriptOutOfRange, kLabel);

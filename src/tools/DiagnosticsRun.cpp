@@ -229,7 +229,7 @@ void DiagnosticsRun::setTarget(const Axis& a, float axisTarget) {
 
 void DiagnosticsRun::sendProfile(const QString& profile, const QString& reply) {
     // The board's gaps around the profile's reply: nothing breaks into them.
-    MachineWait gap = MachineWait::gap(s_.clock, MachineWait::Gap::CommandGap);
+    MachineWait gap = MachineWait::gap<MachineWait::Gap::CommandGap>(s_.clock);
     s_.machine.DriverSend(profile, true);
     gap.settle(0.01);
     s_.machine.DriverGet(reply);
@@ -289,7 +289,7 @@ void DiagnosticsRun::RunDiags(Axis a) {
                     d.DiagSpeedProfile = QStringLiteral("n");
                     s_.machine.DriverSend(QStringLiteral("n"), true);
                 }
-                MachineWait::letEventsThrough(s_.pump);
+                MachineWait::turn<MachineWait::Turn::BetweenSteps>(s_.pump);
                 d.DiagStartPosition = GetAxisPosition(a.name, true);
 
                 set.MaximumUnrampedSpeed = lastUnrampedPass - 2 * step > d.DiagHomingSpeed

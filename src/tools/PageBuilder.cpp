@@ -102,6 +102,6 @@ void PageBuilder::addTextLines(const QStringList& lines, EventPump& pump) {
     for (const QString& line : lines) {
         for (const QString& printed : listingLines(line))
             addLine(printed, true);
-        MachineWait::letEventsThrough(pump);
+        MachineWait::turn<MachineWait::Turn::Printing>(pump);
     }
 }

@@ -81,7 +81,7 @@ void listing(PageBuilder& pages, const PrintContent& c, EventPump& pump) {
     for (const QString& line : c.lines) {
         for (const QString& printed : pages.listingLines(line))
             pages.addTextLine(printed);
-        MachineWait::letEventsThrough(pump);
+        MachineWait::turn<MachineWait::Turn::Printing>(pump);
     }
 }
 } // namespace
@@ -208,7 +208,7 @@ void layoutPreview(PrintLayout layout, const PrintContent& c, PageBuilder& pages
                 if (count % perPage == 0)
                     pages.newPage();
             }
-            MachineWait::letEventsThrough(pump);
+            MachineWait::turn<MachineWait::Turn::Printing>(pump);
         }
         return;
     }

@@ -13,22 +13,23 @@ TEST(QtEventPump, ServesPendingEventsButNotOnEveryCall) {
         // within it.
         QtEventPump pump(3'600'000);
         QTimer::singleShot(0, [&] { ++fired; });
-        MachineWait::letEventsThrough(pump); // the first call always pumps
+        MachineWait::turn<MachineWait::Turn::Decoding>(pump); // the first call always pumps
         EXPECT_EQ(fired, 1);
 
         QTimer::singleShot(0, [&] { ++fired; });
-        MachineWait::letEventsThrough(pump); // within the interval: nothing is served yet
+        MachineWait::turn<MachineWait::Turn::Decoding>(
+            pump); // within the interval: nothing is served yet
         EXPECT_EQ(fired, 1);
     }
 
     // Once the interval has passed, a later call serves what is pending.
     QtEventPump pump(10);
-    MachineWait::letEventsThrough(pump);
+    MachineWait::turn<MachineWait::Turn::Decoding>(pump);
     EXPECT_EQ(fired, 2);
     QTimer::singleShot(0, [&] { ++fired; });
     QElapsedTimer t;
     t.start();
     while (fired == 2 && t.elapsed() < 60'000)
-        MachineWait::letEventsThrough(pump);
+        MachineWait::turn<MachineWait::Turn::Decoding>(pump);
     EXPECT_EQ(fired, 3);
 }

@@ -51,6 +51,6 @@ TEST(HidapiDevice, ADeviceNotPluggedInIsNotFoundAndNothingIsOpen) {
     QByteArray report;
     EXPECT_EQ(device.writeReport(QByteArray(65, '\0')), HidDevice::Result::NotOpen);
     FakeClock clock;
-    EXPECT_EQ(MachineWait::gap(clock, MachineWait::Gap::UsbReport).readReport(device, report, 10),
+    EXPECT_EQ(MachineWait::gap<MachineWait::Gap::UsbReport>(clock).readReport(device, report, 10),
               HidDevice::Result::NotOpen);
 }

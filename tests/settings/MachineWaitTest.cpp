@@ -179,6 +179,27 @@ TEST(MachineWait, ACounterWatchIsEndedByNoStop) {
     EXPECT_GT(pump.yields, 0);
 }
 
+MachineWait gapOf(Clock& clock, MachineWait::Gap gap) {
+    using Gap = MachineWait::Gap;
+    switch (gap) {
+    case Gap::ReplyByte:
+        return MachineWait::gap<Gap::ReplyByte>(clock);
+    case Gap::UsbReport:
+        return MachineWait::gap<Gap::UsbReport>(clock);
+    case Gap::CommandGap:
+        return MachineWait::gap<Gap::CommandGap>(clock);
+    case Gap::BoardReady:
+        return MachineWait::gap<Gap::BoardReady>(clock);
+    case Gap::DriveFrame:
+        return MachineWait::gap<Gap::DriveFrame>(clock);
+    case Gap::OutputPulse:
+        return MachineWait::gap<Gap::OutputPulse>(clock);
+    case Gap::WrongPassword:
+        break;
+    }
+    return MachineWait::gap<Gap::WrongPassword>(clock);
+}
+
 // A gap no stop may end is frozen and bounded by its kind, whatever its caller asks: it turns no
 // event (so no stop can come in), and it cannot be made to.
 TEST(MachineWait, AGapStaysFrozenAndLastsNoLongerThanItsKindAllows) {
@@ -189,7 +210,7 @@ TEST(MachineWait, AGapStaysFrozenAndLastsNoLongerThanItsKindAllows) {
         FakeClock clock;
         const double bound = MachineWait::gapBound(gap);
         const double start = clock.seconds();
-        MachineWait wait = MachineWait::gap(clock, gap);
+        MachineWait wait = gapOf(clock, gap);
         EXPECT_EQ(wait.frozen(false).settle(60.0), WaitEnd::Reached);
         EXPECT_GE(clock.seconds() - start, bound - 1e-9);
         EXPECT_LE(clock.seconds() - start, bound + 1e-6);

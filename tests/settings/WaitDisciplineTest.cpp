@@ -3,7 +3,12 @@
 // those private to it); what no seam can hide is a call straight to the system or to Qt. So this
 // reads the built program libraries, whatever way the code is written: every object that calls a
 // function that sleeps, blocks on a device or a time, or turns events fails here, unless it is
-// one of the adapters or named gaps below, each with its reason.
+// one of the adapters or named gaps below, each with its reason. The one wait's own ways of
+// waiting that no stop ends (a gap, a watch of the counters) and of turning the events while no
+// wait is under way (a turn) are named kinds: each place that uses one is named here too, with
+// the calls its built object makes, so that a new place, or a place that does more of it, fails.
+#include "settings/MachineWait.h"
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -131,8 +136,8 @@ const Allowed kAllowed[] = {
     {"frmMainEdit.cpp.o", "QTimer::", "the editor's zoom eased in steps: no machine"},
     {"QtStartupWindows.cpp.o", "QTimer::", "the splash's own ticks: no machine"},
     {"frmMainModes.cpp.o", "QTimer::",
-     "the idle window's look at the board's panel: one status read a tick while no operation "
-     "runs, never a loop"},
+     "the idle window's look at the board's panel, a tick while no operation runs: the tick "
+     "watches the counters through the one wait (a counter watch) until they stand"},
     {"frmSplash.cpp.o", "QTimer::", "the splash's own ticks: no machine"},
     {"frmMainExit.cpp.o", "QTimer::",
      "the exit put off until the operation under way has ended: it looks at the operation, "
@@ -152,6 +157,126 @@ const Allowed kAllowed[] = {
      "board's hold and abort inputs once (PauseControl::Timer), never in a loop, and a stop "
      "closes the box"},
 };
+
+// Who turns the window's events while no wait is under way, and who waits a gap or a watch of the
+// counters that no stop ends: each kind says why at its enumerator (settings/MachineWait.h). The
+// number is the calls the built object makes at most: the compiler may copy a small function into
+// each of its callers, so a count may exceed the lines that call; a build that copies less makes
+// fewer calls and passes.
+struct Named {
+    const char* object;
+    const char* kind; // "Turn::…", "Gap::…" or "counterWatch"
+    int calls;
+};
+
+const Named kNamed[] = {
+    {"BoardCommands.cpp.o", "Gap::CommandGap", 1},
+    {"BoardCommands.cpp.o", "Turn::AfterStop", 1},
+    {"CircularMove.cpp.o", "Turn::Decoding", 1},
+    {"ControllerBoard.cpp.o", "Gap::CommandGap", 1},
+    {"ControllerCommandLayer.cpp.o", "Turn::BetweenSteps", 2},
+    {"CycleGenerators.cpp.o", "Turn::Decoding", 2},
+    {"DiagnosticsRun.cpp.o", "Gap::CommandGap", 1},
+    {"DiagnosticsRun.cpp.o", "Turn::BetweenSteps", 1},
+    {"GCodeDispatch.cpp.o", "Turn::Decoding", 4},
+    {"Homing.cpp.o", "counterWatch", 2},
+    {"Homing.cpp.o", "Turn::BetweenSteps", 4},
+    {"LatheScreen.cpp.o", "Turn::BeforeBox", 1},
+    {"LineDecoder.cpp.o", "Turn::Decoding", 1},
+    {"ManualMotion.cpp.o", "counterWatch", 1},
+    {"OperatingMode.cpp.o", "counterWatch", 1},
+    {"MoveExecution.cpp.o", "Turn::Decoding", 2},
+    {"MoveSupervision.cpp.o", "Gap::CommandGap", 1},
+    {"MoveSupervision.cpp.o", "Turn::AfterStop", 1},
+    {"PageBuilder.cpp.o", "Turn::Printing", 1},
+    {"ParameterPassword.cpp.o", "Gap::WrongPassword", 1},
+    {"PathDrawing.cpp.o", "Turn::Decoding", 2},
+    {"PauseControl.cpp.o", "Turn::BeforeBox", 1},
+    {"PauseControl.cpp.o", "Turn::BetweenSteps", 1},
+    {"PauseControl.cpp.o", "Turn::AfterStop", 2},
+    {"PrintLayouts.cpp.o", "Turn::Printing", 2},
+    {"ProgramRunner.cpp.o", "Turn::Decoding", 2},
+    {"ProgramRunner.cpp.o", "Turn::AfterStop", 2},
+    {"RunSupport.cpp.o", "Turn::Decoding", 1},
+    {"Rx720Jog.cpp.o", "Gap::CommandGap", 1},
+    {"Rx720Link.cpp.o", "Gap::ReplyByte", 1},
+    {"Rx720Link.cpp.o", "Gap::CommandGap", 1},
+    {"Rx720Link.cpp.o", "Turn::BetweenSteps", 2},
+    {"SorvexDriveLink.cpp.o", "Gap::DriveFrame", 1},
+    {"SorvexDriveLink.cpp.o", "Turn::BetweenSteps", 1},
+    {"SpindleDriveDetection.cpp.o", "Turn::BetweenSteps", 1},
+    {"SpindleOutputs.cpp.o", "Gap::OutputPulse", 1},
+    {"SubprogramFlow.cpp.o", "Turn::Decoding", 1},
+    {"TecoDriveLink.cpp.o", "Gap::DriveFrame", 1},
+    {"UnitConversion.cpp.o", "Turn::Converting", 1},
+    {"UsbLink.cpp.o", "Gap::UsbReport", 1},
+    {"UsbLink.cpp.o", "Gap::BoardReady", 2},
+    {"UsbLink.cpp.o", "Turn::BetweenSteps", 1},
+    {"WordReader.cpp.o", "Turn::Decoding", 6},
+};
+
+// The kinds by the number the demangled symbol names them with ("(MachineWait::Turn)0").
+QString kindName(const QString& enumName, int value) {
+    using Turn = MachineWait::Turn;
+    using Gap = MachineWait::Gap;
+    static const std::map<std::pair<QString, int>, QString> names = {
+        {{"Turn", int(Turn::Decoding)}, "Turn::Decoding"},
+        {{"Turn", int(Turn::BeforeBox)}, "Turn::BeforeBox"},
+        {{"Turn", int(Turn::Printing)}, "Turn::Printing"},
+        {{"Turn", int(Turn::Converting)}, "Turn::Converting"},
+        {{"Turn", int(Turn::BetweenSteps)}, "Turn::BetweenSteps"},
+        {{"Turn", int(Turn::AfterStop)}, "Turn::AfterStop"},
+        {{"Gap", int(Gap::ReplyByte)}, "Gap::ReplyByte"},
+        {{"Gap", int(Gap::UsbReport)}, "Gap::UsbReport"},
+        {{"Gap", int(Gap::CommandGap)}, "Gap::CommandGap"},
+        {{"Gap", int(Gap::BoardReady)}, "Gap::BoardReady"},
+        {{"Gap", int(Gap::DriveFrame)}, "Gap::DriveFrame"},
+        {{"Gap", int(Gap::OutputPulse)}, "Gap::OutputPulse"},
+        {{"Gap", int(Gap::WrongPassword)}, "Gap::WrongPassword"},
+    };
+    const auto it = names.find({enumName, value});
+    return it != names.end()
+               ? it->second
+               : QStringLiteral("%1 #%2 (not named in this test)").arg(enumName).arg(value);
+}
+
+// How often each object of the program's libraries calls each named kind: the relocations of
+// its calls, which name the function called.
+std::map<std::pair<QString, QString>, int> namedCalls(QString& failure) {
+    std::map<std::pair<QString, QString>, int> out;
+    static const QRegularExpression templ(
+        QStringLiteral(R"(MachineWait::(?:turn|gap)<\(MachineWait::(Turn|Gap)\)(\d+)>)"));
+    const QStringList libraries =
+        QString::fromUtf8(CORVANE_PROGRAM_LIBRARIES).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    for (const QString& library : libraries) {
+        QProcess objdump;
+        objdump.start(QStringLiteral("objdump"),
+                      {QStringLiteral("-r"), QStringLiteral("-C"), library});
+        if (!objdump.waitForFinished(120'000) || objdump.exitStatus() != QProcess::NormalExit ||
+            objdump.exitCode() != 0) {
+            failure = QStringLiteral("objdump could not read %1: %2")
+                          .arg(library, QString::fromLocal8Bit(objdump.readAllStandardError()));
+            return {};
+        }
+        QString object;
+        const QString text = QString::fromLocal8Bit(objdump.readAllStandardOutput());
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            if (line.contains(QLatin1String(":     file format"))) {
+                object = line.section(QLatin1Char(':'), 0, 0).trimmed();
+                continue;
+            }
+            // MachineWait's own definitions are where the kinds are made, not used.
+            if (object == QLatin1String("MachineWait.cpp.o"))
+                continue;
+            const QRegularExpressionMatch m = templ.match(line);
+            if (m.hasMatch())
+                ++out[{object, kindName(m.captured(1), m.captured(2).toInt())}];
+            else if (line.contains(QLatin1String("MachineWait::counterWatch(")))
+                ++out[{object, QStringLiteral("counterWatch")}];
+        }
+    }
+    return out;
+}
 
 struct Symbol {
     QString library;
@@ -247,6 +372,42 @@ TEST(WaitDiscipline, NothingSleepsBlocksOrTurnsEventsOutsideTheOneWaitAndItsName
         if (!used.count(&a))
             stale << QStringLiteral("%1: %2").arg(QLatin1String(a.object), QLatin1String(a.name));
     EXPECT_TRUE(stale.isEmpty()) << "Allowed, but no longer called:\n"
+                                 << stale.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(WaitDiscipline, TheTurnsThatAreNoWaitAndTheWaitsNoStopEndsAreMadeOnlyWhereNamed) {
+    QString failure;
+    const std::map<std::pair<QString, QString>, int> calls = namedCalls(failure);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    ASSERT_FALSE(calls.empty()) << "the libraries read make no named turn: not the program's";
+
+    QStringList unnamed;
+    for (const auto& [where, count] : calls) {
+        const Named* named = nullptr;
+        for (const Named& n : kNamed)
+            if (where.first == QLatin1String(n.object) && where.second == QLatin1String(n.kind))
+                named = &n;
+        if (!named)
+            unnamed << QStringLiteral("%1: %2, %3 call(s), a place not named")
+                           .arg(where.first, where.second)
+                           .arg(count);
+        else if (count > named->calls)
+            unnamed << QStringLiteral("%1: %2, %3 call(s) where %4 are named")
+                           .arg(where.first, where.second)
+                           .arg(count)
+                           .arg(named->calls);
+    }
+    EXPECT_TRUE(unnamed.isEmpty())
+        << "A loop that repeats until the machine changes waits with MachineWait's until() or "
+           "settle(), which a stop ends; a turn that is no wait, or a wait no stop may end, is "
+           "named in settings/MachineWait.h with its reason and here with its place:\n"
+        << unnamed.join(QLatin1Char('\n')).toStdString();
+
+    QStringList stale;
+    for (const Named& n : kNamed)
+        if (!calls.count({QLatin1String(n.object), QLatin1String(n.kind)}))
+            stale << QStringLiteral("%1: %2").arg(QLatin1String(n.object), QLatin1String(n.kind));
+    EXPECT_TRUE(stale.isEmpty()) << "Named, but no longer made:\n"
                                  << stale.join(QLatin1Char('\n')).toStdString();
 }
 

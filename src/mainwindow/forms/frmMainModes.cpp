@@ -26,7 +26,7 @@ void frmMain::connectModeCommands() {
     tracking_ = std::make_unique<PanelTracking>(
         PanelTracking::Parts{state_.Settings, state_.Run, state_.App, state_.Link, state_.Machine,
                              engine_->commands(), engine_->linkStartup(), forms_, *this, *mode_,
-                             engine_->status(), pump_, LastCounterFields});
+                             engine_->status(), clock_, pump_, LastCounterFields});
     outputs_ = std::make_unique<OutputButtons>(OutputButtons::Parts{
         state_.Machine, state_.Settings, state_.SpindleLink, state_.Run, state_.Program,
         engine_->controller(), engine_->machineServices(), engine_->drives(), *machineCommands_,
@@ -130,21 +130,21 @@ void frmMain::cmdMoveTool_Click() {
                                        QStringLiteral("the tool cannot be moved to a point.")))
         return;
     RunEngine& e = *engine_;
-    MoveToPoint move(
-        {state_.Machine, state_.Run, state_.Settings, state_.Interpreter, state_.Link,
-         MoveToPointMode},
-        {e.commands(),
-         e.controller(),
-         e.machineServices(),
-         [this](float feed, float dx, float dz) {
-             // The engine has its board moves whenever the window gave it the controller.
-             engine_->machineMoves()->SendMoveVelocity(feed, dx, dz);
-         },
-         e.screen(),
-         {state_.Link, state_.Machine, e.commands(), e.linkStartup(), e.status(), clock_, pump_,
-          &prompts_},
-         // Until the jog window is first used there is no jog feed.
-         jog_ ? &jog_->rx720.memory().JogFeedRate : nullptr});
+    MoveToPoint move({state_.Machine, state_.Run, state_.Settings, state_.Interpreter, state_.Link,
+                      MoveToPointMode},
+                     {e.commands(),
+                      e.controller(),
+                      e.machineServices(),
+                      [this](float feed, float dx, float dz) {
+                          // The engine has its board moves whenever the window gave it the
+                          // controller.
+                          engine_->machineMoves()->SendMoveVelocity(feed, dx, dz);
+                      },
+                      e.screen(),
+                      {state_.Link, state_.Machine, e.commands(), e.linkStartup(), e.status(),
+                       clock_, pump_, &prompts_},
+                      // Until the jog window is first used there is no jog feed.
+                      jog_ ? &jog_->rx720.memory().JogFeedRate : nullptr});
     frmMove2Point window(move, state_.Machine, state_.Run, runDialogs_, *this, prompts_, this);
     window.exec();
     refreshScreen();
