@@ -3,7 +3,11 @@
 #include <chrono>
 #include <thread>
 
-double SteadyClock::seconds() const {
+double Clock::seconds() const {
+    return readSeconds();
+}
+
+double SteadyClock::readSeconds() const {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }

@@ -9,8 +9,10 @@ class MachineWait;
 class Clock {
 public:
     virtual ~Clock() = default;
-    // Seconds since an arbitrary fixed start; never goes backwards.
-    virtual double seconds() const = 0;
+    // Seconds since an arbitrary fixed start; never goes backwards. Made out of line on purpose:
+    // the built libraries then say who reads the clock and how often (WaitDisciplineTest), since
+    // a loop that reads it until a time has come is a wait, and waits through MachineWait.
+    double seconds() const;
     virtual QDateTime now() const = 0;
 
 private:
@@ -18,13 +20,14 @@ private:
     // forget the operator's Stop: nothing else may call this.
     friend class MachineWait;
     virtual void sleepMs(int ms) = 0;
+    virtual double readSeconds() const = 0;
 };
 
 class SteadyClock final : public Clock {
 public:
-    double seconds() const override;
     QDateTime now() const override;
 
 private:
+    double readSeconds() const override;
     void sleepMs(int ms) override;
 };

@@ -113,7 +113,7 @@ bool MachineWait::stopped() const {
 WaitEnd MachineWait::until(const std::function<bool()>& done, double seconds) {
     if (gapBound_ >= 0)
         seconds = std::min(seconds, gapBound_);
-    const double start = clock_.seconds();
+    const double start = clock_.readSeconds();
     bool turned = false;
     // What it waited for came, or its time is over: a stop the operator made since the last
     // turn (a key, a click, the close box still in the window's queue) is taken first, so that
@@ -135,7 +135,7 @@ WaitEnd MachineWait::until(const std::function<bool()>& done, double seconds) {
         if (stopped())
             return WaitEnd::Stopped;
         // (A nanosecond is no time left: a clock's sum of turns may fall that short.)
-        const double left = seconds - (clock_.seconds() - start);
+        const double left = seconds - (clock_.readSeconds() - start);
         if (!(left > 1e-9))
             return done ? WaitEnd::TimedOut : reached();
         if (!frozen_) {

@@ -25,7 +25,7 @@ class BoardAndSorvexClock final : public Clock {
 public:
     BoardAndSorvexClock(SimulatorClock& board, SorvexSimulator& drive)
         : board_(board), drive_(drive) {}
-    double seconds() const override { return board_.seconds(); }
+    double readSeconds() const override { return board_.seconds(); }
     void sleepMs(int ms) override {
         board_.sleepMs(ms);
         drive_.service(board_.seconds());

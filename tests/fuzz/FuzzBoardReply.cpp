@@ -27,7 +27,7 @@
 namespace {
 
 struct StepClock final : public Clock {
-    double seconds() const override { return t; }
+    double readSeconds() const override { return t; }
     void sleepMs(int ms) override { t += ms / 1000.0 + 0.004; }
     QDateTime now() const override { return {}; }
     double t = 0;

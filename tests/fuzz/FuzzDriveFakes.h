@@ -9,7 +9,7 @@
 #include "platform/OperatorPrompts.h"
 
 struct FuzzClock final : public Clock {
-    double seconds() const override { return t; }
+    double readSeconds() const override { return t; }
     void sleepMs(int ms) override { t += ms / 1000.0; }
     QDateTime now() const override { return {}; }
     double t = 0;

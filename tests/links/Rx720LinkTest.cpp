@@ -66,7 +66,7 @@ TEST(Rx720Link, ReplyInPiecesIsTakenOnALaterPassOfTheSameCall) {
     // The rest arrives while the link waits.
     struct Feed final : public Clock {
         Feed(BoardSimulator& b, QByteArray rest) : board(b), rest(std::move(rest)) {}
-        double seconds() const override { return t; }
+        double readSeconds() const override { return t; }
         void sleepMs(int ms) override {
             t += ms / 1000.0;
             if (!rest.isEmpty()) {

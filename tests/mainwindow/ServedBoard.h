@@ -81,8 +81,7 @@ private:
                 if (!timeHeld_) {
                     const double step = ServedBoardTime::allowedStep(
                         ServedBoardTime::seconds().load(),
-                        std::min(kLongestStep, std::max(kSpeedUp * wall, lineOwed_)),
-                        kLongestStep);
+                        std::min(kLongestStep, std::max(kSpeedUp * wall, lineOwed_)), kLongestStep);
                     lineOwed_ = std::max(0.0, lineOwed_ - step);
                     sim_.advance(step);
                     double was = ServedBoardTime::seconds().load();
@@ -150,7 +149,7 @@ inline void expectOnlyTheStopsOwnCommands(const QStringList& after) {
 // take, and a window waiting while a test holds the board's time still gets to its next step.
 class BoardTimeClock final : public Clock {
 public:
-    double seconds() const override {
+    double readSeconds() const override {
         const std::lock_guard<std::mutex> hold(mutex_);
         const auto now = std::chrono::steady_clock::now();
         const bool running = ServedBoardTime::running();

@@ -6,7 +6,8 @@
 // one of the adapters or named gaps below, each with its reason. The one wait's own ways of
 // waiting that no stop ends (a gap, a watch of the counters) and of turning the events while no
 // wait is under way (a turn) are named kinds: each place that uses one is named here too, with
-// the calls its built object makes, so that a new place, or a place that does more of it, fails.
+// the calls its built object makes, and so is each reader of the clock, on which a loop could
+// wait without sleeping; a new place, or a place that does more of it, fails.
 #include "settings/MachineWait.h"
 
 #include <gtest/gtest.h>
@@ -158,15 +159,18 @@ const Allowed kAllowed[] = {
      "closes the box"},
 };
 
-// Who turns the window's events while no wait is under way, and who waits a gap or a watch of the
-// counters that no stop ends: each kind says why at its enumerator (settings/MachineWait.h). The
+// Who turns the window's events while no wait is under way, who waits a gap or a watch of the
+// counters that no stop ends (each kind says why at its enumerator, settings/MachineWait.h), and
+// who reads the clock, which a loop could wait on without a sleep (each says why here). The
 // number is the calls the built object makes at most: the compiler may copy a small function into
 // each of its callers, so a count may exceed the lines that call; a build that copies less makes
 // fewer calls and passes.
 struct Named {
     const char* object;
-    const char* kind; // "Turn::…", "Gap::…" or "counterWatch"
+    const char* kind; // "Turn::…", "Gap::…", "counterWatch" or "Clock::seconds"
     int calls;
+    // A turn, a gap and a counter watch say why at their kind; a reader of the clock says here.
+    const char* reason = nullptr;
 };
 
 const Named kNamed[] = {
@@ -213,6 +217,50 @@ const Named kNamed[] = {
     {"UsbLink.cpp.o", "Gap::BoardReady", 2},
     {"UsbLink.cpp.o", "Turn::BetweenSteps", 1},
     {"WordReader.cpp.o", "Turn::Decoding", 6},
+
+    // Who reads the clock. None of them loops on it: each reading is a mark taken before a wait,
+    // a time shown, counted or compared inside the one wait's turn, or the line's own gap.
+    {"BoardCommands.cpp.o", "Clock::seconds", 2,
+     "an output's delay: the time passed, shown in the status bar on each turn of its wait"},
+    {"CircularMove.cpp.o", "Clock::seconds", 2,
+     "the operator's time in a box, taken off the run's time"},
+    {"ControllerCommandLayer.cpp.o", "Clock::seconds", 3,
+     "the lost-board rule: when reads began to fail, how long they have failed"},
+    {"Dwell.cpp.o", "Clock::seconds", 2, "the dwell's time left, shown on each turn of its wait"},
+    {"GCodeDispatch.cpp.o", "Clock::seconds", 2,
+     "the operator's time in a box, taken off the run's time"},
+    {"MCodes.cpp.o", "Clock::seconds", 8,
+     "the operator's time in the M00/M01, tool-change and M66 boxes, taken off the run's time; "
+     "the external signal's time shown on each turn of its wait"},
+    {"ManualMotion.cpp.o", "Clock::seconds", 3,
+     "a jog's start given up after its time, asked on each turn of its counter watch; the "
+     "held-move bound"},
+    {"ModbusLine.cpp.o", "Clock::seconds", 1,
+     "the drive line's quiet between frames, on the line's clock, asked by its caller's wait"},
+    {"MoveSupervision.cpp.o", "Clock::seconds", 12,
+     "the drive's reading due every 0.4 s in a cut; a failed read's time not counted against a "
+     "settle; the held-move bound; the settle bounds asked on each turn of their waits"},
+    {"PauseControl.cpp.o", "Clock::seconds", 2,
+     "the operator's time in the pause box, taken off the run's time"},
+    {"RunChecks.cpp.o", "Clock::seconds", 4,
+     "the operator's time in a box, taken off the run's time"},
+    {"Rx720Link.cpp.o", "Clock::seconds", 5,
+     "one reply's bounds (5 s without a byte, 10 s in all), asked between the gap's looks"},
+    {"SorvexDriveLink.cpp.o", "Clock::seconds", 10,
+     "the drive's reply time-out, the time left of it handed to the wait, and each pass's time"},
+    {"SpindleOutputs.cpp.o", "Clock::seconds", 2,
+     "the operator's time in the spindle box, taken off the run's time"},
+    {"TecoDriveLink.cpp.o", "Clock::seconds", 2,
+     "the drive's reply time-out less the quiet already waited, handed to the wait"},
+    {"ToolChange.cpp.o", "Clock::seconds", 2,
+     "the operator's time in the tool-change box, taken off the run's time"},
+    {"TurretCounter.cpp.o", "Clock::seconds", 7,
+     "the turret's bound counted only while nobody holds it, on each turn of its wait; the "
+     "held-move bound"},
+    {"frmMainExit.cpp.o", "Clock::seconds", 3,
+     "the exit's bound on the operation it waits for, asked at each of its timer's ticks"},
+    {"frmMainRun.cpp.o", "Clock::seconds", 2,
+     "the operator's time in a box, taken off the run's time"},
 };
 
 // The kinds by the number the demangled symbol names them with ("(MachineWait::Turn)0").
@@ -273,6 +321,8 @@ std::map<std::pair<QString, QString>, int> namedCalls(QString& failure) {
                 ++out[{object, kindName(m.captured(1), m.captured(2).toInt())}];
             else if (line.contains(QLatin1String("MachineWait::counterWatch(")))
                 ++out[{object, QStringLiteral("counterWatch")}];
+            else if (line.contains(QLatin1String("Clock::seconds() const")))
+                ++out[{object, QStringLiteral("Clock::seconds")}];
         }
     }
     return out;
@@ -400,7 +450,8 @@ TEST(WaitDiscipline, TheTurnsThatAreNoWaitAndTheWaitsNoStopEndsAreMadeOnlyWhereN
     EXPECT_TRUE(unnamed.isEmpty())
         << "A loop that repeats until the machine changes waits with MachineWait's until() or "
            "settle(), which a stop ends; a turn that is no wait, or a wait no stop may end, is "
-           "named in settings/MachineWait.h with its reason and here with its place:\n"
+           "named in settings/MachineWait.h with its reason and here with its place, and a "
+           "reader of the clock here with its reason:\n"
         << unnamed.join(QLatin1Char('\n')).toStdString();
 
     QStringList stale;

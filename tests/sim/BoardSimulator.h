@@ -366,7 +366,7 @@ private:
 class SimulatorClock final : public Clock {
 public:
     explicit SimulatorClock(BoardSimulator& board) : board_(board) {}
-    double seconds() const override { return now_; }
+    double readSeconds() const override { return now_; }
     void sleepMs(int ms) override;
     QDateTime now() const override;
     void advance(double s);

@@ -130,7 +130,7 @@ private:
 class SorvexClock final : public Clock {
 public:
     explicit SorvexClock(SorvexSimulator& drive) : drive_(drive) {}
-    double seconds() const override { return now_; }
+    double readSeconds() const override { return now_; }
     void sleepMs(int ms) override {
         now_ += ms / 1000.0;
         drive_.service(now_);

@@ -33,7 +33,7 @@ public:
     }
     ServerTime(const ServerTime&) = delete;
     ServerTime& operator=(const ServerTime&) = delete;
-    double seconds() const override {
+    double readSeconds() const override {
         if (fd_ < 0)
             fd_ = ::open(path_.constData(), O_RDONLY | O_CLOEXEC);
         unsigned char bytes[8] = {};

@@ -28,7 +28,7 @@ class PeerTime final : public Clock {
 public:
     // The most one round of the drive's thread moves its time on.
     static constexpr double kLongestStep = 0.02;
-    double seconds() const override { return 1000.0 + seconds_.load(); }
+    double readSeconds() const override { return 1000.0 + seconds_.load(); }
     void sleepMs(int ms) override;
     QDateTime now() const override;
     // The drive's thread: `elapsed` real seconds since its last round.

@@ -115,7 +115,7 @@ private:
 // A clock that only moves when told to or when something sleeps on it.
 class FakeClock final : public Clock {
 public:
-    double seconds() const override { return now_; }
+    double readSeconds() const override { return now_; }
     void sleepMs(int ms) override {
         now_ += ms / 1000.0;
         ++sleeps;
