@@ -27,7 +27,7 @@ void DwellTimer::Dwell(const QString& line) {
         return;
 
     SetStatusPanel(status_, 1, QStringLiteral("Waiting for dwell expiration!"));
-    MachineWait(clock_, pump_, &run_)
+    MachineWait(clock_, pump_, run_)
         .until(
             [&] {
                 const double elapsed = clock_.seconds() - start;

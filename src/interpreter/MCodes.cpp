@@ -403,7 +403,7 @@ bool MCodes::WaitForExternalSignal() {
     bool timedOut = false;
     // Stop and the pause key stay live while the signal is awaited: the board's status word is
     // read every 10 ms, at most 60 s.
-    MachineWait(p_.clock, p_.pump, &p_.run)
+    MachineWait(p_.clock, p_.pump, p_.run)
         .until(
             [&] {
                 const double elapsed = p_.clock.seconds() - started;
@@ -478,7 +478,7 @@ bool MCodes::waitForInput() {
         // The input is read as fast as the board answers, the window live between readings; a
         // stop ends the wait. The operator's wait: no bound of its own.
         bool lost = false;
-        MachineWait(p_.clock, p_.pump, &p_.run)
+        MachineWait(p_.clock, p_.pump, p_.run)
             .every(1)
             .until(
                 [&] {

@@ -290,7 +290,7 @@ bool ProgramRunner::shieldCheck() {
     bool spindleStopped = false;
     // Until the shield reads closed; each turn the operator is asked to close it (the box is
     // the wait's pace and its bound). A stop ends it.
-    MachineWait shieldWait(p_.clock, p_.pump, &p_.run);
+    MachineWait shieldWait(p_.clock, p_.pump, p_.run);
     shieldWait.frozen().every(1).until(
         [&] {
             p_.commands.DriverSend(QStringLiteral("s"), true);

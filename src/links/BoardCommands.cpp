@@ -106,7 +106,7 @@ void BoardCommands::waitOutputDelay(float delay) {
     // The window stays live and a stop ends the delay at once: the operator's stop must not
     // wait for a relay to settle (the step after the delay sees the stop and sends nothing).
     // The window takes the operator's clicks meanwhile as in any other wait of a run.
-    MachineWait(s_.clock, s_.events, &r_.run)
+    MachineWait(s_.clock, s_.events, r_.run)
         .until(
             [&] {
                 const double elapsed = s_.clock.seconds() - start;
@@ -227,7 +227,7 @@ void BoardCommands::CheckShield() {
     MachineState& m = r_.machine;
     // Until the shield reads closed, the window live meanwhile (the operator closes it); a stop
     // ends the wait. The operator's wait: no bound of its own.
-    MachineWait shieldWait(s_.clock, s_.events, &r_.run);
+    MachineWait shieldWait(s_.clock, s_.events, r_.run);
     shieldWait.every(1).until(
         [&] {
             s_.commands.SendAndGet(QStringLiteral("s"), QString());

@@ -143,7 +143,7 @@ bool SorvexDriveLink::pause(int ms) {
         return true;
     }
     // In a cut the gap serves the cut, and the cut's stop ends it.
-    MachineWait wait(s_.clock, s_.events, &r_.run);
+    MachineWait wait(s_.clock, s_.events, r_.run);
     if (wait.every(1).serving([server] { return server->serve(); }).settle(ms / 1000.0) ==
         WaitEnd::Stopped) {
         waitCut_ = true;
@@ -209,7 +209,7 @@ QString SorvexDriveLink::response(const QString& check) {
     // wait), the window stays live and a stop ends the wait at once: a drive late or silent
     // must not hold the operator's Stop, the close or an end request for the whole timeout.
     // Where nothing runs (the start-up, the drive's detection) the wait is the line's alone.
-    MachineWait wait(s_.clock, s_.events, &r_.run);
+    MachineWait wait(s_.clock, s_.events, r_.run);
     wait.every(1).frozen(!server && !r_.run.running());
     if (server)
         wait.serving([server] { return server->serve(); });
@@ -456,7 +456,7 @@ int32_t SorvexDriveLink::SetSpindleSpeed(int32_t rpm, int16_t wait) {
         const double start = s_.clock.seconds();
         // A reading at a time until the drive reports the speed, kSpeedWait at most, the window
         // live between them; a stop ends the wait.
-        MachineWait(s_.clock, s_.events, &r_.run)
+        MachineWait(s_.clock, s_.events, r_.run)
             .every(1)
             .until(
                 [&] {
@@ -568,7 +568,7 @@ int16_t SorvexDriveLink::RunSpindle(int16_t direction, int16_t wait) {
     // The spin-up: a reading at a time until the drive reports the speed, kSpeedWait at most,
     // the window live between them; a stop ends the wait (and the start is then no start: the
     // caller switches nothing on after it).
-    MachineWait(s_.clock, s_.events, &r_.run)
+    MachineWait(s_.clock, s_.events, r_.run)
         .every(1)
         .until(
             [&] {
@@ -613,7 +613,7 @@ int32_t SorvexDriveLink::StopSpindle(int16_t wait) {
         const double start = s_.clock.seconds();
         // A reading at a time until the output stands, kSpeedWait at most. The stop's own wait:
         // only a later stop ends it; the window live while something runs.
-        MachineWait(s_.clock, s_.events, &r_.run)
+        MachineWait(s_.clock, s_.events, r_.run)
             .every(1)
             .frozen(!r_.run.running())
             .until(

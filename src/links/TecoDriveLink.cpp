@@ -127,7 +127,7 @@ ModbusLine::Exchange TecoDriveLink::awaitAnswer(const QByteArray& request) {
     // drive's time). Any stop ends the wait at once. During a cut it serves the cut; outside
     // one, while a program, a typed line or an operation runs, the window stays live; where
     // nothing runs (the start-up, the drive's detection, a stop's own commands) it is frozen.
-    MachineWait wait(s_.line.clock(), s_.events, r_.run);
+    MachineWait wait = MachineWait::forRun(s_.line.clock(), s_.events, r_.run);
     wait.every(kLineTurnMs).frozen(!cutting && !running());
     if (cutting)
         wait.serving([server] { return server->serve(); });
@@ -440,7 +440,7 @@ int16_t TecoDriveLink::setSpeed(int32_t rpm, bool wait) {
     }
     // A frequency the drive did not take is not its speed: nothing waits for it or records it.
     const int boxesBefore = boxesShown_;
-    const MachineWait command(s_.clock, s_.events, r_.run);
+    const MachineWait command = MachineWait::forRun(s_.clock, s_.events, r_.run);
     if (!writeRegister(kFrequencyCommand, cmd->frequency)) {
         refused(boxesBefore, kNoAnswer);
         return kDriveRefused;
@@ -448,7 +448,7 @@ int16_t TecoDriveLink::setSpeed(int32_t rpm, bool wait) {
     // A stop meanwhile: the drive hears nothing more of this speed.
     if (wait && !command.stopped() && IsRunning()) {
         // A reading every 100 ms, at most 10 s, the window live; a stop ends it.
-        MachineWait speedWait(s_.clock, s_.events, r_.run);
+        MachineWait speedWait = MachineWait::forRun(s_.clock, s_.events, r_.run);
         speedWait.every(100).until(
             [&] {
                 const int32_t reading = GetRPM();
@@ -482,7 +482,7 @@ int16_t TecoDriveLink::startSpindle(int16_t direction, bool wait) {
     for (int attempt = 1;; ++attempt) {
         // Whatever the spin-up waits for, a stop ends it: made before the run command, so that
         // a stop during the command's own exchange counts too.
-        MachineWait spinUp(s_.clock, s_.events, r_.run);
+        MachineWait spinUp = MachineWait::forRun(s_.clock, s_.events, r_.run);
         writeRegister(kRunCommand, 2 * direction + 7);
         // Nothing more goes to the drive once a stop came: the stop's own command follows.
         if (spinUp.stopped())
@@ -551,7 +551,7 @@ void TecoDriveLink::stopSpindle(bool waitForStop) {
         return;
     // A reading every 100 ms, the first 100 ms after the stop command, until the spindle stands
     // or two agree (at most 60 s). The stop's own wait: only a later stop ends it.
-    MachineWait stopping(s_.clock, s_.events, r_.run);
+    MachineWait stopping = MachineWait::forRun(s_.clock, s_.events, r_.run);
     int32_t previous = INT32_MIN;
     bool first = true;
     stopping.every(100)

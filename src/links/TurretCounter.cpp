@@ -166,7 +166,7 @@ TurretStand WaitForToolTurret(ControllerCommandLayer& commands, const Controller
                               const MachineState& machine, Clock& clock, EventPump& events,
                               float timeout, bool allowEvents, const RunState* run,
                               uint32_t stopsAtStart) {
-    MachineWait wait(clock, events, run);
+    MachineWait wait = MachineWait::forRun(clock, events, run);
     wait.frozen(!allowEvents);
     if (run)
         wait.alsoStoppedBy([run, stopsAtStart] { return run->Stops != stopsAtStart; });

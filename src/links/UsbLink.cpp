@@ -146,7 +146,7 @@ void UsbLink::reconnect() {
     // A stop from here on (the end request or the close box under the offline dialog, a key
     // taken while the board is set up) is the operator's: the board gets it with its set-up,
     // and nothing after that loads it or asks about it.
-    const MachineWait since(s_.clock, s_.events, &r_.run);
+    const MachineWait since(s_.clock, s_.events, r_.run);
     // The operator rejected the counters, the board did not take the load, or a stop came: the
     // board is set up all the same, the run stops, and the program keeps the position it knew,
     // which counts as unknown until it is set again.

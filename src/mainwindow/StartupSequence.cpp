@@ -60,7 +60,7 @@ bool StartupSequence::Initialize() {
         return false;
     p_.windows.showSplash(kSplashTickMs);
     // The splash's time, the window live for its ticks; an end request ends it.
-    MachineWait(p_.clock, p_.pump, &r_.run).every(1).settle(kSplashSeconds);
+    MachineWait(p_.clock, p_.pump, r_.run).every(1).settle(kSplashSeconds);
     p_.windows.splashPleaseWait();
     // The recent files are the window's first use; its Load runs right after.
     s_.window.loadRecentFiles();

@@ -79,7 +79,7 @@ bool Homing::waitForLimit(bool xAxis) {
     int asked = 0;
     bool lost = false;
     bool named = false;
-    const WaitEnd end = MachineWait(s_.clock, s_.events, &r_.run)
+    const WaitEnd end = MachineWait(s_.clock, s_.events, r_.run)
                             .frozen()
                             .until(
                                 [&] {

@@ -243,7 +243,7 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
                 board.DriverSend(QStringLiteral("$"), false);
                 // The answer's time, the window live: a stop meanwhile ends the watch at the
                 // loop's top, and the answer owed is read before the stop's own command.
-                if (MachineWait(s_.clock, s_.pump, &run).every(1).settle(0.15) == WaitEnd::Stopped)
+                if (MachineWait(s_.clock, s_.pump, run).every(1).settle(0.15) == WaitEnd::Stopped)
                     return false;
                 motionAnswered = board.GetQuiet(QStringLiteral("$"));
             }
@@ -318,7 +318,7 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
         previous = reply;
         return false;
     };
-    MachineWait(s_.clock, s_.pump, &run).every(0).until(over, MachineWait::kNoTimeBound);
+    MachineWait(s_.clock, s_.pump, run).every(0).until(over, MachineWait::kNoTimeBound);
 }
 
 bool MoveSupervision::cutGoesOn() const {
@@ -399,7 +399,7 @@ void MoveSupervision::serveHeldMotion() {
     pausing.pauseSource(2);
     if (r_.settings.FeedholdMode == 1) {
         // A stop pressed meanwhile ends the wait as well as the released hold.
-        MachineWait(s_.clock, s_.pump, &run)
+        MachineWait(s_.clock, s_.pump, run)
             .every(1)
             .until(
                 [&] {
@@ -575,7 +575,7 @@ bool MoveSupervision::WaitForMoveToStart(float timeout, bool allowEvents) {
     // Counter readings as fast as the board answers, the bound on the counted time; a stop ends
     // the wait.
     bool lost = false;
-    MachineWait(s_.clock, s_.pump, &r_.run)
+    MachineWait(s_.clock, s_.pump, r_.run)
         .frozen(!allowEvents)
         .every(1)
         .until(
@@ -618,7 +618,7 @@ bool MoveSupervision::WaitForMotorsToStop(float timeout, bool allowEvents) {
     bool first = true;
     bool still = false;
     const WaitEnd end =
-        MachineWait(s_.clock, s_.pump, &r_.run)
+        MachineWait(s_.clock, s_.pump, r_.run)
             .frozen(!allowEvents)
             .until(
                 [&] {

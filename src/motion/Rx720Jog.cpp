@@ -531,7 +531,7 @@ bool Rx720Jog::advanceShown() const {
 namespace {} // namespace
 
 MachineWait Rx720Jog::turnWait() {
-    MachineWait turn(s_.clock, s_.events, r_.run);
+    MachineWait turn = MachineWait::forRun(s_.clock, s_.events, r_.run);
     turn.alsoStoppedBy([this, exits = exits_] { return exits_ != exits; });
     return turn;
 }

@@ -60,7 +60,7 @@ void SpindleOutputs::SpindleCommand(int16_t direction) {
     // The waits of a start (the drive's spin-up, the relay's settle) end at once on a stop, and
     // nothing goes on after one: the stop switches the outputs off (and the drive with them),
     // and a relay switched on after it would start the spindle the operator just stopped.
-    MachineWait wait(s_.clock, s_.events, &r_.run);
+    MachineWait wait(s_.clock, s_.events, r_.run);
     // The drive reported the spindle at its speed: from here on it must report it turning.
     bool drivenAtSpeed = false;
     if (m.MachineMode == 1 && serialDriveInUse()) {
@@ -161,7 +161,7 @@ void SpindleOutputs::StartSpindle() {
 
 int16_t SpindleOutputs::AskSpindleSpeed() {
     const int16_t asked = r_.machine.SpindleState;
-    const MachineWait start(s_.clock, s_.events, &r_.run);
+    const MachineWait start(s_.clock, s_.events, r_.run);
     SpindleCommand(asked);
     // A start the drive refused has stopped the run, and a stop in the start's waits has
     // switched the spindle off: there is no speed to set by hand.

@@ -276,7 +276,7 @@ ToolChanger::Turret ToolChanger::pulseTurret(int16_t station, int16_t& toolNo, b
     // Every wait of the change ends at once on a stop (the toolbar's Stop, Esc's pause box, the
     // typed line's Cancel, the close box, an end request), and after one nothing more is sent:
     // no further pulse, no timeout question.
-    MachineWait wait(s_.clock, s_.events, &r_.run);
+    MachineWait wait(s_.clock, s_.events, r_.run);
     for (int32_t i = 0; i < n; ++i) {
         if (wait.stopped())
             return Turret::Refused;

@@ -10,6 +10,19 @@
 MachineWait::MachineWait(Clock& clock, EventPump& pump, const RunState* run)
     : clock_(clock), pump_(pump), run_(run), stops_(run ? run->Stops : 0) {}
 
+MachineWait::MachineWait(Clock& clock, EventPump& pump, const RunState& run)
+    : MachineWait(clock, pump, &run) {}
+
+MachineWait MachineWait::outsideRun(Clock& clock, EventPump& pump) {
+    MachineWait wait(clock, pump, static_cast<const RunState*>(nullptr));
+    wait.outsideRun_ = true;
+    return wait;
+}
+
+MachineWait MachineWait::forRun(Clock& clock, EventPump& pump, const RunState* run) {
+    return run ? MachineWait(clock, pump, *run) : outsideRun(clock, pump);
+}
+
 double MachineWait::gapBound(Gap gap) {
     switch (gap) {
     case Gap::ReplyByte:
@@ -93,6 +106,7 @@ MachineWait& MachineWait::serving(std::function<bool()> serve) {
 MachineWait& MachineWait::frozen(bool on) {
     // A gap stays frozen: no stop may end it, so none may come in.
     frozen_ = on || gapBound_ >= 0;
+    unfrozen_ = !frozen_;
     return *this;
 }
 
@@ -113,13 +127,16 @@ bool MachineWait::stopped() const {
 WaitEnd MachineWait::until(const std::function<bool()>& done, double seconds) {
     if (gapBound_ >= 0)
         seconds = std::min(seconds, gapBound_);
+    // Outside a run no run's stop can come in: the window's events are let through only for the
+    // caller's own stop, or where the caller asks for them.
+    const bool frozen = frozen_ || (outsideRun_ && !ownStop_ && !unfrozen_);
     const double start = clock_.readSeconds();
     bool turned = false;
     // What it waited for came, or its time is over: a stop the operator made since the last
     // turn (a key, a click, the close box still in the window's queue) is taken first, so that
     // the step after the wait, which checks for a stop, does not act on the machine before it.
     const auto reached = [&] {
-        if (turned && run_ && !frozen_) {
+        if (turned && run_ && !frozen) {
             pump_.yield();
             if (stopped())
                 return WaitEnd::Stopped;
@@ -138,7 +155,7 @@ WaitEnd MachineWait::until(const std::function<bool()>& done, double seconds) {
         const double left = seconds - (clock_.readSeconds() - start);
         if (!(left > 1e-9))
             return done ? WaitEnd::TimedOut : reached();
-        if (!frozen_) {
+        if (!frozen) {
             turned = true;
             pump_.yield();
             if (stopped())

@@ -107,11 +107,17 @@ public:
     };
     template <Turn kind> static void turn(EventPump& pump);
 
-    // `run`: whose stops end the wait; none where nothing runs (a drive's detection at
-    // start-up, a turret turned from a window without a run).
-    MachineWait(Clock& clock, EventPump& pump, const RunState* run);
-    // A wait that names no run is a gap or a counter watch, which say why no stop ends them.
-    MachineWait(Clock& clock, EventPump& pump, std::nullptr_t) = delete;
+    // `run`: whose stops end the wait.
+    MachineWait(Clock& clock, EventPump& pump, const RunState& run);
+    // A wait while no run is under way, so that no run's stop can end it: a drive's reply at
+    // start-up or in its detection, a turret turned from a window that has no program to run.
+    // Frozen unless its caller lets the window's events through for a stop of its own to come
+    // in (alsoStoppedBy: the window's Exit), and bounded by its caller's count or time. Its
+    // places are named, as the gaps' are (WaitDisciplineTest). A wait that names no run is this,
+    // a gap or a counter watch.
+    static MachineWait outsideRun(Clock& clock, EventPump& pump);
+    // The run's wait where there is one, else a wait outside any run.
+    static MachineWait forRun(Clock& clock, EventPump& pump, const RunState* run);
 
     // Served on every turn after the window's events; false ends the wait (Stopped): the work
     // it served was stopped or lost meanwhile.
@@ -151,6 +157,7 @@ public:
     uint32_t stopsAtStart() const { return stops_; }
 
 private:
+    MachineWait(Clock& clock, EventPump& pump, const RunState* run);
     static MachineWait makeGap(Clock& clock, Gap gap);
 
     Clock& clock_;
@@ -160,6 +167,8 @@ private:
     std::function<bool()> serve_;
     std::function<bool()> ownStop_;
     bool frozen_ = false;
+    bool unfrozen_ = false;   // the caller asked for the window's events
+    bool outsideRun_ = false; // made by outsideRun: no run's stop can end it
     int everyMs_ = 10;
     // A gap's bound (seconds), which caps every wait made of it; none for the other waits.
     double gapBound_ = -1;

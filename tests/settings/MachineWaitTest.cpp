@@ -61,7 +61,7 @@ TEST(MachineWait, EndsOnWhatItWaitedForAStopWhatItServesOrItsBound) {
             if (n == c.stopOnYield)
                 run.stop();
         };
-        MachineWait wait(clock, pump, &run);
+        MachineWait wait(clock, pump, run);
         wait.frozen(c.frozen);
         int served = 0;
         if (c.serveFalseOn > 0)
@@ -99,7 +99,7 @@ TEST(MachineWait, AStopThatCameWhileTheMachineWasAskedEndsItAtOnce) {
     FakeClock clock;
     ScriptedPump pump;
     RunState run;
-    MachineWait wait(clock, pump, &run);
+    MachineWait wait(clock, pump, run);
     int served = 0;
     wait.serving([&] {
         ++served;
@@ -144,7 +144,7 @@ TEST(MachineWait, ACopyAndTheCallersOwnStopEndItAsTheRunsStopDoes) {
         ScriptedPump pump;
         RunState run;
         int exits = 0;
-        MachineWait operation(clock, pump, c.withRun ? &run : nullptr);
+        MachineWait operation = MachineWait::forRun(clock, pump, c.withRun ? &run : nullptr);
         operation.alsoStoppedBy([&exits] { return exits != 0; });
         if (c.runStoppedBeforeTheStep)
             run.stop();
@@ -162,6 +162,35 @@ TEST(MachineWait, ACopyAndTheCallersOwnStopEndItAsTheRunsStopDoes) {
         }
         EXPECT_EQ(step.stopped(), c.end == WaitEnd::Stopped);
         EXPECT_EQ(operation.stopped(), c.end == WaitEnd::Stopped);
+    }
+}
+
+// A wait outside any run has no run's stop to take in: it turns the window's events only for a
+// stop of the caller's own or where the caller asks for them, and a run that stops meanwhile
+// does not end it.
+TEST(MachineWait, AWaitOutsideARunTurnsEventsOnlyForTheCallersOwnStopOrWhenAsked) {
+    const struct {
+        const char* name;
+        bool ownStop, askedForEvents;
+        bool turns;
+    } cases[] = {
+        {"nothing of its own", false, false, false},
+        {"the window's own stop", true, false, true},
+        {"the caller asked for the events", false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        ScriptedPump pump;
+        RunState unrelated;
+        MachineWait wait = MachineWait::forRun(clock, pump, nullptr);
+        if (c.ownStop)
+            wait.alsoStoppedBy([] { return false; });
+        if (c.askedForEvents)
+            wait.frozen(false);
+        pump.onYield = [&](int) { unrelated.stop(); };
+        EXPECT_EQ(wait.settle(0.05), WaitEnd::Reached);
+        EXPECT_EQ(pump.yields > 0, c.turns);
     }
 }
 

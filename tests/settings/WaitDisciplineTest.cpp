@@ -1,7 +1,8 @@
 // Every wait on the machine goes through MachineWait. The program's own seams let only it sleep,
 // turn the window's events or read a device with a time-out (Clock, EventPump and HidDevice keep
 // those private to it); what no seam can hide is a call straight to the system or to Qt. So this
-// reads the built program libraries, whatever way the code is written: every object that calls a
+// reads the built program libraries (the relocations of each object: what it calls, how often),
+// whatever way the code is written: every object that calls a
 // function that sleeps, blocks on a device or a time, or turns events fails here, unless it is
 // one of the adapters or named gaps below, each with its reason. The one wait's own ways of
 // waiting that no stop ends (a gap, a watch of the counters) and of turning the events while no
@@ -19,6 +20,7 @@
 
 #include <map>
 #include <set>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -89,44 +91,52 @@ struct Allowed {
     const char* object; // the object's file name in its library
     const char* name;   // a Forbidden name it may call
     const char* reason;
+    // The calls its built object makes at most (see kNamed below); none counted for a timer's
+    // set-up, which waits for nothing.
+    int calls = 0;
 };
 
 const Allowed kAllowed[] = {
-    {"Clock.cpp.o", "nanosleep", "the clock's sleep (SteadyClock), which only MachineWait calls"},
+    {"Clock.cpp.o", "nanosleep", "the clock's sleep (SteadyClock), which only MachineWait calls",
+     1},
     {"Clock.cpp.o", "std::chrono::_V2::steady_clock::now",
-     "the clock's time (SteadyClock), which the program reads through the Clock seam"},
+     "the clock's time (SteadyClock), which the program reads through the Clock seam", 2},
     {"EventPump.cpp.o", "QCoreApplication::processEvents",
-     "the event pump (QtEventPump), which only MachineWait turns"},
+     "the event pump (QtEventPump), which only MachineWait turns", 1},
     {"EventPump.cpp.o", "clock_gettime",
-     "the event pump's own pace: it turns the events at most every 10 ms"},
+     "the event pump's own pace: it turns the events at most every 10 ms", 1},
     {"HidapiDevice.cpp.o", "hid_read_timeout",
-     "the USB device's read (HidapiDevice), which only MachineWait makes"},
+     "the USB device's read (HidapiDevice), which only MachineWait makes", 1},
     {"SerialPort.cpp.o", "read",
-     "the serial line's read: the device is opened non-blocking, so it takes what has come"},
+     "the serial line's read: the device is opened non-blocking, so it takes what has come", 1},
     {"SerialPort.cpp.o", "poll",
      "TermiosSerialPort::write: a command the line's output buffer holds back waits for room, "
      "at most ten looks of 100 ms that find none: the bytes of one command leave whole, and a "
-     "line that takes nothing for a second fails the write"},
+     "line that takes nothing for a second fails the write",
+     1},
     {"ModbusLine.cpp.o", "poll",
      "the drive's line looks whether its answer has begun (no time-out): it never waits, its "
-     "caller waits through MachineWait"},
+     "caller waits through MachineWait",
+     1},
     {"ModbusLine.cpp.o", "read",
-     "the drive's line emptied of what stands in it before a request (non-blocking): no wait"},
+     "the drive's line emptied of what stands in it before a request (non-blocking): no wait", 1},
     {"ModbusLine.cpp.o", "modbus_receive_confirmation",
      "the drive's answer taken once the line shows it has come: its caller waits for it "
-     "through MachineWait"},
-    {"ModbusLine.cpp.o", "modbus_send_raw_request", "the drive's request frame written"},
+     "through MachineWait",
+     1},
+    {"ModbusLine.cpp.o", "modbus_send_raw_request", "the drive's request frame written", 1},
     {"SingleInstance.cpp.o", "QThread::msleep",
-     "a second start's hand-over to the running copy: before any window or machine"},
+     "a second start's hand-over to the running copy: before any window or machine", 1},
     {"SingleInstance.cpp.o", "QDeadlineTimer::",
      "a second start's hand-over to the running copy: before any window or machine"},
     {"SingleInstance.cpp.o", "QLocalSocket::waitFor",
-     "a second start's hand-over to the running copy: before any window or machine"},
+     "a second start's hand-over to the running copy: before any window or machine", 2},
     {"SingleInstance.cpp.o",
      "QTimer::", "the running copy's socket watched and set up again; a hand-over's read given up"},
     {"TerminationRequest.cpp.o", "recv",
      "the end request's signal pipe read when the window's loop finds it ready (MSG_DONTWAIT): "
-     "no wait"},
+     "no wait",
+     1},
     {"SelectAllText.cpp.o",
      "QTimer::", "a box's text selected once its focus event is over: no wait"},
     {"WindowSystemClose.cpp.o",
@@ -145,12 +155,14 @@ const Allowed kAllowed[] = {
      "never the machine, and gives up at its bound"},
     {"frmMainExit.cpp.o", "QCoreApplication::processEvents",
      "the exit's one turn before the window closes, so that a stop in the queue is taken "
-     "first: no loop"},
+     "first: no loop",
+     1},
     {"frmMainRun.cpp.o", "QCoreApplication::processEvents",
      "one turn as a run starts and one as it ends, for the window to show the run's state: no "
-     "loop"},
+     "loop",
+     5},
     {"frmMainStartup.cpp.o", "QCoreApplication::processEvents",
-     "the window's first layout before it is drawn: no machine"},
+     "the window's first layout before it is drawn: no machine", 2},
     {"frmDRO.cpp.o",
      "QTimer::", "the readout window's tick: one read of the encoder board a tick, never a loop"},
     {"frmKeyPause.cpp.o", "QTimer::",
@@ -167,7 +179,7 @@ const Allowed kAllowed[] = {
 // fewer calls and passes.
 struct Named {
     const char* object;
-    const char* kind; // "Turn::…", "Gap::…", "counterWatch" or "Clock::seconds"
+    const char* kind; // "Turn::…", "Gap::…", "counterWatch", "outsideRun" or "Clock::seconds"
     int calls;
     // A turn, a gap and a counter watch say why at their kind; a reader of the clock says here.
     const char* reason = nullptr;
@@ -189,6 +201,9 @@ const Named kNamed[] = {
     {"LineDecoder.cpp.o", "Turn::Decoding", 1},
     {"ManualMotion.cpp.o", "counterWatch", 1},
     {"OperatingMode.cpp.o", "counterWatch", 1},
+    {"Rx720Jog.cpp.o", "outsideRun", 1},
+    {"TecoDriveLink.cpp.o", "outsideRun", 6},
+    {"TurretCounter.cpp.o", "outsideRun", 1},
     {"MoveExecution.cpp.o", "Turn::Decoding", 2},
     {"MoveSupervision.cpp.o", "Gap::CommandGap", 1},
     {"MoveSupervision.cpp.o", "Turn::AfterStop", 1},
@@ -288,12 +303,19 @@ QString kindName(const QString& enumName, int value) {
                : QStringLiteral("%1 #%2 (not named in this test)").arg(enumName).arg(value);
 }
 
-// How often each object of the program's libraries calls each named kind: the relocations of
-// its calls, which name the function called.
-std::map<std::pair<QString, QString>, int> namedCalls(QString& failure) {
-    std::map<std::pair<QString, QString>, int> out;
-    static const QRegularExpression templ(
-        QStringLiteral(R"(MachineWait::(?:turn|gap)<\(MachineWait::(Turn|Gap)\)(\d+)>)"));
+// What every object of the program's libraries refers to, and how often: the relocations of its
+// calls and addresses, which name the function (demangled), whatever way the code is written.
+struct Reference {
+    QString library;
+    QString object;
+    QString name;
+    int count = 0;
+};
+
+std::vector<Reference> references(QString& failure) {
+    std::map<std::tuple<QString, QString, QString>, int> counted;
+    static const QRegularExpression relocation(
+        QStringLiteral(R"(^[0-9a-f]+ R_\S+\s+(.*?)(?:[-+]0x[0-9a-f]+)?$)"));
     const QStringList libraries =
         QString::fromUtf8(CORVANE_PROGRAM_LIBRARIES).split(QLatin1Char('|'), Qt::SkipEmptyParts);
     for (const QString& library : libraries) {
@@ -306,6 +328,7 @@ std::map<std::pair<QString, QString>, int> namedCalls(QString& failure) {
                           .arg(library, QString::fromLocal8Bit(objdump.readAllStandardError()));
             return {};
         }
+        const QString file = library.section(QLatin1Char('/'), -1);
         QString object;
         const QString text = QString::fromLocal8Bit(objdump.readAllStandardOutput());
         for (const QString& line : text.split(QLatin1Char('\n'))) {
@@ -313,56 +336,33 @@ std::map<std::pair<QString, QString>, int> namedCalls(QString& failure) {
                 object = line.section(QLatin1Char(':'), 0, 0).trimmed();
                 continue;
             }
-            // MachineWait's own definitions are where the kinds are made, not used.
-            if (object == QLatin1String("MachineWait.cpp.o"))
-                continue;
-            const QRegularExpressionMatch m = templ.match(line);
+            const QRegularExpressionMatch m = relocation.match(line);
             if (m.hasMatch())
-                ++out[{object, kindName(m.captured(1), m.captured(2).toInt())}];
-            else if (line.contains(QLatin1String("MachineWait::counterWatch(")))
-                ++out[{object, QStringLiteral("counterWatch")}];
-            else if (line.contains(QLatin1String("Clock::seconds() const")))
-                ++out[{object, QStringLiteral("Clock::seconds")}];
+                ++counted[{file, object, m.captured(1)}];
         }
     }
+    std::vector<Reference> out;
+    for (const auto& [where, count] : counted)
+        out.push_back({std::get<0>(where), std::get<1>(where), std::get<2>(where), count});
     return out;
 }
 
-struct Symbol {
-    QString library;
-    QString object;
-    QString name;
-};
-
-// The undefined symbols of every object in the program's libraries, demangled.
-std::vector<Symbol> undefinedSymbols(QString& failure) {
-    std::vector<Symbol> out;
-    const QStringList libraries =
-        QString::fromUtf8(CORVANE_PROGRAM_LIBRARIES).split(QLatin1Char('|'), Qt::SkipEmptyParts);
-    for (const QString& library : libraries) {
-        QProcess nm;
-        nm.start(QStringLiteral("nm"), {QStringLiteral("-C"), QStringLiteral("--undefined-only"),
-                                        QStringLiteral("--no-sort"), library});
-        if (!nm.waitForFinished(120'000) || nm.exitStatus() != QProcess::NormalExit ||
-            nm.exitCode() != 0) {
-            failure = QStringLiteral("nm could not read %1: %2")
-                          .arg(library, QString::fromLocal8Bit(nm.readAllStandardError()));
-            return {};
-        }
-        QString object;
-        const QString text = QString::fromLocal8Bit(nm.readAllStandardOutput());
-        for (const QString& line : text.split(QLatin1Char('\n'))) {
-            if (line.endsWith(QLatin1Char(':')) && !line.startsWith(QLatin1Char(' '))) {
-                object = line.chopped(1);
-                continue;
-            }
-            const QString trimmed = line.trimmed();
-            if (!trimmed.startsWith(QLatin1String("U ")))
-                continue;
-            out.push_back({library.section(QLatin1Char('/'), -1), object, trimmed.mid(2)});
-        }
-    }
-    return out;
+// The named kind a reference calls, if any.
+QString namedKind(const QString& name) {
+    static const QRegularExpression templ(
+        QStringLiteral(R"(MachineWait::(?:turn|gap)<\(MachineWait::(Turn|Gap)\)(\d+)>)"));
+    const QRegularExpressionMatch m = templ.match(name);
+    if (m.hasMatch())
+        return kindName(m.captured(1), m.captured(2).toInt());
+    if (name.startsWith(QLatin1String("MachineWait::counterWatch(")))
+        return QStringLiteral("counterWatch");
+    // A wait for a run that may be none is a wait outside any run where there is none.
+    if (name.startsWith(QLatin1String("MachineWait::outsideRun(")) ||
+        name.startsWith(QLatin1String("MachineWait::forRun(")))
+        return QStringLiteral("outsideRun");
+    if (name.startsWith(QLatin1String("Clock::seconds() const")))
+        return QStringLiteral("Clock::seconds");
+    return {};
 }
 
 // The forbidden function a symbol names, if any (a versioned name such as "poll@GLIBC_2.2.5"
@@ -389,27 +389,33 @@ const Allowed* allowedFor(const QString& object, const Forbidden& f) {
 
 TEST(WaitDiscipline, NothingSleepsBlocksOrTurnsEventsOutsideTheOneWaitAndItsNamedGaps) {
     QString failure;
-    const std::vector<Symbol> symbols = undefinedSymbols(failure);
+    const std::vector<Reference> refs = references(failure);
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-    ASSERT_FALSE(symbols.empty());
+    ASSERT_FALSE(refs.empty());
 
     std::set<QString> told;
-    std::set<const Allowed*> used;
+    std::map<const Allowed*, int> used;
     bool machineWaitSeen = false;
-    for (const Symbol& s : symbols) {
-        if (s.object == QLatin1String("MachineWait.cpp.o"))
+    for (const Reference& r : refs) {
+        if (r.object == QLatin1String("MachineWait.cpp.o"))
             machineWaitSeen = true;
-        const Forbidden* f = forbiddenBy(s.name);
+        const Forbidden* f = forbiddenBy(r.name);
         if (!f)
             continue;
-        if (const Allowed* a = allowedFor(s.object, *f)) {
-            used.insert(a);
+        if (const Allowed* a = allowedFor(r.object, *f)) {
+            used[a] += r.count;
             continue;
         }
         told.insert(QStringLiteral("%1(%2): %3 %4")
-                        .arg(s.library, s.object, s.name, QString::fromLatin1(f->what)));
+                        .arg(r.library, r.object, r.name, QString::fromLatin1(f->what)));
     }
     ASSERT_TRUE(machineWaitSeen) << "the libraries read are not the program's";
+    for (const auto& [a, count] : used)
+        if (a->calls > 0 && count > a->calls)
+            told.insert(QStringLiteral("%1: %2, %3 call(s) where %4 are allowed")
+                            .arg(QLatin1String(a->object), QLatin1String(a->name))
+                            .arg(count)
+                            .arg(a->calls));
     QStringList lines(told.begin(), told.end());
     EXPECT_TRUE(lines.isEmpty())
         << "Wait through MachineWait (settings/MachineWait.h), or name the gap there:\n"
@@ -427,8 +433,14 @@ TEST(WaitDiscipline, NothingSleepsBlocksOrTurnsEventsOutsideTheOneWaitAndItsName
 
 TEST(WaitDiscipline, TheTurnsThatAreNoWaitAndTheWaitsNoStopEndsAreMadeOnlyWhereNamed) {
     QString failure;
-    const std::map<std::pair<QString, QString>, int> calls = namedCalls(failure);
+    const std::vector<Reference> refs = references(failure);
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    // MachineWait's own definitions are where the kinds are made, not used.
+    std::map<std::pair<QString, QString>, int> calls;
+    for (const Reference& r : refs)
+        if (r.object != QLatin1String("MachineWait.cpp.o"))
+            if (const QString kind = namedKind(r.name); !kind.isEmpty())
+                calls[{r.object, kind}] += r.count;
     ASSERT_FALSE(calls.empty()) << "the libraries read make no named turn: not the program's";
 
     QStringList unnamed;
