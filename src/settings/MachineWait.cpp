@@ -128,15 +128,16 @@ WaitEnd MachineWait::until(const std::function<bool()>& done, double seconds) {
     if (gapBound_ >= 0)
         seconds = std::min(seconds, gapBound_);
     // Outside a run no run's stop can come in: the window's events are let through only for the
-    // caller's own stop, or where the caller asks for them.
-    const bool frozen = frozen_ || (outsideRun_ && !ownStop_ && !unfrozen_);
+    // caller's own stop, or where the caller asks for them. (Asked on every turn: what the wait
+    // serves may freeze or free it meanwhile.)
+    const auto frozen = [this] { return frozen_ || (outsideRun_ && !ownStop_ && !unfrozen_); };
     const double start = clock_.readSeconds();
     bool turned = false;
     // What it waited for came, or its time is over: a stop the operator made since the last
     // turn (a key, a click, the close box still in the window's queue) is taken first, so that
     // the step after the wait, which checks for a stop, does not act on the machine before it.
     const auto reached = [&] {
-        if (turned && run_ && !frozen) {
+        if (turned && run_ && !frozen()) {
             pump_.yield();
             if (stopped())
                 return WaitEnd::Stopped;
@@ -155,7 +156,7 @@ WaitEnd MachineWait::until(const std::function<bool()>& done, double seconds) {
         const double left = seconds - (clock_.readSeconds() - start);
         if (!(left > 1e-9))
             return done ? WaitEnd::TimedOut : reached();
-        if (!frozen) {
+        if (!frozen()) {
             turned = true;
             pump_.yield();
             if (stopped())
