@@ -70,11 +70,15 @@ inline QString waitForWindow(const std::function<bool(const QString&)>& matches,
 class OwnDisplay {
 public:
     OwnDisplay() {
-        // The server writes the number it chose to the descriptor given, here its output.
+        // The server writes the number it chose to the descriptor given, here its output. It
+        // must not reset as its last client leaves, as a server by default does: a tool run
+        // between two others (xset, xdotool) would find it resetting, unable to take the
+        // connection, or would lose the keyboard's settings the one before it made.
         server_.start(QStringLiteral("Xvfb"),
                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                        QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                       QStringLiteral("-noreset")});
         if (!server_.waitForStarted(kStartMs))
             return;
         waitUntil([&] { return server_.waitForReadyRead(10) && server_.canReadLine(); }, kStartMs);
