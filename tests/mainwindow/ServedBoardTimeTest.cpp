@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -83,6 +85,59 @@ TEST(ServedBoardTime, RunsWithTheWindowsThreadNotWhileItIsKeptFromTheProcessor) 
     loaded = false;
     for (std::thread& t : load)
         t.join();
+}
+
+// A repaint hands pieces of its image to Qt's pooled threads and waits for them: while one of
+// them waits for the processor, the window's sleep is the loaded machine's, not the board's.
+TEST(ServedBoardTime, StandsWhileTheWindowWaitsForAHelperKeptFromTheProcessor) {
+    if (!WindowThreadTime().counted())
+        GTEST_SKIP() << "the kernel's counts of a thread's time cannot be read here";
+    const OnOneProcessor pinned;
+    // The helper, named as Qt names its pooled threads, waits for the window's work.
+    std::mutex m;
+    std::condition_variable cv;
+    bool given = false, done = false;
+    double helperRan = 0;
+    std::thread helper([&] {
+        ::pthread_setname_np(::pthread_self(), "Thread (pooled)");
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return given; });
+        lock.unlock();
+        const double from = threadRunSeconds();
+        while (threadRunSeconds() - from < 0.03) {
+        }
+        lock.lock();
+        helperRan = threadRunSeconds() - from;
+        done = true;
+        cv.notify_all();
+    });
+    ServedBoard board;
+    std::atomic<bool> loaded{true};
+    std::vector<std::thread> load;
+    for (int i = 0; i < 3; ++i)
+        load.emplace_back([&loaded] {
+            while (loaded.load(std::memory_order_relaxed)) {
+            }
+        });
+
+    const double boardFrom = boardSeconds();
+    const auto wallFrom = std::chrono::steady_clock::now();
+    {
+        std::unique_lock<std::mutex> lock(m);
+        given = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return done; });
+    }
+    const double boardRan = boardSeconds() - boardFrom;
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallFrom).count();
+    loaded = false;
+    for (std::thread& t : load)
+        t.join();
+    helper.join();
+    // No more than had the window run the helper's work itself, and a step either side.
+    EXPECT_LE(boardRan, ServedBoard::kSpeedUp * helperRan + 2 * ServedBoard::kLongestStep)
+        << "the helper ran " << helperRan << " s in " << wall << " s of the wall clock";
 }
 
 } // namespace
