@@ -109,11 +109,13 @@ TEST(ServedBoardTime, StandsWhileTheWindowWaitsForAHelperKeptFromTheProcessor) {
     // The helper, named as Qt names its pooled threads, waits for the window's work.
     std::mutex m;
     std::condition_variable cv;
-    bool given = false, done = false;
+    bool named = false, given = false, done = false;
     double helperRan = 0;
     std::thread helper([&] {
         ::pthread_setname_np(::pthread_self(), "Thread (pooled)");
         std::unique_lock<std::mutex> lock(m);
+        named = true;
+        cv.notify_all();
         cv.wait(lock, [&] { return given; });
         lock.unlock();
         const double from = threadRunSeconds();
@@ -124,6 +126,10 @@ TEST(ServedBoardTime, StandsWhileTheWindowWaitsForAHelperKeptFromTheProcessor) {
         done = true;
         cv.notify_all();
     });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return named; });
+    }
     ServedBoard board;
     const BusyProcessor load;
 

@@ -107,11 +107,14 @@ private:
             r.waiting = aHelperIsQueued();
         return r;
     }
-    // The helpers are looked for anew now and then: Qt starts its pooled threads when first
-    // needed and ends them when idle.
+    // The helpers are looked for anew now and then (every 10 ms of the wall clock at most): Qt
+    // starts its pooled threads when first needed and ends them when idle.
     bool aHelperIsQueued() {
-        if (readsSinceSearch_++ % 256 == 0)
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastSearch_ >= std::chrono::milliseconds(10)) {
+            lastSearch_ = now;
             findHelpers();
+        }
         for (const int fd : helpers_)
             if (scheduled(fd).queuedHere)
                 return true;
@@ -177,7 +180,7 @@ private:
     int schedstat_ = -1;
     // The stat files of the X server and of Qt's pooled threads, as last found.
     std::vector<int> helpers_;
-    unsigned readsSinceSearch_ = 0;
+    std::chrono::steady_clock::time_point lastSearch_{};
     Reading lastSeen_;
     // The usable time given out so far.
     double given_ = 0;
