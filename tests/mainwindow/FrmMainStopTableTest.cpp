@@ -198,13 +198,17 @@ struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHold
     }
     // Nothing has stopped the board since the run began with its own "Q": the run still waits.
     bool notYetStopped() { return commandLog().count(QStringLiteral("Q")) <= 1; }
-    // The TECO drive has had its run command (register 257 written).
-    bool tecoToldToRun() {
+    // The TECO drive's spin-up is awaited: the last run command it had (register 257) runs it,
+    // and the board has had neither the spindle's output on (which comes once the drive is at
+    // its speed) nor any stop since the run began. Not the spindle's stop at the program's end,
+    // whose output also falls short of the command, nor the feed after the spin-up.
+    bool tecoSpinningUp() {
+        int runCommand = -1;
         for (const QByteArray& request : teco.requests())
-            if (request.startsWith(QByteArray("\x01\x06\x01\x01", 4)) && request.size() >= 6 &&
-                request[5] != 8)
-                return true;
-        return false;
+            if (request.startsWith(QByteArray("\x01\x06\x01\x01", 4)) && request.size() >= 6)
+                runCommand = uint8_t(request[5]);
+        return (runCommand == 9 || runCommand == 11) &&
+               !commandLog().contains(QStringLiteral("C1,0")) && notYetStopped();
     }
     // The drive has the start and is awaited: nothing stopped, no box on the drive yet.
     bool sorvexAwaited() {
@@ -496,15 +500,13 @@ const std::vector<Row>& rows() {
          },
          runTheSpinUp,
          [](TableWindow& r) {
-             return r.heldFor(r.tecoToldToRun() && r.notYetStopped() &&
-                                  r.teco.reg(292) < r.teco.reg(258),
-                              0.3);
+             return r.heldFor(r.tecoSpinningUp() && r.teco.reg(292) < r.teco.reg(258), 0.3);
          }},
         // Its next reply 2 s late once it has the run command.
         {"SpinUpTecoLate", [](TableWindow& r) { driveTheSpindleByTeco(r, r.teco); },
          runTheSpinUp,
          [](TableWindow& r) {
-             const bool told = r.tecoToldToRun() && r.notYetStopped();
+             const bool told = r.tecoSpinningUp();
              if (told && r.since < 0)
                  r.teco.delayNextReply(2.0);
              return r.heldFor(told, 0.8);
@@ -513,7 +515,7 @@ const std::vector<Row>& rows() {
         {"SpinUpTecoSilent", [](TableWindow& r) { driveTheSpindleByTeco(r, r.teco); },
          runTheSpinUp,
          [](TableWindow& r) {
-             const bool told = r.tecoToldToRun() && r.notYetStopped();
+             const bool told = r.tecoSpinningUp();
              if (told && r.since < 0)
                  r.teco.injectFault(TecoSimulator::Fault::Silent);
              return r.heldFor(told, 0.8);

@@ -5,6 +5,8 @@
 // WM_DELETE_WINDOW message to the main window's X window, which Qt itself drops while a modal
 // window blocks the main window. The server starts before the application object (at static
 // initialisation) and ends with the test program, also when the program is killed.
+#include "WindowThreadTime.h"
+
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -49,10 +51,12 @@ public:
         if (number.empty())
             return;
         display_ = ":" + number;
+        WindowThreadTime::drawingServer() = pid_;
         ::setenv("DISPLAY", display_.c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     }
     ~OwnXServer() {
+        WindowThreadTime::drawingServer() = 0;
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);

@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -35,6 +37,30 @@ private:
     cpu_set_t was_{};
 };
 
+// Three threads that keep the processor busy while it lives: a thread on it gets about a
+// quarter of it.
+class BusyProcessor {
+public:
+    BusyProcessor() {
+        for (int i = 0; i < 3; ++i)
+            load_.emplace_back([this] {
+                while (loaded_.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~BusyProcessor() {
+        loaded_ = false;
+        for (std::thread& t : load_)
+            t.join();
+    }
+    BusyProcessor(const BusyProcessor&) = delete;
+    BusyProcessor& operator=(const BusyProcessor&) = delete;
+
+private:
+    std::atomic<bool> loaded_{true};
+    std::vector<std::thread> load_;
+};
+
 double threadRunSeconds() {
     timespec t{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -48,14 +74,7 @@ TEST(ServedBoardTime, RunsWithTheWindowsThreadNotWhileItIsKeptFromTheProcessor) 
         GTEST_SKIP() << "the kernel's counts of a thread's time cannot be read here";
     const OnOneProcessor pinned;
     ServedBoard board;
-    // Three threads that keep the processor busy: this one gets about a quarter of it.
-    std::atomic<bool> loaded{true};
-    std::vector<std::thread> load;
-    for (int i = 0; i < 3; ++i)
-        load.emplace_back([&loaded] {
-            while (loaded.load(std::memory_order_relaxed)) {
-            }
-        });
+    const BusyProcessor load;
 
     // A loop of the window's thread: it costs the board's time by what it runs, however long
     // the load keeps it waiting between its turns.
@@ -79,10 +98,56 @@ TEST(ServedBoardTime, RunsWithTheWindowsThreadNotWhileItIsKeptFromTheProcessor) 
     while (boardSeconds() - sleptFrom < 0.5 && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_GE(boardSeconds() - sleptFrom, 0.5) << "the board's time stood while the window slept";
+}
 
-    loaded = false;
-    for (std::thread& t : load)
-        t.join();
+// A repaint hands pieces of its image to Qt's pooled threads and waits for them: while one of
+// them waits for the processor, the window's sleep is the loaded machine's, not the board's.
+TEST(ServedBoardTime, StandsWhileTheWindowWaitsForAHelperKeptFromTheProcessor) {
+    if (!WindowThreadTime().counted())
+        GTEST_SKIP() << "the kernel's counts of a thread's time cannot be read here";
+    const OnOneProcessor pinned;
+    // The helper, named as Qt names its pooled threads, waits for the window's work.
+    std::mutex m;
+    std::condition_variable cv;
+    bool named = false, given = false, done = false;
+    double helperRan = 0;
+    std::thread helper([&] {
+        ::pthread_setname_np(::pthread_self(), "Thread (pooled)");
+        std::unique_lock<std::mutex> lock(m);
+        named = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return given; });
+        lock.unlock();
+        const double from = threadRunSeconds();
+        while (threadRunSeconds() - from < 0.03) {
+        }
+        lock.lock();
+        helperRan = threadRunSeconds() - from;
+        done = true;
+        cv.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return named; });
+    }
+    ServedBoard board;
+    const BusyProcessor load;
+
+    const double boardFrom = boardSeconds();
+    const auto wallFrom = std::chrono::steady_clock::now();
+    {
+        std::unique_lock<std::mutex> lock(m);
+        given = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return done; });
+    }
+    const double boardRan = boardSeconds() - boardFrom;
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallFrom).count();
+    helper.join();
+    // No more than had the window run the helper's work itself, and a step either side.
+    EXPECT_LE(boardRan, ServedBoard::kSpeedUp * helperRan + 2 * ServedBoard::kLongestStep)
+        << "the helper ran " << helperRan << " s in " << wall << " s of the wall clock";
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "ServedBoardTime.h"
 #include "TecoSimulator.h"
 
+#include <gtest/gtest.h>
+
 #include <QSettings>
 #include <QStandardPaths>
 #include <QString>
@@ -25,9 +27,8 @@ struct OwnSettingsFolder {
 
 // The TECO 7300CV drive; a window rig's part that comes before the window that talks to it.
 // Once it drives the spindle the board's time waits for its rounds (a peer of the board's
-// time), as the line waits on the drive's own time: a loaded machine that holds the drive's
-// thread back holds the board with it, so the window's wait for an answer costs the board no
-// more than the drive took.
+// time): a loaded machine that holds the drive's thread back holds the board with it, so the
+// window's wait for an answer costs the board no more than the drive took.
 struct TecoHolder {
     ~TecoHolder() {
         teco.followRounds({}, {});
@@ -52,9 +53,15 @@ template <class Rig> void driveTheSpindleByTeco(Rig& r, TecoSimulator& teco) {
     teco.setRegister(26, 50);
     teco.setRegister(27, 80);
     QSettings().setValue(QLatin1String(kTecoPortKey), teco.devicePath());
-    // The line waits for the drive on the drive's own time: a loaded machine that holds the
-    // drive's thread back makes the wait longer, never the drive silent.
-    r.devices.tecoLine.setWaitClock(&teco.time());
+    // One time for the board, the drive and the line, the board's, as the window's is: what
+    // the line waits for the drive costs the board what it took, and a stop is timed on the
+    // same clock as the wait it ends. (A drive on a time of its own runs at the wall clock's
+    // rate while the board's runs faster, so the line's waits cost the board a multiple of
+    // themselves, in a measure that changes with the machine's load.) The board waits for the
+    // drive's rounds: a loaded machine makes the wait longer, never the drive silent.
+    ASSERT_NE(r.windowClock, nullptr) << "the window runs on the system's time";
+    teco.keepTime(*r.windowClock);
+    r.devices.tecoLine.setWaitClock(r.windowClock);
     r.boardFollowsTheDrive();
     MachineSettings& s = r.state.Settings;
     s.SerialSpindleControl = 0;

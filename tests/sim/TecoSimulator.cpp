@@ -188,7 +188,7 @@ void TecoSimulator::run() {
     // The drive's time moves on by the round just gone, once what came in it is answered.
     const auto roundOver = [&] {
         const auto now = std::chrono::steady_clock::now();
-        time_.moveOn(std::chrono::duration<double>(now - last).count());
+        ownTime_.moveOn(std::chrono::duration<double>(now - last).count());
         last = now;
         {
             std::lock_guard lock(mutex_);
@@ -221,8 +221,9 @@ void TecoSimulator::run() {
                 std::lock_guard lock(mutex_);
                 std::swap(late, delaySeconds_);
             }
-            // A late reply waits on the drive's own time, which moves on meanwhile.
-            for (const double due = time_.seconds() + late; !stop_ && time_.seconds() < due;) {
+            // A late reply waits on the drive's time, which moves on meanwhile.
+            const Clock& clock = time();
+            for (const double due = clock.seconds() + late; !stop_ && clock.seconds() < due;) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 roundOver();
             }

@@ -57,9 +57,14 @@ public:
     TecoSimulator& operator=(const TecoSimulator&) = delete;
 
     QString devicePath() const { return path_; }
-    // The drive's own time, for the line that waits for its answers.
-    const Clock& time() const { return time_; }
-    Clock& time() { return time_; }
+    // The drive's time, for the line that waits for its answers: its own unless it keeps
+    // another's.
+    const Clock& time() const { return *time_.load(); }
+    Clock& time() { return *time_.load(); }
+    // From now on the drive keeps `clock`'s time (a served board's, which a window test's
+    // every wait is timed on): its late replies wait on it, and time() is it. `clock` outlives
+    // the drive.
+    void keepTime(Clock& clock) { time_ = &clock; }
 
     void setRegister(uint16_t reg, uint16_t value);
     uint16_t reg(uint16_t reg) const;
@@ -138,7 +143,8 @@ private:
     std::vector<QByteArray> requests_;
     std::function<double()> roundBegins_;
     std::function<void(double)> roundEnded_;
-    PeerTime time_;
+    PeerTime ownTime_;
+    std::atomic<Clock*> time_{&ownTime_};
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
