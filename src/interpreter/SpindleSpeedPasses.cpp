@@ -35,10 +35,8 @@ bool sWordValue(QStringView text, int32_t& value, int16_t& pending) {
 // drive's word say why.
 bool LineDecoder::driveRefused() {
     if (running()) {
-        if (p_.machine.MachineMode == 1 && p_.link.RX720InUse != 0) {
-            p_.commands.DriverSend(QStringLiteral("Q"), false);
-            p_.commands.DriverGet(QString(), QStringLiteral("Q"), true, true);
-        }
+        if (p_.machine.MachineMode == 1 && p_.link.RX720InUse != 0)
+            p_.commands.StopRun();
         p_.stopper.StopProgram();
     }
     p_.drives.tellHeldFault();

@@ -190,10 +190,11 @@ bool TecoDriveLink::openLine(int16_t commPort, const QString& rate, const QStrin
     const char parity = line.at(0).toLatin1();
     if (commPort >= 1 && s_.line.open(s_.devicePathFor(commPort), rate.toInt(), parity, 8, 1))
         return true;
-    drive_line::reportPortError(s_.prompts, QStringLiteral("Teco7300_InitComm"), commPort,
-                                s_.line.errorNumber() == EBUSY, s_.line.errorString(),
-                                r_.drive.Teco7300CVConnectionError);
-    ++boxesShown_;
+    // Its word waits, as every other of this link's, while the run it stops is stopped first.
+    ask(drive_line::portErrorText(QStringLiteral("Teco7300_InitComm"), commPort,
+                                  s_.line.errorNumber() == EBUSY, s_.line.errorString(),
+                                  r_.drive.Teco7300CVConnectionError),
+        MsgButtons::OkOnly, MsgIcon::None);
     return false;
 }
 
@@ -401,13 +402,8 @@ std::optional<TecoDriveLink::SpeedCommand> TecoDriveLink::speedCommand(int32_t r
     return SpeedCommand{uint16_t(std::min(f, 65535.0f)), rpm};
 }
 
-TecoDriveLink::WordsHeld::WordsHeld(TecoDriveLink& link)
-    : link_(link), held_(link.cutDepth_ == 0 && link.running()) {
-    link_.stopFirst_ += held_ ? 1 : 0;
-}
-
-TecoDriveLink::WordsHeld::~WordsHeld() {
-    link_.stopFirst_ -= held_ ? 1 : 0;
+WordsHeldScope TecoDriveLink::wordsHeld() {
+    return WordsHeldScope(stopFirst_, cutDepth_ == 0 && running());
 }
 
 int16_t TecoDriveLink::stopsFirst(const std::function<int16_t()>& command) {
@@ -417,7 +413,7 @@ int16_t TecoDriveLink::stopsFirst(const std::function<int16_t()>& command) {
     // modal box would hold the stop behind it. In a cut the cut's own hold keeps it already.
     int16_t result = 0;
     {
-        const WordsHeld held(*this);
+        const WordsHeldScope held = wordsHeld();
         result = command();
     }
     // Taken after all: whatever was said meanwhile is said now, as nothing is stopped for it.
@@ -532,7 +528,7 @@ int16_t TecoDriveLink::startSpindle(int16_t direction, bool wait) {
 void TecoDriveLink::StopSpindle(bool waitForStop) {
     // The stop's own words (the drive's exception, a line that could not be written) wait as
     // well while something runs: they come once the caller has switched the outputs off.
-    const WordsHeld held(*this);
+    const WordsHeldScope held = wordsHeld();
     stopSpindle(waitForStop);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "links/ModbusLine.h"
+#include "links/SpindleDrive.h"
 #include "platform/OperatorPrompts.h"
 
 #include <cstdint>
@@ -106,17 +107,7 @@ private:
     int16_t stopsFirst(const std::function<int16_t()>& command);
     // For the command under way: its words wait for the caller (something runs, outside a cut),
     // and stop waiting however the command ends.
-    class WordsHeld {
-    public:
-        explicit WordsHeld(TecoDriveLink& link);
-        ~WordsHeld();
-        WordsHeld(const WordsHeld&) = delete;
-        WordsHeld& operator=(const WordsHeld&) = delete;
-
-    private:
-        TecoDriveLink& link_;
-        const bool held_;
-    };
+    WordsHeldScope wordsHeld();
     int16_t setSpeed(int32_t rpm, bool wait);
     int16_t startSpindle(int16_t direction, bool wait);
     void stopSpindle(bool waitForStop);

@@ -131,15 +131,18 @@ bool SpindleOutputs::driveLost(bool sorvexBefore, bool tecoBefore) const {
 void SpindleOutputs::driveFailed() {
     // The drive did not start the spindle, or over a fault it was given up and may not have
     // stopped it: the outputs go off and nothing shows the spindle running. Whatever runs stops
-    // here, as the next feed would cut with a standing (or unknown) spindle.
+    // here, as the next feed would cut with a standing (or unknown) spindle: the board first.
     MachineState& m = r_.machine;
+    const bool stopRun = r_.run.running();
+    if (stopRun && m.MachineMode == 1 && r_.link.RX720InUse != 0)
+        s_.commands.StopRun();
     output(kSpindleOutput, 0);
     output(kReverseOutput, 0);
     m.SpindleStarted = 0;
     m.SpindleState = 0;
     m.SpindleSpeed = 0;
     s_.operation.setSpindleTag(kOff);
-    if (r_.run.running())
+    if (stopRun)
         s_.stopper.StopProgram();
     // The drive's word on why, once the outputs are off and the run stopped.
     s_.drives.tellHeldFault();

@@ -12,6 +12,7 @@
 // records the same as a test property.
 #include "display/forms/frmDialogYesNo.h"
 #include "motion/forms/rx720Jog.h"
+#include "ServedSorvex.h"
 #include "ServedTeco.h"
 #include "StopWindow.h"
 
@@ -19,6 +20,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <QApplication>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -42,8 +45,15 @@ bool switchesOn(const QString& c) {
 const QString kNoAnswer =
     QStringLiteral("The spindle drive does not answer: check its power and cable.");
 
-// The window over the board, its clock the board's, with a TECO drive at hand.
-struct StopFirstWindow : OwnSettingsFolder, BoardClockHolder, TecoHolder, StopWindow {
+// A Sorvex drive, for the tests that have the spindle on one: made before the window that
+// talks to it and gone after it.
+struct SorvexSlot {
+    std::unique_ptr<ServedSorvex> sorvex;
+};
+
+// The window over the board, its clock the board's, with a TECO drive at hand (and a Sorvex
+// drive on demand).
+struct StopFirstWindow : OwnSettingsFolder, BoardClockHolder, TecoHolder, SorvexSlot, StopWindow {
     StopFirstWindow() : StopWindow(&boardClock) {
         MachineSettings& s = state.Settings;
         s.SpindleSpeedPause = 0;
@@ -58,6 +68,19 @@ struct StopFirstWindow : OwnSettingsFolder, BoardClockHolder, TecoHolder, StopWi
         };
     }
     ~StopFirstWindow() { QSettings().remove(QLatin1String(kTecoPortKey)); }
+    // The spindle driven by a Sorvex drive on COM2, connected as the set-up's Accept connects it.
+    void driveTheSpindleBySorvex() {
+        sorvex = std::make_unique<ServedSorvex>(boardClock);
+        MachineSettings& s = state.Settings;
+        s.SerialSpindleControl = 1;
+        s.Teco7300CVSpindle = false;
+        s.SpindleControlComPort = 2;
+        s.SerialSpindleBaudRate = QStringLiteral("9600");
+        s.SerialSpindleCommSettings = QStringLiteral("E");
+        s.GearSelectionRpm = 780;
+        devices.spindleDevices[2] = sorvex->devicePath();
+        ConnectSerialSpindleDrive(s, state.SpindleLink, w.engine().linkStartup());
+    }
     bool allOutputsOff() {
         return onBoard([](BoardSimulator& sim) {
             for (int n = 1; n <= 8; ++n)
@@ -211,6 +234,140 @@ INSTANTIATE_TEST_SUITE_P(Cases, frmMainTecoLateToASpeed,
                                            LateCase{"TecoLateStopPressed", 0.3},
                                            LateCase{"TecoLateStopPressedLater", 0.7}),
                          [](const ::testing::TestParamInfo<LateCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- a drive that fails a run's spindle start: every box of its link after the stop
+
+// The coolant goes on first, so that an output stands on while the M03 meets the drive.
+const char* const kStartProgram = "G70\r\nG90\r\nG00 X0.5 Z0.25\r\nM08\r\nM03 S300\r\n"
+                                  "G00 X0.6\r\nM05\r\nM09\r\nM02\r\n";
+
+enum class Drive { Teco, Sorvex };
+
+struct StartFaultCase {
+    const char* name;
+    Drive drive;
+    // Set up once the drive is connected: what makes the start fail, and how.
+    std::function<void(StopFirstWindow&)> fail;
+    // The box the drive's link shows for it.
+    const char* boxStart;
+};
+
+// A device path no port stands behind: the drive's line cannot be opened again.
+void lineCannotBeOpenedAgain() {
+    QSettings().setValue(QLatin1String(kTecoPortKey), QStringLiteral("/nonexistent/corvane-tty"));
+}
+
+// The Sorvex drive's reply to the start's first control frame (its direction, once the drive
+// has the speed) gets `fault`.
+void sorvexStartFault(StopFirstWindow& r, SorvexSimulator::Fault fault, int code) {
+    r.sorvex->clearFrames();
+    r.sorvex->afterService([fault, code, done = false](SorvexSimulator& sim) mutable {
+        if (done)
+            return;
+        for (const QString& f : sim.frames())
+            done = done || f.startsWith(QLatin1String("::01?1FVW025"));
+        if (done)
+            sim.injectFault(fault, code, 1, QByteArray("CLC"));
+    });
+}
+
+// The TECO drive's run command, forward.
+constexpr uint16_t kRunCommand = 257;
+constexpr uint16_t kRunForward = 9;
+
+const StartFaultCase kStartFaults[] = {
+    // The first start goes unanswered (the run command and the status read after it), and the
+    // link's re-opening of its line finds no port.
+    {"TecoStartUnansweredPortGone", Drive::Teco,
+     [](StopFirstWindow& r) {
+         r.teco.fallSilentAtWrite(kRunCommand, kRunForward, 2);
+         lineCannotBeOpenedAgain();
+     },
+     "Teco7300_InitComm Error #"},
+    // The drive falls silent at the start: the re-opened line finds nobody either, and the link
+    // asks whether to keep checking for a drive.
+    {"TecoStartUnansweredDriveGone", Drive::Teco,
+     [](StopFirstWindow& r) { r.teco.fallSilentAtWrite(kRunCommand, kRunForward); },
+     "Teco7300_InitComm Error:"},
+    // The drive does not answer the start's direction frame: the link asks whether to go on
+    // talking to it.
+    {"SorvexStartUnanswered", Drive::Sorvex,
+     [](StopFirstWindow& r) { sorvexStartFault(r, SorvexSimulator::Fault::Silent, 0); },
+     "Spindle Communication Error."},
+    // The drive trips on the start (error 22): the link asks whether to reset it.
+    {"SorvexTripsAtTheStart", Drive::Sorvex,
+     [](StopFirstWindow& r) { sorvexStartFault(r, SorvexSimulator::Fault::Error, 22); },
+     "Spindle Communication Error."},
+};
+
+class frmMainDriveFailsTheStart : public ::testing::TestWithParam<StartFaultCase> {};
+
+// M03 meets a drive that fails the start. Whatever the drive's link has to say (the port it
+// cannot open again, the drive it cannot reach, its reset question), it says it once, after the
+// board has had its "Q" and every output is off; nothing is switched on or moves after it, and
+// the run has ended. Its question asked after the stop is answered No: the drive is not reset.
+TEST_P(frmMainDriveFailsTheStart, TheRunStopsBeforeTheLinkSaysWhy) {
+    const StartFaultCase c = GetParam();
+    StopFirstWindow r;
+    if (c.drive == Drive::Teco) {
+        driveTheSpindleByTeco(r, r.teco);
+        ASSERT_TRUE(r.state.SpindleLink.Teco7300CVPresent) << "the drive was not connected";
+    } else {
+        r.driveTheSpindleBySorvex();
+        ASSERT_TRUE(r.state.SpindleLink.SorvexOnline) << "the drive was not connected";
+    }
+    r.load(QLatin1String(kStartProgram));
+    c.fail(r);
+    // Where the coolant went on: the stop is looked for from there.
+    const auto coolantOnAt = [&r]() -> std::optional<size_t> {
+        const auto timed = r.timedLog();
+        for (size_t i = 0; i < timed.size(); ++i)
+            if (timed[i].command == QLatin1String("C2,0"))
+                return i + 1;
+        return std::nullopt;
+    };
+    struct AtTheBox {
+        int seen = 0;
+        bool outputsOff = false;
+        bool boardStopped = false;
+        size_t logIndex = 0;
+    } atBox;
+    const QString boxStart = QLatin1String(c.boxStart);
+    r.onBox = [&](const ScriptedPrompts::Box& box) {
+        if (!box.text.startsWith(boxStart))
+            return;
+        if (box.buttons == MsgButtons::YesNo)
+            r.prompts.answers.push_front(AnswerNo);
+        if (atBox.seen++ > 0)
+            return;
+        atBox.outputsOff = r.allOutputsOff();
+        const std::optional<size_t> coolant = coolantOnAt();
+        atBox.boardStopped = coolant && r.firstQ(*coolant, 0) >= 0;
+        atBox.logIndex = r.timedLog().size();
+    };
+    r.clearLog();
+    r.action("mnuRunAutoRun")->trigger();
+    QSettings().remove(QLatin1String(kTecoPortKey));
+
+    const std::optional<size_t> coolant = coolantOnAt();
+    ASSERT_TRUE(coolant) << "the coolant never went on: " << squeezed(r.commandLog()).toStdString();
+    const QStringList after = r.commandsFrom(*coolant);
+    r.report(c.name, after);
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    ASSERT_EQ(atBox.seen, 1) << r.boxes.join('|').toStdString();
+    EXPECT_TRUE(atBox.boardStopped)
+        << "the box came before the board's stop: " << squeezed(after).toStdString();
+    EXPECT_TRUE(atBox.outputsOff) << "the box came with an output on: "
+                                  << squeezed(after).toStdString();
+    expectNothingOnOrMoving(r.commandsFrom(atBox.logIndex));
+    expectNothingOnOrMoving(after);
+    EXPECT_TRUE(r.allOutputsOff()) << squeezed(after).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, frmMainDriveFailsTheStart, ::testing::ValuesIn(kStartFaults),
+                         [](const ::testing::TestParamInfo<StartFaultCase>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -81,6 +81,11 @@ QByteArray TecoSimulator::answer(const QByteArray& request, bool& split) {
     const auto reg = uint16_t(u8(2) << 8 | u8(3));
     const auto value = uint16_t(u8(4) << 8 | u8(5));
 
+    if (silentArmed_ && function == 6 && reg == silentAtRegister_ && value == silentAtValue_) {
+        silentArmed_ = false;
+        fault_ = Fault::Silent;
+        faultTimes_ = silentTimes_;
+    }
     Fault fault = Fault::None;
     if (fault_ != Fault::None && faultTimes_ != 0) {
         fault = fault_;
