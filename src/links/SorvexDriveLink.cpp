@@ -681,6 +681,7 @@ int32_t SorvexDriveLink::stopSpindle(int16_t wait) {
 }
 
 void SorvexDriveLink::WriteParams12(int16_t accelSeconds, int16_t decelSeconds) {
+    const WordsHeldScope held = wordsHeld();
     send(sorvex::paramWriteFrame(QStringLiteral("001"),
                                  QString::number(accelSeconds) + QLatin1Char('0')));
     response(QStringLiteral("FVW"));

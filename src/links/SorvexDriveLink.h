@@ -59,6 +59,8 @@ public:
     int32_t SetSpindleSpeedNoWait(int32_t rpm, bool confirmTurning = false);
     // One reading of the output: 1 when it runs at the speed last set, else 0.
     int16_t PollSpindleSpeed(bool confirmTurning = false);
+    // The ramps: while something runs their words wait for the caller, who stops the run when
+    // one is held (faultHeld).
     void WriteParams12(int16_t accelSeconds, int16_t decelSeconds);
     int32_t ReadMaxFrequency();
     // kDriveRefused when the drive did not take the slow-down speed, else 0.
@@ -78,6 +80,7 @@ public:
     // was stopped; an answer is awaited kCutReplySeconds at most.
     void setCutUnderWay(bool cutting, DriveWaitServer* server = nullptr);
     void tellHeldFault();
+    bool faultHeld() const { return held_.has_value(); }
     const QString& lastPacket() const { return lastPacket_; }
 
 private:

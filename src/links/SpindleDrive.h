@@ -174,6 +174,8 @@ public:
         (void)server;
     }
     virtual void tellHeldFault() {}
+    // A word waits for the caller's stop (a command met a fault while something ran).
+    virtual bool faultHeld() const { return false; }
 };
 
 // A drive command under way whose words wait for the caller's stop (`hold`: something runs,

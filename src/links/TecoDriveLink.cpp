@@ -335,6 +335,7 @@ int32_t TecoDriveLink::GetBaseHz() {
 }
 
 void TecoDriveLink::ReadAccelTime() {
+    const WordsHeldScope held = wordsHeld();
     if (const std::optional<uint16_t> v = readRegister(kAccelTime)) {
         const float t = float(*v) / 10.0f;
         r_.drive.TecoAccelTime = t > 0 && t < 1000 ? t : 1.0f;
@@ -342,6 +343,7 @@ void TecoDriveLink::ReadAccelTime() {
 }
 
 void TecoDriveLink::ReadDecelTime() {
+    const WordsHeldScope held = wordsHeld();
     if (const std::optional<uint16_t> v = readRegister(kDecelTime)) {
         const float t = float(*v) / 10.0f;
         r_.drive.TecoDecelTime = t > 0 && t < 1000 ? t : 1.0f;
@@ -587,6 +589,7 @@ int16_t TecoDriveLink::AtSpeed(bool confirmTurning) {
 }
 
 void TecoDriveLink::SetAccelDecel(float accel, float decel) {
+    const WordsHeldScope held = wordsHeld();
     const auto pick = [](float wanted, float saved) {
         const auto inRange = [](float t) { return t >= 0.1f && t <= 3600.0f; };
         return inRange(wanted) ? wanted : inRange(saved) ? saved : 2.0f;

@@ -61,6 +61,8 @@ public:
     // kDriveRefused when the frequency command went unanswered or was refused, else 1. Its word
     // on a refusal waits as StartSpindle's does.
     int16_t SetSpeed(int32_t rpm, bool wait);
+    // The ramps: while something runs their words wait for the caller, who stops the run when
+    // one is held (faultHeld).
     void SetAccelDecel(float accelSeconds, float decelSeconds);
     void ReadAccelTime();
     void ReadDecelTime();
@@ -99,6 +101,7 @@ public:
     // once when the cut was stopped; an answer is awaited kCutReplySeconds at most.
     void setCutUnderWay(bool cutting, DriveWaitServer* server = nullptr);
     void tellHeldFault();
+    bool faultHeld() const { return held_.has_value(); }
 
 private:
     // A program, a typed line or an operation runs: the drive's waits keep the window live.

@@ -134,8 +134,6 @@ void SpindleOutputs::driveFailed() {
     // here, as the next feed would cut with a standing (or unknown) spindle: the board first.
     MachineState& m = r_.machine;
     const bool stopRun = r_.run.running();
-    if (stopRun && m.MachineMode == 1 && r_.link.RX720InUse != 0)
-        s_.commands.StopRun();
     output(kSpindleOutput, 0);
     output(kReverseOutput, 0);
     m.SpindleStarted = 0;
@@ -143,7 +141,7 @@ void SpindleOutputs::driveFailed() {
     m.SpindleSpeed = 0;
     s_.operation.setSpindleTag(kOff);
     if (stopRun)
-        s_.stopper.StopProgram();
+        s_.stopper.StopProgramForFault();
     // The drive's word on why, once the outputs are off and the run stopped.
     s_.drives.tellHeldFault();
     s_.window.UpdateOutputButtons();
@@ -224,6 +222,12 @@ void SpindleOutputs::ZeroSpindleSpeed(int32_t& potSteps) {
         m.SpindleState = 0;
         m.SpindleSpeed = 0;
         output(kSpindleOutput, 0);
+        // A drive that met a fault on the run's own stop is in a state nobody knows: the run
+        // stops before the drive's word, which comes once everything is off.
+        if (r_.run.running() && s_.drives.faultHeld()) {
+            driveFailed();
+            return;
+        }
         s_.drives.tellHeldFault();
         s_.window.UpdateOutputButtons();
         // A drive given up over a fault here would leave the run with a spindle it cannot

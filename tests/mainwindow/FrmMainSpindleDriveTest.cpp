@@ -222,6 +222,8 @@ TEST_P(frmMainSorvexRun, TheRunStopsBeforeTheDriveAsks) {
 
     EXPECT_EQ(r.summary(), QStringLiteral("Program Stopped.")) << boxes.join('|').toStdString();
     EXPECT_FALSE(r.spindleOnAtTheBox) << "the drive's box came with the spindle output on";
+    EXPECT_TRUE(log.mid(0, r.faultAt).contains(QStringLiteral("Q")))
+        << "the drive's box came before the board's stop: " << squeezed(log).toStdString();
     for (const QString& command : after)
         EXPECT_FALSE(motionCommand(command))
             << command.toStdString()

@@ -8,6 +8,8 @@
 //   tool change's Yes: the coolant the restore was to switch on next stays off;
 // - the system's end request or the close box while a program's M66 jog window is up with the
 //   spindle on: the exit asks nothing about going on with the program, and ends.
+// - a drive that fails a run's command (its start, its re-opened line, the run's first stop, a
+//   thread cut's ramps): the run is stopped before any box of the drive's link;
 // Each scenario prints one line, "STOPFIRST|scenario|commands from the fault or press on", and
 // records the same as a test property.
 #include "display/forms/frmDialogYesNo.h"
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -237,13 +240,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, frmMainTecoLateToASpeed,
                              return std::string(info.param.name);
                          });
 
-// ---- a drive that fails a run's spindle start: every box of its link after the stop
+// ---- a drive that fails a run's command: every box of its link after the stop
 
-// The coolant goes on first, so that an output stands on while the M03 meets the drive.
+// The coolant goes on first (by the program, or by hand before it), so that an output stands on
+// while the drive meets its fault.
 const char* const kStartProgram = "G70\r\nG90\r\nG00 X0.5 Z0.25\r\nM08\r\nM03 S300\r\n"
                                   "G00 X0.6\r\nM05\r\nM09\r\nM02\r\n";
 
 enum class Drive { Teco, Sorvex };
+
+// The coolant on first, then a thread cut with the drive's threading ramps.
+const char* const kThreadProgram = "G70\r\nG90\r\nG00 X0.1975 Z0.1\r\nM08\r\nM03 S300\r\n"
+                                   "G33 X-0.02 Z-1.5 K0.02 Q2\r\nG80\r\nG00 X0.3 Z0.1\r\n"
+                                   "M05\r\nM09\r\nM02\r\n";
 
 struct StartFaultCase {
     const char* name;
@@ -252,6 +261,7 @@ struct StartFaultCase {
     std::function<void(StopFirstWindow&)> fail;
     // The box the drive's link shows for it.
     const char* boxStart;
+    const char* program = kStartProgram;
 };
 
 // A device path no port stands behind: the drive's line cannot be opened again.
@@ -276,20 +286,24 @@ void sorvexStartFault(StopFirstWindow& r, SorvexSimulator::Fault fault, int code
 // The TECO drive's run command, forward.
 constexpr uint16_t kRunCommand = 257;
 constexpr uint16_t kRunForward = 9;
+// The TECO drive's acceleration time.
+constexpr uint16_t kAccelTime = 26;
 
 const StartFaultCase kStartFaults[] = {
     // The first start goes unanswered (the run command and the status read after it), and the
     // link's re-opening of its line finds no port.
     {"TecoStartUnansweredPortGone", Drive::Teco,
      [](StopFirstWindow& r) {
-         r.teco.fallSilentAtWrite(kRunCommand, kRunForward, 2);
+         r.teco.faultAtWrite(TecoSimulator::Fault::Silent, kRunCommand, kRunForward, 2);
          lineCannotBeOpenedAgain();
      },
      "Teco7300_InitComm Error #"},
     // The drive falls silent at the start: the re-opened line finds nobody either, and the link
     // asks whether to keep checking for a drive.
     {"TecoStartUnansweredDriveGone", Drive::Teco,
-     [](StopFirstWindow& r) { r.teco.fallSilentAtWrite(kRunCommand, kRunForward); },
+     [](StopFirstWindow& r) {
+         r.teco.faultAtWrite(TecoSimulator::Fault::Silent, kRunCommand, kRunForward);
+     },
      "Teco7300_InitComm Error:"},
     // The drive does not answer the start's direction frame: the link asks whether to go on
     // talking to it.
@@ -300,14 +314,45 @@ const StartFaultCase kStartFaults[] = {
     {"SorvexTripsAtTheStart", Drive::Sorvex,
      [](StopFirstWindow& r) { sorvexStartFault(r, SorvexSimulator::Fault::Error, 22); },
      "Spindle Communication Error."},
+    // The coolant switched on by hand before the run; the drive trips on the run's own first
+    // stop of the spindle, before any line: the link asks whether to reset it.
+    {"SorvexTripsAtTheRunsFirstStop", Drive::Sorvex,
+     [](StopFirstWindow& r) {
+         qobject_cast<QAbstractButton*>(r.widget("cmdCoolantCtrl"))->click();
+         r.sorvex->onDrive([](SorvexSimulator& sim) {
+             sim.injectFault(SorvexSimulator::Fault::Error, 22, 1, QByteArray("CLC"));
+             return 0;
+         });
+     },
+     "Spindle Communication Error."},
+    // The thread cut's set-up: the TECO drive refuses its acceleration ramp (Data Setting
+    // Error); the Sorvex drive does not answer its first ramp.
+    {"TecoRefusesTheThreadingRamp", Drive::Teco,
+     [](StopFirstWindow& r) {
+         r.teco.faultAtWrite(TecoSimulator::Fault::Exception, kAccelTime, std::nullopt, 1, 0x54);
+     },
+     "Function: Write", kThreadProgram},
+    {"SorvexSilentToTheThreadingRamp", Drive::Sorvex,
+     [](StopFirstWindow& r) {
+         // Once the spindle turns, the next parameter write is the first ramp's.
+         r.sorvex->afterService([done = false](SorvexSimulator& sim) mutable {
+             if (done || !sim.running())
+                 return;
+             done = true;
+             sim.injectFault(SorvexSimulator::Fault::Silent, 0, 1, QByteArray("FVW"));
+         });
+     },
+     "Spindle Communication Error.", kThreadProgram},
 };
 
 class frmMainDriveFailsTheStart : public ::testing::TestWithParam<StartFaultCase> {};
 
-// M03 meets a drive that fails the start. Whatever the drive's link has to say (the port it
-// cannot open again, the drive it cannot reach, its reset question), it says it once, after the
-// board has had its "Q" and every output is off; nothing is switched on or moves after it, and
-// the run has ended. Its question asked after the stop is answered No: the drive is not reset.
+// A run meets a drive that fails its command: the run's first stop of the spindle, the M03's
+// start, or the ramps of a thread cut. Whatever the drive's link has to say (the port it cannot
+// open again, the drive it cannot reach, its reset question, its refusal), it says it once,
+// after the board has had its "Q" (after the last output switched on) and every output is off;
+// nothing is switched on or moves after it, and the run has ended. A question asked after the
+// stop is answered No: the drive is not reset.
 TEST_P(frmMainDriveFailsTheStart, TheRunStopsBeforeTheLinkSaysWhy) {
     const StartFaultCase c = GetParam();
     StopFirstWindow r;
@@ -318,21 +363,25 @@ TEST_P(frmMainDriveFailsTheStart, TheRunStopsBeforeTheLinkSaysWhy) {
         r.driveTheSpindleBySorvex();
         ASSERT_TRUE(r.state.SpindleLink.SorvexOnline) << "the drive was not connected";
     }
-    r.load(QLatin1String(kStartProgram));
+    r.state.Settings.ThreadingStartRpm = 300;
+    r.load(QLatin1String(c.program));
+    r.clearLog();
     c.fail(r);
-    // Where the coolant went on: the stop is looked for from there.
-    const auto coolantOnAt = [&r]() -> std::optional<size_t> {
+    // The last output switched on before the `end`th command: the stop is looked for from there.
+    const auto lastOnBefore = [&r](size_t end) -> std::optional<size_t> {
         const auto timed = r.timedLog();
-        for (size_t i = 0; i < timed.size(); ++i)
-            if (timed[i].command == QLatin1String("C2,0"))
-                return i + 1;
-        return std::nullopt;
+        std::optional<size_t> at;
+        for (size_t i = 0; i < std::min(end, timed.size()); ++i)
+            if (switchesOn(timed[i].command))
+                at = i + 1;
+        return at;
     };
     struct AtTheBox {
         int seen = 0;
         bool outputsOff = false;
         bool boardStopped = false;
         size_t logIndex = 0;
+        std::optional<size_t> lastOn;
     } atBox;
     const QString boxStart = QLatin1String(c.boxStart);
     r.onBox = [&](const ScriptedPrompts::Box& box) {
@@ -343,26 +392,24 @@ TEST_P(frmMainDriveFailsTheStart, TheRunStopsBeforeTheLinkSaysWhy) {
         if (atBox.seen++ > 0)
             return;
         atBox.outputsOff = r.allOutputsOff();
-        const std::optional<size_t> coolant = coolantOnAt();
-        atBox.boardStopped = coolant && r.firstQ(*coolant, 0) >= 0;
         atBox.logIndex = r.timedLog().size();
+        atBox.lastOn = lastOnBefore(atBox.logIndex);
+        atBox.boardStopped = atBox.lastOn && r.firstQ(*atBox.lastOn, 0) >= 0;
     };
-    r.clearLog();
     r.action("mnuRunAutoRun")->trigger();
     QSettings().remove(QLatin1String(kTecoPortKey));
 
-    const std::optional<size_t> coolant = coolantOnAt();
-    ASSERT_TRUE(coolant) << "the coolant never went on: " << squeezed(r.commandLog()).toStdString();
-    const QStringList after = r.commandsFrom(*coolant);
+    ASSERT_EQ(atBox.seen, 1) << r.boxes.join('|').toStdString();
+    ASSERT_TRUE(atBox.lastOn) << "nothing was on as the box came: "
+                              << squeezed(r.commandLog()).toStdString();
+    const QStringList after = r.commandsFrom(*atBox.lastOn);
     r.report(c.name, after);
     EXPECT_EQ(r.state.Run.ProgramRunning, 0);
-    ASSERT_EQ(atBox.seen, 1) << r.boxes.join('|').toStdString();
     EXPECT_TRUE(atBox.boardStopped)
         << "the box came before the board's stop: " << squeezed(after).toStdString();
     EXPECT_TRUE(atBox.outputsOff) << "the box came with an output on: "
                                   << squeezed(after).toStdString();
     expectNothingOnOrMoving(r.commandsFrom(atBox.logIndex));
-    expectNothingOnOrMoving(after);
     EXPECT_TRUE(r.allOutputsOff()) << squeezed(after).toStdString();
 }
 

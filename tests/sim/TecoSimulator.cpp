@@ -81,10 +81,12 @@ QByteArray TecoSimulator::answer(const QByteArray& request, bool& split) {
     const auto reg = uint16_t(u8(2) << 8 | u8(3));
     const auto value = uint16_t(u8(4) << 8 | u8(5));
 
-    if (silentArmed_ && function == 6 && reg == silentAtRegister_ && value == silentAtValue_) {
-        silentArmed_ = false;
-        fault_ = Fault::Silent;
-        faultTimes_ = silentTimes_;
+    if (armed_ && function == 6 && reg == armed_->reg &&
+        (!armed_->value || value == *armed_->value)) {
+        fault_ = armed_->fault;
+        faultTimes_ = armed_->times;
+        exceptionCode_ = armed_->exceptionCode;
+        armed_.reset();
     }
     Fault fault = Fault::None;
     if (fault_ != Fault::None && faultTimes_ != 0) {
