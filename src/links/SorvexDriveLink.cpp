@@ -152,22 +152,18 @@ bool SorvexDriveLink::pause(int ms) {
     return true;
 }
 
+bool SorvexDriveLink::holdsWords() const {
+    return cutDepth_ == 0 && r_.run.running();
+}
+
 WordsHeldScope SorvexDriveLink::wordsHeld() {
-    return WordsHeldScope(stopFirst_, cutDepth_ == 0 && r_.run.running());
+    return WordsHeldScope(stopFirst_, holdsWords());
 }
 
 int32_t SorvexDriveLink::stopsFirst(const std::function<int32_t()>& command) {
     // While something runs, a start or speed the drive refuses stops it (the spindle may turn
     // with its relay on): its question waits for that stop rather than standing over the run.
-    int32_t result = 0;
-    {
-        const WordsHeldScope held = wordsHeld();
-        result = command();
-    }
-    // Taken after all: whatever was said meanwhile is said now, as nothing is stopped for it.
-    if (result != kDriveRefused)
-        tellHeldFault();
-    return result;
+    return WordsHeldScope::run(stopFirst_, holdsWords(), command, [this] { tellHeldFault(); });
 }
 
 void SorvexDriveLink::tellHeldFault() {

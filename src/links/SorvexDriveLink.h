@@ -86,6 +86,8 @@ public:
 private:
     // For the command under way: its words wait for the caller (something runs, outside a cut),
     // and stop waiting however the command ends.
+    // Something runs, outside a cut (whose own hold keeps the words already).
+    bool holdsWords() const;
     WordsHeldScope wordsHeld();
     // A start or speed command whose words wait for the caller's stop when it is refused.
     int32_t stopsFirst(const std::function<int32_t()>& command);

@@ -188,6 +188,21 @@ public:
     WordsHeldScope(const WordsHeldScope&) = delete;
     WordsHeldScope& operator=(const WordsHeldScope&) = delete;
 
+    // A start, speed or reading command run under the hold: one the drive refused
+    // (kDriveRefused) leaves its word for the caller, who stops first; one taken after all says
+    // whatever was said meanwhile at once (`tell`), as nothing is stopped for it.
+    template <class Command, class Tell>
+    static auto run(int& count, bool hold, const Command& command, const Tell& tell) {
+        decltype(command()) result{};
+        {
+            const WordsHeldScope held(count, hold);
+            result = command();
+        }
+        if (result != kDriveRefused)
+            tell();
+        return result;
+    }
+
 private:
     int& count_;
     const bool held_;

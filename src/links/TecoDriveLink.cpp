@@ -404,8 +404,12 @@ std::optional<TecoDriveLink::SpeedCommand> TecoDriveLink::speedCommand(int32_t r
     return SpeedCommand{uint16_t(std::min(f, 65535.0f)), rpm};
 }
 
+bool TecoDriveLink::holdsWords() const {
+    return cutDepth_ == 0 && running();
+}
+
 WordsHeldScope TecoDriveLink::wordsHeld() {
-    return WordsHeldScope(stopFirst_, cutDepth_ == 0 && running());
+    return WordsHeldScope(stopFirst_, holdsWords());
 }
 
 int16_t TecoDriveLink::stopsFirst(const std::function<int16_t()>& command) {
@@ -413,15 +417,7 @@ int16_t TecoDriveLink::stopsFirst(const std::function<int16_t()>& command) {
     // with its relay on, and the board may be cutting the contour sent before the speed. The
     // word on the refusal waits for that stop (the board, the drive and the outputs), as a
     // modal box would hold the stop behind it. In a cut the cut's own hold keeps it already.
-    int16_t result = 0;
-    {
-        const WordsHeldScope held = wordsHeld();
-        result = command();
-    }
-    // Taken after all: whatever was said meanwhile is said now, as nothing is stopped for it.
-    if (result != kDriveRefused)
-        tellHeldFault();
-    return result;
+    return WordsHeldScope::run(stopFirst_, holdsWords(), command, [this] { tellHeldFault(); });
 }
 
 int16_t TecoDriveLink::SetSpeed(int32_t rpm, bool wait) {

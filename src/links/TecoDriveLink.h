@@ -110,6 +110,8 @@ private:
     int16_t stopsFirst(const std::function<int16_t()>& command);
     // For the command under way: its words wait for the caller (something runs, outside a cut),
     // and stop waiting however the command ends.
+    // Something runs, outside a cut (whose own hold keeps the words already).
+    bool holdsWords() const;
     WordsHeldScope wordsHeld();
     int16_t setSpeed(int32_t rpm, bool wait);
     int16_t startSpindle(int16_t direction, bool wait);

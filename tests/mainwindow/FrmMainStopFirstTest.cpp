@@ -71,18 +71,10 @@ struct StopFirstWindow : OwnSettingsFolder, BoardClockHolder, TecoHolder, Sorvex
         };
     }
     ~StopFirstWindow() { QSettings().remove(QLatin1String(kTecoPortKey)); }
-    // The spindle driven by a Sorvex drive on COM2, connected as the set-up's Accept connects it.
-    void driveTheSpindleBySorvex() {
+    // The spindle driven by a Sorvex drive of the window's own.
+    void driveBySorvex() {
         sorvex = std::make_unique<ServedSorvex>(boardClock);
-        MachineSettings& s = state.Settings;
-        s.SerialSpindleControl = 1;
-        s.Teco7300CVSpindle = false;
-        s.SpindleControlComPort = 2;
-        s.SerialSpindleBaudRate = QStringLiteral("9600");
-        s.SerialSpindleCommSettings = QStringLiteral("E");
-        s.GearSelectionRpm = 780;
-        devices.spindleDevices[2] = sorvex->devicePath();
-        ConnectSerialSpindleDrive(s, state.SpindleLink, w.engine().linkStartup());
+        driveTheSpindleBySorvex(*this, *sorvex);
     }
     bool allOutputsOff() {
         return onBoard([](BoardSimulator& sim) {
@@ -360,7 +352,7 @@ TEST_P(frmMainDriveFailsTheStart, TheRunStopsBeforeTheLinkSaysWhy) {
         driveTheSpindleByTeco(r, r.teco);
         ASSERT_TRUE(r.state.SpindleLink.Teco7300CVPresent) << "the drive was not connected";
     } else {
-        r.driveTheSpindleBySorvex();
+        r.driveBySorvex();
         ASSERT_TRUE(r.state.SpindleLink.SorvexOnline) << "the drive was not connected";
     }
     r.state.Settings.ThreadingStartRpm = 300;
