@@ -131,7 +131,7 @@ bool SpindleOutputs::driveLost(bool sorvexBefore, bool tecoBefore) const {
 void SpindleOutputs::driveFailed() {
     // The drive did not start the spindle, or over a fault it was given up and may not have
     // stopped it: the outputs go off and nothing shows the spindle running. Whatever runs stops
-    // here, as the next feed would cut with a standing (or unknown) spindle: the board first.
+    // here (the board too), as the next feed would cut with a standing (or unknown) spindle.
     MachineState& m = r_.machine;
     const bool stopRun = r_.run.running();
     output(kSpindleOutput, 0);
