@@ -128,6 +128,15 @@ void CannedCycles::DoCycle() {
     }
 }
 
+bool CannedCycles::rampsRefused() {
+    // A drive that met a fault over its threading ramps (refused them, or cannot be reached)
+    // cuts no thread: the run stops, and the drive's word comes once the outputs are off.
+    if (!p_.run.running() || !p_.drives.faultHeld())
+        return false;
+    p_.stopper.StopProgramForFault();
+    return true;
+}
+
 bool CannedCycles::threadingSpindleSetUp() {
     const MachineSettings& set = p_.settings;
     if (set.SerialSpindleControl == 1 && p_.spindle.SorvexOnline) {
@@ -137,6 +146,8 @@ bool CannedCycles::threadingSpindleSetUp() {
             p_.drives.svWriteParams12(*ramp, *ramp);
         else
             p_.errors.ReportError(Err::Overflow, QStringLiteral("DoCycle ( )"));
+        if (rampsRefused())
+            return false;
         // The passes rely on the spindle turning at the threading speed: a drive that did not
         // take it stops the run before the first pass.
         if (p_.drives.svSetSpindleSpeed(set.ThreadingStartRpm, 1) == kDriveRefused) {
@@ -147,6 +158,8 @@ bool CannedCycles::threadingSpindleSetUp() {
         p_.drives.Teco7300_ReadAccelTime();
         p_.drives.Teco7300_ReadDecelTime();
         p_.drives.Teco7300_SetAccelDecel(set.AccelDecelTime, set.AccelDecelTime);
+        if (rampsRefused())
+            return false;
         if (p_.drives.Teco7300_SetSpeed(set.ThreadingStartRpm, true) == kDriveRefused) {
             p_.stopper.StopProgram();
             p_.drives.tellHeldFault();
@@ -162,4 +175,5 @@ void CannedCycles::threadingSpindleRestore() {
         p_.drives.svWriteParams12(5, 5);
     if (set.Teco7300CVSpindle && p_.spindle.Teco7300CVPresent)
         p_.drives.Teco7300_SetAccelDecel(0, 0);
+    rampsRefused();
 }

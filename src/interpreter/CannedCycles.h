@@ -66,8 +66,10 @@ private:
     void showPass();
     float currentX() const;
     float currentZ() const;
-    // False when the drive refused the threading speed and the run was stopped.
+    // False when the drive refused the threading ramps or speed and the run was stopped.
     bool threadingSpindleSetUp();
+    // True when a fault over the ramps' commands stopped the run.
+    bool rampsRefused();
     void threadingSpindleRestore();
     // The pass loop of one thread start (or of the roughing cut), each thread pass over
     // `threadCounts` spindle-encoder counts; false when the cycle ended.

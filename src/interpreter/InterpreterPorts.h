@@ -27,6 +27,9 @@ public:
     // the run flags cleared. Whoever stops the board ("Q") does so before calling it, and shows
     // the operator's box only after it.
     virtual void StopProgram() = 0;
+    // The stop of a run that met a fault on the way (a drive that refused its command): the
+    // board's stop ("Q") where a board takes it, then StopProgram. The fault's box comes after.
+    virtual void StopProgramForFault() { StopProgram(); }
     // The step of every stop that puts the program where the board stands: in Machine and Both
     // mode the board's counters are read (a lost board is not asked: the last counters it gave
     // stand) and become the program's position (ProgramX/Z, mxpos/mzpos, the move's target)

@@ -1,7 +1,8 @@
 #include "interpreter/RunSupport.h"
-
 #include "interpreter/ProgramHost.h"
 #include "interpreter/RunnerPorts.h"
+#include "links/CommandLayer.h"
+#include "links/ControllerLink.h"
 #include "links/ControllerServices.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
@@ -98,6 +99,12 @@ void RunStopper::StopProgram() {
     p_.window.setProgressVisible(false);
     ResetAfterStop();
     woundUpAt_ = p_.run.Stops;
+}
+
+void RunStopper::StopProgramForFault() {
+    if (p_.machine.MachineMode == 1 && p_.link.RX720InUse != 0)
+        p_.commands.StopRun();
+    StopProgram();
 }
 
 void RunStopper::WindUpStoppedLine() {

@@ -48,6 +48,7 @@ public:
     RunStopper(RunnerParts& p, MainProgramStore& store) : p_(p), store_(store) {}
 
     void StopProgram() override;
+    void StopProgramForFault() override;
     void TakeBoardPosition() override;
     void WindUpStoppedLine() override;
     // After a stop or a cancel: encoder settings and speed limits again, the main program back,

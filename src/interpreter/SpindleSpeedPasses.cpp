@@ -34,13 +34,8 @@ bool sWordValue(QStringView text, int32_t& value, int16_t& pending) {
 // before the speed may still be cutting), then the drive and the outputs; only then does the
 // drive's word say why.
 bool LineDecoder::driveRefused() {
-    if (running()) {
-        if (p_.machine.MachineMode == 1 && p_.link.RX720InUse != 0) {
-            p_.commands.DriverSend(QStringLiteral("Q"), false);
-            p_.commands.DriverGet(QString(), QStringLiteral("Q"), true, true);
-        }
-        p_.stopper.StopProgram();
-    }
+    if (running())
+        p_.stopper.StopProgramForFault();
     p_.drives.tellHeldFault();
     return false;
 }

@@ -31,6 +31,13 @@ public:
     // is lost, and its failures count towards a lost board. Calls nest.
     virtual void quietReads(bool /*on*/) {}
 
+    // The stop of a run that meets a fault on the way: "Q" and its reply, before the outputs go
+    // off and before any box says why.
+    void StopRun() {
+        DriverSend(QStringLiteral("Q"), false);
+        DriverGet(QString(), QStringLiteral("Q"), true, true);
+    }
+
     // A command and its reply, read logged and asked again where it may be.
     void SendAndGet(const QString& cmd, const QString& expected, bool allowEvents = true) {
         DriverSend(cmd, allowEvents);

@@ -14,8 +14,8 @@ QString allowedRate(const QString& rate) {
     return allowed.contains(rate) ? rate : QStringLiteral("9600");
 }
 
-void reportPortError(OperatorPrompts& prompts, const QString& caller, int commPort, bool busy,
-                     const QString& systemText, int32_t& connectionError) {
+QString portErrorText(const QString& caller, int commPort, bool busy, const QString& systemText,
+                      int32_t& connectionError) {
     const bool valid = commPort >= 1;
     const int number = valid && busy ? kPortBusy : kInvalidPort;
     connectionError = number;
@@ -23,8 +23,13 @@ void reportPortError(OperatorPrompts& prompts, const QString& caller, int commPo
                                               : QStringLiteral("Invalid port number");
     if (valid)
         description += QStringLiteral(" (") + systemText + QStringLiteral(")");
-    prompts.messageBox(caller + QStringLiteral(" Error #") + QString::number(number) +
-                           QStringLiteral("\n\n") + description,
+    return caller + QStringLiteral(" Error #") + QString::number(number) + QStringLiteral("\n\n") +
+           description;
+}
+
+void reportPortError(OperatorPrompts& prompts, const QString& caller, int commPort, bool busy,
+                     const QString& systemText, int32_t& connectionError) {
+    prompts.messageBox(portErrorText(caller, commPort, busy, systemText, connectionError),
                        MsgButtons::OkOnly, MsgIcon::None);
 }
 

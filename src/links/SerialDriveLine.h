@@ -19,6 +19,9 @@ QString allowedRate(const QString& rate);
 // to connectionError, and the operator sees "<caller> Error #<number>" with the reason.
 void reportPortError(OperatorPrompts& prompts, const QString& caller, int commPort, bool busy,
                      const QString& systemText, int32_t& connectionError);
+// The same word and error number, for a link that shows its boxes itself.
+QString portErrorText(const QString& caller, int commPort, bool busy, const QString& systemText,
+                      int32_t& connectionError);
 
 // A value rounded to a whole number, halves to even, held within 32 bits.
 int32_t roundedWhole(double value);

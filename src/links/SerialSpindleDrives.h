@@ -87,6 +87,7 @@ public:
         sorvex_.tellHeldFault();
         teco_.tellHeldFault();
     }
+    bool faultHeld() const override { return sorvex_.faultHeld() || teco_.faultHeld(); }
 
     SorvexDriveLink& sorvex() { return sorvex_; }
     TecoDriveLink& teco() { return teco_; }

@@ -95,7 +95,7 @@ void SorvexDriveLink::discardInput() {
 
 bool SorvexDriveLink::ask(const QString& text, const std::function<bool()>& reset) {
     ++boxesShown_;
-    if (cutDepth_ > 0) {
+    if (cutDepth_ > 0 || stopFirst_ > 0) {
         if (!held_)
             held_ = HeldWord{text, kQuestionTitle, true, reset};
         return false;
@@ -112,7 +112,7 @@ bool SorvexDriveLink::ask(const QString& text, const std::function<bool()>& rese
 
 void SorvexDriveLink::notice(const QString& text, const QString& title) {
     ++boxesShown_;
-    if (cutDepth_ > 0) {
+    if (cutDepth_ > 0 || stopFirst_ > 0) {
         if (!held_)
             held_ = HeldWord{text, title, false, {}};
         return;
@@ -152,8 +152,22 @@ bool SorvexDriveLink::pause(int ms) {
     return true;
 }
 
+bool SorvexDriveLink::holdsWords() const {
+    return cutDepth_ == 0 && r_.run.running();
+}
+
+WordsHeldScope SorvexDriveLink::wordsHeld() {
+    return WordsHeldScope(stopFirst_, holdsWords());
+}
+
+int32_t SorvexDriveLink::stopsFirst(const std::function<int32_t()>& command) {
+    // While something runs, a start or speed the drive refuses stops it (the spindle may turn
+    // with its relay on): its question waits for that stop rather than standing over the run.
+    return WordsHeldScope::run(stopFirst_, holdsWords(), command, [this] { tellHeldFault(); });
+}
+
 void SorvexDriveLink::tellHeldFault() {
-    if (cutDepth_ > 0 || !held_)
+    if (cutDepth_ > 0 || stopFirst_ > 0 || !held_)
         return;
     const HeldWord word = *held_;
     held_.reset();
@@ -437,6 +451,10 @@ bool SorvexDriveLink::outputStands(int boxesBefore) {
 }
 
 int32_t SorvexDriveLink::SetSpindleSpeed(int32_t rpm, int16_t wait) {
+    return stopsFirst([&] { return setSpindleSpeed(rpm, wait); });
+}
+
+int32_t SorvexDriveLink::setSpindleSpeed(int32_t rpm, int16_t wait) {
     const double hz = frequencyFor(rpm);
     if (hz < 0) {
         s_.prompts.messageBox(QStringLiteral("The spindle speed cannot be set: the gear "
@@ -494,6 +512,10 @@ int32_t SorvexDriveLink::SetSpindleSpeed(int32_t rpm, int16_t wait) {
 }
 
 int32_t SorvexDriveLink::SetSpindleSpeedNoWait(int32_t rpm, bool confirmTurning) {
+    return stopsFirst([&] { return setSpindleSpeedNoWait(rpm, confirmTurning); });
+}
+
+int32_t SorvexDriveLink::setSpindleSpeedNoWait(int32_t rpm, bool confirmTurning) {
     const double hz = frequencyFor(rpm);
     if (hz < 0)
         return 0;
@@ -512,6 +534,10 @@ int32_t SorvexDriveLink::SetSpindleSpeedNoWait(int32_t rpm, bool confirmTurning)
 }
 
 int16_t SorvexDriveLink::PollSpindleSpeed(bool confirmTurning) {
+    return int16_t(stopsFirst([&] { return pollSpindleSpeed(confirmTurning); }));
+}
+
+int16_t SorvexDriveLink::pollSpindleSpeed(bool confirmTurning) {
     // A drive given up is read no more, and an empty reading must not pass for the speed.
     if (quiet())
         return confirmTurning ? kDriveRefused : int16_t(0);
@@ -535,6 +561,10 @@ int16_t SorvexDriveLink::RunSpindle(int16_t direction, int16_t wait) {
         StopSpindle(0);
         return 0;
     }
+    return int16_t(stopsFirst([&] { return runSpindle(direction, wait); }));
+}
+
+int16_t SorvexDriveLink::runSpindle(int16_t direction, int16_t wait) {
     // The direction, then the run command. A drive that refused either (tripped, say) and was
     // reset at the operator's word is given both again, as the reset stopped it.
     bool started = false;
@@ -556,7 +586,7 @@ int16_t SorvexDriveLink::RunSpindle(int16_t direction, int16_t wait) {
     if (!started)
         return kDriveRefused;
     if (r_.drive.svLastRpm == 0)
-        return SetSpindleSpeed(200, 1) == kDriveRefused ? kDriveRefused : int16_t(0);
+        return setSpindleSpeed(200, 1) == kDriveRefused ? kDriveRefused : int16_t(0);
     if (wait != 1)
         return 0;
     const QString saved = s_.window.outputsCaption();
@@ -603,6 +633,13 @@ int16_t SorvexDriveLink::RunSpindle(int16_t direction, int16_t wait) {
 }
 
 int32_t SorvexDriveLink::StopSpindle(int16_t wait) {
+    // The stop's own words (a drive that does not answer it, say) wait as well while something
+    // runs: they come once the caller has switched the outputs off.
+    const WordsHeldScope held = wordsHeld();
+    return stopSpindle(wait);
+}
+
+int32_t SorvexDriveLink::stopSpindle(int16_t wait) {
     if (r_.settings.SerialSpindleControl == 0)
         return 0;
     send(sorvex::controlFrame(1, 1));
@@ -640,6 +677,7 @@ int32_t SorvexDriveLink::StopSpindle(int16_t wait) {
 }
 
 void SorvexDriveLink::WriteParams12(int16_t accelSeconds, int16_t decelSeconds) {
+    const WordsHeldScope held = wordsHeld();
     send(sorvex::paramWriteFrame(QStringLiteral("001"),
                                  QString::number(accelSeconds) + QLatin1Char('0')));
     response(QStringLiteral("FVW"));
@@ -651,6 +689,12 @@ void SorvexDriveLink::WriteParams12(int16_t accelSeconds, int16_t decelSeconds) 
 }
 
 int16_t SorvexDriveLink::SlowSpindleForThreading(double zPos, double zEnd, int32_t slowRpm,
+                                                 bool confirmTurning) {
+    return int16_t(
+        stopsFirst([&] { return slowSpindleForThreading(zPos, zEnd, slowRpm, confirmTurning); }));
+}
+
+int16_t SorvexDriveLink::slowSpindleForThreading(double zPos, double zEnd, int32_t slowRpm,
                                                  bool confirmTurning) {
     SpindleDriveLink& d = r_.drive;
     if (--d.svZSampleCountdown < 1) {
@@ -680,7 +724,7 @@ int16_t SorvexDriveLink::SlowSpindleForThreading(double zPos, double zEnd, int32
         const int boxesBefore = boxesShown_;
         output_ = Output::Unread;
         turningExpected_ = confirmTurning;
-        const bool refused = SetSpindleSpeed(slowRpm, 1) == kDriveRefused;
+        const bool refused = setSpindleSpeed(slowRpm, 1) == kDriveRefused;
         turningExpected_ = false;
         // The speed wait reads the output only while a program runs; a typed line's pass is
         // read once here.

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "links/SpindleDrive.h"
 #include "platform/OperatorPrompts.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <vector>
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 class Clock;
 class CommLogSink;
@@ -58,6 +59,8 @@ public:
     int32_t SetSpindleSpeedNoWait(int32_t rpm, bool confirmTurning = false);
     // One reading of the output: 1 when it runs at the speed last set, else 0.
     int16_t PollSpindleSpeed(bool confirmTurning = false);
+    // The ramps: while something runs their words wait for the caller, who stops the run when
+    // one is held (faultHeld).
     void WriteParams12(int16_t accelSeconds, int16_t decelSeconds);
     int32_t ReadMaxFrequency();
     // kDriveRefused when the drive did not take the slow-down speed, else 0.
@@ -68,14 +71,32 @@ public:
     // when the gear is not above 0.
     double frequencyFor(int32_t rpm) const;
     // A cut under way keeps this link's boxes until it has ended and the caller has stopped the
-    // board (see SpindleDrives::setCutUnderWay); tellHeldFault then shows the kept one.
+    // board (see SpindleDrives::setCutUnderWay); tellHeldFault then shows the kept one. So does
+    // a start, speed, reading or stop command while something runs: one the drive refused has
+    // its caller stop the board, the drive and the outputs first, and its question is asked only
+    // then (Yes resets the drive for what comes next); one taken after all says its word before
+    // it returns. The stop's words wait for the caller to switch the outputs off.
     // While a cut goes on, every wait for the drive serves `server` and ends at once when the cut
     // was stopped; an answer is awaited kCutReplySeconds at most.
     void setCutUnderWay(bool cutting, DriveWaitServer* server = nullptr);
     void tellHeldFault();
+    bool faultHeld() const { return held_.has_value(); }
     const QString& lastPacket() const { return lastPacket_; }
 
 private:
+    // For the command under way: its words wait for the caller (something runs, outside a cut),
+    // and stop waiting however the command ends.
+    // Something runs, outside a cut (whose own hold keeps the words already).
+    bool holdsWords() const;
+    WordsHeldScope wordsHeld();
+    // A start or speed command whose words wait for the caller's stop when it is refused.
+    int32_t stopsFirst(const std::function<int32_t()>& command);
+    int16_t runSpindle(int16_t direction, int16_t wait);
+    int32_t setSpindleSpeed(int32_t rpm, int16_t wait);
+    int32_t setSpindleSpeedNoWait(int32_t rpm, bool confirmTurning);
+    int32_t stopSpindle(int16_t wait);
+    int16_t pollSpindleSpeed(bool confirmTurning);
+    int16_t slowSpindleForThreading(double zPos, double zEnd, int32_t slowRpm, bool confirmTurning);
     void send(const QByteArray& frame);
     void discardInput();
     // The server of a cut that still goes on, else none.
@@ -131,6 +152,8 @@ private:
     };
     std::optional<HeldWord> held_;
     int cutDepth_ = 0;
+    // Start, speed and stop commands under way whose words wait for the caller's stop.
+    int stopFirst_ = 0;
     std::vector<DriveWaitServer*> servers_;
     // The wait for the last frame's answer was ended by the cut's stop: no answer, no word.
     bool waitCut_ = false;

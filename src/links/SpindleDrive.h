@@ -65,8 +65,7 @@ inline bool NamedSpindleDriveOffLine(const MachineSettings& settings,
 }
 
 // The settings with the drive the set-up names, as a stopped run is judged by.
-inline MachineSettings NamedDriveSettings(MachineSettings settings,
-                                          const SpindleDriveLink& drive) {
+inline MachineSettings NamedDriveSettings(MachineSettings settings, const SpindleDriveLink& drive) {
     if (SetupNamesSorvex(settings, drive))
         settings.SerialSpindleControl = 1;
     return settings;
@@ -76,13 +75,14 @@ inline MachineSettings NamedDriveSettings(MachineSettings settings,
 // start (M03, M04) stopping the run, or a start by hand.
 enum class DriveOffLineAt { Continue, Run, Manual };
 inline QString SpindleDriveOffLineText(DriveOffLineAt at) {
-    const QString happened = at == DriveOffLineAt::Continue
-                                 ? QStringLiteral("The run does not go on; nothing was sent.")
-                             : at == DriveOffLineAt::Run ? QStringLiteral("The program is stopped.")
-                                                         : QStringLiteral("The spindle is left off.");
-    const QString then = at == DriveOffLineAt::Continue ? QStringLiteral("choose Run > Continue again.")
-                         : at == DriveOffLineAt::Run    ? QStringLiteral("run the program again.")
-                                                        : QStringLiteral("start the spindle again.");
+    const QString happened =
+        at == DriveOffLineAt::Continue ? QStringLiteral("The run does not go on; nothing was sent.")
+        : at == DriveOffLineAt::Run    ? QStringLiteral("The program is stopped.")
+                                       : QStringLiteral("The spindle is left off.");
+    const QString then = at == DriveOffLineAt::Continue
+                             ? QStringLiteral("choose Run > Continue again.")
+                         : at == DriveOffLineAt::Run ? QStringLiteral("run the program again.")
+                                                     : QStringLiteral("start the spindle again.");
     return QStringLiteral("The spindle drive is off line, so the spindle cannot be started and "
                           "confirmed turning at the program's speed. ") +
            happened +
@@ -174,6 +174,38 @@ public:
         (void)server;
     }
     virtual void tellHeldFault() {}
+    // A word waits for the caller's stop (a command met a fault while something ran).
+    virtual bool faultHeld() const { return false; }
+};
+
+// A drive command under way whose words wait for the caller's stop (`hold`: something runs,
+// outside a cut, whose own hold keeps them already): counted in `count` for its lifetime,
+// however it ends.
+class WordsHeldScope {
+public:
+    WordsHeldScope(int& count, bool hold) : count_(count), held_(hold) { count_ += held_ ? 1 : 0; }
+    ~WordsHeldScope() { count_ -= held_ ? 1 : 0; }
+    WordsHeldScope(const WordsHeldScope&) = delete;
+    WordsHeldScope& operator=(const WordsHeldScope&) = delete;
+
+    // A start, speed or reading command run under the hold: one the drive refused
+    // (kDriveRefused) leaves its word for the caller, who stops first; one taken after all says
+    // whatever was said meanwhile at once (`tell`), as nothing is stopped for it.
+    template <class Command, class Tell>
+    static auto run(int& count, bool hold, const Command& command, const Tell& tell) {
+        decltype(command()) result{};
+        {
+            const WordsHeldScope held(count, hold);
+            result = command();
+        }
+        if (result != kDriveRefused)
+            tell();
+        return result;
+    }
+
+private:
+    int& count_;
+    const bool held_;
 };
 
 // A cut under way for the lifetime of this scope; at its end the drives' held word is told.

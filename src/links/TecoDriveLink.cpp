@@ -190,10 +190,11 @@ bool TecoDriveLink::openLine(int16_t commPort, const QString& rate, const QStrin
     const char parity = line.at(0).toLatin1();
     if (commPort >= 1 && s_.line.open(s_.devicePathFor(commPort), rate.toInt(), parity, 8, 1))
         return true;
-    drive_line::reportPortError(s_.prompts, QStringLiteral("Teco7300_InitComm"), commPort,
-                                s_.line.errorNumber() == EBUSY, s_.line.errorString(),
-                                r_.drive.Teco7300CVConnectionError);
-    ++boxesShown_;
+    // Its word waits, as every other of this link's, while the run it stops is stopped first.
+    ask(drive_line::portErrorText(QStringLiteral("Teco7300_InitComm"), commPort,
+                                  s_.line.errorNumber() == EBUSY, s_.line.errorString(),
+                                  r_.drive.Teco7300CVConnectionError),
+        MsgButtons::OkOnly, MsgIcon::None);
     return false;
 }
 
@@ -334,6 +335,7 @@ int32_t TecoDriveLink::GetBaseHz() {
 }
 
 void TecoDriveLink::ReadAccelTime() {
+    const WordsHeldScope held = wordsHeld();
     if (const std::optional<uint16_t> v = readRegister(kAccelTime)) {
         const float t = float(*v) / 10.0f;
         r_.drive.TecoAccelTime = t > 0 && t < 1000 ? t : 1.0f;
@@ -341,6 +343,7 @@ void TecoDriveLink::ReadAccelTime() {
 }
 
 void TecoDriveLink::ReadDecelTime() {
+    const WordsHeldScope held = wordsHeld();
     if (const std::optional<uint16_t> v = readRegister(kDecelTime)) {
         const float t = float(*v) / 10.0f;
         r_.drive.TecoDecelTime = t > 0 && t < 1000 ? t : 1.0f;
@@ -401,13 +404,12 @@ std::optional<TecoDriveLink::SpeedCommand> TecoDriveLink::speedCommand(int32_t r
     return SpeedCommand{uint16_t(std::min(f, 65535.0f)), rpm};
 }
 
-TecoDriveLink::WordsHeld::WordsHeld(TecoDriveLink& link)
-    : link_(link), held_(link.cutDepth_ == 0 && link.running()) {
-    link_.stopFirst_ += held_ ? 1 : 0;
+bool TecoDriveLink::holdsWords() const {
+    return cutDepth_ == 0 && running();
 }
 
-TecoDriveLink::WordsHeld::~WordsHeld() {
-    link_.stopFirst_ -= held_ ? 1 : 0;
+WordsHeldScope TecoDriveLink::wordsHeld() {
+    return WordsHeldScope(stopFirst_, holdsWords());
 }
 
 int16_t TecoDriveLink::stopsFirst(const std::function<int16_t()>& command) {
@@ -415,15 +417,7 @@ int16_t TecoDriveLink::stopsFirst(const std::function<int16_t()>& command) {
     // with its relay on, and the board may be cutting the contour sent before the speed. The
     // word on the refusal waits for that stop (the board, the drive and the outputs), as a
     // modal box would hold the stop behind it. In a cut the cut's own hold keeps it already.
-    int16_t result = 0;
-    {
-        const WordsHeld held(*this);
-        result = command();
-    }
-    // Taken after all: whatever was said meanwhile is said now, as nothing is stopped for it.
-    if (result != kDriveRefused)
-        tellHeldFault();
-    return result;
+    return WordsHeldScope::run(stopFirst_, holdsWords(), command, [this] { tellHeldFault(); });
 }
 
 int16_t TecoDriveLink::SetSpeed(int32_t rpm, bool wait) {
@@ -532,7 +526,7 @@ int16_t TecoDriveLink::startSpindle(int16_t direction, bool wait) {
 void TecoDriveLink::StopSpindle(bool waitForStop) {
     // The stop's own words (the drive's exception, a line that could not be written) wait as
     // well while something runs: they come once the caller has switched the outputs off.
-    const WordsHeld held(*this);
+    const WordsHeldScope held = wordsHeld();
     stopSpindle(waitForStop);
 }
 
@@ -591,6 +585,7 @@ int16_t TecoDriveLink::AtSpeed(bool confirmTurning) {
 }
 
 void TecoDriveLink::SetAccelDecel(float accel, float decel) {
+    const WordsHeldScope held = wordsHeld();
     const auto pick = [](float wanted, float saved) {
         const auto inRange = [](float t) { return t >= 0.1f && t <= 3600.0f; };
         return inRange(wanted) ? wanted : inRange(saved) ? saved : 2.0f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "links/ModbusLine.h"
+#include "links/SpindleDrive.h"
 #include "platform/OperatorPrompts.h"
 
 #include <cstdint>
@@ -60,6 +61,8 @@ public:
     // kDriveRefused when the frequency command went unanswered or was refused, else 1. Its word
     // on a refusal waits as StartSpindle's does.
     int16_t SetSpeed(int32_t rpm, bool wait);
+    // The ramps: while something runs their words wait for the caller, who stops the run when
+    // one is held (faultHeld).
     void SetAccelDecel(float accelSeconds, float decelSeconds);
     void ReadAccelTime();
     void ReadDecelTime();
@@ -98,6 +101,7 @@ public:
     // once when the cut was stopped; an answer is awaited kCutReplySeconds at most.
     void setCutUnderWay(bool cutting, DriveWaitServer* server = nullptr);
     void tellHeldFault();
+    bool faultHeld() const { return held_.has_value(); }
 
 private:
     // A program, a typed line or an operation runs: the drive's waits keep the window live.
@@ -106,17 +110,9 @@ private:
     int16_t stopsFirst(const std::function<int16_t()>& command);
     // For the command under way: its words wait for the caller (something runs, outside a cut),
     // and stop waiting however the command ends.
-    class WordsHeld {
-    public:
-        explicit WordsHeld(TecoDriveLink& link);
-        ~WordsHeld();
-        WordsHeld(const WordsHeld&) = delete;
-        WordsHeld& operator=(const WordsHeld&) = delete;
-
-    private:
-        TecoDriveLink& link_;
-        const bool held_;
-    };
+    // Something runs, outside a cut (whose own hold keeps the words already).
+    bool holdsWords() const;
+    WordsHeldScope wordsHeld();
     int16_t setSpeed(int32_t rpm, bool wait);
     int16_t startSpindle(int16_t direction, bool wait);
     void stopSpindle(bool waitForStop);

@@ -131,16 +131,17 @@ bool SpindleOutputs::driveLost(bool sorvexBefore, bool tecoBefore) const {
 void SpindleOutputs::driveFailed() {
     // The drive did not start the spindle, or over a fault it was given up and may not have
     // stopped it: the outputs go off and nothing shows the spindle running. Whatever runs stops
-    // here, as the next feed would cut with a standing (or unknown) spindle.
+    // here (the board too), as the next feed would cut with a standing (or unknown) spindle.
     MachineState& m = r_.machine;
+    const bool stopRun = r_.run.running();
     output(kSpindleOutput, 0);
     output(kReverseOutput, 0);
     m.SpindleStarted = 0;
     m.SpindleState = 0;
     m.SpindleSpeed = 0;
     s_.operation.setSpindleTag(kOff);
-    if (r_.run.running())
-        s_.stopper.StopProgram();
+    if (stopRun)
+        s_.stopper.StopProgramForFault();
     // The drive's word on why, once the outputs are off and the run stopped.
     s_.drives.tellHeldFault();
     s_.window.UpdateOutputButtons();
@@ -221,6 +222,12 @@ void SpindleOutputs::ZeroSpindleSpeed(int32_t& potSteps) {
         m.SpindleState = 0;
         m.SpindleSpeed = 0;
         output(kSpindleOutput, 0);
+        // A drive that met a fault on the run's own stop is in a state nobody knows: the run
+        // stops before the drive's word, which comes once everything is off.
+        if (r_.run.running() && s_.drives.faultHeld()) {
+            driveFailed();
+            return;
+        }
         s_.drives.tellHeldFault();
         s_.window.UpdateOutputButtons();
         // A drive given up over a fault here would leave the run with a spindle it cannot

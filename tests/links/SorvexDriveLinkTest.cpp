@@ -313,7 +313,10 @@ TEST(SorvexDriveLink, OtherErrorsResetWithStopThenReset) {
 
 // A speed or start the drive does not take (tripped, or silent) is refused when the operator
 // gives the drive up; when the operator has it reset and it answers again, the refused frames
-// go again and the command goes through.
+// go again and the command goes through. While a program runs, the question is not asked over
+// the run: the command is refused at once, the drive is sent nothing more, and the question
+// comes once the caller has stopped the run (its Yes resets the drive for what comes next, its
+// No gives the drive up).
 TEST(SorvexDriveLink, ACommandTheDriveRefusesIsRefusedOrTriedAgainAfterItsReset) {
     struct Case {
         const char* name;
@@ -321,17 +324,28 @@ TEST(SorvexDriveLink, ACommandTheDriveRefusesIsRefusedOrTriedAgainAfterItsReset)
         const char* command;
         int times;
         MsgAnswer answer;
-        bool start; // RunSpindle, else SetSpindleSpeed
+        bool start;   // RunSpindle, else SetSpindleSpeed
+        bool running; // a program runs
         int32_t result;
     };
     const Case cases[] = {
-        {"start tripped, No", Fault::Error, "CLC", -1, AnswerNo, true, kDriveRefused},
-        {"start silent, No", Fault::Silent, "CLC", -1, AnswerNo, true, kDriveRefused},
-        {"speed tripped, No", Fault::Error, "FVW", -1, AnswerNo, false, kDriveRefused},
-        {"speed silent, No", Fault::Silent, "FVW", -1, AnswerNo, false, kDriveRefused},
-        {"start tripped once, Yes", Fault::Error, "CLC", 1, AnswerYes, true, 1},
-        {"start silent once, Yes", Fault::Silent, "CLC", 1, AnswerYes, true, 1},
-        {"speed tripped once, Yes", Fault::Error, "FVW", 1, AnswerYes, false, 1},
+        {"start tripped, No", Fault::Error, "CLC", -1, AnswerNo, true, false, kDriveRefused},
+        {"start silent, No", Fault::Silent, "CLC", -1, AnswerNo, true, false, kDriveRefused},
+        {"speed tripped, No", Fault::Error, "FVW", -1, AnswerNo, false, false, kDriveRefused},
+        {"speed silent, No", Fault::Silent, "FVW", -1, AnswerNo, false, false, kDriveRefused},
+        {"start tripped once, Yes", Fault::Error, "CLC", 1, AnswerYes, true, false, 0},
+        {"start silent once, Yes", Fault::Silent, "CLC", 1, AnswerYes, true, false, 0},
+        {"speed tripped once, Yes", Fault::Error, "FVW", 1, AnswerYes, false, false, 0},
+        {"running: start tripped, No", Fault::Error, "CLC", -1, AnswerNo, true, true,
+         kDriveRefused},
+        {"running: speed silent, No", Fault::Silent, "FVW", -1, AnswerNo, false, true,
+         kDriveRefused},
+        {"running: start tripped once, Yes", Fault::Error, "CLC", 1, AnswerYes, true, true,
+         kDriveRefused},
+        {"running: start silent once, Yes", Fault::Silent, "CLC", 1, AnswerYes, true, true,
+         kDriveRefused},
+        {"running: speed tripped once, Yes", Fault::Error, "FVW", 1, AnswerYes, false, true,
+         kDriveRefused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -342,22 +356,36 @@ TEST(SorvexDriveLink, ACommandTheDriveRefusesIsRefusedOrTriedAgainAfterItsReset)
         if (!c.start) { // a speed change of a turning spindle
             ASSERT_EQ(rig.link.RunSpindle(1, 1), 1);
         }
+        rig.run.ProgramRunning = c.running ? -1 : 0;
         rig.sim.clearFrames();
         rig.sim.injectFault(c.fault, 22, c.times, c.command);
         rig.prompts.answer(c.answer);
         const int32_t result =
-            c.start ? int32_t(rig.link.RunSpindle(1, 1)) : rig.link.SetSpindleSpeed(600, 1);
+            c.start ? int32_t(rig.link.RunSpindle(1, 0)) : rig.link.SetSpindleSpeed(600, 0);
         EXPECT_EQ(result, c.result);
+        // Over a run the question waits for the caller's stop, and the drive hears nothing more.
+        EXPECT_EQ(rig.prompts.boxes.size(), c.running ? 0u : 1u);
+        const QStringList framesBeforeTheStop = rig.sim.frames();
+        rig.run.ProgramRunning = 0;
+        rig.link.tellHeldFault();
         EXPECT_EQ(rig.prompts.boxes.size(), 1u);
+        const int starts = c.running ? 1 : 2;
+        if (c.running) {
+            EXPECT_EQ(framesBeforeTheStop.size(), 1) << framesBeforeTheStop.join(' ').toStdString();
+        }
         if (c.answer == AnswerYes) {
             EXPECT_TRUE(rig.drive.SorvexOnline);
             EXPECT_TRUE(rig.sim.frames().contains(frame(sorvex::controlFrame(3, 0))));
             if (c.start) {
-                EXPECT_EQ(rig.sim.frames().filter(QStringLiteral("CLC21")).size(), 2);
-                EXPECT_TRUE(rig.sim.running());
+                EXPECT_EQ(rig.sim.frames().filter(QStringLiteral("CLC21")).size(), starts);
+                EXPECT_EQ(rig.sim.running(), !c.running);
             } else {
-                EXPECT_EQ(rig.sim.parameter(25), 4615); // 600 rpm on the 780 rpm gear
-                EXPECT_EQ(rig.drive.svLastRpm, 600);
+                // The speed refused over a run is not sent again, nor recorded.
+                EXPECT_EQ(rig.sim.frames().filter(QStringLiteral("FVW025")).size(), starts);
+                if (!c.running) {
+                    EXPECT_EQ(rig.sim.parameter(25), 4615); // 600 rpm on the 780 rpm gear
+                }
+                EXPECT_EQ(rig.drive.svLastRpm, c.running ? 390 : 600);
             }
         } else {
             EXPECT_FALSE(rig.drive.SorvexOnline);
@@ -518,6 +546,9 @@ TEST(SorvexDriveLink, ATripIsFoundByTheNextOutputReadingWhereTurningIsConfirmed)
                     rig.sim.trip();
                 rig.sim.clearFrames();
                 const int result = c.call(rig.link, confirm);
+                // The caller stops what runs on a refusal; only then is its word said.
+                EXPECT_TRUE(rig.boxTexts().isEmpty());
+                rig.link.tellHeldFault();
                 int readings = 0;
                 for (const QString& f : rig.sim.frames())
                     readings += f.startsWith(QLatin1String("::01?1SMR")) ? 1 : 0;
@@ -545,6 +576,7 @@ TEST(SorvexDriveLink, AFaultAnsweredOnTheReadingIsToldByItsOwnBoxOnly) {
     rig.sim.injectFault(Fault::Error, 22, 1, "SMR");
     rig.prompts.answers.push_back(AnswerYes);
     EXPECT_EQ(rig.link.SetSpindleSpeedNoWait(500, true), kDriveRefused);
+    rig.link.tellHeldFault(); // the caller has stopped the run
     const QStringList boxes = rig.boxTexts();
     ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
     EXPECT_TRUE(boxes[0].contains(QLatin1String("Motor overload")));
@@ -611,8 +643,11 @@ TEST(SorvexDriveLink, ALateReplyNeverPutsTheRepliesAfterItOutOfStep) {
             rig.link.SetSpindleSpeed(390, 0);
             ASSERT_EQ(rig.link.RunSpindle(1, 0), 0);
             rig.sim.delayNextReply(c.lateCommand, 5.3);
-            // The recovery's stop leaves the drive below speed: not reached, and said so.
-            EXPECT_EQ(rig.link.SetSpindleSpeed(600, 1), -1);
+            // Over the run the reading's fault refuses the speed; the question comes once the
+            // caller has stopped the run, and its Yes resets the drive.
+            EXPECT_EQ(rig.link.SetSpindleSpeed(600, 1), kDriveRefused);
+            EXPECT_TRUE(rig.prompts.boxes.empty());
+            rig.link.tellHeldFault();
         }
         ASSERT_EQ(rig.prompts.boxes.size(), 1u);
         EXPECT_TRUE(rig.prompts.boxes[0].text.contains(QStringLiteral("     Check = ") +
@@ -678,6 +713,9 @@ TEST(SorvexDriveLink, AWaitEndsWhenTheOperatorGivesTheDriveUp) {
         rig.sim.injectFault(SorvexSimulator::Fault::Silent, 0, -1, "SMR");
         rig.prompts.answer(AnswerNo);
         EXPECT_EQ(c.wait(rig.link), c.result);
+        // Over the run the question waits for the caller's stop.
+        EXPECT_TRUE(rig.prompts.boxes.empty());
+        rig.link.tellHeldFault();
         EXPECT_EQ(rig.prompts.boxes.size(), 1u);
         EXPECT_EQ(rig.sim.frames().filter(QStringLiteral("SMR")).size(), 1);
         EXPECT_FALSE(rig.drive.SorvexOnline);

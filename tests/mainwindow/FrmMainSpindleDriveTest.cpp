@@ -1,8 +1,9 @@
 // Serial spindle drive faults met from the real main window, with the board simulator behind
 // COM1 and a drive simulator behind the spindle's port: a Sorvex drive that trips (error 22,
 // "Motor overload") or falls silent when a run sets its speed, starts it (M03, M04) or changes
-// its speed, answered No (the run stops before anything more moves) or Yes (the drive is reset;
-// when it answers again the run goes on to its end); the spindle button on a faulty drive; and
+// its speed: the run stops before anything more moves, and only then does the drive's question
+// come, answered No (the drive is given up) or Yes (the drive is reset and stays on line for
+// what comes next); the spindle button on a faulty drive; and
 // a TECO 7300CV drive that does not start. Each scenario prints one line,
 // "SPINDLE|scenario|summary|boxes shown|board commands after the fault", and records the same as
 // a test property.
@@ -74,8 +75,10 @@ struct DriveWindow : BoardClockHolder, SorvexHolder, ServedBoardWindow {
         // Every box on the drive is answered as the scenario says; the rest as by default.
         prompts.onBox = [this](const ScriptedPrompts::Box& box) {
             if (spindleBox(box.text)) {
-                if (faultAt < 0)
+                if (faultAt < 0) {
                     faultAt = commandLog().size();
+                    spindleOnAtTheBox = spindleOutputOn();
+                }
                 if (!driveAnswers.empty()) {
                     prompts.answers.push_front(driveAnswers.front());
                     driveAnswers.pop_front();
@@ -124,6 +127,7 @@ struct DriveWindow : BoardClockHolder, SorvexHolder, ServedBoardWindow {
 
     std::deque<MsgAnswer> driveAnswers;
     qsizetype faultAt = -1;
+    bool spindleOnAtTheBox = false;
 };
 
 QString program(const char* start, const char* feedLine) {
@@ -164,11 +168,12 @@ struct RunCase {
 
 class frmMainSorvexRun : public ::testing::TestWithParam<RunCase> {};
 
-// No to the drive's box ends the run there: the summary says "Program Stopped.", no motion
-// command reaches the board after the box (the feed into a standing spindle breaks the tool),
-// the spindle output is not left on and nothing shows the spindle running. Yes resets the
-// drive; once it answers again the run goes on and ends as a clean run does.
-TEST_P(frmMainSorvexRun, NoStopsTheRunAndYesGoesOnOnceTheDriveAnswers) {
+// The drive's fault ends the run there, before its box: the spindle output is off as the box
+// shows, the summary says "Program Stopped.", no motion command reaches the board after the box
+// (the feed into a standing spindle breaks the tool), the spindle output is not switched on again
+// and nothing shows the spindle running. No gives the drive up; Yes resets it, and it stays on
+// line for what comes next.
+TEST_P(frmMainSorvexRun, TheRunStopsBeforeTheDriveAsks) {
     const RunCase c = GetParam();
     DriveWindow r;
     ASSERT_TRUE(r.state.SpindleLink.SorvexOnline) << "the drive was not connected";
@@ -215,26 +220,24 @@ TEST_P(frmMainSorvexRun, NoStopsTheRunAndYesGoesOnOnceTheDriveAnswers) {
     const QStringList after = log.mid(r.faultAt);
     const QStringList frames = r.sorvex.frames();
 
+    EXPECT_EQ(r.summary(), QStringLiteral("Program Stopped.")) << boxes.join('|').toStdString();
+    EXPECT_FALSE(r.spindleOnAtTheBox) << "the drive's box came with the spindle output on";
+    EXPECT_TRUE(log.mid(0, r.faultAt).contains(QStringLiteral("Q")))
+        << "the drive's box came before the board's stop: " << squeezed(log).toStdString();
+    for (const QString& command : after)
+        EXPECT_FALSE(motionCommand(command))
+            << command.toStdString()
+            << " after the drive's fault: " << squeezed(after).toStdString();
+    EXPECT_FALSE(after.contains(kSpindleOn)) << squeezed(after).toStdString();
+    EXPECT_FALSE(r.spindleOutputOn());
+    r.expectSpindleShownOff();
+    EXPECT_FALSE(boxes.contains(QStringLiteral("Set spindle motor speed")))
+        << "the run went on as if the spindle ran by relays";
     if (c.answer == AnswerNo) {
-        EXPECT_EQ(r.summary(), QStringLiteral("Program Stopped.")) << boxes.join('|').toStdString();
-        for (const QString& command : after)
-            EXPECT_FALSE(motionCommand(command))
-                << command.toStdString()
-                << " after the drive's fault: " << squeezed(after).toStdString();
-        EXPECT_FALSE(after.contains(kSpindleOn)) << squeezed(after).toStdString();
-        EXPECT_FALSE(r.spindleOutputOn());
-        r.expectSpindleShownOff();
         EXPECT_FALSE(r.state.SpindleLink.SorvexOnline);
-        EXPECT_FALSE(boxes.contains(QStringLiteral("Set spindle motor speed")))
-            << "the run went on as if the spindle ran by relays";
     } else {
-        EXPECT_EQ(r.summary(), QStringLiteral("End of Program.")) << boxes.join('|').toStdString();
         EXPECT_TRUE(frames.contains(QString::fromLatin1(sorvex::controlFrame(3, 0)).trimmed()))
             << "no reset";
-        bool fed = false;
-        for (const QString& command : after)
-            fed = fed || motionCommand(command);
-        EXPECT_TRUE(fed) << "the run did not go on: " << squeezed(after).toStdString();
         EXPECT_TRUE(r.state.SpindleLink.SorvexOnline);
     }
     r.report(QLatin1String(c.name), after);
@@ -267,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The M03, the G96 and the first poll of the cut each set the speed.
         RunCase{"TrippedDuringTheCutNo", "M03 S800\r\nG96 S300", "G01 X0.45 F10", Fault::Error,
                 "FVW", -1, afterFrame(kSpeedSet, 3), AnswerNo, "Motor overload"},
-        // Yes resets the drive, which then answers: the refused frame goes again.
+        // Yes resets the drive, which then answers: it stays on line, the run stopped.
         RunCase{"TrippedAtTheSpeedYes", "M03 S800", "G01 X0.45 F10", Fault::Error, nullptr, 1,
                 afterFrame(kRunStartStop), AnswerYes, "Motor overload"},
         RunCase{"TrippedAtM03Yes", "M03 S800", "G01 X0.45 F10", Fault::Error, "CLC", 1,
@@ -330,8 +333,9 @@ TEST(frmMainSorvexButton, ASpeedBeyondWhatTheBoxHoldsIsRefused) {
         SCOPED_TRACE(typed.left(12).toStdString());
         r.prompts.boxes.clear();
         const auto drive = [&r] {
-            return r.sorvex.onDrive(
-                [](SorvexSimulator& sim) { return std::pair{sim.running(), sim.outputHz()}; });
+            return r.sorvex.onDrive([](SorvexSimulator& sim) {
+                return std::pair{sim.running(), sim.outputHz()};
+            });
         };
         const auto driveBefore = drive();
         bool stayed = false;
@@ -711,8 +715,7 @@ void runToTheTrip(Window& r, const TripCase& c, const std::function<void()>& tri
         } else if (c.at == TripAt::Dwelling) {
             // The dwell itself, not the contour block run before it.
             const bool dwelling =
-                r.w.panelText(1) == QLatin1String("Waiting for dwell expiration!") &&
-                run.running();
+                r.w.panelText(1) == QLatin1String("Waiting for dwell expiration!") && run.running();
             if (feedingFrom < 0 && dwelling)
                 feedingFrom = board();
             now = dwelling && board() >= feedingFrom + 0.5;
@@ -913,7 +916,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The toolbar's Start/Stop button, pressed as the operator presses it.
 template <class Window> void pressToolbarStop(Window& r) {
     for (QToolBar* bar : r.w.template findChildren<QToolBar*>())
-        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(r.w.toolbarButton(15)))) {
+        if (auto* button =
+                qobject_cast<QToolButton*>(bar->widgetForAction(r.w.toolbarButton(15)))) {
             button->click();
             return;
         }
@@ -925,8 +929,8 @@ template <class Window> void pressToolbarStop(Window& r) {
 // reaches the board, the run ends "Program Stopped." and nothing moves after the stop.
 class frmMainDriveSilence : public ::testing::TestWithParam<bool> {};
 
-template <class Window> void stopDuringTheSilence(Window& r, const std::function<void()>& silence,
-                                                  const char* name) {
+template <class Window>
+void stopDuringTheSilence(Window& r, const std::function<void()>& silence, const char* name) {
     r.state.Settings.SpindleSpeedPause = 0;
     r.load(QLatin1String(kFeedProgram));
     const auto board = [&r] { return r.onBoard([](BoardSimulator& sim) { return sim.now(); }); };
@@ -967,8 +971,8 @@ template <class Window> void stopDuringTheSilence(Window& r, const std::function
     // the stop's "Q" followed at once. The board's time runs on while a loaded machine keeps the
     // window from the processor, so the bound leaves room for that; the engine's table measures
     // the exact times.
-    EXPECT_LE(pressedAt - (silentAt + 0.5), 1.5) << "Stop was taken " << pressedAt - silentAt
-                                                 << " s into the silence";
+    EXPECT_LE(pressedAt - (silentAt + 0.5), 1.5)
+        << "Stop was taken " << pressedAt - silentAt << " s into the silence";
     EXPECT_LE(qAt - pressedAt, 0.5);
     for (size_t i = qIndex; i < timed.size(); ++i)
         EXPECT_FALSE(motionCommand(timed[i].command)) << timed[i].command.toStdString();

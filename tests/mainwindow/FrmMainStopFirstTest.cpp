@@ -8,10 +8,13 @@
 //   tool change's Yes: the coolant the restore was to switch on next stays off;
 // - the system's end request or the close box while a program's M66 jog window is up with the
 //   spindle on: the exit asks nothing about going on with the program, and ends.
+// - a drive that fails a run's command (its start, its re-opened line, the run's first stop, a
+//   thread cut's ramps): the run is stopped before any box of the drive's link;
 // Each scenario prints one line, "STOPFIRST|scenario|commands from the fault or press on", and
 // records the same as a test property.
 #include "display/forms/frmDialogYesNo.h"
 #include "motion/forms/rx720Jog.h"
+#include "ServedSorvex.h"
 #include "ServedTeco.h"
 #include "StopWindow.h"
 
@@ -19,6 +22,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -42,8 +48,15 @@ bool switchesOn(const QString& c) {
 const QString kNoAnswer =
     QStringLiteral("The spindle drive does not answer: check its power and cable.");
 
-// The window over the board, its clock the board's, with a TECO drive at hand.
-struct StopFirstWindow : OwnSettingsFolder, BoardClockHolder, TecoHolder, StopWindow {
+// A Sorvex drive, for the tests that have the spindle on one: made before the window that
+// talks to it and gone after it.
+struct SorvexSlot {
+    std::unique_ptr<ServedSorvex> sorvex;
+};
+
+// The window over the board, its clock the board's, with a TECO drive at hand (and a Sorvex
+// drive on demand).
+struct StopFirstWindow : OwnSettingsFolder, BoardClockHolder, TecoHolder, SorvexSlot, StopWindow {
     StopFirstWindow() : StopWindow(&boardClock) {
         MachineSettings& s = state.Settings;
         s.SpindleSpeedPause = 0;
@@ -58,6 +71,11 @@ struct StopFirstWindow : OwnSettingsFolder, BoardClockHolder, TecoHolder, StopWi
         };
     }
     ~StopFirstWindow() { QSettings().remove(QLatin1String(kTecoPortKey)); }
+    // The spindle driven by a Sorvex drive of the window's own.
+    void driveBySorvex() {
+        sorvex = std::make_unique<ServedSorvex>(boardClock);
+        driveTheSpindleBySorvex(*this, *sorvex);
+    }
     bool allOutputsOff() {
         return onBoard([](BoardSimulator& sim) {
             for (int n = 1; n <= 8; ++n)
@@ -211,6 +229,184 @@ INSTANTIATE_TEST_SUITE_P(Cases, frmMainTecoLateToASpeed,
                                            LateCase{"TecoLateStopPressed", 0.3},
                                            LateCase{"TecoLateStopPressedLater", 0.7}),
                          [](const ::testing::TestParamInfo<LateCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- a drive that fails a run's command: every box of its link after the stop
+
+// The coolant goes on first (by the program, or by hand before it), so that an output stands on
+// while the drive meets its fault.
+const char* const kStartProgram = "G70\r\nG90\r\nG00 X0.5 Z0.25\r\nM08\r\nM03 S300\r\n"
+                                  "G00 X0.6\r\nM05\r\nM09\r\nM02\r\n";
+
+enum class Drive { Teco, Sorvex };
+
+// The coolant on first, then a thread cut with the drive's threading ramps.
+const char* const kThreadProgram = "G70\r\nG90\r\nG00 X0.1975 Z0.1\r\nM08\r\nM03 S300\r\n"
+                                   "G33 X-0.02 Z-1.5 K0.02 Q2\r\nG80\r\nG00 X0.3 Z0.1\r\n"
+                                   "M05\r\nM09\r\nM02\r\n";
+
+struct StartFaultCase {
+    const char* name;
+    Drive drive;
+    // Set up once the drive is connected: what makes the start fail, and how.
+    std::function<void(StopFirstWindow&)> fail;
+    // The box the drive's link shows for it.
+    const char* boxStart;
+    const char* program = kStartProgram;
+};
+
+// A device path no port stands behind: the drive's line cannot be opened again.
+void lineCannotBeOpenedAgain() {
+    QSettings().setValue(QLatin1String(kTecoPortKey), QStringLiteral("/nonexistent/corvane-tty"));
+}
+
+// The Sorvex drive's reply to the start's first control frame (its direction, once the drive
+// has the speed) gets `fault`.
+void sorvexStartFault(StopFirstWindow& r, SorvexSimulator::Fault fault, int code) {
+    r.sorvex->clearFrames();
+    r.sorvex->afterService([fault, code, done = false](SorvexSimulator& sim) mutable {
+        if (done)
+            return;
+        for (const QString& f : sim.frames())
+            done = done || f.startsWith(QLatin1String("::01?1FVW025"));
+        if (done)
+            sim.injectFault(fault, code, 1, QByteArray("CLC"));
+    });
+}
+
+// The TECO drive's run command, forward.
+constexpr uint16_t kRunCommand = 257;
+constexpr uint16_t kRunForward = 9;
+// The TECO drive's acceleration time.
+constexpr uint16_t kAccelTime = 26;
+
+const StartFaultCase kStartFaults[] = {
+    // The first start goes unanswered (the run command and the status read after it), and the
+    // link's re-opening of its line finds no port.
+    {"TecoStartUnansweredPortGone", Drive::Teco,
+     [](StopFirstWindow& r) {
+         r.teco.faultAtWrite(TecoSimulator::Fault::Silent, kRunCommand, kRunForward, 2);
+         lineCannotBeOpenedAgain();
+     },
+     "Teco7300_InitComm Error #"},
+    // The drive falls silent at the start: the re-opened line finds nobody either, and the link
+    // asks whether to keep checking for a drive.
+    {"TecoStartUnansweredDriveGone", Drive::Teco,
+     [](StopFirstWindow& r) {
+         r.teco.faultAtWrite(TecoSimulator::Fault::Silent, kRunCommand, kRunForward);
+     },
+     "Teco7300_InitComm Error:"},
+    // The drive does not answer the start's direction frame: the link asks whether to go on
+    // talking to it.
+    {"SorvexStartUnanswered", Drive::Sorvex,
+     [](StopFirstWindow& r) { sorvexStartFault(r, SorvexSimulator::Fault::Silent, 0); },
+     "Spindle Communication Error."},
+    // The drive trips on the start (error 22): the link asks whether to reset it.
+    {"SorvexTripsAtTheStart", Drive::Sorvex,
+     [](StopFirstWindow& r) { sorvexStartFault(r, SorvexSimulator::Fault::Error, 22); },
+     "Spindle Communication Error."},
+    // The coolant switched on by hand before the run; the drive trips on the run's own first
+    // stop of the spindle, before any line: the link asks whether to reset it.
+    {"SorvexTripsAtTheRunsFirstStop", Drive::Sorvex,
+     [](StopFirstWindow& r) {
+         qobject_cast<QAbstractButton*>(r.widget("cmdCoolantCtrl"))->click();
+         r.sorvex->onDrive([](SorvexSimulator& sim) {
+             sim.injectFault(SorvexSimulator::Fault::Error, 22, 1, QByteArray("CLC"));
+             return 0;
+         });
+     },
+     "Spindle Communication Error."},
+    // The thread cut's set-up: the TECO drive refuses its acceleration ramp (Data Setting
+    // Error); the Sorvex drive does not answer its first ramp.
+    {"TecoRefusesTheThreadingRamp", Drive::Teco,
+     [](StopFirstWindow& r) {
+         r.teco.faultAtWrite(TecoSimulator::Fault::Exception, kAccelTime, std::nullopt, 1, 0x54);
+     },
+     "Function: Write", kThreadProgram},
+    {"SorvexSilentToTheThreadingRamp", Drive::Sorvex,
+     [](StopFirstWindow& r) {
+         // Once the spindle turns, the next parameter write is the first ramp's.
+         r.sorvex->afterService([done = false](SorvexSimulator& sim) mutable {
+             if (done || !sim.running())
+                 return;
+             done = true;
+             sim.injectFault(SorvexSimulator::Fault::Silent, 0, 1, QByteArray("FVW"));
+         });
+     },
+     "Spindle Communication Error.", kThreadProgram},
+};
+
+class frmMainDriveFailsTheStart : public ::testing::TestWithParam<StartFaultCase> {};
+
+// A run meets a drive that fails its command: the run's first stop of the spindle, the M03's
+// start, or the ramps of a thread cut. Whatever the drive's link has to say (the port it cannot
+// open again, the drive it cannot reach, its reset question, its refusal), it says it once,
+// after the board has had its "Q" (after the last output switched on) and every output is off;
+// nothing is switched on or moves after it, and the run has ended. A question asked after the
+// stop is answered No: the drive is not reset.
+TEST_P(frmMainDriveFailsTheStart, TheRunStopsBeforeTheLinkSaysWhy) {
+    const StartFaultCase c = GetParam();
+    StopFirstWindow r;
+    if (c.drive == Drive::Teco) {
+        driveTheSpindleByTeco(r, r.teco);
+        ASSERT_TRUE(r.state.SpindleLink.Teco7300CVPresent) << "the drive was not connected";
+    } else {
+        r.driveBySorvex();
+        ASSERT_TRUE(r.state.SpindleLink.SorvexOnline) << "the drive was not connected";
+    }
+    r.state.Settings.ThreadingStartRpm = 300;
+    r.load(QLatin1String(c.program));
+    r.clearLog();
+    c.fail(r);
+    // The last output switched on before the `end`th command: the stop is looked for from there.
+    const auto lastOnBefore = [&r](size_t end) -> std::optional<size_t> {
+        const auto timed = r.timedLog();
+        std::optional<size_t> at;
+        for (size_t i = 0; i < std::min(end, timed.size()); ++i)
+            if (switchesOn(timed[i].command))
+                at = i + 1;
+        return at;
+    };
+    struct AtTheBox {
+        int seen = 0;
+        bool outputsOff = false;
+        bool boardStopped = false;
+        size_t logIndex = 0;
+        std::optional<size_t> lastOn;
+    } atBox;
+    const QString boxStart = QLatin1String(c.boxStart);
+    r.onBox = [&](const ScriptedPrompts::Box& box) {
+        if (!box.text.startsWith(boxStart))
+            return;
+        if (box.buttons == MsgButtons::YesNo)
+            r.prompts.answers.push_front(AnswerNo);
+        if (atBox.seen++ > 0)
+            return;
+        atBox.outputsOff = r.allOutputsOff();
+        atBox.logIndex = r.timedLog().size();
+        atBox.lastOn = lastOnBefore(atBox.logIndex);
+        atBox.boardStopped = atBox.lastOn && r.firstQ(*atBox.lastOn, 0) >= 0;
+    };
+    r.action("mnuRunAutoRun")->trigger();
+    QSettings().remove(QLatin1String(kTecoPortKey));
+
+    ASSERT_EQ(atBox.seen, 1) << r.boxes.join('|').toStdString();
+    ASSERT_TRUE(atBox.lastOn) << "nothing was on as the box came: "
+                              << squeezed(r.commandLog()).toStdString();
+    const QStringList after = r.commandsFrom(*atBox.lastOn);
+    r.report(c.name, after);
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    EXPECT_TRUE(atBox.boardStopped)
+        << "the box came before the board's stop: " << squeezed(after).toStdString();
+    EXPECT_TRUE(atBox.outputsOff) << "the box came with an output on: "
+                                  << squeezed(after).toStdString();
+    expectNothingOnOrMoving(r.commandsFrom(atBox.logIndex));
+    EXPECT_TRUE(r.allOutputsOff()) << squeezed(after).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, frmMainDriveFailsTheStart, ::testing::ValuesIn(kStartFaults),
+                         [](const ::testing::TestParamInfo<StartFaultCase>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -89,9 +89,9 @@ inline bool spindleBox(const QString& text) {
     return text.startsWith(QStringLiteral("Spindle Communication Error."));
 }
 
-// The window's spindle driven by the served Sorvex drive on COM2, connected as the set-up's
-// Accept connects it. `Rig`: a ServedBoardWindow that is also a SorvexHolder.
-template <class Rig> void driveTheSpindleBySorvex(Rig& r) {
+// The window's spindle driven by the served Sorvex drive `sorvex` on COM2, connected as the
+// set-up's Accept connects it. `Rig`: a ServedBoardWindow.
+template <class Rig> void driveTheSpindleBySorvex(Rig& r, ServedSorvex& sorvex) {
     MachineSettings& s = r.state.Settings;
     s.SerialSpindleControl = 1;
     s.Teco7300CVSpindle = false;
@@ -99,6 +99,11 @@ template <class Rig> void driveTheSpindleBySorvex(Rig& r) {
     s.SerialSpindleBaudRate = QStringLiteral("9600");
     s.SerialSpindleCommSettings = QStringLiteral("E");
     s.GearSelectionRpm = 780;
-    r.devices.spindleDevices[2] = r.sorvex.devicePath();
+    r.devices.spindleDevices[2] = sorvex.devicePath();
     ConnectSerialSpindleDrive(s, r.state.SpindleLink, r.w.engine().linkStartup());
+}
+
+// The same, for a rig that is also a SorvexHolder.
+template <class Rig> void driveTheSpindleBySorvex(Rig& r) {
+    driveTheSpindleBySorvex(r, r.sorvex);
 }

@@ -81,6 +81,13 @@ QByteArray TecoSimulator::answer(const QByteArray& request, bool& split) {
     const auto reg = uint16_t(u8(2) << 8 | u8(3));
     const auto value = uint16_t(u8(4) << 8 | u8(5));
 
+    if (armed_ && function == 6 && reg == armed_->reg &&
+        (!armed_->value || value == *armed_->value)) {
+        fault_ = armed_->fault;
+        faultTimes_ = armed_->times;
+        exceptionCode_ = armed_->exceptionCode;
+        armed_.reset();
+    }
     Fault fault = Fault::None;
     if (fault_ != Fault::None && faultTimes_ != 0) {
         fault = fault_;

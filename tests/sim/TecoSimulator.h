@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <QByteArray>
 #include <QString>
 #include <thread>
@@ -89,6 +90,13 @@ public:
     }
     // times < 0: every request from now on.
     void injectFault(Fault fault, uint8_t exceptionCode = 0, int times = -1);
+    // From the next write to `reg` (of `value`, when given) on, that request included, `times`
+    // requests (< 0: every one) get `fault`; the drive acts on none it does not answer.
+    void faultAtWrite(Fault fault, uint16_t reg, std::optional<uint16_t> value, int times = -1,
+                      uint8_t exceptionCode = 0) {
+        std::lock_guard lock(mutex_);
+        armed_ = ArmedFault{fault, reg, value, times, exceptionCode};
+    }
     // The reply to the next request leaves this many seconds of the drive's time late.
     void delayNextReply(double seconds) {
         std::lock_guard lock(mutex_);
@@ -137,6 +145,14 @@ private:
     double lateSeconds_ = 0;
     int lateWrites_ = 0;
     bool holdStopped_ = false;
+    struct ArmedFault {
+        Fault fault;
+        uint16_t reg;
+        std::optional<uint16_t> value;
+        int times;
+        uint8_t exceptionCode;
+    };
+    std::optional<ArmedFault> armed_;
     int ramp_ = 0;
     int rampTaken_ = 0;     // readings of the output since the last command
     uint16_t rampFrom_ = 0; // the output as the last command came
