@@ -14,6 +14,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -67,7 +69,9 @@ double threadRunSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-double boardSeconds() { return ServedBoardTime::seconds().load(); }
+double boardSeconds() {
+    return ServedBoardTime::seconds().load();
+}
 
 TEST(ServedBoardTime, RunsWithTheWindowsThreadNotWhileItIsKeptFromTheProcessor) {
     if (!WindowThreadTime().counted())
@@ -85,8 +89,8 @@ TEST(ServedBoardTime, RunsWithTheWindowsThreadNotWhileItIsKeptFromTheProcessor) 
     }
     const double boardRan = boardSeconds() - boardFrom;
     const double ran = threadRunSeconds() - ranFrom;
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallFrom)
-                            .count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallFrom).count();
     // One step either side of the loop: the round under way as it began and the one that gives
     // what the thread had before its first wait.
     EXPECT_LE(boardRan, ServedBoard::kSpeedUp * ran + 2 * ServedBoard::kLongestStep)
@@ -100,19 +104,32 @@ TEST(ServedBoardTime, RunsWithTheWindowsThreadNotWhileItIsKeptFromTheProcessor) 
     EXPECT_GE(boardSeconds() - sleptFrom, 0.5) << "the board's time stood while the window slept";
 }
 
-// A repaint hands pieces of its image to Qt's pooled threads and waits for them: while one of
-// them waits for the processor, the window's sleep is the loaded machine's, not the board's.
-TEST(ServedBoardTime, StandsWhileTheWindowWaitsForAHelperKeptFromTheProcessor) {
+// The threads the window hands its drawing to and waits for, as Qt names them.
+struct Helper {
+    const char* name;
+    const char* what;
+};
+
+void PrintTo(const Helper& helper, std::ostream* out) {
+    *out << '"' << helper.name << '"';
+}
+
+class ServedBoardTimeHelper : public ::testing::TestWithParam<Helper> {};
+
+// While a helper the window waits for waits for the processor, the window's sleep is the loaded
+// machine's, not the board's.
+TEST_P(ServedBoardTimeHelper, StandsWhileTheWindowWaitsForItKeptFromTheProcessor) {
     if (!WindowThreadTime().counted())
         GTEST_SKIP() << "the kernel's counts of a thread's time cannot be read here";
     const OnOneProcessor pinned;
-    // The helper, named as Qt names its pooled threads, waits for the window's work.
+    // The helper, named as Qt names it, waits for the window's work.
     std::mutex m;
     std::condition_variable cv;
     bool named = false, given = false, done = false;
     double helperRan = 0;
+    const char* const name = GetParam().name;
     std::thread helper([&] {
-        ::pthread_setname_np(::pthread_self(), "Thread (pooled)");
+        ::pthread_setname_np(::pthread_self(), name);
         std::unique_lock<std::mutex> lock(m);
         named = true;
         cv.notify_all();
@@ -147,7 +164,18 @@ TEST(ServedBoardTime, StandsWhileTheWindowWaitsForAHelperKeptFromTheProcessor) {
     helper.join();
     // No more than had the window run the helper's work itself, and a step either side.
     EXPECT_LE(boardRan, ServedBoard::kSpeedUp * helperRan + 2 * ServedBoard::kLongestStep)
-        << "the helper ran " << helperRan << " s in " << wall << " s of the wall clock";
+        << GetParam().what << ": the helper ran " << helperRan << " s in " << wall
+        << " s of the wall clock";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawing, ServedBoardTimeHelper,
+    ::testing::Values(Helper{"Thread (pooled)", "a repaint's image converted in pieces"},
+                      // Every answer of the X server (a repaint's flush, a window shown, a sync)
+                      // reaches the window through it.
+                      Helper{"QXcbEventQueue", "the X server's answers read for the window"}),
+    [](const ::testing::TestParamInfo<Helper>& info) {
+        return std::string(info.param.name[0] == 'Q' ? "XEventReader" : "PooledThread");
+    });
 
 } // namespace

@@ -23,7 +23,9 @@
 // other work on the machine makes take seconds) is the loaded machine's as well, and so is a
 // sleep of the window's thread while a helper it hands its drawing to waits for the processor: a
 // repaint waits for Qt's pooled threads (an image converted in pieces) and for the X server (the
-// test's own, which shares the loaded processor, as a display's does not). The board's
+// test's own, which shares the loaded processor, as a display's does not), and every answer of
+// that server (a flush, a window shown, a sync) reaches the window through Qt's reader of the
+// server's events, a thread of its own that the load keeps from the processor as well. The board's
 // time follows this rather than the wall clock, so that a window that a loaded machine keeps
 // from running does not see the board run on meanwhile, while a wait of the window that sleeps,
 // blocks on a line or loops costs the board's time as the board would take it.
@@ -108,7 +110,8 @@ private:
         return r;
     }
     // The helpers are looked for anew now and then (every 10 ms of the wall clock at most): Qt
-    // starts its pooled threads when first needed and ends them when idle.
+    // starts its pooled threads when first needed and ends them when idle, and its reader of
+    // the X server's events once the window's first connection is made.
     bool aHelperIsQueued() {
         const auto now = std::chrono::steady_clock::now();
         if (now - lastSearch_ >= std::chrono::milliseconds(10)) {
@@ -141,7 +144,8 @@ private:
                 continue;
             const ssize_t n = ::read(comm, name, sizeof name - 1);
             ::close(comm);
-            if (n > 0 && std::strncmp(name, "Thread (pooled)", 15) == 0)
+            if (n > 0 && (std::strncmp(name, "Thread (pooled)", 15) == 0 ||
+                          std::strncmp(name, "QXcbEventQueue", 14) == 0))
                 keep(dir + "/stat");
         }
         ::closedir(tasks);
