@@ -10,8 +10,6 @@
 #include "settings/RunState.h"
 #include "settings/VbValue.h"
 
-#include <limits>
-
 void DwellTimer::Dwell(const QString& line) {
     const QString kept1 = status_.panelText(1);
     const QString kept2 = status_.panelText(2);
@@ -42,7 +40,7 @@ void DwellTimer::Dwell(const QString& line) {
                                    formatNumber(elapsed, u"##0.0") + QStringLiteral("  secs"));
                 return false;
             },
-            std::numeric_limits<double>::infinity());
+            MachineWait::kNoTimeBound);
     SetStatusPanel(status_, 1, kept1);
     SetStatusPanel(status_, 2, kept2);
 }

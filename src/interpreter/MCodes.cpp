@@ -28,8 +28,6 @@
 #include "settings/ToolTable.h"
 #include "settings/VbValue.h"
 
-#include <limits>
-
 namespace {
 // Output 1, the spindle's, is switched by the spindle commands, not here.
 constexpr int16_t kCoolantOutput = 2, kVacuumOutput = 3, kAux1Output = 4, kChuckOutput = 6,
@@ -430,7 +428,7 @@ bool MCodes::WaitForExternalSignal() {
                 signalled = (word & 32) != 0;
                 return signalled;
             },
-            std::numeric_limits<double>::infinity());
+            MachineWait::kNoTimeBound);
     p_.window.setProgressVisible(true);
     // A stop or a lost board has told the operator already; a wait that ran out says so here.
     if (timedOut)
@@ -495,7 +493,7 @@ bool MCodes::waitForInput() {
                     const int32_t v = toInt32(ParseDecimal(p_.link.CommandResponse)).value_or(0);
                     return bitSet(v, n + 7);
                 },
-                std::numeric_limits<double>::infinity());
+                MachineWait::kNoTimeBound);
         if (lost)
             return false;
     }

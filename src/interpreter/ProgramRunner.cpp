@@ -28,7 +28,6 @@
 #include "settings/VbValue.h"
 
 #include <algorithm>
-#include <limits>
 #include <QFile>
 #include <QScopeGuard>
 #include <utility>
@@ -319,7 +318,7 @@ bool ProgramRunner::shieldCheck() {
                 MsgButtons::OkOnly, MsgIcon::None, QStringLiteral("System Message"));
             return false;
         },
-        std::numeric_limits<double>::infinity());
+        MachineWait::kNoTimeBound);
     return !shieldWait.stopped();
 }
 

@@ -20,7 +20,6 @@
 #include <array>
 #include <cstdlib>
 #include <initializer_list>
-#include <limits>
 #include <optional>
 
 namespace {
@@ -116,7 +115,7 @@ void BoardCommands::waitOutputDelay(float delay) {
                                QStringLiteral("STATUS: Delay ") + formatNumber(elapsed, u"###.00"));
                 return false;
             },
-            std::numeric_limits<double>::infinity());
+            MachineWait::kNoTimeBound);
     s_.window.setProgressVisible(true);
 }
 
@@ -257,7 +256,7 @@ void BoardCommands::CheckShield() {
                     MsgButtons::OkOnly, MsgIcon::None, kSystemMessage);
             return false;
         },
-        std::numeric_limits<double>::infinity());
+        MachineWait::kNoTimeBound);
 }
 
 void BoardCommands::sendSpeedCommand(int32_t unramped, int32_t maxSpeed, int32_t accel) {

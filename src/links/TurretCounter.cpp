@@ -10,7 +10,6 @@
 #include "settings/MachineWait.h"
 #include "settings/RunState.h"
 
-#include <limits>
 #include <optional>
 #include <QStringList>
 
@@ -153,7 +152,7 @@ TurretStand waitForTurret(ControllerCommandLayer& commands, const ControllerLink
     };
     if (wait.stopped())
         return TurretStand::Stopped;
-    if (wait.until(over, std::numeric_limits<double>::infinity()) == WaitEnd::Stopped)
+    if (wait.until(over, MachineWait::kNoTimeBound) == WaitEnd::Stopped)
         return TurretStand::Stopped;
     // A stop that came while the board was read.
     if (wait.stopped())

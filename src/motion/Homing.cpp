@@ -30,7 +30,6 @@
 #include "settings/VbValue.h"
 
 #include <cstdlib>
-#include <limits>
 #include <QStringList>
 
 namespace {
@@ -92,7 +91,7 @@ bool Homing::waitForLimit(bool xAxis) {
                                     named = NamesLimitSensor(link.CommandResponse);
                                     return named;
                                 },
-                                std::numeric_limits<double>::infinity());
+                                MachineWait::kNoTimeBound);
     if (end == WaitEnd::Stopped)
         return false;
     if (lost) {
@@ -189,7 +188,7 @@ void Homing::settle(bool withCounters) {
                 previous = r_.link.CommandResponse;
                 return false;
             },
-            std::numeric_limits<double>::infinity());
+            MachineWait::kNoTimeBound);
     if (withCounters) {
         s_.commands.ReadCounters();
         s_.window.UpdatePositionCounters();
@@ -319,7 +318,7 @@ void Homing::resynchronise() {
                         std::abs(int64_t{r_.link.HVParam[2]} - z) < 3;
                 return agree;
             },
-            std::numeric_limits<double>::infinity());
+            MachineWait::kNoTimeBound);
     if (agree) {
         loadCounters(m.mxpos, m.mzpos);
         s_.window.UpdatePositionCounters();

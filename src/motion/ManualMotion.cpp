@@ -16,7 +16,6 @@
 #include "settings/MachineState.h"
 #include "settings/MachineWait.h"
 
-#include <limits>
 #include <utility>
 
 namespace {
@@ -131,7 +130,7 @@ bool Rx720JogCount(const CounterPolling& p, std::array<int32_t, 5>& lastCounters
             wait.frozen(!held);
             return false;
         },
-        std::numeric_limits<double>::infinity());
+        MachineWait::kNoTimeBound);
     return result;
 }
 

@@ -26,7 +26,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <utility>
 
 namespace {
@@ -406,7 +405,7 @@ void MoveSupervision::serveHeldMotion() {
                     return !run.running() || r_.link.RX720InUse == 0 ||
                            board.QueryControllerFlagQuiet(2) != 1;
                 },
-                std::numeric_limits<double>::infinity());
+                MachineWait::kNoTimeBound);
     } else {
         s_.dialogs.ShowKeyPause();
     }
@@ -589,7 +588,7 @@ bool MoveSupervision::WaitForMoveToStart(float timeout, bool allowEvents) {
                 lost = !r_.run.running() || !readCounters(kForeignReplyLimit, &notCounted);
                 return lost;
             },
-            std::numeric_limits<double>::infinity());
+            MachineWait::kNoTimeBound);
     if (lost)
         return false;
     return !(x == m.mxpos && z == m.mzpos);
@@ -630,6 +629,6 @@ bool MoveSupervision::WaitForMotorsToStop(float timeout, bool allowEvents) {
                     x = m.mxpos, z = m.mzpos;
                     return still || s_.clock.seconds() - start - notCounted >= timeout;
                 },
-                std::numeric_limits<double>::infinity());
+                MachineWait::kNoTimeBound);
     return end == WaitEnd::Reached && still;
 }

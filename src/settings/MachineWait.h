@@ -134,8 +134,9 @@ public:
     // the run is, it ends the wait as that does, and stopped() says so.
     MachineWait& alsoStoppedBy(std::function<bool()> stopped);
 
-    // The bound of a wait whose bounds are counts of its own (the board's answers, the stall
-    // rule), not a time: a watch of a feed that takes what it takes.
+    // The bound of a wait that what it waits for ends itself, by a count of its own (the board's
+    // answers, the stall rule) or a time it keeps and shows (a dwell, an output's delay): a watch
+    // of a feed takes what it takes.
     static constexpr double kNoTimeBound = std::numeric_limits<double>::infinity();
 
     // Until `done` says so, at most `seconds`. `done` is asked first on every turn, after the
