@@ -1,5 +1,6 @@
 #include "tools/DxfGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -95,6 +96,23 @@ double withinATurn(double degrees) {
     return r < 0 ? r + 360.0 : r;
 }
 
+// Whether two angles (degrees) name one place of the turn, as ezdxf's drawing judges an arc's
+// angles before it draws the arc: in radians, each brought within a turn, and equal within a
+// billionth of their size (or 1e-15 near 0). CAD programs write a whole circle as a start and
+// that start plus 360, in decimals: 10.1 and 370.1 reduce to 10.1 and 10.100000000000023, which
+// compared exactly would leave a sliver of 2e-14 degrees.
+bool onePlaceOfTheTurn(double startAngle, double endAngle) {
+    const double radian = M_PI / 180.0;
+    const double tau = 2 * M_PI;
+    const auto reduced = [&](double degrees) {
+        const double r = std::fmod(degrees * radian, tau);
+        return r < 0 ? r + tau : r;
+    };
+    const double s = reduced(startAngle);
+    const double e = reduced(endAngle);
+    return std::fabs(s - e) <= std::max(1e-9 * std::max(std::fabs(s), std::fabs(e)), 1e-15);
+}
+
 } // namespace
 
 DxfArcAngles dxfArcAngles(double startAngle, double endAngle) {
@@ -106,6 +124,11 @@ DxfArcAngles dxfArcAngles(double startAngle, double endAngle) {
         out.start = 0;
     if (out.end >= 360.0)
         out.end = 0;
+    if (onePlaceOfTheTurn(startAngle, endAngle)) {
+        out.end = out.start;
+        out.sweep = 360.0;
+        return out;
+    }
     const double stop = out.end <= out.start ? out.end + 360.0 : out.end;
     out.sweep = stop - out.start;
     return out;

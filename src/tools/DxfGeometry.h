@@ -28,10 +28,11 @@ std::vector<DxfPoint> dxfBulgeExtremes(const DxfVertex& a, const DxfVertex& b);
 
 // An ARC's angles (degrees) brought within a turn, [0, 360), each on its own as a DXF reader
 // does, and the counterclockwise sweep from the start to the end in (0, 360]: an end at or
-// before the start reaches it in the next turn, so equal angles, or angles whole turns apart,
-// are a whole circle. Computed exactly as ezdxf draws an arc, so that angles given many turns
-// out, whose rounding puts the reduced end a hair before or after the reduced start, make the
-// whole circle or the sliver that ezdxf makes of them.
+// before the start reaches it in the next turn, so equal angles are a whole circle, and so are
+// angles whole turns apart, whose rounding puts the reduced end a hair before or after the
+// reduced start: within the billionth by which ezdxf's drawing takes them as one place of the
+// turn, the end is the start. Otherwise computed exactly as ezdxf draws an arc, so that angles
+// given many turns out make the arc that ezdxf makes of them.
 struct DxfArcAngles {
     double start = 0;
     double end = 0;

@@ -305,9 +305,12 @@ TEST(DxfPath, DrawingsThatOnceWentWrongCutWhatTheyShow) {
         {"arcs too small for single precision", "sliver_arcs.dxf", "I", {}},
         // Angles millions of turns out are brought within a turn before they are cut.
         {"angles far beyond a turn", "far_angle_arcs.dxf", "M", {}},
-        // Angles whole turns apart are the whole circle ezdxf draws (or the sliver, where
-        // rounding puts the end a hair past the start), for a fixed-seed set of angle pairs.
+        // Angles whole turns apart are the whole circle ezdxf draws, wherever rounding puts
+        // the end, for a fixed-seed set of angle pairs.
         {"angles whole turns apart", "arcs/whole_turn_arcs.dxf", "M", {}},
+        // Whole circles written as a start and that start plus 360 in decimals (10.1, 370.1)
+        // were cut as slivers.
+        {"whole circles in decimals", "arcs/whole_circles_in_decimals.dxf", "M", {}},
         // Older writers close the header after $HANDSEED and leave its other variables
         // ($INSUNITS among them) outside any section.
         {"header variables after the header",
@@ -589,5 +592,93 @@ TEST(DxfPath, RandomArcsAreCutAlongTheirDrawnSweep) {
                     << " degrees is cut as its chord: " << lines[i].toStdString();
             }
         }
+    }
+}
+
+// Every start angle in tenths of a degree, written with that start plus 360 as CAD programs
+// write a whole circle ("10.1" and "370.1"), read from the file, converted and run: each arc is
+// cut round its whole circle, as ezdxf draws it, never short of it. Drawings without units on an
+// inch machine and in millimetres on a millimetre one, the circles from 100 to about 10,000
+// units from the origin.
+TEST(DxfPath, WholeCirclesWrittenInDecimalsAreCutRoundTheWholeTurn) {
+    struct Kind {
+        const char* name;
+        int insUnits; // $INSUNITS: 0 none, 4 millimetres
+        const char* machineUnits;
+        double distance; // of the first circle's centre from the origin
+    };
+    const Kind kinds[] = {
+        {"without units, 100 out", 0, "I", 100},
+        {"in millimetres, 100 out", 4, "M", 100},
+        {"in millimetres, 10,000 out", 4, "M", 10'000},
+    };
+    constexpr double kRadius = 10;
+    constexpr int kPerRow = 60;
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        QByteArray dxf = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n" +
+                         QByteArray::number(kind.insUnits) +
+                         "\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+        std::vector<QPointF> centres; // the drawing's
+        for (int tenth = 0; tenth < 3600; ++tenth) {
+            const QPointF c(-(kind.distance + 3 * kRadius * (tenth % kPerRow)),
+                            -(3 * kRadius * (1 + tenth / kPerRow)));
+            centres.push_back(c);
+            const QByteArray start =
+                QByteArray::number(tenth / 10) + '.' + QByteArray::number(tenth % 10);
+            const QByteArray end =
+                QByteArray::number(tenth / 10 + 360) + '.' + QByteArray::number(tenth % 10);
+            dxf += "0\nARC\n8\n0\n10\n" + QByteArray::number(c.x(), 'f', 1) + "\n20\n" +
+                   QByteArray::number(c.y(), 'f', 1) + "\n30\n0.0\n40\n" +
+                   QByteArray::number(kRadius, 'f', 1) + "\n50\n" + start + "\n51\n" + end + "\n";
+        }
+        dxf += "0\nENDSEC\n0\nEOF\n";
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("circles.dxf"));
+        ASSERT_TRUE(writeFileBytes(file, dxf));
+        const Import im = importDrawing(file, kind.machineUnits);
+        ASSERT_TRUE(im.problem.isEmpty() && im.error.isEmpty())
+            << im.problem.toStdString() << im.error.toStdString();
+        const EngineRun run = runInEngine(im.program, kind.machineUnits);
+        expectCleanRun(run);
+        // The cuts in runs, each run from where a rapid left the tool: one run a circle.
+        std::vector<std::vector<Cut>> runs;
+        for (const Cut& cut : run.cuts) {
+            if (runs.empty() || cut.from != runs.back().back().to)
+                runs.emplace_back();
+            runs.back().push_back(cut);
+        }
+        ASSERT_EQ(runs.size(), centres.size());
+        int short_ = 0;
+        for (const std::vector<Cut>& cuts : runs) {
+            // The circle the run cuts round: the drawing's centre nearest its start, in lathe
+            // coordinates (Z the drawing's x, X its negated y).
+            const QPointF first = cuts.front().from;
+            QPointF centre;
+            double nearest = INFINITY;
+            for (const QPointF& c : centres) {
+                const QPointF lathe(c.x(), -c.y());
+                const double d =
+                    std::fabs(std::hypot(first.x() - lathe.x(), first.y() - lathe.y()) - kRadius);
+                if (d < nearest) {
+                    nearest = d;
+                    centre = lathe;
+                }
+            }
+            // The angle the run turns through about that centre, each cut's own.
+            double turned = 0;
+            for (const Cut& cut : cuts) {
+                const double a = std::atan2(cut.from.y() - centre.y(), cut.from.x() - centre.x());
+                const double b = std::atan2(cut.to.y() - centre.y(), cut.to.x() - centre.x());
+                turned += std::fabs(std::remainder(b - a, 2 * M_PI));
+            }
+            // Short of the whole turn by no more than the room of the program's numbers at the
+            // circle, seen from its centre.
+            const double room = roomAt(first) / kRadius;
+            if (turned < 2 * M_PI - room && ++short_ <= 5)
+                ADD_FAILURE() << "the circle about Z " << centre.x() << " X " << centre.y()
+                              << " is cut through " << turned * 180 / M_PI << " degrees";
+        }
+        EXPECT_EQ(short_, 0) << "circles cut short of the whole turn";
     }
 }

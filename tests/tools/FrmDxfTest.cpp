@@ -451,6 +451,31 @@ TEST(frmDXF, TheViewShowsWhatTheDrawingHolds) {
     }
 }
 
+// Five whole circles written as CAD programs write them, a start and that start plus 360 in
+// decimals (10.1 and 370.1), are drawn whole, as ezdxf draws them: each reaches across its
+// diameter both ways (one was once a dot), and the foot names nothing.
+TEST(frmDXF, WholeCirclesWrittenInDecimalsAreDrawnWhole) {
+    FormRig r;
+    r.dialog.answer(dxfFixture("arcs/whole_circles_in_decimals.dxf"));
+    ASSERT_TRUE(r.form.LoadDrawing());
+    const DxfStrokes& strokes = r.form.DXFReader1->outline();
+    for (int n = 0; n < 5; ++n) {
+        SCOPED_TRACE(n);
+        const QPointF centre(20 + 25 * n, -10);
+        QRectF box;
+        for (int i = 0; i < strokes.elementCount(); ++i) {
+            const QPointF p = strokes.elementAt(i);
+            if (std::fabs(p.x() - centre.x()) <= 11 && std::fabs(p.y() - centre.y()) <= 11)
+                box = box.isNull() ? QRectF(p, QSizeF(1e-9, 1e-9))
+                                   : box.united(QRectF(p, QSizeF(1e-9, 1e-9)));
+        }
+        EXPECT_NEAR(box.width(), 20, 0.1);
+        EXPECT_NEAR(box.height(), 20, 0.1);
+    }
+    EXPECT_TRUE(r.form.DXFReader1->leftOut().isEmpty())
+        << r.form.DXFReader1->leftOut().toStdString();
+}
+
 // A text of the mirrored plane placed at (10, 5) stands at (-10, 5) of the drawing and reads
 // mirrored: the strokes of the same text in the drawing's plane with x negated. A text of a
 // tilted plane is left out and named.

@@ -26,6 +26,7 @@ import os
 import sys
 
 from ezdxf import recover, units
+from ezdxf.math import ConstructionEllipse, arc_angle_span_rad
 
 # The $INSUNITS codes of the imperial length units; the others besides 0, 1 and 4 are metric.
 IMPERIAL = {2, 3, 8, 9, 10, 21, 22, 23, 24}
@@ -38,6 +39,23 @@ def tilted(entity):
     x, y, z = entity.dxf.extrusion
     length = math.sqrt(x * x + y * y + z * z)
     return length == 0 or abs(x) > 1e-9 * length or abs(y) > 1e-9 * length
+
+
+def arc_points(arc, sagitta):
+    """An arc's points as ezdxf's drawing shows it. Angles that name one place of the turn
+    (10.1 and 370.1, as writers give a whole circle) are the whole circle there, where the arc's
+    own flattening, comparing the reduced angles exactly, can give a sliver."""
+    start, end = arc.dxf.start_angle, arc.dxf.end_angle
+    if arc_angle_span_rad(math.radians(start), math.radians(end)) != math.tau:
+        return list(arc.flattening(sagitta))
+    radius = abs(arc.dxf.radius)
+    ellipse = ConstructionEllipse.from_arc(center=arc.dxf.center, radius=radius,
+                                           extrusion=arc.dxf.extrusion, start_angle=start,
+                                           end_angle=start + 360)
+    step = 2 * math.acos(1 - min(sagitta / radius, 1.0)) if radius > 0 else math.tau
+    count = max(8, int(math.ceil(math.tau / step))) + 1
+    first = math.radians(start)
+    return list(ellipse.vertices(first + math.tau * i / (count - 1) for i in range(count)))
 
 
 def polyline_points(entity):
@@ -76,7 +94,7 @@ def describe(doc):
             paths.append((0.0, [e.dxf.start, e.dxf.end]))
         elif kind == "ARC" and not tilted(e):
             radius = abs(e.dxf.radius)
-            points = list(e.flattening(max(radius * 1e-6, 1e-9)))
+            points = arc_points(e, max(radius * 1e-6, 1e-9))
             paths.append((radius, points))
         elif kind in ("LWPOLYLINE", "POLYLINE") and not tilted(e):
             if kind == "POLYLINE" and (e.is_poly_face_mesh or e.is_polygon_mesh):
@@ -122,7 +140,9 @@ def shown(entity):
                 yield from shown(placed)
     elif kind == "LINE":
         yield [entity.dxf.start, entity.dxf.end]
-    elif kind in ("ARC", "CIRCLE", "ELLIPSE"):  # a circle scaled unevenly is an ellipse
+    elif kind == "ARC":
+        yield arc_points(entity, 1e-6)
+    elif kind in ("CIRCLE", "ELLIPSE"):  # a circle scaled unevenly is an ellipse
         yield list(entity.flattening(1e-6))
     elif kind == "LWPOLYLINE" or (kind == "POLYLINE" and not (
             entity.is_poly_face_mesh or entity.is_polygon_mesh)):

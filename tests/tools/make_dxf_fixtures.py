@@ -274,6 +274,26 @@ def faults(folder):
     dxf_geometry.write(ezdxf.readfile(os.path.join(arcs, "whole_turn_arcs.dxf")),
                        os.path.join(arcs, "whole_turn_arcs.geom"))
 
+    # Whole circles as CAD programs write them, a start and that start plus 360 in decimals
+    # (10.1 and 370.1 reduce to 10.1 and 10.100000000000023): five of radius 10 mm, 20 to 120 mm
+    # from the origin, which ezdxf's drawing shows as five whole circles.
+    doc = new(units=4)
+    msp = doc.modelspace()
+    for n, start in enumerate((0.0, 10.1, 123.456, 213.7, 94.681577)):
+        msp.add_arc(center=(20 + 25 * n, -10), radius=10, start_angle=start,
+                    end_angle=float("%r" % (start + 360)))
+    save(doc, arcs, "whole_circles_in_decimals.dxf")
+    dxf_geometry.write(ezdxf.readfile(os.path.join(arcs, "whole_circles_in_decimals.dxf")),
+                       os.path.join(arcs, "whole_circles_in_decimals.geom"))
+    # Every start angle in tenths, written with its start plus 360 as a writer writes both, is
+    # a whole circle to ezdxf's drawing: the tests build such drawings themselves and hold
+    # them to the whole circle.
+    from ezdxf.math import arc_angle_span_rad
+    for tenth in range(3600):
+        start = float("%.1f" % (tenth / 10))
+        end = float("%.1f" % (tenth / 10 + 360))
+        assert arc_angle_span_rad(math.radians(start), math.radians(end)) == math.tau, start
+
     # Drawings whose units only $MEASUREMENT gives: millimetres, then inches.
     for name, measurement in (("measurement_mm.dxf", 1), ("measurement_inch.dxf", 0)):
         doc = ezdxf.new("R2000")
