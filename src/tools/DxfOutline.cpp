@@ -261,6 +261,12 @@ public:
                                    "as their boxes.")
                         .arg(kDxfMostPoints);
         }
+        if (boxedTexts_) {
+            if (!note.isEmpty())
+                note += QLatin1Char(' ');
+            note += QStringLiteral("Texts too costly to lay out (very long, or changing writing "
+                                   "direction often) are drawn as their boxes.");
+        }
         return note;
     }
 
@@ -513,6 +519,17 @@ private:
     const LaidText& laidOut(const DxfEntity& e, int depth) {
         const auto layOut = [&](LaidText& laid) {
             const QString text = QString::fromStdString(e.text);
+            // The cost is known before the work is done: past the bound the text is the box
+            // its characters would fill at their average width, which costs no shaping.
+            const double work = layoutWork(text);
+            if (work > kMostTextWork || layoutWork_ + work > kMostLayoutWork) {
+                const double width = metrics_.averageCharWidth() * text.size();
+                laid.glyphs.addRect(QRectF(0, -metrics_.ascent(), width, metrics_.height()));
+                laid.width = width;
+                boxedTexts_ = true;
+                return;
+            }
+            layoutWork_ += work;
             laid.glyphs.addText(0, 0, font_, text);
             laid.width = metrics_.horizontalAdvance(text);
             ++out_.textsLaidOut;
@@ -532,6 +549,28 @@ private:
         layOut(laid);
         keptGlyphElements_ += laid.glyphs.elementCount();
         return laid;
+    }
+
+    // What laying a text out costs, in about microseconds of this machine's shaping: a few a
+    // character, the square of the characters over a long text, and about a tenth of a
+    // millisecond each time the writing direction changes (a text alternating two directions
+    // character by character costs seconds to shape). Counted from the characters' directions
+    // alone, without shaping anything.
+    static double layoutWork(const QString& text) {
+        const double n = static_cast<double>(text.size());
+        long changes = 0;
+        int direction = 0; // 1 left to right, -1 right to left, 0 none seen yet
+        for (const QChar c : text) {
+            const QChar::Direction d = c.direction();
+            const int strong = d == QChar::DirL                        ? 1
+                               : d == QChar::DirR || d == QChar::DirAL ? -1
+                                                                       : 0;
+            if (strong != 0 && direction != 0 && strong != direction)
+                ++changes;
+            if (strong != 0)
+                direction = strong;
+        }
+        return 5 * n + n * n / 500 + 100.0 * static_cast<double>(changes);
     }
 
     // A path's elements through the transform into the outline, one closed figure at a time,
@@ -570,6 +609,12 @@ private:
     // is kept is let go before the next is laid out.
     static constexpr long kMostKeptGlyphElements = 200'000;
     static constexpr size_t kMostKeptTexts = 100'000;
+    // The most layout work (layoutWork) one text, and all the texts of a drawing, may cost: a
+    // text of the most characters the reader keeps, written one way, is within the first.
+    static constexpr double kMostTextWork = 300'000;
+    static constexpr double kMostLayoutWork = 2'000'000;
+    static_assert(5.0 * kDxfLongestText + 1.0 * kDxfLongestText * kDxfLongestText / 500 <=
+                  kMostTextWork);
 
     void insert(const DxfEntity& e, const QTransform& t, int depth) {
         const auto block = drawing_.blocks.find(e.text);
@@ -624,15 +669,17 @@ private:
     double descent_ = metrics_.descent();
     std::unordered_map<const DxfEntity*, LaidText> laid_;
     long keptGlyphElements_ = 0;
-    LaidText scratch_; // the drawing's own text being drawn
-    QPainterPath figure_;  // one closed figure of a text, placed
+    LaidText scratch_;          // the drawing's own text being drawn
+    QPainterPath figure_;       // one closed figure of a text, placed
     std::vector<DxfPoint> arc_; // a bulge's points, kept for the next one
     QStringList kinds_;         // the other kinds of entity left out, the first few named
     QSet<QString> otherKinds_;  // and those beyond them, counted
     bool polyfaceMeshes_ = false;
     bool polygonMeshes_ = false;
     bool paperSpace_ = false;
-    bool plain_ = false; // some of the drawing's own entities were drawn plainly
+    bool plain_ = false;      // some of the drawing's own entities were drawn plainly
+    double layoutWork_ = 0;   // what laying out the texts has cost so far
+    bool boxedTexts_ = false; // a text was drawn as its box for what its layout would cost
     bool tooDeep_ = false;
     bool tooLarge_ = false; // an insert whose scales, nested, multiply beyond the bound
     bool textCut_ = false;  // a text drawn was cut to its first characters

@@ -34,6 +34,9 @@ struct Group {
     int code = 0;
     std::string_view value;
     int line = 0; // line of the group code, counted from 1
+    // The value as its line holds it, blanks at either end kept: a text's contents. `value`
+    // lies within it.
+    std::string_view whole;
 };
 
 std::string_view trimmed(std::string_view s) {
@@ -369,6 +372,9 @@ public:
         }
         g.code = number;
         g.value = trimmed(valueLine);
+        g.whole = valueLine;
+        if (!g.whole.empty() && g.whole.back() == '\r')
+            g.whole.remove_suffix(1);
         g.line = line;
         ++count_;
         done_ = g.code == 0 && g.value == "EOF";
@@ -544,16 +550,24 @@ public:
         text_.clear();
     }
     void add(const Group& g) {
-        if (text_.size() + g.value.size() > std::numeric_limits<uint32_t>::max())
+        // A group read from a line holds its value within its whole; one made otherwise is
+        // its value alone.
+        const bool within = !g.whole.empty() && g.value.data() >= g.whole.data() &&
+                            g.value.data() + g.value.size() <= g.whole.data() + g.whole.size();
+        const std::string_view whole = within ? g.whole : g.value;
+        if (text_.size() + whole.size() > std::numeric_limits<uint32_t>::max())
             throw std::bad_alloc();
         records_.push_back({g.code, g.line, static_cast<uint32_t>(text_.size()),
+                            static_cast<uint32_t>(whole.size()),
+                            static_cast<uint32_t>(within ? g.value.data() - whole.data() : 0),
                             static_cast<uint32_t>(g.value.size())});
-        text_.append(g.value);
+        text_.append(whole);
     }
     size_t size() const { return records_.size(); }
     Group operator[](size_t k) const {
         const Record& r = records_[k];
-        return {r.code, std::string_view(text_).substr(r.offset, r.size), r.line};
+        const std::string_view whole = std::string_view(text_).substr(r.offset, r.size);
+        return {r.code, whole.substr(r.lead, r.valueSize), r.line, whole};
     }
 
 private:
@@ -561,11 +575,52 @@ private:
         int code;
         int line;
         uint32_t offset;
-        uint32_t size;
+        uint32_t size;      // of the whole value
+        uint32_t lead;      // blanks before the value
+        uint32_t valueSize; // the value without its blanks
     };
     std::vector<Record> records_;
     std::string text_;
 };
+
+// A text's contents with the control codes a drawing writes for signs its keyboard lacks read
+// as those signs: %%c the diameter sign, %%d the degree sign, %%p plus or minus (either
+// case), and %%% the percent sign. Any other %% stands as written.
+std::string withSpecialSigns(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && text[i + 1] == '%') {
+            const char* sign = nullptr;
+            switch (text[i + 2]) {
+            case 'c':
+            case 'C':
+                sign = "\xC3\x98"; // Ø, in UTF-8 as the texts are held
+                break;
+            case 'd':
+            case 'D':
+                sign = "\xC2\xB0"; // °
+                break;
+            case 'p':
+            case 'P':
+                sign = "\xC2\xB1"; // ±
+                break;
+            case '%':
+                sign = "%";
+                break;
+            default:
+                break;
+            }
+            if (sign) {
+                out += sign;
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
 
 // Takes what dxflib reads of each entity into the record that the walk below has made the
 // target; dxflib hands an entity over when the next one begins.
@@ -705,10 +760,12 @@ private:
                    : e.p0;
         e.height = d.height;
         e.rotation = d.angle * 180.0 / M_PI;
-        e.text = wholeText;
+        e.text = withSpecialSigns(wholeText);
         e.textCut = textCut;
         // Values outside what they name are read as none (plain, left, baseline).
-        const auto small = [](int v, int most) { return static_cast<int8_t>(v >= 0 && v <= most ? v : 0); };
+        const auto small = [](int v, int most) {
+            return static_cast<int8_t>(v >= 0 && v <= most ? v : 0);
+        };
         e.textFlags = small(d.textGenerationFlags, 6);
         e.alignH = small(d.hJustification, 5);
         e.alignV = small(d.vJustification, 3);
@@ -1162,8 +1219,9 @@ private:
     void wholeText() {
         std::string_view text;
         for (const uint32_t k : data_) {
+            // A text's blanks are part of it: a note may start with blanks to stand apart.
             if (entity_[k].code == 1)
-                text = entity_[k].value;
+                text = entity_[k].whole;
         }
         size_t characters = 0;
         size_t end = 0;

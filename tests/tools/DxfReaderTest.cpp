@@ -1,16 +1,18 @@
 #include "tools/DxfReader.h"
-#include "tools/DxfOutline.h"
 #include "DxfFixtures.h"
 #include "TempHome.h"
 #include "TestPaths.h"
+#include "tools/DxfOutline.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <cmath>
-#include <string>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <string>
 #include <sys/resource.h>
 
 namespace {
@@ -532,6 +534,7 @@ TEST(DxfReader, ATextIsKeptWholeUpToTheBoundAndSaysWhenItIsCut) {
         {"the longest kept", "TEXT", longest, longest},
         {"one character more", "TEXT", longest + "B", longest},
         {"two-byte characters, one more", "TEXT", accented + "\xC3\xA8", accented},
+        {"an attribute with blanks at both ends", "ATTRIB", "   PART 7  ", "   PART 7  "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -553,6 +556,28 @@ TEST(DxfReader, ATextIsKeptWholeUpToTheBoundAndSaysWhenItIsCut) {
         // The entity after it is read as it stands.
         EXPECT_EQ(r.drawing->entities.back().p1.x, 1);
     }
+}
+
+// Texts read as ezdxf reads them (the fixture's .json, in the drawing's order): the codes for
+// the diameter, degree and plus-or-minus signs in either case and %%% read as the signs, the
+// same as the twin beneath each that holds the signs themselves, and a note's blanks at
+// either end kept.
+TEST(DxfReader, TextsReadAsEzdxfReadsThem) {
+    const DxfReadResult r = readDxfFile(dxfFixture("texts_signs.dxf"));
+    ASSERT_TRUE(r.drawing) << r.problem.toStdString();
+    QFile f(dxfFixture("texts_signs.json"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonArray ezdxf = QJsonDocument::fromJson(f.readAll()).array();
+    std::vector<QString> texts;
+    for (const DxfEntity& e : r.drawing->entities)
+        if (e.kind == DxfEntity::Kind::Text)
+            texts.push_back(QString::fromStdString(e.text));
+    ASSERT_EQ(texts.size(), static_cast<size_t>(ezdxf.size()));
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(texts[i], ezdxf[static_cast<qsizetype>(i)].toString()) << i;
+    for (size_t i = 0; i + 2 < texts.size(); i += 2)
+        EXPECT_EQ(texts[i], texts[i + 1]) << i;
+    EXPECT_TRUE(texts.back().startsWith(QString(42, QLatin1Char(' ')) + QStringLiteral("NOTE")));
 }
 
 // A text's width factor (group 41) is held to the bound of the other sizes: one beyond it is

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <string>
 #include <functional>
 #include <map>
 #include <QAbstractButton>
@@ -29,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -362,6 +362,87 @@ TEST(frmDXF, ABlocksTextIsLaidOutOnceHoweverOftenItIsPlaced) {
     EXPECT_LE(drawn.left(), -19.0);
     EXPECT_GE(drawn.right(), 100.0);
     EXPECT_GE(drawn.bottom(), 2.5);
+}
+
+// The rectangle of the view's points within 40 units of a row.
+QRectF drawnAround(const DxfStrokes& strokes, double y);
+
+// What laying out the drawing's texts costs is known before it is done: a text alternating two
+// writing directions character by character (seconds of shaping) is drawn as its box without
+// being laid out, and so are the texts beyond what the drawing's texts may cost together; a
+// text of the most characters the reader keeps, written one way, is still laid out. The foot
+// says which texts were drawn as boxes.
+TEST(frmDXF, TextsTooCostlyToLayOutAreDrawnAsTheirBoxes) {
+    const auto drawing = [](const std::vector<QByteArray>& texts) {
+        QByteArray bytes = "0\nSECTION\n2\nENTITIES\n";
+        for (size_t i = 0; i < texts.size(); ++i)
+            bytes += "0\nTEXT\n10\n0\n20\n" + QByteArray::number(-100 * static_cast<int>(i)) +
+                     "\n40\n1\n1\n" + texts[i] + "\n";
+        return bytes + "0\nENDSEC\n0\nEOF\n";
+    };
+    const QString boxed = QStringLiteral("Texts too costly to lay out (very long, or changing "
+                                         "writing direction often) are drawn as their boxes.");
+    QByteArray alternating;
+    for (int i = 0; i < kDxfLongestText / 2; ++i)
+        alternating += "\xD7\x90"
+                       "a"; // Hebrew alef, then a Latin a
+    struct Case {
+        const char* name;
+        std::vector<QByteArray> texts;
+        long laidOut;
+        bool boxes;
+    };
+    const Case cases[] = {
+        {"one alternating text", {alternating}, 0, true},
+        {"the longest text written one way", {QByteArray(kDxfLongestText, 'X')}, 1, false},
+        // Blanks but the last letter, so that the points the letters make stay far within the
+        // view's bound of points.
+        {"two hundred long texts", std::vector<QByteArray>(200, QByteArray(2999, ' ') + 'X'), -1,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormRig r;
+        const QString path = r.home.file(QStringLiteral("DXF/texts.dxf"));
+        ASSERT_TRUE(writeFileBytes(path, drawing(c.texts)));
+        r.dialog.answer(path);
+        ASSERT_TRUE(r.form.LoadDrawing());
+        const DxfView* view = r.form.DXFReader1;
+        if (c.laidOut >= 0) {
+            EXPECT_EQ(view->textsLaidOut(), c.laidOut);
+        } else {
+            EXPECT_GT(view->textsLaidOut(), 0);
+            EXPECT_LT(view->textsLaidOut(), static_cast<long>(c.texts.size()));
+        }
+        EXPECT_EQ(view->leftOut(), c.boxes ? boxed : QString());
+        // Every text is drawn, laid out or as its box: the last row too.
+        const QRectF drawn = view->outline().boundingRect();
+        EXPECT_LE(drawn.top(), -100.0 * (static_cast<double>(c.texts.size()) - 1));
+        EXPECT_GT(drawn.width(), 1000.0);
+    }
+}
+
+// The codes for the diameter, degree and plus-or-minus signs and %%% are drawn as the signs:
+// each coded text is drawn as its twin beneath it that holds the signs themselves (the codes
+// written out made the boxes up to twice as wide).
+TEST(frmDXF, SignCodesAreDrawnAsTheSigns) {
+    // Within a thousandth: the view keeps its points in single precision.
+    FormRig r;
+    r.dialog.answer(dxfFixture("texts_signs.dxf"));
+    ASSERT_TRUE(r.form.LoadDrawing());
+    const DxfStrokes& strokes = r.form.DXFReader1->outline();
+    for (int row = 0; row < 5; ++row) {
+        SCOPED_TRACE(row);
+        const QRectF coded = drawnAround(strokes, -200.0 * row);
+        const QRectF signs = drawnAround(strokes, -200.0 * row - 100);
+        ASSERT_FALSE(coded.isNull());
+        EXPECT_NEAR(coded.left(), signs.left(), 1e-3);
+        EXPECT_NEAR(coded.width(), signs.width(), 1e-3);
+        EXPECT_NEAR(coded.height(), signs.height(), 1e-3);
+    }
+    // The note's 42 blanks put its first letter well to the right of where it is placed.
+    EXPECT_GT(drawnAround(strokes, -1000).left(), 10.0);
+    EXPECT_TRUE(r.form.DXFReader1->leftOut().isEmpty());
 }
 
 // A polyline of many vertices whose bulges each make nearly a whole turn would be drawn with

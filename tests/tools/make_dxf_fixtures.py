@@ -578,6 +578,31 @@ def view(folder):
     save(doc, folder, "attributes_r2018.dxf")
     write_boxes(os.path.join(folder, "attributes_r2018.boxes"), placed)
 
+    # Texts with the codes a drawing writes for the diameter, degree, plus-or-minus and percent
+    # signs, each above its twin with the signs themselves; a note that starts with 42 blanks
+    # and ends with 3. Beside the drawing, the text ezdxf reads of each, in the drawing's order.
+    # Written as a later version (UTF-8), so that the signs of the twins are read as written.
+    import json
+    doc = ezdxf.new("R2018")
+    doc.header["$INSUNITS"] = 1
+    doc.header["$MEASUREMENT"] = 0
+    msp = doc.modelspace()
+    rows = (("diameter", "%%c25 h7", "\u00d825 h7"), ("degree", "30%%d", "30\u00b0"),
+            ("plus_minus", "%%p0.02", "\u00b10.02"), ("upper_case", "%%C6 %%D %%P", "\u00d86 \u00b0 \u00b1"),
+            ("percent", "100%%%", "100%"))
+    for row, (name, coded, signs) in enumerate(rows):
+        msp.add_text(coded, dxfattribs={"insert": (0, -200 * row), "height": 1})
+        msp.add_text(signs, dxfattribs={"insert": (0, -200 * row - 100), "height": 1})
+    note = " " * 42 + "NOTE" + " " * 3
+    msp.add_text(note, dxfattribs={"insert": (0, -200 * len(rows)), "height": 1})
+    save(doc, folder, "texts_signs.dxf")
+    from ezdxf.tools.text import plain_text
+    read = ezdxf.readfile(os.path.join(folder, "texts_signs.dxf"))
+    texts = [plain_text(t.dxf.text) for t in read.modelspace().query("TEXT")]
+    assert texts[-1] == note
+    with open(os.path.join(folder, "texts_signs.json"), "w", encoding="utf-8") as f:
+        json.dump(texts, f, ensure_ascii=True)
+
     # A note of 3,003 characters, and beneath it its first 1,001.
     doc = new()
     msp = doc.modelspace()
