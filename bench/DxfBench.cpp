@@ -7,7 +7,8 @@
 // converting that drawing peaks at most at 3 times the file's size plus 25 MiB, and drawings of
 // a few kilobytes whose arrays, bulges or texts reach the view's bound of points at most 3 times
 // the file plus 25 MiB above the program's own memory. A drawing of 1.3 KB whose block of one
-// text of 333 zero-width spaces is placed by a 1000 x 1000 array is read and viewed within 5 s.
+// text of 333 zero-width spaces is placed by a 1000 x 1000 array is read and viewed within 5 s,
+// and a megabyte of texts that change writing direction at every character within 2 s.
 //
 // Run: build/bench/bench_dxf [rounds]. Prints each round's times, the two ratios and whether
 // the goals are met; exits with 1 when one is missed.
@@ -177,8 +178,7 @@ QByteArray textDrawing() {
         words += "SHAFT 42 CHAMFER ";
     words.truncate(1000);
     for (int k = 0; k < 90; ++k)
-        out += "0\nTEXT\n10\n0\n20\n" + QByteArray::number(-2 * k) + "\n40\n1\n1\n" + words +
-               "\n";
+        out += "0\nTEXT\n10\n0\n20\n" + QByteArray::number(-2 * k) + "\n40\n1\n1\n" + words + "\n";
     out += "0\nENDSEC\n0\nEOF\n";
     return out;
 }
@@ -194,6 +194,19 @@ QByteArray blankTextsDrawing() {
            blank +
            "\n0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB\n10\n0\n20\n0\n"
            "70\n1000\n71\n1000\n44\n1\n45\n1\n0\nENDSEC\n0\nEOF\n";
+}
+
+// About a megabyte of TEXTs of 10,000 characters each that alternate the Hebrew alef and a
+// Latin letter, so that their writing direction changes at every character.
+QByteArray alternatingTextsDrawing() {
+    QByteArray text;
+    for (int i = 0; i < 5000; ++i)
+        text += "\xD7\x90"
+                "a";
+    QByteArray out = "0\nSECTION\n2\nENTITIES\n";
+    for (int k = 0; out.size() < 1'000'000; ++k)
+        out += "0\nTEXT\n10\n0\n20\n" + QByteArray::number(-2 * k) + "\n40\n1\n1\n" + text + "\n";
+    return out + "0\nENDSEC\n0\nEOF\n";
 }
 
 // Seconds to read and view (draw and paint) a drawing given as bytes.
@@ -295,6 +308,13 @@ int main(int argc, char** argv) {
         blanksSeconds = std::min(blanksSeconds, viewSeconds(blanks));
     const bool blanksMet = blanksSeconds >= 0 && blanksSeconds <= 5.0;
 
+    // The megabyte of texts that alternate writing direction, viewed: within 2 s.
+    const QByteArray alternating = alternatingTextsDrawing();
+    double alternatingSeconds = viewSeconds(alternating);
+    for (int round = 2; round <= rounds; ++round)
+        alternatingSeconds = std::min(alternatingSeconds, viewSeconds(alternating));
+    const bool alternatingMet = alternatingSeconds >= 0 && alternatingSeconds <= 2.0;
+
     const double memoryRatio = static_cast<double>(peakAbove) / static_cast<double>(size);
     const double timeRatio = ours / bare;
     std::printf("file: %lld bytes, %zu entities, program of %lld bytes\n", size, first.entities,
@@ -315,7 +335,11 @@ int main(int argc, char** argv) {
     std::printf("a text of 333 zero-width spaces in a 1000 x 1000 array (%lld bytes), read and "
                 "viewed: %.3f s (goal: at most 5)\n",
                 static_cast<long long>(blanks.size()), blanksSeconds);
-    const bool met = memoryRatio <= 3.0 && viewGoals && timeRatio <= 2.0 && blanksMet;
+    std::printf("texts of 10,000 characters alternating writing direction (%lld bytes), read "
+                "and viewed: %.3f s (goal: at most 2)\n",
+                static_cast<long long>(alternating.size()), alternatingSeconds);
+    const bool met =
+        memoryRatio <= 3.0 && viewGoals && timeRatio <= 2.0 && blanksMet && alternatingMet;
     std::printf("%s\n", met ? "goals met" : "GOAL MISSED");
     return met ? 0 : 1;
 }
