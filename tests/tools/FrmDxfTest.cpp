@@ -364,6 +364,18 @@ TEST(frmDXF, ABlocksTextIsLaidOutOnceHoweverOftenItIsPlaced) {
     EXPECT_GE(drawn.bottom(), 2.5);
 }
 
+// The rectangle of the view's points that lie in the area.
+QRectF drawnWithin(const DxfStrokes& strokes, const QRectF& area) {
+    QRectF box;
+    for (int i = 0; i < strokes.elementCount(); ++i) {
+        const QPointF p = strokes.elementAt(i);
+        if (area.contains(p))
+            box = box.isNull() ? QRectF(p, QSizeF(1e-9, 1e-9))
+                               : box.united(QRectF(p, QSizeF(1e-9, 1e-9)));
+    }
+    return box;
+}
+
 // The rectangle of the view's points within 40 units of a row.
 QRectF drawnAround(const DxfStrokes& strokes, double y);
 
@@ -543,13 +555,7 @@ TEST(frmDXF, WholeCirclesWrittenInDecimalsAreDrawnWhole) {
     for (int n = 0; n < 5; ++n) {
         SCOPED_TRACE(n);
         const QPointF centre(20 + 25 * n, -10);
-        QRectF box;
-        for (int i = 0; i < strokes.elementCount(); ++i) {
-            const QPointF p = strokes.elementAt(i);
-            if (std::fabs(p.x() - centre.x()) <= 11 && std::fabs(p.y() - centre.y()) <= 11)
-                box = box.isNull() ? QRectF(p, QSizeF(1e-9, 1e-9))
-                                   : box.united(QRectF(p, QSizeF(1e-9, 1e-9)));
-        }
+        const QRectF box = drawnWithin(strokes, QRectF(centre - QPointF(11, 11), QSizeF(22, 22)));
         EXPECT_NEAR(box.width(), 20, 0.1);
         EXPECT_NEAR(box.height(), 20, 0.1);
     }
@@ -601,14 +607,7 @@ enum class Pin { Left, Right, Middle, Both };
 
 // The rectangle of the view's points within 40 units of a row.
 QRectF drawnAround(const DxfStrokes& strokes, double y) {
-    QRectF box;
-    for (int i = 0; i < strokes.elementCount(); ++i) {
-        const QPointF p = strokes.elementAt(i);
-        if (std::fabs(p.y() - y) <= 40)
-            box = box.isNull() ? QRectF(p, QSizeF(1e-9, 1e-9))
-                               : box.united(QRectF(p, QSizeF(1e-9, 1e-9)));
-    }
-    return box;
+    return drawnWithin(strokes, QRectF(-1e30, y - 40, 2e30, 80));
 }
 
 // Opens the drawing and holds each of its texts, one per row 100 units apart, against the box
