@@ -187,16 +187,30 @@ WaitEnd MachineWait::steps(double stepBound, const std::function<bool(Step&)>& s
         const double bound = std::max(gap ? std::min(stepBound, gapLeft) : stepBound, 0.0);
         Step s(*this, i, bound);
         const bool more = step(s);
-        if (gap)
+        if (gap) {
             gapLeft -= bound - s.left_;
-        else
-            pump_.yield();
-        if (stopped())
-            return WaitEnd::Stopped;
-        if (!more)
+        } else {
+            // The window's turn, live whatever the wait is: what came in during the step, and
+            // what came in as the window took that (a click it saw made then), both taken before
+            // anything more is asked of the machine.
+            pump_.yieldNow();
+            if (stopped())
+                return WaitEnd::Stopped;
+            pump_.yieldNow();
+        }
+        if (!more || i + 1 == count)
             break;
+        if (!gap && everyMs_ > 0) {
+            // The steps' pace, the window live for it.
+            MachineWait turn(*this);
+            turn.frozen_ = false;
+            turn.unfrozen_ = true;
+            turn.everyMs_ = 1;
+            if (turn.settle(everyMs_ / 1000.0) == WaitEnd::Stopped)
+                return WaitEnd::Stopped;
+        }
     }
-    return WaitEnd::Reached;
+    return stopped() ? WaitEnd::Stopped : WaitEnd::Reached;
 }
 
 WaitEnd MachineWait::Step::hold(double seconds) {

@@ -148,8 +148,11 @@ public:
     // Steps with a stop between them. A loop of stretches that no click may break into (a lock
     // pulse and its pause, one reading of the board's counters, one look at a line that a reply
     // is coming on, a drive's frame) is a wait on the machine as a whole, however short each
-    // stretch: between two steps, and after the last, the window's events are turned once and
-    // a stop is asked for, so that no stretch the operator cannot break into lasts longer than
+    // stretch: after each step the window's events are let through at once, twice (what came
+    // in during the step, and what came in as the window took that), whatever the wait is, and
+    // a stop is asked for after each; between two steps the window stays live for the steps'
+    // pace (`every`: 10 ms unless set, none with every(0)), so that a step need not wait before
+    // it asks the machine again. So no stretch the operator cannot break into lasts longer than
     // one step, and a stop ends the loop before the next step begins. It is the only way to
     // string frozen stretches together: a step's stretches (Step::hold) last at most
     // `stepBound` seconds together, so that a step cannot itself be a loop of them.
@@ -181,10 +184,10 @@ public:
     };
     // No count: the steps go on until one says they are over.
     static constexpr int kUntilOver = std::numeric_limits<int>::max();
-    // Runs `step` `count` times at most, a turn of the window's events and a look for a stop
-    // after each. A step returns true to go on, false when the steps are over (what it waited for
-    // came, or it gave up: it keeps its own record of which). Reached when the count is done or
-    // a step said they are over; Stopped when a stop came, before a step or after one.
+    // Runs `step` `count` times at most, the window's turns and a look for a stop after each. A
+    // step returns true to go on, false when the steps are over (what it waited for came, or it
+    // gave up: it keeps its own record of which). Reached when the count is done or a step said
+    // they are over; Stopped when a stop came, before a step or after one.
     WaitEnd steps(double stepBound, const std::function<bool(Step&)>& step, int count = kUntilOver);
     // A settle time or a dwell: the whole time (Reached) unless a stop comes first.
     WaitEnd settle(double seconds);

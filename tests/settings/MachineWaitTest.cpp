@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -248,15 +249,15 @@ TEST(MachineWait, AGapStaysFrozenAndLastsNoLongerThanItsKindAllows) {
     }
 }
 
-// A loop of frozen stretches is one wait: between two steps, and after the last, the window's
-// events are turned and a stop asked for, so that a stop pressed during a step ends the loop
-// before the next one begins; a step's frozen stretches together last no longer than its bound,
-// so that no loop of them can hide inside one step.
+// A loop of frozen stretches is one wait: after each step the window's events are let through
+// and a stop asked for, so that a click made during a step ends the loop before the next one
+// begins; a step's frozen stretches together last no longer than its bound, so that no loop of
+// them can hide inside one step.
 TEST(MachineWait, StepsLetAStopInBetweenThemAndHoldNoLongerThanTheirBound) {
     const struct {
         const char* name;
         bool withRun;     // a run's wait (else a counter watch outside any run)
-        int stopOnYield;  // 0: none
+        int clickInStep;  // the operator's click made during this step (0: none)
         int overAfter;    // the step that says the steps are over (0: none)
         double holdAsked; // each step's one frozen stretch
         WaitEnd end;
@@ -283,12 +284,16 @@ TEST(MachineWait, StepsLetAStopInBetweenThemAndHoldNoLongerThanTheirBound) {
         ScriptedPump pump;
         RunState run;
         run.ProgramRunning = -1;
-        pump.onYield = [&](int n) {
-            if (n == c.stopOnYield)
+        bool clicked = false;
+        // The click is taken at the window's next turn.
+        pump.onYield = [&](int) {
+            if (std::exchange(clicked, false))
                 run.stop();
         };
         MachineWait wait =
             c.withRun ? MachineWait(clock, pump, run) : MachineWait::counterWatch(clock, pump);
+        // No pace between two steps (the pace is the next case's).
+        wait.every(0);
         int ran = 0;
         int askedAfterStop = 0;
         const uint32_t before = run.Stops;
@@ -302,6 +307,7 @@ TEST(MachineWait, StepsLetAStopInBetweenThemAndHoldNoLongerThanTheirBound) {
                 ++ran;
                 const int yieldsBefore = pump.yields;
                 step.hold(c.holdAsked);
+                clicked = ran == c.clickInStep;
                 // No click breaks into a step's frozen stretch.
                 EXPECT_EQ(pump.yields, yieldsBefore);
                 return ran != c.overAfter;
@@ -313,8 +319,44 @@ TEST(MachineWait, StepsLetAStopInBetweenThemAndHoldNoLongerThanTheirBound) {
         if (c.withRun) {
             EXPECT_EQ(askedAfterStop, 0);
         }
-        EXPECT_EQ(pump.yields, ran) << "one turn after each step";
+        EXPECT_GE(pump.yields, ran) << "the window's turn after each step";
         EXPECT_LE(clock.seconds() - start, c.tookAtMost);
+    }
+}
+
+// The steps' turn after each lets the window's events through twice at once: a click that comes
+// in as the window takes its events after a step (which the window takes at its next look) ends
+// the steps before the next one, with or without a pace between them; the pace keeps the window
+// live.
+TEST(MachineWait, AClickMadeAsTheTurnAfterAStepBeganIsTakenBeforeTheNextStep) {
+    for (const int pace : {0, 10}) {
+        SCOPED_TRACE(pace);
+        FakeClock clock;
+        ScriptedPump pump;
+        RunState run;
+        run.ProgramRunning = -1;
+        int clickedAt = 0;
+        int ran = 0;
+        pump.onYield = [&](int n) {
+            if (ran == 1 && clickedAt == 0)
+                clickedAt = n;
+            else if (clickedAt > 0 && n > clickedAt && run.Stops == 0)
+                run.stop();
+        };
+        const double start = clock.seconds();
+        const WaitEnd end = MachineWait(clock, pump, run)
+                                .every(pace)
+                                .steps(
+                                    0.2,
+                                    [&](MachineWait::Step& step) {
+                                        ++ran;
+                                        step.hold(0.15);
+                                        return true;
+                                    },
+                                    11);
+        EXPECT_EQ(ran, 1);
+        EXPECT_EQ(end, WaitEnd::Stopped);
+        EXPECT_LE(clock.seconds() - start, 0.15 + 1e-6);
     }
 }
 
