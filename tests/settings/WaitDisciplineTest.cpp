@@ -276,7 +276,8 @@ const Named kNamed[] = {
      "the drive's reply time-out less the quiet already waited, handed to the wait"},
     {"ToolChanger", "Clock::seconds",
      "the operator's time in the tool-change box, taken off the run's time"},
-    {"waitForTurret", "Clock::seconds",
+    // (The turret's watch is copied into its callers by some builds.)
+    {"waitForTurret|WaitForToolTurret", "Clock::seconds",
      "the turret's bound counted only while nobody holds it, on each turn of its wait; the "
      "held-move bound"},
     {"frmMain", "Clock::seconds",
