@@ -196,14 +196,19 @@ struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHold
             return 0;
         });
     }
-    // The board's time since the first lock pulse of the turret, nothing stopped yet (-1 before
-    // it).
+    // The board's time since the first lock pulse of the turret while it still indexes (fewer
+    // than its 11 pulses), nothing stopped yet; -1 otherwise. A change that lets no event
+    // through between its pulses is never seen under way.
     double sinceFirstLockPulse() {
         const auto log = timedLog();
         const auto pulse = std::find_if(log.begin(), log.end(), [](const auto& t) {
             return t.command == QLatin1String("C7,0");
         });
-        return pulse == log.end() || !notYetStopped() ? -1 : boardNow() - pulse->at;
+        const auto pulses = std::count_if(log.begin(), log.end(), [](const auto& t) {
+            return t.command == QLatin1String("C7,0");
+        });
+        return pulse == log.end() || pulses >= 11 || !notYetStopped() ? -1
+                                                                       : boardNow() - pulse->at;
     }
     // Steps moved on X and Z since the operation began.
     int32_t movedSteps() {

@@ -108,7 +108,8 @@ const Allowed kAllowed[] = {
      "the clock's time, which the program reads through the Clock seam"},
     {"QtEventPump", "QCoreApplication::processEvents",
      "the event pump, which only MachineWait turns"},
-    {"QtEventPump", "clock_gettime",
+    // (Its helper that reads the clock, where a build does not copy it into the pump.)
+    {"QtEventPump|monotonicMs", "clock_gettime",
      "the event pump's own pace: it turns the events at most every 10 ms"},
     {"HidapiDevice", "hid_read_timeout", "the USB device's read, which only MachineWait makes"},
     {"TermiosSerialPort", "read",
@@ -128,7 +129,7 @@ const Allowed kAllowed[] = {
     {"LibModbusLine", "modbus_send_raw_request", "the drive's request frame written"},
     {"SingleInstance", "QThread::msleep",
      "a second start's hand-over to the running copy: before any window or machine"},
-    {"SingleInstance", "QDeadlineTimer::",
+    {"SingleInstance|remainingMs", "QDeadlineTimer::",
      "a second start's hand-over to the running copy: before any window or machine"},
     {"SingleInstance", "QLocalSocket::waitFor",
      "a second start's hand-over to the running copy: before any window or machine"},
