@@ -101,7 +101,9 @@ struct Allowed {
 };
 
 const Allowed kAllowed[] = {
-    {"SteadyClock", "nanosleep", "the clock's sleep, which only MachineWait calls"},
+    // (The standard library's sleep, where a build keeps it apart from the clock.)
+    {"SteadyClock|std::this_thread", "nanosleep",
+     "the clock's sleep, which only MachineWait calls"},
     // (Clock::seconds with the steady clock's reading copied into it, as a compiler may guess
     // the clock it calls.)
     {"SteadyClock|Clock", "std::chrono::_V2::steady_clock::now",
