@@ -73,25 +73,22 @@ bool Homing::loadCounters(float x, float z) {
 
 bool Homing::waitForLimit(bool xAxis) {
     ControllerLink& link = r_.link;
-    // The board is asked kLimitQueries times, 10 ms apart, the window frozen as before the
-    // leg's end is taken; a stop ends the asking.
-    int asked = 0;
+    // The board is asked kLimitQueries times, one question a step, the window's turn of 10 ms
+    // after each: a stop taken between two of them ends the asking.
     bool lost = false;
     bool named = false;
     const WaitEnd end = MachineWait(s_.clock, s_.events, r_.run)
-                            .frozen()
-                            .until(
-                                [&] {
-                                    if (asked++ == kLimitQueries)
-                                        return true;
+                            .steps(
+                                0,
+                                [&](MachineWait::Step&) {
                                     lost = link.RX720InUse == 0;
                                     if (lost)
-                                        return true;
+                                        return false;
                                     s_.commands.QueryStopReason(QStringLiteral("/"));
                                     named = NamesLimitSensor(link.CommandResponse);
-                                    return named;
+                                    return !named;
                                 },
-                                MachineWait::kNoTimeBound);
+                                kLimitQueries);
     if (end == WaitEnd::Stopped)
         return false;
     if (lost) {

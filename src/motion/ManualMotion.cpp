@@ -20,6 +20,8 @@
 
 namespace {
 constexpr double kStartWait = 3.0;
+// The time between two readings of the counters, in milliseconds.
+constexpr int kReadingPace = 10;
 
 // Whether the board still has a move pending ("$1": running, or held by the board). Only its
 // word counts: no answer, or one of another kind, says nothing of a held move.
@@ -72,16 +74,14 @@ bool Rx720JogCount(const CounterPolling& p, std::array<int32_t, 5>& lastCounters
     bool held = false;
     int unchanged = 0;
     HeldMoveBound bound(p.clock, p.link.Hold);
-    // A counter reading every 10 ms, the first 10 ms from now; the window's events only while
-    // the board holds the move (the operator's to end). Bounded by the readings themselves: the
-    // board's start time, the stillness count and the held-move bound.
-    MachineWait wait = MachineWait::counterWatch(p.clock, p.events);
-    bool first = true;
+    // A counter reading a step, the window's turn of 10 ms after each (the jog window's Exit,
+    // the let-go of a key, the pause box's Abort while the board holds the move), whoever reads
+    // the reply. Bounded by the readings themselves: the board's start time, the stillness
+    // count and the held-move bound.
     bool result = true;
-    wait.until(
-        [&] {
-            if (std::exchange(first, false))
-                return false;
+    MachineWait::counterWatch(p.clock, p.events)
+        .every(kReadingPace)
+        .steps(0, [&](MachineWait::Step&) {
             bool changed = false;
             p.commands.DriverSend(QStringLiteral("e"), false);
             p.replies.ProcessRX_Buf(true);
@@ -109,11 +109,11 @@ bool Rx720JogCount(const CounterPolling& p, std::array<int32_t, 5>& lastCounters
             const bool waitingToEnd = waitToEnd && (changed || unchanged <= still);
             // A closed link (a board lost, say) has nothing more to show.
             if (p.link.RX720InUse == 0)
-                return true;
+                return false;
             if (!waitingToStart && !waitingToEnd) {
                 held = waitToEnd && BoardHasMovePending(p);
                 if (!held)
-                    return true;
+                    return false;
                 // A move held without moving is given a bound; a hold of the board's own, asked
                 // for only then, is the operator's to end.
                 if (bound.stood(CountersText(lastCounters))) {
@@ -122,15 +122,13 @@ bool Rx720JogCount(const CounterPolling& p, std::array<int32_t, 5>& lastCounters
                     } else if (p.link.RX720InUse != 0) {
                         StopHeldMove(p, lastCounters);
                         result = false;
-                        return true;
+                        return false;
                     }
                 }
                 unchanged = 0;
             }
-            wait.frozen(!held);
-            return false;
-        },
-        MachineWait::kNoTimeBound);
+            return true;
+        });
     return result;
 }
 

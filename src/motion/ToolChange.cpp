@@ -273,47 +273,55 @@ ToolChanger::Turret ToolChanger::pulseTurret(int16_t station, int16_t& toolNo, b
                                                                       : Turret::Accepted;
     }
     const int16_t lock = set.ToolChangeLockOutput;
-    // Every wait of the change ends at once on a stop (the toolbar's Stop, Esc's pause box, the
-    // typed line's Cancel, the close box, an end request), and after one nothing more is sent:
-    // no further pulse, no timeout question.
-    MachineWait wait(s_.clock, s_.events, r_.run);
-    for (int32_t i = 0; i < n; ++i) {
-        if (wait.stopped())
+    // One station a step. The lock pulse and its pause are the turret's own timing, which no
+    // click breaks into; after each station the window takes its events, so that a stop (the
+    // toolbar's Stop, Esc's pause box, the typed line's Cancel, the close box, an end request)
+    // is taken before the next pulse: after it no further pulse goes out and no timeout
+    // question is asked.
+    Turret outcome = Turret::Reached;
+    const WaitEnd end = MachineWait(s_.clock, s_.events, r_.run)
+                            .steps(
+                                kLockStepSeconds,
+                                [&](MachineWait::Step& station) {
+                                    pulsed = true;
+                                    s_.board.NewHvControl(lock, 1);
+                                    station.hold(kLockPulseSeconds);
+                                    s_.board.NewHvControl(lock, 0);
+                                    station.hold(kLockPauseSeconds);
+                                    outcome = turretLocked(station, toolNo);
+                                    return outcome == Turret::Reached;
+                                },
+                                n);
+    return end == WaitEnd::Stopped ? Turret::Refused : outcome;
+}
+
+ToolChanger::Turret ToolChanger::turretLocked(MachineWait::Step& station, int16_t& toolNo) {
+    const MachineSettings& set = r_.settings;
+    if (set.ToolChangeWaitForInPosInput) {
+        // A board given up before it answered says nothing of the turret.
+        bool lost = false;
+        const WaitEnd end = station.until(
+            [&] {
+                const bool inPosition = !s_.commands.ReadInput(set.ToolChangeInPositionInput);
+                lost = !s_.commands.answered();
+                return inPosition || lost;
+            },
+            kInPositionTimeout);
+        if (lost || end == WaitEnd::Stopped)
             return Turret::Refused;
-        pulsed = true;
-        // The lock pulse's length is the turret's: no click breaks into it.
-        s_.board.NewHvControl(lock, 1);
-        wait.frozen().settle(0.1);
-        s_.board.NewHvControl(lock, 0);
-        wait.frozen().settle(0.05);
-        if (set.ToolChangeWaitForInPosInput) {
-            // A board given up before it answered says nothing of the turret.
-            bool lost = false;
-            const WaitEnd end = wait.frozen(false).until(
-                [&] {
-                    const bool inPosition = !s_.commands.ReadInput(set.ToolChangeInPositionInput);
-                    lost = !s_.commands.answered();
-                    return inPosition || lost;
-                },
-                kInPositionTimeout);
-            if (lost || end == WaitEnd::Stopped)
-                return Turret::Refused;
-            if (end == WaitEnd::TimedOut) {
-                const QString message =
-                    QStringLiteral("Error: Timeout waiting for Tool Turret to lock in place.") +
-                    kCrLf + kCrLf + QStringLiteral("Make sure spindle motor has STOPPED !") +
-                    kCrLf + QStringLiteral(" Replace tool with ") + QStringLiteral("Tool #") +
-                    strInt(toolNo) + QStringLiteral(" (") + properName(toolNo) + QLatin1Char(')') +
-                    kCrLf + kCrLf + QStringLiteral("Continue?");
-                s_.prompts.beep();
-                return ToolChangePrompt(message, toolNo) == 2 ? Turret::Refused : Turret::Accepted;
-            }
+        if (end == WaitEnd::TimedOut) {
+            const QString message =
+                QStringLiteral("Error: Timeout waiting for Tool Turret to lock in place.") + kCrLf +
+                kCrLf + QStringLiteral("Make sure spindle motor has STOPPED !") + kCrLf +
+                QStringLiteral(" Replace tool with ") + QStringLiteral("Tool #") + strInt(toolNo) +
+                QStringLiteral(" (") + properName(toolNo) + QLatin1Char(')') + kCrLf + kCrLf +
+                QStringLiteral("Continue?");
+            s_.prompts.beep();
+            return ToolChangePrompt(message, toolNo) == 2 ? Turret::Refused : Turret::Accepted;
         }
-        if (set.ToolChangeInPositionExtraDelay > 0 &&
-            wait.frozen(false).settle(set.ToolChangeInPositionExtraDelay) == WaitEnd::Stopped)
-            return Turret::Refused;
     }
-    if (wait.stopped())
+    if (set.ToolChangeInPositionExtraDelay > 0 &&
+        station.settle(set.ToolChangeInPositionExtraDelay) == WaitEnd::Stopped)
         return Turret::Refused;
     return Turret::Reached;
 }

@@ -4,6 +4,8 @@
 #include <optional>
 #include <QString>
 
+#include "settings/MachineWait.h"
+
 class BoardCommands;
 class Clock;
 class ControllerCommandLayer;
@@ -91,11 +93,21 @@ public:
 
     // The longest wait for the electric turret's in-position input.
     static constexpr double kInPositionTimeout = 10.0;
+    // The electric turret's lock pulse, and the pause after it, for each station.
+    static constexpr double kLockPulseSeconds = 0.1;
+    static constexpr double kLockPauseSeconds = 0.05;
+    // The longest a station's pulse and pause hold the window: their time, and the clock's
+    // overrun of the pulse, which is not taken off the pause.
+    static constexpr double kLockStepSeconds = 0.2;
 
 private:
     enum class Turret { Reached, Refused, Accepted };
     // `pulsed`: a lock pulse went out, and the turret may have left its station.
     Turret pulseTurret(int16_t station, int16_t& toolNo, bool& pulsed);
+    // After one station's pulse: the in-position input awaited where there is one, and the
+    // extra delay. Reached to go on with the next station; Accepted after a timeout the operator
+    // let pass (the stations left are skipped).
+    Turret turretLocked(MachineWait::Step& station, int16_t& toolNo);
     // False unless the board reported the turret standing at the station; `sent` tells
     // whether a turret move went out.
     bool stepperTurret(int16_t station, bool& sent);

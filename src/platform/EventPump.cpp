@@ -17,11 +17,14 @@ long long monotonicMs() {
 QtEventPump::QtEventPump(int intervalMs) : intervalMs_(intervalMs) {}
 
 void QtEventPump::yield() {
-    const long long now = monotonicMs();
-    if (pumped_ && now - lastPumpMs_ < intervalMs_)
+    if (pumped_ && monotonicMs() - lastPumpMs_ < intervalMs_)
         return;
+    yieldNow();
+}
+
+void QtEventPump::yieldNow() {
     pumped_ = true;
-    lastPumpMs_ = now;
+    lastPumpMs_ = monotonicMs();
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
 }

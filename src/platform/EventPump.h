@@ -13,6 +13,9 @@ public:
 private:
     friend class MachineWait;
     virtual void yield() = 0;
+    // The events let through now, however short the time since the last turn: a stretch that
+    // no click could break into ends with it.
+    virtual void yieldNow() { yield(); }
 };
 
 // Processes pending events at most once per interval, so loops that yield per character or
@@ -23,6 +26,7 @@ public:
 
 private:
     void yield() override;
+    void yieldNow() override;
 
     int intervalMs_;
     // The first call always pumps: "never pumped" is no time on a clock that counts from the

@@ -176,3 +176,63 @@ WaitEnd MachineWait::until(const std::function<bool()>& done, double seconds) {
 WaitEnd MachineWait::settle(double seconds) {
     return until(nullptr, seconds);
 }
+
+WaitEnd MachineWait::steps(double stepBound, const std::function<bool(Step&)>& step, int count) {
+    // A gap's steps share its bound; the other steps each have their own, and a turn between.
+    const bool gap = gapBound_ >= 0;
+    double gapLeft = gap ? gapBound_ : 0;
+    for (int i = 0; i < count; ++i) {
+        if (stopped())
+            return WaitEnd::Stopped;
+        const double bound = std::max(gap ? std::min(stepBound, gapLeft) : stepBound, 0.0);
+        Step s(*this, i, bound);
+        const bool more = step(s);
+        if (gap) {
+            gapLeft -= bound - s.left_;
+        } else {
+            // The window's turn, live whatever the wait is: what came in during the step, and
+            // what came in as the window took that (a click it saw made then), both taken before
+            // anything more is asked of the machine.
+            pump_.yieldNow();
+            if (stopped())
+                return WaitEnd::Stopped;
+            pump_.yieldNow();
+        }
+        if (!more || i + 1 == count)
+            break;
+        if (!gap && everyMs_ > 0) {
+            // The steps' pace, the window live for it.
+            MachineWait turn(*this);
+            turn.frozen_ = false;
+            turn.unfrozen_ = true;
+            turn.everyMs_ = 1;
+            if (turn.settle(everyMs_ / 1000.0) == WaitEnd::Stopped)
+                return WaitEnd::Stopped;
+        }
+    }
+    return stopped() ? WaitEnd::Stopped : WaitEnd::Reached;
+}
+
+WaitEnd MachineWait::Step::hold(double seconds) {
+    const double take = std::min(seconds, left_);
+    if (!(take > 0))
+        return wait_.stopped() ? WaitEnd::Stopped : WaitEnd::Reached;
+    MachineWait held(wait_);
+    held.frozen_ = true;
+    const double start = held.clock_.readSeconds();
+    const WaitEnd end = held.settle(take);
+    left_ -= held.clock_.readSeconds() - start;
+    return end;
+}
+
+WaitEnd MachineWait::Step::until(const std::function<bool()>& done, double seconds) {
+    return MachineWait(wait_).until(done, seconds);
+}
+
+WaitEnd MachineWait::Step::settle(double seconds) {
+    return MachineWait(wait_).settle(seconds);
+}
+
+bool MachineWait::Step::stopped() const {
+    return wait_.stopped();
+}

@@ -124,7 +124,9 @@ public:
     MachineWait& serving(std::function<bool()> serve);
     // No window events: a short wait whose timing the board's protocol needs (a lock pulse's
     // length, the gap after a frame), which no click may break into. A stop that came before it
-    // still ends it.
+    // still ends it. One such wait, once: a loop of them is made with steps(), which lets a
+    // stop in between them (the places that freeze a wait by hand are named, each with its
+    // reason, in WaitDisciplineTest).
     MachineWait& frozen(bool on = true);
     // The time between two turns, in milliseconds (10 unless set). None (0): what `done` asks
     // of the board on each turn, an exchange that takes its own time, is the wait's pace.
@@ -142,6 +144,51 @@ public:
     // Until `done` says so, at most `seconds`. `done` is asked first on every turn, after the
     // stop; it may poll the board, a drive or an input.
     WaitEnd until(const std::function<bool()>& done, double seconds);
+
+    // Steps with a stop between them. A loop of stretches that no click may break into (a lock
+    // pulse and its pause, one reading of the board's counters, one look at a line that a reply
+    // is coming on, a drive's frame) is a wait on the machine as a whole, however short each
+    // stretch: after each step the window's events are let through at once, twice (what came
+    // in during the step, and what came in as the window took that), whatever the wait is, and
+    // a stop is asked for after each; between two steps the window stays live for the steps'
+    // pace (`every`: 10 ms unless set, none with every(0)), so that a step need not wait before
+    // it asks the machine again. So no stretch the operator cannot break into lasts longer than
+    // one step, and a stop ends the loop before the next step begins. It is the only way to
+    // string frozen stretches together: a step's stretches (Step::hold) last at most
+    // `stepBound` seconds together, so that a step cannot itself be a loop of them.
+    //
+    // The steps of a gap's wait (gap()) turn no events, since no stop may end a gap: the gap's
+    // bound then holds for all of its steps together.
+    class Step {
+    public:
+        // The step's number, from 0.
+        int index() const { return index_; }
+        // A stretch of the step that no click breaks into (no event turns), cut to what is left
+        // of the step's bound. A stop that came before it ends it at once.
+        WaitEnd hold(double seconds);
+        // A wait within the step that lets the window's events through wherever the steps'
+        // wait does (a run's, one with a stop of its caller's own), ended by the same stops;
+        // its own bound is the caller's.
+        WaitEnd until(const std::function<bool()>& done, double seconds);
+        WaitEnd settle(double seconds);
+        // Whether a stop came since the steps' wait was made.
+        bool stopped() const;
+
+    private:
+        friend class MachineWait;
+        Step(MachineWait& wait, int index, double bound)
+            : wait_(wait), index_(index), left_(bound) {}
+        MachineWait& wait_;
+        int index_;
+        double left_; // of the step's bound, for its holds
+    };
+    // No count: the steps go on until one says they are over.
+    static constexpr int kUntilOver = std::numeric_limits<int>::max();
+    // Runs `step` `count` times at most, the window's turns and a look for a stop after each. A
+    // step returns true to go on, false when the steps are over (what it waited for came, or it
+    // gave up: it keeps its own record of which). Reached when the count is done or a step said
+    // they are over; Stopped when a stop came, before a step or after one.
+    WaitEnd steps(double stepBound, const std::function<bool(Step&)>& step, int count = kUntilOver);
     // A settle time or a dwell: the whole time (Reached) unless a stop comes first.
     WaitEnd settle(double seconds);
     // A gap's one pace between two looks at a line: the clock's sleep of `ms` at once (capped

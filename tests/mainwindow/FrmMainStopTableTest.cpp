@@ -183,6 +183,33 @@ struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHold
         state.Machine.mxpos += 1.0f;
         state.Machine.mzpos -= 1.0f;
     }
+    // Axis 3 an electric pulse turret of 12 tools locked on output 7, which turns one station
+    // in 0.05 s: its in-position input 3 (where it is awaited) reads clear at the first look
+    // after each pulse.
+    void electricTurretOf12(bool inPositionInput) {
+        setElectricTurret(state.Settings);
+        state.Settings.ToolsPerTurret = 12;
+        state.Settings.ToolChangeWaitForInPosInput = inPositionInput;
+        state.Tools.ToolCount = std::max<int16_t>(state.Tools.ToolCount, 12);
+        onBoard([](BoardSimulator& sim) {
+            sim.setTurret(7, 3, 12, 0.05);
+            return 0;
+        });
+    }
+    // The board's time since the first lock pulse of the turret while it still indexes (fewer
+    // than its 11 pulses), nothing stopped yet; -1 otherwise. A change that lets no event
+    // through between its pulses is never seen under way.
+    double sinceFirstLockPulse() {
+        const auto log = timedLog();
+        const auto pulse = std::find_if(log.begin(), log.end(), [](const auto& t) {
+            return t.command == QLatin1String("C7,0");
+        });
+        const auto pulses = std::count_if(log.begin(), log.end(), [](const auto& t) {
+            return t.command == QLatin1String("C7,0");
+        });
+        return pulse == log.end() || pulses >= 11 || !notYetStopped() ? -1
+                                                                       : boardNow() - pulse->at;
+    }
     // Steps moved on X and Z since the operation began.
     int32_t movedSteps() {
         const auto now = counters();
@@ -387,6 +414,15 @@ void turnEndsWithTheJogWindow(const QStringList& after) {
         << squeezed(after).toStdString();
 }
 
+// M06 T12 from tool 1: 11 stations of the electric turret.
+const QString kTurretOf12Program = QStringLiteral("G00 X0.1\r\nM06 T12\r\nG00 Z-0.5\r\nM02\r\n");
+
+// The electric turret's lock output is switched on by no pulse after the stop.
+void noLockPulseAfterTheStop(const QStringList& after) {
+    EXPECT_FALSE(after.contains(QStringLiteral("C7,0")))
+        << "a lock pulse after the stop: " << squeezed(after).toStdString();
+}
+
 void jogExit(TableWindow&) {
     if (auto* jog = modal<rx720Jog>())
         jog->cmdExit->click();
@@ -541,6 +577,17 @@ const std::vector<Row>& rows() {
                                   "G00 Z0.3\r\nM05\r\nM02\r\n"));
          },
          [](TableWindow& r) { return r.heldFor(r.turretPulsed(), 0.5); }},
+        // M06 T12 from tool 1 on a 12-station electric turret: 11 lock pulses, each with the
+        // window frozen for its 0.15 s, the turret in position at the first look after each;
+        // stopped 0.2 s after the first pulse. With the in-position input and without it.
+        {"ElectricTurretPulses", [](TableWindow& r) { r.electricTurretOf12(true); },
+         [](TableWindow& r) { r.run(kTurretOf12Program); },
+         [](TableWindow& r) { return r.sinceFirstLockPulse() >= 0.2; }, {}, kRunHasNoWindow,
+         nullptr, nullptr, noLockPulseAfterTheStop},
+        {"ElectricTurretPulsesNoInput", [](TableWindow& r) { r.electricTurretOf12(false); },
+         [](TableWindow& r) { r.run(kTurretOf12Program); },
+         [](TableWindow& r) { return r.sinceFirstLockPulse() >= 0.2; }, {}, kRunHasNoWindow,
+         nullptr, nullptr, noLockPulseAfterTheStop},
         // The board's pause input pressed at 160 of the turn's 440 steps and held.
         {"TurretHeldByThePauseInput",
          [](TableWindow& r) {
@@ -684,6 +731,22 @@ const std::vector<Row>& rows() {
          },
          [](TableWindow& r) { return r.movedSteps() > 800; }, jogExit, nullptr,
          kModalHidesToolbar},
+        // A measured jog of 2 inches of X+ at a feed of 10 a minute (12 s on the board), the
+        // window's Exit and the other stops pressed 0.3 s into it.
+        {"MeasuredJog", {},
+         [](TableWindow& r) {
+             inJogWindow(r, [](rx720Jog* jog) {
+                 jog->optMM[1]->setChecked(true);
+                 jog->txtMeasuredMove[1]->setText(QStringLiteral("2"));
+                 jog->optM2P_Feed->setChecked(true);
+                 jog->txtM2P_feedrate->setText(QStringLiteral("10"));
+                 QTest::mousePress(jog->Xplus, Qt::LeftButton);
+                 if (jog->isVisible())
+                     QTest::mouseRelease(jog->Xplus, Qt::LeftButton);
+             });
+         },
+         [](TableWindow& r) { return r.heldFor(r.movedSteps() > 0 && r.moving(), 0.3); },
+         jogExit, nullptr, kModalHidesToolbar},
         // Begin in Diagnostics: its Exit is disabled while the test moves the machine, so the
         // window's own close box is its Cancel. Its Exit once the test is over.
         {"DiagnosticsAxisTest", [](TableWindow& r) { r.diagnosticsAtHand(); },

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -246,6 +247,166 @@ TEST(MachineWait, AGapStaysFrozenAndLastsNoLongerThanItsKindAllows) {
         EXPECT_EQ(wait.until([] { return false; }, 60.0), WaitEnd::TimedOut);
         EXPECT_LE(clock.seconds() - start, 2 * bound + 0.011);
     }
+}
+
+// A loop of frozen stretches is one wait: after each step the window's events are let through
+// and a stop asked for, so that a click made during a step ends the loop before the next one
+// begins; a step's frozen stretches together last no longer than its bound, so that no loop of
+// them can hide inside one step.
+TEST(MachineWait, StepsLetAStopInBetweenThemAndHoldNoLongerThanTheirBound) {
+    const struct {
+        const char* name;
+        bool withRun;     // a run's wait (else a counter watch outside any run)
+        int clickInStep;  // the operator's click made during this step (0: none)
+        int overAfter;    // the step that says the steps are over (0: none)
+        double holdAsked; // each step's one frozen stretch
+        WaitEnd end;
+        int stepsRun;
+        double tookAtMost;
+    } cases[] = {
+        {"all steps", true, 0, 0, 0.15, WaitEnd::Reached, 11, 11 * 0.15 + 1e-6},
+        {"a stop pressed in the first step", true, 1, 0, 0.15, WaitEnd::Stopped, 1, 0.15 + 1e-6},
+        {"a stop pressed in the fourth step", true, 4, 0, 0.15, WaitEnd::Stopped, 4,
+         4 * 0.15 + 1e-6},
+        {"a stop pressed in the last step", true, 11, 0, 0.15, WaitEnd::Stopped, 11,
+         11 * 0.15 + 1e-6},
+        {"a step says they are over", true, 0, 3, 0.15, WaitEnd::Reached, 3, 3 * 0.15 + 1e-6},
+        {"a hold longer than the step's bound", true, 0, 0, 5.0, WaitEnd::Reached, 11,
+         11 * 0.2 + 1e-6},
+        // Outside a run nothing counts as a stop, but the window is live between the steps
+        // all the same (a window's Exit acts on the machine itself).
+        {"a counter watch outside a run", false, 2, 0, 0.01, WaitEnd::Reached, 11,
+         11 * 0.01 + 1e-6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        ScriptedPump pump;
+        RunState run;
+        run.ProgramRunning = -1;
+        bool clicked = false;
+        // The click is taken at the window's next turn.
+        pump.onYield = [&](int) {
+            if (std::exchange(clicked, false))
+                run.stop();
+        };
+        MachineWait wait =
+            c.withRun ? MachineWait(clock, pump, run) : MachineWait::counterWatch(clock, pump);
+        // No pace between two steps (the pace is the next case's).
+        wait.every(0);
+        int ran = 0;
+        int askedAfterStop = 0;
+        const uint32_t before = run.Stops;
+        const double start = clock.seconds();
+        const WaitEnd end = wait.steps(
+            0.2,
+            [&](MachineWait::Step& step) {
+                EXPECT_EQ(step.index(), ran);
+                if (run.Stops != before)
+                    ++askedAfterStop;
+                ++ran;
+                const int yieldsBefore = pump.yields;
+                step.hold(c.holdAsked);
+                clicked = ran == c.clickInStep;
+                // No click breaks into a step's frozen stretch.
+                EXPECT_EQ(pump.yields, yieldsBefore);
+                return ran != c.overAfter;
+            },
+            11);
+        EXPECT_EQ(end, c.end);
+        EXPECT_EQ(ran, c.stepsRun);
+        // (A run's stop is no counter watch's.)
+        if (c.withRun) {
+            EXPECT_EQ(askedAfterStop, 0);
+        }
+        EXPECT_GE(pump.yields, ran) << "the window's turn after each step";
+        EXPECT_LE(clock.seconds() - start, c.tookAtMost);
+    }
+}
+
+// The steps' turn after each lets the window's events through twice at once: a click that comes
+// in as the window takes its events after a step (which the window takes at its next look) ends
+// the steps before the next one, with or without a pace between them; the pace keeps the window
+// live.
+TEST(MachineWait, AClickMadeAsTheTurnAfterAStepBeganIsTakenBeforeTheNextStep) {
+    for (const int pace : {0, 10}) {
+        SCOPED_TRACE(pace);
+        FakeClock clock;
+        ScriptedPump pump;
+        RunState run;
+        run.ProgramRunning = -1;
+        int clickedAt = 0;
+        int ran = 0;
+        pump.onYield = [&](int n) {
+            if (ran == 1 && clickedAt == 0)
+                clickedAt = n;
+            else if (clickedAt > 0 && n > clickedAt && run.Stops == 0)
+                run.stop();
+        };
+        const double start = clock.seconds();
+        const WaitEnd end = MachineWait(clock, pump, run)
+                                .every(pace)
+                                .steps(
+                                    0.2,
+                                    [&](MachineWait::Step& step) {
+                                        ++ran;
+                                        step.hold(0.15);
+                                        return true;
+                                    },
+                                    11);
+        EXPECT_EQ(ran, 1);
+        EXPECT_EQ(end, WaitEnd::Stopped);
+        EXPECT_LE(clock.seconds() - start, 0.15 + 1e-6);
+    }
+}
+
+// A step's own wait for the machine (the turret's in-position input) lets the window's events
+// through and ends on a stop like any; and a stop pressed as it ends on its first look is taken
+// before the next step all the same.
+TEST(MachineWait, AStepsOwnWaitEndsOnAStopAndAQuickOneStillLetsTheStopIn) {
+    FakeClock clock;
+    ScriptedPump pump;
+    RunState run;
+    run.ProgramRunning = -1;
+    int looks = 0;
+    pump.onYield = [&](int n) {
+        if (n == 1)
+            run.stop();
+    };
+    MachineWait wait(clock, pump, run);
+    int ran = 0;
+    const WaitEnd end = wait.steps(
+        0.2,
+        [&](MachineWait::Step& step) {
+            ++ran;
+            step.hold(0.1);
+            // In position at the first look: no turn of its own.
+            return step.until([&] { return ++looks > 0; }, 10.0) == WaitEnd::Reached;
+        },
+        11);
+    EXPECT_EQ(end, WaitEnd::Stopped);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(looks, 1);
+}
+
+// The steps of a gap, which no stop may end, turn no events, and its bound holds for all of
+// them together.
+TEST(MachineWait, AGapsStepsTurnNothingAndShareItsBound) {
+    FakeClock clock;
+    ScriptedPump pump;
+    const double start = clock.seconds();
+    int ran = 0;
+    EXPECT_EQ(MachineWait::gap<MachineWait::Gap::OutputPulse>(clock).steps(
+                  0.2,
+                  [&](MachineWait::Step& step) {
+                      ++ran;
+                      step.hold(0.2);
+                      return true;
+                  },
+                  10),
+              WaitEnd::Reached);
+    EXPECT_EQ(ran, 10);
+    EXPECT_LE(clock.seconds() - start, MachineWait::gapBound(MachineWait::Gap::OutputPulse) + 1e-6);
 }
 
 } // namespace
