@@ -16,6 +16,7 @@
 // records the same as a test property.
 #include "display/forms/frmDialogYesNo.h"
 #include "motion/forms/rx720Jog.h"
+#include "OperatorAct.h"
 #include "ServedSorvex.h"
 #include "ServedTeco.h"
 #include "StopWindow.h"
@@ -681,12 +682,17 @@ TEST_P(frmMainEndInTheJogWindow, TheExitAsksNothingUntrueAndEnds) {
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (requestAt >= 0 || !qobject_cast<rx720Jog*>(QApplication::activeModalWidget()))
             return;
-        requestAt = r.boardNow();
+        watch.stop();
+        // The test's own reading of the log comes before the request is timed: its wait for the
+        // board's lock (the serving thread kept from the processor) is the test's, not the
+        // program's.
         requestIndex = r.timedLog().size();
+        requestAt = r.boardNow();
         if (c.request == Request::CloseBox) {
             EXPECT_FALSE(r.w.close()) << "the window closed under the run";
         } else {
-            std::raise(SIGTERM);
+            // The board's time stands while the test raises the signal, as the system sends it.
+            operatorActs(r, [] { std::raise(SIGTERM); });
         }
     });
     watch.start(2);
