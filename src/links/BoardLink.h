@@ -29,8 +29,8 @@ public:
     virtual int32_t rxSetBaudRate(int32_t port, int32_t code) = 0;
     // Clamps the code to 5..9 and switches the board and the line to it.
     virtual void SetControllerBaudCode(int32_t code) = 0;
-    // A reply is being read lower on the stack, which lets a stop in meanwhile: what that stop
-    // sends the board waits for the read to end.
+    // The board owes a reply that has not come (its read may be under way lower on the stack,
+    // letting a stop in): what a stop sends the board waits for that reply or its time-out.
     virtual bool readUnderWay() const { return false; }
 };
 

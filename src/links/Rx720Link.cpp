@@ -102,6 +102,13 @@ int32_t Rx720Link::rxProcessChar(QString& reply, int32_t port, int32_t /*address
     return r.status;
 }
 
+bool Rx720Link::readUnderWay() const {
+    // A stop taken between a command and the read of its reply (the window live while the
+    // board is given its time) waits for that reply just the same.
+    return (current_ && !current_->done) ||
+           (link_.CmdCycle && link_.ReceiveBuffer.isEmpty() && port_.bytesWaiting() == 0);
+}
+
 void Rx720Link::readOn(Read& r, bool turns) {
     auto passed = [&](double limit) { return clock_.seconds() - r.start >= limit; };
     QByteArray& held = link_.ReceiveBuffer;

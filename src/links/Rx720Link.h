@@ -37,8 +37,9 @@ public:
                           bool quick = false) override;
     // Whether a stop may come while a reply is awaited (a run, an operation).
     void letStopsIn(std::function<bool()> stopsMayCome) { stopsMayCome_ = std::move(stopsMayCome); }
-    // A reply is being read lower on the stack: what a stop sends now waits for it.
-    bool readUnderWay() const override { return current_ && !current_->done; }
+    // A reply is being read lower on the stack, or one is owed and nothing of it has come: what
+    // a stop sends now waits for it.
+    bool readUnderWay() const override;
     // 1 switched, -10 no valid answer, 0 USB.
     int32_t rxSetBaudRate(int32_t port, int32_t code) override;
     // Clamps the code to 5..9 and switches the board and the line to it.

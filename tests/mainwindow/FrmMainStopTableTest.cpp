@@ -1024,13 +1024,20 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
                     << " boxes: " << r.boxes.join('|').toStdString();
     if (row.boardSilent) {
         // The drive is stopped at once; the board gets its "Q" as soon as the read of the
-        // reply it owes is over, at its limit.
+        // reply it owes (to the last command before the press) is over, at its limit.
         const double driveAt = r.sorvexStopAfter(stopTime);
         ASSERT_GE(driveAt, 0) << "the drive was never stopped: " << row.boardSilent;
         EXPECT_LE(driveAt - stopTime, 0.5) << "the drive was stopped " << driveAt - stopTime
                                            << " s after the stop: " << row.boardSilent;
-        EXPECT_LE(qAt - stopTime, Rx720Link::kNoByteLimit + 0.5)
+        ASSERT_GT(pressedAt, size_t(0)) << "nothing was owed: " << row.boardSilent;
+        const double owedAt = timed[pressedAt - 1].at;
+        EXPECT_LE(qAt - owedAt, Rx720Link::kNoByteLimit + 0.5)
             << squeezed(after).toStdString();
+        // (Only the pause box's hold and its reading of the board may go before it.)
+        for (qsizetype i = 0; i < q; ++i)
+            EXPECT_TRUE(after[i] == QLatin1String("{") || isBoardQuery(after[i]))
+                << "the board was sent " << after[i].toStdString()
+                << " before its stop: " << squeezed(after).toStdString();
     } else {
         EXPECT_LE(qAt - stopTime, 0.5) << squeezed(after).toStdString();
     }
