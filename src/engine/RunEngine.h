@@ -214,6 +214,10 @@ private:
         explicit OutputsThroughMachine(RunEngine& engine) : engine_(engine) {}
         void AllOutputsOff() override { used().AllOutputsOff(); }
         void SpindleCommand(int16_t direction) override { used().SpindleCommand(direction); }
+        void StopSerialDrive() override {
+            if (engine_.spindleOutputs_)
+                engine_.spindleOutputs_->StopSerialDrive();
+        }
         void StartSpindle() override { used().StartSpindle(); }
         int16_t ToolChange(const QString& line, int16_t& toolNo, float& xOffset,
                            float& zOffset) override {

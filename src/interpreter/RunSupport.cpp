@@ -52,7 +52,17 @@ QString MainProgramStore::workFilePath() const {
     return p_.appFolder + QStringLiteral("/work.tmp");
 }
 
-bool MainProgramStore::RestoreMainProgram() {
+namespace {
+// A file's failure said at once, or handed to a caller that stops the run before it says it.
+void tell(OperatorPrompts& prompts, const QString& text, QString* why) {
+    if (why)
+        *why = text;
+    else
+        runner::warn(prompts, text);
+}
+} // namespace
+
+bool MainProgramStore::RestoreMainProgram(QString* why) {
     ProgramText& program = p_.program;
     if (!program.SubFileLoaded)
         return true;
@@ -60,7 +70,7 @@ bool MainProgramStore::RestoreMainProgram() {
     const int16_t err = copyWritten_ ? p_.host.load2(0) : Err::FileNotFound;
     if (err != 0) {
         p_.run.StoppedForFile = true;
-        runner::warn(p_.prompts, runner::stoppedForReadText(program.ProgramPath, err));
+        tell(p_.prompts, runner::stoppedForReadText(program.ProgramPath, err), why);
         lost_ = true;
     }
     copyWritten_ = false;
@@ -69,7 +79,7 @@ bool MainProgramStore::RestoreMainProgram() {
     return err == 0;
 }
 
-bool MainProgramStore::Save3() {
+bool MainProgramStore::Save3(QString* failure) {
     const ProgramText& program = p_.program;
     QString text;
     for (int32_t i = 1; i <= program.ProgramLineCount && i < program.ProgramLines.size(); ++i) {
@@ -82,7 +92,7 @@ bool MainProgramStore::Save3() {
         !program.ProgramPath.isEmpty() && writeCp1252File(program.ProgramPath, text, &why);
     if (!copyWritten_) {
         p_.run.StoppedForFile = true;
-        runner::warn(p_.prompts, runner::stoppedForWriteText(program.ProgramPath, why));
+        tell(p_.prompts, runner::stoppedForWriteText(program.ProgramPath, why), failure);
     }
     return copyWritten_;
 }

@@ -17,12 +17,14 @@ public:
     explicit MainProgramStore(RunnerParts& p) : p_(p) {}
 
     // Puts the main program back when a subprogram file is loaded. False when it could not be
-    // read back: the operator has been told which file and why, the subprogram file is no
-    // longer marked loaded and `mainProgramLost` is set.
-    bool RestoreMainProgram();
+    // read back: the operator has been told which file and why (or `why` has the text, for a
+    // caller that stops the run before it is said), the subprogram file is no longer marked
+    // loaded and `mainProgramLost` is set.
+    bool RestoreMainProgram(QString* why = nullptr);
     // Writes the program lines to ProgramPath, each ended by CR LF. False when they could not
-    // all be written; the operator has been told which file, why, and that the run stops.
-    bool Save3();
+    // all be written; the operator has been told which file, why, and that the run stops (or
+    // `why` has the text, as above).
+    bool Save3(QString* why = nullptr);
     QString workFilePath() const;
     // The program lines and the editor still hold a subprogram file's text because the main
     // program could not be read back; the end of the run takes the run copy instead.

@@ -62,12 +62,18 @@ QString SubprogramFlow::AddDefaultExtension(QString& folder, const QString& name
     return file;
 }
 
+void SubprogramFlow::stopFor(const QString& text) {
+    // The board may still run the contour sent before this line, with the spindle and the
+    // outputs on: all of it stops before the box says why.
+    stopper_.StopProgramForFault();
+    runner::warn(p_.prompts, text);
+}
+
 std::optional<QString> SubprogramFlow::readName(const QString& missingText) {
     InterpreterState& in = p_.interp;
     const int32_t hash = words_.FindCodeChar(in.a2, QLatin1Char('#'));
     if (hash == 0) {
-        runner::warn(p_.prompts, missingText);
-        stopper_.StopProgram();
+        stopFor(missingText);
         return std::nullopt;
     }
     qsizetype end = in.a2.indexOf(QLatin1Char(' '), hash);
@@ -93,8 +99,7 @@ void SubprogramFlow::FindSubLabel() {
 bool SubprogramFlow::PushSubCall() {
     InterpreterState& in = p_.interp;
     if (in.SubStackIndex >= InterpreterState::kSubStackDepth) {
-        runner::warn(p_.prompts, QStringLiteral("Error: Subs nested too deep!"));
-        stopper_.StopProgram();
+        stopFor(QStringLiteral("Error: Subs nested too deep!"));
         return false;
     }
     ++in.SubStackIndex;
@@ -107,9 +112,7 @@ bool SubprogramFlow::PushSubCall() {
 void SubprogramFlow::ReturnFromSub() {
     InterpreterState& in = p_.interp;
     if (in.SubStackIndex <= 0) {
-        runner::warn(p_.prompts,
-                     QStringLiteral("Error: M17 Subroutine Return without G25 Subroutine Call!"));
-        stopper_.StopProgram();
+        stopFor(QStringLiteral("Error: M17 Subroutine Return without G25 Subroutine Call!"));
         return;
     }
     const InterpreterState::SubCallFrame frame = in.SubStack[in.SubStackIndex];
@@ -128,8 +131,8 @@ void SubprogramFlow::ReturnFromSubprogram() {
     // call that loaded the file brings the main program back.
     if (in.SubStackIndex <= 0 || in.SubStack[in.SubStackIndex].LoadedSubFile) {
         // Without the main program the lines after the call are not there to return to.
-        if (!store_.RestoreMainProgram()) {
-            stopper_.StopProgram();
+        if (QString why; !store_.RestoreMainProgram(&why)) {
+            stopFor(why);
             return;
         }
     }
@@ -166,27 +169,24 @@ void SubprogramFlow::DoSubCall() {
     const QString fileName = AddDefaultExtension(folder, *name, QStringLiteral(".CNC"));
     // One saved main program: a file called from a subprogram file would overwrite it.
     if (program.SubFileLoaded) {
-        runner::warn(p_.prompts, QStringLiteral("Error: Subs nested too deep!"));
-        stopper_.StopProgram();
+        stopFor(QStringLiteral("Error: Subs nested too deep!"));
         return;
     }
     program.SavedProgramPath = program.ProgramPath;
     program.ProgramPath = store_.workFilePath();
     // Without the copy nothing could bring the main program back after the subprogram: the
     // run stops before the subprogram is loaded.
-    if (!store_.Save3()) {
+    if (QString why; !store_.Save3(&why)) {
         program.ProgramPath = program.SavedProgramPath;
-        stopper_.StopProgram();
+        stopFor(why);
         return;
     }
 
     const QString found = findSubprogramFile(fileName);
     if (found.isEmpty()) {
-        runner::warn(p_.prompts, QStringLiteral("Subroutine ") + in.LabelText +
-                                     QStringLiteral(" and subroutine file: ") + fileName +
-                                     QStringLiteral(" not found"));
-        stopper_.StopProgram();
         program.ProgramPath = program.SavedProgramPath;
+        stopFor(QStringLiteral("Subroutine ") + in.LabelText +
+                QStringLiteral(" and subroutine file: ") + fileName + QStringLiteral(" not found"));
         return;
     }
     program.ProgramPath = found;
@@ -196,9 +196,8 @@ void SubprogramFlow::DoSubCall() {
         // the subprogram.
         program.SubFileLoaded = false;
         p_.run.StoppedForFile = true;
-        runner::warn(p_.prompts, runner::stoppedForReadText(found, err));
         program.ProgramPath = program.SavedProgramPath;
-        stopper_.StopProgram();
+        stopFor(runner::stoppedForReadText(found, err));
         return;
     }
     in.SubStack[in.SubStackIndex].LoadedSubFile = true;
@@ -208,12 +207,9 @@ void SubprogramFlow::DoSubCall() {
     if (dot >= 0) {
         in.LabelText = QLatin1Char('#') + in.LabelText.mid(dot + 1);
         FindSubLabel();
-        if (in.LabelLine > program.ProgramLineCount) {
-            runner::warn(p_.prompts, QStringLiteral("Subroutine ") + in.LabelText +
-                                         QStringLiteral(" not found in subroutine file: ") +
-                                         fileName);
-            stopper_.StopProgram();
-        }
+        if (in.LabelLine > program.ProgramLineCount)
+            stopFor(QStringLiteral("Subroutine ") + in.LabelText +
+                    QStringLiteral(" not found in subroutine file: ") + fileName);
         p_.run.CurrentLine = in.LabelLine;
     } else {
         p_.run.CurrentLine = 1;
@@ -231,9 +227,7 @@ void SubprogramFlow::DoBranch() {
         p_.run.CurrentLine = in.LabelLine;
         return;
     }
-    runner::warn(p_.prompts,
-                 QStringLiteral("Label ") + in.LabelText + QStringLiteral(" not found!"));
-    stopper_.StopProgram();
+    stopFor(QStringLiteral("Label ") + in.LabelText + QStringLiteral(" not found!"));
 }
 
 void SubprogramFlow::ChainFile() {
@@ -252,8 +246,7 @@ void SubprogramFlow::ChainFile() {
     const QString path = AppPaths::findCaseInsensitive(programFolder, fileName);
     in.ChainFileFound = isFile(path);
     if (!in.ChainFileFound) {
-        runner::warn(p_.prompts, QStringLiteral("File ") + fileName + QStringLiteral(" not found"));
-        stopper_.StopProgram();
+        stopFor(QStringLiteral("File ") + fileName + QStringLiteral(" not found"));
         return;
     }
     const QString before = program.ProgramPath;
@@ -262,9 +255,8 @@ void SubprogramFlow::ChainFile() {
         // The lines are still those of the program that chained: running them again from
         // their first line is not what the program asked for.
         p_.run.StoppedForFile = true;
-        runner::warn(p_.prompts, runner::stoppedForReadText(path, err));
         program.ProgramPath = before;
-        stopper_.StopProgram();
+        stopFor(runner::stoppedForReadText(path, err));
         return;
     }
     runningProgram_ = path;

@@ -38,6 +38,8 @@ public:
     static QString AddDefaultExtension(QString& folder, const QString& name, QString extension);
 
 private:
+    // The run stopped (the board, the drive and the outputs), then the box that says why.
+    void stopFor(const QString& text);
     std::optional<QString> readName(const QString& missingText);
     QString findSubprogramFile(const QString& fileName) const;
 

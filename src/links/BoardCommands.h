@@ -34,6 +34,18 @@ class SpindleSwitch {
 public:
     virtual ~SpindleSwitch() = default;
     virtual void SpindleCommand(int16_t direction) = 0;
+    // Every output off and the serial spindle drive stopped.
+    virtual void AllOutputsOff() = 0;
+    // The serial spindle drive alone stopped, its own line reached while the board cannot be.
+    virtual void StopSerialDrive() = 0;
+};
+
+// No spindle or outputs behind the board: every switch is dropped. Test fakes build on it.
+class NoSpindleSwitch : public SpindleSwitch {
+public:
+    void SpindleCommand(int16_t) override {}
+    void AllOutputsOff() override {}
+    void StopSerialDrive() override {}
 };
 
 // Whether the encoder tracking board is in use: a plug-in step card (never the RX720 board), a

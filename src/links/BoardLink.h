@@ -29,6 +29,9 @@ public:
     virtual int32_t rxSetBaudRate(int32_t port, int32_t code) = 0;
     // Clamps the code to 5..9 and switches the board and the line to it.
     virtual void SetControllerBaudCode(int32_t code) = 0;
+    // The board owes a reply that has not come (its read may be under way lower on the stack,
+    // letting a stop in): what a stop sends the board waits for that reply or its time-out.
+    virtual bool readUnderWay() const { return false; }
 };
 
 // The board's two roads behind one link, chosen on every call by the port the call names: the
@@ -54,6 +57,7 @@ public:
     void SetControllerBaudCode(int32_t code) override {
         road(link_.ControllerPortInUse).SetControllerBaudCode(code);
     }
+    bool readUnderWay() const override { return serial_.readUnderWay() || usb_.readUnderWay(); }
 
 private:
     BoardLink& road(int32_t port) { return port == 0 ? usb_ : serial_; }

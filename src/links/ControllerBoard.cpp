@@ -249,12 +249,15 @@ ControllerBoard::ControllerBoard(Records r, Services s)
       usb_({r.link, r.machine, r.run},
            {s.usbDevice, s.clock, s.events, s.status, s.prompts, s.offlineDialog, s.commLog,
             s.usbReconnect, s.steps, commands_, startup_}),
-      roads_(r.link, rx720_, usb_), commands_({r.link, r.settings, r.machine, r.run, r.interp},
-                                              {roads_, s.card, s.events, s.status, s.prompts,
-                                               s.commLog, s.moves, s.steps, s.lock, s.clock}),
+      roads_(r.link, rx720_, usb_),
+      commands_({r.link, r.settings, r.machine, r.run, r.interp},
+                {roads_, s.card, s.events, s.status, s.prompts, s.commLog, s.moves, s.steps, s.lock,
+                 s.clock, s.spindle}),
       board_({r.link, r.settings, r.machine, r.run, r.program},
              {commands_, s.encoderBoard, s.window, s.spindle, s.status, s.prompts, s.errors,
               s.clock, s.events}),
       controller_(r.link, commands_, board_, roads_, s.commLog, s.prompts),
       startup_(r.link, r.settings, r.machine, commands_, board_, roads_, s.steps, s.prompts,
-               s.clock, s.events, s.startupNotOnTheBoard) {}
+               s.clock, s.events, s.startupNotOnTheBoard) {
+    rx720_.letStopsIn([this] { return commands_.stopMayCome(); });
+}

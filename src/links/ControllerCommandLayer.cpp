@@ -1,5 +1,6 @@
 #include "links/ControllerCommandLayer.h"
 
+#include "links/BoardCommands.h"
 #include "links/BoardLink.h"
 #include "links/CardTransport.h"
 #include "links/CommLogSink.h"
@@ -169,6 +170,10 @@ bool ControllerCommandLayer::underWay() const {
            run.InteractiveRunning != 0 || quietDepth_ > 0;
 }
 
+bool ControllerCommandLayer::stopMayCome() const {
+    return r_.run.running() || r_.run.SpecialOperation != 0;
+}
+
 int32_t ControllerCommandLayer::readRx(QString& reply, QString& err, bool counted) {
     ControllerLink& link = r_.link;
     // With no reply owed the packet link fails the read at once: the board was asked nothing.
@@ -217,6 +222,16 @@ void ControllerCommandLayer::readFailed(double startedAt, const QString& err) {
 void ControllerCommandLayer::boardLost(const QString& err) {
     ControllerLink& link = r_.link;
     readAnswered();
+    // A board that does not answer may still hear: on the packet link it is told to stop and
+    // to switch every output off, no answer awaited (each would cost the read's whole time).
+    // (On the USB road a write to a board that is gone opens the reconnection instead.)
+    if (link.ControllerPortInUse != 0) {
+        for (const char* cmd :
+             {"Q", "c1,1", "c2,1", "c3,1", "c4,1", "c5,1", "c6,1", "c7,1", "c8,1"}) {
+            sendRx(QLatin1String(cmd));
+            link.CmdCycle = false;
+        }
+    }
     // Closed first, so that nothing the box lets through waits on the board again: the
     // operation ends at its next look and the clean-up's commands are not sent.
     link.RX720InUse = 0;
@@ -224,6 +239,10 @@ void ControllerCommandLayer::boardLost(const QString& err) {
     r_.run.stop();
     ResetContourBuffer();
     link.ContourBlockOpen = false;
+    // The spindle drive, on a line of its own, is stopped, and nothing shows an output on,
+    // before the box stands over the machine.
+    if (r_.machine.MachineMode != 0)
+        s_.outputs.AllOutputsOff();
     s_.prompts.messageBox(
         QStringLiteral("Error: the controller has not answered for more than ") +
             QString::number(kLostAfterSeconds) + QStringLiteral(" seconds (\"") + err +
@@ -311,6 +330,11 @@ void ControllerCommandLayer::openBlock() {
 void ControllerCommandLayer::DriverSend(const QString& cmd, bool allowEvents) {
     ControllerLink& link = r_.link;
     ContourBuffer& b = link.Contour;
+    // A stop taken while the board's reply is awaited (a silent board): its "Q" leaves once
+    // that read is over, but the spindle drive, on a line of its own, is stopped now.
+    if (rx720() && link.RX720InUse != 0 && upperFirst(cmd) == QLatin1String("Q") &&
+        s_.rx720.readUnderWay() && r_.machine.MachineMode != 0)
+        s_.outputs.StopSerialDrive();
     // Counters loaded anew count from another frame: the moves the board was sent before are
     // no longer where their numbers say.
     if (upperFirst(cmd) == QLatin1String("L"))

@@ -21,6 +21,7 @@ class StatusSink;
 class OperatorPrompts;
 class CommLogSink;
 class InterfaceLock;
+class SpindleSwitch;
 
 // Follows the running motion to its end (move supervision); the command layer runs it after it
 // closed a contouring block.
@@ -68,6 +69,8 @@ public:
         StepScale& steps;
         InterfaceLock& lock;
         Clock& clock;
+        // What a lost board leaves turning is stopped through it before the loss is told.
+        SpindleSwitch& outputs;
     };
     ControllerCommandLayer(Records records, Services services);
 
@@ -91,6 +94,9 @@ public:
     // A plug-in card's load counts as taken: its driver answers every command.
     bool loadTaken(int32_t xSteps, int32_t zSteps) override;
     void quietReads(bool on) override { quietDepth_ += on ? 1 : -1; }
+    // A run, a typed line or an operation is under way whose stop may come while a reply is
+    // awaited.
+    bool stopMayCome() const;
 
     // One reply read without asking again, for move supervision's own polls, which ask again
     // themselves: true when a reply beginning with the expected letter came. After a failed

@@ -71,114 +71,156 @@ int32_t Rx720Link::rxProcessChar(QString& reply, int32_t port, int32_t /*address
         reply.clear();
         return RxReceived;
     }
-    const double start = clock_.seconds();
-    const double l1 = quick ? kProbeLimit : kNoByteLimit;
-    const double l2 = quick ? kProbeLimit : kReplyLimit;
-    auto passed = [&](double limit) { return clock_.seconds() - start >= limit; };
-
-    errText = link_.LastCommandSent + QStringLiteral("  CmdCycle: ") +
-              (link_.CmdCycle ? QStringLiteral("True") : QStringLiteral("False"));
-    if (!link_.CmdCycle)
+    // Called from an event turn of a read under way (a stop's command takes up the reply owed
+    // first): that read goes on here, and its end is this call's.
+    if (current_ && !current_->done && link_.CmdCycle) {
+        Read& owed = *current_;
+        readOn(owed, false);
+        reply = owed.reply;
+        errText = owed.errText;
+        return owed.status;
+    }
+    Read r;
+    r.start = clock_.seconds();
+    r.l1 = quick ? kProbeLimit : kNoByteLimit;
+    r.l2 = quick ? kProbeLimit : kReplyLimit;
+    r.reply = reply;
+    r.errText = link_.LastCommandSent + QStringLiteral("  CmdCycle: ") +
+                (link_.CmdCycle ? QStringLiteral("True") : QStringLiteral("False"));
+    if (!link_.CmdCycle) {
+        errText = r.errText;
         return RxFailed;
+    }
+    Read* const outer = current_;
+    current_ = &r;
+    // Only the outermost read lets events through: one taken inside a stop's own commands
+    // waits for the stop's read to end.
+    readOn(r, !quick && !outer && stopsMayCome_ && stopsMayCome_());
+    current_ = outer;
+    reply = r.reply;
+    errText = r.errText;
+    return r.status;
+}
 
-    bool ackTaken = false;
-    bool discarded = false;
-    // The letter of an acknowledge that came damaged: the reply that follows it is still ours.
-    QString damagedAckLetter;
-    int badPackets = 0;
-    int32_t status = 0;
+bool Rx720Link::readUnderWay() const {
+    // A stop taken between a command and the read of its reply (the window live while the
+    // board is given its time) waits for that reply just the same.
+    return (current_ && !current_->done) ||
+           (link_.CmdCycle && link_.ReceiveBuffer.isEmpty() && port_.bytesWaiting() == 0);
+}
+
+void Rx720Link::readOn(Read& r, bool turns) {
+    auto passed = [&](double limit) { return clock_.seconds() - r.start >= limit; };
     QByteArray& held = link_.ReceiveBuffer;
     // Between two looks at the line: the bytes of one reply belong together.
     MachineWait nextLook = MachineWait::gap<MachineWait::Gap::ReplyByte>(clock_);
+    double turnedAt = r.start;
+    // A look that found nothing, the reply still awaited: once it has been for a while, the
+    // window's events are let through, and a call made in them may have ended the read.
+    auto awaited = [&] {
+        nextLook.pace(1);
+        if (turns && clock_.seconds() - turnedAt >= kStopTurnSeconds) {
+            turnedAt = clock_.seconds();
+            MachineWait::turn<MachineWait::Turn::ReplyAwaited>(events_);
+            // The line set up afresh meanwhile: no reply is owed any more.
+            if (!r.done && !link_.CmdCycle) {
+                r.status = RxFailed;
+                r.done = true;
+            }
+        }
+        return !r.done;
+    };
     auto replySpoilt = [&] {
-        status = RxFailed;
+        r.status = RxFailed;
         link_.CmdCycle = false;
     };
 
-    for (;;) {
+    while (!r.done) {
         if (held.isEmpty() && port_.bytesWaiting() == 0) {
-            if (passed(l1)) {
-                status = RxFailed;
-                errText = QStringLiteral("Exceeded 5 Second Timeout.");
+            if (passed(r.l1)) {
+                r.status = RxFailed;
+                r.errText = QStringLiteral("Exceeded 5 Second Timeout.");
                 link_.CmdCycle = false;
                 break;
             }
-            nextLook.pace(1);
+            if (!awaited())
+                return;
             continue;
         }
         receiveWaiting();
         while (!packet::mayHoldPacket(held)) {
-            if (passed(l1)) {
-                status = RxFailed;
-                errText = QStringLiteral("Exceeded Buffer Timeout.");
+            if (passed(r.l1)) {
+                r.status = RxFailed;
+                r.errText = QStringLiteral("Exceeded Buffer Timeout.");
                 held.clear();
                 link_.CmdCycle = false;
                 break;
             }
-            nextLook.pace(1);
+            if (!awaited())
+                return;
             receiveWaiting();
         }
-        if (status == RxFailed)
+        if (r.status == RxFailed)
             break;
 
         const packet::Scan s = packet::scan(held);
         const bool ackShaped = packet::isAcknowledge(s.text);
         if (!s.checkPresent) {
             // Its check byte is still on the way.
-            if (++badPackets > 50 && passed(l1)) {
-                badPackets = 0;
+            if (++r.badPackets > 50 && passed(r.l1)) {
+                r.badPackets = 0;
                 held.remove(0, s.end);
             }
         } else if (!s.checkOk) {
             // A check byte is below 128 and the start byte never appears in a text, so a wrong
             // one that has arrived stays wrong: waiting would only freeze the window.
             held.remove(0, s.end);
-            discarded = true;
+            r.discarded = true;
             if (ackShaped) {
-                ackTaken = false;
-                damagedAckLetter = QString::fromLatin1(s.text.left(1));
-            } else if (ackTaken || !damagedAckLetter.isEmpty()) {
+                r.ackTaken = false;
+                r.damagedAckLetter = QString::fromLatin1(s.text.left(1));
+            } else if (r.ackTaken || !r.damagedAckLetter.isEmpty()) {
                 replySpoilt(); // the awaited reply: the caller asks again
                 break;
             }
-        } else if (!ackTaken) {
+        } else if (!r.ackTaken) {
             if (ackShaped) {
                 if (link_.BaudChangePending) {
                     port_.setSettings(settingsForCode(link_.PendingBaudIndex + 5));
                     link_.BaudChangePending = false;
                 }
-                ackTaken = true;
-                damagedAckLetter.clear();
-                reply = QString::fromLatin1(s.text);
-                link_.LastReplyLetter = reply.left(1);
+                r.ackTaken = true;
+                r.damagedAckLetter.clear();
+                r.reply = QString::fromLatin1(s.text);
+                link_.LastReplyLetter = r.reply.left(1);
                 held.remove(0, s.end);
-            } else if (!damagedAckLetter.isEmpty()) {
+            } else if (!r.damagedAckLetter.isEmpty()) {
                 // The packet after a damaged acknowledge is the reply it announced.
                 held.remove(0, s.end);
-                if (QString::fromLatin1(s.text.left(1)) != damagedAckLetter) {
+                if (QString::fromLatin1(s.text.left(1)) != r.damagedAckLetter) {
                     replySpoilt();
                     break;
                 }
-                reply = QString::fromLatin1(s.text);
-                link_.LastReplyLetter = damagedAckLetter;
-                status = RxReceivedAfterDiscard;
+                r.reply = QString::fromLatin1(s.text);
+                link_.LastReplyLetter = r.damagedAckLetter;
+                r.status = RxReceivedAfterDiscard;
                 link_.CmdCycle = false;
                 break;
             } else {
-                discarded = true;
+                r.discarded = true;
                 link_.CmdCycle = false;
                 held.remove(0, s.end);
             }
         } else {
             const QString text = QString::fromLatin1(s.text);
             if (text.left(1) == link_.LastReplyLetter) {
-                reply = text;
+                r.reply = text;
                 held.remove(0, s.end);
-                status = discarded ? RxReceivedAfterDiscard : RxReceived;
+                r.status = r.discarded ? RxReceivedAfterDiscard : RxReceived;
                 link_.CmdCycle = false;
                 break;
             }
-            discarded = true;
+            r.discarded = true;
             if (!ackShaped) {
                 // The reply came with another letter: no other reply follows an acknowledge.
                 held.remove(0, s.end);
@@ -187,26 +229,27 @@ int32_t Rx720Link::rxProcessChar(QString& reply, int32_t port, int32_t /*address
             }
             // An acknowledge after an acknowledge: the first was left from an earlier command;
             // this one is looked at again as the acknowledge on the next pass.
-            ackTaken = false;
+            r.ackTaken = false;
         }
-        if (passed(l2)) {
-            status = RxFailed;
-            errText = QStringLiteral("Exceeded 10 Second Timeout.");
+        if (passed(r.l2)) {
+            r.status = RxFailed;
+            r.errText = QStringLiteral("Exceeded 10 Second Timeout.");
             held.clear();
             link_.CmdCycle = false;
             break;
         }
-        if (!s.checkPresent)
-            nextLook.pace(1);
+        if (!s.checkPresent && !awaited())
+            return;
     }
-
-    if (reply.size() >= 2 && reply.at(1) == QChar(packet::kParameterError)) {
-        status = RxFailed;
-        errText = QStringLiteral("Parameter error:   ") + link_.LastCommandSent;
+    if (r.done)
+        return;
+    r.done = true;
+    if (r.reply.size() >= 2 && r.reply.at(1) == QChar(packet::kParameterError)) {
+        r.status = RxFailed;
+        r.errText = QStringLiteral("Parameter error:   ") + link_.LastCommandSent;
     }
     if (link_.CommLogController == 1)
-        commLog_.Rxd(reply);
-    return status;
+        commLog_.Rxd(r.reply);
 }
 
 bool Rx720Link::probe(int32_t commPort) {

@@ -3,6 +3,7 @@
 #include "links/BoardLink.h"
 
 #include <cstdint>
+#include <functional>
 #include <QString>
 
 struct ControllerLink;
@@ -26,8 +27,19 @@ public:
     int32_t rxCloseComm(int32_t port) override;
     void rxSendCommand(const QString& text, uint8_t address, int32_t port) override;
     // Reads the acknowledge and the reply of the command last sent. quick: the probing limits.
+    // While a reply is awaited beyond kStopTurnSeconds and stopsMayCome says a stop may come,
+    // the window's events are let through between two looks at the line, so that a stop is
+    // taken while the board is silent; the read itself goes on to its reply or its limit. A
+    // command or read made meanwhile (a stop's "Q") first takes up the reply owed: the read
+    // under way goes on there, and the Q leaves once it is over, as soon as the board can take
+    // it.
     int32_t rxProcessChar(QString& reply, int32_t port, int32_t address, QString& errText,
                           bool quick = false) override;
+    // Whether a stop may come while a reply is awaited (a run, an operation).
+    void letStopsIn(std::function<bool()> stopsMayCome) { stopsMayCome_ = std::move(stopsMayCome); }
+    // A reply is being read lower on the stack, or one is owed and nothing of it has come: what
+    // a stop sends now waits for it.
+    bool readUnderWay() const override;
     // 1 switched, -10 no valid answer, 0 USB.
     int32_t rxSetBaudRate(int32_t port, int32_t code) override;
     // Clamps the code to 5..9 and switches the board and the line to it.
@@ -42,8 +54,29 @@ public:
     static constexpr double kReplyLimit = 10.0;
     static constexpr double kProbeLimit = 2.0;
     static constexpr qsizetype kReceiveCapacity = 1025;
+    // How long a reply is awaited before the window's events are let through, and between two
+    // turns of them: a board that answers does so well within it.
+    static constexpr double kStopTurnSeconds = 0.02;
 
 private:
+    // One read of a reply, which a call made during its event turns goes on with.
+    struct Read {
+        double start = 0;
+        double l1 = 0, l2 = 0;
+        bool ackTaken = false;
+        bool discarded = false;
+        // The letter of an acknowledge that came damaged: the reply that follows it is still
+        // ours.
+        QString damagedAckLetter;
+        int badPackets = 0;
+        int32_t status = 0;
+        QString reply;
+        QString errText;
+        bool done = false;
+    };
+    // Reads on until the reply is taken or a limit passes; `turns`: the window's events are
+    // let through while the reply is awaited.
+    void readOn(Read& r, bool turns);
     bool probe(int32_t commPort);
     void receiveWaiting();
 
@@ -53,4 +86,6 @@ private:
     EventPump& events_;
     OfflineDialog& offlineDialog_;
     CommLogSink& commLog_;
+    std::function<bool()> stopsMayCome_;
+    Read* current_ = nullptr;
 };

@@ -557,11 +557,20 @@ int16_t SorvexDriveLink::pollSpindleSpeed(bool confirmTurning) {
 }
 
 int16_t SorvexDriveLink::RunSpindle(int16_t direction, int16_t wait) {
-    if (direction == 0) {
-        StopSpindle(0);
-        return 0;
-    }
+    // A stop the drive refused leaves the spindle turning as surely as a refused start leaves
+    // it standing: its word waits for the caller, who stops the run first.
+    if (direction == 0)
+        return int16_t(stopsFirst([&] { return stopTaken() ? 0 : kDriveRefused; }));
     return int16_t(stopsFirst([&] { return runSpindle(direction, wait); }));
+}
+
+bool SorvexDriveLink::stopTaken() {
+    if (r_.settings.SerialSpindleControl == 0)
+        return true;
+    // A drive reset at the operator's word is given the stop again, as a start would be.
+    const bool stopped = taken(sorvex::controlFrame(1, 1), 350, QString());
+    s_.window.setOutputsCaption(kOutputs);
+    return stopped;
 }
 
 int16_t SorvexDriveLink::runSpindle(int16_t direction, int16_t wait) {

@@ -48,6 +48,8 @@ public:
     int32_t InitComm(int32_t commPort, QString& baud, QString& parity);
     int32_t StopAndClose();
     int32_t CloseComm();
+    // Direction 0 stops: 0 when the drive took the stop, else kDriveRefused (its word waits
+    // while something runs, as a refused start's does).
     int16_t RunSpindle(int16_t direction, int16_t wait);
     int32_t StopSpindle(int16_t wait);
     int32_t SetSpindleSpeed(int32_t rpm, int16_t wait);
@@ -95,6 +97,8 @@ private:
     int32_t setSpindleSpeed(int32_t rpm, int16_t wait);
     int32_t setSpindleSpeedNoWait(int32_t rpm, bool confirmTurning);
     int32_t stopSpindle(int16_t wait);
+    // The stop frame, without waiting for the spindle: true when the drive took it.
+    bool stopTaken();
     int16_t pollSpindleSpeed(bool confirmTurning);
     int16_t slowSpindleForThreading(double zPos, double zEnd, int32_t slowRpm, bool confirmTurning);
     void send(const QByteArray& frame);

@@ -154,11 +154,12 @@ public:
 
     // Starting and stopping through the drives, for the spindle switching.
     // Sorvex: direction 1 or 2 runs, 0 stops; with wait 1 (while a program runs) waits for the
-    // speed. 1 at speed, -1 not attained in time, 0 no wait, kDriveRefused when the drive did
-    // not confirm the start (or, waiting, never turned).
+    // speed. 1 at speed, -1 not attained in time, 0 no wait or stopped, kDriveRefused when the
+    // drive did not confirm the start (or, waiting, never turned) or refused the stop.
     virtual int16_t svRunSpindle(int16_t direction, int16_t wait) = 0;
     // TECO 7300CV: direction 1 or 2 runs, 0 stops and waits; -1 when the wait for a steady speed
-    // ran out, kDriveRefused when the drive never reported running, else 1.
+    // ran out, kDriveRefused when the drive never reported running or did not take the stop,
+    // else 1.
     virtual int16_t Teco7300_StartSpindle(int16_t direction, bool wait) = 0;
 
     // While the board cuts, a box would stand over a cut that goes on: a fault the drives meet

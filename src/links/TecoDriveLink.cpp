@@ -462,10 +462,16 @@ int16_t TecoDriveLink::setSpeed(int32_t rpm, bool wait) {
 }
 
 int16_t TecoDriveLink::StartSpindle(int16_t direction, bool wait) {
-    if (direction <= 0) {
-        StopSpindle(true);
-        return 1;
-    }
+    // A stop the drive refused (or left unanswered) leaves the spindle turning: like a refused
+    // start, its word waits for the caller, who stops the run first.
+    if (direction <= 0)
+        return stopsFirst([&] {
+            const int boxesBefore = boxesShown_;
+            if (stopSpindle(true))
+                return int16_t(1);
+            refused(boxesBefore, kNoAnswer);
+            return kDriveRefused;
+        });
     return stopsFirst([&] { return startSpindle(direction, wait); });
 }
 
@@ -530,19 +536,19 @@ void TecoDriveLink::StopSpindle(bool waitForStop) {
     stopSpindle(waitForStop);
 }
 
-void TecoDriveLink::stopSpindle(bool waitForStop) {
+bool TecoDriveLink::stopSpindle(bool waitForStop) {
     // A drive that left a stop command unanswered is not asked again until something runs or
     // starts it, or it answers: the stop's own steps after it (the outputs switched off, the
     // exit's stop and hand-back) would each hold the stop, and the exit, a whole time-out more.
     if (stopUnanswered_ && !running())
-        return;
-    if (!writeRegister(kRunCommand, kStop) && lastOutcome_ == ModbusLine::Outcome::NoReply &&
-        !running()) {
+        return false;
+    const bool taken = writeRegister(kRunCommand, kStop);
+    if (!taken && lastOutcome_ == ModbusLine::Outcome::NoReply && !running()) {
         stopUnanswered_ = true;
-        return;
+        return false;
     }
     if (!waitForStop)
-        return;
+        return taken;
     // A reading every 100 ms, the first 100 ms after the stop command, until the spindle stands
     // or two agree (at most 60 s). The stop's own wait: only a later stop ends it.
     MachineWait stopping = MachineWait::forRun(s_.clock, s_.events, r_.run);
@@ -560,6 +566,7 @@ void TecoDriveLink::stopSpindle(bool waitForStop) {
             },
             60.0);
     caption(QStringLiteral("Outputs:"));
+    return taken;
 }
 
 int16_t TecoDriveLink::AtSpeed(bool confirmTurning) {

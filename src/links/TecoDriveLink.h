@@ -51,7 +51,8 @@ public:
     bool InitComm(int16_t commPort, QString& baud, QString& settings);
     int32_t CloseComm();
     // 1, or -1 when the wait for a steady speed ran out, or kDriveRefused when, waiting, the
-    // drive never reported running (after one re-opening); direction 0 or less stops and waits.
+    // drive never reported running (after one re-opening); direction 0 or less stops and waits,
+    // kDriveRefused when the drive refused the stop or did not answer it.
     // While something runs (outside a cut), a refusal's word waits for the caller to stop the
     // board and the drive and switch the outputs off: tellHeldFault then says it. Taken, the
     // command has said whatever it had to before it returns.
@@ -115,7 +116,8 @@ private:
     WordsHeldScope wordsHeld();
     int16_t setSpeed(int32_t rpm, bool wait);
     int16_t startSpindle(int16_t direction, bool wait);
-    void stopSpindle(bool waitForStop);
+    // True when the drive took the stop command.
+    bool stopSpindle(bool waitForStop);
     // The gap the drive's protocol needs between two exchanges: nothing breaks into it.
     void gap(int ms);
     // One exchange on the line: outside a cut as it is, during one serving the cut.

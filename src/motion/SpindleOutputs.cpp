@@ -184,14 +184,18 @@ int16_t SpindleOutputs::AskSpindleSpeed() {
     return answer;
 }
 
+void SpindleOutputs::StopSerialDrive() {
+    if (r_.machine.MachineMode != 1)
+        return;
+    if (sorvexSelected())
+        s_.drives.svStopSpindle(0);
+    else if (tecoSelected())
+        s_.drives.Teco7300_StopSpindle(true);
+}
+
 void SpindleOutputs::AllOutputsOff() {
     MachineState& m = r_.machine;
-    if (m.MachineMode == 1) {
-        if (sorvexSelected())
-            s_.drives.svStopSpindle(0);
-        else if (tecoSelected())
-            s_.drives.Teco7300_StopSpindle(true);
-    }
+    StopSerialDrive();
     m.SpindleState = 0;
     m.SpindleSpeed = 0;
     m.ProgramSpindleState = 0;

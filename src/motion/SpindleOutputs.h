@@ -55,6 +55,8 @@ public:
     // 1 OK, 2 Cancel, 0 when nothing was asked.
     int16_t AskSpindleSpeed();
     void AllOutputsOff();
+    // The serial spindle drive's stop of AllOutputsOff alone (Machine mode).
+    void StopSerialDrive();
     // Runs the speed potentiometer back to zero with axis 4.
     void ZeroSpindleSpeed(int32_t& potSteps);
 

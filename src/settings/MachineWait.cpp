@@ -84,6 +84,7 @@ template void MachineWait::turn<MachineWait::Turn::Printing>(EventPump&);
 template void MachineWait::turn<MachineWait::Turn::Converting>(EventPump&);
 template void MachineWait::turn<MachineWait::Turn::BetweenSteps>(EventPump&);
 template void MachineWait::turn<MachineWait::Turn::AfterStop>(EventPump&);
+template void MachineWait::turn<MachineWait::Turn::ReplyAwaited>(EventPump&);
 
 void MachineWait::pace(int ms) {
     if (gapBound_ < 0) {

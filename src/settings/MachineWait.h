@@ -104,6 +104,13 @@ public:
         // Once after a stop's own commands, so that what came in meanwhile (a second click, the
         // close box) is taken by the window before anything else is done.
         AfterStop,
+        // While the board's reply is awaited past a board's answering time (Rx720Link's read,
+        // whose looks at the line are ReplyByte gaps): the read is the protocol's and goes on to
+        // its reply or its limit (5 s without a byte), but a silent board must not hold the
+        // operator's Stop for it. The stop is taken here: what can be reached (the serial
+        // drive, the run's record) is stopped at once, and the stop's "Q" takes up the reply
+        // owed and leaves as soon as the board can take it.
+        ReplyAwaited,
     };
     template <Turn kind> static void turn(EventPump& pump);
 

@@ -3,6 +3,7 @@
 // the reply then goes through the command layer's parse, the counter parse and the stop-reason
 // mapping. Nothing may hang (every wait ends at its time limit on the test clock) or crash.
 #include "FuzzSerialBytes.h"
+#include "links/BoardCommands.h"
 #include "links/CardTransport.h"
 #include "links/CommLogSink.h"
 #include "links/ControllerCommandLayer.h"
@@ -91,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NoWatch watch;
     Scale scale;
     NoLock lock;
+    NoSpindleSwitch outputs;
     ControllerLink link;
     MachineSettings settings;
     MachineState machine;
@@ -101,8 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     link.RX720InUse = 1;
     link.ControllerPortInUse = 1;
     Rx720Link rx(link, line, clock, pump, dialog, log);
-    ControllerCommandLayer layer({link, settings, machine, run, interp},
-                                 {rx, card, pump, status, prompts, log, watch, scale, lock, clock});
+    ControllerCommandLayer layer(
+        {link, settings, machine, run, interp},
+        {rx, card, pump, status, prompts, log, watch, scale, lock, clock, outputs});
 
     layer.DriverSend(QStringLiteral("e"), true);
     layer.DriverGet(QString(), QStringLiteral("E"), true, true);

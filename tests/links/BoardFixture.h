@@ -29,7 +29,7 @@ struct RecordingBoardWindow final : public BoardWindow {
     std::vector<std::string> calls;
 };
 
-struct RecordingSpindle final : public SpindleSwitch {
+struct RecordingSpindle final : public NoSpindleSwitch {
     void SpindleCommand(int16_t direction) override { directions.push_back(direction); }
     std::vector<int16_t> directions;
 };

@@ -1,5 +1,6 @@
 #include "FakeStepCard.h"
 #include "LinkFixture.h"
+#include "links/BoardCommands.h"
 #include "links/CardTransport.h"
 #include "links/ControllerCommandLayer.h"
 #include "platform/InterfaceLock.h"
@@ -31,7 +32,7 @@ struct Layer : LinkOnSimulator {
     Layer()
         : watcher(clock, board),
           layer({link, settings, machine, run, interp},
-                {rx, card, pump, status, prompts, log, watcher, scale, lock, clock}) {
+                {rx, card, pump, status, prompts, log, watcher, scale, lock, clock, outputs}) {
         settings.CardType = QStringLiteral("rx720");
         machine.MachineMode = 1;
         openAt(5);
@@ -59,6 +60,7 @@ struct Layer : LinkOnSimulator {
     Watcher watcher;
     TestStepScale scale;
     CountingLock lock;
+    NoSpindleSwitch outputs;
     ControllerCommandLayer layer;
 };
 

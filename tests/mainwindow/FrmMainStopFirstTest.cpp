@@ -9,17 +9,21 @@
 // - the system's end request or the close box while a program's M66 jog window is up with the
 //   spindle on: the exit asks nothing about going on with the program, and ends.
 // - a drive that fails a run's command (its start, its re-opened line, the run's first stop, a
-//   thread cut's ramps): the run is stopped before any box of the drive's link;
+//   thread cut's ramps, M05's stop): the run is stopped before any box of the drive's link;
+// - the lost board's box and a subprogram's file error: the board, the drive and the outputs
+//   are stopped before the box;
 // Each scenario prints one line, "STOPFIRST|scenario|commands from the fault or press on", and
 // records the same as a test property.
 #include "display/forms/frmDialogYesNo.h"
 #include "motion/forms/rx720Jog.h"
+#include "OperatorAct.h"
 #include "ServedSorvex.h"
 #include "ServedTeco.h"
 #include "StopWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -30,6 +34,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <thread>
 
 namespace {
 
@@ -246,6 +251,11 @@ const char* const kThreadProgram = "G70\r\nG90\r\nG00 X0.1975 Z0.1\r\nM08\r\nM03
                                    "G33 X-0.02 Z-1.5 K0.02 Q2\r\nG80\r\nG00 X0.3 Z0.1\r\n"
                                    "M05\r\nM09\r\nM02\r\n";
 
+// The coolant and the spindle on, then M05, with moves after it that a run going on would make.
+const char* const kStopProgram = "G70\r\nG90\r\nG00 X0.5 Z0.25\r\nM08\r\nM03 S300\r\n"
+                                 "G00 X0.55\r\nM05\r\nG00 X0.6\r\nG00 Z0.3\r\nG00 X0.65\r\n"
+                                 "M09\r\nM02\r\n";
+
 struct StartFaultCase {
     const char* name;
     Drive drive;
@@ -254,6 +264,8 @@ struct StartFaultCase {
     // The box the drive's link shows for it.
     const char* boxStart;
     const char* program = kStartProgram;
+    // The drive's own stop reached it before the box (the fault was the run's M05).
+    bool driveStoppedAtTheBox = false;
 };
 
 // A device path no port stands behind: the drive's line cannot be opened again.
@@ -280,6 +292,20 @@ constexpr uint16_t kRunCommand = 257;
 constexpr uint16_t kRunForward = 9;
 // The TECO drive's acceleration time.
 constexpr uint16_t kAccelTime = 26;
+constexpr uint16_t kRunStop = 8;
+
+// The TECO drive refuses its next stop command (Write Mode Error), once it has run: the M05's,
+// not the run's first stop before any line.
+void tecoRefusesTheNextStop(StopFirstWindow& r) {
+    auto* armed = new QTimer(&r.w);
+    QObject::connect(armed, &QTimer::timeout, armed, [&r, armed] {
+        if (r.teco.reg(kRunCommand) != kRunForward)
+            return;
+        r.teco.faultAtWrite(TecoSimulator::Fault::Exception, kRunCommand, kRunStop, 1, 0x55);
+        armed->stop();
+    });
+    armed->start(1);
+}
 
 const StartFaultCase kStartFaults[] = {
     // The first start goes unanswered (the run command and the status read after it), and the
@@ -335,6 +361,20 @@ const StartFaultCase kStartFaults[] = {
          });
      },
      "Spindle Communication Error.", kThreadProgram},
+    // M05's stop refused: the Sorvex drive answers its stop frame with error 4 once it has
+    // started the spindle; the TECO drive refuses the stop command.
+    {"SorvexRefusesM05sStop", Drive::Sorvex,
+     [](StopFirstWindow& r) {
+         r.sorvex->afterService([done = false](SorvexSimulator& sim) mutable {
+             if (done || !sim.running())
+                 return;
+             done = true;
+             sim.injectFault(SorvexSimulator::Fault::Error, 4, 1, QByteArray("CLC"));
+         });
+     },
+     "Spindle Communication Error.", kStopProgram, true},
+    {"TecoRefusesM05sStop", Drive::Teco, tecoRefusesTheNextStop, "Function: Write", kStopProgram,
+     true},
 };
 
 class frmMainDriveFailsTheStart : public ::testing::TestWithParam<StartFaultCase> {};
@@ -372,6 +412,7 @@ TEST_P(frmMainDriveFailsTheStart, TheRunStopsBeforeTheLinkSaysWhy) {
         int seen = 0;
         bool outputsOff = false;
         bool boardStopped = false;
+        bool driveStopped = false;
         size_t logIndex = 0;
         std::optional<size_t> lastOn;
     } atBox;
@@ -387,6 +428,10 @@ TEST_P(frmMainDriveFailsTheStart, TheRunStopsBeforeTheLinkSaysWhy) {
         atBox.logIndex = r.timedLog().size();
         atBox.lastOn = lastOnBefore(atBox.logIndex);
         atBox.boardStopped = atBox.lastOn && r.firstQ(*atBox.lastOn, 0) >= 0;
+        atBox.driveStopped =
+            c.drive == Drive::Teco
+                ? r.teco.reg(kRunCommand) == kRunStop && (r.teco.reg(288) & 1) == 0
+                : r.sorvex->onDrive([](SorvexSimulator& sim) { return !sim.running(); });
     };
     r.action("mnuRunAutoRun")->trigger();
     QSettings().remove(QLatin1String(kTecoPortKey));
@@ -403,10 +448,124 @@ TEST_P(frmMainDriveFailsTheStart, TheRunStopsBeforeTheLinkSaysWhy) {
                                   << squeezed(after).toStdString();
     expectNothingOnOrMoving(r.commandsFrom(atBox.logIndex));
     EXPECT_TRUE(r.allOutputsOff()) << squeezed(after).toStdString();
+    if (c.driveStoppedAtTheBox) {
+        EXPECT_TRUE(atBox.driveStopped) << "the box came with the drive turning";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, frmMainDriveFailsTheStart, ::testing::ValuesIn(kStartFaults),
                          [](const ::testing::TestParamInfo<StartFaultCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- a box over the machine: the lost board, a subprogram's file error
+
+// The spindle on the Sorvex drive and the coolant on, then a long feed; its line, or the
+// subprogram it calls, is where the box comes.
+const char* const kLostBoardProgram = "G70\r\nG90\r\nG00 X0.5 Z0.25\r\nM08\r\nM03 S300\r\n"
+                                      "G01 Z-1.5 F5\r\nG00 X0.6\r\nM05\r\nM09\r\nM02\r\n";
+const char* const kNestedSubProgram = "G70\r\nG90\r\nG00 X0.5 Z0.25\r\nM08\r\nM03 S300\r\n"
+                                      "G25 #SUBA\r\nG00 X0.6\r\nM05\r\nM09\r\nM02\r\n";
+
+struct BoxCase {
+    const char* name;
+    const char* program;
+    // Set up once the drive is connected.
+    std::function<void(StopFirstWindow&)> prepare;
+    const char* boxStart;
+};
+
+const BoxCase kBoxCases[] = {
+    // The board's answers are lost from halfway through the feed on (it still hears and carries
+    // out what it is sent): two reads of 5 s each fail, and the board is given up.
+    {"LostBoardInAFeed", kLostBoardProgram,
+     [](StopFirstWindow& r) {
+         // The feed is the first move once the spindle's output is on.
+         auto* armed = new QTimer(&r.w);
+         QObject::connect(armed, &QTimer::timeout, armed, [&r, armed] {
+             if (!r.commandLog().contains(QStringLiteral("C1,0")))
+                 return;
+             r.onBoard([](BoardSimulator& sim) {
+                 sim.silenceHalfWayThrough(QStringLiteral("M"), -1, true);
+                 return 0;
+             });
+             armed->stop();
+         });
+         armed->start(1);
+     },
+     "Error: the controller has not answered"},
+    // A subprogram file that calls another file: one saved main program is all there is.
+    {"SubsNestedTooDeep", kNestedSubProgram,
+     [](StopFirstWindow& r) {
+         r.write(QStringLiteral("SUBA.CNC"), "G01 Z-0.2 F10\r\nG25 #SUBB\r\nM17\r\n");
+         r.write(QStringLiteral("SUBB.CNC"), "G01 Z-0.3 F10\r\nM17\r\n");
+     },
+     "Error: Subs nested too deep!"},
+    // A subprogram file that jumps to a label it does not hold.
+    {"LabelNotFoundInASubprogram", kNestedSubProgram,
+     [](StopFirstWindow& r) {
+         r.write(QStringLiteral("SUBA.CNC"), "G01 Z-0.2 F10\r\nG27 #NOWHERE\r\nM17\r\n");
+     },
+     "Label #NOWHERE not found!"},
+};
+
+class frmMainBoxOverTheMachine : public ::testing::TestWithParam<BoxCase> {};
+
+// The spindle turns on the Sorvex drive with the coolant on when the run meets what it cannot
+// go on from. As its box shows, the board has had its "Q" (after the last output switched on),
+// every output is off and the drive has had its stop; nothing is switched on or moves after it.
+TEST_P(frmMainBoxOverTheMachine, EverythingStopsBeforeTheBox) {
+    const BoxCase c = GetParam();
+    StopFirstWindow r;
+    r.driveBySorvex();
+    ASSERT_TRUE(r.state.SpindleLink.SorvexOnline) << "the drive was not connected";
+    r.load(QLatin1String(c.program));
+    r.clearLog();
+    c.prepare(r);
+    struct AtTheBox {
+        int seen = 0;
+        bool outputsOff = false;
+        bool boardStopped = false;
+        bool driveTold = false;
+        size_t logIndex = 0;
+    } atBox;
+    const QString boxStart = QLatin1String(c.boxStart);
+    r.onBox = [&](const ScriptedPrompts::Box& box) {
+        if (!box.text.startsWith(boxStart) || atBox.seen++ > 0)
+            return;
+        const auto timed = r.timedLog();
+        std::optional<size_t> lastOn;
+        for (size_t i = 0; i < timed.size(); ++i)
+            if (switchesOn(timed[i].command))
+                lastOn = i + 1;
+        atBox.logIndex = timed.size();
+        atBox.boardStopped = lastOn && r.firstQ(*lastOn, 0) >= 0;
+        atBox.outputsOff = r.allOutputsOff();
+        // The drive's own thread reads what the window wrote: the window stands in its box, so
+        // a stop frame read from now on was written before the box came.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!atBox.driveTold && std::chrono::steady_clock::now() < until) {
+            atBox.driveTold =
+                r.sorvex->onDrive([](SorvexSimulator& sim) { return !sim.running(); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    r.action("mnuRunAutoRun")->trigger();
+
+    ASSERT_EQ(atBox.seen, 1) << r.boxes.join('|').toStdString();
+    const QStringList after = r.commandsFrom(atBox.logIndex);
+    r.report(c.name, r.commandsFrom(atBox.logIndex > 16 ? atBox.logIndex - 16 : 0));
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    EXPECT_TRUE(atBox.boardStopped)
+        << "the box came before the board's stop: " << squeezed(r.commandLog()).toStdString();
+    EXPECT_TRUE(atBox.outputsOff) << "the box came with an output on: "
+                                  << squeezed(r.commandLog()).toStdString();
+    EXPECT_TRUE(atBox.driveTold) << "the box came with the drive turning";
+    expectNothingOnOrMoving(after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, frmMainBoxOverTheMachine, ::testing::ValuesIn(kBoxCases),
+                         [](const ::testing::TestParamInfo<BoxCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -523,12 +682,17 @@ TEST_P(frmMainEndInTheJogWindow, TheExitAsksNothingUntrueAndEnds) {
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (requestAt >= 0 || !qobject_cast<rx720Jog*>(QApplication::activeModalWidget()))
             return;
-        requestAt = r.boardNow();
+        watch.stop();
+        // The test's own reading of the log comes before the request is timed: its wait for the
+        // board's lock (the serving thread kept from the processor) is the test's, not the
+        // program's.
         requestIndex = r.timedLog().size();
+        requestAt = r.boardNow();
         if (c.request == Request::CloseBox) {
             EXPECT_FALSE(r.w.close()) << "the window closed under the run";
         } else {
-            std::raise(SIGTERM);
+            // The board's time stands while the test raises the signal, as the system sends it.
+            operatorActs(r, [] { std::raise(SIGTERM); });
         }
     });
     watch.start(2);

@@ -22,6 +22,7 @@
 #include "display/forms/frmDialogYesNo.h"
 #include "display/forms/frmInteractiveCmd.h"
 #include "display/forms/frmKeyPause.h"
+#include "links/Rx720Link.h"
 #include "motion/forms/frmMove2Point.h"
 #include "motion/forms/rx720Jog.h"
 #include "OnModal.h"
@@ -264,6 +265,27 @@ struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHold
             return 0;
         });
     }
+    // The Sorvex drive's stop frames (CLC 11), each at the served board's time it was read.
+    void timeTheSorvexStops() {
+        sorvex.afterService([this, seen = qsizetype(0)](SorvexSimulator& sim) mutable {
+            const QStringList frames = sim.frames();
+            for (; seen < frames.size(); ++seen)
+                if (frames[seen].startsWith(QLatin1String("::01?1CLC11")))
+                    sorvexStops.push_back(ServedBoardTime::seconds().load());
+        });
+    }
+    // The first stop frame at or after the board's time `at`; -1 when none came.
+    double sorvexStopAfter(double at) {
+        // The board's clock and the served time run together: one offset between them.
+        const double offset =
+            onBoard([](BoardSimulator& sim) { return sim.now() - ServedBoardTime::seconds(); });
+        const std::vector<double> stops =
+            sorvex.onDrive([this](SorvexSimulator&) { return sorvexStops; });
+        for (const double served : stops)
+            if (served + offset >= at)
+                return served + offset;
+        return -1;
+    }
     bool sorvexSaw(const char* text) {
         return sorvex.onDrive([text](SorvexSimulator& sim) {
             return !sim.frames().filter(QString::fromLatin1(text)).isEmpty();
@@ -272,6 +294,7 @@ struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHold
 
     QStringList boxes;
     bool stopped = false;
+    std::vector<double> sorvexStops; // under the drive's lock
     std::array<int32_t, 4> start{};
     double since = -1;
     std::unique_ptr<ParametersMenu> parameters;
@@ -326,6 +349,10 @@ struct Row {
     const char* keyRetracts = nullptr;
     // What else the row asks of the commands from the press on.
     std::function<void(const QStringList& after)> alsoAfter{};
+    // The board does not answer as the stop comes: its "Q" waits for the reply it owes, and
+    // what can be reached (the spindle drive on its own line, the run's record) is stopped at
+    // once instead.
+    const char* boardSilent = nullptr;
 };
 
 // The spin-up rows' program: M03 waits for the drive before the feed.
@@ -437,6 +464,27 @@ const std::vector<Row>& rows() {
         {"Feed", {},
          [](TableWindow& r) { r.run(QStringLiteral("G01 Z-1.5 F5\r\nG00 X0.6\r\nM02\r\n")); },
          [](TableWindow& r) { return r.start[1] - r.counters()[1] > 320; }},
+        // The board falls silent halfway through the feed, the spindle on the Sorvex drive,
+        // and answers again a second later: the poll sent meanwhile is never answered, and its
+        // read lasts its 5 s.
+        {"SilentBoardInAFeed",
+         [](TableWindow& r) {
+             driveTheSpindleBySorvex(r);
+             r.timeTheSorvexStops();
+             r.onBoard([](BoardSimulator& sim) {
+                 sim.silenceHalfWayThrough(QStringLiteral("M"), 1.0);
+                 return 0;
+             });
+         },
+         [](TableWindow& r) {
+             r.run(QStringLiteral("G70\r\nG90\r\nM03 S800\r\nG01 Z-1.5 F5\r\nG00 X0.6\r\n"
+                                  "M05\r\nM02\r\n"));
+         },
+         [](TableWindow& r) {
+             return r.heldFor(r.onBoard([](BoardSimulator& sim) { return sim.silent(); }), 0.2);
+         },
+         {}, kRunHasNoWindow, nullptr, nullptr, {},
+         "the board owes the reply to a poll it never answers"},
         {"Arc", {},
          [](TableWindow& r) {
              r.run(QStringLiteral("G70\r\nG90\r\nG75\r\nG00 X0 Z0.05\r\nG01 Z0 F20\r\n"
@@ -1037,7 +1085,25 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
                                         << takenAt - pressTime << " s after the operator's act";
     ASSERT_GE(q, 0) << "no stop reached the board: " << squeezed(after).toStdString()
                     << " boxes: " << r.boxes.join('|').toStdString();
-    EXPECT_LE(qAt - stopTime, 0.5) << squeezed(after).toStdString();
+    if (row.boardSilent) {
+        // The drive is stopped at once; the board gets its "Q" as soon as the read of the
+        // reply it owes (to the last command before the press) is over, at its limit.
+        const double driveAt = r.sorvexStopAfter(stopTime);
+        ASSERT_GE(driveAt, 0) << "the drive was never stopped: " << row.boardSilent;
+        EXPECT_LE(driveAt - stopTime, 0.5) << "the drive was stopped " << driveAt - stopTime
+                                           << " s after the stop: " << row.boardSilent;
+        ASSERT_GT(pressedAt, size_t(0)) << "nothing was owed: " << row.boardSilent;
+        const double owedAt = timed[pressedAt - 1].at;
+        EXPECT_LE(qAt - owedAt, Rx720Link::kNoByteLimit + 0.5)
+            << squeezed(after).toStdString();
+        // (Only the pause box's hold and its reading of the board may go before it.)
+        for (qsizetype i = 0; i < q; ++i)
+            EXPECT_TRUE(after[i] == QLatin1String("{") || isBoardQuery(after[i]))
+                << "the board was sent " << after[i].toStdString()
+                << " before its stop: " << squeezed(after).toStdString();
+    } else {
+        EXPECT_LE(qAt - stopTime, 0.5) << squeezed(after).toStdString();
+    }
     const auto stoppedAt = r.counters();
     // A key that ends the wait its own way: its moves come before the pause box, and are
     // judged by where they leave the tool.

@@ -214,6 +214,11 @@ void BoardSimulator::stopAll() {
 
 void BoardSimulator::advance(double seconds) {
     now_ += seconds;
+    if (silentUntil_ >= 0 && now_ >= silentUntil_) {
+        silentUntil_ = -1;
+        silentIn_ = 0;
+        silenceCarriesOut_ = false;
+    }
     turretTime();
     if (releaseAt_ >= 0 && now_ >= releaseAt_) {
         releaseAt_ = -1;
@@ -294,6 +299,8 @@ void BoardSimulator::advance(double seconds) {
             s.silencesHalfWay = false;
             silentIn_ = 1;
             silentSince_ = log_.size();
+            if (silenceSeconds_ >= 0)
+                silentUntil_ = now_ - left + silenceSeconds_;
         }
         if (s.elapsed >= s.duration)
             queue_.pop_front();
@@ -324,8 +331,10 @@ void BoardSimulator::handle(const QByteArray& text) {
     onceNow_ = onceIn_ > 0 && --onceIn_ == 0;
     if (silentIn_ > 1)
         --silentIn_;
-    else if (silentIn_ == 1)
+    else if (silentIn_ == 1 && !silenceCarriesOut_)
         return;
+    else if (silentIn_ == 1)
+        muteThis_ = true;
     if (!silenceHalfWay_.isEmpty() && text.startsWith(silenceHalfWay_)) {
         silenceHalfWay_.clear();
         halfWayNextMove_ = true;

@@ -101,8 +101,15 @@ public:
     void silenceAfter(const QString& prefix) { silenceAfter_ = prefix.toLatin1(); }
     // Answers until the move of the next command that begins with prefix is half done, and
     // nothing from then on: the silence falls in the middle of that move by the board's own
-    // clock, however late the program's polls come.
-    void silenceHalfWayThrough(const QString& prefix) { silenceHalfWay_ = prefix.toLatin1(); }
+    // clock, however late the program's polls come. With `seconds` (not negative) it answers
+    // again once that much of its time has passed; with carriedOut it goes on carrying out
+    // every command meanwhile, only its answers lost.
+    void silenceHalfWayThrough(const QString& prefix, double seconds = -1,
+                               bool carriedOut = false) {
+        silenceHalfWay_ = prefix.toLatin1();
+        silenceSeconds_ = seconds;
+        silenceCarriesOut_ = carriedOut;
+    }
     // The next command that begins with prefix arrives spoilt: the board reads it, carries
     // nothing out and answers nothing, once. With carriedOut, the board carries it out and only
     // its answer is lost.
@@ -298,6 +305,9 @@ private:
     QByteArray silenceHalfWay_;
     bool halfWayNextMove_ = false;
     qsizetype silentSince_ = -1;
+    double silenceSeconds_ = -1;
+    double silentUntil_ = -1;
+    bool silenceCarriesOut_ = false;
     QByteArray silenceAfter_;
     QByteArray ignoreOnce_;
     bool ignoreCarriedOut_ = false;
