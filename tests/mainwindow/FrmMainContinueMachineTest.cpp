@@ -327,6 +327,8 @@ TEST_P(frmMainContinueElectricTurret, TheLockOutputsButtonTurnsTheTurret) {
     }
     ASSERT_NE(station, 1) << "the turret did not turn";
     expectRefused(r, cont, QLatin1String(c.refusal), 6);
+    if (::testing::Test::HasFatalFailure())
+        return;
     EXPECT_EQ(r.station(), station) << squeezed(cont.log).toStdString();
     EXPECT_EQ(r.state.Machine.CurrentTool, 1);
     if (!c.replyLost)
