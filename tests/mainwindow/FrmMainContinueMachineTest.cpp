@@ -171,6 +171,23 @@ void turnTheTurret(TurretWindow& r, const char* button) {
     ASSERT_TRUE(shown) << "the jog window never opened";
 }
 
+// The feed program run and stopped in its feed, then, with `turn`, the turret turned as
+// turnTheTurret turns it; Tool #1 is still the current tool.
+void stopAndTurn(TurretWindow& r, bool turn, const char* button) {
+    r.load(feedProgram("M03", "M09"));
+    stopInTheFeed(r);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const auto stoppedAt = r.counters();
+    if (turn) {
+        turnTheTurret(r, button);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        ASSERT_NE(r.counters()[2], stoppedAt[2]) << "the turret did not turn";
+    }
+    ASSERT_EQ(r.state.Machine.CurrentTool, 1);
+}
+
 class frmMainContinueTurret : public ::testing::TestWithParam<TurretCase> {};
 
 // The turret turned by a jog window button or on the board's own panel. The tool the program
@@ -180,17 +197,10 @@ class frmMainContinueTurret : public ::testing::TestWithParam<TurretCase> {};
 TEST_P(frmMainContinueTurret, ATurretTurnedSinceTheStopIsNamedAndNothingIsSent) {
     const TurretCase c = GetParam();
     TurretWindow r;
-    r.load(feedProgram("M03", "M09"));
-    stopInTheFeed(r);
-    if (::testing::Test::HasFatalFailure())
-        return;
-    const auto stoppedAt = r.counters();
-    turnTheTurret(r, c.button);
+    stopAndTurn(r, true, c.button);
     if (::testing::Test::HasFatalFailure())
         return;
     const auto turned = r.counters();
-    ASSERT_NE(turned[2], stoppedAt[2]) << "the turret did not turn";
-    ASSERT_EQ(r.state.Machine.CurrentTool, 1);
 
     const Continued cont = pressContinue(r);
     report(c.name, cont);
@@ -226,17 +236,9 @@ class frmMainContinueRefusedRead : public ::testing::TestWithParam<RefusedReadCa
 TEST_P(frmMainContinueRefusedRead, ACounterReadThatBringsNoReportIsNotKnown) {
     const RefusedReadCase c = GetParam();
     TurretWindow r;
-    r.load(feedProgram("M03", "M09"));
-    stopInTheFeed(r);
+    stopAndTurn(r, c.button != nullptr, c.button);
     if (::testing::Test::HasFatalFailure())
         return;
-    const auto stoppedAt = r.counters();
-    if (c.button) {
-        turnTheTurret(r, c.button);
-        if (::testing::Test::HasFatalFailure())
-            return;
-        ASSERT_NE(r.counters()[2], stoppedAt[2]) << "the turret did not turn";
-    }
     r.onBoard([](BoardSimulator& sim) {
         sim.replyOnce(QStringLiteral("E"), QByteArray("E") + char(14));
         return 0;
