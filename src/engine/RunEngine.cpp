@@ -130,12 +130,27 @@ RunEngine::RunEngine(SystemState& sys, Ports p)
                                : machineServices_),
       moves_(
           {sys.Machine, sys.Run, decoderValues_, screen_, status_, runTimes_, moverUsed_, p.pump}),
-      window_(p.controls, screen_, status_, p.errors),
-      parts_{sys.Run,   sys.Interpreter,      sys.Machine,     sys.Settings,  sys.Part,
-             sys.Tools, sys.Program,          p.link,          p.prompts,     p.pump,
-             p.clock,   p.statusBar,          p.errors,        p.host,        window_,
-             p.dialogs, machineServicesUsed_, controllerUsed_, commandsUsed_, p.paths.dataFolder(),
-             &sys.SpindleLink},
+      window_(p.controls, screen_, status_, p.errors), parts_{sys.Run,
+                                                              sys.Interpreter,
+                                                              sys.Machine,
+                                                              sys.Settings,
+                                                              sys.Part,
+                                                              sys.Tools,
+                                                              sys.Program,
+                                                              p.link,
+                                                              p.prompts,
+                                                              p.pump,
+                                                              p.clock,
+                                                              p.statusBar,
+                                                              p.errors,
+                                                              p.host,
+                                                              window_,
+                                                              p.dialogs,
+                                                              machineServicesUsed_,
+                                                              controllerUsed_,
+                                                              commandsUsed_,
+                                                              p.paths.dataFolder(),
+                                                              &sys.SpindleLink},
       log_(p.paths.dataFolder()), store_(parts_), stopper_(parts_, store_), records_(parts_, log_),
       syntax_(sys.Run, sys.Program.ProgramLines, p.syntaxErrors),
       tokenizer_(p.clock, sys.Interpreter, syntax_),
@@ -158,8 +173,8 @@ RunEngine::RunEngine(SystemState& sys, Ports p)
                 status_,         p.prompts,   p.clock,       p.pump,          p.errors}),
       runner_(parts_, {decoder_, mcodes_, tokenizer_, stopper_, flow_, store_, records_}),
       meta_(sys.Part, sys.Settings, sys.Tools, units_, vars_, p.prompts),
-      resume_({sys.Machine, sys.Run, sys.Interpreter, sys.Settings, moves_, steps_,
-               controllerUsed_}) {}
+      resume_(
+          {sys.Machine, sys.Run, sys.Interpreter, sys.Settings, moves_, steps_, controllerUsed_}) {}
 
 void RunEngine::StartRunTimes() {
     RunState& run = sys_.Run;
@@ -226,13 +241,17 @@ void RunEngine::putBackStoppedRun() {
 }
 
 // What of the machine and the files the stopped run goes on with no longer stands as its stop
-// left it: the subprogram file it stopped in, as it reads now; the board's counters of the
-// turret and axis 4 (when it is no speed potentiometer), as the board reports them now. The
-// refusal's text; empty when all stands. Nothing gives the record up: Continue compares again
-// each time it is pressed.
-QString RunEngine::machineChangedSinceStop() {
+// left it: the subprogram file it stopped in, as it reads now; the turret, whatever turns it (the
+// board's counter of axis 3, the switchings on of an electric turret's lock output the board
+// took), and the counter of axis 4 (when it is no speed potentiometer), as the board reports
+// them now. What the board does not report is not known, which is no more "unchanged" than a
+// change is. The refusal's text (empty when the controller, given up, has said why already);
+// none when all stands. Nothing gives the record up: Continue compares again each time it is
+// pressed.
+std::optional<QString> RunEngine::machineChangedSinceStop() {
     const StoppedRun& r = sys_.Run.Stopped;
     const MachineState& m = sys_.Machine;
+    const MachineSettings& set = sys_.Settings;
     const ControllerLink& link = ports_.link;
     const QString& subFile = sys_.Run.Path.subFile;
     if (!subFile.isEmpty()) {
@@ -243,18 +262,45 @@ QString RunEngine::machineChangedSinceStop() {
                                                       QStringLiteral(" has been changed"),
                                                   r.runAgainLine);
     }
-    if (!r.axisCountersKnown || m.MachineMode != 1 || m.PositionUnknown || link.RX720InUse == 0)
-        return QString();
+    if (m.MachineMode != 1)
+        return std::nullopt;
+    const int16_t lock = set.ToolChangeLockOutput;
+    if (set.Axis3Type == 2 && set.ToolChangeLock && lock >= 1 && lock <= 8) {
+        const auto n = size_t(lock);
+        if (link.OutputOnsConfirmed[n] != r.lockOnsConfirmed)
+            return StoppedPathResume::TurretTurnedText(m.CurrentTool, r.runAgainLine, false);
+        if (link.OutputOnsSent[n] != r.lockOnsSent)
+            return StoppedPathResume::NotKnownText(
+                QStringLiteral("The controller did not confirm every switching on of output ") +
+                    QString::number(lock) + QStringLiteral(", which turns the Tool Turret"),
+                QStringLiteral("whether the turret has been turned since the program stopped"),
+                r.runAgainLine);
+    }
+    if (m.PositionUnknown || link.RX720InUse == 0)
+        return std::nullopt;
+    const QString countersUnknown = QStringLiteral(
+        "whether the Tool Turret or axis 4 has been moved since the program stopped");
+    if (!r.axisCountersKnown)
+        return StoppedPathResume::NotKnownText(
+            QStringLiteral("The controller did not report its counters when the program stopped"),
+            countersUnknown, r.runAgainLine);
     const uint32_t reports = link.AxisCounterReports;
     controllerUsed_.ReadCounters();
-    if (link.AxisCounterReports == reports)
-        return QString();
+    if (link.AxisCounterReports == reports) {
+        // A controller given up meanwhile has said so, and that the operation is stopped.
+        if (link.RX720InUse == 0)
+            return QString();
+        return StoppedPathResume::NotKnownText(
+            QStringLiteral("The controller did not report its counters when Continue asked for "
+                           "them"),
+            countersUnknown, r.runAgainLine);
+    }
     if (link.AxisCounters[2] != r.axisCounters[2])
         return StoppedPathResume::TurretTurnedText(m.CurrentTool, r.runAgainLine);
-    if (sys_.Settings.Axis4Type != 2 && link.AxisCounters[3] != r.axisCounters[3])
+    if (set.Axis4Type != 2 && link.AxisCounters[3] != r.axisCounters[3])
         return StoppedPathResume::DroppedText(QStringLiteral("Axis 4 has been moved"),
                                               r.runAgainLine);
-    return QString();
+    return std::nullopt;
 }
 
 // The drive is sent the speed the program last sent it before it is started, so that it does
@@ -303,8 +349,9 @@ bool RunEngine::TakeUpStoppedRun() {
     RunState& run = sys_.Run;
     place_.reset();
     const auto refuse = [this](const QString& text) {
-        ports_.prompts.messageBox(text, MsgButtons::OkOnly, MsgIcon::Exclamation,
-                                  QStringLiteral("System Message"));
+        if (!text.isEmpty())
+            ports_.prompts.messageBox(text, MsgButtons::OkOnly, MsgIcon::Exclamation,
+                                      QStringLiteral("System Message"));
         runner_.StopProgram();
         return false;
     };
@@ -318,8 +365,8 @@ bool RunEngine::TakeUpStoppedRun() {
         return refuse(
             StoppedPathResume::DroppedText(run.Stopped.dropped, run.Stopped.droppedRunAgainLine));
     if (run.Stopped.held)
-        if (const QString text = machineChangedSinceStop(); !text.isEmpty())
-            return refuse(text);
+        if (const std::optional<QString> text = machineChangedSinceStop())
+            return refuse(*text);
     const StoppedPathResume::Place place = resume_.Locate();
     using Verdict = StoppedPathResume::Place::Verdict;
     if (place.verdict == Verdict::FromStartOnly || place.verdict == Verdict::Moved ||
@@ -346,8 +393,16 @@ bool RunEngine::ResumeStoppedRun() {
     const bool spindleStill = place.rerunLine > 0 && run.Path.rerunSpindleStill;
     const uint32_t stopsBefore = run.Stops;
     const QString subFile = run.Path.subFile;
+    const bool spindleMayTurn = m.SpindleState != 0 || spindleOutputsOn();
     m.SpindleState = m.SavedSpindleState;
-    if (m.SpindleState > 0 && m.MachineMode == 1 && !spindleStill) {
+    if (m.SpindleState == 0 && m.MachineMode == 1 && spindleMayTurn) {
+        // A spindle the program had stopped stands again before anything feeds, whoever started
+        // it since the stop.
+        m.SpindleSpeed = 0;
+        m.SpindleStarted = 0;
+        machineServicesUsed_.SpindleCommand(0);
+        window_.UpdateOutputButtons();
+    } else if (m.SpindleState > 0 && m.MachineMode == 1 && !spindleStill) {
         if (!sendProgramSpindleSpeed()) {
             // A drive that did not take the speed stops the run; one given up over it is named
             // as a Continue pressed with the drive off line names it.
@@ -390,6 +445,13 @@ bool RunEngine::ResumeStoppedRun() {
     }
     runner_.ResumeInSubprogramFile(subFile);
     return true;
+}
+
+// The spindle's outputs (1 forward, 5 reverse) as the board last confirmed them: one it was sent
+// off for but never confirmed counts as on.
+bool RunEngine::spindleOutputsOn() {
+    constexpr uint16_t kSpindleOutputs = (1u << 1) | (1u << 5);
+    return board_ && (board_->board().outputsConfirmedOn() & kSpindleOutputs) != 0;
 }
 
 bool RunEngine::SpindleDriveAllowsContinue() {

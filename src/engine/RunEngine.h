@@ -134,11 +134,13 @@ public:
     // given up since the stop, or made untrue (another program text, the units, the tool or its
     // offsets), or a path that cannot be completed from where the tool stands, is refused with a
     // box that says why and what to do; otherwise the run's line, frame and modal state are put
-    // back as the stop left them. False when refused; the run has then been stopped.
+    // back as the stop left them. So is a machine the controller does not report well enough to
+    // compare with the stop's: what it does not say is not known. False when refused; the run
+    // has then been stopped.
     bool TakeUpStoppedRun();
     // Continue's work before the run goes on (TakeUpStoppedRun first, unless it was just done):
-    // the spindle started and waited for as the program last had it, and the stopped path
-    // completed. False when the run does not go on; it has then been stopped.
+    // the spindle as the program last had it (started and waited for, or stopped), and the
+    // stopped path completed. False when the run does not go on; it has then been stopped.
     bool ResumeStoppedRun();
     // Continue's first step in Machine mode: the spindle the set-up names must be one that can
     // be started and confirmed turning before anything feeds. A serial drive off line (given up
@@ -352,8 +354,9 @@ private:
     // Where TakeUpStoppedRun found the tool, for the ResumeStoppedRun after it.
     std::optional<StoppedPathResume::Place> place_;
     QString changedSinceStop() const;
-    QString machineChangedSinceStop();
+    std::optional<QString> machineChangedSinceStop();
     void putBackStoppedRun();
     bool sendProgramSpindleSpeed();
+    bool spindleOutputsOn();
     bool putBackProgramOutputs();
 };

@@ -209,10 +209,15 @@ void ProgramRunner::RecordStoppedRun() {
     r.zToolOffset = p_.tools.ZToolOffset;
     r.atX = m.MachineMode != 0 ? m.mxpos : m.PlotX;
     r.atZ = m.MachineMode != 0 ? m.mzpos : m.PlotZ;
-    // The stop read the board's counters just now; with the position unknown they were not read.
-    r.axisCountersKnown = m.MachineMode != 0 && !m.PositionUnknown &&
-                          p_.link.AxisCounterReports != 0 && p_.link.RX720InUse != 0;
+    // The stop read the board's counters just now; with the position unknown they were not read,
+    // and a read that brought no report left an earlier one's.
+    r.axisCountersKnown = m.MachineMode != 0 && !m.PositionUnknown && p_.link.AxisCountersCurrent &&
+                          p_.link.RX720InUse != 0;
     r.axisCounters = p_.link.AxisCounters;
+    if (const int16_t lock = p_.settings.ToolChangeLockOutput; lock >= 1 && lock <= 8) {
+        r.lockOnsSent = p_.link.OutputOnsSent[size_t(lock)];
+        r.lockOnsConfirmed = p_.link.OutputOnsConfirmed[size_t(lock)];
+    }
     if (!path.subFile.isEmpty())
         r.subFileText = p_.program.SubFileText;
     r.spindleState = m.SavedSpindleState;

@@ -91,7 +91,15 @@ void BoardCommands::sendOutput(int16_t outputNo, int16_t state) {
     // A plug-in card answers nothing: what it was sent is what it does.
     const bool confirmed =
         !board || (linked && s_.commands.answered() && !s_.commands.lastReadFailed());
-    if (!confirmed || outputNo < 1 || outputNo > 8)
+    if (outputNo < 1 || outputNo > 8)
+        return;
+    const auto n = size_t(outputNo);
+    if (state != 0 && linked) {
+        ++r_.link.OutputOnsSent[n];
+        if (confirmed)
+            ++r_.link.OutputOnsConfirmed[n];
+    }
+    if (!confirmed)
         return;
     const auto bit = static_cast<uint16_t>(1u << outputNo);
     confirmedOn_ = state != 0 ? static_cast<uint16_t>(confirmedOn_ | bit)

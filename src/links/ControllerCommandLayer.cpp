@@ -571,6 +571,7 @@ void ControllerCommandLayer::parseReply(bool keepUnwritten) {
 bool ControllerCommandLayer::ParseCounterReply(const QString& reply,
                                                std::array<int32_t, 7>& counters) {
     const std::optional<std::array<int32_t, 5>> fields = CounterReplyFields(reply);
+    r_.link.AxisCountersCurrent = fields.has_value();
     if (!fields)
         return false;
     const int32_t x = (*fields)[0];

@@ -120,7 +120,8 @@ public:
 
     void ResetContourBuffer();
     // Takes a counter reply (with or without its "E") into the counters and the machine
-    // position; false, and nothing changed, when the text is no counter reply.
+    // position; false, and nothing changed, when the text is no counter reply (the link then
+    // notes that its counters are no longer current).
     bool ParseCounterReply(const QString& reply, std::array<int32_t, 7>& counters);
     void ReadCounters();
     void RefreshCounters();

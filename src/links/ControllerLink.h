@@ -69,6 +69,14 @@ struct ControllerLink {
     // left with the board's when Continue is pressed.
     std::array<int32_t, 4> AxisCounters{};
     uint32_t AxisCounterReports = 0;
+    // Whether the last counter read brought a report: when it did not, AxisCounters are an
+    // earlier read's, and say nothing of the board now.
+    bool AxisCountersCurrent = false;
+    // The commands that switched each output (1..8) on, as sent to the board and as it confirmed
+    // them. An electric turret turns one station each time its lock output comes on, which no
+    // counter of the board shows: a stopped run compares these with those its stop left.
+    std::array<uint32_t, 9> OutputOnsSent{};
+    std::array<uint32_t, 9> OutputOnsConfirmed{};
     OperatorHold Hold;
 
     // The serial packet link's own state.

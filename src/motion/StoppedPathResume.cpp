@@ -221,12 +221,20 @@ QString StoppedPathResume::DroppedText(const QString& why, int32_t line) {
            n + QStringLiteral(": ") + RunAgainText(line);
 }
 
-QString StoppedPathResume::TurretTurnedText(int16_t tool, int32_t line) {
+QString StoppedPathResume::TurretTurnedText(int16_t tool, int32_t line, bool byJogWindow) {
     QString text = DroppedText(QStringLiteral("The Tool Turret has been turned"), line);
     // What to do first: the program still counts the tool it had as the one at the work.
     text.insert(text.indexOf(QStringLiteral("Run the program again")),
                 QStringLiteral("Bring the turret back to the station of Tool #") + strInt(tool) +
-                    QStringLiteral(", which is still the current tool, with the turret buttons "
-                                   "of the jog window. "));
+                    QStringLiteral(", which is still the current tool") +
+                    (byJogWindow ? QStringLiteral(", with the turret buttons of the jog window. ")
+                                 : QStringLiteral(". ")));
     return text;
+}
+
+QString StoppedPathResume::NotKnownText(const QString& why, const QString& whether, int32_t line) {
+    return why + QStringLiteral(", so ") + whether +
+           QStringLiteral(" is not known, and Continue cannot take up the stopped run.\r\n\r\n"
+                          "Run the program again from line ") +
+           QString::number(line) + QStringLiteral(": ") + RunAgainText(line);
 }

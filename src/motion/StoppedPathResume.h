@@ -43,7 +43,7 @@ public:
         };
         Verdict verdict = Verdict::Nothing;
         size_t piece = 0;
-        float along = 0; // arcs: the angle turned so far; straight pieces: unused
+        float along = 0;  // arcs: the angle turned so far; straight pieces: unused
         int32_t line = 0; // the line of the piece (refusals: the line to run again)
         // The line the run goes on with once the path is completed, when it is to be carried
         // out again from its start; 0: the run goes on after the line it stopped in.
@@ -62,8 +62,11 @@ public:
     // run the program again from `line`.
     static QString DroppedText(const QString& why, int32_t line);
     // The box of a stopped run whose turret has been turned since its stop, with `tool` still
-    // the current tool.
-    static QString TurretTurnedText(int16_t tool, int32_t line);
+    // the current tool; `byJogWindow`: the jog window's turret buttons turn it back.
+    static QString TurretTurnedText(int16_t tool, int32_t line, bool byJogWindow = true);
+    // The box of a stopped run whose machine the controller did not say enough of to compare it
+    // with the stop's: `why` it did not, and `whether` what is then not known.
+    static QString NotKnownText(const QString& why, const QString& whether, int32_t line);
     // How to run the program again from `line` with the Run menu's entries as they are.
     static QString RunAgainText(int32_t line);
 

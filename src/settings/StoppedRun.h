@@ -56,6 +56,11 @@ struct StoppedRun {
     // when the board reported them: the turret (axis 3) and axis 4 must stand there still.
     std::array<int32_t, 4> axisCounters{};
     bool axisCountersKnown = false;
+    // The switchings on of the electric turret's lock output sent to the board, and those it
+    // confirmed, as the stop left them (ControllerLink::OutputOnsSent, OutputOnsConfirmed): one
+    // more since has turned the turret a station, or may have.
+    uint32_t lockOnsSent = 0;
+    uint32_t lockOnsConfirmed = 0;
     // The subprogram file the run stopped in (RunState::Path's subFile) as its lines were read:
     // Continue goes on in it only while the file still reads so.
     QString subFileText;

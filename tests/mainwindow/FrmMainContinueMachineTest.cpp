@@ -3,8 +3,15 @@
 // has one). A run is paused by a key part-way through a feed and stopped with the pause box's
 // "Stop Program"; the operator then does something to the machine or its files that no event
 // names, and presses Continue:
-// - the stepper turret turned in the jog window (Advance Tool Turret, Rev Lock): one box names
-//   the turret, nothing is sent;
+// - the stepper turret turned in the jog window (Advance Tool Turret, Rev Lock) or on the board's
+//   own panel: one box names the turret, nothing is sent;
+// - the board refusing Continue's counter read: one box says the turret is not known, nothing is
+//   sent; pressed again with the board answering, Continue compares as ever;
+// - the electric turret turned by its lock output's button (AUX 3): one box names the turret,
+//   nothing is sent; its lock output switched with the board's confirmation lost: one box says
+//   the turret is not known; another AUX output changes nothing;
+// - the spindle switched on by its button where the program had stopped it (M05): the spindle
+//   stands when the first feed reaches the board, on the relay, the Sorvex and the TECO drive;
 // - the spindle run by hand at another speed and direction and switched off again: the drive
 //   turns at the program's speed and in its direction when the first feed reaches the board,
 //   on the Sorvex drive, the TECO drive and the relay alone;
@@ -38,6 +45,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,10 +91,10 @@ void report(const char* scenario, const Continued& c) {
 // that moves the machine or starts the spindle sent.
 template <class Window>
 void expectRefused(Window& r, const Continued& c, const QString& first, int line) {
-    ASSERT_EQ(c.boxes.size(), 1) << c.boxes.join('|').toStdString();
+    ASSERT_EQ(c.boxes.size(), 1) << c.boxes.join('|').toStdString() << " sent "
+                                 << squeezed(c.log).toStdString();
     EXPECT_TRUE(c.boxes[0].startsWith(first)) << c.boxes[0].toStdString();
-    EXPECT_TRUE(c.boxes[0].contains(QStringLiteral("since the program stopped, so Continue cannot "
-                                                   "take up the stopped run.")))
+    EXPECT_TRUE(c.boxes[0].contains(QStringLiteral("Continue cannot take up the stopped run.")))
         << c.boxes[0].toStdString();
     EXPECT_TRUE(
         c.boxes[0].contains(QStringLiteral("Run the program again from line ") +
@@ -136,37 +144,63 @@ struct TurretWindow : BoardClockHolder, TypedLineWindow {
 
 struct TurretCase {
     const char* name;
-    const char* button; // of the jog window
+    const char* button; // of the jog window; nullptr: the board's own panel turns the turret
 };
 
-class frmMainContinueTurret : public ::testing::TestWithParam<TurretCase> {};
-
-// Control > Jog, one turret button clicked, the turn waited for, Exit. The tool the program
-// counts as in use is still Tool #1, but the turret stands elsewhere: Continue compares the
-// board's counters of every axis it drives with those the stop left and refuses with one box that
-// names the turret, sending nothing.
-TEST_P(frmMainContinueTurret, ATurretTurnedSinceTheStopIsNamedAndNothingIsSent) {
-    const TurretCase c = GetParam();
-    TurretWindow r;
-    r.load(feedProgram("M03", "M09"));
-    stopInTheFeed(r);
-    if (::testing::Test::HasFatalFailure())
+// Control > Jog, the jog window's `button` clicked, the turn waited for, Exit; or, without a
+// button, a station's turn made on the board's own panel, which the program is not told of.
+void turnTheTurret(TurretWindow& r, const char* button) {
+    if (!button) {
+        r.onBoard([](BoardSimulator& sim) {
+            sim.panelMove({0, 0, 400, 0});
+            return 0;
+        });
+        ASSERT_TRUE(r.waitOnBoard([](BoardSimulator& sim) { return !sim.moving(); }));
         return;
-    const auto stoppedAt = r.counters();
+    }
     bool shown = false;
     onModal<rx720Jog>([&](rx720Jog* jog) {
         shown = true;
-        auto* button = jog->findChild<QAbstractButton*>(QLatin1String(c.button));
-        ASSERT_TRUE(button && button->isVisible()) << c.button;
-        button->click();
+        auto* b = jog->findChild<QAbstractButton*>(QLatin1String(button));
+        ASSERT_TRUE(b && b->isVisible()) << button;
+        b->click();
         EXPECT_TRUE(r.waitOnBoard([](BoardSimulator& sim) { return !sim.moving(); }));
         jog->cmdExit->click();
     });
     r.action("mnuCtrlJog")->trigger();
     ASSERT_TRUE(shown) << "the jog window never opened";
-    const auto turned = r.counters();
-    ASSERT_NE(turned[2], stoppedAt[2]) << "the turret did not turn";
+}
+
+// The feed program run and stopped in its feed, then, with `turn`, the turret turned as
+// turnTheTurret turns it; Tool #1 is still the current tool.
+void stopAndTurn(TurretWindow& r, bool turn, const char* button) {
+    r.load(feedProgram("M03", "M09"));
+    stopInTheFeed(r);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const auto stoppedAt = r.counters();
+    if (turn) {
+        turnTheTurret(r, button);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        ASSERT_NE(r.counters()[2], stoppedAt[2]) << "the turret did not turn";
+    }
     ASSERT_EQ(r.state.Machine.CurrentTool, 1);
+}
+
+class frmMainContinueTurret : public ::testing::TestWithParam<TurretCase> {};
+
+// The turret turned by a jog window button or on the board's own panel. The tool the program
+// counts as in use is still Tool #1, but the turret stands elsewhere: Continue reads the board's
+// counters of every axis it drives, compares them with those the stop left and refuses with one
+// box that names the turret, sending nothing.
+TEST_P(frmMainContinueTurret, ATurretTurnedSinceTheStopIsNamedAndNothingIsSent) {
+    const TurretCase c = GetParam();
+    TurretWindow r;
+    stopAndTurn(r, true, c.button);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const auto turned = r.counters();
 
     const Continued cont = pressContinue(r);
     report(c.name, cont);
@@ -179,10 +213,149 @@ TEST_P(frmMainContinueTurret, ATurretTurnedSinceTheStopIsNamedAndNothingIsSent) 
 
 INSTANTIATE_TEST_SUITE_P(Buttons, frmMainContinueTurret,
                          ::testing::Values(TurretCase{"TurretAdvanced", "cmdAdvanceTool"},
-                                           TurretCase{"TurretLockedBack", "cmdRevLock"}),
+                                           TurretCase{"TurretLockedBack", "cmdRevLock"},
+                                           TurretCase{"TurretTurnedOnTheBoardsPanel", nullptr}),
                          [](const ::testing::TestParamInfo<TurretCase>& info) {
                              return std::string(info.param.name);
                          });
+
+const QString kCountersNotReported =
+    QStringLiteral("The controller did not report its counters when Continue asked for them");
+
+struct RefusedReadCase {
+    const char* name;
+    const char* button; // the jog window's turret button clicked after the stop; nullptr: none
+};
+
+class frmMainContinueRefusedRead : public ::testing::TestWithParam<RefusedReadCase> {};
+
+// The board answers Continue's counter read with a parameter error: it reports nothing, so
+// whether the turret has turned is not known, turned or not. Continue refuses with one box that
+// says so and sends nothing; the tool is still Tool #1. Pressed again with the board answering,
+// it compares as ever: a turned turret is named, an unturned one lets the run go on to its end.
+TEST_P(frmMainContinueRefusedRead, ACounterReadThatBringsNoReportIsNotKnown) {
+    const RefusedReadCase c = GetParam();
+    TurretWindow r;
+    stopAndTurn(r, c.button != nullptr, c.button);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    r.onBoard([](BoardSimulator& sim) {
+        sim.replyOnce(QStringLiteral("E"), QByteArray("E") + char(14));
+        return 0;
+    });
+    const Continued refused = pressContinue(r);
+    report(c.name, refused);
+    expectRefused(r, refused, kCountersNotReported, 6);
+    EXPECT_FALSE(r.onBoard([](BoardSimulator& sim) { return sim.replyOncePending(); }))
+        << "Continue never read the counters";
+    EXPECT_EQ(r.state.Machine.CurrentTool, 1);
+
+    const Continued again = pressContinue(r);
+    if (c.button) {
+        expectRefused(r, again, QStringLiteral("The Tool Turret has been turned"), 6);
+        return;
+    }
+    EXPECT_TRUE(again.boxes.isEmpty()) << again.boxes.join('|').toStdString();
+    EXPECT_TRUE(r.state.Run.RunReachedEnd) << squeezed(again.log).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, frmMainContinueRefusedRead,
+                         ::testing::Values(RefusedReadCase{"TurretAdvanced", "cmdAdvanceTool"},
+                                           RefusedReadCase{"TurretUntouched", nullptr}),
+                         [](const ::testing::TestParamInfo<RefusedReadCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- the electric turret
+
+// The shipped set-up with an electric turret of 6 stations that turns one station each time its
+// lock output, AUX 3 (output 7), comes on; Tool #1 in use at station 1.
+struct ElectricTurretWindow : BoardClockHolder, TypedLineWindow {
+    ElectricTurretWindow() : TypedLineWindow(&boardClock) {
+        MachineSettings& s = state.Settings;
+        s.Axis3Type = 2;
+        s.ToolsPerTurret = 6;
+        s.ToolChangeLock = true;
+        s.ToolChangeLockOutput = 7;
+        state.Machine.CurrentTool = 1;
+        onBoard([](BoardSimulator& sim) {
+            sim.setTurret(7, 6, 6, 0.3, 1);
+            return 0;
+        });
+    }
+    int station() {
+        return onBoard([](BoardSimulator& sim) { return sim.turretStation(); });
+    }
+};
+
+struct ElectricCase {
+    const char* name;
+    std::vector<const char*> buttons; // clicked between the stop and Continue
+    bool replyLost;                   // the board's answer to the first click's output is lost
+    const char* refusal;              // how the box begins; nullptr: Continue goes on
+};
+
+class frmMainContinueElectricTurret : public ::testing::TestWithParam<ElectricCase> {};
+
+// Output buttons clicked after the stop. The lock output's switching on turns the turret, which
+// no counter of the board shows: Continue counts the switchings the board took and refuses with
+// one box that names the turret (or, with the board's confirmation lost, says the turret is not
+// known), sending nothing. Another output leaves the turret standing: Continue goes on to the
+// program's end.
+TEST_P(frmMainContinueElectricTurret, TheLockOutputsButtonTurnsTheTurret) {
+    const ElectricCase c = GetParam();
+    ElectricTurretWindow r;
+    r.load(feedProgram("M03", "M09"));
+    stopInTheFeed(r);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_EQ(r.station(), 1);
+    if (c.replyLost)
+        r.onBoard([](BoardSimulator& sim) {
+            sim.ignoreOnce(QStringLiteral("C"), true);
+            return 0;
+        });
+    for (const char* b : c.buttons)
+        qobject_cast<QAbstractButton*>(r.widget(b))->click();
+    const int station = r.station();
+    const Continued cont = pressContinue(r);
+    report(c.name, cont);
+    if (!c.refusal) {
+        EXPECT_EQ(station, 1);
+        EXPECT_TRUE(cont.boxes.isEmpty()) << cont.boxes.join('|').toStdString();
+        EXPECT_TRUE(r.state.Run.RunReachedEnd) << squeezed(cont.log).toStdString();
+        EXPECT_EQ(r.station(), 1) << squeezed(cont.log).toStdString();
+        return;
+    }
+    ASSERT_NE(station, 1) << "the turret did not turn";
+    expectRefused(r, cont, QLatin1String(c.refusal), 6);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    EXPECT_EQ(r.station(), station) << squeezed(cont.log).toStdString();
+    EXPECT_EQ(r.state.Machine.CurrentTool, 1);
+    if (!c.replyLost)
+        EXPECT_TRUE(
+            cont.boxes[0].contains(QStringLiteral("Bring the turret back to the station of Tool # "
+                                                  "1, which is still the current tool. Run")))
+            << cont.boxes[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, frmMainContinueElectricTurret,
+    ::testing::Values(
+        ElectricCase{"Aux3On", {"cmdAux3Ctrl"}, false, "The Tool Turret has been turned"},
+        ElectricCase{"Aux3OnAndOff",
+                     {"cmdAux3Ctrl", "cmdAux3Ctrl"},
+                     false,
+                     "The Tool Turret has been turned"},
+        ElectricCase{"Aux3OnItsConfirmationLost",
+                     {"cmdAux3Ctrl"},
+                     true,
+                     "The controller did not confirm every switching on of output 7"},
+        ElectricCase{"Aux4On", {"cmdAux4Ctrl"}, false, nullptr}),
+    [](const ::testing::TestParamInfo<ElectricCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // ---- the spindle's speed and direction
 
@@ -295,6 +468,60 @@ TEST(frmMainContinueSpindle, TheTecoDriveTurnsAtTheProgramsSpeedNotTheOperators)
 
 TEST(frmMainContinueSpindle, TheRelayTurnsTheSpindleTheProgramsWay) {
     spindleAsTheProgramHadIt<RelayWindow>("RelayM04", "M04", "200");
+}
+
+// The program started the spindle and stopped it with M05 before the feed; after the stop the
+// operator switches it on with the main window's spindle button (its Spindle Control box at
+// `rpm` forward where a drive turns it) and leaves it on. When the first move after Continue
+// reaches the board the spindle stands as the program had it: its output (1) off and the drive
+// still.
+template <class Window> void spindleOffAsTheProgramHadIt(const char* name, const char* rpm) {
+    Window r;
+    ASSERT_TRUE(r.online()) << "the drive was not connected";
+    r.load(feedProgram("M03 S800", "M05"));
+    stopInTheFeed(r);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const MachineSettings& s = r.state.Settings;
+    if (s.SerialSpindleControl == 1 || s.Teco7300CVSpindle)
+        onModal<frmSpindleMsg>([rpm](frmSpindleMsg* d) {
+            d->txtSpecRpm->setText(QLatin1String(rpm));
+            d->Option1_0->setChecked(true);
+            QTest::keyClick(d->txtSpecRpm, Qt::Key_Return);
+        });
+    qobject_cast<QAbstractButton*>(r.widget("cmdSpindleCtrl"))->click();
+    ASSERT_NE(r.state.Machine.SpindleState, 0) << "the spindle did not start";
+    ASSERT_TRUE(r.onBoard([](BoardSimulator& sim) { return sim.outputs()[1] == 0; }))
+        << "output 1 is off";
+    std::optional<Spindle> atFeed;
+    std::optional<bool> outputOn;
+    Continued c;
+    {
+        const AtFirstMove watch(r, r.commandLog().size(), [&] {
+            atFeed = r.spindle();
+            outputOn = r.onBoard([](BoardSimulator& sim) { return sim.outputs()[1] == 0; });
+        });
+        c = pressContinue(r);
+    }
+    report(name, c);
+    EXPECT_TRUE(c.boxes.isEmpty()) << c.boxes.join('|').toStdString();
+    ASSERT_TRUE(atFeed) << "nothing moved: " << squeezed(c.log).toStdString();
+    EXPECT_FALSE(atFeed->turning) << describe(*atFeed) << ": " << squeezed(c.log).toStdString();
+    EXPECT_FALSE(*outputOn) << "output 1 is on: " << squeezed(c.log).toStdString();
+    EXPECT_EQ(r.state.Machine.SpindleState, 0);
+    EXPECT_TRUE(r.state.Run.RunReachedEnd) << r.boxTexts().join('|').toStdString();
+}
+
+TEST(frmMainContinueSpindle, TheRelaySpindleSwitchedOnAfterTheStopIsOffAgain) {
+    spindleOffAsTheProgramHadIt<RelayWindow>("RelayOnAfterM05", "0");
+}
+
+TEST(frmMainContinueSpindle, TheSorvexSpindleSwitchedOnAfterTheStopIsOffAgain) {
+    spindleOffAsTheProgramHadIt<SorvexWindow>("SorvexOnAfterM05", "500");
+}
+
+TEST(frmMainContinueSpindle, TheTecoSpindleSwitchedOnAfterTheStopIsOffAgain) {
+    spindleOffAsTheProgramHadIt<TecoWindow>("TecoOnAfterM05", "500");
 }
 
 // ---- the outputs

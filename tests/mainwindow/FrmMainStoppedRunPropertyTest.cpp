@@ -9,14 +9,17 @@
 // cancels a Move To Point on its way, changes the tool's offsets in the tool chest or changes
 // them and puts them back, or has the spindle drive trip as it is next started, its box answered
 // No; turns the stepper turret with the jog window's Advance Tool Turret or Rev Lock, runs the
-// spindle by hand at another speed and switches it off, clicks the coolant and other output
-// buttons, writes the subprogram file the cut is in over on disk, saves the program under another
-// name, or retracts the last move), and Continue is pressed, in some cases stopped again and
-// pressed once more. Some programs switch the coolant on, and in some the cut is a subprogram
-// file's, called with G25. A retract done first is judged never to move the board towards the end
+// spindle by hand at another speed and switches it off or leaves it on, clicks the coolant and
+// other output buttons or the AUX buttons (one of which may be an electric turret's lock output),
+// has the board refuse Continue's counter read, writes the subprogram file the cut is in over on
+// disk, saves the program under another name, or retracts the last move), and Continue is
+// pressed, in some cases stopped again and pressed once more. Some programs switch the coolant
+// on, some stop the spindle (M05) before they cut, and in some the cut is a subprogram file's,
+// called with G25. The turret is a stepper on axis 3 or an electric one turned by its lock
+// output. A retract done first is judged never to move the board towards the end
 // of the move the stop left it on; a refusal's way back is, in some cases, followed as its box
 // names it (Run > Auto Run from the line it names), and judged to offer that line and to have the
-// drive turning as in the unstopped run and the coolant as the lines before it leave it at its
+// drive as in the unstopped run and the coolant as the lines before it leave it at its
 // first move; a run that ended is, in some cases, given Continue once more after the caret was
 // moved, and must say there is nothing to continue. The spindle
 // is turned by the Sorvex drive behind COM2. Judged: either one box that says why Continue will
@@ -24,9 +27,9 @@
 // spindle off (only after something that made the stopped run untrue), or every point the
 // resumed run commands lies on the unstopped path from where the stop left the tool, every later
 // point of that path is passed in order, the run ends where the unstopped one did, and the drive
-// runs forward at the speed it ran at in the unstopped run when the first move after each
-// Continue reaches the board, with the coolant and the program's other outputs as in the
-// unstopped run.
+// runs forward at the speed it ran at in the unstopped run (or stands, as it stood there) when
+// the first move after each Continue reaches the board, with the spindle's output, the coolant
+// and the program's other outputs as in the unstopped run.
 //
 // CI runs a few cases; CORVANE_STOPPED_RUN_CASES sets how many for a longer run by hand, and
 // CORVANE_STOPPED_RUN_SEED the first case's seed (case i draws from that seed plus i, so a case
@@ -63,6 +66,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -82,20 +86,26 @@ struct Program {
     // The text of SUBCUT.CNC, which the program calls with G25 for its cut; empty: the cut is the
     // program's own.
     QString subFile;
+    // The program stops the spindle (M05) before its first move.
+    bool spindleOff = false;
 };
 
 QString num(double v) {
     return QString::number(v, 'f', 4);
 }
 
-// Feeds, rapids and arcs (G75, centre offsets from the start) in inches, the spindle on, in some
-// programs the coolant too; in some the cut is a subprogram file's, called with G25.
+// Feeds, rapids and arcs (G75, centre offsets from the start) in inches, the spindle on (in some
+// programs stopped again before the first move), in some programs the coolant too; in some the
+// cut is a subprogram file's, called with G25.
 Program randomProgram(std::mt19937& rng) {
     std::uniform_real_distribution<double> unit(0, 1);
     Program p;
     p.lines = QStringList{"G70", "G90", "G75", "M03 S800"};
     if (unit(rng) < 0.5)
         p.lines << "M08";
+    p.spindleOff = unit(rng) < 0.25;
+    if (p.spindleOff)
+        p.lines << "M05";
     p.lines << "G00 X0.5 Z0.05"
             << "G01 Z0 F30";
     const bool inSubFile = unit(rng) < 0.35;
@@ -153,14 +163,20 @@ struct DriveAtFirstMove {
 // may refuse or go on).
 enum class Untrue { No, Yes, May };
 
+// The turret: a stepper on axis 3 (lockOutput 0), or an electric one of 6 stations that turns a
+// station each time its lock output (AUX 1, AUX 3 or AUX 4) comes on, at station 1.
+struct Turret {
+    int lockOutput = 0;
+};
+
 // The window with the board on COM1, the Sorvex drive turning its spindle on COM2, limit
 // sensors for Home To Limits clear of every program's moves (X 4.0, Z 3.5: a program's arcs,
-// each at most half an inch across, walk it up to X 3.55 and Z 3.0), and the tool chest
-// and machine parameters behind their menus. The drive's fault box is answered No.
+// each at most half an inch across, walk it up to X 3.55 and Z 3.0), the turret, and the tool
+// chest and machine parameters behind their menus. The drive's fault box is answered No.
 struct PropertyWindow : BoardClockHolder, SorvexHolder, TypedLineWindow {
-    PropertyWindow()
+    explicit PropertyWindow(Turret turret)
         : SorvexHolder(boardClock), TypedLineWindow(&boardClock), parameters(*this, boardClock),
-          chest(*this, parameters, boardClock) {
+          chest(*this, parameters, boardClock), electricLock(turret.lockOutput) {
         driveTheSpindleBySorvex(*this);
         MachineSettings& s = state.Settings;
         s.XLimitDir = 1;
@@ -174,7 +190,22 @@ struct PropertyWindow : BoardClockHolder, SorvexHolder, TypedLineWindow {
             if (spindleBox(box.text))
                 prompts.answers.push_front(AnswerNo);
         };
-        giveAStepperTurret(*this);
+        if (electricLock == 0) {
+            giveAStepperTurret(*this);
+            return;
+        }
+        s.Axis3Type = 2;
+        s.ToolsPerTurret = 6;
+        s.ToolChangeLock = true;
+        s.ToolChangeLockOutput = int16_t(electricLock);
+        onBoard([this](BoardSimulator& sim) {
+            sim.setTurret(electricLock, 6, 6, 0.3, 1);
+            return 0;
+        });
+    }
+    // The times the electric turret has turned a station.
+    int turretPulses() {
+        return onBoard([](BoardSimulator& sim) { return sim.turretPulses(); });
     }
     // From now on, the drive as it stands once the board's log has a motion command beyond its
     // first `from` commands.
@@ -202,8 +233,12 @@ struct PropertyWindow : BoardClockHolder, SorvexHolder, TypedLineWindow {
 
     ParametersMenu parameters;
     ToolChestMenu chest;
+    // The electric turret's lock output; 0: the turret is a stepper.
+    const int electricLock;
     // Set by an action whose effect on the stopped run shows only once it is done.
     std::optional<Untrue> drawnUntrue;
+    // The board refuses the first counter read of the next Continue.
+    bool refuseNextCounterRead = false;
 };
 
 Point board(PropertyWindow& r) {
@@ -302,6 +337,9 @@ void spindleOnAndOff(PropertyWindow& r, std::mt19937&) {
     bool shown = false;
     onModal<rx720Jog>([&](rx720Jog* jog) {
         shown = true;
+        // A spindle left on by an earlier action is switched off first: no speed is asked then.
+        if (r.state.Machine.SpindleState != 0)
+            jog->cmdSpindle->click();
         // A drive given up already is not asked for a speed: the window says it is off line.
         onModal<frmSpindleMsg>([](frmSpindleMsg* d) {
             d->txtSpecRpm->setText(QStringLiteral("800"));
@@ -473,8 +511,13 @@ const QString kTurretTurned = QStringLiteral("The Tool Turret has been turned");
 constexpr std::array<size_t, 6> kProgramsOutputs{2, 3, 4, 6, 7, 8};
 const QString kSubFileChanged = QStringLiteral("The subprogram file SUBCUT.CNC has been changed");
 
-// Control > Jog: one turret button clicked, the turn waited for, then Exit.
+// Control > Jog: one turret button clicked, the turn waited for, then Exit. An electric turret
+// has no such buttons: nothing is done.
 void turretButton(PropertyWindow& r, const char* name) {
+    if (r.electricLock != 0) {
+        r.drawnUntrue = Untrue::No;
+        return;
+    }
     bool shown = false;
     onModal<rx720Jog>([&](rx720Jog* jog) {
         shown = true;
@@ -490,11 +533,15 @@ void turretButton(PropertyWindow& r, const char* name) {
 }
 
 // The main window's spindle button: Spindle Control at 200 or 500 rpm, forward or reverse,
-// Enter, then the button again, off.
-void spindleControlAtAnotherSpeed(PropertyWindow& r, std::mt19937& rng) {
+// Enter, then, unless `leftOn`, the button again, off. A spindle left on by an earlier action is
+// switched off first.
+void spindleButton(PropertyWindow& r, std::mt19937& rng, bool leftOn) {
     const bool reverse = std::uniform_int_distribution<int>(0, 1)(rng) == 0;
     const QString rpm = std::uniform_int_distribution<int>(0, 1)(rng) == 0 ? QStringLiteral("200")
                                                                            : QStringLiteral("500");
+    auto* button = qobject_cast<QAbstractButton*>(r.widget("cmdSpindleCtrl"));
+    if (r.state.Machine.SpindleState != 0)
+        button->click();
     // A drive given up already is not asked for a speed: the button says it is off line.
     onModal<frmSpindleMsg>([&](frmSpindleMsg* d) {
         d->txtSpecRpm->setText(rpm);
@@ -503,23 +550,41 @@ void spindleControlAtAnotherSpeed(PropertyWindow& r, std::mt19937& rng) {
         if (d->isVisible())
             d->cmdCancel->click();
     });
-    auto* button = qobject_cast<QAbstractButton*>(r.widget("cmdSpindleCtrl"));
     button->click();
-    if (r.state.Machine.SpindleState != 0)
+    if (!leftOn && r.state.Machine.SpindleState != 0)
         button->click();
-    EXPECT_EQ(r.state.Machine.SpindleState, 0);
+    if (!leftOn)
+        EXPECT_EQ(r.state.Machine.SpindleState, 0);
 }
 
-// One to three of the output buttons the program's M codes also switch, each clicked once.
-void outputButtons(PropertyWindow& r, std::mt19937& rng) {
-    static const char* const buttons[] = {"cmdCoolantCtrl", "cmdVacuumCtrl", "cmdAux1Ctrl",
-                                          "cmdChuckCtrl",   "cmdAux3Ctrl",   "cmdAux4Ctrl"};
+// One to three clicks, each on a button drawn from `buttons`. An electric turret's lock output
+// among them turns the turret when it comes on, which makes the stopped run untrue.
+template <size_t N>
+void clickSome(PropertyWindow& r, std::mt19937& rng, const std::array<const char*, N>& buttons) {
+    const int pulses = r.turretPulses();
     const int clicks = std::uniform_int_distribution<int>(1, 3)(rng);
     for (int i = 0; i < clicks; ++i)
         qobject_cast<QAbstractButton*>(
-            r.widget(buttons[std::uniform_int_distribution<size_t>(0, 5)(rng)]))
+            r.widget(buttons[std::uniform_int_distribution<size_t>(0, N - 1)(rng)]))
             ->click();
+    if (r.turretPulses() != pulses)
+        r.drawnUntrue = Untrue::Yes;
 }
+
+// The output buttons the program's M codes also switch.
+void outputButtons(PropertyWindow& r, std::mt19937& rng) {
+    clickSome(r, rng,
+              std::array{"cmdCoolantCtrl", "cmdVacuumCtrl", "cmdAux1Ctrl", "cmdChuckCtrl",
+                         "cmdAux3Ctrl", "cmdAux4Ctrl"});
+}
+
+// The four AUX buttons (AUX 2 is the spindle's reverse output).
+void auxButtons(PropertyWindow& r, std::mt19937& rng) {
+    clickSome(r, rng, std::array{"cmdAux1Ctrl", "cmdAux2Ctrl", "cmdAux3Ctrl", "cmdAux4Ctrl"});
+}
+
+const QString kCountersNotReported =
+    QStringLiteral("The controller did not report its counters when Continue asked for them");
 
 // SUBCUT.CNC written over on disk: with another cut when the run stopped in it (Continue must
 // refuse), else with its own text again (a file the run has not yet called, or has left, is read
@@ -549,8 +614,17 @@ const std::vector<Action>& machineActions() {
         {"Spindle Control at another speed, on and off",
          Untrue::No,
          {},
-         spindleControlAtAnotherSpeed},
-        {"output buttons", Untrue::No, {}, outputButtons},
+         [](PropertyWindow& r, std::mt19937& rng) { spindleButton(r, rng, false); }},
+        {"Spindle Control at another speed, left on",
+         Untrue::No,
+         {},
+         [](PropertyWindow& r, std::mt19937& rng) { spindleButton(r, rng, true); }},
+        {"output buttons", Untrue::No, {kTurretTurned}, outputButtons},
+        {"AUX buttons", Untrue::No, {kTurretTurned}, auxButtons},
+        {"the board refuses Continue's counter read",
+         Untrue::Yes,
+         {kCountersNotReported},
+         [](PropertyWindow& r, std::mt19937&) { r.refuseNextCounterRead = true; }},
         {"the subprogram file rewritten on disk",
          Untrue::No,
          {kSubFileChanged},
@@ -664,10 +738,14 @@ void followTheWayBack(PropertyWindow& r, const Program& program, const QString& 
     std::fflush(stdout);
     if (!first->seen)
         return; // nothing moved: the drive, given up, refused the start
-    EXPECT_TRUE(first->running)
-        << "the drive stood at the first move: " << squeezed(log).toStdString();
-    EXPECT_EQ(first->direction, programDrive.direction);
-    EXPECT_NEAR(first->hz, programDrive.hz, 0.01);
+    EXPECT_EQ(first->running, programDrive.running)
+        << "the drive at the first move: " << squeezed(log).toStdString();
+    if (programDrive.running) {
+        EXPECT_EQ(first->direction, programDrive.direction);
+        EXPECT_NEAR(first->hz, programDrive.hz, 0.01);
+    }
+    EXPECT_EQ(first->outputs[1], programDrive.outputs[1])
+        << "the spindle's output at the first move: " << squeezed(log).toStdString();
     EXPECT_EQ(first->outputs[2] == 0, coolantBefore(program.lines, line))
         << "the coolant at the first move: " << squeezed(log).toStdString();
 }
@@ -758,11 +836,15 @@ void oneCase(int index, uint32_t seed) {
                      .toStdString());
 
     // The unstopped run, and the drive as it stood at the run's first move, after M03 S800.
+    // The turret: a stepper, or an electric turret on AUX 1, AUX 3 or AUX 4.
+    static constexpr std::array<int, 4> kLocks{0, 4, 7, 8};
+    const Turret turret{kLocks[std::uniform_int_distribution<size_t>(0, kLocks.size() - 1)(rng)]};
+    SCOPED_TRACE("turret lock output " + std::to_string(turret.lockOutput));
     resumedpath::Path path;
     Point pathEnd;
     DriveAtFirstMove programDrive;
     {
-        PropertyWindow whole;
+        PropertyWindow whole(turret);
         ASSERT_TRUE(whole.state.SpindleLink.SorvexOnline) << "the drive was not connected";
         if (!program.subFile.isEmpty())
             whole.write(QStringLiteral("SUBCUT.CNC"), program.subFile.toLatin1());
@@ -778,14 +860,15 @@ void oneCase(int index, uint32_t seed) {
             path.points.push_back(p);
         pathEnd = board(whole);
         programDrive = *drive;
-        ASSERT_TRUE(programDrive.seen && programDrive.running && programDrive.hz > 0)
-            << "the drive did not turn in the unstopped run";
+        ASSERT_TRUE(programDrive.seen);
+        ASSERT_EQ(programDrive.running && programDrive.hz > 0, !program.spindleOff)
+            << "the drive at the unstopped run's first move";
     }
     ASSERT_GE(path.points.size(), 3u);
     const double tol = 2.0 + program.largestRadius * kXStepsPerInch * (1 - std::cos(kPi / 72));
 
     // The stopped run.
-    PropertyWindow r;
+    PropertyWindow r(turret);
     ASSERT_TRUE(r.state.SpindleLink.SorvexOnline) << "the drive was not connected";
     if (!program.subFile.isEmpty())
         r.write(QStringLiteral("SUBCUT.CNC"), program.subFile.toLatin1());
@@ -842,6 +925,11 @@ void oneCase(int index, uint32_t seed) {
         const qsizetype logFrom = r.commandLog().size();
         const size_t boxesFrom = r.prompts.boxes.size();
         const auto drive = r.watchDrive(logFrom);
+        if (std::exchange(r.refuseNextCounterRead, false))
+            r.onBoard([](BoardSimulator& sim) {
+                sim.replyOnce(QStringLiteral("E"), QByteArray("E") + char(14));
+                return 0;
+            });
         if (stopAgain)
             stopDuring(r, Stop(std::uniform_int_distribution<int>(0, 2)(g)),
                        std::uniform_int_distribution<size_t>(1, 4)(g),
@@ -849,6 +937,11 @@ void oneCase(int index, uint32_t seed) {
         else
             r.action("mnuRunCont")->trigger();
         r.stopWatchingDrive();
+        // A refusal before the counter read leaves the board's refusal for no later read.
+        r.onBoard([](BoardSimulator& sim) {
+            sim.replyOnce(QString(), QByteArray());
+            return 0;
+        });
         p.drive = *drive;
         p.log = r.commandLog().mid(logFrom);
         // The drive's own fault box, answered No, is the drive's word, not Continue's.
@@ -914,9 +1007,14 @@ void oneCase(int index, uint32_t seed) {
         resumed.push_back(p.from);
         resumed.insert(resumed.end(), ends.begin(), ends.end());
         if (!ends.empty()) {
-            EXPECT_TRUE(p.drive.seen && p.drive.running) << "the drive stood at the first move";
-            EXPECT_EQ(p.drive.direction, programDrive.direction);
-            EXPECT_NEAR(p.drive.hz, programDrive.hz, 0.01);
+            EXPECT_TRUE(p.drive.seen);
+            EXPECT_EQ(p.drive.running, programDrive.running) << "the drive at the first move";
+            if (programDrive.running) {
+                EXPECT_EQ(p.drive.direction, programDrive.direction);
+                EXPECT_NEAR(p.drive.hz, programDrive.hz, 0.01);
+            }
+            EXPECT_EQ(p.drive.outputs[1], programDrive.outputs[1])
+                << "the spindle's output (0 = on) at the first move";
             // The coolant and the program's other outputs as the unstopped run had them.
             for (const size_t n : kProgramsOutputs)
                 EXPECT_EQ(p.drive.outputs[n], programDrive.outputs[n])
