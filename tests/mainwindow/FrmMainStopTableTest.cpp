@@ -41,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -1184,6 +1185,61 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
         EXPECT_EQ(r.state.Run.SpecialOperation, 0);
     }
 }
+
+struct Restart {
+    const char* name;
+    const QString* program;
+    const char* goOn; // the box's button that lets the run go on
+    bool handToolChange;
+};
+
+class frmMainSpindleRestart : public ::testing::TestWithParam<Restart> {};
+
+// The toolbar's Stop pressed the moment the drive reads the direction frame of the spindle's
+// restart after M01's Continue or the hand tool change's Yes, put in the window's queue from the
+// drive's side, not at one of the window's turns: it is taken before the drive's run command
+// goes, and neither the drive nor the spindle's relay is switched on after it.
+TEST_P(frmMainSpindleRestart, AStopMadeAfterTheDirectionFrameIsTakenBeforeTheRunCommand) {
+    const Restart c = GetParam();
+    ASSERT_TRUE(kServerStarted) << "Xvfb did not start";
+    TableWindow r;
+    driveTheSpindleBySorvex(r);
+    if (c.handToolChange)
+        r.state.Settings.ToolChangePause = 1;
+    std::atomic<bool> armed{false}, pressed{false};
+    QObject queued;
+    r.sorvex.afterService([&](SorvexSimulator& sim) {
+        if (!armed || pressed || sim.frames().filter(QStringLiteral("CLC2")).isEmpty())
+            return;
+        pressed = true;
+        QMetaObject::invokeMethod(
+            &queued, [&r] { r.pressToolbarStop(); }, Qt::QueuedConnection);
+    });
+    onModal<QDialog>([&](QDialog* box) {
+        auto* goOn = box->findChild<QPushButton*>(QLatin1String(c.goOn));
+        ASSERT_NE(goOn, nullptr) << box->objectName().toStdString();
+        r.sorvex.clearFrames();
+        r.clearLog();
+        armed = true;
+        goOn->click();
+    });
+    r.run(*c.program);
+    r.sorvex.afterService(nullptr);
+    ASSERT_TRUE(pressed) << "the restart sent no direction frame";
+    const QStringList frames = r.sorvex.frames();
+    const QStringList log = r.commandLog();
+    EXPECT_TRUE(frames.filter(QStringLiteral("CLC10")).isEmpty())
+        << "the drive was started: " << frames.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("C1,0"))) << squeezed(log).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Q"))) << squeezed(log).toStdString();
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, frmMainSpindleRestart,
+    ::testing::Values(Restart{"M01", &kM01Program, "cmdCont", false},
+                      Restart{"HandToolChange", &kHandToolChangeProgram, "cmdYes", true}),
+    [](const ::testing::TestParamInfo<Restart>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Cells, frmMainStopTable, ::testing::ValuesIn(cells()),
                          [](const ::testing::TestParamInfo<Cell>& info) {
