@@ -230,6 +230,7 @@ void RunEngine::putBackStoppedRun() {
     m.MoveStartOffsetX = r.moveStartOffsetX;
     m.MoveStartOffsetZ = r.moveStartOffsetZ;
     m.ProgramOutputs = r.outputs;
+    m.ProgramOutputOrder = r.outputOrder;
     m.CommandedRpm = r.commandedRpm;
     m.SavedSpindleState = r.spindleState;
     m.ProgramSpindleState = r.programSpindleState;
@@ -327,11 +328,11 @@ bool RunEngine::sendProgramSpindleSpeed() {
     return result != kDriveRefused && sys_.Run.running();
 }
 
-// The outputs the program had switched are put back as it had them, off ones off too, each
-// only while no stop has come (an output's relay delay is a wait).
+// The outputs the program had switched are put back as it had them, off ones off too, in the
+// order it switched them, each only while no stop has come (an output's relay delay is a wait).
 bool RunEngine::putBackProgramOutputs() {
     MachineState& m = sys_.Machine;
-    for (const int16_t n : ProgramSwitchedOutputs) {
+    for (const int16_t n : m.ProgramOutputOrder) {
         if (!sys_.Run.running())
             return false;
         const auto i = size_t(n);
@@ -364,9 +365,16 @@ bool RunEngine::TakeUpStoppedRun() {
     if (!run.Stopped.held && !run.Stopped.dropped.isEmpty())
         return refuse(
             StoppedPathResume::DroppedText(run.Stopped.dropped, run.Stopped.droppedRunAgainLine));
-    if (run.Stopped.held)
-        if (const std::optional<QString> text = machineChangedSinceStop())
+    if (run.Stopped.held) {
+        const std::optional<QString> text = machineChangedSinceStop();
+        // A stop during the read ends Continue there: nothing is compared or said after it.
+        if (run.ProgramRunning == 0) {
+            runner_.StopProgram();
+            return false;
+        }
+        if (text)
             return refuse(*text);
+    }
     const StoppedPathResume::Place place = resume_.Locate();
     using Verdict = StoppedPathResume::Place::Verdict;
     if (place.verdict == Verdict::FromStartOnly || place.verdict == Verdict::Moved ||
@@ -394,6 +402,20 @@ bool RunEngine::ResumeStoppedRun() {
     const uint32_t stopsBefore = run.Stops;
     const QString subFile = run.Path.subFile;
     const bool spindleMayTurn = m.SpindleState != 0 || spindleOutputsOn();
+    // Each step below begins only while no stop has come since Continue was pressed: a stop
+    // during the step before (the counter read, a question) has ended the run.
+    if (run.ProgramRunning == 0) {
+        runner_.StopProgram();
+        return false;
+    }
+    // The coolant and the program's other outputs, as the program had them, before the
+    // spindle starts: the program switched them before its first feed, most often before its
+    // spindle too (M08 before M03), and an operator's output left on is off before anything
+    // turns.
+    if (m.MachineMode == 1 && !putBackProgramOutputs()) {
+        runner_.StopProgram();
+        return false;
+    }
     m.SpindleState = m.SavedSpindleState;
     if (m.SpindleState == 0 && m.MachineMode == 1 && spindleMayTurn) {
         // A spindle the program had stopped stands again before anything feeds, whoever started
@@ -421,12 +443,6 @@ bool RunEngine::ResumeStoppedRun() {
             runner_.StopProgram();
             return false;
         }
-    }
-    // The coolant and the program's other outputs, as the program had them, before the first
-    // feed.
-    if (m.MachineMode == 1 && run.ProgramRunning != 0 && !putBackProgramOutputs()) {
-        runner_.StopProgram();
-        return false;
     }
     // The stopped line is completed along its own path from where the board stands; nothing of
     // an operation the stop did not end is.

@@ -43,7 +43,7 @@ void MCodes::output(int16_t outputNo, int16_t state, int16_t& flag) {
         return;
     p_.controller.NewHvControl(outputNo, state);
     flag = state;
-    p_.machine.ProgramOutputs[size_t(outputNo)] = state;
+    ProgramSwitchedOutput(p_.machine, outputNo, state);
 }
 
 void MCodes::ProcessMCode() {
@@ -116,7 +116,7 @@ void MCodes::ProcessMCode() {
             p_.controller.NewHvControl(kCoolantOutput, on);
         w.UpdateStatusLabels();
         m.CoolantOn = on;
-        m.ProgramOutputs[kCoolantOutput] = on;
+        ProgramSwitchedOutput(m, kCoolantOutput, on);
         break;
     }
     case 10:

@@ -230,6 +230,7 @@ void ProgramRunner::RecordStoppedRun() {
     r.commandedRpm = m.CommandedRpm;
     r.driveRpm = m.CommandedRpm != 0 || !p_.drive ? m.CommandedRpm : p_.drive->svLastRpm;
     r.outputs = m.ProgramOutputs;
+    r.outputOrder = m.ProgramOutputOrder;
     run.Stopped = std::move(r);
 }
 

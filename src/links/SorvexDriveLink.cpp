@@ -136,16 +136,21 @@ DriveWaitServer* SorvexDriveLink::liveServer() const {
 }
 
 bool SorvexDriveLink::pause(int ms) {
-    // Outside a cut the drive's gap after a frame is its protocol's: nothing breaks into it.
+    // Where nothing runs (the start-up, the drive's detection, a stop's own frames) the drive's
+    // gap after a frame is its protocol's: nothing breaks into it.
     DriveWaitServer* server = liveServer();
-    if (!server) {
+    if (!server && !r_.run.running()) {
         MachineWait::gap<MachineWait::Gap::DriveFrame>(s_.clock).every(1).settle(ms / 1000.0);
         return true;
     }
-    // In a cut the gap serves the cut, and the cut's stop ends it.
+    // In a run (a cut, which the gap serves, or the spindle's start and speed) the run's stop
+    // ends the gap, and nothing further goes to the drive: a stop made in the gap after the
+    // direction frame must not be followed by the run command. The frame's answer is left
+    // unread; the next frame's send clears it from the line.
     MachineWait wait(s_.clock, s_.events, r_.run);
-    if (wait.every(1).serving([server] { return server->serve(); }).settle(ms / 1000.0) ==
-        WaitEnd::Stopped) {
+    if (server)
+        wait.serving([server] { return server->serve(); });
+    if (wait.every(1).settle(ms / 1000.0) == WaitEnd::Stopped) {
         waitCut_ = true;
         return false;
     }

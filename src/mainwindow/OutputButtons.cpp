@@ -42,6 +42,15 @@ void OutputButtons::toggle(int16_t outputNo, int16_t& flag) {
     // The flag shows what the output was last given, not a count of clicks: a click that sent
     // nothing (a file loading) leaves it as it was.
     flag = p_.machine.OutputStates[n];
+    if (programsOwn())
+        ProgramSwitchedOutput(p_.machine, outputNo, flag);
+}
+
+bool OutputButtons::programsOwn() const {
+    // While a program runs the only output buttons at hand are those of its M66 jog window:
+    // what the operator switches there the program goes on with, and Continue puts back after
+    // a later stop.
+    return p_.run.RunUnderWay && p_.run.ProgramRunning != 0;
 }
 
 void OutputButtons::stopSpindleByPulse() {
@@ -212,6 +221,8 @@ void OutputButtons::cmdSpindleCtrl_Click() {
         switchSerialSpindle();
     else
         switchRelaySpindle();
+    if (programsOwn())
+        p_.machine.SavedSpindleState = p_.machine.SpindleState;
     p_.status.UpdateOutputButtons();
     if (hold) {
         p_.view.setOutputButtonEnabled(OutputButton::Spindle, true);

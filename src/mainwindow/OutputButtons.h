@@ -65,6 +65,8 @@ private:
     // The frame of the seven outputs; `switchOutput` sends the change.
     template <class F> void output(OutputButton button, bool aux, F switchOutput);
     void toggle(int16_t outputNo, int16_t& flag);
+    // A switch made now is the program's own.
+    bool programsOwn() const;
     void stopSpindleByPulse();
     void auxOrSpindleStop(OutputButton button, int16_t outputNo, int16_t& flag);
     bool spindleStartAllowed();

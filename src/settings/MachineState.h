@@ -3,9 +3,14 @@
 #include "settings/AccumulatedErrors.h"
 #include "settings/SentMoves.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+
+// The outputs a program switches with its M codes: coolant (M08, M09), vacuum (M10, M11), AUX 1
+// (M12, M13), chuck (M39, M40), AUX 3 (M41, M42) and AUX 4 (M43, M44).
+inline constexpr std::array<int16_t, 6> ProgramSwitchedOutputs{2, 3, 4, 6, 7, 8};
 
 // Where the tool is, where it is going and what the machine's outputs are doing. Motion owns it;
 // it sits with the shared records because the word reader and the command layer write it too.
@@ -57,6 +62,9 @@ struct MachineState {
     // what the machine had as the run's lines began, then what its M codes switched. A stop
     // switches the outputs off; Continue puts these back. Element 0 unused.
     std::array<int16_t, 9> ProgramOutputs{};
+    // Those outputs in the order the program last switched them, the earliest first: Continue
+    // puts them back in that order (a chuck closed before the vacuum, say).
+    std::array<int16_t, 6> ProgramOutputOrder = ProgramSwitchedOutputs;
     int16_t ContourActive = 0; // -1 after G64
     int32_t MoveXSteps = 0, MoveZSteps = 0, MoveYSteps = 0, MoveASteps = 0;
     int32_t CommandedRpm = 0;
@@ -89,14 +97,21 @@ struct MachineState {
     }
 };
 
-// The outputs a program switches with its M codes: coolant (M08, M09), vacuum (M10, M11), AUX 1
-// (M12, M13), chuck (M39, M40), AUX 3 (M41, M42) and AUX 4 (M43, M44).
-inline constexpr std::array<int16_t, 6> ProgramSwitchedOutputs{2, 3, 4, 6, 7, 8};
-
 // The machine's flags of those outputs as they stand, by output number.
 inline std::array<int16_t, 9> ProgramSwitchedOutputStates(MachineState& m) {
     std::array<int16_t, 9> states{};
     for (const int16_t n : ProgramSwitchedOutputs)
         states[std::size_t(n)] = *m.outputFlag(n);
     return states;
+}
+
+// Output `n` as the program now has it: the last it switched. Nothing for an output no M code
+// switches.
+inline void ProgramSwitchedOutput(MachineState& m, int16_t n, int16_t state) {
+    auto& order = m.ProgramOutputOrder;
+    const auto at = std::find(order.begin(), order.end(), n);
+    if (at == order.end())
+        return;
+    m.ProgramOutputs[std::size_t(n)] = state;
+    std::rotate(at, at + 1, order.end());
 }

@@ -133,12 +133,13 @@ WaitEnd MachineWait::until(const std::function<bool()>& done, double seconds) {
     // serves may freeze or free it meanwhile.)
     const auto frozen = [this] { return frozen_ || (outsideRun_ && !ownStop_ && !unfrozen_); };
     const double start = clock_.readSeconds();
-    bool turned = false;
     // What it waited for came, or its time is over: a stop the operator made since the last
     // turn (a key, a click, the close box still in the window's queue) is taken first, so that
     // the step after the wait, which checks for a stop, does not act on the machine before it.
+    // So also when it came before the first turn (a reply already in after a frozen gap): the
+    // click made during the gap is still in the queue.
     const auto reached = [&] {
-        if (turned && run_ && !frozen()) {
+        if (run_ && !frozen()) {
             pump_.yield();
             if (stopped())
                 return WaitEnd::Stopped;
@@ -158,7 +159,6 @@ WaitEnd MachineWait::until(const std::function<bool()>& done, double seconds) {
         if (!(left > 1e-9))
             return done ? WaitEnd::TimedOut : reached();
         if (!frozen()) {
-            turned = true;
             pump_.yield();
             if (stopped())
                 return WaitEnd::Stopped;

@@ -26,9 +26,10 @@ enum class WaitEnd {
 // - what the caller gives it to serve on every turn (`serving`): the board's supervision (a
 //   counter poll), a cut's drive;
 // - a stop: one that came since the wait was made (RunState::stop(), which every stop calls,
-//   from whichever window, key or request) ends it at once; a wait that let events through
-//   lets them through once more as it ends, so that a stop still in the window's queue ends it
-//   rather than the step after it;
+//   from whichever window, key or request) ends it at once; a wait that lets events through
+//   lets them through once more as it ends, also when what it waits for was there at once (a
+//   reply in after a frozen gap), so that a stop still in the window's queue ends it rather
+//   than the step after it;
 // - a bound: it ends when `seconds` have passed, and the caller's box says what did not happen.
 // A wait made once a stop came (the stop's own commands) is not ended by that stop, only by a
 // later one.

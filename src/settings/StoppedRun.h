@@ -2,6 +2,7 @@
 
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
 #include "settings/ToolTable.h"
 
 #include <array>
@@ -83,6 +84,8 @@ struct StoppedRun {
     // The outputs the program had switched (MachineState::ProgramOutputs), which the stop
     // switched off.
     std::array<int16_t, 9> outputs{};
+    // The order the program last switched them in (MachineState::ProgramOutputOrder).
+    std::array<int16_t, 6> outputOrder = ProgramSwitchedOutputs;
 
     // Why the last record was given up before a Continue took it up, and the line to run again
     // from; empty when none was given up (or a new run began).

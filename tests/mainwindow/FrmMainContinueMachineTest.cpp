@@ -534,9 +534,69 @@ struct OutputCase {
 
 class frmMainContinueOutputs : public ::testing::TestWithParam<OutputCase> {};
 
+// The output a program's M code switches, or 0.
+int outputOfCode(int code) {
+    switch (code) {
+    case 8:
+    case 9:
+        return 2;
+    case 10:
+    case 11:
+        return 3;
+    case 12:
+    case 13:
+        return 4;
+    case 39:
+    case 40:
+        return 6;
+    case 41:
+    case 42:
+        return 7;
+    case 43:
+    case 44:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+// Where Continue switched output `n` ("C<n>,...", or only `state` where given) before its
+// first move, or -1.
+qsizetype switchedAt(const QStringList& log, int n, const char* state = "") {
+    const QString prefix = QStringLiteral("C%1,%2").arg(n).arg(QLatin1String(state));
+    for (qsizetype i = 0; i < log.size() && !motionCommand(log[i]); ++i)
+        if (log[i].startsWith(prefix))
+            return i;
+    return -1;
+}
+
+// Continue puts the outputs back before the spindle's relay (output 1) switches on, in the
+// order the program's lines switched them; an output the operator switched by hand goes back
+// before the spindle too.
+void expectPutBackBeforeTheSpindle(const QStringList& log, const char* codes) {
+    const qsizetype spindle = switchedAt(log, 1, "0");
+    ASSERT_GE(spindle, 0) << "the spindle did not start: " << squeezed(log).toStdString();
+    for (const int n : {2, 3, 4, 6, 7, 8}) {
+        const qsizetype at = switchedAt(log, n);
+        if (at >= 0)
+            EXPECT_LT(at, spindle)
+                << "output " << n << " after the spindle's start: " << squeezed(log).toStdString();
+    }
+    qsizetype last = -1;
+    for (const QString& code : QString::fromLatin1(codes).split(QStringLiteral("\r\n"))) {
+        const qsizetype at = switchedAt(log, outputOfCode(code.mid(1).toInt()));
+        if (at < 0)
+            continue;
+        EXPECT_GT(at, last) << code.toStdString()
+                            << " out of the program's order: " << squeezed(log).toStdString();
+        last = at;
+    }
+}
+
 // The outputs the program's M codes switch (coolant 2, vacuum 3, AUX 1 4, chuck 6, AUX 3 7,
 // AUX 4 8), as the board has them in the feed before the stop and when the first move after
-// Continue reaches it: the same, whatever the stop and the output buttons did meanwhile.
+// Continue reaches it: the same, whatever the stop and the output buttons did meanwhile; and
+// put back before the spindle starts, in the program's order.
 TEST_P(frmMainContinueOutputs, TheOutputsStandAsTheProgramHadThemAtTheFirstFeed) {
     const OutputCase c = GetParam();
     RelayWindow r;
@@ -569,6 +629,7 @@ TEST_P(frmMainContinueOutputs, TheOutputsStandAsTheProgramHadThemAtTheFirstFeed)
     for (const size_t n : {2u, 3u, 4u, 6u, 7u, 8u})
         EXPECT_EQ((*atFeed)[n], inTheFeed[n])
             << "output " << n << " (active low): " << squeezed(cont.log).toStdString();
+    expectPutBackBeforeTheSpindle(cont.log, c.outputs);
     EXPECT_TRUE(r.state.Run.RunReachedEnd) << r.boxTexts().join('|').toStdString();
 }
 
@@ -580,8 +641,47 @@ INSTANTIATE_TEST_SUITE_P(
         // The coolant switched on by its button where the program had it off goes off again.
         OutputCase{"CoolantOffButtonOn", "M09", {"cmdCoolantCtrl"}},
         // AUX 1 and the chuck as the program had them; the vacuum button clicked on.
-        OutputCase{"Aux1AndChuck", "M12\r\nM39", {"cmdVacuumCtrl"}}),
+        OutputCase{"Aux1AndChuck", "M12\r\nM39", {"cmdVacuumCtrl"}},
+        // The chuck closed, then the vacuum, then the coolant: back in that order, not by
+        // their numbers; AUX 3, switched on by its button, off before the spindle starts.
+        OutputCase{"ChuckVacuumCoolantInOrder", "M39\r\nM10\r\nM08", {"cmdAux3Ctrl"}}),
     [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
+
+// The coolant switched off with the jog window of the program's M66: the program goes on
+// without it, and a stop in the feed after it and Continue leave it off.
+TEST(frmMainContinueOutputs, TheCoolantSwitchedInTheM66JogWindowIsTheProgramsOwn) {
+    RelayWindow r;
+    r.load(QStringLiteral("G70\r\nG90\r\nM03\r\nM08\r\nM66\r\nG00 X0.5 Z0.05\r\n"
+                          "G01 Z-1 F20\r\nG00 X0.6\r\nM05\r\nM02\r\n"));
+    bool jogged = false;
+    onModal<rx720Jog>([&](rx720Jog* jog) {
+        jog->cmdCoolant->click();
+        jogged = r.state.Machine.CoolantOn == 0;
+        jog->cmdExit->click();
+    });
+    bool coolantInTheFeed = true;
+    stopInTheFeed(r, [&] {
+        coolantInTheFeed = r.onBoard([](BoardSimulator& sim) { return sim.outputs()[2] == 0; });
+    });
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_TRUE(jogged) << "the jog window did not switch the coolant off";
+    ASSERT_FALSE(coolantInTheFeed) << "the coolant came on again after the jog window";
+    std::optional<bool> coolantAtFeed;
+    Continued c;
+    {
+        const AtFirstMove watch(r, r.commandLog().size(), [&] {
+            coolantAtFeed = r.onBoard([](BoardSimulator& sim) { return sim.outputs()[2] == 0; });
+        });
+        c = pressContinue(r);
+    }
+    report("M66CoolantOff", c);
+    EXPECT_TRUE(c.boxes.isEmpty()) << c.boxes.join('|').toStdString();
+    ASSERT_TRUE(coolantAtFeed) << "nothing moved: " << squeezed(c.log).toStdString();
+    EXPECT_FALSE(*coolantAtFeed) << squeezed(c.log).toStdString();
+    EXPECT_EQ(switchedAt(c.log, 2), -1) << squeezed(c.log).toStdString();
+    EXPECT_TRUE(r.state.Run.RunReachedEnd) << r.boxTexts().join('|').toStdString();
+}
 
 // ---- the subprogram file
 

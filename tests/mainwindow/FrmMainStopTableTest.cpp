@@ -32,6 +32,7 @@
 #include "platform/TerminationRequest.h"
 #include "ServedSorvex.h"
 #include "ServedTeco.h"
+#include "StoppedRunRig.h"
 #include "StopWindow.h"
 #include "ToolChestMenu.h"
 #include "tools/forms/DiagnosticsWindowLauncher.h"
@@ -41,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -52,6 +54,7 @@
 #include <utility>
 #include <vector>
 #include <QAbstractNativeEventFilter>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -291,10 +294,25 @@ struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHold
             return !sim.frames().filter(QString::fromLatin1(text)).isEmpty();
         });
     }
+    qsizetype tecoRequests() { return qsizetype(teco.requests().size()); }
+    QStringList boxTexts() { return boxes; }
+    // The board has had `command` since the operation's own begun and nothing has stopped it.
+    bool boardHad(const char* command) {
+        return commandLog().contains(QLatin1String(command)) && notYetStopped();
+    }
 
     QStringList boxes;
     bool stopped = false;
     std::vector<double> sorvexStops; // under the drive's lock
+    // Run > Continue was pressed; the spindle's restart after M01's Continue or the tool
+    // change's Yes has begun.
+    bool continuing = false;
+    bool restarting = false;
+    // The hand tool change's question is answered Yes (until the operator stops).
+    bool toolChangeYes = false;
+    // What the drives had been sent as the operator acted.
+    qsizetype sorvexFramesAtPress = 0;
+    qsizetype tecoRequestsAtPress = 0;
     std::array<int32_t, 4> start{};
     double since = -1;
     std::unique_ptr<ParametersMenu> parameters;
@@ -455,6 +473,70 @@ void jogExit(TableWindow&) {
         jog->cmdExit->click();
 }
 
+// ---- Continue's steps and the spindle's restarts
+
+// Coolant before the spindle, then a feed of an inch on Z at 10 a minute (6 s on the board).
+const QString kContinueProgram =
+    QStringLiteral("G70\r\nG90\r\nM08\r\nM03 S800\r\nG01 X0.45 Z-1 F10\r\nG00 X0.6\r\nM05\r\n"
+                   "M02\r\n");
+
+// The run stopped a tenth of an inch into its feed (Esc, the pause box's Stop), then Run >
+// Continue as the operator presses it; `beforeContinue` readies what the row waits in.
+void stoppedThenContinued(TableWindow& r, const std::function<void()>& beforeContinue = {}) {
+    r.load(kContinueProgram);
+    const int32_t z = r.counters()[1];
+    runAndStop(r, [z](const std::array<int32_t, 4>& at) { return z - at[1] > 640; });
+    if (::testing::Test::HasFatalFailure())
+        return;
+    r.sorvex.clearFrames();
+    r.clearLog();
+    r.start = r.counters();
+    if (beforeContinue)
+        beforeContinue();
+    r.continuing = true;
+    r.action("mnuRunCont")->trigger();
+}
+
+// The spindle and coolant stopped for M01 (or a hand tool change) and started again once the
+// operator goes on: the drive's direction, its run command and its spin-up, then the relay.
+const QString kM01Program =
+    QStringLiteral("G70\r\nG90\r\nM03 S800\r\nM08\r\nM01\r\nG01 X0.45 F10\r\nM05\r\nM02\r\n");
+const QString kHandToolChangeProgram =
+    QStringLiteral("G70\r\nG90\r\nM03 S800\r\nM08\r\nM06 T2\r\nG01 X0.45 F10\r\nM05\r\nM02\r\n");
+
+// M01's box (frmDiagMsg, whose header's names clash with this test's) answered Continue.
+void restartAfterM01(TableWindow& r) {
+    onModal<QDialog>([&r](QDialog* box) {
+        auto* cont = box->findChild<QPushButton*>(QStringLiteral("cmdCont"));
+        ASSERT_EQ(box->objectName(), QStringLiteral("frmDiagMsg"));
+        ASSERT_NE(cont, nullptr);
+        r.sorvex.clearFrames();
+        r.clearLog();
+        r.restarting = true;
+        cont->click();
+    });
+    r.run(kM01Program);
+}
+
+// The spindle's restart under way `seconds` of the board's time after the operator's box went.
+std::function<bool(TableWindow&)> restartedFor(double seconds) {
+    return [seconds](TableWindow& r) {
+        return r.heldFor(r.restarting && !QApplication::activeModalWidget(), seconds);
+    };
+}
+
+// A slow drive's spin-up after the restart's run command, under way for 0.3 s.
+bool spinningUpAgain(TableWindow& r) {
+    return r.heldFor(r.restarting && !QApplication::activeModalWidget() && r.sorvexSaw("CLC10") &&
+                         r.notYetStopped(),
+                     0.3);
+}
+
+void handToolChange(TableWindow& r) {
+    r.state.Settings.ToolChangePause = 1;
+    r.toolChangeYes = true;
+}
+
 QWidget* focused(QWidget* w) {
     return QApplication::focusWidget() ? QApplication::focusWidget() : w;
 }
@@ -608,6 +690,71 @@ const std::vector<Row>& rows() {
         {"ExternalSignalM95", {},
          [](TableWindow& r) { r.run(QStringLiteral("G00 Z-0.25\r\nM95\r\nG00 X0.5\r\nM02\r\n")); },
          [](TableWindow& r) { return r.heldFor(r.motionsSent() >= 1 && !r.moving(), 0.5); }},
+        // Continue's read of the board's counters, before it compares the turret and axis 4.
+        {"ContinueCounterRead",
+         {},
+         [](TableWindow& r) { stoppedThenContinued(r); },
+         [](TableWindow& r) { return r.continuing && r.boardHad("E") && r.motionsSent() == 0; }},
+        // The program's speed sent to the drive before its start, the reply 2 s late.
+        {"ContinueSorvexSpeedLate", [](TableWindow& r) { driveTheSpindleBySorvex(r); },
+         [](TableWindow& r) {
+             stoppedThenContinued(r, [&r] {
+                 r.sorvex.onDrive([](SorvexSimulator& sim) {
+                     sim.delayNextReply("FVW", 2.0);
+                     return 0;
+                 });
+             });
+         },
+         [](TableWindow& r) {
+             return r.heldFor(r.continuing && r.sorvexSaw("FVW") && r.notYetStopped(), 0.3);
+         }},
+        {"ContinueTecoSpeedLate", [](TableWindow& r) { driveTheSpindleByTeco(r, r.teco); },
+         [](TableWindow& r) {
+             stoppedThenContinued(r, [&r] {
+                 r.tecoRequestsAtPress = r.tecoRequests();
+                 r.teco.delayNextReply(2.0);
+             });
+         },
+         [](TableWindow& r) {
+             return r.heldFor(r.continuing && r.tecoRequests() > r.tecoRequestsAtPress &&
+                                  r.notYetStopped(),
+                              0.3);
+         }},
+        {"ContinueSpinUp", driveBySlowSorvex, [](TableWindow& r) { stoppedThenContinued(r); },
+         [](TableWindow& r) { return r.heldFor(r.continuing && r.sorvexAwaited(), 0.8); }},
+        // The relay's settle after the spindle's output, no delay of the output's own.
+        {"ContinueRelaySettle", [](TableWindow& r) { r.state.Settings.DelayAfterOn[1] = 0.0f; },
+         [](TableWindow& r) { stoppedThenContinued(r); },
+         [](TableWindow& r) { return r.heldFor(r.continuing && r.boardHad("C1,0"), 0.3); }},
+        // The coolant put back, with a delay of 5 s after it.
+        {"ContinueOutputDelay", [](TableWindow& r) { r.state.Settings.DelayAfterOn[2] = 5.0f; },
+         [](TableWindow& r) { stoppedThenContinued(r); },
+         [](TableWindow& r) { return r.heldFor(r.continuing && r.boardHad("C2,0"), 0.3); }},
+        // The stopped feed completed from where the board stands.
+        {"ContinueCompletionFeed",
+         {},
+         [](TableWindow& r) { stoppedThenContinued(r); },
+         [](TableWindow& r) {
+             return r.heldFor(r.continuing && r.motionsSent() >= 1 && r.moving(), 0.3);
+         }},
+        // M01's Continue, the Sorvex drive turning the spindle: pressed at once, in the gap
+        // after the drive's direction frame, and in a slow drive's spin-up.
+        {"M01SpindleRestartFrames", [](TableWindow& r) { driveTheSpindleBySorvex(r); },
+         restartAfterM01, restartedFor(0.0)},
+        {"M01SpindleRestartSpinUp", driveBySlowSorvex, restartAfterM01, spinningUpAgain},
+        // The hand tool change's Yes, the same.
+        {"ToolChangeSpindleRestartFrames",
+         [](TableWindow& r) {
+             driveTheSpindleBySorvex(r);
+             handToolChange(r);
+         },
+         [](TableWindow& r) { r.run(kHandToolChangeProgram); }, restartedFor(0.0)},
+        {"ToolChangeSpindleRestartSpinUp",
+         [](TableWindow& r) {
+             driveBySlowSorvex(r);
+             handToolChange(r);
+         },
+         [](TableWindow& r) { r.run(kHandToolChangeProgram); }, spinningUpAgain},
         // Input 2 off: M97 waits for it.
         {"InputWaitM97", {},
          [](TableWindow& r) {
@@ -928,6 +1075,14 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
         // The tool change's own question (a turret that did not lock): the operator does not go
         // on without the turret.
         if (auto* question = modal<frmDialogYesNo>()) {
+            // The hand tool change's question, answered Yes: the spindle starts again.
+            if (r.toolChangeYes && !r.stopped) {
+                r.sorvex.clearFrames();
+                r.clearLog();
+                r.restarting = true;
+                question->cmdYes->click();
+                return;
+            }
             question->cmdNo->click();
             return;
         }
@@ -935,6 +1090,8 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
             if (!row.underWay(r))
                 return;
             pressedAt = r.timedLog().size();
+            r.sorvexFramesAtPress = r.sorvex.frames().size();
+            r.tecoRequestsAtPress = r.tecoRequests();
             r.stopped = true;
             // The board's time as the operator acts, before the window has any chance to turn
             // its events.
@@ -1131,6 +1288,20 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
         EXPECT_EQ(stoppedAt[0], r.start[0]) << row.keyRetracts;
         EXPECT_EQ(stoppedAt[1], r.start[1]) << row.keyRetracts;
     }
+    // Nor does a drive get its speed or its run command from the press on.
+    const QStringList framesAfter = r.sorvex.frames().mid(r.sorvexFramesAtPress);
+    for (const QString& frame : framesAfter) {
+        EXPECT_FALSE(frame.contains(QLatin1String("CLC10")) || frame.contains(QLatin1String("FVW")))
+            << "the Sorvex drive was sent " << frame.toStdString() << " after the press: "
+            << framesAfter.join(QLatin1Char(' ')).toStdString();
+    }
+    const std::vector<QByteArray> tecoAfter = r.teco.requests();
+    for (size_t i = size_t(r.tecoRequestsAtPress); i < tecoAfter.size(); ++i) {
+        const QByteArray& q = tecoAfter[i];
+        const bool runCommand = q.startsWith(QByteArray("\x01\x06\x01\x01", 4)) && q.size() >= 6 &&
+                                (uint8_t(q[5]) == 9 || uint8_t(q[5]) == 11);
+        EXPECT_FALSE(runCommand) << "the TECO drive was started after the press";
+    }
     const auto outputs = r.onBoard([](BoardSimulator& sim) { return sim.outputs(); });
     for (int output = 1; output <= 8; ++output)
         EXPECT_NE(outputs[size_t(output)], 0) << "output " << output << " was left on";
@@ -1143,6 +1314,61 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
         EXPECT_EQ(r.state.Run.SpecialOperation, 0);
     }
 }
+
+struct Restart {
+    const char* name;
+    const QString* program;
+    const char* goOn; // the box's button that lets the run go on
+    bool handToolChange;
+};
+
+class frmMainSpindleRestart : public ::testing::TestWithParam<Restart> {};
+
+// The toolbar's Stop pressed the moment the drive reads the direction frame of the spindle's
+// restart after M01's Continue or the hand tool change's Yes, put in the window's queue from the
+// drive's side, not at one of the window's turns: it is taken before the drive's run command
+// goes, and neither the drive nor the spindle's relay is switched on after it.
+TEST_P(frmMainSpindleRestart, AStopMadeAfterTheDirectionFrameIsTakenBeforeTheRunCommand) {
+    const Restart c = GetParam();
+    ASSERT_TRUE(kServerStarted) << "Xvfb did not start";
+    TableWindow r;
+    driveTheSpindleBySorvex(r);
+    if (c.handToolChange)
+        r.state.Settings.ToolChangePause = 1;
+    std::atomic<bool> armed{false}, pressed{false};
+    QObject queued;
+    r.sorvex.afterService([&](SorvexSimulator& sim) {
+        if (!armed || pressed || sim.frames().filter(QStringLiteral("CLC2")).isEmpty())
+            return;
+        pressed = true;
+        QMetaObject::invokeMethod(
+            &queued, [&r] { r.pressToolbarStop(); }, Qt::QueuedConnection);
+    });
+    onModal<QDialog>([&](QDialog* box) {
+        auto* goOn = box->findChild<QPushButton*>(QLatin1String(c.goOn));
+        ASSERT_NE(goOn, nullptr) << box->objectName().toStdString();
+        r.sorvex.clearFrames();
+        r.clearLog();
+        armed = true;
+        goOn->click();
+    });
+    r.run(*c.program);
+    r.sorvex.afterService(nullptr);
+    ASSERT_TRUE(pressed) << "the restart sent no direction frame";
+    const QStringList frames = r.sorvex.frames();
+    const QStringList log = r.commandLog();
+    EXPECT_TRUE(frames.filter(QStringLiteral("CLC10")).isEmpty())
+        << "the drive was started: " << frames.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("C1,0"))) << squeezed(log).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Q"))) << squeezed(log).toStdString();
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, frmMainSpindleRestart,
+    ::testing::Values(Restart{"M01", &kM01Program, "cmdCont", false},
+                      Restart{"HandToolChange", &kHandToolChangeProgram, "cmdYes", true}),
+    [](const ::testing::TestParamInfo<Restart>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Cells, frmMainStopTable, ::testing::ValuesIn(cells()),
                          [](const ::testing::TestParamInfo<Cell>& info) {

@@ -46,6 +46,9 @@ TEST(MachineWait, EndsOnWhatItWaitedForAStopWhatItServesOrItsBound) {
         {"Stop pressed as the input comes", false, 5, 5, 0, 10.0, WaitEnd::Stopped, 0.04, 0.041},
         {"Stop pressed as a settle time ends", false, 12, -1, 0, 0.105, WaitEnd::Stopped, 0.105,
          0.1061},
+        // So too when it was there at the first look, after a frozen gap the click came in.
+        {"Stop pressed before a reply already in", false, 1, 1, 0, 10.0, WaitEnd::Stopped, 0.0,
+         0.0},
         {"a frozen wait sees no event", true, 1, 0, 0, 0.5, WaitEnd::TimedOut, 0.5, 0.511},
         {"the board lost while served", false, 0, 0, 4, 10.0, WaitEnd::Stopped, 0.03, 0.031},
     };

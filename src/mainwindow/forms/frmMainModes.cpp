@@ -113,12 +113,16 @@ void frmMain::askSpindleSpeed() {
     dialog.exec();
 }
 
+// The jog window runs the buttons' commands, not the widgets: in the jog window of a program's
+// M66 the run has the window's own buttons locked.
 void frmMain::pressSpindleButton() {
-    outputButtons_[static_cast<size_t>(OutputButton::Spindle)]->click();
+    if (!operationUnderWay())
+        outputs_->click(OutputButton::Spindle);
 }
 
 void frmMain::pressCoolantButton() {
-    outputButtons_[static_cast<size_t>(OutputButton::Coolant)]->click();
+    if (!operationUnderWay())
+        outputs_->click(OutputButton::Coolant);
 }
 
 void frmMain::cmdMoveTool_Click() {

@@ -34,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QToolBar>
@@ -572,6 +573,17 @@ void frmMain::mnuRunCont_Click() {
     run.SingleStepMode = 0;
     run.ProgramRunning = -1;
     run.AbortRequest = 0;
+    // Continue is a run from here on: its steps (the counter read, the drive's speed and
+    // start, the outputs, the stopped line's completion) are the run's, and the toolbar's Stop
+    // ends each of them as it ends the run's own. The window goes back to rest however
+    // Continue ends.
+    ChangeIcon(2);
+    lock_.LockUserInterface();
+    const auto atRest = qScopeGuard([this] {
+        lock_.UnlockUserInterface();
+        ChangeIcon(1);
+        flushStatusView();
+    });
     // A stopped run that cannot be taken up is refused before anything is asked.
     if (!engine_->TakeUpStoppedRun())
         return;
@@ -606,13 +618,8 @@ void frmMain::mnuRunCont_Click() {
                             MsgIcon::None, kSystemMessage);
         return;
     }
-    ChangeIcon(2);
-    lock_.LockUserInterface();
     int16_t fromCurrent = 1;
     runner.RunProgram(fromCurrent);
-    lock_.UnlockUserInterface();
-    ChangeIcon(1);
-    flushStatusView();
 }
 
 void frmMain::mnuRunInterCmd_Click() {
@@ -675,7 +682,10 @@ void frmMain::ToggleStartStop() {
         findChild<QAction*>(QStringLiteral("mnuViewStatusBar"))->setChecked(true);
         state_.Run.stop();
         stopBoard();
-        reloadEditorFromProgramPath();
+        // The run's copy of the program is put back in the editor; Continue's steps before its
+        // run goes on have the operator's program in it, whose edits no file may replace.
+        if (state_.Program.ProgramPath.toUpper().contains(QLatin1String("AUTORUN.TMP")))
+            reloadEditorFromProgramPath();
     }
 }
 
