@@ -17,10 +17,12 @@
 #include "settings/MachineState.h"
 #include "settings/MachineWait.h"
 #include "settings/MessageTexts.h"
+#include "settings/PathGeometry.h"
 #include "settings/RunState.h"
 #include "settings/VbValue.h"
 
 #include <cmath>
+#include <QScopeGuard>
 
 namespace {
 
@@ -228,16 +230,33 @@ void ArcMover::CircularMove() {
         x = g74 ? cx - radius * sn * signI : cx + radius * sn;
     };
     path_record::Arc(p_.run, m, s.CurrentGCode, cz, cx, radius, start, end, pointAt);
-    if (!runChords(cz, cx, radius, start, end, g74))
-        return;
+    // The arc in machine coordinates: a point a quarter of the way round (never across the
+    // circle from the start, where a whole circle's middle lies and its sense would come down to
+    // rounding), its end and its centre.
+    float throughZ = 0, throughX = 0;
+    pointAt(start + (end - start) / 4, throughZ, throughX);
+    const SentPoint through{throughX - m.CoordOffsetX, throughZ - m.CoordOffsetZ};
+    const SentPoint arcEnd{m.ProgramX - m.CoordOffsetX, m.ProgramZ - m.CoordOffsetZ};
+    const SentPoint centre{cx - m.CoordOffsetX, cz - m.CoordOffsetZ};
+    {
+        // The chords the board is sent are one arc to go back along.
+        const bool chordsToBoard = s.NativeArcPossible == 0 && m.MachineMode != 0;
+        if (chordsToBoard) {
+            const double chord = ChordAngle(set.ChordsPerCircle);
+            m.BoardMoves.chordsOf(through, arcEnd, centre,
+                                  static_cast<float>(radius * (1 - std::cos(chord / 2))));
+        }
+        const auto chordsEnded = qScopeGuard([&] {
+            if (chordsToBoard)
+                m.BoardMoves.chordsEnded();
+        });
+        if (!runChords(cz, cx, radius, start, end, g74))
+            return;
+    }
     if (s.NativeArcPossible == 1 && m.MachineMode != 0) {
-        // The arc as the board will run it, from where it stands, in machine coordinates.
-        float midZ = 0, midX = 0;
-        pointAt(start + (end - start) / 2, midZ, midX);
-        const SentMove arc =
-            SentMove::arcThrough(m.mxpos, m.mzpos, midX - m.CoordOffsetX, midZ - m.CoordOffsetZ,
-                                 m.ProgramX - m.CoordOffsetX, m.ProgramZ - m.CoordOffsetZ,
-                                 cx - m.CoordOffsetX, cz - m.CoordOffsetZ);
+        // The arc as the board will run it, from where it stands.
+        const SentMove arc = SentMove::arcThrough(m.mxpos, m.mzpos, through.x, through.z, arcEnd.x,
+                                                  arcEnd.z, centre.x, centre.z);
         if (!runNativeArc(arc))
             return;
     }

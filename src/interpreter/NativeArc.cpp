@@ -78,6 +78,8 @@ bool ArcMover::runNativeArc(const SentMove& arc) {
         if (first) {
             first = false;
             m.BoardMoves.record(arc, false, PathTolerance(set));
+        } else {
+            m.BoardMoves.sentAgain();
         }
         p_.commands.DriverSend(command, true);
         p_.commands.DriverGet(QString(), QStringLiteral("A"), true, true);

@@ -49,6 +49,16 @@ bool motionCommand(const QString& letter) {
            letter == QLatin1String("(") || letter == QLatin1String(")");
 }
 
+// The commands that set the board's axes moving: a move, a threading pass, an arc, the start of
+// a jog ("j0" ends one).
+bool movesTheBoard(const QString& cmd) {
+    const QString letter = upperFirst(cmd.trimmed());
+    if (letter == QLatin1String("J"))
+        return cmd.trimmed().mid(1) != QLatin1String("0");
+    return letter == QLatin1String("M") || letter == QLatin1String("T") ||
+           letter == QLatin1String("A");
+}
+
 } // namespace
 
 bool IsBoardQuery(const QString& cmd) {
@@ -336,8 +346,11 @@ void ControllerCommandLayer::DriverSend(const QString& cmd, bool allowEvents) {
         s_.rx720.readUnderWay() && r_.machine.MachineMode != 0)
         s_.outputs.StopSerialDrive();
     // Counters loaded anew count from another frame: the moves the board was sent before are
-    // no longer where their numbers say.
-    if (upperFirst(cmd) == QLatin1String("L"))
+    // no longer where their numbers say. A move the record was not told of (a program's raw
+    // move, a jog, a turret's turn) leaves the board where none of them says it went: even one
+    // that comes back onto their path did not come back along it.
+    if (upperFirst(cmd) == QLatin1String("L") ||
+        (movesTheBoard(cmd) && !r_.machine.BoardMoves.takeAnnounced()))
         r_.machine.BoardMoves.forget();
     b.SkipReply = false;
     dropped_ = false;
@@ -583,6 +596,7 @@ bool ControllerCommandLayer::ParseCounterReply(const QString& reply,
     counters[5] = (*fields)[4];
     std::copy_n(fields->begin(), r_.link.AxisCounters.size(), r_.link.AxisCounters.begin());
     ++r_.link.AxisCounterReports;
+    r_.machine.BoardMoves.boardAt(r_.machine.mxpos, r_.machine.mzpos);
     return true;
 }
 

@@ -52,6 +52,14 @@ void MachineCommands::RetractLastMove() {
                                                               "retracted.")))
         return;
     MachineState& m = p_.machine;
+    if (m.BoardMoves.forgotten()) {
+        p_.prompts.messageBox(
+            QStringLiteral("Unable to retract last move: the last move the controller made is "
+                           "not known. The tool has been moved since by a jog, a tool change, a "
+                           "raw move command or a new position."),
+            MsgButtons::OkOnly, MsgIcon::None, QString());
+        return;
+    }
     if (!m.BoardMoves.known()) {
         p_.prompts.messageBox(QStringLiteral("Unable to retract last move, XZ coordinates = 0"),
                               MsgButtons::OkOnly, MsgIcon::None, QString());
@@ -84,6 +92,11 @@ void MachineCommands::RetractLastMove() {
     const SentMoves retracted = m.BoardMoves;
     const double chordAngle = ChordAngle(p_.settings.ChordsPerCircle);
     retracting.moveMode(3);
+    // Each move of the way back goes out alone and is followed to its end: continuous
+    // contouring left on by the run (a run ended inside a cycle by a lost board, say) would
+    // gather them into a block that nothing closes.
+    const int16_t contour = m.ContourActive;
+    m.ContourActive = 0;
     for (const SentPoint& p : retracted.wayBack(*last, m.mxpos, m.mzpos, chordAngle)) {
         m.TargetX = p.x + m.CoordOffsetX;
         m.TargetZ = p.z + m.CoordOffsetZ;
@@ -92,7 +105,9 @@ void MachineCommands::RetractLastMove() {
             break;
     }
     retracting.moveMode(0);
+    m.ContourActive = contour;
     m.BoardMoves = retracted;
+    m.BoardMoves.wentBackTo(m.mxpos, m.mzpos);
     // The next line starts where the board put the tool, at the move's start or short of it.
     ProgramPositionFromCounters(m);
     if (p_.updatePositionCounters)

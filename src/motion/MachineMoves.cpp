@@ -177,6 +177,8 @@ void MachineMoves::MachineMove(bool force) {
 
         if (sends == 1)
             recordSentMove();
+        else
+            m.BoardMoves.sentAgain();
         if (run.ThreadingMove != 0) {
             if (!sendThreadingPass())
                 return;

@@ -102,8 +102,8 @@ void UnitConversion::ConvertAll() {
         convert(*v, scale);
     // So are the moves the board was sent: they are measured against mxpos, mzpos.
     for (SentMove& move : machine_.BoardMoves.moves)
-        for (float* v :
-             {&move.startX, &move.startZ, &move.endX, &move.endZ, &move.centreX, &move.centreZ})
+        for (float* v : {&move.startX, &move.startZ, &move.endX, &move.endZ, &move.centreX,
+                         &move.centreZ, &move.sag})
             convert(*v, scale);
     convert(machine_.BoardMoves.tolerance, scale);
 

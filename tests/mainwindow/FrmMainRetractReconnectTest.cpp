@@ -8,6 +8,10 @@
 //   Accept, "RX720 Reconnected" Yes), is given every output as the window shows it (off after the
 //   stop) before any other command but the stop itself.
 //
+// - Retract Last Move after a board lost inside a canned cycle (continuous contouring on) and
+//   connected again sends its moves each alone, never into a contour block nothing closes, and
+//   the board carries them out.
+//
 // Each scenario prints one line, "RETRACT|..." or "RECONNECT|...", for the closing note.
 //
 // The window's clock runs as fast as the served board (ten times the wall clock).
@@ -213,6 +217,59 @@ TEST(frmMainReconnect, GivesTheBoardEveryOutputAsShownBeforeAnyOtherCommand) {
                           return on.isEmpty() ? QStringLiteral("all off") : on.join(',');
                       }()) +
                   lostBoxes.join(QStringLiteral(" / ")) + QLatin1Char('|') + squeezed(log));
+}
+
+// Continuous contouring on; the board falls silent half way through the first feed of a G81
+// cycle; connected again (its counters taken), Retract Last Move: no "(30" goes out, every
+// command of the retract is answered as sent alone, and the board moves back.
+TEST(frmMainReconnect, RetractAfterALossInsideACannedCycleSendsNoOpenBlock) {
+    TypedLineWindow r;
+    ASSERT_TRUE(r.state.Settings.RX720ContinuousContouring);
+    r.typeLines({QStringLiteral("G00 X0.55 Z0")});
+    if (HasFatalFailure())
+        return;
+    r.load(QStringLiteral("G70\r\nG90\r\nM03 S300\r\nG81 X-0.09 Z-0.5 I0.03 F20\r\nG80\r\n"
+                          "G00 X0.8\r\nM05\r\nM02\r\n"));
+    r.state.Part.ProgramTested = 1;
+    r.onBoard([](BoardSimulator& sim) {
+        sim.silenceHalfWayThrough(QStringLiteral("M0,"));
+        return 0;
+    });
+    r.prompts.boxes.clear();
+    r.action("mnuRunAutoRun")->trigger();
+    ASSERT_EQ(r.state.Link.RX720InUse, 0)
+        << "the board was never taken as lost: " << r.boxTexts().join('|').toStdString() << " "
+        << squeezed(r.commandLog()).toStdString();
+    ASSERT_TRUE(r.waitOnBoard([](BoardSimulator& sim) { return !sim.moving(); }));
+    r.onBoard([](BoardSimulator& sim) {
+        sim.silenceFrom(0);
+        return 0;
+    });
+    ParametersMenu menu(r, r.servedBoardClock);
+    r.prompts.onBox = [&r](const ScriptedPrompts::Box& box) {
+        if (box.title == QLatin1String("RX720 Reconnected") && box.buttons == MsgButtons::YesNo)
+            r.prompts.answers.push_front(AnswerYes);
+    };
+    menu.accept();
+    r.prompts.onBox = nullptr;
+    ASSERT_EQ(r.state.Link.RX720InUse, 1);
+    const auto lostAt = r.counters();
+
+    r.prompts.boxes.clear();
+    r.clearLog();
+    r.action("mnuRunRetractLastMove")->trigger();
+    ASSERT_TRUE(r.waitOnBoard([](BoardSimulator& sim) { return !sim.moving(); }));
+    const QStringList retract = r.commandLog();
+    const QStringList boxes = r.boxTexts();
+    printLine("retract", QStringLiteral("RETRACT|lost inside G81, connected again|at %1,%2|")
+                                 .arg(lostAt[0])
+                                 .arg(lostAt[1]) +
+                             (boxes.isEmpty() ? QStringLiteral("none") : boxes.join(" / ")) +
+                             QLatin1Char('|') + squeezed(retract));
+    EXPECT_FALSE(retract.contains(QStringLiteral("(30"))) << squeezed(retract).toStdString();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_NE(r.counters(), lostAt) << "nothing moved: " << squeezed(retract).toStdString();
+    EXPECT_EQ(r.state.Run.ProgramRunning, 0);
 }
 
 } // namespace

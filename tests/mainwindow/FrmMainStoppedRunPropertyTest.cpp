@@ -638,13 +638,15 @@ const std::vector<Action>& machineActions() {
 // stop left it on; the way back a refusal names, followed as the box names it; Continue after a
 // run that ended, with the caret moved.
 
-// Where the stop left the board: the end of the unstopped path's segment it stood on, how far
-// off the path the board may stand, and whether the next retract is the first thing done since
-// the stop (only then is the board still on that segment).
+// Where the stop left the board: the unstopped path and the segment of it the board stood on,
+// how far off the path the board may stand, and whether the next retract is the first thing done
+// since the stop (only then is the board still on that segment).
 struct StoppedOn {
-    Point segmentEnd;
+    resumedpath::Path path;
+    size_t segment = 0;
     double tol = 0;
     bool firstDone = false;
+    Point segmentEnd() const { return path.points[segment + 1]; }
 };
 StoppedOn& stoppedOn() {
     static StoppedOn s;
@@ -677,13 +679,25 @@ void retractLastMove(PropertyWindow& r, std::mt19937&) {
     if (!s.firstDone)
         return;
     EXPECT_EQ(boxes, 0u) << r.boxTexts().join('|').toStdString();
+    // Back along the moves the board made: every point on the path it cut up to the stop, never
+    // towards the end of the move it stopped in, and the last where the board began a move
+    // (one of the path's points, no later than the stop's segment).
     Point at = from;
     for (const Point& e : movesOf(log, from).ends()) {
-        EXPECT_GE(apart(e, s.segmentEnd), apart(at, s.segmentEnd) - s.tol)
+        EXPECT_GE(apart(e, s.segmentEnd()), apart(at, s.segmentEnd()) - s.tol)
             << "the retract moves towards the end of the move it stopped in, to X " << e.x << " Z "
             << e.z << ": " << squeezed(log).toStdString();
+        const std::optional<size_t> on = s.path.segmentAt(e, s.tol);
+        EXPECT_TRUE(on && *on <= s.segment)
+            << "the retract leaves the path the board cut, to X " << e.x << " Z " << e.z << ": "
+            << squeezed(log).toStdString();
         at = e;
     }
+    bool begun = false;
+    for (size_t i = 0; i <= s.segment; ++i)
+        begun = begun || apart(at, s.path.points[i]) <= s.tol;
+    EXPECT_TRUE(begun) << "the retract ends at X " << at.x << " Z " << at.z
+                       << ", where the board began no move: " << squeezed(log).toStdString();
 }
 
 const std::vector<Action>& wayBackActions() {
@@ -884,7 +898,7 @@ void oneCase(int index, uint32_t seed) {
     const resumedpath::Moves sent = movesOf(r.commandLog(), start);
     std::optional<size_t> on = path.segmentAt(board(r), tol, sent.firstUnderWay);
     ASSERT_TRUE(on) << "the stop left the board off the path";
-    stoppedOn() = StoppedOn{path.points[*on + 1], tol, false};
+    stoppedOn() = StoppedOn{path, *on, tol, false};
 
     // What the operator does meanwhile.
     std::vector<std::string> done;

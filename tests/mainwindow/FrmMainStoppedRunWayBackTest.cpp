@@ -3,7 +3,10 @@
 // Program" part-way through a feed:
 // - Run > Retract Last Move goes back along the move the board was making to where the board
 //   began it, never on towards the stopped line's end, and along an arc's chords, never across
-//   the arc;
+//   the arc, to the arc's start; inside a contour block, along the move the board had begun,
+//   not a later one of the block that runs back over it; a whole circle the board ran itself,
+//   back the way it was cut; and it refuses, moving nothing, when the board was moved since by
+//   something no move it was sent explains (a raw move of the program, a new position);
 // - Run > Continue with no stopped run (after a run that reached its end, the caret moved) says
 //   there is nothing to continue and sends nothing;
 // - the way back a refusal names, followed as the box names it (Run > Auto Run, the line entered
@@ -113,11 +116,12 @@ TEST(frmMainStoppedRunWayBack, RetractLastMoveGoesBackAlongTheStoppedMoveNeverOn
         std::printf("RETRACT|%s|stopped at %.0f,%.0f|%s\n", c.name, stopped.x, stopped.z,
                     sent.toLocal8Bit().constData());
         std::fflush(stdout);
+        // Back to where the board began the move: the feed's start, the arc's start.
         const Steps back = countersOf(r);
-        if (!c.arc) {
-            EXPECT_EQ(back.x, 0.5 * kXPerInch) << sent.toStdString();
-            EXPECT_EQ(back.z, 0.25 * kZPerInch) << sent.toStdString();
-        }
+        const Steps begun =
+            c.arc ? Steps{0.5 * kXPerInch, 0} : Steps{0.5 * kXPerInch, 0.25 * kZPerInch};
+        EXPECT_NEAR(back.x, begun.x, 1) << sent.toStdString();
+        EXPECT_NEAR(back.z, begun.z, 1) << sent.toStdString();
         EXPECT_EQ(r.state.Run.ProgramRunning, 0);
     }
 }
@@ -219,6 +223,175 @@ TEST(frmMainStoppedRunWayBack, TheRefusalsWayBackRunsTheLineAsTheLinesBeforeItLe
             << "the coolant was off at move " << i << ": " << sent.toStdString();
     }
     EXPECT_TRUE(r.state.Run.RunReachedEnd) << r.boxTexts().join('|').toStdString();
+}
+
+// What Retract Last Move sent and showed.
+struct Retracted {
+    Steps from;
+    QStringList log;
+    std::vector<Steps> ends;
+    QStringList boxes;
+};
+
+template <class Window> Retracted pressRetract(Window& r) {
+    Retracted t;
+    t.from = countersOf(r);
+    const qsizetype before = r.commandLog().size();
+    const size_t boxes = r.prompts.boxes.size();
+    r.action("mnuRunRetractLastMove")->trigger();
+    EXPECT_TRUE(r.waitOnBoard([](BoardSimulator& sim) { return !sim.moving(); }));
+    t.log = r.commandLog().mid(before);
+    t.ends = endsOf(t.log, 0, t.from);
+    for (size_t i = boxes; i < r.prompts.boxes.size(); ++i)
+        t.boxes << r.prompts.boxes[i].text;
+    std::printf("RETRACT|stopped at %.0f,%.0f|%s|%s\n", t.from.x, t.from.z,
+                t.boxes.isEmpty() ? "no box" : t.boxes.join('/').toLocal8Bit().constData(),
+                squeezed(t.log).toLocal8Bit().constData());
+    std::fflush(stdout);
+    return t;
+}
+
+// Continuous contouring: a plunge at F2 and the move back out at F20 go to the board in one
+// block. Stopped in the plunge, the board stands on both; it has begun only the plunge, so the
+// retract takes it back up to where the plunge began, never down to its bottom.
+TEST(frmMainStoppedRunWayBack, RetractInAContourBlockGoesBackAlongTheMoveTheBoardHadBegun) {
+    TypedLineWindow r;
+    ASSERT_TRUE(r.state.Settings.RX720ContinuousContouring);
+    r.load(QStringLiteral("G70\r\nG90\r\nG00 X0.5 Z-0.2\r\nM03 S800\r\nG01 X0.3 F2\r\n"
+                          "G01 X0.5 F20\r\nG00 X0.6\r\nM05\r\nM02\r\n"));
+    runAndStop(r, [](const std::array<int32_t, 4>& c) { return c[0] <= 0.449 * kXPerInch; });
+    if (HasFatalFailure())
+        return;
+    const Retracted t = pressRetract(r);
+    EXPECT_TRUE(t.boxes.isEmpty()) << t.boxes.join('|').toStdString();
+    ASSERT_FALSE(t.ends.empty()) << squeezed(t.log).toStdString();
+    for (const Steps& e : t.ends)
+        EXPECT_GE(e.x, t.from.x) << "down into the work: " << squeezed(t.log).toStdString();
+    EXPECT_EQ(countersOf(r).x, 0.5 * kXPerInch) << squeezed(t.log).toStdString();
+    EXPECT_EQ(countersOf(r).z, -0.2 * kZPerInch) << squeezed(t.log).toStdString();
+}
+
+// The board moved after the feed by something no move it was sent explains, coming back onto
+// the feed's line: a raw move of the program (M94), the counters loaded with a new position
+// (Control > Init As Start Position, the start point on the feed's line). Retract Last Move says
+// the last move is not known and sends no move.
+TEST(frmMainStoppedRunWayBack, RetractRefusesWhenTheBoardsLastMoveIsNotKnown) {
+    struct Case {
+        const char* name;
+        const char* program;
+        std::function<void(TypedLineWindow&)> after; // after the run
+    } const cases[] = {
+        {"RawMoveBackOntoTheFeedsLine",
+         "G70\r\nG90\r\nG00 X0.5 Z0.25\r\nM03 S800\r\nG01 Z-0.5 F30\r\nM94 \"M0,1600,0,0\"\r\n"
+         "M05\r\nM02\r\n",
+         [](TypedLineWindow&) {}},
+        {"NewPositionOnTheFeedsLine",
+         "G70\r\nG90\r\nG00 X0.5 Z0.25\r\nM03 S800\r\nG01 Z-0.5 F30\r\nM05\r\nM02\r\n",
+         [](TypedLineWindow& r) {
+             r.state.Part.XStartPos = 0.5f;
+             r.state.Part.ZStartPos = -0.25f;
+             r.prompts.onBox = [&r](const ScriptedPrompts::Box& box) {
+                 if (box.buttons != MsgButtons::OkOnly)
+                     r.prompts.answers.push_front(box.buttons == MsgButtons::OkCancel ? AnswerOk
+                                                                                      : AnswerYes);
+             };
+             r.action("mnuCtrlInitStrtPos")->trigger();
+             r.prompts.onBox = nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TypedLineWindow r;
+        r.load(QString::fromLatin1(c.program));
+        r.state.Part.ProgramTested = 1;
+        r.action("mnuRunAutoRun")->trigger();
+        ASSERT_TRUE(r.state.Run.RunReachedEnd) << r.boxTexts().join('|').toStdString();
+        ASSERT_TRUE(r.waitOnBoard([](BoardSimulator& sim) { return !sim.moving(); }));
+        c.after(r);
+        // On the feed's line, a quarter of the way back from its end.
+        ASSERT_EQ(countersOf(r).x, 0.5 * kXPerInch);
+        ASSERT_EQ(countersOf(r).z, -0.25 * kZPerInch);
+        const Retracted t = pressRetract(r);
+        ASSERT_EQ(t.boxes.size(), 1u) << t.boxes.join('|').toStdString();
+        EXPECT_TRUE(t.boxes.front().startsWith(
+            QStringLiteral("Unable to retract last move: the last move the controller made is "
+                           "not known.")))
+            << t.boxes.front().toStdString();
+        EXPECT_TRUE(t.ends.empty()) << squeezed(t.log).toStdString();
+        EXPECT_EQ(r.state.Run.ProgramRunning, 0);
+    }
+}
+
+// Whole circles the board runs itself (as many steps per inch on X as on Z, no chords, no
+// contouring), clockwise and counter-clockwise, stopped a quarter of the way round: the retract
+// goes back along the quarter cut, by chords of ten degrees, to where the circle began; never
+// on round the three quarters not yet cut.
+TEST(frmMainStoppedRunWayBack, RetractAfterAWholeCircleGoesBackTheWayItWasCut) {
+    struct Case {
+        const char* name;
+        const char* circle; // from X 0.6 Z 0
+        double centreX, centreZ, radius;
+    } const cases[] = {
+        {"G02Across", "G02 X0.6 Z0 I-0.1 K0 F10", 0.5, 0, 0.1},
+        {"G03Across", "G03 X0.6 Z0 I-0.1 K0 F10", 0.5, 0, 0.1},
+        {"G02Along", "G02 X0.6 Z0 I0 K-0.13 F10", 0.6, -0.13, 0.13},
+        {"G03Along", "G03 X0.6 Z0 I0 K-0.13 F10", 0.6, -0.13, 0.13},
+        {"G02Slant", "G02 X0.6 Z0 I-0.09 K-0.12 F10", 0.51, -0.12, 0.15},
+        {"G03Slant", "G03 X0.6 Z0 I-0.09 K-0.12 F10", 0.51, -0.12, 0.15},
+    };
+    constexpr double kStepsPerInch = kXPerInch;
+    constexpr double kPi = 3.14159265358979323846;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TypedLineWindow r;
+        MachineSettings& s = r.state.Settings;
+        s.ZStepsInRev = s.XStepsInRev;
+        s.ZScrewPitch = s.XScrewPitch;
+        s.UseChords = false;
+        s.RX720ContinuousContouring = false;
+        s.ChordsPerCircle = 36;
+        // The first rapid goes from where the counters, loaded under the old steps, stood: the
+        // second to the circle's start as the board counts it.
+        r.load(QStringLiteral("G70\r\nG90\r\nG75\r\nG00 X0.7 Z0.1\r\nG00 X0.6 Z0\r\nM03 S800\r\n"
+                              "%1\r\nG00 X0.8\r\nM05\r\nM02\r\n")
+                   .arg(QLatin1String(c.circle)));
+        const double cx = c.centreX * kStepsPerInch, cz = c.centreZ * kStepsPerInch;
+        const double startAngle = std::atan2(0.6 * kStepsPerInch - cx, -cz);
+        // How far round from the start the counters stand, either way.
+        const auto turned = [&](double x, double z) {
+            return std::remainder(std::atan2(x - cx, z - cz) - startAngle, 2 * kPi);
+        };
+        // Once the board has been at the circle's start.
+        bool onCircle = false;
+        runAndStop(r, [&](const std::array<int32_t, 4>& counters) {
+            onCircle = onCircle || (std::abs(counters[0] - 0.6 * kStepsPerInch) <= 2 &&
+                                    std::abs(counters[1]) <= 2);
+            return onCircle && std::fabs(turned(counters[0], counters[1])) >= kPi / 2;
+        });
+        if (HasFatalFailure()) {
+            std::printf("%s\n", squeezed(r.commandLog()).toLocal8Bit().constData());
+            return;
+        }
+        const Steps stopped = countersOf(r);
+        const double cut = turned(stopped.x, stopped.z);
+        ASSERT_GE(std::fabs(cut), kPi / 2);
+        ASSERT_LT(std::fabs(cut), kPi * 0.6) << "stopped too late to tell";
+        const Retracted t = pressRetract(r);
+        EXPECT_TRUE(t.boxes.isEmpty()) << t.boxes.join('|').toStdString();
+        // The ends of the nine or ten chords behind the board, the start the last: not the 27
+        // round the rest of the circle.
+        EXPECT_GE(t.ends.size(), 9u) << squeezed(t.log).toStdString();
+        EXPECT_LE(t.ends.size(), 12u) << squeezed(t.log).toStdString();
+        for (const Steps& e : t.ends) {
+            const double a = turned(e.x, e.z);
+            EXPECT_TRUE(a * cut >= -1e-3 && std::fabs(a) <= std::fabs(cut) + 1e-3)
+                << "off the quarter cut at " << e.x << "," << e.z << ": "
+                << squeezed(t.log).toStdString();
+            EXPECT_NEAR(std::hypot(e.x - cx, e.z - cz), c.radius * kStepsPerInch, 2);
+        }
+        EXPECT_NEAR(countersOf(r).x, 0.6 * kStepsPerInch, 1) << squeezed(t.log).toStdString();
+        EXPECT_NEAR(countersOf(r).z, 0, 1) << squeezed(t.log).toStdString();
+    }
 }
 
 // Saved under another name with File > Save As, the text as it ran: Continue completes the

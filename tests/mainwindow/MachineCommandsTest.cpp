@@ -1,14 +1,14 @@
-#include "mainwindow/InterfaceLock.h"
+#include "mainwindow/MachineCommands.h"
 #include "interpreter/InterpreterPorts.h"
 #include "links/CommandLayer.h"
 #include "links/ControllerLink.h"
 #include "links/SpindleDrive.h"
-#include "mainwindow/MachineCommands.h"
+#include "mainwindow/InterfaceLock.h"
+#include "QuietServices.h"
 #include "settings/MachineSettings.h"
+#include "settings/MachineState.h"
 #include "settings/MessageTexts.h"
 #include "settings/PartSetup.h"
-#include "QuietServices.h"
-#include "settings/MachineState.h"
 #include "settings/RunState.h"
 #include "TestDoubles.h"
 
@@ -84,8 +84,7 @@ public:
     void DriverSend(const QString& cmd, bool events) override {
         t_.push_back("send " + cmd.toStdString() + (events ? " events" : ""));
     }
-    void DriverGet(const QString& caller, const QString& expected, bool log,
-                   bool errors) override {
+    void DriverGet(const QString& caller, const QString& expected, bool log, bool errors) override {
         t_.push_back("get '" + caller.toStdString() + "' " + expected.toStdString() +
                      (log ? " logged" : "") + (errors ? " errors" : ""));
     }
@@ -188,14 +187,16 @@ TEST(MachineCommands, RetractGoesBackAlongTheSentMoveTheBoardStandsOn) {
     struct Case {
         const char* name;
         float atX, atZ;   // the counters
+        bool pastFirst;   // the board was seen at the first move's end before
         const char* move; // empty: refused
     } const cases[] = {
-        {"part-way through the last move", 0.4f, -1.625f,
+        {"part-way through the last move", 0.4f, -1.625f, true,
          "move to 1.500000,-0.250000 running -1 mode 3"},
-        {"at the last move's end", 0.3f, -2.0f, "move to 1.500000,-0.250000 running -1 mode 3"},
-        {"part-way through an earlier move of the block", 0.6f, -0.75f,
+        {"at the last move's end", 0.3f, -2.0f, true,
+         "move to 1.500000,-0.250000 running -1 mode 3"},
+        {"part-way through an earlier move of the block", 0.6f, -0.75f, false,
          "move to 1.700000,0.750000 running -1 mode 3"},
-        {"moved off both since", 0.45f, -1.0f, ""},
+        {"moved off both since", 0.45f, -1.0f, true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,6 +209,9 @@ TEST(MachineCommands, RetractGoesBackAlongTheSentMoveTheBoardStandsOn) {
         r.machine.MoveStartZ = 2.0f;
         r.machine.BoardMoves.record({0.7f, -0.25f, 0.5f, -1.25f}, false, 0.001f);
         r.machine.BoardMoves.record({0.5f, -1.25f, 0.3f, -2.0f}, true, 0.001f);
+        if (c.pastFirst)
+            r.machine.BoardMoves.boardAt(0.5f, -1.25f);
+        r.machine.BoardMoves.boardAt(c.atX, c.atZ);
         r.machine.mxpos = c.atX;
         r.machine.mzpos = c.atZ;
         const SentMoves before = r.machine.BoardMoves;
@@ -287,10 +291,10 @@ TEST(MachineCommands, ThreadingAbortStopsTheSpindleAndRetractsAcrossThenAlong) {
 
         Trace expected = c.spindleSteps;
         // In Graphic mode the drawing starts again from the start point.
-        for (const char* step : {"send Q", "get '' Q errors",
-                                 "move 0.600000,-0.750000 from plot 0.600000,0.200000",
-                                 "read counters", "move 0.600000,0.200000 from plot 0.600000,-0.750000",
-                                 "read counters", "abort box"})
+        for (const char* step :
+             {"send Q", "get '' Q errors", "move 0.600000,-0.750000 from plot 0.600000,0.200000",
+              "read counters", "move 0.600000,0.200000 from plot 0.600000,-0.750000",
+              "read counters", "abort box"})
             expected.push_back(step);
         EXPECT_EQ(r.trace, expected);
         EXPECT_EQ(r.run.ThreadingMove, 0);

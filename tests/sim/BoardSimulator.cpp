@@ -201,6 +201,35 @@ void BoardSimulator::queueMove(const std::array<int32_t, 4>& delta, bool waitsIn
         queue_.push_back(s);
 }
 
+void BoardSimulator::queueArc(const std::vector<int32_t>& v) {
+    queueMove({v[2], v[3], 0, 0});
+    Segment& s = blockOpen_ ? block_.back() : queue_.back();
+    s.arc = true;
+    s.centreX = v[0];
+    s.centreZ = v[1];
+    const double r = std::hypot(s.centreX, s.centreZ);
+    s.startAngle = std::atan2(-s.centreX, -s.centreZ);
+    const double direction = v[4] < 0 ? -1 : 1;
+    constexpr double kTwoPi = 6.283185307179586;
+    double turn = std::fmod(
+        (std::atan2(v[2] - s.centreX, v[3] - s.centreZ) - s.startAngle) * direction, kTwoPi);
+    if (turn < 0)
+        turn += kTwoPi;
+    if (turn * r < 0.5) // the end is the start again
+        turn = kTwoPi;
+    s.sweep = direction * turn;
+    s.duration = rate_ > 0 ? r * turn / rate_ : 0;
+}
+
+int32_t BoardSimulator::countAt(const Segment& s, size_t axis, double f) {
+    if (!s.arc || axis > 1 || f >= 1)
+        return s.start[axis] + int32_t(std::lround(s.delta[axis] * f));
+    const double a = s.startAngle + s.sweep * f;
+    const double r = std::hypot(s.centreX, s.centreZ);
+    const double offset = axis == 0 ? s.centreX + r * std::sin(a) : s.centreZ + r * std::cos(a);
+    return s.start[axis] + int32_t(std::lround(offset));
+}
+
 void BoardSimulator::stopAll() {
     if (!queue_.empty() && queue_.front().started) {
         // Counters stay where the running move got to.
@@ -247,7 +276,7 @@ void BoardSimulator::advance(double seconds) {
         left -= step;
         const double f = s.duration > 0 ? s.elapsed / s.duration : 1.0;
         for (size_t a = 0; a < 4; ++a) {
-            const int32_t count = s.start[a] + int32_t(std::lround(s.delta[a] * f));
+            const int32_t count = countAt(s, a, f);
             if (s.stalled[a])
                 lost_[a] += count - counters_[a];
             counters_[a] = count;
@@ -429,7 +458,10 @@ void BoardSimulator::handle(const QByteArray& text) {
         }
         stopReason_ = 0;
         limitBits_ = 0;
-        queueMove(d, c == 'T');
+        if (c == 'A' && v.size() >= 5)
+            queueArc(v);
+        else
+            queueMove(d, c == 'T');
         if (blockOpen_)
             freeBuffer_ -= 10;
         plain();

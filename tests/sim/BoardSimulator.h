@@ -15,7 +15,10 @@
 //   V rate          M move (takes simulated time at the last rate; queued)    T threading move
 //   (the counter reply's fifth value: the speed in whole tens of steps a second while a move
 //   runs, so 0 below ten steps a second, and 0 while the board holds it)
-//   A arc (moves to the end offsets)  F speed limits    $ motion status ($0 idle, $1 moving)
+//   A i,k,x,z,dir arc about the centre i,k steps from where it starts to the end offsets x,z,
+//      along the circle at the last rate, dir 1 turning from the Z axis towards the X axis (the
+//      angle atan2(x, z) of the counters growing), -1 the other way; an end at the start is a
+//      whole circle        F speed limits    $ motion status ($0 idle, $1 moving)
 //   / stop reason ("/0", "/1".."/8" limit sensors in the board's numbering, which swaps each
 //      odd-even pair of the status word's, "[0" when set so)   { feed hold  } resume
 //   >n flag n       (30 open contour block  ) run block   C n,s output (0 = on)  S status word
@@ -262,6 +265,9 @@ private:
         std::array<int32_t, 4> startLost{}; // steps lost before the move
         double delay = 0;                   // standing at the start (slow to start)
         double waited = 0;
+        // An arc: its centre from the start (X, Z steps), the angle it starts at and turns.
+        bool arc = false;
+        double centreX = 0, centreZ = 0, startAngle = 0, sweep = 0;
     };
     std::array<double, 4> startDelay_{};
     struct Stall {
@@ -276,6 +282,9 @@ private:
     void reply(char letter, const QByteArray& text);
     void send(const QByteArray& bytes);
     void queueMove(const std::array<int32_t, 4>& delta, bool waitsIndex = false);
+    void queueArc(const std::vector<int32_t>& args);
+    // Where a segment has the axis at fraction f of its way.
+    static int32_t countAt(const Segment& s, size_t axis, double f);
     void stopAll();
     bool faultNow();
     Fault faultOfThisCommand();
