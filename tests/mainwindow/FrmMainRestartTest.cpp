@@ -359,6 +359,7 @@ TEST(frmMainRestart, NamesOutsideWindows1252AreRefusedAndTheRestAreKeptAsTyped) 
     // Tool 2 named outside the character set: Accept refuses it and the chest stays.
     bool refused = false, accepted = false;
     onModal<frmToolChest>([&](frmToolChest* chest) {
+        QApplication::setActiveWindow(chest);
         QLineEdit* name = chest->txtToolName[1];
         name->setFocus();
         name->selectAll();
@@ -405,6 +406,7 @@ TEST(frmMainRestart, NamesOutsideWindows1252AreRefusedAndTheRestAreKeptAsTyped) 
     const QString outputBefore = r.state.Settings.OutputName[3];
     bool stayed = false;
     onModal<machParam>([&](machParam* dialog) {
+        QApplication::setActiveWindow(dialog);
         dialog->findChild<QLineEdit*>(QStringLiteral("txtOutputName3"))
             ->setText(QString::fromUtf8("Охлаждение"));
         dialog->findChild<QPushButton*>(QStringLiteral("cmdGlobalSave"))->click();
