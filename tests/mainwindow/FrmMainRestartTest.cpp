@@ -123,6 +123,9 @@ float touchOffX(StoringWindow& r, bool minus, const char* tool) {
     return stored;
 }
 
+// Save As in Machine Parameters under `file` (below).
+void saveAs(StoringWindow& r, const QString& file);
+
 } // namespace
 
 // A tool touched off above the last one the setup holds, the X axis jogged out or in first,
@@ -188,16 +191,8 @@ TEST(frmMainRestart, SetAsDefaultWithACommaOrBlanksIsLoadedAtTheNextStart) {
         StoringWindow r;
         const QString file = QString::fromLatin1(name);
         // Save As takes the dialog's values and closes it; Set As Default in the next opening.
+        saveAs(r, file);
         bool shown = false;
-        onModal<machParam>([&](machParam* dialog) {
-            shown = true;
-            dialog->findChild<QLineEdit*>(QStringLiteral("txtMU"))->setText(QStringLiteral("777"));
-            r.dialog.answer(r.home.file(file));
-            dialog->findChild<QPushButton*>(QStringLiteral("cmdSaveAs"))->click();
-        });
-        r.action("mnuOptMachParam")->trigger();
-        ASSERT_TRUE(shown);
-        shown = false;
         onModal<machParam>([&](machParam* dialog) {
             shown = true;
             dialog->findChild<QPushButton*>(QStringLiteral("cmdSetDefaults"))->click();
