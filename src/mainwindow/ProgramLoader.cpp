@@ -238,10 +238,11 @@ bool ProgramLoader::ConfirmStorableText(const QString& text) {
     constexpr qsizetype kShown = 80;
     const QString shown =
         line->text.size() > kShown ? line->text.left(kShown) + QStringLiteral("...") : line->text;
-    const QString message = QStringLiteral("Line ") + QString::number(line->number) +
-                            QStringLiteral(" holds characters that a program file cannot store. "
-                                           "They will be saved as \"?\".\r\r") +
-                            shown + QStringLiteral("\r\rSave anyway?");
+    const QString message =
+        unstorableTextPhrase(QStringLiteral("Line ") + QString::number(line->number),
+                             QStringLiteral("program file")) +
+        QStringLiteral(". They will be saved as \"?\".\r\r") + shown +
+        QStringLiteral("\r\rSave anyway?");
     return prompts_.messageBox(message, MsgButtons::YesNo, MsgIcon::Exclamation,
                                QStringLiteral("System Message"), 2) == AnswerYes;
 }

@@ -41,19 +41,27 @@ bool ShutdownSequence::PrepareExit() {
         return cancel();
     if (r_.settings.ParametersChanged != 0 && AskSaveDefaults() == AnswerCancel)
         return cancel();
+    // The drive's link closes only once the exit is sure: a cancelled exit leaves it on line.
+    closeSpindleDrive();
     if (r_.link.RX720InUse != 0)
         controller_.CloseControllerPort();
     return false;
 }
 
 void ShutdownSequence::stopSpindleDrive() {
+    const SpindleDriveLink& drive = r_.spindle;
+    if (drive.SorvexOnline && r_.settings.SerialSpindleControl == 1)
+        drives_.svStopSpindle(0);
+    else if (r_.settings.Teco7300CVSpindle && drive.Teco7300CVPresent)
+        drives_.Teco7300_StopSpindle(true);
+}
+
+void ShutdownSequence::closeSpindleDrive() {
     SpindleDriveLink& drive = r_.spindle;
     if (drive.SorvexOnline && r_.settings.SerialSpindleControl == 1) {
         drives_.svStopAndClose();
-        // The port is closed: a program run after a cancelled exit must not talk to it.
         drive.SorvexOnline = false;
     } else if (r_.settings.Teco7300CVSpindle && drive.Teco7300CVPresent) {
-        drives_.Teco7300_StopSpindle(true);
         drives_.Teco7300_CloseComm();
         drive.Teco7300CVPresent = false;
     }

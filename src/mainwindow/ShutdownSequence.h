@@ -28,7 +28,8 @@ public:
     virtual void AllOutputsOff() = 0;
     // The program's save question of an exit; true when the operator cancels the exit.
     virtual bool ConfirmExitProgram() = 0;
-    // The pointer file and the current setup file written.
+    // The pointer file and the current setup file written; a name the pointer file cannot give
+    // the next start is told, and the pointer file stays as it was.
     virtual void SaveDefaults() = 0;
     // The runner's reset after a stop or a cancel.
     virtual void ResetAfterStop() = 0;
@@ -66,8 +67,9 @@ public:
     static constexpr const char* kSaveDefaultsQuestion =
         "  System parameters have changed!  Save as default? ";
 
-    // An operation under way stopped, the machine made safe, then the two save questions; true
-    // when the operator cancels the exit. A cancel keeps what the steps before it did.
+    // An operation under way stopped, the machine made safe (the spindle stopped), then the two
+    // save questions, then the links closed; true when the operator cancels the exit. A cancel
+    // leaves the machine stopped and its links open.
     bool PrepareExit();
     // The settings question; its answer (AnswerYes, AnswerNo or AnswerCancel).
     MsgAnswer AskSaveDefaults();
@@ -86,6 +88,7 @@ public:
 
 private:
     void stopSpindleDrive();
+    void closeSpindleDrive();
     bool cancel();
 
     Records r_;

@@ -5,6 +5,7 @@
 #include "settings/MachineState.h"
 #include "settings/NumberEntry.h"
 #include "settings/PartSetup.h"
+#include "settings/TextCodec.h"
 #include "settings/UnitConversion.h"
 #include "settings/VbValue.h"
 
@@ -401,6 +402,24 @@ std::optional<FieldProblem> checkParameterPage(const ParameterPage& p) {
                 : QStringLiteral("is too large. Enter a whole number from ") + range;
         return FieldProblem{f.control, f.caption + QStringLiteral(": \"") + f.text +
                                            QStringLiteral("\" ") + what + QLatin1Char('.')};
+    }
+    // The setup file keeps Windows-1252 only: any other letter of a name would come back as "?".
+    static const char* const nameBoxes[] = {"",
+                                            "txtOutputName1",
+                                            "txtOutputName2",
+                                            "txtOutputName3",
+                                            "txtOutputName4",
+                                            "txtOutputName5",
+                                            "txtOutputName6",
+                                            "txtOutputName7",
+                                            "txtOutputName8"};
+    for (size_t n = 1; n <= 8; ++n) {
+        if (charactersOutsideCp1252(p.outputName[n]).isEmpty())
+            continue;
+        return FieldProblem{nameBoxes[n],
+                            unstorableTextRefusal(QStringLiteral("Output %1 Name").arg(n),
+                                                  QStringLiteral("setup file"), p.outputName[n]) +
+                                QStringLiteral("\r\rType the name without them.")};
     }
     return std::nullopt;
 }

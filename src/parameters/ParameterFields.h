@@ -134,5 +134,6 @@ struct FieldProblem {
 };
 // The first box of the page, in tab order, whose text is no number as a whole (every box the
 // operator types in; "0,5" among them), whose number does not fit its setting or whose list
-// text is no number; std::nullopt when every box converts.
+// text is no number, then the first output name the setup file cannot store; std::nullopt when
+// every box converts.
 std::optional<FieldProblem> checkParameterPage(const ParameterPage& page);

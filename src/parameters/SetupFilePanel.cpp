@@ -89,6 +89,13 @@ void SetupFilePanel::SaveAsWrite() {
 }
 
 void SetupFilePanel::SetAsDefault() {
+    // Said to be the default only when the next start will load it.
+    if (const std::optional<QString> refusal =
+            s_.defaults.pointerRefusal(s_.settings.SetupFileName, true)) {
+        s_.prompts.messageBox(DefaultSetup::refusedDefaultText(s_.settings.SetupFileName, *refusal),
+                              MsgButtons::OkOnly, MsgIcon::Exclamation, kSystemMessage);
+        return;
+    }
     const QString path = s_.paths.filePath(QString::fromLatin1(DefaultSetup::kPointerFileName));
     s_.fileAccessed = path;
     // The version text stands first; a missing or unreadable pointer file gets the one the

@@ -21,7 +21,7 @@ DefaultSetup::DefaultSetup(MachineSettings& settings, QString& fileAccessed, Set
 
 bool DefaultSetup::isPlainFileName(const QString& name) {
     return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           !name.contains(QLatin1String(".."));
+           name != QLatin1String(".") && name != QLatin1String("..");
 }
 
 void DefaultSetup::LoadDefaults() {
@@ -66,15 +66,53 @@ bool DefaultSetup::setupInPlace() const {
     return !name.isEmpty() && isPlainFileName(name) && QFileInfo(paths_.filePath(name)).isFile();
 }
 
-void DefaultSetup::SaveDefaults() {
-    const QString path = paths_.filePath(QString::fromLatin1(kPointerFileName));
-    // Quoted as the setup file quotes its items, so a comma in the name does not end it.
-    const QString text =
-        joinCrLf({QStringLiteral("2.0"), quoteSetupItem(settings_.SetupFileName)});
-    WriteFailure why = WriteFailure::Other;
-    if (!writeCp1252File(path, text, &why))
-        errors_.ReportSaveFailure(path, why);
-    setupFile_.SetupKVP(QStringLiteral("S"), settings_.SetupFileName, QString());
+std::optional<QString> DefaultSetup::pointerRefusal(const QString& name, bool mustExist) const {
+    const QString rename =
+        QStringLiteral(" Save the setup under another name (Save As) and set that one as Default.");
+    if (name.isEmpty())
+        return QStringLiteral("No setup file is current.");
+    if (!charactersOutsideCp1252(name).isEmpty())
+        return unstorableTextRefusal(
+                   QStringLiteral("Its name"),
+                   QString::fromLatin1(kPointerFileName) + QStringLiteral(" file"), name) +
+               QStringLiteral(" The next start would look for a file of another name.") + rename;
+    // The reader trims the name it reads.
+    if (name != name.trimmed())
+        return QStringLiteral("Its name begins or ends with a blank, which the next start "
+                              "would not read as part of it.") +
+               rename;
+    if (!isPlainFileName(name))
+        return QStringLiteral("The next start takes no name with \"/\" or \"\\\", nor \".\" or "
+                              "\"..\" alone.") +
+               rename;
+    if (mustExist && !QFileInfo(paths_.filePath(name)).isFile())
+        return QStringLiteral("There is no such file in the program folder: the next start "
+                              "would not find it. Save the setup first.");
+    return std::nullopt;
+}
+
+QString DefaultSetup::refusedDefaultText(const QString& name, const QString& reason) {
+    return name.toUpper() + QStringLiteral(" cannot be set as Default.\r\r") + reason;
+}
+
+std::optional<QString> DefaultSetup::SaveDefaults() {
+    const QString name = settings_.SetupFileName;
+    // The file is written here, so only the name decides.
+    std::optional<QString> refusal = pointerRefusal(name, false);
+    if (!refusal) {
+        const QString path = paths_.filePath(QString::fromLatin1(kPointerFileName));
+        // Quoted as the setup file quotes its items, so a comma in the name does not end it.
+        const QString text = joinCrLf({QStringLiteral("2.0"), quoteSetupItem(name)});
+        WriteFailure why = WriteFailure::Other;
+        if (!writeCp1252File(path, text, &why))
+            errors_.ReportSaveFailure(path, why);
+    }
+    setupFile_.SetupKVP(QStringLiteral("S"), name, QString());
+    if (!refusal)
+        return std::nullopt;
+    return refusedDefaultText(name, *refusal) +
+           QStringLiteral("\r\rThe settings have been saved in it; the next start loads the "
+                          "setup it loaded before.");
 }
 
 void DefaultSetup::SetSetupFileName(const QString& fileName, QString& folder) {

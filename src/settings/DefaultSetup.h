@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <QString>
 
 class AppPaths;
@@ -22,13 +23,24 @@ public:
     // there.
     bool setupInPlace() const;
 
-    // Writes the pointer file naming the current setup file, then saves the settings to it.
-    void SaveDefaults();
+    // Writes the pointer file naming the current setup file, then saves the settings to it. A
+    // name the next start could not load from the pointer file (pointerRefusal) is not written:
+    // the pointer file stays as it was, and the word for the operator comes back.
+    std::optional<QString> SaveDefaults();
+
+    // Why the next start could not load `name` from the pointer file, as a sentence for the
+    // operator, with what to do: a name the file cannot store, or one it would read as another
+    // name; with `mustExist`, a file that is not in the program folder too. std::nullopt when it
+    // can.
+    std::optional<QString> pointerRefusal(const QString& name, bool mustExist) const;
+    // The operator's word when `name` cannot be the default: the name and the reason.
+    static QString refusedDefaultText(const QString& name, const QString& reason);
 
     // Makes fileName the current setup file and gives back the program folder.
     void SetSetupFileName(const QString& fileName, QString& folder);
 
-    // A name from the pointer file must stay inside the program folder.
+    // A name from the pointer file must stay inside the program folder: no folder separator,
+    // and not "." or ".." alone.
     static bool isPlainFileName(const QString& name);
 
 private:

@@ -27,6 +27,16 @@ bool SetupFile::SetupKVP(const QString& mode, const QString& fileName, const QSt
     return written;
 }
 
+bool SetupFile::SaveAndReload(const QString& fileName) {
+    // Read back after a failed write, the old file would take the operator's edits away.
+    if (!SetupKVP(QStringLiteral("S"), fileName, QString())) {
+        settings_.ParametersChanged = -1;
+        return false;
+    }
+    SetupKVP(QStringLiteral("L"), fileName, QString());
+    return true;
+}
+
 void SetupFile::UseDefaultsWithoutFile() {
     setReadDefaults();
     deriveAfterRead();

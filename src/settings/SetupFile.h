@@ -37,6 +37,12 @@ public:
     // memory stay as they are, still to be saved.
     bool SetupKVP(const QString& mode, const QString& fileName, const QString& folder);
 
+    // Writes the records to the setup file in the program folder and reads it back, as a
+    // window that edits part of the records commits them. When the write fails nothing is read
+    // back: the records keep what the operator accepted, marked as changed so that the exit
+    // offers to save them; false then.
+    bool SaveAndReload(const QString& fileName);
+
     // What a read leaves behind when there is no file to read: the values set before reading,
     // the values derived after it and the units label.
     void UseDefaultsWithoutFile();
@@ -46,6 +52,10 @@ public:
     // a write stores the drive as the operator's set-up names it, and a read, which names the
     // drive afresh, ends the flag.
     void keepDriveGivenUp(bool& sorvexGivenUp) { sorvexGivenUp_ = &sorvexGivenUp; }
+
+    // A tool picture's path as the file stores it: by its name alone when it lies in the
+    // program folder.
+    QString writtenPicturePath(const QString& path) const;
 
     // The path SetupKVP uses for a file name and folder.
     QString setupFilePath(const QString& fileName, const QString& folder) const;
@@ -62,7 +72,6 @@ private:
     std::optional<int16_t> readToolValue(const QString& key, const QString& value, int tool);
     bool write(const QString& path, const QString& fileName, const QString& label);
     QString storedPicturePath(const QString& value) const;
-    QString writtenPicturePath(const QString& path) const;
     void setReadDefaults();
     void deriveAfterRead();
     void showUnits();

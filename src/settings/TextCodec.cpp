@@ -70,6 +70,33 @@ std::optional<TextLine> firstLineOutsideCp1252(const QString& text) {
     return std::nullopt;
 }
 
+QString charactersOutsideCp1252(const QString& text) {
+    QString found;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (cp1252Byte(text[i].unicode()) >= 0)
+            continue;
+        // A character beyond the 16-bit range is the pair of its two halves.
+        const qsizetype length =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
+                                                                                             : 1;
+        const QString character = text.mid(i, length);
+        if (!found.contains(character))
+            found += character;
+        i += length - 1;
+    }
+    return found;
+}
+
+QString unstorableTextPhrase(const QString& subject, const QString& file) {
+    return subject + QStringLiteral(" holds characters that a ") + file +
+           QStringLiteral(" cannot store");
+}
+
+QString unstorableTextRefusal(const QString& field, const QString& file, const QString& text) {
+    return unstorableTextPhrase(field, file) + QStringLiteral(" (") +
+           charactersOutsideCp1252(text) + QStringLiteral("): it would keep \"?\" in their place.");
+}
+
 QStringList splitTextLines(const QString& text) {
     QStringList lines;
     qsizetype start = 0;

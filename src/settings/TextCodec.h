@@ -22,6 +22,16 @@ struct TextLine {
 // The first line holding a character that Windows-1252 has no byte for (lines as
 // splitTextLines counts them); std::nullopt when the whole text can be stored.
 std::optional<TextLine> firstLineOutsideCp1252(const QString& text);
+// The characters of `text` that Windows-1252 has no byte for, each once, in the order they first
+// appear; empty when the whole text can be stored.
+QString charactersOutsideCp1252(const QString& text);
+// "<subject> holds characters that a <file> cannot store": the start of every word to the operator
+// about text that a Windows-1252 file would keep as "?".
+QString unstorableTextPhrase(const QString& subject, const QString& file);
+// The refusal of a text that a Windows-1252 file cannot store, naming its field and the
+// characters: "<field> holds characters that a <file> cannot store (...): ...". The caller adds
+// what the operator can do.
+QString unstorableTextRefusal(const QString& field, const QString& file, const QString& text);
 
 // Lines separated by CR LF, a lone CR or a bare LF; a final line break adds no empty line.
 QStringList splitTextLines(const QString& text);

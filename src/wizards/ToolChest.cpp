@@ -149,8 +149,7 @@ QString toolStatusText(const ToolTable& tools, int16_t tool) {
 void AcceptToolChest(WorkingCopy& copy, Context& c, AcceptServices s) {
     StoreToolTable(copy, c);
     s.screen.UpdateMainToolPicture();
-    s.setup.SetupKVP(QStringLiteral("S"), c.settings.SetupFileName, QString());
-    s.setup.SetupKVP(QStringLiteral("L"), c.settings.SetupFileName, QString());
+    s.setup.SaveAndReload(c.settings.SetupFileName);
     SetStatusPanel(s.status, 1, toolStatusText(c.tools, c.machine.CurrentTool));
 }
 

@@ -83,7 +83,8 @@ void StoreToolTable(WorkingCopy& copy, Context& c);
 QStringList usedToolMetaLines(const ToolTable& tools);
 
 // Accept's steps after the rows were read back: the table stored, the main window's picture,
-// the setup file saved and read again, the current tool in status panel 1.
+// the setup file saved and read again (a save that fails keeps the table as accepted), the current
+// tool in status panel 1.
 struct AcceptServices {
     ToolingScreen& screen;
     SetupFile& setup;

@@ -84,8 +84,7 @@ struct SweepRig : MachineRig {
                                    engine.board()->startup(), engine.steps(), engine.status(),
                                    engine.screen(), prompts, statusBar, clock, pump, jogEditor,
                                    [this](float timeout, const MachineWait& turn) {
-                                       engine.toolChanger()->WaitForToolTurretToStop(timeout,
-                                                                                     turn);
+                                       engine.toolChanger()->WaitForToolTurretToStop(timeout, turn);
                                    },
                                    [](const QString&) {}});
         return *jog_;
@@ -231,8 +230,8 @@ void moveToPoint(SweepRig& r, const QString& x, const QString& z) {
 // the next look at the board does.
 void setNewPosition(SweepRig& r, const QString& x, const QString& z) {
     RunEngine& e = r.engine;
-    NewToolPosition position{r.sys.Machine, e.commands(), e.machineServices(),
-                             e.screen(),    e.status(),   [] {}};
+    NewToolPosition position{r.sys.Machine, r.sys.Settings, e.commands(), e.machineServices(),
+                             e.screen(),    e.status(),     [] {}};
     position.accept(x, z);
     e.controller().ReadCounters();
 }

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -38,8 +39,8 @@ struct BoxesWindow : BoardClockHolder, ServedBoardWindow {
         for (const float v :
              {t.XToolOffset[1], t.ZToolOffset[1], t.ToolNoseRadius[1], state.View.GridMinorSpacing,
               state.View.GridMajorSpacing, p.PartDimZ, p.PartXDmr, p.PartIDmr, p.XStartPos,
-              p.ZStartPos, state.Settings.XScrewPitch, state.Machine.mxpos,
-              state.Machine.mzpos, state.Settings.MeasuredJogMove[0]})
+              p.ZStartPos, state.Settings.XScrewPitch, state.Machine.mxpos, state.Machine.mzpos,
+              state.Settings.MeasuredJogMove[0]})
             values << QString::number(double(v), 'g', 9);
         values << QString::number(state.Settings.MaximumUnrampedSpeed);
         values << QString::fromLatin1(fileBytes(home.file(QStringLiteral("rx720lathe.kvs"))));
@@ -49,8 +50,7 @@ struct BoxesWindow : BoardClockHolder, ServedBoardWindow {
     }
     // Moves and counter loads the board was given (the jog window's closing zero move aside).
     QStringList movesSent() {
-        return commandLog().filter(
-            QRegularExpression(QStringLiteral("^(?![mM]0,0,0,0$)[mML]")));
+        return commandLog().filter(QRegularExpression(QStringLiteral("^(?![mM]0,0,0,0$)[mML]")));
     }
 };
 
@@ -103,10 +103,10 @@ TEST(frmMainNumberBoxes, ANumberBeyondWhatTheBoxHoldsIsRefusedByNameAndNothingIs
     const std::vector<Row> rows = {
         byName("mnuToolsToolGeom", "frmToolChest", "Tool #1 Radius", "txtRadius_0", "cmdAccept",
                "cmdCancel"),
-        byName("mnuToolsToolGeom", "frmToolChest", "Tool #1 X-Offset", "txtXOffset_0",
-               "cmdAccept", "cmdCancel"),
-        byName("mnuToolsToolGeom", "frmToolChest", "Tool #1 Z-Offset", "txtZOffset_0",
-               "cmdAccept", "cmdCancel"),
+        byName("mnuToolsToolGeom", "frmToolChest", "Tool #1 X-Offset", "txtXOffset_0", "cmdAccept",
+               "cmdCancel"),
+        byName("mnuToolsToolGeom", "frmToolChest", "Tool #1 Z-Offset", "txtZOffset_0", "cmdAccept",
+               "cmdCancel"),
         {"mnuViewGrid", "frmGridMenu", QStringLiteral("Minor Grid"),
          [](QWidget* w) {
              auto* grid = qobject_cast<frmGridMenu*>(w);
@@ -161,8 +161,8 @@ TEST(frmMainNumberBoxes, ANumberBeyondWhatTheBoxHoldsIsRefusedByNameAndNothingIs
         byName("mnuOptMachParam", "machParam", "X Lead Screw Pitch", "txtXLSP", "cmdGlobalApply",
                "cmdGlobalCancel"),
         {"mnuOptMachParam", "machParam", QStringLiteral("Max Unramped"),
-         [](QWidget* w) { return box(w, "txtMU"); },
-         [](QWidget* w) { click(w, "cmdGlobalApply"); }, "cmdGlobalCancel", true},
+         [](QWidget* w) { return box(w, "txtMU"); }, [](QWidget* w) { click(w, "cmdGlobalApply"); },
+         "cmdGlobalCancel", true},
     };
     BoxesWindow r;
     for (const Row& row : rows) {
@@ -231,6 +231,73 @@ TEST(frmMainNumberBoxes, ANumberBeyondWhatTheBoxHoldsIsRefusedByNameAndNothingIs
             EXPECT_EQ(texts.count(refusal), 1) << shortened.join('|').toStdString();
             EXPECT_EQ(r.kept(), before);
             EXPECT_TRUE(r.movesSent().isEmpty()) << squeezed(r.movesSent()).toStdString();
+        }
+    }
+}
+
+// Set New Position with a number single precision holds but the axis's step counter does not:
+// refused by name with the range the counter holds, the counters left alone and nothing sent.
+// The largest position the box names is taken and loaded whole.
+TEST(frmMainNumberBoxes, SetNewPositionBeyondTheStepCounterIsRefusedWithItsRange) {
+    BoxesWindow r;
+    const struct {
+        const char* box;
+        const char* field;
+        const char* axis;
+        int counter; // index of the board's counter
+    } axes[] = {{"txtNewToolXPos", "X-Position", "X", 0}, {"txtNewToolZPos", "Z-Position", "Z", 1}};
+    for (const auto& a : axes) {
+        for (const QString typed :
+             {QStringLiteral("1000000"), QStringLiteral("-1000000"), QStringLiteral("1e20")}) {
+            SCOPED_TRACE(std::string(a.field) + ": " + typed.toStdString());
+            r.prompts.boxes.clear();
+            r.clearLog();
+            const QString before = r.kept();
+            bool stayed = false;
+            QString bound;
+            onModal<QWidget>([&](QWidget* dialog) {
+                ASSERT_EQ(dialog->objectName(), QStringLiteral("frmNewToolPos"));
+                QApplication::setActiveWindow(dialog);
+                QLineEdit* edit = box(dialog, a.box);
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, typed);
+                click(dialog, "cmdAccept");
+                stayed = dialog->isVisible();
+                // The refused box has the focus, its text selected for the next try.
+                EXPECT_TRUE(edit->hasFocus());
+                EXPECT_EQ(edit->selectedText(), typed);
+                ASSERT_EQ(r.prompts.boxes.size(), 1u);
+                const QString text = r.prompts.boxes.front().text;
+                const QString start = QLatin1String(a.field) +
+                                      QStringLiteral(" lies beyond what the ") +
+                                      QLatin1String(a.axis) +
+                                      QStringLiteral(" step counter holds: it must lie between -");
+                EXPECT_TRUE(text.startsWith(start)) << text.toStdString();
+                bound = text.mid(start.size()).section(QLatin1Char(' '), 0, 0);
+                if (stayed)
+                    click(dialog, "cmdCancel");
+            });
+            r.action("mnuCtrlSetNewPos")->trigger();
+            EXPECT_TRUE(stayed);
+            EXPECT_EQ(r.kept(), before);
+            EXPECT_TRUE(r.movesSent().isEmpty()) << squeezed(r.movesSent()).toStdString();
+
+            // The bound named is one the counter holds: loaded, the counter reads it in steps.
+            bool taken = false;
+            onModal<QWidget>([&](QWidget* dialog) {
+                QLineEdit* edit = box(dialog, a.box);
+                edit->setText(bound);
+                click(dialog, "cmdAccept");
+                taken = !dialog->isVisible();
+                if (!taken)
+                    click(dialog, "cmdCancel");
+            });
+            r.action("mnuCtrlSetNewPos")->trigger();
+            EXPECT_TRUE(taken) << bound.toStdString();
+            const float stored = a.counter == 0 ? r.state.Machine.mxpos : r.state.Machine.mzpos;
+            EXPECT_FLOAT_EQ(stored, float(bound.toDouble()));
+            EXPECT_GT(std::abs(double(r.counters()[size_t(a.counter)])), 2.1e9);
         }
     }
 }

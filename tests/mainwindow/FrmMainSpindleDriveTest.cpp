@@ -36,6 +36,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -1013,5 +1014,70 @@ INSTANTIATE_TEST_SUITE_P(Drives, frmMainDriveSilence, ::testing::Values(false, t
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "Teco" : "Sorvex");
                          });
+
+// ---- a cancelled exit
+
+// File > Exit with the program unsaved, No to the tool question and Cancel to the save
+// question: the window stays, and so does the spindle drive's link. The spindle button then
+// starts the drive as before the exit, with no word of a drive off line.
+template <class Window, class Online, class Turning>
+void cancelTheExitThenStartTheSpindle(Window& r, Online online, Turning turning) {
+    ASSERT_TRUE(online()) << "the drive was not connected";
+    r.w.show();
+    QTest::keyClicks(r.editor(), QStringLiteral("G00 X1"));
+    r.prompts.boxes.clear();
+    r.prompts.onBox = [&r](const ScriptedPrompts::Box& box) {
+        if (box.text.contains(QStringLiteral("Auto return to start?")))
+            r.prompts.answers.push_front(AnswerNo);
+        else if (box.text.contains(QStringLiteral("Part Program not saved!")))
+            r.prompts.answers.push_front(AnswerCancel);
+    };
+    r.action("mnuFileExit")->trigger();
+    ASSERT_TRUE(r.w.isVisible());
+    EXPECT_TRUE(r.w.ExitCancelled);
+    EXPECT_TRUE(online());
+
+    r.prompts.boxes.clear();
+    bool asked = false;
+    onModal<frmSpindleMsg>([&asked](frmSpindleMsg* d) {
+        asked = true;
+        d->txtSpecRpm->setText(QStringLiteral("800"));
+        d->cmdOK->click();
+    });
+    qobject_cast<QAbstractButton*>(r.widget("cmdSpindleCtrl"))->click();
+    EXPECT_TRUE(asked);
+    QStringList texts;
+    for (const auto& b : r.prompts.boxes)
+        texts << b.text;
+    EXPECT_TRUE(texts.filter(QStringLiteral("off line")).isEmpty())
+        << texts.join('|').toStdString();
+    EXPECT_TRUE(turning());
+    EXPECT_EQ(r.state.Machine.SpindleState, 1);
+}
+
+TEST(frmMainCancelledExit, TheSpindleDriveStaysOnLine) {
+    {
+        SCOPED_TRACE("Sorvex");
+        DriveWindow r;
+        cancelTheExitThenStartTheSpindle(
+            r, [&r] { return r.state.SpindleLink.SorvexOnline; },
+            [&r] { return r.sorvex.onDrive([](SorvexSimulator& sim) { return sim.running(); }); });
+    }
+    {
+        SCOPED_TRACE("TECO 7300CV");
+        TecoWindow r;
+        cancelTheExitThenStartTheSpindle(
+            r, [&r] { return r.state.SpindleLink.Teco7300CVPresent; },
+            [&r] {
+                // The last command written to the run register (257) runs the drive.
+                bool runs = false;
+                for (const QByteArray& q : r.teco.requests()) {
+                    if (q.startsWith(QByteArray("\x01\x06\x01\x01", 4)) && q.size() >= 6)
+                        runs = q[4] == 0 && (q[5] == 9 || q[5] == 11);
+                }
+                return runs;
+            });
+    }
+}
 
 } // namespace

@@ -43,6 +43,9 @@ class LoggingDrives final : public NoSpindleDrive {
 public:
     explicit LoggingDrives(Log& log) : log_(log) {}
     void svStopAndClose() override { log_.push_back("svStopAndClose"); }
+    void svStopSpindle(int16_t wait) override {
+        log_.push_back(wait ? "svStopSpindle wait" : "svStopSpindle");
+    }
     void Teco7300_StopSpindle(bool wait) override {
         log_.push_back(wait ? "Teco7300_StopSpindle wait" : "Teco7300_StopSpindle");
     }
@@ -164,7 +167,7 @@ TEST(PrepareExit, MachineIsMadeSafeInOrderForEachModeAndDrive) {
          false,
          0,
          false,
-         {"StopJog", "svStopAndClose", "SetDrivePower 0", "ConfirmExitProgram"}},
+         {"StopJog", "svStopSpindle", "SetDrivePower 0", "ConfirmExitProgram", "svStopAndClose"}},
         {"Sorvex on line but not the spindle control: TECO instead",
          0,
          true,
@@ -173,8 +176,8 @@ TEST(PrepareExit, MachineIsMadeSafeInOrderForEachModeAndDrive) {
          true,
          0,
          false,
-         {"StopJog", "Teco7300_StopSpindle wait", "Teco7300_CloseComm", "SetDrivePower 0",
-          "ConfirmExitProgram"}},
+         {"StopJog", "Teco7300_StopSpindle wait", "SetDrivePower 0", "ConfirmExitProgram",
+          "Teco7300_CloseComm"}},
         {"TECO chosen but not present",
          0,
          false,
@@ -263,11 +266,11 @@ TEST(PrepareExit, CancelledSaveQuestionKeepsTheMachineSafeAndAsksAgain) {
 
     EXPECT_TRUE(rig.exit.PrepareExit());
     EXPECT_EQ(rig.log, (Log{"StopJog", "CheckToolAtStart running=-1", "AllOutputsOff",
-                            "svStopAndClose", "SetDrivePower 0", "ConfirmExitProgram"}));
+                            "svStopSpindle", "SetDrivePower 0", "ConfirmExitProgram"}));
     EXPECT_TRUE(rig.exitCancelled);
     EXPECT_FALSE(rig.unloading);
-    // The drive's port is closed and stays so; the settings were not asked about.
-    EXPECT_FALSE(rig.spindle.SorvexOnline);
+    // The spindle is stopped but its drive stays on line; the settings were not asked about.
+    EXPECT_TRUE(rig.spindle.SorvexOnline);
     EXPECT_EQ(rig.state.Settings.ParametersChanged, -1);
     EXPECT_TRUE(rig.prompts.boxes.empty());
 
@@ -276,9 +279,10 @@ TEST(PrepareExit, CancelledSaveQuestionKeepsTheMachineSafeAndAsksAgain) {
     rig.prompts.answer(AnswerNo);
     EXPECT_FALSE(rig.exit.QueryUnload());
     EXPECT_FALSE(rig.exitCancelled);
-    EXPECT_EQ(rig.log,
-              (Log{"StopJog", "CheckToolAtStart running=-1", "AllOutputsOff", "SetDrivePower 0",
-                   "ConfirmExitProgram", "ResetAfterStop", "CloseControllerPort"}));
+    EXPECT_EQ(rig.log, (Log{"StopJog", "CheckToolAtStart running=-1", "AllOutputsOff",
+                            "svStopSpindle", "SetDrivePower 0", "ConfirmExitProgram",
+                            "ResetAfterStop", "svStopAndClose", "CloseControllerPort"}));
+    EXPECT_FALSE(rig.spindle.SorvexOnline);
 }
 
 TEST(AskSaveDefaults, ChangedSettingsAtExit) {

@@ -787,8 +787,14 @@ TEST(MachParam, ASetupWriteThatFailsNamesTheFileAndTheProgramGoesOn) {
         }
         // Opening already told that the dialog's own copy of the settings could not be written.
         ASSERT_FALSE(r.prompts.boxes.empty());
+        // Set As Default names no file the next start cannot find: there is none to name.
         EXPECT_EQ(r.prompts.boxes.back().text,
-                  QStringLiteral("Cannot save ") + target + QStringLiteral(": Path not found."));
+                  c.write == Write::SetAsDefault
+                      ? QStringLiteral("LATHE.KVS cannot be set as Default.\r\rThere is no such "
+                                       "file in the program folder: the next start would not "
+                                       "find it. Save the setup first.")
+                      : QStringLiteral("Cannot save ") + target +
+                            QStringLiteral(": Path not found."));
         for (const auto& box : r.prompts.boxes) {
             EXPECT_EQ(box.buttons, MsgButtons::OkOnly) << box.text.toStdString();
             EXPECT_EQ(box.title, QStringLiteral("System Message"));

@@ -100,6 +100,8 @@ TEST(SetupFilePanel, SetAsDefaultKeepsTheVersionAndWritesTwoLines) {
     PanelRig r;
     const QString pointer = r.home.file(QStringLiteral("fenra.def"));
     ASSERT_TRUE(writeCp1252File(pointer, QStringLiteral("   3.1, extra\r\nold.kvs\r\nmore\r\n")));
+    // Only a setup file that is there can be the next start's.
+    ASSERT_TRUE(writeCp1252File(r.home.file(QStringLiteral("Lathe2.kvs")), QString()));
     r.settings.SetupFileName = QStringLiteral("Lathe2.kvs");
     r.panel.SetAsDefault();
     EXPECT_EQ(readCp1252File(pointer),

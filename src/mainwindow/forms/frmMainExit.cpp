@@ -280,8 +280,11 @@ bool frmMain::ExitSteps::ConfirmExitProgram() {
 }
 
 void frmMain::ExitSteps::SaveDefaults() {
-    if (w.defaults_)
-        w.defaults_->SaveDefaults();
+    if (!w.defaults_)
+        return;
+    if (const std::optional<QString> refused = w.defaults_->SaveDefaults())
+        w.prompts_.messageBox(*refused, MsgButtons::OkOnly, MsgIcon::Exclamation,
+                              QStringLiteral("System Message"));
 }
 
 void frmMain::ExitSteps::ResetAfterStop() {

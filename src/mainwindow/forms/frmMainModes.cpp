@@ -171,8 +171,9 @@ void frmMain::mnuCtrlSetNewPos_Click() {
     if (m.ControllerOnline == 0 && state_.Link.RX720InUse == 0)
         return;
     RunEngine& e = *engine_;
-    NewToolPosition position{m,          e.commands(), e.machineServices(),
-                             e.screen(), e.status(),   [this] { SyncCanvell(); }};
+    NewToolPosition position{
+        m,          state_.Settings,          e.commands(), e.machineServices(), e.screen(),
+        e.status(), [this] { SyncCanvell(); }};
     frmNewToolPos window(position, prompts_, this);
     const auto frame = [&m] {
         return std::array<float, 4>{m.mxpos, m.mzpos, m.CoordOffsetX, m.CoordOffsetZ};

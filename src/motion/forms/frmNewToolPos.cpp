@@ -53,13 +53,20 @@ frmNewToolPos::frmNewToolPos(NewToolPosition& position, OperatorPrompts& prompts
     connect(cmdAccept, &QPushButton::clicked, this, [this] {
         // A position typed with a decimal comma would load its whole part into the counters:
         // such a box is named and nothing is loaded.
+        // So is one beyond the axis's step counter, which would load as 0.
         for (const auto& [label, box] :
              {std::pair<const char*, QLineEdit*>{"X-Position", txtNewToolXPos},
               {"Z-Position", txtNewToolZPos}}) {
-            if (numericEntry(box->text()))
+            const std::optional<double> number = numericEntry(box->text());
+            std::optional<QString> refusal;
+            if (!number)
+                refusal = notNumericMessage(QLatin1String(label), box->text());
+            else
+                refusal = position_.beyondCounter(QLatin1String(label), box == txtNewToolXPos,
+                                                  static_cast<float>(*number));
+            if (!refusal)
                 continue;
-            prompts_.messageBox(notNumericMessage(QLatin1String(label), box->text()),
-                                MsgButtons::OkOnly, MsgIcon::Exclamation, windowTitle());
+            prompts_.messageBox(*refusal, MsgButtons::OkOnly, MsgIcon::Exclamation, windowTitle());
             box->setFocus();
             box->selectAll();
             return;

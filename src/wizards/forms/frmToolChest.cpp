@@ -10,6 +10,7 @@
 #include "settings/MachineState.h"
 #include "settings/NumberEntry.h"
 #include "settings/SetupFile.h"
+#include "settings/TextCodec.h"
 #include "settings/VbValue.h"
 #include "wizards/forms/ToolPictureBox.h"
 #include "wizards/ProgramEditor.h"
@@ -262,7 +263,7 @@ void frmToolChest::showEvent(QShowEvent* event) {
 void frmToolChest::scrolled(int top) {
     const int previousTop = topRowTool_ > 0 ? topRowTool_ : 1;
     if (!fillingRows_) {
-        if (!rowsAreNumbers()) {
+        if (!rowsAreStorable()) {
             // The rows stay as they are, with the box to put right.
             const QSignalBlocker quiet(VScroll1);
             VScroll1->setSliderDown(false);
@@ -282,9 +283,21 @@ void frmToolChest::scrolled(int top) {
     fillingRows_ = false;
 }
 
-bool frmToolChest::rowsAreNumbers() {
+bool frmToolChest::rowsAreStorable() {
     refused_ = nullptr;
     for (int r = 0; r < toolchest::kRows; ++r) {
+        // The setup file keeps Windows-1252 only: any other letter would come back as "?".
+        QLineEdit* name = txtToolName[at(r)];
+        if (!charactersOutsideCp1252(name->text()).isEmpty()) {
+            refused_ = name;
+            const QString field = QStringLiteral("Tool #") + QString::number(topRowTool_ + r) +
+                                  QStringLiteral(" Name");
+            c_.prompts.messageBox(
+                unstorableTextRefusal(field, QStringLiteral("setup file"), name->text()) +
+                    QStringLiteral("\r\rType the name without them."),
+                MsgButtons::OkOnly, MsgIcon::Exclamation, windowTitle());
+            return false;
+        }
         QLineEdit* const boxes[] = {txtRadius[at(r)], txtXOffset[at(r)], txtZOffset[at(r)]};
         for (int column = 0; column < 3; ++column) {
             QLineEdit* box = boxes[column];
@@ -433,6 +446,16 @@ void frmToolChest::associateImageFile() {
     const std::optional<QString> chosen = s_.files.show(request);
     if (!chosen || chosen->isEmpty())
         return;
+    SetupFile& setup = s_.accept.setup;
+    const QString stored = setup.writtenPicturePath(*chosen);
+    if (!charactersOutsideCp1252(stored).isEmpty()) {
+        c_.prompts.messageBox(
+            unstorableTextRefusal(QStringLiteral("The picture's path"),
+                                  QStringLiteral("setup file"), stored) +
+                QStringLiteral("\r\rRename the picture or its folder, or choose another."),
+            MsgButtons::OkOnly, MsgIcon::Exclamation, windowTitle());
+        return;
+    }
     // The association is kept at once in the setup file, together with the tool table as last
     // accepted; the operator says whether that should happen now.
     const QString question =
@@ -446,14 +469,12 @@ void frmToolChest::associateImageFile() {
     copy_.picture[t] = *chosen;
     lblPicFilename->setText(chosen->toUpper());
     lblPicFilename->setToolTip(chosen->toUpper());
-    SetupFile& setup = s_.accept.setup;
-    setup.SetupKVP(QStringLiteral("S"), c_.settings.SetupFileName, QString());
-    setup.SetupKVP(QStringLiteral("L"), c_.settings.SetupFileName, QString());
+    setup.SaveAndReload(c_.settings.SetupFileName);
     ShowChestToolPicture(shownTool_);
 }
 
 void frmToolChest::writeToolsToProgram() {
-    if (!rowsAreNumbers()) {
+    if (!rowsAreStorable()) {
         focusRefusedBox();
         return;
     }
@@ -503,7 +524,7 @@ void frmToolChest::reject() {
 
 void frmToolChest::accept() {
     // A number box that is no number stops Accept before anything is stored or saved.
-    if (!rowsAreNumbers()) {
+    if (!rowsAreStorable()) {
         focusRefusedBox();
         return;
     }

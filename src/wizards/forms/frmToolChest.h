@@ -85,9 +85,10 @@ private:
     void reject() override;
     void buildRows(class QGridLayout* grid);
     void scrolled(int top);
-    // Whether every number box of the rows holds a number the box can show; the first that does
-    // not is told to the operator, named by its tool and column, and kept for focusRefusedBox.
-    bool rowsAreNumbers();
+    // Whether every name box of the rows holds a name the setup file can store and every number
+    // box a number the box can show; the first that does not is told to the operator, named by
+    // its tool and column, and kept for focusRefusedBox.
+    bool rowsAreStorable();
     void focusRefusedBox();
     void readRows();
     void fillRows(int top);
