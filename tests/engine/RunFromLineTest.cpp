@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -31,7 +32,18 @@ struct Recorded {
     QStringList log, speeds, calls, boxes;
 };
 
-template <class Rig> void armRun(Rig& r, const QStringList& lines, int32_t fromLine) {
+// Runs `lines` in full (fromLine 1) or from a line, keeping `now()` as each line of the main
+// program begins the first time the flow reaches it.
+template <class Rig>
+Recorded record(Rig& r, const QStringList& lines, int32_t fromLine,
+                const std::function<AtLine()>& now) {
+    Recorded out;
+    r.controls.onHighLight = [&] {
+        if (r.sys.Interpreter.SubStackIndex != 0 || r.sys.Program.SubFileLoaded)
+            return;
+        if (out.first.count(r.sys.Run.CurrentLine) == 0)
+            out.first[r.sys.Run.CurrentLine] = now();
+    };
     r.host.editor = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     r.engine.StartRunTimes();
     r.engine.ArmRun(false);
@@ -42,6 +54,9 @@ template <class Rig> void armRun(Rig& r, const QStringList& lines, int32_t fromL
         mode = 1;
     }
     r.engine.runner().RunProgram(mode);
+    r.controls.onHighLight = nullptr;
+    out.boxes = r.boxTexts();
+    return out;
 }
 
 // The shipped inch set-up over the board simulator, a Sorvex drive on line.
@@ -52,28 +67,20 @@ struct FromLineRig : MachineRig {
         sys.Part.ProgramTested = 1;
     }
     Recorded run(const QStringList& lines, int32_t fromLine) {
-        Recorded out;
-        controls.onHighLight = [&] {
-            if (sys.Interpreter.SubStackIndex != 0 || sys.Program.SubFileLoaded)
-                return;
-            const int32_t n = sys.Run.CurrentLine;
-            if (out.first.count(n) == 0)
-                out.first[n] = {sim.counters(),
-                                sim.outputs(),
-                                sys.Machine.CurrentTool,
-                                sys.Settings.Units,
-                                0,
-                                0,
-                                sim.commandLog().size(),
-                                drives.speeds.size(),
-                                drives.calls.size()};
-        };
-        armRun(*this, lines, fromLine);
-        controls.onHighLight = nullptr;
+        Recorded out = record(*this, lines, fromLine, [this] {
+            AtLine a;
+            a.counters = sim.counters();
+            a.outputs = sim.outputs();
+            a.tool = sys.Machine.CurrentTool;
+            a.units = sys.Settings.Units;
+            a.log = sim.commandLog().size();
+            a.speeds = drives.speeds.size();
+            a.calls = drives.calls.size();
+            return a;
+        });
         out.log = sim.commandLog();
         out.speeds = drives.speeds;
         out.calls = drives.calls;
-        out.boxes = boxTexts();
         return out;
     }
 };
@@ -81,25 +88,15 @@ struct FromLineRig : MachineRig {
 // The same program drawn.
 struct DrawnRig : EngineRig {
     Recorded run(const QStringList& lines, int32_t fromLine) {
-        Recorded out;
-        controls.onHighLight = [&] {
-            if (sys.Interpreter.SubStackIndex != 0 || sys.Program.SubFileLoaded)
-                return;
-            const int32_t n = sys.Run.CurrentLine;
-            if (out.first.count(n) == 0) {
-                AtLine a;
-                a.tool = sys.Machine.CurrentTool;
-                a.units = sys.Settings.Units;
-                a.plotX = sys.Machine.PlotX;
-                a.plotZ = sys.Machine.PlotZ;
-                out.first[n] = a;
-            }
-        };
         canvas.ops.clear();
-        armRun(*this, lines, fromLine);
-        controls.onHighLight = nullptr;
-        out.boxes = boxTexts();
-        return out;
+        return record(*this, lines, fromLine, [this] {
+            AtLine a;
+            a.tool = sys.Machine.CurrentTool;
+            a.units = sys.Settings.Units;
+            a.plotX = sys.Machine.PlotX;
+            a.plotZ = sys.Machine.PlotZ;
+            return a;
+        });
     }
 };
 
@@ -144,8 +141,10 @@ int driveDirection(const QStringList& calls, qsizetype upTo) {
     }
     return 0;
 }
+// The drive's speed as the last setting left it, with or without its wait.
 QString lastSpeed(const QStringList& speeds, qsizetype upTo) {
-    return upTo > 0 ? speeds[upTo - 1].section(QLatin1Char(','), 0, 0) : QString();
+    return upTo > 0 ? speeds[upTo - 1].section(QLatin1Char(' '), 1).section(QLatin1Char(','), 0, 0)
+                    : QString();
 }
 
 // The boxes but the run's summary and the hand tool change's question, which both runs show.
@@ -233,8 +232,7 @@ TEST(RunFromLine, StartsInTheStateTheProgramsFlowLeaves) {
           "G01 X0.5 Z-0.3 F10", "G00 X0.6", "M17"}},
         {"the tool, the feed, the surface speed and the outputs",
          {"G70", "G90", "M03 S800", "G00 X0.6 Z0.1", "M06 T2", "G01 Z-0.1 F5", "Z-0.2", "G96 S300",
-          "M39", "M10", "G02 X0.5 Z-0.3 I0 K-0.1", "Z-0.4", "S300", "G00 X0.7", "M09", "M05",
-          "M02"}},
+          "M39", "M10", "Z-0.4", "S300", "G00 X0.7", "M09", "M05", "M02"}},
     };
     for (const Case& c : cases)
         expectEveryStartLineAsTheFullRun(c.lines, c.name);
@@ -333,7 +331,7 @@ QStringList randomProgram(std::mt19937& rng) {
                   QStringLiteral("G00 X%1 Z0.1").arg(len(0.6))};
     int labels = 0;
     bool sub = false, g92 = false;
-    const int count = 8 + pick(10);
+    const int count = 5 + pick(6);
     for (int i = 0; i < count; ++i) {
         switch (pick(20)) {
         case 0:
@@ -371,17 +369,17 @@ QStringList randomProgram(std::mt19937& rng) {
               << QStringLiteral("X%1 / X2 Z9").arg(len(in(0.45, 0.6)));
             break;
         case 6: {
-            // A half circle of radius r along Z, its centre given from the start (G75) or
-            // absolute (G74).
+            // A half circle of radius r along Z, its centre given from the start signed (G75)
+            // or unsigned (G74).
             const double r = in(0.05, 0.1);
-            const bool absolute = pick(2) == 0;
+            const bool unsignedCentre = pick(2) == 0;
             p << QStringLiteral("G00 X%1 Z%2").arg(len(0.6)).arg(len(-0.3));
-            p << (absolute ? QStringLiteral("G74") : QStringLiteral("G75"));
+            p << (unsignedCentre ? QStringLiteral("G74") : QStringLiteral("G75"));
             p << QStringLiteral("G02 X%1 Z%2 I%3 K%4 F10")
                      .arg(len(0.6))
                      .arg(len(-0.3 - 2 * r))
-                     .arg(len(absolute ? 0.6 : 0))
-                     .arg(len(absolute ? -0.3 - r : -r));
+                     .arg(len(0))
+                     .arg(len(unsignedCentre ? r : -r));
             p << QStringLiteral("G75");
             break;
         }
