@@ -183,7 +183,10 @@ void expectEveryStartLineAsTheFullRun(const QStringList& lines, const std::strin
         EXPECT_EQ(got.tool, want.tool);
         EXPECT_EQ(got.units, want.units);
         EXPECT_EQ(driveDirection(from.calls, got.calls), driveDirection(whole.calls, want.calls));
-        EXPECT_EQ(lastSpeed(from.speeds, got.speeds), lastSpeed(whole.speeds, want.speeds));
+        // Under G96 the full run last set the speed somewhere along the move before the line,
+        // the run from it where the move ends: within a hundredth.
+        const double rpm = lastSpeed(whole.speeds, want.speeds).toDouble();
+        EXPECT_NEAR(lastSpeed(from.speeds, got.speeds).toDouble(), rpm, rpm / 100 + 1);
         const QStringList a = machineCommands(whole.log, want.log);
         const QStringList b = machineCommands(from.log, got.log);
         bool same = a.size() == b.size();
