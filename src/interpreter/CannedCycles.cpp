@@ -32,7 +32,7 @@ void CannedCycles::move(int16_t gCode) {
 }
 
 void CannedCycles::pauseIfStepping() {
-    if (p_.run.SingleStepMode == 1 && p_.run.CannedCycleSingleStep != 0)
+    if (p_.run.SingleStepMode == 1 && p_.run.CannedCycleSingleStep != 0 && !p_.run.rehearsing())
         p_.motion.ShowKeyPause();
 }
 
@@ -139,6 +139,9 @@ bool CannedCycles::rampsRefused() {
 
 bool CannedCycles::threadingSpindleSetUp() {
     const MachineSettings& set = p_.settings;
+    // Before a run's start line the drive is not told of the passes.
+    if (p_.run.rehearsing())
+        return true;
     if (set.SerialSpindleControl == 1 && p_.spindle.SorvexOnline) {
         // A ramp time the drive's whole seconds cannot hold is reported and left as the drive
         // has it, never written as no ramp at all.
@@ -171,6 +174,8 @@ bool CannedCycles::threadingSpindleSetUp() {
 
 void CannedCycles::threadingSpindleRestore() {
     const MachineSettings& set = p_.settings;
+    if (p_.run.rehearsing())
+        return;
     if (set.SerialSpindleControl == 1)
         p_.drives.svWriteParams12(5, 5);
     if (set.Teco7300CVSpindle && p_.spindle.Teco7300CVPresent)

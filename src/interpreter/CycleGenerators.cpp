@@ -184,7 +184,8 @@ bool CannedCycles::sweepPasses(float c, float limitX, int32_t threadCounts) {
         Next next = afterMove();
         if (next != Next::Go)
             return next == Next::LeavePasses;
-        p_.controller.ReadCounters();
+        if (!run.rehearsing())
+            p_.controller.ReadCounters();
 
         if (threading) {
             run.ThreadingMove = -1;
@@ -195,13 +196,14 @@ bool CannedCycles::sweepPasses(float c, float limitX, int32_t threadCounts) {
             m.TargetX = s.ThreadPassX + s.ThreadTaper;
         move(1);
         next = afterMove();
-        if (next != Next::End && threading && run.running())
+        if (next != Next::End && threading && run.running() && !run.rehearsing())
             p_.dwell.Dwell(s.a2);
         // A stopped pass must not leave later moves drawn and sent as thread passes.
         run.ThreadingMove = 0;
         if (next != Next::Go)
             return next == Next::LeavePasses;
-        p_.controller.ReadCounters();
+        if (!run.rehearsing())
+            p_.controller.ReadCounters();
 
         if (threading) {
             m.TargetX = m.MoveStartX + s.ThreadTaper;

@@ -5,6 +5,7 @@
 #include "interpreter/Dwell.h"
 #include "interpreter/LineDecoder.h"
 #include "interpreter/PathRecord.h"
+#include "interpreter/Rehearsal.h"
 #include "interpreter/WordReader.h"
 #include "links/CommandLayer.h"
 #include "links/ControllerLink.h"
@@ -133,6 +134,9 @@ void LineDecoder::motionLine() {
 }
 
 void LineDecoder::dwellLine() {
+    // Before a run's start line nothing waits.
+    if (p_.run.rehearsing())
+        return;
     flushContourBuffer();
     if (p_.machine.MachineMode != 0)
         p_.controller.ReadCounters();
@@ -159,6 +163,10 @@ void LineDecoder::conditionalJump() {
         p_.stopper.StopProgram();
     };
 
+    if (s.IWordPresent && p_.run.rehearsing()) {
+        rehearsal::refuse(p_.run, s, QStringLiteral("jumps on an input of the controller (G26 I)"));
+        return;
+    }
     if (s.IWordPresent) {
         const QString card = p_.settings.CardType.toUpper();
         const bool strobel = card == QLatin1String("STROBEL PLUS");

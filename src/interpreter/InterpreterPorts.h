@@ -83,4 +83,11 @@ class LineDecoderPort {
 public:
     virtual ~LineDecoderPort() = default;
     virtual void DecodeNC() = 0;
+    // The serial spindle drive sent `rpm` as a line's S word sends it; false when the drive
+    // refused it (the run has then been stopped and the operator told). Nothing without a
+    // serial drive.
+    virtual bool SetDriveSpeed(int32_t rpm) {
+        (void)rpm;
+        return true;
+    }
 };

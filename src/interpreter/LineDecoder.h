@@ -64,6 +64,7 @@ public:
 
     // Decodes and runs InterpreterState::a2.
     void DecodeNC() override;
+    bool SetDriveSpeed(int32_t rpm) override;
 
     // G92: the current position becomes the programmed one by changing the offsets.
     void SetCoordinates();

@@ -1,5 +1,7 @@
 #include "interpreter/LineText.h"
 
+#include "settings/VbValue.h"
+
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -124,4 +126,20 @@ double asciiDecimal(const char* begin, const char* end) {
 
 bool fitsSingle(double value) {
     return std::isfinite(value) && std::fabs(value) <= static_cast<double>(FLT_MAX);
+}
+
+std::optional<double> ToolWord(const QString& line) {
+    bool comment = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == QLatin1Char('('))
+            comment = true;
+        else if (c == QLatin1Char(')'))
+            comment = false;
+        else if (c == QLatin1Char('/'))
+            return std::nullopt;
+        else if (!comment && c.toUpper() == QLatin1Char('T'))
+            return vbVal(line.mid(i + 1));
+    }
+    return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <QString>
 #include <QStringView>
 
@@ -36,3 +37,7 @@ double asciiDecimal(const char* begin, const char* end);
 
 // Whether a value read from program text fits a single-precision field (else: overflow).
 bool fitsSingle(double value);
+
+// The number after the first "T" of a line outside comments (nothing when the line has none):
+// the tool M06 changes to.
+std::optional<double> ToolWord(const QString& line);

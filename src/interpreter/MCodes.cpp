@@ -1,8 +1,10 @@
 #include "interpreter/MCodes.h"
 
 #include "interpreter/BlockTokenizer.h"
+#include "interpreter/LineText.h"
 #include "interpreter/PathRecord.h"
 #include "interpreter/ProgramVariables.h"
+#include "interpreter/Rehearsal.h"
 #include "interpreter/RunnerPorts.h"
 #include "interpreter/RunSupport.h"
 #include "interpreter/SubprogramFlow.h"
@@ -60,6 +62,8 @@ void MCodes::ProcessMCode() {
         return;
 
     const int16_t code = p_.interp.mcode;
+    if (p_.run.rehearsing() && rehearse(code))
+        return;
     switch (code) {
     case 0:
     case 1:
@@ -187,6 +191,121 @@ void MCodes::ProcessMCode() {
     }
     if (code != 17 && code != 25)
         w.UpdateOutputButtons();
+}
+
+bool MCodes::rehearse(int16_t code) {
+    MachineState& m = p_.machine;
+    RunState& run = p_.run;
+    const InterpreterState& in = p_.interp;
+    const auto refuse = [&](const char* does) {
+        rehearsal::refuse(run, in, QString::fromLatin1(does));
+        return true;
+    };
+    const auto switchOutput = [&](int16_t outputNo, int16_t state) {
+        m.ProgramOutputs[size_t(outputNo)] = state;
+        return true;
+    };
+    switch (code) {
+    case 0:
+    case 1: {
+        // The box's answer decides whether the program goes on: asked now, as the start line
+        // lies beyond it.
+        const MsgAnswer answer = p_.prompts.messageBox(
+            QStringLiteral("Line ") + QString::number(rehearsal::mainProgramLine(run, in)) +
+                QStringLiteral(" stops the program (M0") + QString::number(code) +
+                QStringLiteral(") and waits for the operator.\r\rGo on to the start line as "
+                               "if Continue had been pressed?"),
+            MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("System Message"));
+        if (answer != AnswerYes)
+            run.refuseRehearsal(QString());
+        return true;
+    }
+    case 2:
+    case 99:
+        // The end of the program, or of its pass: the runner finds the start line not reached.
+        return true;
+    case 3:
+    case 4:
+        m.ProgramSpindleState = code == 3 ? 1 : 2;
+        return true;
+    case 5:
+        m.ProgramSpindleState = 0;
+        return true;
+    case 6:
+        return rehearseToolChange();
+    case 8:
+    case 9:
+        return switchOutput(kCoolantOutput, code == 8 ? 1 : 0);
+    case 10:
+    case 11:
+        return switchOutput(kVacuumOutput, code == 10 ? 1 : 0);
+    case 12:
+    case 13:
+        return switchOutput(kAux1Output, code == 12 ? 1 : 0);
+    case 39:
+    case 40:
+        return switchOutput(kChuckOutput, code == 39 ? 1 : 0);
+    case 41:
+    case 42:
+        return switchOutput(kAux3Output, code == 41 ? 1 : 0);
+    case 43:
+    case 44:
+        return switchOutput(kAux4Output, code == 43 ? 1 : 0);
+    case 25:
+        // The return to the start point, where it ends: the offsets dropped.
+        p_.interp.CurrentGCode = 0;
+        m.CoordOffsetX = 0;
+        m.CoordOffsetZ = 0;
+        m.TargetX = m.ProgramX = m.PlotX = p_.part.XStartPos;
+        m.TargetZ = m.ProgramZ = m.PlotZ = p_.part.ZStartPos;
+        return true;
+    case 26:
+        return refuse("homes to the limit sensors (M26)");
+    case 29:
+        return refuse("homes an axis to its limit sensor (M29)");
+    case 66:
+        return refuse("opens the jog window (M66)");
+    case 94:
+        return refuse("sends a command to the controller (M94)");
+    case 95:
+        return refuse("waits for the external signal (M95)");
+    case 97:
+        return refuse("waits for an input of the controller (M97)");
+    default:
+        // M17's return and the codes that do nothing take their own way.
+        return false;
+    }
+}
+
+// The change as the lines before a start line leave it: the program's tool, and on the machine
+// the position counted from its offsets, as the change's counter load would count it.
+bool MCodes::rehearseToolChange() {
+    MachineState& m = p_.machine;
+    const ToolTable& tools = p_.tools;
+    const std::optional<double> word = ToolWord(p_.interp.a2);
+    if (!word) {
+        rehearsal::refuse(p_.run, p_.interp,
+                          QStringLiteral("asks for the tool to change to (M06 without T)"));
+        return true;
+    }
+    const int16_t tool = toInt16(*word).value_or(0);
+    if (tool < 1 || tool > tools.ToolCount) {
+        rehearsal::refuse(p_.run, p_.interp,
+                          QStringLiteral("changes to tool ") +
+                              numberText(static_cast<float>(*word)) +
+                              QStringLiteral(", which the tool table does not hold (M06)"));
+        return true;
+    }
+    if (tool == m.CurrentTool)
+        return true;
+    const auto at = [](int16_t t) { return static_cast<size_t>(t); };
+    if (p_.run.Rehearsing == RunState::Rehearsal::Machine) {
+        const float scale = NonZero(p_.settings.MachineScale);
+        m.PlotX -= (tools.XToolOffset[at(tool)] - tools.XToolOffset[at(m.CurrentTool)]) / scale;
+        m.PlotZ -= (tools.ZToolOffset[at(tool)] - tools.ZToolOffset[at(m.CurrentTool)]) / scale;
+    }
+    m.CurrentTool = tool;
+    return true;
 }
 
 void MCodes::stopBox(int16_t code) {

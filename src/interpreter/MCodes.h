@@ -43,6 +43,10 @@ public:
 
 private:
     bool machineMode() const;
+    // Before a run's start line: the state the code leaves, nothing sent; false when the code
+    // takes its own way there too.
+    bool rehearse(int16_t code);
+    bool rehearseToolChange();
     void stopBox(int16_t code);
     bool toolChange();
     void returnToStart();

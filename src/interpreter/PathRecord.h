@@ -11,8 +11,9 @@
 // in the Interactive Command window, or a move Continue makes itself, is no part of a run's path.
 namespace path_record {
 
+// Nothing of the lines before a run's start line reaches the board.
 inline bool recording(const RunState& run) {
-    return run.RunUnderWay && run.ProgramRunning == -1;
+    return run.RunUnderWay && run.ProgramRunning == -1 && !run.rehearsing();
 }
 
 inline PathPiece pieceOfLine(const RunState& run, const MachineState& m, int16_t gcode) {

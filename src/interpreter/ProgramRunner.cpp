@@ -140,7 +140,7 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
         ProgramPositionFromCounters(m);
     }
     // A stop on the way leaves no run to take up: nothing of the start line has run.
-    if (fromLine && m.MachineMode == 1 && !bringToLineStart()) {
+    if (fromLine && !startFromLine()) {
         cleanUp();
         return;
     }

@@ -40,8 +40,8 @@ public:
     // file, which the stop put away for the main program.
     void ResumeInSubprogramFile(const QString& path) { resumeSubFile_ = path; }
     // The next RunProgram that goes on after CurrentLine is a run from that line (Run From
-    // Line), not a Continue: on the machine it first puts the spindle, the coolant and the tool
-    // as the lines before it would have left them.
+    // Line), not a Continue: it first carries out the lines before it with the machine left out,
+    // as the program's flow reaches the line, and brings the machine to the state they leave.
     void RunFromLineNext() { fromLine_ = true; }
     void StopProgram();
     // The stopped run's record (RunState::Stopped) as the run stands now: the program the editor
@@ -84,8 +84,16 @@ private:
     bool shieldCheck();
     std::optional<bool> runLines();
     bool reloadSubprogramFile(const QString& file);
-    // False when a stop came meanwhile.
-    bool bringToLineStart();
+    // A run from a line: the state the program's flow leaves at it, the machine brought there
+    // or the drawing started from it. False when refused or stopped meanwhile.
+    bool startFromLine();
+    // The lines before the start line carried out with the machine left out; false (the
+    // program's state put back, the operator told why) when the flow does not reach the start
+    // line in the main program, or reaches something only the machine or the operator answers.
+    bool rehearseTo(int32_t startLine);
+    // The machine given the program's tool, the drive's speed, the spindle and the outputs,
+    // then the tool brought to where the start line begins.
+    bool bringMachineToLineStart(int16_t tool, int32_t rpm);
     void keepStoppedLine(int32_t line);
     void bookLine(float lineStart, float waitAtStart);
     void endOfRun(bool reachedEnd);

@@ -9,6 +9,7 @@
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
+#include "settings/RunState.h"
 #include "settings/VbValue.h"
 
 namespace {
@@ -45,12 +46,19 @@ bool LineDecoder::spindleFirstPass(int16_t g, int16_t m) {
     InterpreterState& s = p_.state;
     const MachineSettings& set = p_.settings;
     const bool sorvex = set.SerialSpindleControl == 1;
-    if (!((g >= 0 && g < 96) || m > 0) || p_.machine.MachineMode == 0 ||
+    const bool rehearsing = p_.run.rehearsing();
+    if (!((g >= 0 && g < 96) || m > 0) || (p_.machine.MachineMode == 0 && !rehearsing) ||
         !(sorvex || set.Teco7300CVSpindle))
         return true;
     QStringView text;
     if (!wordText(QLatin1Char('S'), text) || !sWordValue(text, s.SWord, s.PendingError)) {
         reportPending();
+        return true;
+    }
+    // Before a run's start line the speed is only kept: the drive gets the last one once the
+    // start line is reached.
+    if (rehearsing) {
+        p_.machine.CommandedRpm = s.SWord;
         return true;
     }
     if (sorvex && p_.spindle.SorvexOnline) {
@@ -106,11 +114,22 @@ void LineDecoder::spindleThirdPass(int16_t g, int16_t m) {
     InterpreterState& s = p_.state;
     const MachineSettings& set = p_.settings;
     const bool sorvex = set.SerialSpindleControl == 1;
-    if (!(g >= 96 || m > 0) || p_.machine.MachineMode == 0 || !(sorvex || set.Teco7300CVSpindle))
+    const bool rehearsing = p_.run.rehearsing();
+    if (!(g >= 96 || m > 0) || (p_.machine.MachineMode == 0 && !rehearsing) ||
+        !(sorvex || set.Teco7300CVSpindle))
         return;
     QStringView text;
     if (!wordText(QLatin1Char('S'), text) || !sWordValue(text, s.SWord, s.PendingError)) {
         reportPending();
+        return;
+    }
+    if (rehearsing) {
+        if (s.CssOn) {
+            s.CssSValue = s.SWord;
+            SetConstantSurfaceSpeed(s, static_cast<float>(s.CssSValue));
+        } else {
+            p_.machine.CommandedRpm = s.SWord;
+        }
         return;
     }
     const bool sorvexOnline = sorvex && p_.spindle.SorvexOnline;
@@ -140,4 +159,21 @@ void LineDecoder::spindleThirdPass(int16_t g, int16_t m) {
         }
     }
     p_.machine.CommandedRpm = s.SWord;
+}
+
+bool LineDecoder::SetDriveSpeed(int32_t rpm) {
+    const MachineSettings& set = p_.settings;
+    if (set.SerialSpindleControl == 1 && p_.spindle.SorvexOnline) {
+        flushContourBuffer();
+        if (p_.drives.svSetSpindleSpeed(rpm, rpm < 0 ? 0 : 1) == kDriveRefused)
+            return driveRefused();
+    } else if (set.Teco7300CVSpindle && p_.spindle.Teco7300CVPresent) {
+        flushContourBuffer();
+        if (p_.drives.Teco7300_SetSpeed(rpm, rpm >= 0) == kDriveRefused)
+            return driveRefused();
+    } else {
+        return true;
+    }
+    p_.machine.CommandedRpm = rpm;
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "interpreter/SubprogramFlow.h"
 
 #include "interpreter/ProgramHost.h"
+#include "interpreter/Rehearsal.h"
 #include "interpreter/RunnerPorts.h"
 #include "interpreter/RunSupport.h"
 #include "interpreter/WordReader.h"
@@ -233,6 +234,12 @@ void SubprogramFlow::DoBranch() {
 void SubprogramFlow::ChainFile() {
     InterpreterState& in = p_.interp;
     ProgramText& program = p_.program;
+    // A chained file's lines take the place of the program's: the start line is no longer one
+    // of them.
+    if (p_.run.rehearsing()) {
+        rehearsal::refuse(p_.run, in, QStringLiteral("chains another program file (G95)"));
+        return;
+    }
     const auto name = readName(QStringLiteral("# operator not found in file name."));
     if (!name)
         return;

@@ -18,9 +18,24 @@ bool MoveExecution::machineOnly() const {
     return p_.machine.GraphicsMode == 0 && p_.machine.MachineMode == 1;
 }
 
+bool MoveExecution::rehearsed() {
+    RunState& run = p_.run;
+    if (!run.rehearsing())
+        return false;
+    // Before a run's start line a move only moves the program's position: nothing is drawn,
+    // sent or timed.
+    p_.machine.PlotX = p_.machine.TargetX - p_.machine.CoordOffsetX;
+    p_.machine.PlotZ = p_.machine.TargetZ - p_.machine.CoordOffsetZ;
+    run.StopCode = 0;
+    run.PlotResult = 0;
+    return true;
+}
+
 void MoveExecution::LinearMove() {
     MachineState& m = p_.machine;
     RunState& run = p_.run;
+    if (rehearsed())
+        return;
 
     const float estimate = p_.runTimes.EstimateMoveTime();
     run.EstimatedSeconds += estimate;
@@ -59,6 +74,8 @@ void MoveExecution::LinearMove() {
 void MoveExecution::ExecuteSegment(bool skipMachine) {
     MachineState& m = p_.machine;
     RunState& run = p_.run;
+    if (rehearsed())
+        return;
 
     run.StopCode = 0;
     run.PlotResult = 0;

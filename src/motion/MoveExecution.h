@@ -38,6 +38,7 @@ public:
 private:
     bool graphicOnly() const;
     bool machineOnly() const;
+    bool rehearsed();
     void drawThreadingPass();
 
     Parts p_;

@@ -40,22 +40,6 @@ size_t at(int16_t tool) {
 }
 } // namespace
 
-std::optional<double> ToolWord(const QString& line) {
-    bool comment = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (c == QLatin1Char('('))
-            comment = true;
-        else if (c == QLatin1Char(')'))
-            comment = false;
-        else if (c == QLatin1Char('/'))
-            return std::nullopt;
-        else if (!comment && c.toUpper() == QLatin1Char('T'))
-            return vbVal(line.mid(i + 1));
-    }
-    return std::nullopt;
-}
-
 bool AskToolNumber(OperatorPrompts& prompts, int16_t toolCount, int16_t& toolNo) {
     for (;;) {
         const auto answer = prompts.inputBox(QStringLiteral("Tool Change | Enter tool number (1-") +

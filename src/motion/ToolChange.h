@@ -1,5 +1,7 @@
 #pragma once
 
+#include "interpreter/LineText.h"
+
 #include <cstdint>
 #include <optional>
 #include <QString>
@@ -25,8 +27,6 @@ struct MachineState;
 struct RunState;
 struct ToolTable;
 
-// The number after the first "T" of a line outside comments (nothing when the line has none).
-std::optional<double> ToolWord(const QString& line);
 // Asks the operator for a tool number until one of 1 to toolCount is given; false when the
 // answer is empty or cancelled.
 bool AskToolNumber(OperatorPrompts& prompts, int16_t toolCount, int16_t& toolNo);

@@ -54,6 +54,24 @@ struct RunState {
     // summary says so in Graphic mode too.
     bool StoppedForFile = false;
 
+    // A run from a line: the lines before it carried out by the interpreter with the machine
+    // left out (a move only moves the program's position; nothing reaches the board, the drive
+    // or the outputs, nothing waits), so that the start line begins in the state the program's
+    // own flow leaves there. Machine: the machine is then brought to that state (the counters
+    // follow a tool change as the change would load them); Drawing: the drawing starts there.
+    enum class Rehearsal : int8_t { None, Machine, Drawing };
+    Rehearsal Rehearsing = Rehearsal::None;
+    bool rehearsing() const { return Rehearsing != Rehearsal::None; }
+    // What ended the rehearsal short of its start line: the line whose outcome only the machine
+    // or the operator knows, or the flow that never reaches the start line. Told once the
+    // rehearsal has ended.
+    QString RehearsalRefused;
+    void refuseRehearsal(const QString& why) {
+        if (RehearsalRefused.isEmpty())
+            RehearsalRefused = why;
+        stop();
+    }
+
     // Every stop so far, from whichever window or fault: the operator's Stop or Abort in any
     // box, an expression's error box, a prompt's Cancel, M00/M01, a limit sensor, a lost board,
     // a drive that failed. Counted by stop() alone, so that a stop reaches the line being

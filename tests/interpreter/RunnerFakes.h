@@ -72,7 +72,11 @@ private:
 class RecordingRunWindow final : public RunWindow {
 public:
     explicit RecordingRunWindow(RunState& run) : run_(run) {}
-    void HighLightLine() override { ++highlights; }
+    void HighLightLine() override {
+        ++highlights;
+        if (onHighLight)
+            onHighLight();
+    }
     void UpdateStatusLabels() override { ++statusLabels; }
     void UpdateOutputButtons() override { ++outputButtons; }
     void UpdatePositionCounters() override { ++counters; }
@@ -105,6 +109,8 @@ public:
     QString fileLabel = QStringLiteral("PART.CNC");
     QStringList passes;
     QStringList calls;
+    // Runs as each line begins (the run loop highlights it before it runs it).
+    std::function<void()> onHighLight;
 
 private:
     RunState& run_;

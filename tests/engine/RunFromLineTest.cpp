@@ -1,0 +1,469 @@
+// A run from a line on the engine over the board simulator, and in Graphic mode: the start line
+// begins in the state the program's own flow leaves there. For every start line of a program the
+// run from it has, as the line begins, what the full run has the first time its flow reaches the
+// line in the main program (the board's counters within a step, the outputs, the tool, the
+// drive's speed and direction, the pen), and from there it sends the same moves, outputs and
+// drive commands; what only the machine or the operator can tell is refused with the line named.
+#include "MachineRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+
+namespace {
+
+// What the machine has as a line of the main program begins, the first time the flow reaches it.
+struct AtLine {
+    std::array<int32_t, 4> counters{};
+    std::array<int, 9> outputs{};
+    int16_t tool = 0;
+    QString units;
+    float plotX = 0, plotZ = 0;
+    qsizetype log = 0, speeds = 0, calls = 0;
+};
+
+struct Recorded {
+    std::map<int32_t, AtLine> first;
+    QStringList log, speeds, calls, boxes;
+};
+
+// Runs `lines` in full (fromLine 1) or from a line, keeping `now()` as each line of the main
+// program begins the first time the flow reaches it.
+template <class Rig>
+Recorded record(Rig& r, const QStringList& lines, int32_t fromLine,
+                const std::function<AtLine()>& now) {
+    Recorded out;
+    r.controls.onHighLight = [&] {
+        if (r.sys.Interpreter.SubStackIndex != 0 || r.sys.Program.SubFileLoaded)
+            return;
+        if (out.first.count(r.sys.Run.CurrentLine) == 0)
+            out.first[r.sys.Run.CurrentLine] = now();
+    };
+    r.host.editor = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    r.engine.StartRunTimes();
+    r.engine.ArmRun(false);
+    int16_t mode = 0;
+    if (fromLine > 1) {
+        r.sys.Run.CurrentLine = fromLine - 1;
+        r.engine.runner().RunFromLineNext();
+        mode = 1;
+    }
+    r.engine.runner().RunProgram(mode);
+    r.controls.onHighLight = nullptr;
+    out.boxes = r.boxTexts();
+    return out;
+}
+
+// The shipped inch set-up over the board simulator, a Sorvex drive on line.
+struct FromLineRig : MachineRig {
+    FromLineRig() {
+        sys.Settings.SerialSpindleControl = 1;
+        spindle.SorvexOnline = true;
+        sys.Part.ProgramTested = 1;
+    }
+    Recorded run(const QStringList& lines, int32_t fromLine) {
+        Recorded out = record(*this, lines, fromLine, [this] {
+            AtLine a;
+            a.counters = sim.counters();
+            a.outputs = sim.outputs();
+            a.tool = sys.Machine.CurrentTool;
+            a.units = sys.Settings.Units;
+            a.log = sim.commandLog().size();
+            a.speeds = drives.speeds.size();
+            a.calls = drives.calls.size();
+            return a;
+        });
+        out.log = sim.commandLog();
+        out.speeds = drives.speeds;
+        out.calls = drives.calls;
+        return out;
+    }
+};
+
+// The same program drawn.
+struct DrawnRig : EngineRig {
+    Recorded run(const QStringList& lines, int32_t fromLine) {
+        canvas.ops.clear();
+        return record(*this, lines, fromLine, [this] {
+            AtLine a;
+            a.tool = sys.Machine.CurrentTool;
+            a.units = sys.Settings.Units;
+            a.plotX = sys.Machine.PlotX;
+            a.plotZ = sys.Machine.PlotZ;
+            return a;
+        });
+    }
+};
+
+// The board's commands that move or switch something, from `from` on.
+QStringList machineCommands(const QStringList& log, qsizetype from) {
+    QStringList out;
+    for (qsizetype i = from; i < log.size(); ++i) {
+        const QString& c = log[i];
+        if (c.startsWith(QLatin1Char('M')) || c.startsWith(QLatin1Char('V')) ||
+            c.startsWith(QLatin1Char('C')) || c.startsWith(QLatin1Char('T')))
+            out << c;
+    }
+    return out;
+}
+
+// Two commands alike: a move's steps within one on each axis (the carried rounding), a speed
+// within a hundredth.
+bool alike(const QString& a, const QString& b) {
+    if (a == b)
+        return true;
+    if (a.isEmpty() || b.isEmpty() || a.at(0) != b.at(0))
+        return false;
+    const QStringList x = a.mid(1).split(QLatin1Char(',')), y = b.mid(1).split(QLatin1Char(','));
+    if (x.size() != y.size())
+        return false;
+    for (qsizetype i = 0; i < x.size(); ++i) {
+        const double u = x[i].toDouble(), v = y[i].toDouble();
+        const double tolerance = a.at(0) == QLatin1Char('V') ? std::fabs(u) / 100 + 1 : 1;
+        if (std::fabs(u - v) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+// The drive's direction as the last start or stop left it: 0 standing, 1 or 2.
+int driveDirection(const QStringList& calls, qsizetype upTo) {
+    for (qsizetype i = upTo - 1; i >= 0; --i) {
+        if (calls[i].startsWith(QLatin1String("svStop")))
+            return 0;
+        if (calls[i].startsWith(QLatin1String("sv ")))
+            return calls[i].mid(3, 1).toInt();
+    }
+    return 0;
+}
+// The drive's speed as the last setting left it, with or without its wait.
+QString lastSpeed(const QStringList& speeds, qsizetype upTo) {
+    return upTo > 0 ? speeds[upTo - 1].section(QLatin1Char(' '), 1).section(QLatin1Char(','), 0, 0)
+                    : QString();
+}
+
+// The boxes but the run's summary and the hand tool change's question, which both runs show.
+QStringList unasked(const QStringList& boxes) {
+    QStringList out;
+    for (const QString& b : boxes)
+        if (!b.startsWith(QLatin1String("End of Program.")) &&
+            !b.startsWith(QLatin1String("Make sure spindle motor has STOPPED")))
+            out << b;
+    return out;
+}
+
+// Runs `lines` in full and from every line of the main program its flow reaches; `check`
+// failures name the program and the line.
+void expectEveryStartLineAsTheFullRun(const QStringList& lines, const std::string& name) {
+    FromLineRig full;
+    const Recorded whole = full.run(lines, 1);
+    ASSERT_TRUE(unasked(whole.boxes).isEmpty())
+        << name << ": " << whole.boxes.join('|').toStdString();
+    DrawnRig drawnFull;
+    const Recorded drawn = drawnFull.run(lines, 1);
+    for (const auto& [n, want] : whole.first) {
+        if (n < 2)
+            continue;
+        SCOPED_TRACE(name + " from line " + std::to_string(n) + ": " +
+                     lines.value(n - 1).toStdString());
+        FromLineRig r;
+        const Recorded from = r.run(lines, n);
+        ASSERT_TRUE(unasked(from.boxes).isEmpty()) << from.boxes.join('|').toStdString();
+        ASSERT_FALSE(from.first.empty());
+        ASSERT_EQ(from.first.begin()->first, n) << "the run began elsewhere";
+        const AtLine& got = from.first.begin()->second;
+        EXPECT_NEAR(got.counters[0], want.counters[0], 1);
+        EXPECT_NEAR(got.counters[1], want.counters[1], 1);
+        EXPECT_EQ(got.outputs, want.outputs);
+        EXPECT_EQ(got.tool, want.tool);
+        EXPECT_EQ(got.units, want.units);
+        EXPECT_EQ(driveDirection(from.calls, got.calls), driveDirection(whole.calls, want.calls));
+        // Under G96 the full run last set the speed somewhere along the move before the line,
+        // the run from it where the move ends: within a hundredth.
+        const double rpm = lastSpeed(whole.speeds, want.speeds).toDouble();
+        EXPECT_NEAR(lastSpeed(from.speeds, got.speeds).toDouble(), rpm, rpm / 100 + 1);
+        const QStringList a = machineCommands(whole.log, want.log);
+        const QStringList b = machineCommands(from.log, got.log);
+        bool same = a.size() == b.size();
+        for (qsizetype i = 0; same && i < a.size(); ++i)
+            same = alike(a[i], b[i]);
+        EXPECT_TRUE(same) << "full: " << a.join(' ').toStdString()
+                          << "\nfrom: " << b.join(' ').toStdString();
+        EXPECT_EQ(from.speeds.mid(got.speeds), whole.speeds.mid(want.speeds));
+        EXPECT_EQ(from.calls.mid(got.calls), whole.calls.mid(want.calls));
+
+        DrawnRig d;
+        const Recorded drawnFrom = d.run(lines, n);
+        ASSERT_TRUE(unasked(drawnFrom.boxes).isEmpty()) << drawnFrom.boxes.join('|').toStdString();
+        for (const auto& [k, pen] : drawnFrom.first) {
+            const auto w = drawn.first.find(k);
+            ASSERT_NE(w, drawn.first.end()) << "line " << k << " drawn only from line " << n;
+            EXPECT_NEAR(pen.plotX, w->second.plotX, 1e-4) << "line " << k;
+            EXPECT_NEAR(pen.plotZ, w->second.plotZ, 1e-4) << "line " << k;
+            EXPECT_EQ(pen.units, w->second.units) << "line " << k;
+            EXPECT_EQ(pen.tool, w->second.tool) << "line " << k;
+        }
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
+// The faults a second reading of the text made, each a program and the line run from.
+TEST(RunFromLine, StartsInTheStateTheProgramsFlowLeaves) {
+    struct Case {
+        const char* name;
+        QStringList lines;
+    } const cases[] = {
+        {"an M line runs nothing else; a comment's letters are no words",
+         {"G70", "G90", "G00 X0.5 Z0.1", "G1Z-0.3F20 ; M03 X9", "G28 (X2) = 0.5",
+          "G00 X(X2) Z0.2 / X2 Z9", "G0X0.6Z0.2M4S640", "M08", "M05 M09", "G01 Z-0.2 F10",
+          "G00 X0.7", "M02"}},
+        {"unit switches",
+         {"G71 G91", "G70", "G90 G71", "G00 X10 Z2", "G01 Z-10 F100", "G70", "G00 X0.6 Z0.1",
+          "G01 Z-0.3 F10", "M02"}},
+        {"G92 and the bare lines after it",
+         {"G70", "G90", "G00 X1 Z0", "G92 X0 Z0", "X0.2 Z0.1", "G00 X0.3", "G01 Z-0.5 F10",
+          "G00 X0.5", "M02"}},
+        {"a call, a jump over a G91 line, a repeat",
+         {"G70", "G90", "G00 X0.55 Z0.1", "G25 #SUBA", "G27 #ON", "G91", "#ON", "G00 Z0",
+          "G91 G01 Z-0.05 F10 L4", "G90", "G01 X0.45 F10", "G00 X0.6", "M02", "#SUBA",
+          "G01 X0.5 Z-0.3 F10", "G00 X0.6", "M17"}},
+        {"the tool, the feed, the surface speed and the outputs",
+         {"G70", "G90", "M03 S800", "G00 X0.6 Z0.1", "M06 T2", "G01 Z-0.1 F5", "Z-0.2", "G96 S300",
+          "M39", "M10", "Z-0.4", "S300", "G00 X0.7", "M09", "M05", "M02"}},
+    };
+    for (const Case& c : cases)
+        expectEveryStartLineAsTheFullRun(c.lines, c.name);
+}
+
+// What only the machine or the operator can tell before the start line refuses the run from it,
+// with one box that names the main program's line to run from; nothing moves or switches, and the
+// program's state (its units among it) stays as it was.
+TEST(RunFromLine, WhatOnlyTheMachineTellsRefusesAndNamesTheLine) {
+    struct Case {
+        const char* name;
+        QStringList lines;
+        int32_t from;
+        const char* says;
+    } const cases[] = {
+        {"the jog window", {"G71", "G00 X10 Z2", "M66", "G01 Z-5 F100", "M02"}, 4, "Line 3 opens"},
+        {"a jump on an input",
+         {"G71", "G00 X10 Z2", "G26 I3 #ON", "G00 X12", "#ON", "G01 Z-5 F100", "M02"},
+         6,
+         "Line 3 jumps"},
+        {"the external signal", {"G71", "M95", "G00 X10 Z2", "M02"}, 3, "Line 2 waits"},
+        {"an input", {"G71", "M97 I2", "G00 X10 Z2", "M02"}, 3, "Line 2 waits"},
+        {"a homing", {"G71", "M26", "G00 X10 Z2", "M02"}, 3, "Line 2 homes"},
+        {"inside a subprogram's call",
+         {"G71", "G25 #SUBA", "G00 X10 Z2", "M02", "#SUBA", "M66", "M17"},
+         3,
+         "Line 2 calls a subprogram whose line 6 opens"},
+        {"a line only a subprogram runs",
+         {"G71", "G00 X10 Z2", "G25 #SUBA", "G00 X12", "M02", "#SUBA", "G01 Z-5 F100", "M17"},
+         7,
+         "Line 7 runs only inside a subprogram, which line 3 of the main program calls"},
+        {"a line the flow never reaches",
+         {"G71", "G00 X10 Z2", "G27 #END", "G01 Z-5 F100", "#END", "M02"},
+         4,
+         "The program does not reach line 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FromLineRig r;
+        const QString units = r.sys.Settings.Units;
+        const std::array<int, 9> outputs = r.sim.outputs();
+        const qsizetype before = r.sim.commandLog().size();
+        const Recorded from = r.run(c.lines, c.from);
+        ASSERT_EQ(from.boxes.size(), 1) << from.boxes.join('|').toStdString();
+        EXPECT_TRUE(from.boxes.front().startsWith(QLatin1String(c.says)))
+            << from.boxes.front().toStdString();
+        EXPECT_TRUE(from.first.empty()) << "a line ran";
+        const QStringList sent = machineCommands(r.sim.commandLog(), before);
+        for (const QString& cmd : sent)
+            EXPECT_FALSE(cmd.startsWith(QLatin1Char('M')) || cmd.startsWith(QLatin1Char('T')))
+                << sent.join(' ').toStdString();
+        EXPECT_EQ(r.sim.outputs(), outputs);
+        EXPECT_EQ(r.sys.Settings.Units.toUpper(), units.toUpper())
+            << "the lines before left their units";
+        for (const QString& call : r.drives.calls)
+            EXPECT_TRUE(call.startsWith(QLatin1String("svStop"))) << call.toStdString();
+        EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
+    }
+}
+
+// A start point beyond single precision: the run from line 2 reports the overflow as the full
+// run does, and sends no move towards an infinite point.
+TEST(RunFromLine, AStartPointBeyondSinglePrecisionIsTheRunsOverflow) {
+    const QStringList lines{"G70", "G00 X340282366920938463463374607431768211456 Z0.1",
+                            "G01 Z-0.1 F10", "M02"};
+    FromLineRig full;
+    const Recorded whole = full.run(lines, 1);
+    FromLineRig r;
+    const qsizetype before = r.sim.commandLog().size();
+    const Recorded from = r.run(lines, 3);
+    ASSERT_FALSE(whole.boxes.isEmpty());
+    EXPECT_EQ(from.boxes.value(0), whole.boxes.value(0));
+    for (const QString& cmd : machineCommands(r.sim.commandLog(), before)) {
+        if (!cmd.startsWith(QLatin1Char('M')))
+            continue;
+        for (const QString& n : cmd.mid(1).split(QLatin1Char(',')))
+            EXPECT_LT(std::fabs(n.toDouble()), 1e6) << cmd.toStdString();
+    }
+}
+
+// A random program of the kinds of line a run from a line must carry out before its start line:
+// unit switches, G90/G91, G92, G74/G75 arcs, modal G00/G01/G02 lines, F, G96/G97 and S words,
+// the spindle and output codes, tool changes, a label subprogram, a forward G27 jump, L repeats,
+// M25, a canned cycle, program variables, comments, ";" and parentheses. Its moves stay on the
+// bar; it ends with M02, the subprogram after it.
+QStringList randomProgram(std::mt19937& rng) {
+    const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+    const auto in = [&](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    };
+    bool mm = false;
+    const auto len = [&](double inches) {
+        return QString::number(mm ? inches * 25.4 : inches, 'f', mm ? 2 : 4);
+    };
+    QStringList p{QStringLiteral("G70"), QStringLiteral("G90"),
+                  QStringLiteral("G00 X%1 Z0.1").arg(len(0.6))};
+    int labels = 0;
+    bool sub = false, g92 = false;
+    const int count = 5 + pick(6);
+    for (int i = 0; i < count; ++i) {
+        switch (pick(20)) {
+        case 0:
+            mm = !mm;
+            p << (mm ? QStringLiteral("G71") : QStringLiteral("G70"));
+            break;
+        case 1:
+            p << QStringLiteral("G91")
+              << QStringLiteral("G01 X%1 Z%2 F%3")
+                     .arg(len(-in(0, 0.05)))
+                     .arg(len(-in(0, 0.1)))
+                     .arg(5 + pick(20))
+              << QStringLiteral("G90");
+            break;
+        case 2:
+            if (!g92) {
+                // A frame shifted and put back, so that later moves stay on the bar.
+                p << QStringLiteral("G92 X%1 Z%2").arg(len(0.5)).arg(len(0))
+                  << QStringLiteral("G00 X%1").arg(len(0.55))
+                  << QStringLiteral("G92 X%1 Z%2").arg(len(0.6)).arg(len(0.1));
+                g92 = true;
+            }
+            break;
+        case 3:
+            p << QStringLiteral("G00 X%1 Z%2").arg(len(in(0.5, 0.7))).arg(len(in(-1, 0.1)));
+            break;
+        case 4:
+            p << QStringLiteral("G01 X%1 Z%2 F%3")
+                     .arg(len(in(0.4, 0.6)))
+                     .arg(len(in(-1.2, 0)))
+                     .arg(5 + pick(30));
+            break;
+        case 5:
+            p << QStringLiteral("Z%1").arg(len(in(-1.2, 0)))
+              << QStringLiteral("X%1 / X2 Z9").arg(len(in(0.45, 0.6)));
+            break;
+        case 6: {
+            // A half circle of radius r along Z, its centre given from the start signed (G75)
+            // or unsigned (G74).
+            const double r = in(0.05, 0.1);
+            const bool unsignedCentre = pick(2) == 0;
+            p << QStringLiteral("G00 X%1 Z%2").arg(len(0.6)).arg(len(-0.3));
+            p << (unsignedCentre ? QStringLiteral("G74") : QStringLiteral("G75"));
+            p << QStringLiteral("G02 X%1 Z%2 I%3 K%4 F10")
+                     .arg(len(0.6))
+                     .arg(len(-0.3 - 2 * r))
+                     .arg(len(0))
+                     .arg(len(unsignedCentre ? r : -r));
+            p << QStringLiteral("G75");
+            break;
+        }
+        case 7:
+            p << QStringLiteral("F%1").arg(5 + pick(30));
+            break;
+        case 8:
+            p << (pick(2) == 0 ? QStringLiteral("G96 S%1").arg(200 + pick(200))
+                               : QStringLiteral("G97 S%1").arg(400 + pick(800)));
+            break;
+        case 9:
+            p << QStringLiteral("S%1").arg(300 + pick(900));
+            break;
+        case 10:
+            p << QStringList{QStringLiteral("M03 S%1").arg(500 + pick(700)), QStringLiteral("M04"),
+                             QStringLiteral("M05"), QStringLiteral("M03")}[pick(4)];
+            break;
+        case 11:
+            p << QStringList{QStringLiteral("M08"),    QStringLiteral("M09"), QStringLiteral("M10"),
+                             QStringLiteral("M11"),    QStringLiteral("M39"), QStringLiteral("M40"),
+                             QStringLiteral("M12"),    QStringLiteral("M41"), QStringLiteral("M44"),
+                             QStringLiteral("M05 M09")}[pick(10)];
+            break;
+        case 12:
+            p << QStringLiteral("M06 T%1").arg(1 + pick(4));
+            break;
+        case 13:
+            p << QStringLiteral("G25 #SUBA");
+            sub = true;
+            break;
+        case 14: {
+            const QString label = QStringLiteral("#SKIP%1").arg(++labels);
+            p << QStringLiteral("G27 %1").arg(label) << QStringLiteral("G91")
+              << QStringLiteral("G00 X%1").arg(len(1)) << label;
+            break;
+        }
+        case 15:
+            p << QStringLiteral("G00 X%1 Z%2").arg(len(0.6)).arg(len(0.1)) << QStringLiteral("G91")
+              << QStringLiteral("G01 Z%1 F10 L%2").arg(len(-0.05)).arg(2 + pick(3))
+              << QStringLiteral("G90");
+            break;
+        case 16:
+            p << QStringLiteral("M25");
+            break;
+        case 17:
+            p << QStringLiteral("G00 X%1 Z%2").arg(len(0.55)).arg(len(-0.3))
+              << QStringLiteral("G82 X%1 Z%2 K%3 F10").arg(len(-0.05)).arg(len(-0.1)).arg(len(0.04))
+              << QStringLiteral("G80");
+            break;
+        case 18:
+            p << QStringLiteral("G28 (CUT) = %1").arg(len(in(0.45, 0.55)))
+              << QStringLiteral("G01 X(CUT) F10");
+            break;
+        case 19:
+            p << QStringLiteral("G01 Z%1 F20 ; M03 X9").arg(len(in(-1, 0)))
+              << QStringLiteral("/ a remark: X5 M08");
+            break;
+        }
+    }
+    p << QStringLiteral("G00 X%1 Z%2").arg(len(0.7)).arg(len(0.1)) << QStringLiteral("M02");
+    if (sub)
+        p << QStringLiteral("#SUBA") << QStringLiteral("G01 X%1 F10").arg(len(0.5))
+          << QStringLiteral("G00 X%1").arg(len(0.6)) << QStringLiteral("M17");
+    return p;
+}
+
+// Random programs (fixed seeds), each run in full and from every line of its main program the
+// flow reaches, on the machine and drawn: as the line begins and from there on, the run from it
+// is the full run.
+TEST(RunFromLineProperty, EveryStartLineRunsAsTheFullRunFromThere) {
+    for (const unsigned seed : {11u}) {
+        std::mt19937 rng(seed);
+        for (int i = 0; i < 2; ++i) {
+            const QStringList lines = randomProgram(rng);
+            expectEveryStartLineAsTheFullRun(lines, "seed " + std::to_string(seed) + " program " +
+                                                        std::to_string(i) + ":\n" +
+                                                        lines.join('\n').toStdString());
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+} // namespace
