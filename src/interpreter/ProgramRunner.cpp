@@ -139,14 +139,11 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
             p_.controller.SetDrivePower(15);
         ProgramPositionFromCounters(m);
     }
-    // A stop on the way leaves no run to take up: nothing of the start line has run.
-    if (fromLine && !startFromLine()) {
-        cleanUp();
-        return;
-    }
     s_.records.LogProgramStart();
-
-    linesBegan = true;
+    // The way to the start line is the run's own: a stop on it ends the run as a stop in its
+    // lines does (the lines then run none), but leaves no run to take up, as nothing of the
+    // start line has run.
+    linesBegan = !fromLine || startFromLine();
     m.ProgramOutputs = ProgramSwitchedOutputStates(m);
     const std::optional<bool> end = runLines();
     // A run that did not carry out its end stands where the board stands, read once the run's
