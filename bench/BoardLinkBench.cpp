@@ -65,9 +65,6 @@ struct NoWindow final : BoardWindow {
     void showStatusBar() override {}
     bool spindleButtonOn() const override { return false; }
 };
-struct NoSpindle final : SpindleSwitch {
-    void SpindleCommand(int16_t) override {}
-};
 struct NoReconnect final : ReconnectWindow {
     bool unloading() const override { return false; }
     void setBusyPointer(bool) override {}
@@ -139,7 +136,7 @@ struct BoardOnSimulator {
     ProgramText program;
     NoEncoderBoard encoderBoard;
     NoWindow window;
-    NoSpindle spindleSwitch;
+    NoSpindleSwitch spindleSwitch;
     HidapiDevice usb; // the board is on its serial port here
     NoReconnect reconnect;
     OfflineLinkStartup offlineStartup;

@@ -106,6 +106,12 @@ void LineDecoder::motionLine() {
     if (!s.XWordPresent && !s.ZWordPresent && !s.IWordPresent && !s.KWordPresent && !s.RWordPresent)
         return;
     if (g == 92) {
+        // The offsets are taken from where the tool stands: an open contour block's moves run
+        // to their end first, as for every word that reads the position. A stop meanwhile
+        // leaves the line undone, for Continue to carry out again.
+        flushContourBuffer();
+        if (!running())
+            return;
         s.ModalGCode = 92;
         SetCoordinates();
     }

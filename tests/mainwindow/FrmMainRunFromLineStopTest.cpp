@@ -4,6 +4,9 @@
 // - the toolbar's Stop during the way to the start line (the spindle's start, the coolant's
 //   delay, the first rapid leg) ends the run as a stop in its lines does: the board, the drive
 //   and every output stopped, and the "Program Stopped." summary;
+// - the refusal's way back after a typed G00 runs a line without a G code under the program's
+//   own modal code;
+// - a G92 right after a feed takes its frame from where the feed ends.
 //
 // Each scenario prints one line, "FROMLINE|scenario|boxes|board commands", for the closing note.
 #include "ServedSorvex.h"
@@ -16,6 +19,7 @@
 #include <QAction>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <functional>
@@ -145,5 +149,81 @@ INSTANTIATE_TEST_SUITE_P(
                     return anyMove(log) && r.moving() && c[1] < zSteps(0.9);
                 }}),
     [](const ::testing::TestParamInfo<WayStop>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// The speed command sent last before the first `move` in `log`; empty when the move is not there.
+QString speedBefore(const QStringList& log, const QString& move) {
+    QString speed;
+    for (const QString& command : log) {
+        if (command == move)
+            return speed;
+        if (command.startsWith(QLatin1Char('V')))
+            speed = command;
+    }
+    return QString();
+}
+
+// ---- the modal code the way back runs the line under
+
+// Line 7 has no G code: it feeds under line 5's G01, in a contour block of its own (the M08 of
+// line 6 ran the block before it). Stopped part-way through it, the tool taken out with a typed
+// G00 X0.6, Continue refuses and names line 7. Followed, line 7 goes out at the feed's speed the
+// unstopped run gave it, never at the rapid's the typed line left as the modal code.
+TEST(frmMainRunFromLineModalCode, TheWayBackFeedsALineWithoutAGCodeAsTheProgramDoes) {
+    TypedLineWindow r;
+    r.load(QStringLiteral("G70\r\nG90\r\nG00 X0.45 Z0.1\r\nM03 S800\r\nG01 Z0 F30\r\nM08\r\n"
+                          "X0.3 Z-0.5\r\nG00 X0.6\r\nG00 Z0.1\r\nM09\r\nM05\r\nM02\r\n"));
+    const qsizetype runFrom = r.commandLog().size();
+    runAndStop(
+        r, [&](const std::array<int32_t, 4>& at) { return r.moving() && at[1] < zSteps(-0.1); });
+    if (HasFatalFailure())
+        return;
+    // Line 7 from X 0.45 Z 0: 0.15 in across, 0.5 in along.
+    const QString line7 = QStringLiteral("M%1,%2,0,0").arg(-xSteps(0.15)).arg(-zSteps(0.5));
+    const QString fed = speedBefore(r.commandLog().mid(runFrom), line7);
+    ASSERT_FALSE(fed.isEmpty()) << squeezed(r.commandLog().mid(runFrom)).toStdString();
+    ASSERT_TRUE(typeOneLine(r, QStringLiteral("G00 X0.6")));
+    const Continued refused = pressContinue(r);
+    ASSERT_EQ(refused.boxes.size(), 1u) << refused.boxes.join('|').toStdString();
+    ASSERT_EQ(lineToRunAgain(refused.boxes.front()), std::optional<int>(7))
+        << refused.boxes.front().toStdString();
+
+    const qsizetype before = r.commandLog().size();
+    const std::optional<QString> offered = runFromLineAsNamed(r, 7);
+    const QStringList log = r.commandLog().mid(before);
+    report("ModalG01AfterTypedG00", r.boxTexts(), log);
+    ASSERT_TRUE(offered) << "the Run From Line window never opened";
+    const QString wayBack = speedBefore(log, line7);
+    ASSERT_FALSE(wayBack.isEmpty()) << "line 7 never went out: " << squeezed(log).toStdString();
+    EXPECT_EQ(wayBack, fed) << squeezed(log).toStdString();
+    EXPECT_TRUE(r.state.Run.RunReachedEnd) << r.boxTexts().join('|').toStdString();
+}
+
+// ---- G92 after a feed
+
+// With continuous contouring on, G92 X0.5 Z0 on the line after a feed to Z -0.6 takes its
+// offsets from where that feed ends, not from where it began: the program's next moves, G00
+// X0.6 and G00 Z0.3, end at X 0.6 Z -0.3 on the machine.
+TEST(frmMainG92, AG92AfterAFeedTakesItsFrameFromWhereTheFeedEnds) {
+    TypedLineWindow r;
+    ASSERT_TRUE(r.state.Settings.RX720ContinuousContouring);
+    r.load(QStringLiteral("G70\r\nG90\r\nG00 X0.5 Z0.1\r\nM03\r\nG01 Z-0.6 F30\r\n"
+                          "G92 X0.5 Z0\r\nG00 X0.6\r\nG00 Z0.3\r\nM05\r\nM02\r\n"));
+    r.state.Part.ProgramTested = 1;
+    const auto from = r.counters();
+    const qsizetype before = r.commandLog().size();
+    r.action("mnuRunAutoRun")->trigger();
+    const QStringList log = r.commandLog().mid(before);
+    report("G92AfterAFeed", r.boxTexts(), log);
+    ASSERT_TRUE(r.state.Run.RunReachedEnd) << r.boxTexts().join('|').toStdString();
+    const Ends ends = endsOfMoves(log, {from[0], from[1]});
+    ASSERT_GE(ends.size(), 3u) << squeezed(log).toStdString();
+    const Ends expected{
+        {xSteps(0.5), zSteps(-0.6)}, {xSteps(0.6), zSteps(-0.6)}, {xSteps(0.6), zSteps(-0.3)}};
+    EXPECT_EQ(Ends(ends.end() - 3, ends.end()), expected) << squeezed(log).toStdString();
+}
 
 } // namespace
