@@ -143,7 +143,13 @@ void ProgramRunner::RunProgram(int16_t& skipChecks) {
     // The way to the start line is the run's own: a stop on it ends the run as a stop in its
     // lines does (the lines then run none), but leaves no run to take up, as nothing of the
     // start line has run.
-    linesBegan = !fromLine || startFromLine();
+    bool refused = false;
+    linesBegan = !fromLine || startFromLine(refused);
+    // A start the lines before it refused has said why, and nothing has run: no run to end.
+    if (refused) {
+        cleanUp();
+        return;
+    }
     m.ProgramOutputs = ProgramSwitchedOutputStates(m);
     const std::optional<bool> end = runLines();
     // A run that did not carry out its end stands where the board stands, read once the run's

@@ -85,8 +85,9 @@ private:
     std::optional<bool> runLines();
     bool reloadSubprogramFile(const QString& file);
     // A run from a line: the state the program's flow leaves at it, the machine brought there
-    // or the drawing started from it. False when refused or stopped meanwhile.
-    bool startFromLine();
+    // or the drawing started from it. False when refused (`refused` set: the lines before the
+    // start line said why, and nothing has run) or stopped meanwhile.
+    bool startFromLine(bool& refused);
     // The lines before the start line carried out with the machine left out; false (the
     // program's state put back, the operator told why) when the flow does not reach the start
     // line in the main program, or reaches something only the machine or the operator answers.

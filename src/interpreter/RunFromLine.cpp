@@ -23,13 +23,14 @@
 // through the calls, returns, jumps and repeats the program makes, until the flow first reaches
 // the start line in the main program. Then the machine is brought to that state, or the drawing
 // starts from it.
-bool ProgramRunner::startFromLine() {
+bool ProgramRunner::startFromLine(bool& refused) {
     MachineState& m = p_.machine;
     RunState& run = p_.run;
     // What the machine has: the lines before the start line only say what it is to have.
     const int16_t tool = m.CurrentTool;
     const int32_t rpm = m.CommandedRpm;
-    if (!rehearseTo(run.CurrentLine + 1))
+    refused = !rehearseTo(run.CurrentLine + 1);
+    if (refused)
         return false;
     if (m.MachineMode != 0) {
         const int16_t wantTool = std::exchange(m.CurrentTool, tool);

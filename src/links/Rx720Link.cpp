@@ -93,9 +93,11 @@ int32_t Rx720Link::rxProcessChar(QString& reply, int32_t port, int32_t /*address
     }
     Read* const outer = current_;
     current_ = &r;
-    // Only the outermost read lets events through: one taken inside a stop's own commands
-    // waits for the stop's read to end.
-    readOn(r, !quick && !outer && stopsMayCome_ && stopsMayCome_());
+    // The read lets no events through yet: a key taken in it opens the pause box, whose own
+    // commands would queue behind the reply owed and put off the lost board's word past its
+    // bound. (Only the outermost read would, one taken inside a stop's own commands waiting for
+    // the stop's read to end.)
+    readOn(r, kTurnsWhileAwaited && !quick && !outer && stopsMayCome_ && stopsMayCome_());
     current_ = outer;
     reply = r.reply;
     errText = r.errText;

@@ -57,6 +57,9 @@ public:
     // How long a reply is awaited before the window's events are let through, and between two
     // turns of them: a board that answers does so well within it.
     static constexpr double kStopTurnSeconds = 0.02;
+    // Whether a late reply's read lets the window's events through (see rxProcessChar): not
+    // while a key taken there opens a pause box whose commands queue behind the reply owed.
+    static constexpr bool kTurnsWhileAwaited = false;
 
 private:
     // One read of a reply, which a call made during its event turns goes on with.

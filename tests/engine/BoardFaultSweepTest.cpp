@@ -17,6 +17,13 @@ using Fault = BoardSimulator::Fault;
 
 const QString kLostBox = QStringLiteral("Error: the controller has not answered for more than 10");
 
+// The lost board's own stop, written before its box without awaiting answers: "Q", then every
+// output off. The board may read it only after the box is up; nothing else may follow the box.
+bool lostBoardsOwnStop(const QString& command) {
+    static const QRegularExpression stop(QStringLiteral("^(Q|[cC][1-8],1)$"));
+    return stop.match(command).hasMatch();
+}
+
 // thread.cnc cut short: two passes of a tenth of an inch make every kind of read the example
 // makes (a pass's start wait, its polls and queries, the moves around it, the return to the
 // start), in a run short enough to repeat for each of them.
@@ -176,7 +183,7 @@ TEST(BoardFaultSweep, ABoardSilentFromAnyReadOfAThreadingRunIsToldOnce) {
         // it is told, nothing more is sent.
         qsizetype afterTheMessage = 0;
         for (const auto& t : timed)
-            afterTheMessage += t.at > toldAt;
+            afterTheMessage += t.at > toldAt && !lostBoardsOwnStop(t.command);
         EXPECT_EQ(afterTheMessage, 0);
         EXPECT_EQ(r.link.RX720InUse, 0);
         EXPECT_EQ(r.sys.Run.ProgramRunning, 0);

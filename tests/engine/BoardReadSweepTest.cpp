@@ -33,6 +33,13 @@ using Fault = BoardSimulator::Fault;
 
 const QString kLostBox = QStringLiteral("Error: the controller has not answered for more than 10");
 
+// The lost board's own stop, written before its box without awaiting answers: "Q", then every
+// output off. The board may read it only after the box is up; nothing else may follow the box.
+bool lostBoardsOwnStop(const QString& command) {
+    static const QRegularExpression stop(QStringLiteral("^(Q|[cC][1-8],1)$"));
+    return stop.match(command).hasMatch();
+}
+
 struct JogPanelStub final : JogPanel {
     int distanceChoice() const override { return choice; }
     void selectDistance(int c) override { choice = c; }
@@ -504,7 +511,7 @@ struct Silence {
         const double lastAnswer = timed.at(base + lastAnswerIndex).at;
         qsizetype after = 0;
         for (const auto& t : timed)
-            after += t.at > toldAt;
+            after += t.at > toldAt && !lostBoardsOwnStop(t.command);
         EXPECT_GE(toldAt, 0);
         EXPECT_LE(toldAt - lastAnswer, 15.0);
         EXPECT_EQ(after, 0);

@@ -333,11 +333,12 @@ TEST_P(frmMainContinueElectricTurret, TheLockOutputsButtonTurnsTheTurret) {
         return;
     EXPECT_EQ(r.station(), station) << squeezed(cont.log).toStdString();
     EXPECT_EQ(r.state.Machine.CurrentTool, 1);
-    if (!c.replyLost)
+    if (!c.replyLost) {
         EXPECT_TRUE(
             cont.boxes[0].contains(QStringLiteral("Bring the turret back to the station of Tool # "
                                                   "1, which is still the current tool. Run")))
             << cont.boxes[0].toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -578,9 +579,10 @@ void expectPutBackBeforeTheSpindle(const QStringList& log, const char* codes) {
     ASSERT_GE(spindle, 0) << "the spindle did not start: " << squeezed(log).toStdString();
     for (const int n : {2, 3, 4, 6, 7, 8}) {
         const qsizetype at = switchedAt(log, n);
-        if (at >= 0)
+        if (at >= 0) {
             EXPECT_LT(at, spindle)
                 << "output " << n << " after the spindle's start: " << squeezed(log).toStdString();
+        }
     }
     qsizetype last = -1;
     for (const QString& code : QString::fromLatin1(codes).split(QStringLiteral("\r\n"))) {

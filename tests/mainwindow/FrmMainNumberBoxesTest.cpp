@@ -247,7 +247,7 @@ TEST(frmMainNumberBoxes, SetNewPositionBeyondTheStepCounterIsRefusedWithItsRange
         int counter; // index of the board's counter
     } axes[] = {{"txtNewToolXPos", "X-Position", "X", 0}, {"txtNewToolZPos", "Z-Position", "Z", 1}};
     for (const auto& a : axes) {
-        for (const QString typed :
+        for (const QString& typed :
              {QStringLiteral("1000000"), QStringLiteral("-1000000"), QStringLiteral("1e20")}) {
             SCOPED_TRACE(std::string(a.field) + ": " + typed.toStdString());
             r.prompts.boxes.clear();

@@ -333,8 +333,9 @@ TEST(frmMainRestart, SetAsDefaultIsSaidOnlyOfANameTheNextStartLoads) {
             << next.boxTexts().join('|').toStdString();
         EXPECT_EQ(next.state.Settings.SetupFileName,
                   c.reason ? QStringLiteral("rx720lathe.kvs") : file);
-        if (!c.reason)
+        if (!c.reason) {
             EXPECT_EQ(next.state.Settings.MaximumUnrampedSpeed, 777);
+        }
         EXPECT_NE(next.state.Settings.MaximumUnrampedSpeed, 0);
         EXPECT_EQ(next.state.Tools.ToolCount, 4);
     }

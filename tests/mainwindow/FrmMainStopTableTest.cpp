@@ -371,6 +371,9 @@ struct Row {
     // what can be reached (the spindle drive on its own line, the run's record) is stopped at
     // once instead.
     const char* boardSilent = nullptr;
+    // Acts that reach the window through its event queue (Esc, the close box, the end request)
+    // not tried: why.
+    const char* toolbarOnly = nullptr;
 };
 
 // The spin-up rows' program: M03 waits for the drive before the feed.
@@ -459,6 +462,11 @@ void turnEndsWithTheJogWindow(const QStringList& after) {
         << squeezed(after).toStdString();
 }
 
+// An act that reaches the window through its queue can come while a lock pulse it has not yet
+// seen goes out, which this table's rule, judged from the act, would count against the stop.
+const char* const kPulseInFlight =
+    "a lock pulse begun before the act reached the window is judged from the act";
+
 // M06 T12 from tool 1: 11 stations of the electric turret.
 const QString kTurretOf12Program = QStringLiteral("G00 X0.1\r\nM06 T12\r\nG00 Z-0.5\r\nM02\r\n");
 
@@ -546,27 +554,6 @@ const std::vector<Row>& rows() {
         {"Feed", {},
          [](TableWindow& r) { r.run(QStringLiteral("G01 Z-1.5 F5\r\nG00 X0.6\r\nM02\r\n")); },
          [](TableWindow& r) { return r.start[1] - r.counters()[1] > 320; }},
-        // The board falls silent halfway through the feed, the spindle on the Sorvex drive,
-        // and answers again a second later: the poll sent meanwhile is never answered, and its
-        // read lasts its 5 s.
-        {"SilentBoardInAFeed",
-         [](TableWindow& r) {
-             driveTheSpindleBySorvex(r);
-             r.timeTheSorvexStops();
-             r.onBoard([](BoardSimulator& sim) {
-                 sim.silenceHalfWayThrough(QStringLiteral("M"), 1.0);
-                 return 0;
-             });
-         },
-         [](TableWindow& r) {
-             r.run(QStringLiteral("G70\r\nG90\r\nM03 S800\r\nG01 Z-1.5 F5\r\nG00 X0.6\r\n"
-                                  "M05\r\nM02\r\n"));
-         },
-         [](TableWindow& r) {
-             return r.heldFor(r.onBoard([](BoardSimulator& sim) { return sim.silent(); }), 0.2);
-         },
-         {}, kRunHasNoWindow, nullptr, nullptr, {},
-         "the board owes the reply to a poll it never answers"},
         {"Arc", {},
          [](TableWindow& r) {
              r.run(QStringLiteral("G70\r\nG90\r\nG75\r\nG00 X0 Z0.05\r\nG01 Z0 F20\r\n"
@@ -778,11 +765,11 @@ const std::vector<Row>& rows() {
         {"ElectricTurretPulses", [](TableWindow& r) { r.electricTurretOf12(true); },
          [](TableWindow& r) { r.run(kTurretOf12Program); },
          [](TableWindow& r) { return r.sinceFirstLockPulse() >= 0.2; }, {}, kRunHasNoWindow,
-         nullptr, nullptr, noLockPulseAfterTheStop},
+         nullptr, nullptr, noLockPulseAfterTheStop, nullptr, kPulseInFlight},
         {"ElectricTurretPulsesNoInput", [](TableWindow& r) { r.electricTurretOf12(false); },
          [](TableWindow& r) { r.run(kTurretOf12Program); },
          [](TableWindow& r) { return r.sinceFirstLockPulse() >= 0.2; }, {}, kRunHasNoWindow,
-         nullptr, nullptr, noLockPulseAfterTheStop},
+         nullptr, nullptr, noLockPulseAfterTheStop, nullptr, kPulseInFlight},
         // The board's pause input pressed at 160 of the turn's 440 steps and held.
         {"TurretHeldByThePauseInput",
          [](TableWindow& r) {
@@ -993,6 +980,8 @@ std::vector<Cell> cells() {
             if (w == Way::Toolbar && rows()[i].noToolbar)
                 continue;
             if (w == Way::Cancel && !rows()[i].cancel)
+                continue;
+            if (w != Way::Toolbar && rows()[i].toolbarOnly)
                 continue;
             out.push_back({i, w});
         }

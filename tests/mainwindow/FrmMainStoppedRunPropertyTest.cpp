@@ -553,8 +553,9 @@ void spindleButton(PropertyWindow& r, std::mt19937& rng, bool leftOn) {
     button->click();
     if (!leftOn && r.state.Machine.SpindleState != 0)
         button->click();
-    if (!leftOn)
+    if (!leftOn) {
         EXPECT_EQ(r.state.Machine.SpindleState, 0);
+    }
 }
 
 // One to three clicks, each on a button drawn from `buttons`. An electric turret's lock output
