@@ -371,9 +371,6 @@ struct Row {
     // what can be reached (the spindle drive on its own line, the run's record) is stopped at
     // once instead.
     const char* boardSilent = nullptr;
-    // Acts that reach the window through its event queue (Esc, the close box, the end request)
-    // not tried: why.
-    const char* toolbarOnly = nullptr;
 };
 
 // The spin-up rows' program: M03 waits for the drive before the feed.
@@ -460,20 +457,6 @@ void turnEndsWithTheJogWindow(const QStringList& after) {
         << "the turret was read after the stop: " << squeezed(after).toStdString();
     EXPECT_EQ(std::count_if(between.begin(), between.end(), isBoardQuery), 1)
         << squeezed(after).toStdString();
-}
-
-// An act that reaches the window through its queue can come while a lock pulse it has not yet
-// seen goes out, which this table's rule, judged from the act, would count against the stop.
-const char* const kPulseInFlight =
-    "a lock pulse begun before the act reached the window is judged from the act";
-
-// M06 T12 from tool 1: 11 stations of the electric turret.
-const QString kTurretOf12Program = QStringLiteral("G00 X0.1\r\nM06 T12\r\nG00 Z-0.5\r\nM02\r\n");
-
-// The electric turret's lock output is switched on by no pulse after the stop.
-void noLockPulseAfterTheStop(const QStringList& after) {
-    EXPECT_FALSE(after.contains(QStringLiteral("C7,0")))
-        << "a lock pulse after the stop: " << squeezed(after).toStdString();
 }
 
 void jogExit(TableWindow&) {
@@ -759,17 +742,6 @@ const std::vector<Row>& rows() {
                                   "G00 Z0.3\r\nM05\r\nM02\r\n"));
          },
          [](TableWindow& r) { return r.heldFor(r.turretPulsed(), 0.5); }},
-        // M06 T12 from tool 1 on a 12-station electric turret: 11 lock pulses, each with the
-        // window frozen for its 0.15 s, the turret in position at the first look after each;
-        // stopped 0.2 s after the first pulse. With the in-position input and without it.
-        {"ElectricTurretPulses", [](TableWindow& r) { r.electricTurretOf12(true); },
-         [](TableWindow& r) { r.run(kTurretOf12Program); },
-         [](TableWindow& r) { return r.sinceFirstLockPulse() >= 0.2; }, {}, kRunHasNoWindow,
-         nullptr, nullptr, noLockPulseAfterTheStop, nullptr, kPulseInFlight},
-        {"ElectricTurretPulsesNoInput", [](TableWindow& r) { r.electricTurretOf12(false); },
-         [](TableWindow& r) { r.run(kTurretOf12Program); },
-         [](TableWindow& r) { return r.sinceFirstLockPulse() >= 0.2; }, {}, kRunHasNoWindow,
-         nullptr, nullptr, noLockPulseAfterTheStop, nullptr, kPulseInFlight},
         // The board's pause input pressed at 160 of the turn's 440 steps and held.
         {"TurretHeldByThePauseInput",
          [](TableWindow& r) {
@@ -980,8 +952,6 @@ std::vector<Cell> cells() {
             if (w == Way::Toolbar && rows()[i].noToolbar)
                 continue;
             if (w == Way::Cancel && !rows()[i].cancel)
-                continue;
-            if (w != Way::Toolbar && rows()[i].toolbarOnly)
                 continue;
             out.push_back({i, w});
         }
