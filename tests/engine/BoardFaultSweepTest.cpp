@@ -3,6 +3,7 @@
 // entry read, a poll, a query, the wait for a threading pass to start), no box comes up while the
 // run goes on; a spoilt reply costs the run nothing, and a silent board is told once, within 15 s
 // of its last answer, and nothing is sent after that.
+#include "LostBoard.h"
 #include "MachineRig.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +16,7 @@ namespace {
 
 using Fault = BoardSimulator::Fault;
 
-const QString kLostBox = QStringLiteral("Error: the controller has not answered for more than 10");
-
-// The lost board's own stop, written before its box without awaiting answers: "Q", then every
-// output off. The board may read it only after the box is up; nothing else may follow the box.
-bool lostBoardsOwnStop(const QString& command) {
-    static const QRegularExpression stop(QStringLiteral("^(Q|[cC][1-8],1)$"));
-    return stop.match(command).hasMatch();
-}
+using lostboard::kLostBox;
 
 // thread.cnc cut short: two passes of a tenth of an inch make every kind of read the example
 // makes (a pass's start wait, its polls and queries, the moves around it, the return to the
@@ -183,7 +177,7 @@ TEST(BoardFaultSweep, ABoardSilentFromAnyReadOfAThreadingRunIsToldOnce) {
         // it is told, nothing more is sent.
         qsizetype afterTheMessage = 0;
         for (const auto& t : timed)
-            afterTheMessage += t.at > toldAt && !lostBoardsOwnStop(t.command);
+            afterTheMessage += t.at > toldAt && !lostboard::ownStop(t.command);
         EXPECT_EQ(afterTheMessage, 0);
         EXPECT_EQ(r.link.RX720InUse, 0);
         EXPECT_EQ(r.sys.Run.ProgramRunning, 0);

@@ -7,6 +7,7 @@
 // counts as changed, no branch is taken, nothing is loaded.
 #include "links/ControllerCommandLayer.h"
 #include "links/TurretCounter.h"
+#include "LostBoard.h"
 #include "MachineRig.h"
 #include "motion/Homing.h"
 #include "motion/ManualMotion.h"
@@ -31,14 +32,7 @@ namespace {
 
 using Fault = BoardSimulator::Fault;
 
-const QString kLostBox = QStringLiteral("Error: the controller has not answered for more than 10");
-
-// The lost board's own stop, written before its box without awaiting answers: "Q", then every
-// output off. The board may read it only after the box is up; nothing else may follow the box.
-bool lostBoardsOwnStop(const QString& command) {
-    static const QRegularExpression stop(QStringLiteral("^(Q|[cC][1-8],1)$"));
-    return stop.match(command).hasMatch();
-}
+using lostboard::kLostBox;
 
 struct JogPanelStub final : JogPanel {
     int distanceChoice() const override { return choice; }
@@ -511,7 +505,7 @@ struct Silence {
         const double lastAnswer = timed.at(base + lastAnswerIndex).at;
         qsizetype after = 0;
         for (const auto& t : timed)
-            after += t.at > toldAt && !lostBoardsOwnStop(t.command);
+            after += t.at > toldAt && !lostboard::ownStop(t.command);
         EXPECT_GE(toldAt, 0);
         EXPECT_LE(toldAt - lastAnswer, 15.0);
         EXPECT_EQ(after, 0);

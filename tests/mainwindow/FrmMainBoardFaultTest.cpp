@@ -10,6 +10,7 @@
 // time (the board runs ten times faster than the wall clock) and the times below are board time.
 #include "display/forms/frmKeyPause.h"
 #include "engine/RunEngine.h"
+#include "LostBoard.h"
 #include "mainwindow/DialogLaunchers.h"
 #include "motion/forms/frmMove2Point.h"
 #include "motion/forms/frmNewToolPos.h"
@@ -396,7 +397,7 @@ TEST(frmMainBoardFault, NoToTheEncoderQuestionStopsTheRun) {
 
 // ---- a board that falls silent
 
-const QString kLostBox = QStringLiteral("Error: the controller has not answered for more than 10");
+using lostboard::kLostBox;
 
 // Notes, in the board's time, when the lost-board message came.
 void watchForTheLoss(FaultWindow& r, double& toldAt) {
@@ -579,8 +580,9 @@ TEST(frmMainBoardFault, SilentDuringTheReturnToStartBeforeARun) {
     EXPECT_EQ(boxes.first(), QStringLiteral("Tool not at start. Auto return to start?"));
     EXPECT_TRUE(boxes.last().startsWith(kLostBox)) << boxes.join('|').toStdString();
     ASSERT_GE(atTheMessage, 0);
-    EXPECT_EQ(r.commandLog().mid(atTheMessage), QStringList())
-        << "the run went on after the board was lost";
+    QStringList afterTheMessage = r.commandLog().mid(atTheMessage);
+    afterTheMessage.removeIf(lostboard::ownStop);
+    EXPECT_EQ(afterTheMessage, QStringList()) << "the run went on after the board was lost";
     EXPECT_EQ(r.state.Run.ProgramRunning, 0);
     checkTheSilence(r, QStringLiteral("SilentDuringTheReturnToStartBeforeARun"), silencedAfter,
                     toldAt, false);
