@@ -1,5 +1,6 @@
 #include "tools/DxfReader.h"
 
+#include "settings/TextCodec.h"
 #include "tools/DxfGeometry.h"
 
 #include <dl_creationadapter.h>
@@ -19,6 +20,7 @@
 #include <string_view>
 
 #include <QFile>
+#include <QStringDecoder>
 
 namespace {
 
@@ -655,6 +657,17 @@ public:
         return e.kind == kind ? &e : nullptr;
     }
 
+    // Before AutoCAD 2007's format (AC1021) a drawing's texts are written in the code page its
+    // header names, not in UTF-8.
+    std::string version;
+    std::string codePage;
+
+    void setVariableString(const std::string& key, const std::string& value, int) override {
+        if (key == "$ACADVER")
+            version = value;
+        else if (key == "$DWGCODEPAGE")
+            codePage = value;
+    }
     void setVariableInt(const std::string& key, int value, int) override {
         if (key == "$INSUNITS")
             insUnits = value;
@@ -1217,12 +1230,14 @@ private:
     // A text's contents as dxflib keeps them (its last group 1), whole up to kDxfLongestText
     // characters, cut at a character's start beyond them.
     void wholeText() {
-        std::string_view text;
+        std::string_view written;
         for (const uint32_t k : data_) {
             // A text's blanks are part of it: a note may start with blanks to stand apart.
             if (entity_[k].code == 1)
-                text = entity_[k].whole;
+                written = entity_[k].whole;
         }
+        const std::string held = heldAsUtf8(written);
+        const std::string_view text = held;
         size_t characters = 0;
         size_t end = 0;
         for (; end < text.size(); ++end) {
@@ -1233,6 +1248,30 @@ private:
         }
         collector_.wholeText.assign(text.substr(0, end));
         collector_.textCut = end < text.size();
+    }
+
+    // A text as the drawing's writer meant it, in UTF-8 as the texts are held. A drawing whose
+    // header gives a version before AC1021 wrote it in its code page ($DWGCODEPAGE, Windows-1252
+    // when it names none); one without a header is taken as UTF-8, as it was written by hand or
+    // by a program that names nothing.
+    std::string heldAsUtf8(std::string_view written) const {
+        const std::string& version = collector_.version;
+        if (version.empty() || version >= "AC1021")
+            return std::string(written);
+        const QByteArray bytes(written.data(), static_cast<qsizetype>(written.size()));
+        const std::string& page = collector_.codePage;
+        QString text;
+        if (page.empty() || page == "ANSI_1252" || page == "ansi_1252") {
+            text = fromCp1252(bytes);
+        } else {
+            // Other code pages by the names the character tables know them by ("ANSI_1251"
+            // is windows-1251); a page they do not know is read as Windows-1252, the default.
+            const std::string number =
+                page.rfind("ANSI_", 0) == 0 || page.rfind("ansi_", 0) == 0 ? page.substr(5) : page;
+            QStringDecoder decode(("windows-" + number).c_str());
+            text = decode.isValid() ? QString(decode(bytes)) : fromCp1252(bytes);
+        }
+        return text.toStdString();
     }
 
     // The groups that are the entity's own: an attribute's multi-line text (group 101

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <string>
@@ -578,6 +579,30 @@ TEST(DxfReader, TextsReadAsEzdxfReadsThem) {
     for (size_t i = 0; i + 2 < texts.size(); i += 2)
         EXPECT_EQ(texts[i], texts[i + 1]) << i;
     EXPECT_TRUE(texts.back().startsWith(QString(42, QLatin1Char(' ')) + QStringLiteral("NOTE")));
+}
+
+// A drawing older than the UTF-8 versions holds its texts in the code page its header names:
+// the signs of Windows-1252 (Ø, ±, ½, °, –, €, ß) and the letters of Windows-1251 are read as
+// ezdxf reads them, not as characters UTF-8 cannot read.
+TEST(DxfReader, AnOlderDrawingsTextsAreReadInItsCodePage) {
+    QFile f(dxfFixture("texts_code_pages.json"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonObject ezdxf = QJsonDocument::fromJson(f.readAll()).object();
+    ASSERT_EQ(ezdxf.size(), 3);
+    for (auto file = ezdxf.begin(); file != ezdxf.end(); ++file) {
+        SCOPED_TRACE(file.key().toStdString());
+        const DxfReadResult r = readDxfFile(dxfFixture(file.key().toLatin1().constData()));
+        ASSERT_TRUE(r.drawing) << r.problem.toStdString();
+        QStringList texts;
+        for (const DxfEntity& e : r.drawing->entities)
+            if (e.kind == DxfEntity::Kind::Text)
+                texts << QString::fromStdString(e.text);
+        QStringList expected;
+        for (const QJsonValue& text : file.value().toArray())
+            expected << text.toString();
+        EXPECT_EQ(texts, expected);
+        EXPECT_FALSE(texts.join(QString()).contains(QChar::ReplacementCharacter));
+    }
 }
 
 // A text's width factor (group 41) is held to the bound of the other sizes: one beyond it is

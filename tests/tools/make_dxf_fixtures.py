@@ -603,6 +603,25 @@ def view(folder):
     with open(os.path.join(folder, "texts_signs.json"), "w", encoding="utf-8") as f:
         json.dump(texts, f, ensure_ascii=True)
 
+    # Texts of drawings older than the UTF-8 versions, written in the code page their header
+    # names: Windows-1252 (R12 and R2000) with its own signs, and Windows-1251. Beside them, the
+    # texts ezdxf reads of each.
+    pages = {}
+    for name, version, encoding, text in (
+            ("texts_r12_cp1252.dxf", "R12", None, "\u00d825 \u00b10.02 \u00bd\" 30\u00b0 \u2013 \u20ac5 Stra\u00dfe"),
+            ("texts_r2000_cp1252.dxf", "R2000", None, "\u00d825 \u00b10.02 \u00bd\" 30\u00b0 \u2013 \u20ac5 Stra\u00dfe"),
+            ("texts_r2000_cp1251.dxf", "R2000", "cp1251", "\u0420\u0435\u0437\u0435\u0446 \u2116 2")):
+        doc = ezdxf.new(version)
+        if encoding:
+            doc.encoding = encoding
+        doc.modelspace().add_text(text, dxfattribs={"insert": (0, 0), "height": 1})
+        save(doc, folder, name)
+        read = ezdxf.readfile(os.path.join(folder, name))
+        pages[name] = [plain_text(t.dxf.text) for t in read.modelspace().query("TEXT")]
+        assert pages[name] == [text], pages[name]
+    with open(os.path.join(folder, "texts_code_pages.json"), "w", encoding="utf-8") as f:
+        json.dump(pages, f, ensure_ascii=True)
+
     # A note of 3,003 characters, and beneath it its first 1,001.
     doc = new()
     msp = doc.modelspace()
