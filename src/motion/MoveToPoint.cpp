@@ -6,6 +6,7 @@
 #include "links/ControllerServices.h"
 #include "motion/MachineMoves.h"
 #include "motion/MoveSeams.h"
+#include "motion/StepConversion.h"
 #include "settings/BoardPosition.h"
 #include "settings/InterpreterState.h"
 #include "settings/MachineSettings.h"
@@ -40,6 +41,17 @@ std::array<QString, 2> MoveToPoint::resetTexts(bool absolute) const {
 
 bool MoveToPoint::moving() const {
     return r_.run.ProgramRunning != 0;
+}
+
+std::optional<QString> MoveToPoint::beyondCounter(const QString& field, bool xAxis, float value,
+                                                  bool absolute) const {
+    if (absolute)
+        return beyondStepCounter(r_.settings, field, xAxis, value);
+    const float from = xAxis ? r_.machine.mxpos : r_.machine.mzpos;
+    return beyondStepCounter(r_.settings,
+                             field + QStringLiteral(" from where the tool stands (") +
+                                 formatNumber(from, u"#0.0000") + QLatin1Char(')'),
+                             xAxis, from + value);
 }
 
 void MoveToPoint::accept(const Point& p, bool absolute) {

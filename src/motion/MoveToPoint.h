@@ -68,6 +68,11 @@ public:
     std::optional<std::array<QString, 2>> choose(Mode mode);
     // Reset: "0" relative, the machine position absolute.
     std::array<QString, 2> resetTexts(bool absolute) const;
+    // The refusal of a point beyond what the axis's step counter holds, naming the box `field`
+    // that holds `value` (the point, or with `absolute` false the distance from where the tool
+    // stands); std::nullopt when the counter holds it.
+    std::optional<QString> beyondCounter(const QString& field, bool xAxis, float value,
+                                         bool absolute) const;
     // Sends the move and follows it to its end. A second Accept while the first moves does
     // nothing.
     void accept(const Point& p, bool absolute);

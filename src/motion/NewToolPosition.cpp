@@ -3,6 +3,7 @@
 #include "interpreter/RunnerPorts.h"
 #include "links/CommandLayer.h"
 #include "motion/MoveSeams.h"
+#include "motion/StepConversion.h"
 #include "settings/MachineSettings.h"
 #include "settings/MachineState.h"
 #include "settings/VbValue.h"
@@ -20,22 +21,7 @@ QString NewToolPosition::zText() const {
 
 std::optional<QString> NewToolPosition::beyondCounter(const QString& field, bool xAxis,
                                                       float position) const {
-    const auto product = [&](float length) {
-        return xAxis ? XStepProduct(settings, length) : ZStepProduct(settings, length);
-    };
-    if (toInt32(product(position)))
-        return std::nullopt;
-    // The largest position the counter holds as the box reads it: a single-precision number
-    // whose steps fit, cut down to the box's four decimals.
-    const double perUnit = std::abs(double(product(1.0f)));
-    auto largest = static_cast<float>(double(INT32_MAX) / perUnit);
-    while (largest > 0 && !toInt32(product(largest)))
-        largest = std::nextafter(largest, 0.0f);
-    const double shown = std::floor(double(largest) * 1e4) / 1e4;
-    const QString bound = formatNumber(shown, u"#0.0000");
-    return field + QStringLiteral(" lies beyond what the ") + QLatin1String(xAxis ? "X" : "Z") +
-           QStringLiteral(" step counter holds: it must lie between -") + bound +
-           QStringLiteral(" and ") + bound + QLatin1Char('.');
+    return beyondStepCounter(settings, field, xAxis, position);
 }
 
 void NewToolPosition::accept(const QString& x, const QString& z) {

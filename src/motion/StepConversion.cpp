@@ -123,3 +123,23 @@ float ZHomePosition(const MachineSettings& settings, const ToolTable& tools, int
                     ErrorReporter& errors) {
     return homePosition(settings.ZLimitPos, tools.ZToolOffset, tool, errors, "ZHomePosition ( )");
 }
+
+std::optional<QString> beyondStepCounter(const MachineSettings& settings, const QString& field,
+                                         bool xAxis, float position) {
+    const auto product = [&](float length) {
+        return xAxis ? XStepProduct(settings, length) : ZStepProduct(settings, length);
+    };
+    if (toInt32(product(position)))
+        return std::nullopt;
+    // The largest position the counter holds as the boxes read it: a single-precision number
+    // whose steps fit, cut down to four decimals.
+    const double perUnit = std::abs(double(product(1.0f)));
+    auto largest = static_cast<float>(double(INT32_MAX) / perUnit);
+    while (largest > 0 && !toInt32(product(largest)))
+        largest = std::nextafter(largest, 0.0f);
+    const double shown = std::floor(double(largest) * 1e4) / 1e4;
+    const QString bound = formatNumber(shown, u"#0.0000");
+    return field + QStringLiteral(" lies beyond what the ") + QLatin1String(xAxis ? "X" : "Z") +
+           QStringLiteral(" step counter holds: it must lie between -") + bound +
+           QStringLiteral(" and ") + bound + QLatin1Char('.');
+}

@@ -3,6 +3,8 @@
 #include "settings/Helpers.h"
 
 #include <cstdint>
+#include <optional>
+#include <QString>
 
 struct MachineSettings;
 struct MachineState;
@@ -44,3 +46,9 @@ float XHomePosition(const MachineSettings& settings, const ToolTable& tools, int
                     ErrorReporter& errors);
 float ZHomePosition(const MachineSettings& settings, const ToolTable& tools, int16_t tool,
                     ErrorReporter& errors);
+
+// The refusal of a position beyond what the axis's step counter holds, naming the box `field`;
+// std::nullopt when the counter holds it. Sent or loaded, such a position would come to the
+// board as 0 steps wherever the tool stands.
+std::optional<QString> beyondStepCounter(const MachineSettings& settings, const QString& field,
+                                         bool xAxis, float position);

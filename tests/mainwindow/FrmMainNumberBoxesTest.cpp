@@ -301,3 +301,70 @@ TEST(frmMainNumberBoxes, SetNewPositionBeyondTheStepCounterIsRefusedWithItsRange
         }
     }
 }
+
+// Move To Point with a point single precision holds but the axis's step counter does not, typed
+// as the point itself or as a distance from where the tool stands: refused by name with the
+// range the counter holds, and nothing moves. A point within the range is still taken.
+TEST(frmMainNumberBoxes, MoveToPointBeyondTheStepCounterIsRefusedWithItsRange) {
+    BoxesWindow r;
+    const struct {
+        const char* box;
+        const char* axis;
+        bool absolute;
+        const char* typed;
+    } cases[] = {{"txtXdist", "X", true, "1000000"},
+                 {"txtZdist", "Z", true, "-1e20"},
+                 {"txtXdist", "X", false, "-1000000"},
+                 {"txtZdist", "Z", false, "1e20"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.axis) + (c.absolute ? " absolute: " : " relative: ") + c.typed);
+        r.prompts.boxes.clear();
+        r.clearLog();
+        const QString before = r.kept();
+        bool stayed = false;
+        onModal<frmMove2Point>([&](frmMove2Point* dialog) {
+            QApplication::setActiveWindow(dialog);
+            (c.absolute ? dialog->optAbsolute : dialog->optRelative)->click();
+            QLineEdit* edit = box(dialog, c.box);
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QLatin1String(c.typed));
+            click(dialog, "cmdAccept");
+            stayed = dialog->isVisible();
+            EXPECT_TRUE(edit->hasFocus());
+            EXPECT_EQ(edit->selectedText(), QLatin1String(c.typed));
+            ASSERT_EQ(r.prompts.boxes.size(), 1u);
+            const QString text = r.prompts.boxes.front().text;
+            const float stands = c.axis[0] == 'X' ? r.state.Machine.mxpos : r.state.Machine.mzpos;
+            const QString field =
+                c.absolute
+                    ? QString(QLatin1String(c.axis))
+                    : QLatin1String(c.axis) + QStringLiteral(" from where the tool stands (") +
+                          QString::number(double(stands), 'f', 4) + QLatin1Char(')');
+            EXPECT_TRUE(text.startsWith(field + QStringLiteral(" lies beyond what the ") +
+                                        QLatin1String(c.axis) +
+                                        QStringLiteral(" step counter holds: it must lie "
+                                                       "between -")))
+                << text.toStdString();
+            click(dialog, "cmdCancel");
+        });
+        r.action("cmdMoveTool")->trigger();
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(r.kept(), before);
+        EXPECT_TRUE(r.movesSent().isEmpty()) << squeezed(r.movesSent()).toStdString();
+    }
+    // Within the range the point is taken and the tool moves to it.
+    r.prompts.boxes.clear();
+    r.clearLog();
+    bool moved = false;
+    onModal<frmMove2Point>([&](frmMove2Point* dialog) {
+        dialog->optAbsolute->click();
+        box(dialog, "txtXdist")->setText(QStringLiteral("0.25"));
+        click(dialog, "cmdAccept");
+        moved = std::abs(r.state.Machine.mxpos - 0.25f) < 1e-4f;
+        click(dialog, "cmdCancel");
+    });
+    r.action("cmdMoveTool")->trigger();
+    EXPECT_TRUE(moved) << r.state.Machine.mxpos;
+    EXPECT_TRUE(r.prompts.boxes.empty());
+}

@@ -161,14 +161,23 @@ void frmMove2Point::showEvent(QShowEvent* event) {
 
 void frmMove2Point::cmdAccept_Click() {
     // A point typed with a decimal comma would send the tool to its whole part: such a box is
-    // named and nothing moves.
+    // named and nothing moves. So is a point beyond the axis's step counter, which would go to
+    // the board as no move at all.
     const std::pair<const char*, QLineEdit*> boxes[] = {
         {"X", txtXdist}, {"Z", txtZdist}, {"FeedRate", txtM2P_feedrate}};
     for (const auto& [label, box] : boxes) {
-        if (numericEntry(box->text()) || (box == txtM2P_feedrate && !optM2P_Feed->isChecked()))
+        const std::optional<double> number = numericEntry(box->text());
+        std::optional<QString> refusal;
+        if (!number) {
+            if (box != txtM2P_feedrate || optM2P_Feed->isChecked())
+                refusal = notNumericMessage(QLatin1String(label), box->text());
+        } else if (box != txtM2P_feedrate) {
+            refusal = move_.beyondCounter(QLatin1String(label), box == txtXdist,
+                                          static_cast<float>(*number), optAbsolute->isChecked());
+        }
+        if (!refusal)
             continue;
-        prompts_.messageBox(notNumericMessage(QLatin1String(label), box->text()),
-                            MsgButtons::OkOnly, MsgIcon::Exclamation, windowTitle());
+        prompts_.messageBox(*refusal, MsgButtons::OkOnly, MsgIcon::Exclamation, windowTitle());
         box->setFocus();
         box->selectAll();
         return;
