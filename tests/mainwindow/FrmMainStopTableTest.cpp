@@ -7,7 +7,9 @@
 // - the board's "Q" within half a second of the board's time after the operator's act;
 // - after Esc, the key taken by the window within half a second, and the "Q" within half a
 //   second of the pause box's Stop;
-// - nothing from the press on but the stop's own commands (and the pause box's hold);
+// - nothing from the press on but the stop's own commands (and the pause box's hold); where
+//   the wait is a loop of steps that no click breaks into, from the window's taking of the act
+//   on, the step under way as the operator acted let go to its end;
 // - outputs 1-8 off at the end, and the board standing;
 // - after the close box or the end request, the window gone within a bound of the board's time;
 // - what else its row asks (the jog window's Advance: the turret's wait ends with the stop, no
@@ -371,6 +373,11 @@ struct Row {
     // what can be reached (the spindle drive on its own line, the run's record) is stopped at
     // once instead.
     const char* boardSilent = nullptr;
+    // The wait is a loop of steps that no click breaks into (the electric turret's lock
+    // pulses): an act made during a step is taken as the step ends, so what the board had
+    // before the window took the act is the step under way, judged here with what the row
+    // leaves; from the act's taking on, only the stop's own commands.
+    std::function<void(TableWindow&, const QStringList& beforeTaken)> stepInFlight{};
 };
 
 // The spin-up rows' program: M03 waits for the drive before the feed.
@@ -457,6 +464,27 @@ void turnEndsWithTheJogWindow(const QStringList& after) {
         << "the turret was read after the stop: " << squeezed(after).toStdString();
     EXPECT_EQ(std::count_if(between.begin(), between.end(), isBoardQuery), 1)
         << squeezed(after).toStdString();
+}
+
+// M06 T12 from tool 1: 11 stations of the electric turret.
+const QString kTurretOf12Program = QStringLiteral("G00 X0.1\r\nM06 T12\r\nG00 Z-0.5\r\nM02\r\n");
+
+// At most the lock pulse under way as the operator acted went out before the window took the
+// act. The change did not finish: tool 1 is still the program's, the run's record says that the
+// turret may stand between stations, and the turret stands where the pulses sent took it.
+void oneLockPulseInFlight(TableWindow& r, const QStringList& beforeTaken) {
+    EXPECT_LE(beforeTaken.count(QStringLiteral("C7,0")), 1)
+        << "lock pulses went out while the act waited for the window: "
+        << squeezed(beforeTaken).toStdString();
+    const auto pulses = r.commandLog().count(QStringLiteral("C7,0"));
+    EXPECT_LT(pulses, 11) << "the turret indexed to its end";
+    const auto [station, indexed] = r.onBoard([](BoardSimulator& sim) {
+        return std::make_pair(sim.turretStation(), sim.turretPulses());
+    });
+    EXPECT_EQ(indexed, pulses);
+    EXPECT_EQ(station, 1 + pulses);
+    EXPECT_EQ(r.state.Machine.CurrentTool, 1);
+    EXPECT_NE(r.state.Run.Path.turretLine, 0) << "the stopped change is not on the run's record";
 }
 
 void jogExit(TableWindow&) {
@@ -742,6 +770,17 @@ const std::vector<Row>& rows() {
                                   "G00 Z0.3\r\nM05\r\nM02\r\n"));
          },
          [](TableWindow& r) { return r.heldFor(r.turretPulsed(), 0.5); }},
+        // M06 T12 from tool 1 on a 12-station electric turret: 11 lock pulses, each with the
+        // window frozen for its 0.15 s, the turret in position at the first look after each;
+        // stopped 0.2 s after the first pulse. With the in-position input and without it.
+        {"ElectricTurretPulses", [](TableWindow& r) { r.electricTurretOf12(true); },
+         [](TableWindow& r) { r.run(kTurretOf12Program); },
+         [](TableWindow& r) { return r.sinceFirstLockPulse() >= 0.2; }, {}, kRunHasNoWindow,
+         nullptr, nullptr, {}, nullptr, oneLockPulseInFlight},
+        {"ElectricTurretPulsesNoInput", [](TableWindow& r) { r.electricTurretOf12(false); },
+         [](TableWindow& r) { r.run(kTurretOf12Program); },
+         [](TableWindow& r) { return r.sinceFirstLockPulse() >= 0.2; }, {}, kRunHasNoWindow,
+         nullptr, nullptr, {}, nullptr, oneLockPulseInFlight},
         // The board's pause input pressed at 160 of the turn's 440 steps and held.
         {"TurretHeldByThePauseInput",
          [](TableWindow& r) {
@@ -980,14 +1019,20 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
     // When the window took the act: the click or the key reached its widget, the close or the
     // end request reached the program.
     double takenAt = -1;
+    // The board's log as the window took the act.
+    size_t takenLog = 0;
+    const auto tookTheAct = [&] {
+        takenAt = r.boardNow();
+        takenLog = r.timedLog().size();
+    };
     bool pauseStopped = false, rescued = false;
     QString abortBox; // the threading-abort box's caption line, where one came
     // Only a stop sent once the close or the end request reached the program counts as its own.
     size_t arrivedAt = 0;
     const auto taken = [&] {
         if (takenAt < 0) {
-            takenAt = r.boardNow();
-            arrivedAt = r.timedLog().size();
+            tookTheAct();
+            arrivedAt = takenLog;
         }
     };
     // The close box arrives as the window system's message, which the window acts on as its
@@ -1059,18 +1104,18 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
             switch (c.way) {
             case Way::Toolbar:
                 inQueue([&] {
-                    takenAt = r.boardNow();
+                    tookTheAct();
                     r.pressToolbarStop();
                 });
                 break;
             case Way::EscThenStop:
-                keyArrival.arrived = [&] { takenAt = r.boardNow(); };
+                keyArrival.arrived = tookTheAct;
                 QCoreApplication::instance()->installEventFilter(&keyArrival);
                 pressEscape(r);
                 break;
             case Way::Cancel:
                 inQueue([&] {
-                    takenAt = r.boardNow();
+                    tookTheAct();
                     row.cancel(r);
                 });
                 break;
@@ -1220,11 +1265,20 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
     } else {
         EXPECT_LE(qAt - stopTime, 0.5) << squeezed(after).toStdString();
     }
+    // What went out before the window took the act is the step under way, judged by its row.
+    size_t judgedFrom = pressedAt;
+    if (row.stepInFlight) {
+        judgedFrom = std::max(pressedAt, takenLog);
+        QStringList beforeTaken;
+        for (size_t i = pressedAt; i < judgedFrom; ++i)
+            beforeTaken << timed[i].command;
+        row.stepInFlight(r, beforeTaken);
+    }
     const auto stoppedAt = r.counters();
     // A key that ends the wait its own way: its moves come before the pause box, and are
     // judged by where they leave the tool.
     const bool keyRetracts = c.way == Way::EscThenStop && row.keyRetracts;
-    for (size_t i = pressedAt; i < timed.size(); ++i) {
+    for (size_t i = judgedFrom; i < timed.size(); ++i) {
         if (!keyRetracts || timed[i].at >= stopTime) {
             EXPECT_TRUE(mayFollowTheStop(timed[i].command, stoppedAt))
                 << timed[i].command.toStdString() << " in " << squeezed(after).toStdString();
