@@ -261,7 +261,7 @@ std::optional<QString> RunEngine::machineChangedSinceStop() {
             return StoppedPathResume::DroppedText(QStringLiteral("The subprogram file ") +
                                                       QFileInfo(subFile).fileName() +
                                                       QStringLiteral(" has been changed"),
-                                                  r.runAgainLine);
+                                                  r.runAgainLine, r.runAgainCalls);
     }
     if (m.MachineMode != 1)
         return std::nullopt;
@@ -269,13 +269,14 @@ std::optional<QString> RunEngine::machineChangedSinceStop() {
     if (set.Axis3Type == 2 && set.ToolChangeLock && lock >= 1 && lock <= 8) {
         const auto n = size_t(lock);
         if (link.OutputOnsConfirmed[n] != r.lockOnsConfirmed)
-            return StoppedPathResume::TurretTurnedText(m.CurrentTool, r.runAgainLine, false);
+            return StoppedPathResume::TurretTurnedText(m.CurrentTool, r.runAgainLine,
+                                                       r.runAgainCalls, false);
         if (link.OutputOnsSent[n] != r.lockOnsSent)
             return StoppedPathResume::NotKnownText(
                 QStringLiteral("The controller did not confirm every switching on of output ") +
                     QString::number(lock) + QStringLiteral(", which turns the Tool Turret"),
                 QStringLiteral("whether the turret has been turned since the program stopped"),
-                r.runAgainLine);
+                r.runAgainLine, r.runAgainCalls);
     }
     if (m.PositionUnknown || link.RX720InUse == 0)
         return std::nullopt;
@@ -284,7 +285,7 @@ std::optional<QString> RunEngine::machineChangedSinceStop() {
     if (!r.axisCountersKnown)
         return StoppedPathResume::NotKnownText(
             QStringLiteral("The controller did not report its counters when the program stopped"),
-            countersUnknown, r.runAgainLine);
+            countersUnknown, r.runAgainLine, r.runAgainCalls);
     const uint32_t reports = link.AxisCounterReports;
     controllerUsed_.ReadCounters();
     if (link.AxisCounterReports == reports) {
@@ -294,13 +295,14 @@ std::optional<QString> RunEngine::machineChangedSinceStop() {
         return StoppedPathResume::NotKnownText(
             QStringLiteral("The controller did not report its counters when Continue asked for "
                            "them"),
-            countersUnknown, r.runAgainLine);
+            countersUnknown, r.runAgainLine, r.runAgainCalls);
     }
     if (link.AxisCounters[2] != r.axisCounters[2])
-        return StoppedPathResume::TurretTurnedText(m.CurrentTool, r.runAgainLine);
+        return StoppedPathResume::TurretTurnedText(m.CurrentTool, r.runAgainLine, r.runAgainCalls,
+                                                   true);
     if (set.Axis4Type != 2 && link.AxisCounters[3] != r.axisCounters[3])
         return StoppedPathResume::DroppedText(QStringLiteral("Axis 4 has been moved"),
-                                              r.runAgainLine);
+                                              r.runAgainLine, r.runAgainCalls);
     return std::nullopt;
 }
 
@@ -363,8 +365,9 @@ bool RunEngine::TakeUpStoppedRun() {
             putBackStoppedRun();
     }
     if (!run.Stopped.held && !run.Stopped.dropped.isEmpty())
-        return refuse(
-            StoppedPathResume::DroppedText(run.Stopped.dropped, run.Stopped.droppedRunAgainLine));
+        return refuse(StoppedPathResume::DroppedText(run.Stopped.dropped,
+                                                     run.Stopped.droppedRunAgainLine,
+                                                     run.Stopped.droppedRunAgainCalls));
     if (run.Stopped.held) {
         const std::optional<QString> text = machineChangedSinceStop();
         // A stop during the read ends Continue there: nothing is compared or said after it.
@@ -380,7 +383,8 @@ bool RunEngine::TakeUpStoppedRun() {
     if (place.verdict == Verdict::FromStartOnly || place.verdict == Verdict::Moved ||
         place.verdict == Verdict::TurretUnknown) {
         // Run From Line offers the line the box names.
-        run.Stopped.runAgainLine = place.line;
+        run.Stopped.runAgainLine = place.runAgainLine();
+        run.Stopped.runAgainCalls = place.callLine != 0;
         return refuse(StoppedPathResume::RefusalText(place));
     }
     place_ = place;

@@ -229,7 +229,7 @@ void ArcMover::CircularMove() {
         z = g74 ? cz - radius * c * signK : cz + radius * c;
         x = g74 ? cx - radius * sn * signI : cx + radius * sn;
     };
-    path_record::Arc(p_.run, m, s.CurrentGCode, cz, cx, radius, start, end, pointAt);
+    path_record::Arc(p_.run, m, s, s.CurrentGCode, cz, cx, radius, start, end, pointAt);
     // The arc in machine coordinates: a point a quarter of the way round (never across the
     // circle from the start, where a whole circle's middle lies and its sense would come down to
     // rounding), its end and its centre.

@@ -89,7 +89,7 @@ void LineDecoder::dispatch() {
     }
     if (g == 33 || (g >= 77 && g <= 89)) {
         s.ModalGCode = g;
-        path_record::FromStartOnly(p_.run, m, g);
+        path_record::FromStartOnly(p_.run, m, s, g);
         p_.cycles.DoCycle();
     }
 }
@@ -130,7 +130,7 @@ void LineDecoder::motionLine() {
     } else if (g <= 1) {
         m.TargetX = m.ProgramX;
         m.TargetZ = m.ProgramZ;
-        path_record::Straight(run, m, g);
+        path_record::Straight(run, m, s, g);
         MachineWait::turn<MachineWait::Turn::Decoding>(p_.pump);
         p_.moves.LinearMove();
         MachineWait::turn<MachineWait::Turn::Decoding>(p_.pump);

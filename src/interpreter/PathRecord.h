@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/InterpreterState.h"
 #include "settings/MachineState.h"
 #include "settings/RunState.h"
 #include "settings/StoppedPath.h"
@@ -16,9 +17,11 @@ inline bool recording(const RunState& run) {
     return run.RunUnderWay && run.ProgramRunning == -1 && !run.rehearsing();
 }
 
-inline PathPiece pieceOfLine(const RunState& run, const MachineState& m, int16_t gcode) {
+inline PathPiece pieceOfLine(const RunState& run, const MachineState& m, const InterpreterState& in,
+                             int16_t gcode) {
     PathPiece p;
     p.line = run.CurrentLine;
+    p.callLine = in.callingLine();
     p.gcode = gcode;
     p.feed = m.FeedSpeed;
     p.startX = m.MoveStartX - m.CoordOffsetX;
@@ -32,10 +35,11 @@ inline PathPiece pieceOfLine(const RunState& run, const MachineState& m, int16_t
 // that is where the board's counters stand (or the end of the piece the board has before it),
 // which is not the program's last point once a tool change has shifted the counters by the new
 // tool's offsets.
-inline void Straight(RunState& run, const MachineState& m, int16_t gcode) {
+inline void Straight(RunState& run, const MachineState& m, const InterpreterState& in,
+                     int16_t gcode) {
     if (!recording(run))
         return;
-    PathPiece p = pieceOfLine(run, m, gcode);
+    PathPiece p = pieceOfLine(run, m, in, gcode);
     if (m.MachineMode != 0) {
         const std::vector<PathPiece>& before = run.Path.pieces;
         p.startX = before.empty() ? m.mxpos : before.back().endX;
@@ -47,11 +51,11 @@ inline void Straight(RunState& run, const MachineState& m, int16_t gcode) {
 // A G02 or G03 line about the centre (cz, cx) in program coordinates; `at` gives the point of
 // the arc's own parameter (Z, X), start and end its parameter's ends as the chords run them.
 template <class PointAt>
-void Arc(RunState& run, const MachineState& m, int16_t gcode, float cz, float cx, float radius,
-         float start, float end, PointAt at) {
+void Arc(RunState& run, const MachineState& m, const InterpreterState& in, int16_t gcode, float cz,
+         float cx, float radius, float start, float end, PointAt at) {
     if (!recording(run))
         return;
-    PathPiece p = pieceOfLine(run, m, gcode);
+    PathPiece p = pieceOfLine(run, m, in, gcode);
     if (!(radius > 0) || start == end) {
         run.Path.pieces.push_back(p); // no arc to follow: cut as its closing straight move
         return;
@@ -71,10 +75,11 @@ void Arc(RunState& run, const MachineState& m, int16_t gcode, float cz, float cx
 }
 
 // A threading pass or a canned cycle: it cannot be taken up part-way.
-inline void FromStartOnly(RunState& run, const MachineState& m, int16_t gcode) {
+inline void FromStartOnly(RunState& run, const MachineState& m, const InterpreterState& in,
+                          int16_t gcode) {
     if (!recording(run))
         return;
-    PathPiece p = pieceOfLine(run, m, gcode);
+    PathPiece p = pieceOfLine(run, m, in, gcode);
     p.kind = PathPiece::Kind::FromStartOnly;
     run.Path.pieces.push_back(p);
 }

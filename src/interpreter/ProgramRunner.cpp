@@ -183,15 +183,23 @@ void ProgramRunner::RecordStoppedRun() {
     r.loopTotal = run.LoopTotal;
     r.subStack = in.SubStack;
     r.subStackIndex = in.SubStackIndex;
-    if (path.turretLine != 0)
-        r.runAgainLine = path.turretLine;
-    else if (!path.pieces.empty())
-        r.runAgainLine = path.pieces.front().line;
-    else if (path.rerunLine != 0)
-        r.runAgainLine = path.rerunLine;
-    else
-        r.runAgainLine = run.LoopCount > 0 ? run.CurrentLine : run.CurrentLine + 1;
-    r.runAgainLine = std::max(r.runAgainLine, int32_t{1});
+    // The turret's line, the line to carry out again and the line under way lie inside the calls
+    // that stand at the stop; a piece may be an earlier line's, from before a call or a return.
+    // Inside a subprogram the line is the subprogram's own, which is no line to run from.
+    int32_t again = 0;
+    int32_t calling = in.callingLine();
+    if (path.turretLine != 0) {
+        again = path.turretLine;
+    } else if (!path.pieces.empty()) {
+        again = path.pieces.front().line;
+        calling = path.pieces.front().callLine;
+    } else if (path.rerunLine != 0) {
+        again = path.rerunLine;
+    } else {
+        again = run.LoopCount > 0 ? run.CurrentLine : run.CurrentLine + 1;
+    }
+    r.runAgainCalls = calling != 0;
+    r.runAgainLine = std::max(r.runAgainCalls ? calling : again, int32_t{1});
     r.units = p_.settings.Units;
     r.machine = p_.drive ? NamedDriveSettings(p_.settings, *p_.drive) : p_.settings;
     r.offsetX = m.CoordOffsetX;

@@ -14,7 +14,8 @@ namespace rehearsal {
 // The main program's line the flow stands at: the line being carried out, or, inside a
 // subprogram (a label's or a file's), the main program's line that called it.
 inline int32_t mainProgramLine(const RunState& run, const InterpreterState& in) {
-    return in.SubStackIndex > 0 ? in.SubStack[1].ReturnLine : run.CurrentLine;
+    const int32_t calling = in.callingLine();
+    return calling != 0 ? calling : run.CurrentLine;
 }
 
 // The line being carried out `does` something whose outcome only the machine or the operator

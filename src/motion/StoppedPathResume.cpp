@@ -38,9 +38,11 @@ StoppedPathResume::Place StoppedPathResume::Locate() {
         place.rerunLine = 0;
     MachineState& m = p_.machine;
     // Whatever else the stop left, nothing goes on while the turret may stand between stations.
+    // The turret's line lies inside the calls that stood at the stop, put back by now.
     if (path.turretLine != 0) {
         place.verdict = Place::Verdict::TurretUnknown;
         place.line = path.turretLine;
+        place.callLine = p_.interp.callingLine();
         place.tool = m.CurrentTool;
         return place;
     }
@@ -57,7 +59,8 @@ StoppedPathResume::Place StoppedPathResume::Locate() {
     if (pieces.empty()) {
         if (std::hypot(bx - stopped.atX, bz - stopped.atZ) > tol) {
             place.verdict = Place::Verdict::Moved;
-            place.line = stopped.runAgainLine;
+            place.line = stopped.runAgainCalls ? stopped.line : stopped.runAgainLine;
+            place.callLine = stopped.runAgainCalls ? stopped.runAgainLine : 0;
         }
         return place;
     }
@@ -70,6 +73,7 @@ StoppedPathResume::Place StoppedPathResume::Locate() {
             first = i + 1;
             place.verdict = Place::Verdict::FromStartOnly;
             place.line = pieces[i].line;
+            place.callLine = pieces[i].callLine;
             break;
         }
     if (place.verdict != Place::Verdict::FromStartOnly)
@@ -90,6 +94,7 @@ StoppedPathResume::Place StoppedPathResume::Locate() {
             place.piece = i;
             place.along = static_cast<float>(*along);
             place.line = p.line;
+            place.callLine = p.callLine;
             return place;
         }
         if (p.kind != PathPiece::Kind::Straight)
@@ -104,11 +109,15 @@ StoppedPathResume::Place StoppedPathResume::Locate() {
         place.verdict = Place::Verdict::OnPath;
         place.piece = i;
         place.line = p.line;
+        place.callLine = p.callLine;
         return place;
     }
     // Run again from the first line the board had not finished.
-    if (place.verdict == Place::Verdict::Moved)
-        place.line = pieces[std::min(first, pieces.size() - 1)].line;
+    if (place.verdict == Place::Verdict::Moved) {
+        const PathPiece& unfinished = pieces[std::min(first, pieces.size() - 1)];
+        place.line = unfinished.line;
+        place.callLine = unfinished.callLine;
+    }
     return place;
 }
 
@@ -177,21 +186,35 @@ bool StoppedPathResume::Complete(const Place& place) {
     return true;
 }
 
+namespace {
+// "the program again from line N: ..."; with `calls`, N is the main program's line that calls
+// the subprogram the program stopped in, and the text says so: a subprogram's own lines are no
+// lines to run from.
+QString againFromLine(int32_t line, bool calls) {
+    return QStringLiteral("the program again from line ") + QString::number(line) +
+           (calls ? QStringLiteral(", the line of the main program that calls the subprogram "
+                                   "the program stopped in")
+                  : QString()) +
+           QStringLiteral(": ") + StoppedPathResume::RunAgainText(line);
+}
+} // namespace
+
 QString StoppedPathResume::RefusalText(const Place& place) {
-    const QString line = QString::number(place.line);
+    // The line stopped in, and whose it is when a subprogram's.
+    const QString line = QString::number(place.line) +
+                         (place.callLine != 0 ? QStringLiteral(" of a subprogram") : QString());
+    const QString again = againFromLine(place.runAgainLine(), place.callLine != 0);
     switch (place.verdict) {
     case Place::Verdict::FromStartOnly:
         return QStringLiteral("Line ") + line +
                QStringLiteral(" was stopped part-way through a threading pass or a canned cycle, "
                               "which cannot be taken up again from where the tool stands.\r\n\r\n"
-                              "Move the tool clear of the work, then run the program again from "
-                              "line ") +
-               line + QStringLiteral(": ") + RunAgainText(place.line);
+                              "Move the tool clear of the work, then run ") +
+               again;
     case Place::Verdict::Moved:
         return QStringLiteral("The tool has been moved since the program stopped in line ") + line +
-               QStringLiteral(", so that line cannot be completed along its path.\r\n\r\n"
-                              "Run the program again from line ") +
-               line + QStringLiteral(": ") + RunAgainText(place.line);
+               QStringLiteral(", so that line cannot be completed along its path.\r\n\r\nRun ") +
+               again;
     case Place::Verdict::TurretUnknown:
         return QStringLiteral("Line ") + line +
                QStringLiteral(" was stopped part-way through a tool change: the Tool Turret may "
@@ -199,8 +222,8 @@ QString StoppedPathResume::RefusalText(const Place& place) {
                               "which.\r\n\r\nBring the turret to the station of Tool #") +
                strInt(place.tool) +
                QStringLiteral(", which is still the current tool, with the turret buttons of "
-                              "the jog window, then run the program again from line ") +
-               line + QStringLiteral(": ") + RunAgainText(place.line);
+                              "the jog window, then run ") +
+               again;
     default:
         return QString();
     }
@@ -213,16 +236,16 @@ QString StoppedPathResume::RunAgainText(int32_t line) {
            n + QStringLiteral(" in \"Run From Line #\".");
 }
 
-QString StoppedPathResume::DroppedText(const QString& why, int32_t line) {
-    const QString n = QString::number(line);
+QString StoppedPathResume::DroppedText(const QString& why, int32_t line, bool calls) {
     return why +
            QStringLiteral(" since the program stopped, so Continue cannot take up the "
-                          "stopped run.\r\n\r\nRun the program again from line ") +
-           n + QStringLiteral(": ") + RunAgainText(line);
+                          "stopped run.\r\n\r\nRun ") +
+           againFromLine(line, calls);
 }
 
-QString StoppedPathResume::TurretTurnedText(int16_t tool, int32_t line, bool byJogWindow) {
-    QString text = DroppedText(QStringLiteral("The Tool Turret has been turned"), line);
+QString StoppedPathResume::TurretTurnedText(int16_t tool, int32_t line, bool calls,
+                                            bool byJogWindow) {
+    QString text = DroppedText(QStringLiteral("The Tool Turret has been turned"), line, calls);
     // What to do first: the program still counts the tool it had as the one at the work.
     text.insert(text.indexOf(QStringLiteral("Run the program again")),
                 QStringLiteral("Bring the turret back to the station of Tool #") + strInt(tool) +
@@ -232,9 +255,10 @@ QString StoppedPathResume::TurretTurnedText(int16_t tool, int32_t line, bool byJ
     return text;
 }
 
-QString StoppedPathResume::NotKnownText(const QString& why, const QString& whether, int32_t line) {
+QString StoppedPathResume::NotKnownText(const QString& why, const QString& whether, int32_t line,
+                                        bool calls) {
     return why + QStringLiteral(", so ") + whether +
            QStringLiteral(" is not known, and Continue cannot take up the stopped run.\r\n\r\n"
-                          "Run the program again from line ") +
-           QString::number(line) + QStringLiteral(": ") + RunAgainText(line);
+                          "Run ") +
+           againFromLine(line, calls);
 }

@@ -44,7 +44,12 @@ public:
         Verdict verdict = Verdict::Nothing;
         size_t piece = 0;
         float along = 0;  // arcs: the angle turned so far; straight pieces: unused
-        int32_t line = 0; // the line of the piece (refusals: the line to run again)
+        int32_t line = 0; // the line of the piece (refusals: the line stopped in)
+        // Inside a subprogram: the main program's line that called it; 0 for a line of the main
+        // program's own.
+        int32_t callLine = 0;
+        // The line a refusal names to run the program again from: a line of the main program.
+        int32_t runAgainLine() const { return callLine != 0 ? callLine : line; }
         // The line the run goes on with once the path is completed, when it is to be carried
         // out again from its start; 0: the run goes on after the line it stopped in.
         int32_t rerunLine = 0;
@@ -58,15 +63,19 @@ public:
     bool Complete(const Place& place);
     // The box of a refused place.
     static QString RefusalText(const Place& place);
+    // The boxes below name `line`, a line of the main program, to run the program again from;
+    // `calls`: the stop lay inside a subprogram that `line` calls (StoppedRun::runAgainCalls),
+    // which the box says.
     // The box of a stopped run given up since its stop (RunState::dropStopped): why, and how to
-    // run the program again from `line`.
-    static QString DroppedText(const QString& why, int32_t line);
+    // run the program again.
+    static QString DroppedText(const QString& why, int32_t line, bool calls);
     // The box of a stopped run whose turret has been turned since its stop, with `tool` still
     // the current tool; `byJogWindow`: the jog window's turret buttons turn it back.
-    static QString TurretTurnedText(int16_t tool, int32_t line, bool byJogWindow = true);
+    static QString TurretTurnedText(int16_t tool, int32_t line, bool calls, bool byJogWindow);
     // The box of a stopped run whose machine the controller did not say enough of to compare it
     // with the stop's: `why` it did not, and `whether` what is then not known.
-    static QString NotKnownText(const QString& why, const QString& whether, int32_t line);
+    static QString NotKnownText(const QString& why, const QString& whether, int32_t line,
+                                bool calls);
     // How to run the program again from `line` with the Run menu's entries as they are.
     static QString RunAgainText(int32_t line);
 

@@ -46,6 +46,10 @@ struct InterpreterState {
     static constexpr int kSubStackDepth = 5;
     std::array<SubCallFrame, kSubStackDepth + 1> SubStack{}; // frames 1..SubStackIndex
     int16_t SubStackIndex = 0;                               // frames in use, 0 = empty
+    // The main program's line whose call (of a label or a file) the flow is inside now, the
+    // outermost one; 0 in the main program's own lines. A subprogram's lines are no lines to
+    // run the program from: the line that calls it is.
+    int32_t callingLine() const { return SubStackIndex > 0 ? SubStack[1].ReturnLine : 0; }
     // Spindle speed and constant surface speed.
     int32_t SWord = 0; // S word of the last line that had one
     bool CssOn = false;

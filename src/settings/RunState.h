@@ -107,9 +107,11 @@ struct RunState {
         if (!Stopped.held || RunUnderWay)
             return;
         const int32_t again = Stopped.runAgainLine;
+        const bool calls = Stopped.runAgainCalls;
         Stopped = StoppedRun{};
         Stopped.dropped = why;
         Stopped.droppedRunAgainLine = again;
+        Stopped.droppedRunAgainCalls = calls;
         Path.clear();
     }
     // Machine parameters that differ from the stopped run's in anything its path, its tool or its

@@ -11,9 +11,12 @@
 struct PathPiece {
     enum class Kind : int8_t { Straight, Arc, FromStartOnly };
     Kind kind = Kind::Straight;
-    int32_t line = 0;    // the program line it belongs to
-    int16_t gcode = 0;   // 0 rapid, 1 feed, 2 or 3 arc
-    float feed = 0;      // FeedSpeed of the line
+    int32_t line = 0; // the program line it belongs to
+    // Inside a subprogram (a label's or a file's): the main program's line that called it
+    // (InterpreterState::callingLine); 0 for a line of the main program's own.
+    int32_t callLine = 0;
+    int16_t gcode = 0; // 0 rapid, 1 feed, 2 or 3 arc
+    float feed = 0;    // FeedSpeed of the line
     float startX = 0, startZ = 0;
     float endX = 0, endZ = 0;
     // Arcs: the centre, the radius, and the angles about the centre (atan2 of X over Z): where

@@ -33,8 +33,11 @@ struct StoppedRun {
     int32_t loopTotal = 0;
     std::array<InterpreterState::SubCallFrame, InterpreterState::kSubStackDepth + 1> subStack{};
     int16_t subStackIndex = 0;
-    // The line a run from line would start with to do again what the stop left undone.
+    // The line a run from line would start with to do again what the stop left undone: a line
+    // of the main program. `runAgainCalls`: the stop lay inside a subprogram, and the line is the
+    // main program's that calls it, which every box that names it says.
     int32_t runAgainLine = 0;
+    bool runAgainCalls = false;
 
     // The frame and modal state it ran in. Lengths are in `units`.
     QString units;
@@ -91,4 +94,5 @@ struct StoppedRun {
     // from; empty when none was given up (or a new run began).
     QString dropped;
     int32_t droppedRunAgainLine = 0;
+    bool droppedRunAgainCalls = false;
 };

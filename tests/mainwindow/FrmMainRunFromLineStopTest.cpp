@@ -6,9 +6,12 @@
 //   and every output stopped, and the "Program Stopped." summary;
 // - the refusal's way back after a typed G00 runs a line without a G code under the program's
 //   own modal code;
-// - a G92 right after a feed takes its frame from where the feed ends.
+// - a G92 right after a feed takes its frame from where the feed ends;
+// - a stop inside a subprogram (a file's or a label's): Continue's refusal names the main
+//   program's line that calls it, and says so, and the way back from that line cuts the rest.
 //
 // Each scenario prints one line, "FROMLINE|scenario|boxes|board commands", for the closing note.
+#include "motion/forms/frmMove2Point.h"
 #include "ServedSorvex.h"
 #include "SorvexSimulator.h"
 #include "StoppedRunRig.h"
@@ -225,5 +228,128 @@ TEST(frmMainG92, AG92AfterAFeedTakesItsFrameFromWhereTheFeedEnds) {
         {xSteps(0.5), zSteps(-0.6)}, {xSteps(0.6), zSteps(-0.6)}, {xSteps(0.6), zSteps(-0.3)}};
     EXPECT_EQ(Ends(ends.end() - 3, ends.end()), expected) << squeezed(log).toStdString();
 }
+
+} // namespace
+
+namespace {
+
+// ---- a stop inside a subprogram
+
+// The main program calls the subprogram from line 5; its feed along Z at X 0.5 to Z -1 is line
+// 8 of the subprogram file SUBG.CNC, or line 11 of the main program's own text under the label
+// #SUBL, after M02. Line 8 of the main program is its M05, line 11 no line of the main flow.
+const char* const kCallsTheFile = "G70\r\nG90\r\nM03\r\nG00 X0.5 Z0.05\r\nG25 #SUBG\r\n"
+                                  "G00 X0.6\r\nG00 Z0.1\r\nM05\r\nM02\r\n";
+const char* const kSubgFile = "#SUBG\r\nG90\r\nG90\r\nG90\r\nG90\r\nG90\r\nG90\r\n"
+                              "G01 Z-1 F20\r\nG00 X0.55\r\nM17\r\n";
+const char* const kCallsTheLabel = "G70\r\nG90\r\nM03\r\nG00 X0.5 Z0.05\r\nG25 #SUBL\r\n"
+                                   "G00 X0.6\r\nG00 Z0.1\r\nM05\r\nM02\r\n#SUBL\r\n"
+                                   "G01 Z-1 F20\r\nG00 X0.55\r\nM17\r\n";
+
+// What is done between the stop and Continue.
+enum class Meanwhile {
+    FileRewritten, // the subprogram file written over on disk, its feed now to Z -0.8
+    LineTyped,     // G00 X0.7 typed in Interactive Command
+    MovedToPoint,  // Move To Point, 0.1 in out along X
+};
+
+struct SubStop {
+    const char* name;
+    const char* program;
+    Meanwhile meanwhile;
+    const char* firstWords; // of the refusal
+    double cutTo;           // the Z the way back's run feeds the subprogram's cut to
+};
+
+void doMeanwhile(TypedLineWindow& r, Meanwhile what) {
+    switch (what) {
+    case Meanwhile::FileRewritten:
+        r.write(QStringLiteral("SUBG.CNC"),
+                QByteArray(kSubgFile).replace("G01 Z-1 F20", "G01 Z-0.8 F20"));
+        return;
+    case Meanwhile::LineTyped:
+        ASSERT_TRUE(typeOneLine(r, QStringLiteral("G00 X0.7")));
+        return;
+    case Meanwhile::MovedToPoint:
+        onModal<frmMove2Point>([](frmMove2Point* w) {
+            w->txtXdist->setText(QStringLiteral("0.1"));
+            w->optM2P_Feed->setChecked(true);
+            w->txtM2P_feedrate->setText(QStringLiteral("20"));
+            w->cmdAccept->click();
+            if (w->isVisible())
+                w->cmdCancel->click();
+        });
+        r.action("cmdMoveTool")->trigger();
+        return;
+    }
+}
+
+class frmMainRunFromLineSubprogramStop : public ::testing::TestWithParam<SubStop> {};
+
+// Stopped part-way through the subprogram's feed, then Continue refused: its one box names line
+// 5, the main program's line that calls the subprogram, as the line to run the program again
+// from, and says that it is the calling line. Followed as the box says, the Run From Line window
+// offers line 5, and the run calls the subprogram again: its feed is cut, and the run goes on
+// after the call to the program's end.
+TEST_P(frmMainRunFromLineSubprogramStop, TheRefusalNamesTheCallingLineAndItsWayBackCuts) {
+    const SubStop c = GetParam();
+    TypedLineWindow r;
+    r.write(QStringLiteral("SUBG.CNC"), QByteArray(kSubgFile));
+    r.load(QString::fromLatin1(c.program));
+    runAndStop(
+        r, [&](const std::array<int32_t, 4>& at) { return r.moving() && at[1] < zSteps(-0.2); });
+    if (HasFatalFailure())
+        return;
+    doMeanwhile(r, c.meanwhile);
+    if (HasFatalFailure())
+        return;
+    const Continued refused = pressContinue(r);
+    report(c.name, refused.boxes, refused.log);
+    ASSERT_EQ(refused.boxes.size(), 1u) << refused.boxes.join('|').toStdString();
+    const QString& box = refused.boxes.front();
+    EXPECT_TRUE(box.startsWith(QLatin1String(c.firstWords))) << box.toStdString();
+    EXPECT_EQ(lineToRunAgain(box), std::optional<int>(5)) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("from line 5, the line of the main program that calls "
+                                            "the subprogram the program stopped in: ")))
+        << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("enter 5 in \"Run From Line #\"")))
+        << box.toStdString();
+    for (const QString& command : refused.log)
+        EXPECT_FALSE(motionCommand(command)) << squeezed(refused.log).toStdString();
+
+    const auto from = r.counters();
+    const qsizetype before = r.commandLog().size();
+    const size_t boxesBefore = r.prompts.boxes.size();
+    const std::optional<QString> offered = runFromLineAsNamed(r, lineToRunAgain(box).value_or(0));
+    const QStringList log = r.commandLog().mid(before);
+    report((std::string(c.name) + "WayBack").c_str(), r.prompts.textsFrom(boxesBefore), log);
+    ASSERT_TRUE(offered) << "the Run From Line window never opened";
+    EXPECT_EQ(*offered, QStringLiteral("5"));
+    const Ends ends = endsOfMoves(log, {from[0], from[1]});
+    const std::array<int32_t, 2> cut{xSteps(0.5), zSteps(c.cutTo)};
+    EXPECT_NE(std::find(ends.begin(), ends.end(), cut), ends.end())
+        << "the subprogram's feed was not cut: " << squeezed(log).toStdString();
+    ASSERT_FALSE(ends.empty()) << squeezed(log).toStdString();
+    EXPECT_EQ(ends.back(), (std::array<int32_t, 2>{xSteps(0.6), zSteps(0.1)}))
+        << squeezed(log).toStdString();
+    EXPECT_TRUE(r.state.Run.RunReachedEnd) << r.boxTexts().join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Subprograms, frmMainRunFromLineSubprogramStop,
+    ::testing::Values(
+        SubStop{"FileChangedOnDisk", kCallsTheFile, Meanwhile::FileRewritten,
+                "The subprogram file SUBG.CNC has been changed since the program stopped", -0.8},
+        SubStop{"FileLineTyped", kCallsTheFile, Meanwhile::LineTyped,
+                "A line has been typed in Interactive Command since the program stopped", -1.0},
+        SubStop{"FileMovedToPoint", kCallsTheFile, Meanwhile::MovedToPoint,
+                "The tool has been moved since the program stopped in line 8 of a subprogram,",
+                -1.0},
+        SubStop{"LabelLineTyped", kCallsTheLabel, Meanwhile::LineTyped,
+                "A line has been typed in Interactive Command since the program stopped", -1.0},
+        SubStop{"LabelMovedToPoint", kCallsTheLabel, Meanwhile::MovedToPoint,
+                "The tool has been moved since the program stopped in line 11 of a subprogram,",
+                -1.0}),
+    [](const ::testing::TestParamInfo<SubStop>& info) { return std::string(info.param.name); });
 
 } // namespace
