@@ -1204,8 +1204,12 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
         goneAt = r.boardNow();
     }
     watch.stop();
-    ASSERT_GE(pressTime, 0) << "the wait was never under way: "
-                            << squeezed(r.commandLog()).toStdString();
+    // The operator acts from the window's turns: a wait that turns none (frozen, or a loop that
+    // never lets the window's events through) is never seen under way, and fails here.
+    ASSERT_GE(pressTime, 0)
+        << "the wait was never seen under way: either it never began, or it let no window event "
+           "through while it lasted: "
+        << squeezed(r.commandLog()).toStdString();
 
     const auto timed = r.timedLog();
     QStringList after;
