@@ -90,4 +90,10 @@ public:
         (void)rpm;
         return true;
     }
+    // Axis 4's speed potentiometer turned by `steps` as a line's S word turns it. Nothing where
+    // axis 4 turns none.
+    virtual void TurnSpeedPot(int32_t steps) { (void)steps; }
+    // The steps the S words before a run's start line turned the potentiometer by, counted but
+    // not sent; the count starts again from nought.
+    virtual int64_t TakeRehearsedPotSteps() { return 0; }
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <QString>
 #include <QStringView>
+#include <utility>
 
 class ArcMover;
 class BlockTokenizer;
@@ -65,6 +66,8 @@ public:
     // Decodes and runs InterpreterState::a2.
     void DecodeNC() override;
     bool SetDriveSpeed(int32_t rpm) override;
+    void TurnSpeedPot(int32_t steps) override;
+    int64_t TakeRehearsedPotSteps() override { return std::exchange(rehearsedPotSteps_, 0); }
 
     // G92: the current position becomes the programmed one by changing the offsets.
     void SetCoordinates();
@@ -91,4 +94,7 @@ private:
     void setUnits(const char* units);
 
     Parts p_;
+    // The speed potentiometer's steps counted before a run's start line (see
+    // TakeRehearsedPotSteps).
+    int64_t rehearsedPotSteps_ = 0;
 };

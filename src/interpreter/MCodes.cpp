@@ -205,9 +205,17 @@ bool MCodes::rehearse(int16_t code) {
         m.ProgramOutputs[size_t(outputNo)] = state;
         return true;
     };
+    // Where the run stops the spindle (M05, M01's box, a hand tool change) the next S word turns
+    // the speed potentiometer from nought: so also before the start line.
+    const auto potFromNought = [&] {
+        if (run.Rehearsing == RunState::Rehearsal::Machine)
+            m.SpindleSpeed = 0;
+    };
     switch (code) {
     case 0:
     case 1: {
+        if (code == 1)
+            potFromNought();
         // The box's answer decides whether the program goes on: asked now, as the start line
         // lies beyond it.
         const MsgAnswer answer = p_.prompts.messageBox(
@@ -230,8 +238,11 @@ bool MCodes::rehearse(int16_t code) {
         return true;
     case 5:
         m.ProgramSpindleState = 0;
+        potFromNought();
         return true;
     case 6:
+        if (p_.settings.ToolChangePause != 0)
+            potFromNought();
         return rehearseToolChange();
     case 8:
     case 9:

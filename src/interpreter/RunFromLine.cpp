@@ -15,7 +15,9 @@
 #include "settings/RunState.h"
 #include "settings/VbValue.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <utility>
 
 // A run from a line starts in the state the program's own flow leaves at that line: the lines
@@ -68,6 +70,7 @@ bool ProgramRunner::rehearseTo(int32_t startLine) {
 
     run.Rehearsing = machineMode != 0 ? RunState::Rehearsal::Machine : RunState::Rehearsal::Drawing;
     run.RehearsalRefused.clear();
+    s_.decoder.TakeRehearsedPotSteps();
     m.MachineMode = 0;
     m.GraphicsMode = 0;
     // As a run from line 1 begins now: from where the tool stands.
@@ -179,7 +182,8 @@ bool ProgramRunner::rehearseTo(int32_t startLine) {
 // the tool (changed as M06 changes it), the drive's speed (under G96 the speed where the tool
 // will stand), the spindle (started and confirmed as M03 starts it, or stopped), the outputs the
 // program switches, then the tool brought to the point the line starts from as Return Tool To
-// Start brings it (along Z first from farther out, else across first).
+// Start brings it (along Z first from farther out, else across first). Axis 4's speed
+// potentiometer is turned with the speed, as far as the S words before turned it.
 bool ProgramRunner::bringMachineToLineStart(int16_t tool, int32_t rpm) {
     MachineState& m = p_.machine;
     RunState& run = p_.run;
@@ -206,6 +210,15 @@ bool ProgramRunner::bringMachineToLineStart(int16_t tool, int32_t rpm) {
         return false;
     if (run.ProgramRunning == 0)
         return false;
+    // The speed potentiometer as far as the lines before turned it, in moves a command holds.
+    for (int64_t left = s_.decoder.TakeRehearsedPotSteps(); left != 0;) {
+        const auto piece = static_cast<int32_t>(std::clamp<int64_t>(
+            left, -std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()));
+        s_.decoder.TurnSpeedPot(piece);
+        left -= piece;
+        if (run.ProgramRunning == 0)
+            return false;
+    }
     const int16_t spindle = m.ProgramSpindleState;
     if (spindle != 0 && !decode(spindle == 1 ? QStringLiteral("M03") : QStringLiteral("M04")))
         return false;

@@ -79,7 +79,10 @@ void LineDecoder::spindleSecondPass() {
     MachineState& m = p_.machine;
     const MachineSettings& set = p_.settings;
     QStringView text;
-    if (m.MachineMode == 0 || !wordText(QLatin1Char('S'), text))
+    // Before a run's start line the speed is only counted: the potentiometer is turned once the
+    // start line is reached.
+    const bool rehearsing = p_.run.Rehearsing == RunState::Rehearsal::Machine;
+    if ((m.MachineMode == 0 && !rehearsing) || !wordText(QLatin1Char('S'), text))
         return;
     int32_t n = 0;
     if (!sWordValue(text, n, p_.state.PendingError)) {
@@ -93,16 +96,11 @@ void LineDecoder::spindleSecondPass() {
             reportPending();
             return;
         }
-        const bool rx720 = isRx720Card(set.CardType);
-        p_.commands.DriverSend(rx720 ? kPotVelocityRx720 : kPotVelocityCard, true);
-        if (!p_.link.Contour.SkipReply)
-            p_.commands.DriverGet(QString(), QStringLiteral("V"), true, true);
-        p_.controller.SetDrivePower(15);
         m.SpindleSpeed += *steps;
-        p_.commands.DriverSend(QStringLiteral("m0,0,0,") + QString::number(*steps), true);
-        if (!p_.link.Contour.SkipReply)
-            p_.commands.DriverGet(QString(), QStringLiteral("M"), true, true);
-        p_.display.UpdateStatusLabels();
+        if (rehearsing)
+            rehearsedPotSteps_ += *steps;
+        else
+            TurnSpeedPot(*steps);
     } else if (set.SerialSpindleControl == 1 ||
                (set.Teco7300CVSpindle && p_.spindle.Teco7300CVPresent)) {
         m.SpindleSpeed = n;
@@ -159,6 +157,21 @@ void LineDecoder::spindleThirdPass(int16_t g, int16_t m) {
         }
     }
     p_.machine.CommandedRpm = s.SWord;
+}
+
+void LineDecoder::TurnSpeedPot(int32_t steps) {
+    const MachineSettings& set = p_.settings;
+    if (set.Axis4Type != 2)
+        return;
+    const bool rx720 = isRx720Card(set.CardType);
+    p_.commands.DriverSend(rx720 ? kPotVelocityRx720 : kPotVelocityCard, true);
+    if (!p_.link.Contour.SkipReply)
+        p_.commands.DriverGet(QString(), QStringLiteral("V"), true, true);
+    p_.controller.SetDrivePower(15);
+    p_.commands.DriverSend(QStringLiteral("m0,0,0,") + QString::number(steps), true);
+    if (!p_.link.Contour.SkipReply)
+        p_.commands.DriverGet(QString(), QStringLiteral("M"), true, true);
+    p_.display.UpdateStatusLabels();
 }
 
 bool LineDecoder::SetDriveSpeed(int32_t rpm) {

@@ -4,6 +4,7 @@
 // (the board first, then the box). The real drive links over their simulators (the Sorvex drive
 // answering on the board's clock, the TECO drive on a thread of its own) and the board simulator;
 // every time below is the board's, which is the test clock.
+#include "BoardAndSorvexClock.h"
 #include "DriveRig.h"
 #include "links/ModbusLine.h"
 #include "links/SerialSpindleDrives.h"
@@ -19,23 +20,6 @@
 #include <limits>
 
 namespace {
-
-// The board's time serves the Sorvex drive too: every sleep of the drive link lets both answer.
-class BoardAndSorvexClock final : public Clock {
-public:
-    BoardAndSorvexClock(SimulatorClock& board, SorvexSimulator& drive)
-        : board_(board), drive_(drive) {}
-    double readSeconds() const override { return board_.seconds(); }
-    void sleepMs(int ms) override {
-        board_.sleepMs(ms);
-        drive_.service(board_.seconds());
-    }
-    QDateTime now() const override { return board_.now(); }
-
-private:
-    SimulatorClock& board_;
-    SorvexSimulator& drive_;
-};
 
 // The engine in Machine mode over the board, its spindle on a real drive link: the Sorvex drive
 // on COM3, or the TECO drive (its line waits on the drive's own time).
@@ -229,7 +213,8 @@ TEST_P(DriveWait, TheBoardIsPolledAndStopActsWhileTheDriveIsAwaited) {
             << "sent after the stop: " << timed[size_t(i)].command.toStdString();
     EXPECT_FALSE(r.sys.Run.running());
     std::printf("DRIVEWAIT|%s|longest unpolled %.3f s|Q %.3f s after the drive's change|%s\n",
-                c.name, longest, qAt - appliedAt, boxes.join(QStringLiteral(" / ")).toLocal8Bit().constData());
+                c.name, longest, qAt - appliedAt,
+                boxes.join(QStringLiteral(" / ")).toLocal8Bit().constData());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,10 +1,16 @@
-// A run from a line on the engine over the board simulator, and in Graphic mode: the start line
-// begins in the state the program's own flow leaves there. For every start line of a program the
-// run from it has, as the line begins, what the full run has the first time its flow reaches the
-// line in the main program (the board's counters within a step, the outputs, the tool, the
-// drive's speed and direction, the pen), and from there it sends the same moves, outputs and
-// drive commands; what only the machine or the operator can tell is refused with the line named.
+// A run from a line on the engine over the board and Sorvex drive simulators, and in Graphic
+// mode: the start line begins in the state the program's own flow leaves there. For every start
+// line of a program the run from it has, as the line begins, what the full run has the first time
+// its flow reaches the line in the main program (the board's counters within a step, axis 4's
+// speed potentiometer among them, the outputs, the tool, the drive's speed and direction, the
+// pen), and from there it sends the same moves, outputs and drive commands; what only the machine
+// or the operator can tell is refused with the line named.
+#include "BoardAndSorvexClock.h"
+#include "DriveRig.h"
+#include "links/ModbusLine.h"
+#include "links/SerialSpindleDrives.h"
 #include "MachineRig.h"
+#include "settings/TextCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -12,39 +18,64 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <QDir>
 #include <random>
 #include <string>
 
 namespace {
 
-// What the machine has as a line of the main program begins, the first time the flow reaches it.
+// A program and the subprogram files it calls (names in the data folder's cnc folder).
+struct Program {
+    QStringList lines;
+    std::map<QString, QStringList> files;
+};
+
+// What the machine has as a line of the main program begins, the first time the flow reaches it
+// (the counters where the moves sent before it end).
 struct AtLine {
     std::array<int32_t, 4> counters{};
     std::array<int, 9> outputs{};
     int16_t tool = 0;
     QString units;
     float plotX = 0, plotZ = 0;
-    qsizetype log = 0, speeds = 0, calls = 0;
+    bool surfaceSpeed = false; // G96 in force
+    bool driveRunning = false;
+    int driveDirection = 0;
+    double driveHz = 0;
+    qsizetype log = 0, frames = 0;
 };
 
 struct Recorded {
     std::map<int32_t, AtLine> first;
-    QStringList log, speeds, calls, boxes;
+    QStringList log, frames, boxes;
 };
 
-// Runs `lines` in full (fromLine 1) or from a line, keeping `now()` as each line of the main
-// program begins the first time the flow reaches it.
+// Runs the program in full (fromLine 1) or from a line, keeping `now()` as each line of the main
+// program begins the first time the flow reaches it. A program that starts again at its first
+// line (M99) is stopped there: its second pass is the first one again.
 template <class Rig>
-Recorded record(Rig& r, const QStringList& lines, int32_t fromLine,
+Recorded record(Rig& r, const Program& program, int32_t fromLine,
                 const std::function<AtLine()>& now) {
     Recorded out;
+    for (const auto& [name, lines] : program.files) {
+        QDir(r.folder).mkpath(QStringLiteral("cnc"));
+        EXPECT_TRUE(writeCp1252File(r.folder + QStringLiteral("/cnc/") + name,
+                                    lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    }
+    bool passed = false;
     r.controls.onHighLight = [&] {
         if (r.sys.Interpreter.SubStackIndex != 0 || r.sys.Program.SubFileLoaded)
             return;
-        if (out.first.count(r.sys.Run.CurrentLine) == 0)
-            out.first[r.sys.Run.CurrentLine] = now();
+        const int32_t line = r.sys.Run.CurrentLine;
+        if (line <= 1 && passed) {
+            r.sys.Run.stop();
+            return;
+        }
+        passed = passed || line > 1;
+        if (out.first.count(line) == 0)
+            out.first[line] = now();
     };
-    r.host.editor = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    r.host.editor = program.lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     r.engine.StartRunTimes();
     r.engine.ArmRun(false);
     int16_t mode = 0;
@@ -59,37 +90,68 @@ Recorded record(Rig& r, const QStringList& lines, int32_t fromLine,
     return out;
 }
 
-// The shipped inch set-up over the board simulator, a Sorvex drive on line.
-struct FromLineRig : MachineRig {
-    FromLineRig() {
-        sys.Settings.SerialSpindleControl = 1;
-        spindle.SorvexOnline = true;
+// The shipped inch set-up over the board simulator, its spindle on a Sorvex drive's simulator
+// on COM3 (or, `pot`, a speed potentiometer on axis 4 and no drive).
+struct FromLineRig : SimulatedBoardParts {
+    SorvexSimulator sorvexSim;
+    SorvexLine sorvexLine{sorvexSim};
+    LibModbusLine tecoLine{100}; // no TECO drive
+    BoardAndSorvexClock driveClock{clock, sorvexSim};
+    RecordingDriveWindow window;
+    NoCommLog driveLog;
+    SerialSpindleDrives drives{{spindle, sys.Settings, sys.Machine, sys.Run, link},
+                               {sorvexLine, tecoLine, driveClock, pump, prompts, window, driveLog,
+                                paths, [](int) { return QString(); }}};
+    RunEngine engine{sys, withDrives(ports(clock, &controllerPorts), &drives)};
+
+    explicit FromLineRig(bool pot = false) {
+        connectShippedBoard(*this, [pot](MachineSettings& s) {
+            s.RX720ContinuousContouring = false;
+            s.SpindleSpeedPause = 0;
+            s.SpindleControlComPort = 3;
+            if (pot) {
+                // A short turn for each S word: the board runs the move after it once the
+                // potentiometer's turn has ended.
+                s.Axis4Type = 2;
+                s.StepsPerDegRpm = 0.02f;
+            }
+        });
         sys.Part.ProgramTested = 1;
+        if (!pot) {
+            sys.Settings.SerialSpindleControl = 1;
+            QString baud = QStringLiteral("9600"), parity = QStringLiteral("E");
+            spindle.SorvexOnline = drives.sorvex().InitComm(3, baud, parity) == 1;
+            EXPECT_TRUE(spindle.SorvexOnline) << "the drive was not connected";
+        }
+        sim.clearLog();
+        sorvexSim.clearFrames();
     }
-    Recorded run(const QStringList& lines, int32_t fromLine) {
-        Recorded out = record(*this, lines, fromLine, [this] {
+    Recorded run(const Program& program, int32_t fromLine) {
+        Recorded out = record(*this, program, fromLine, [this] {
             AtLine a;
-            a.counters = sim.counters();
+            a.counters = sim.destination();
             a.outputs = sim.outputs();
             a.tool = sys.Machine.CurrentTool;
             a.units = sys.Settings.Units;
+            a.surfaceSpeed = sys.Interpreter.CssOn;
+            a.driveRunning = sorvexSim.running();
+            a.driveDirection = sorvexSim.direction();
+            a.driveHz = sorvexSim.outputHz();
             a.log = sim.commandLog().size();
-            a.speeds = drives.speeds.size();
-            a.calls = drives.calls.size();
+            a.frames = sorvexSim.frames().size();
             return a;
         });
         out.log = sim.commandLog();
-        out.speeds = drives.speeds;
-        out.calls = drives.calls;
+        out.frames = sorvexSim.frames();
         return out;
     }
 };
 
 // The same program drawn.
 struct DrawnRig : EngineRig {
-    Recorded run(const QStringList& lines, int32_t fromLine) {
+    Recorded run(const Program& program, int32_t fromLine) {
         canvas.ops.clear();
-        return record(*this, lines, fromLine, [this] {
+        return record(*this, program, fromLine, [this] {
             AtLine a;
             a.tool = sys.Machine.CurrentTool;
             a.units = sys.Settings.Units;
@@ -100,20 +162,37 @@ struct DrawnRig : EngineRig {
     }
 };
 
-// The board's commands that move or switch something, from `from` on.
+// The board's commands that move or switch something (axis 4's potentiometer and its speed
+// among them), from `from` on.
 QStringList machineCommands(const QStringList& log, qsizetype from) {
     QStringList out;
     for (qsizetype i = from; i < log.size(); ++i) {
         const QString& c = log[i];
         if (c.startsWith(QLatin1Char('M')) || c.startsWith(QLatin1Char('V')) ||
-            c.startsWith(QLatin1Char('C')) || c.startsWith(QLatin1Char('T')))
+            c.startsWith(QLatin1Char('C')) || c.startsWith(QLatin1Char('T')) ||
+            c.startsWith(QLatin1String("m0,0,0,")) || c.startsWith(QLatin1String("v400")))
             out << c;
     }
     return out;
 }
 
+// The drive's commands (runs, stops, speeds), not its readings, from `from` on: "CLC21",
+// "FVW025 2307".
+QStringList driveCommands(const QStringList& frames, qsizetype from) {
+    QStringList out;
+    for (qsizetype i = from; i < frames.size(); ++i) {
+        // "::01?1" + command + data + two check characters.
+        const QString body = frames[i].mid(6).chopped(2);
+        if (body.startsWith(QLatin1String("CLC")))
+            out << body;
+        else if (body.startsWith(QLatin1String("FVW025")))
+            out << QStringLiteral("W") + body.mid(6).trimmed();
+    }
+    return out;
+}
+
 // Two commands alike: a move's steps within one on each axis (the carried rounding), a speed
-// within a hundredth.
+// (the board's or the drive's) within a hundredth.
 bool alike(const QString& a, const QString& b) {
     if (a == b)
         return true;
@@ -124,81 +203,77 @@ bool alike(const QString& a, const QString& b) {
         return false;
     for (qsizetype i = 0; i < x.size(); ++i) {
         const double u = x[i].toDouble(), v = y[i].toDouble();
-        const double tolerance = a.at(0) == QLatin1Char('V') ? std::fabs(u) / 100 + 1 : 1;
+        const bool speed = a.at(0) == QLatin1Char('V') || a.at(0) == QLatin1Char('W');
+        const double tolerance = speed ? std::fabs(u) / 100 + 1 : 1;
         if (std::fabs(u - v) > tolerance)
             return false;
     }
     return true;
 }
 
-// The drive's direction as the last start or stop left it: 0 standing, 1 or 2.
-int driveDirection(const QStringList& calls, qsizetype upTo) {
-    for (qsizetype i = upTo - 1; i >= 0; --i) {
-        if (calls[i].startsWith(QLatin1String("svStop")))
-            return 0;
-        if (calls[i].startsWith(QLatin1String("sv ")))
-            return calls[i].mid(3, 1).toInt();
-    }
-    return 0;
-}
-// The drive's speed as the last setting left it, with or without its wait.
-QString lastSpeed(const QStringList& speeds, qsizetype upTo) {
-    return upTo > 0 ? speeds[upTo - 1].section(QLatin1Char(' '), 1).section(QLatin1Char(','), 0, 0)
-                    : QString();
+void expectAlike(const QStringList& full, const QStringList& from) {
+    bool same = full.size() == from.size();
+    for (qsizetype i = 0; same && i < full.size(); ++i)
+        same = alike(full[i], from[i]);
+    EXPECT_TRUE(same) << "full: " << full.join(' ').toStdString()
+                      << "\nfrom: " << from.join(' ').toStdString();
 }
 
-// The boxes but the run's summary and the hand tool change's question, which both runs show.
+// The boxes but the run's summary, the hand tool change's question and the potentiometer's
+// reset, which both runs show.
 QStringList unasked(const QStringList& boxes) {
     QStringList out;
     for (const QString& b : boxes)
         if (!b.startsWith(QLatin1String("End of Program.")) &&
-            !b.startsWith(QLatin1String("Make sure spindle motor has STOPPED")))
+            !b.startsWith(QLatin1String("Program Stopped.")) &&
+            !b.startsWith(QLatin1String("Make sure spindle motor has STOPPED")) &&
+            !b.startsWith(QLatin1String("Resetting spindle speed to zero.")))
             out << b;
     return out;
 }
 
-// Runs `lines` in full and from every line of the main program its flow reaches; `check`
-// failures name the program and the line.
-void expectEveryStartLineAsTheFullRun(const QStringList& lines, const std::string& name) {
-    FromLineRig full;
-    const Recorded whole = full.run(lines, 1);
+// Runs the program in full and from every line of its main program its flow reaches; failures
+// name the program and the line.
+void expectEveryStartLineAsTheFullRun(const Program& program, const std::string& name,
+                                      bool pot = false) {
+    const QStringList& lines = program.lines;
+    FromLineRig full(pot);
+    const Recorded whole = full.run(program, 1);
     ASSERT_TRUE(unasked(whole.boxes).isEmpty())
         << name << ": " << whole.boxes.join('|').toStdString();
     DrawnRig drawnFull;
-    const Recorded drawn = drawnFull.run(lines, 1);
+    const Recorded drawn = drawnFull.run(program, 1);
     for (const auto& [n, want] : whole.first) {
         if (n < 2)
             continue;
         SCOPED_TRACE(name + " from line " + std::to_string(n) + ": " +
                      lines.value(n - 1).toStdString());
-        FromLineRig r;
-        const Recorded from = r.run(lines, n);
+        FromLineRig r(pot);
+        const Recorded from = r.run(program, n);
         ASSERT_TRUE(unasked(from.boxes).isEmpty()) << from.boxes.join('|').toStdString();
         ASSERT_FALSE(from.first.empty());
         ASSERT_EQ(from.first.begin()->first, n) << "the run began elsewhere";
         const AtLine& got = from.first.begin()->second;
-        EXPECT_NEAR(got.counters[0], want.counters[0], 1);
-        EXPECT_NEAR(got.counters[1], want.counters[1], 1);
+        for (size_t axis : {0u, 1u, 3u})
+            EXPECT_NEAR(got.counters[axis], want.counters[axis], 1) << "axis " << axis + 1;
         EXPECT_EQ(got.outputs, want.outputs);
         EXPECT_EQ(got.tool, want.tool);
         EXPECT_EQ(got.units, want.units);
-        EXPECT_EQ(driveDirection(from.calls, got.calls), driveDirection(whole.calls, want.calls));
+        EXPECT_EQ(got.driveRunning, want.driveRunning);
+        if (want.driveRunning) {
+            EXPECT_EQ(got.driveDirection, want.driveDirection);
+        }
         // Under G96 the full run last set the speed somewhere along the move before the line,
-        // the run from it where the move ends: within a hundredth.
-        const double rpm = lastSpeed(whole.speeds, want.speeds).toDouble();
-        EXPECT_NEAR(lastSpeed(from.speeds, got.speeds).toDouble(), rpm, rpm / 100 + 1);
-        const QStringList a = machineCommands(whole.log, want.log);
-        const QStringList b = machineCommands(from.log, got.log);
-        bool same = a.size() == b.size();
-        for (qsizetype i = 0; same && i < a.size(); ++i)
-            same = alike(a[i], b[i]);
-        EXPECT_TRUE(same) << "full: " << a.join(' ').toStdString()
-                          << "\nfrom: " << b.join(' ').toStdString();
-        EXPECT_EQ(from.speeds.mid(got.speeds), whole.speeds.mid(want.speeds));
-        EXPECT_EQ(from.calls.mid(got.calls), whole.calls.mid(want.calls));
+        // the run from it where the move ends: the speeds it sends from there on are compared.
+        if (!want.surfaceSpeed) {
+            EXPECT_NEAR(got.driveHz, want.driveHz, want.driveHz / 100 + 0.01);
+        }
+        expectAlike(machineCommands(whole.log, want.log), machineCommands(from.log, got.log));
+        expectAlike(driveCommands(whole.frames, want.frames),
+                    driveCommands(from.frames, got.frames));
 
         DrawnRig d;
-        const Recorded drawnFrom = d.run(lines, n);
+        const Recorded drawnFrom = d.run(program, n);
         ASSERT_TRUE(unasked(drawnFrom.boxes).isEmpty()) << drawnFrom.boxes.join('|').toStdString();
         for (const auto& [k, pen] : drawnFrom.first) {
             const auto w = drawn.first.find(k);
@@ -238,7 +313,17 @@ TEST(RunFromLine, StartsInTheStateTheProgramsFlowLeaves) {
           "M39", "M10", "Z-0.4", "S300", "G00 X0.7", "M09", "M05", "M02"}},
     };
     for (const Case& c : cases)
-        expectEveryStartLineAsTheFullRun(c.lines, c.name);
+        expectEveryStartLineAsTheFullRun({c.lines, {}}, c.name);
+}
+
+// Axis 4 turning the speed potentiometer: as the start line begins the potentiometer stands where
+// the S words before it turned it (after M05 the next S word turns it from nought, as in the
+// full run), and the S words from there on turn it as far as in the full run.
+TEST(RunFromLine, TheSpeedPotentiometerStandsWhereTheLinesBeforeTurnedIt) {
+    expectEveryStartLineAsTheFullRun({{"G70", "G90", "S500", "M03", "G00 X0.6 Z0.1", "M05", "S300",
+                                       "G01 Z-0.2 F10", "M03 S800", "G00 X0.7", "S200", "M02"},
+                                      {}},
+                                     "the potentiometer", true);
 }
 
 // What only the machine or the operator can tell before the start line refuses the run from it,
@@ -278,7 +363,7 @@ TEST(RunFromLine, WhatOnlyTheMachineTellsRefusesAndNamesTheLine) {
         const QString units = r.sys.Settings.Units;
         const std::array<int, 9> outputs = r.sim.outputs();
         const qsizetype before = r.sim.commandLog().size();
-        const Recorded from = r.run(c.lines, c.from);
+        const Recorded from = r.run({c.lines, {}}, c.from);
         ASSERT_EQ(from.boxes.size(), 1) << from.boxes.join('|').toStdString();
         EXPECT_TRUE(from.boxes.front().startsWith(QLatin1String(c.says)))
             << from.boxes.front().toStdString();
@@ -290,8 +375,8 @@ TEST(RunFromLine, WhatOnlyTheMachineTellsRefusesAndNamesTheLine) {
         EXPECT_EQ(r.sim.outputs(), outputs);
         EXPECT_EQ(r.sys.Settings.Units.toUpper(), units.toUpper())
             << "the lines before left their units";
-        for (const QString& call : r.drives.calls)
-            EXPECT_TRUE(call.startsWith(QLatin1String("svStop"))) << call.toStdString();
+        for (const QString& command : driveCommands(r.sorvexSim.frames(), 0))
+            EXPECT_TRUE(command == QLatin1String("CLC11")) << command.toStdString();
         EXPECT_EQ(r.sys.Run.ProgramRunning, 0);
     }
 }
@@ -302,10 +387,10 @@ TEST(RunFromLine, AStartPointBeyondSinglePrecisionIsTheRunsOverflow) {
     const QStringList lines{"G70", "G00 X340282366920938463463374607431768211456 Z0.1",
                             "G01 Z-0.1 F10", "M02"};
     FromLineRig full;
-    const Recorded whole = full.run(lines, 1);
+    const Recorded whole = full.run({lines, {}}, 1);
     FromLineRig r;
     const qsizetype before = r.sim.commandLog().size();
-    const Recorded from = r.run(lines, 3);
+    const Recorded from = r.run({lines, {}}, 3);
     ASSERT_FALSE(whole.boxes.isEmpty());
     EXPECT_EQ(from.boxes.value(0), whole.boxes.value(0));
     for (const QString& cmd : machineCommands(r.sim.commandLog(), before)) {
@@ -318,10 +403,11 @@ TEST(RunFromLine, AStartPointBeyondSinglePrecisionIsTheRunsOverflow) {
 
 // A random program of the kinds of line a run from a line must carry out before its start line:
 // unit switches, G90/G91, G92, G74/G75 arcs, modal G00/G01/G02 lines, F, G96/G97 and S words,
-// the spindle and output codes, tool changes, a label subprogram, a forward G27 jump, L repeats,
-// M25, a canned cycle, program variables, comments, ";" and parentheses. Its moves stay on the
-// bar; it ends with M02, the subprogram after it.
-QStringList randomProgram(std::mt19937& rng) {
+// the spindle and output codes, tool changes, a label subprogram and a subprogram file, a forward
+// G27 jump, L repeats, M25, a canned cycle, program variables, comments, ";" and parentheses. Its
+// moves stay on the bar; it ends with M02 (or starts again with M99), the label subprogram after
+// it.
+Program randomProgram(std::mt19937& rng) {
     const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
     const auto in = [&](double lo, double hi) {
         return std::uniform_real_distribution<double>(lo, hi)(rng);
@@ -334,9 +420,10 @@ QStringList randomProgram(std::mt19937& rng) {
                   QStringLiteral("G00 X%1 Z0.1").arg(len(0.6))};
     int labels = 0;
     bool sub = false, g92 = false;
+    std::map<QString, QStringList> files;
     const int count = 5 + pick(6);
     for (int i = 0; i < count; ++i) {
-        switch (pick(20)) {
+        switch (pick(21)) {
         case 0:
             mm = !mm;
             p << (mm ? QStringLiteral("G71") : QStringLiteral("G70"));
@@ -440,26 +527,46 @@ QStringList randomProgram(std::mt19937& rng) {
             p << QStringLiteral("G01 Z%1 F20 ; M03 X9").arg(len(in(-1, 0)))
               << QStringLiteral("/ a remark: X5 M08");
             break;
+        case 20: {
+            // A file of its own, in whichever units the call finds: its moves are relative, and
+            // it switches an output, the speed and the modal code the caller goes on with.
+            const QString name = QStringLiteral("SUB%1").arg(files.size() + 1);
+            const QString z = QString::number(-in(0.01, 0.05), 'f', 3);
+            files[name + QStringLiteral(".CNC")] =
+                QStringList{QStringLiteral("G91"),
+                            QStringLiteral("G01 X-0.01 Z%1 F%2").arg(z).arg(5 + pick(20)),
+                            QStringList{QStringLiteral("M08"), QStringLiteral("M09"),
+                                        QStringLiteral("S%1").arg(300 + pick(900)),
+                                        QStringLiteral("M03 S%1").arg(500 + pick(700))}[pick(4)],
+                            QStringLiteral("G00 X0.01"),
+                            QStringLiteral("G90"),
+                            QStringLiteral("M17")};
+            p << QStringLiteral("G25 #%1").arg(name);
+            break;
+        }
         }
     }
-    p << QStringLiteral("G00 X%1 Z%2").arg(len(0.7)).arg(len(0.1)) << QStringLiteral("M02");
+    p << QStringLiteral("G00 X%1 Z%2").arg(len(0.7)).arg(len(0.1))
+      << (pick(4) == 0 ? QStringLiteral("M99") : QStringLiteral("M02"));
     if (sub)
         p << QStringLiteral("#SUBA") << QStringLiteral("G01 X%1 F10").arg(len(0.5))
           << QStringLiteral("G00 X%1").arg(len(0.6)) << QStringLiteral("M17");
-    return p;
+    return {p, files};
 }
 
 // Random programs (fixed seeds), each run in full and from every line of its main program the
 // flow reaches, on the machine and drawn: as the line begins and from there on, the run from it
 // is the full run.
 TEST(RunFromLineProperty, EveryStartLineRunsAsTheFullRunFromThere) {
-    for (const unsigned seed : {11u}) {
+    for (const unsigned seed : {11u, 23u}) {
         std::mt19937 rng(seed);
-        for (int i = 0; i < 2; ++i) {
-            const QStringList lines = randomProgram(rng);
-            expectEveryStartLineAsTheFullRun(lines, "seed " + std::to_string(seed) + " program " +
-                                                        std::to_string(i) + ":\n" +
-                                                        lines.join('\n').toStdString());
+        for (int i = 0; i < 1; ++i) {
+            const Program program = randomProgram(rng);
+            std::string text = program.lines.join('\n').toStdString();
+            for (const auto& [file, lines] : program.files)
+                text += "\n" + file.toStdString() + ": " + lines.join(" / ").toStdString();
+            expectEveryStartLineAsTheFullRun(program, "seed " + std::to_string(seed) + " program " +
+                                                          std::to_string(i) + ":\n" + text);
             if (HasFailure())
                 return;
         }

@@ -92,8 +92,9 @@ TEST_P(frmMainToolbarStop, TheButtonReadsStopAndStopsTheBoardAtOnce) {
     QString caption;
     double pressedAt = -1;
     size_t pressedAtCommand = 0;
-    // Where the board was as the window took the click.
+    // Where the board was as the window took the click, and the board's time then.
     std::array<int32_t, 4> atClick{};
+    double clickAt = -1;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (pressedAt >= 0 || !underWay())
@@ -105,8 +106,9 @@ TEST_P(frmMainToolbarStop, TheButtonReadsStopAndStopsTheBoardAtOnce) {
         // Put in the window's queue as the operator's click is: taken at its next turn.
         QMetaObject::invokeMethod(
             &r.w,
-            [&r, &atClick] {
+            [&r, &atClick, &clickAt] {
                 atClick = r.counters();
+                clickAt = r.boardNow();
                 r.clickToolbar(15);
             },
             Qt::QueuedConnection);
@@ -130,8 +132,9 @@ TEST_P(frmMainToolbarStop, TheButtonReadsStopAndStopsTheBoardAtOnce) {
     ASSERT_GE(stopAt, 0) << "no stop reached the board: " << squeezed(after).toStdString();
     EXPECT_LE(stopAt - pressedAt, 0.5) << squeezed(after).toStdString();
     EXPECT_FALSE(r.moving());
-    // Stopped where it was as the window took the click (how long that took is the time to the
-    // stop above), short of where the operation was going.
+    // Stopped where it was as the "Q" reached it: from the click on it moved no further than its
+    // top speed takes it in the time to the stop (which the bound above judges), and a round of
+    // the board's serving thread.
     const auto end = r.counters();
     // Besides the stop's own commands only the counters loaded with what they read (a stopped
     // return to start takes up the board's position so).
@@ -141,8 +144,11 @@ TEST_P(frmMainToolbarStop, TheButtonReadsStopAndStopsTheBoardAtOnce) {
         if (command != reload)
             others << command;
     expectOnlyTheStopsOwnCommands(others);
-    EXPECT_LE(std::abs(end[0] - atClick[0]) + std::abs(end[1] - atClick[1]), 400)
-        << end[0] << "," << end[1] << " from " << atClick[0] << "," << atClick[1];
+    const double toTheStop = stopAt - clickAt;
+    EXPECT_LE(std::abs(end[0] - atClick[0]) + std::abs(end[1] - atClick[1]),
+              r.state.Settings.MaximumSpeed * (toTheStop + ServedBoard::kLongestStep))
+        << end[0] << "," << end[1] << " from " << atClick[0] << "," << atClick[1] << ", "
+        << toTheStop << " s from the click to the stop";
     EXPECT_EQ(r.w.toolbarButton(15)->text(), kStartCaption);
     EXPECT_EQ(r.state.Run.ProgramRunning, 0);
     EXPECT_EQ(r.state.Run.SpecialOperation, 0);
@@ -155,8 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ToolbarStopCase{"HomeToLimitsZLeg", "mnuCtrlHomeLmts", Leg::HomeZ},
                       ToolbarStopCase{"RepositionFromLimits", "mnuCtrlRepoFrmLmts",
                                       Leg::Reposition},
-                      ToolbarStopCase{"ReturnToolToStart", "mnuCtrlRetToStrt",
-                                      Leg::ReturnToStart},
+                      ToolbarStopCase{"ReturnToolToStart", "mnuCtrlRetToStrt", Leg::ReturnToStart},
                       ToolbarStopCase{"RetractLastMove", "mnuRunRetractLastMove", Leg::Retract}),
     [](const ::testing::TestParamInfo<ToolbarStopCase>& info) {
         return std::string(info.param.name);

@@ -243,6 +243,14 @@ public:
         return it == setUp_.end() ? QString() : it->second;
     }
     bool moving() const { return !queue_.empty(); }
+    // Where the counters stand once the moves the board holds have run.
+    std::array<int32_t, 4> destination() const {
+        std::array<int32_t, 4> at = counters_;
+        for (const Segment& s : queue_)
+            for (size_t i = 0; i < at.size(); ++i)
+                at[i] = (s.started ? s.start[i] : at[i]) + s.delta[i];
+        return at;
+    }
     bool feedHold() const { return hold_; }
     int32_t lastRate() const { return rate_; }
     int blocksRun() const { return blocksRun_; }
