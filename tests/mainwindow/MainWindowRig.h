@@ -24,8 +24,10 @@ struct MainWindowRig {
     // A rig that sets up records first starts the window itself.
     // `clock`: the window's clock, when it is not the system's.
     // `card`: the plug-in card's driver, when the window is to have one that answers.
-    explicit MainWindowRig(bool start = true, Clock* clock = nullptr, CardTransport* card = nullptr)
-        : windowClock(clock), cardDriver(card) {
+    // `log`: where the window copies what it sends the board and the drives, when a test reads it.
+    explicit MainWindowRig(bool start = true, Clock* clock = nullptr, CardTransport* card = nullptr,
+                           CommLogSink* log = nullptr)
+        : windowClock(clock), cardDriver(card), commLog(log) {
         const QDir defaults(testpaths::in(testpaths::defaultsDir));
         for (const QString& name : defaults.entryList({"*.ico", "*.gif"}, QDir::Files))
             QFile::copy(defaults.filePath(name), home.file(name));
@@ -48,6 +50,7 @@ struct MainWindowRig {
 
     Clock* windowClock = nullptr;
     CardTransport* cardDriver = nullptr;
+    CommLogSink* commLog = nullptr;
     TempHome home;
     SystemState state;
     AppPaths paths{home.path(), {}};
@@ -60,11 +63,13 @@ struct MainWindowRig {
     frmMain::MachineDevices machineDevices() {
         frmMain::MachineDevices d = devices.as<frmMain::MachineDevices>();
         d.clock = windowClock;
-        if (!cardDriver)
+        if (!cardDriver && !commLog)
             return d;
-        return frmMain::MachineDevices{d.port,        *cardDriver,    d.offlineDialog,
-                                       d.commLog,     d.encoderBoard, d.usbDevice,
-                                       d.spindlePort, d.tecoLine,     d.clock};
+        return frmMain::MachineDevices{d.port,          cardDriver ? *cardDriver : d.card,
+                                       d.offlineDialog, commLog ? *commLog : d.commLog,
+                                       d.encoderBoard,  d.usbDevice,
+                                       d.spindlePort,   d.tecoLine,
+                                       d.clock};
     }
     frmMain w{state, paths, placement, errors, prompts, dialog, machineDevices()};
 

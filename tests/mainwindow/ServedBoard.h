@@ -197,8 +197,9 @@ struct BoardClockHolder {
 // so that every wait of the window lasts as long as the board takes, however late a loaded
 // machine runs the board's thread.
 struct ServedBoardWindow : ServedBoard, ServedBoardClock, MainWindowRig {
-    explicit ServedBoardWindow(Clock* clock = nullptr)
-        : MainWindowRig(false, clock ? clock : &servedBoardClock) {
+    // `log`: as MainWindowRig's.
+    explicit ServedBoardWindow(Clock* clock = nullptr, CommLogSink* log = nullptr)
+        : MainWindowRig(false, clock ? clock : &servedBoardClock, nullptr, log) {
         loadShippedSetup();
         state.Settings.RX720ComPort = 1;
         devices.serialDevices[1] = devicePath();

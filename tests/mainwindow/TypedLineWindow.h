@@ -33,9 +33,11 @@ inline bool motionCommand(const QString& c) {
 }
 
 // The main window in Machine mode on the served board, a hold of the board opening the pause box
-// and a run starting from wherever the typed lines put the tool. `clock` as ServedBoardWindow's.
+// and a run starting from wherever the typed lines put the tool. `clock` and `log` as
+// ServedBoardWindow's.
 struct TypedLineWindow : ServedBoardWindow {
-    explicit TypedLineWindow(Clock* clock = nullptr) : ServedBoardWindow(clock) {
+    explicit TypedLineWindow(Clock* clock = nullptr, CommLogSink* log = nullptr)
+        : ServedBoardWindow(clock, log) {
         connectInMachineMode();
         MachineSettings& s = state.Settings;
         s.FeedholdMode = 0; // a hold of the board opens the pause box

@@ -1,0 +1,498 @@
+// Run From Line from the real main window, as the operator does it: the check mark taken off
+// Run > Run from 1st line, Run > Auto Run, the line entered in the Run From Line window and OK.
+// The board simulator is behind COM1 (the shipped inch set-up, continuous contouring on), the
+// Sorvex drive simulator behind COM2. Each case is a program whose lines before the start line
+// leave a state a reading of the text alone gets wrong (an M line's other words, comments and
+// names, unit switches, G92, calls, jumps, repeats, cycles, variables, the tool, the feed, the
+// surface speed, the outputs): the run from line N is judged against the full run of the same
+// program, as line N begins the first time the full run's flow reaches it in the main program
+// and from there on. In Graphic mode the drawing from line N follows the full drawing's pen in
+// the full drawing's units.
+//
+// Each case prints one line, "FROMLINEWINDOW|case|boxes|board commands from the start line on".
+#include "links/CommLogSink.h"
+#include "ServedSorvex.h"
+#include "SorvexSimulator.h"
+#include "StoppedRunRig.h"
+#include "TypedLineWindow.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QTimer>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Case {
+    const char* name;
+    QStringList lines;
+    int32_t from;
+    // A stepper turret on axis 3, and tool 2 with offsets of its own.
+    bool turret = false;
+    // The run from the line is refused with a box that begins so; no full run to compare with.
+    const char* refused = nullptr;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name << " from line " << c.from;
+}
+
+// What the window sent, each command with the line of the main program the run was on when it
+// went out (0: while the lines before a start line were carried out, or inside a subprogram).
+struct Sent {
+    QString text;
+    int32_t line = 0;
+};
+
+// Where the window copies what it sends: the board's commands and the drive's frames, tagged.
+class TaggedLog final : public CommLogSink {
+public:
+    void Txd(const QString& text) override {
+        if (tag)
+            sent.push_back(Sent{text, tag()});
+        if (onSent)
+            onSent(sent.back());
+    }
+    void Rxd(const QString&) override {}
+    std::function<int32_t()> tag;
+    std::function<void(const Sent&)> onSent;
+    std::vector<Sent> sent;
+};
+
+struct TaggedLogHolder {
+    TaggedLog tagged;
+};
+
+// What stands as line N begins, the first time the flow reaches it in the main program: taken as
+// its first command goes out (the board and the drive have answered all before it).
+struct AtLine {
+    bool seen = false;
+    size_t sent = 0;
+    std::array<int, 9> outputs{};
+    bool driveRuns = false;
+    int direction = 0;
+    double hz = 0;
+    int16_t tool = 0;
+};
+
+struct Seen {
+    AtLine at;
+    std::vector<Sent> sent;
+    QStringList boxes;
+    std::array<int32_t, 4> counters{};
+    float plotX = 0, plotZ = 0;
+    QString units;
+    int16_t tool = 0;
+    bool reachedEnd = false;
+};
+
+bool boardCommand(const QString& c) {
+    return !c.startsWith(QLatin1String("::"));
+}
+
+// The board's commands that move the tool or the turret, set a speed or switch an output, sent
+// from `from` on.
+QStringList machineCommands(const std::vector<Sent>& sent, size_t from) {
+    QStringList out;
+    for (size_t i = from; i < sent.size(); ++i) {
+        const QString& c = sent[i].text;
+        if (boardCommand(c) && !c.isEmpty() && QStringLiteral("MVCTA").contains(c.at(0)) &&
+            c != QLatin1String("M0,0,0,0"))
+            out << c;
+    }
+    return out;
+}
+
+// The same, led by the speed in force when the first of them went out when they do not set one
+// themselves: a move at the speed of the one before it is sent without one.
+QStringList machineCommandsAtSpeed(const std::vector<Sent>& sent, size_t from) {
+    QStringList out = machineCommands(sent, from);
+    if (!out.isEmpty() && out.front().startsWith(QLatin1Char('V')))
+        return out;
+    for (size_t i = from; i-- > 0;)
+        if (boardCommand(sent[i].text) && sent[i].text.startsWith(QLatin1Char('V'))) {
+            out.prepend(sent[i].text);
+            break;
+        }
+    return out;
+}
+
+// The drive's frames that start, stop or set its speed, sent from `from` on.
+QStringList driveCommands(const std::vector<Sent>& sent, size_t from) {
+    QStringList out;
+    for (size_t i = from; i < sent.size(); ++i) {
+        const QString f = sent[i].text.trimmed();
+        if (f.startsWith(QLatin1String("::01?1CLC")) || f.startsWith(QLatin1String("::01?1FVW025")))
+            out << f;
+    }
+    return out;
+}
+
+// Two board commands alike: a move's steps within one on each axis, a speed within a hundredth.
+bool alike(const QString& a, const QString& b) {
+    if (a == b)
+        return true;
+    if (a.isEmpty() || b.isEmpty() || a.at(0) != b.at(0))
+        return false;
+    const QStringList x = a.mid(1).split(QLatin1Char(',')), y = b.mid(1).split(QLatin1Char(','));
+    if (x.size() != y.size())
+        return false;
+    for (qsizetype i = 0; i < x.size(); ++i) {
+        const double u = x[i].toDouble(), v = y[i].toDouble();
+        const double tolerance = a.at(0) == QLatin1Char('V') ? std::fabs(u) / 100 + 1 : 1;
+        if (std::fabs(u - v) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+// Two drive frames alike: the same, or speeds within a hundredth (under G96 the full run set the
+// speed somewhere along the move before the line, the run from it where that move ends).
+bool framesAlike(const QString& a, const QString& b) {
+    static const QString speed = QStringLiteral("::01?1FVW025");
+    if (a == b)
+        return true;
+    if (!a.startsWith(speed) || !b.startsWith(speed))
+        return false;
+    const double u = a.mid(speed.size()).chopped(2).trimmed().toDouble();
+    const double v = b.mid(speed.size()).chopped(2).trimmed().toDouble();
+    return std::fabs(u - v) <= std::fabs(v) / 100 + 1;
+}
+
+bool framesAllAlike(const QStringList& a, const QStringList& b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!framesAlike(a[i], b[i]))
+            return false;
+    return true;
+}
+
+bool allAlike(const QStringList& a, const QStringList& b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!alike(a[i], b[i]))
+            return false;
+    return true;
+}
+
+// Where the moves among `commands` began, in steps on each axis, from where they ended.
+std::array<int32_t, 4> startOfMoves(const QStringList& commands, std::array<int32_t, 4> end) {
+    for (const QString& c : commands) {
+        if (!c.startsWith(QLatin1Char('M')))
+            continue;
+        const QStringList n = c.mid(1).split(QLatin1Char(','));
+        for (qsizetype k = 0; k < n.size() && k < 4; ++k)
+            end[size_t(k)] -= n[k].toInt();
+    }
+    return end;
+}
+
+// The boxes but the run's summary, the hand tool change's question and the drive's warning,
+// which both runs show.
+QStringList asked(const QStringList& boxes) {
+    QStringList out;
+    for (const QString& b : boxes)
+        if (!b.startsWith(QLatin1String("End of Program.")) &&
+            !b.startsWith(QLatin1String("Make sure spindle motor has STOPPED")) &&
+            !b.startsWith(QLatin1String("Automatic Spindle Controller is active.")))
+            out << b.section(QLatin1Char('\r'), 0, 0);
+    return out;
+}
+
+QString program(const QStringList& lines) {
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+// Auto Run of the loaded program, in full or (from > 1) from a line through the Run From Line
+// window.
+template <class Window> void startRun(Window& r, int32_t from) {
+    r.state.Part.ProgramTested = 1;
+    if (from > 1) {
+        runFromLineAsNamed(r, from);
+        return;
+    }
+    if (!r.action("mnuRunFromFirstLine")->isChecked())
+        r.action("mnuRunFromFirstLine")->trigger();
+    r.action("mnuRunAutoRun")->trigger();
+}
+
+// The main window in Machine mode, its spindle turned by the Sorvex drive, what it sends tagged
+// with the line it was sent for.
+struct DrivenWindow : TaggedLogHolder, BoardClockHolder, SorvexHolder, TypedLineWindow {
+    explicit DrivenWindow(const Case& c)
+        : SorvexHolder(boardClock), TypedLineWindow(&boardClock, &tagged) {
+        driveTheSpindleBySorvex(*this);
+        state.Link.CommLogController = 1;
+        state.SpindleLink.CommLogSpindle = 1;
+        if (c.turret) {
+            giveAStepperTurret(*this);
+            state.Settings.ToolChangePause = 0;
+            state.Machine.CurrentTool = 1;
+            state.Tools.XToolOffset[2] = 0.005f;
+            state.Tools.ZToolOffset[2] = 0.125f;
+        }
+        load(program(c.lines));
+    }
+    Seen run(int32_t from, int32_t line) {
+        Seen s;
+        tagged.sent.clear();
+        tagged.tag = [this] {
+            const RunState& run = state.Run;
+            const bool main = state.Interpreter.SubStackIndex == 0 && !state.Program.SubFileLoaded;
+            return run.ProgramRunning != 0 && !rehearsing() && main ? run.CurrentLine : 0;
+        };
+        tagged.onSent = [&, line](const Sent& sent) {
+            if (s.at.seen || sent.line != line)
+                return;
+            s.at.seen = true;
+            s.at.sent = tagged.sent.size() - 1;
+            sorvex.onDrive([&s](SorvexSimulator& sim) {
+                s.at.driveRuns = sim.running();
+                s.at.direction = sim.direction();
+                s.at.hz = sim.outputHz();
+                return 0;
+            });
+            s.at.outputs = onBoard([](BoardSimulator& sim) { return sim.outputs(); });
+            s.at.tool = state.Machine.CurrentTool;
+        };
+        const size_t boxes = prompts.boxes.size();
+        startRun(*this, from);
+        tagged.tag = nullptr;
+        tagged.onSent = nullptr;
+        s.sent = tagged.sent;
+        for (size_t i = boxes; i < prompts.boxes.size(); ++i)
+            s.boxes << prompts.boxes[i].text;
+        s.reachedEnd = state.Run.RunReachedEnd;
+        s.counters = counters();
+        return s;
+    }
+    bool rehearsing() const { return state.Run.rehearsing(); }
+};
+
+// The main window with no board: Graphic mode, the path drawn only.
+struct DrawnWindow : MainWindowRig {
+    explicit DrawnWindow(const Case& c) : MainWindowRig(false) {
+        loadShippedSetup();
+        startWindow();
+        state.Program.ProgramPath =
+            write(QStringLiteral("PROGRAM.CNC"), program(c.lines).toLatin1());
+        loaded = w.load2(0) == 0;
+        w.ShowProgramName();
+    }
+    Seen run(int32_t from) {
+        Seen s;
+        const size_t boxes = prompts.boxes.size();
+        startRun(*this, from);
+        for (size_t i = boxes; i < prompts.boxes.size(); ++i)
+            s.boxes << prompts.boxes[i].text;
+        s.reachedEnd = state.Run.RunReachedEnd;
+        s.plotX = state.Machine.PlotX;
+        s.plotZ = state.Machine.PlotZ;
+        s.units = state.Settings.Units;
+        s.tool = state.Machine.CurrentTool;
+        return s;
+    }
+    bool loaded = false;
+};
+
+void report(const Case& c, const QStringList& boxes, const QStringList& commands) {
+    QStringList shown;
+    for (const QString& b : boxes)
+        shown << b.section(QLatin1Char('\r'), 0, 0).simplified();
+    std::printf("FROMLINEWINDOW|%s|%s|%s\n", c.name,
+                shown.join(QStringLiteral(" / ")).toLocal8Bit().constData(),
+                squeezed(commands).toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+class frmMainRunFromLine : public ::testing::TestWithParam<Case> {};
+
+// As line N begins, the run from it has what the full run has there: the tool where the full run
+// has it (within a step), the turret and the tool, the outputs, the drive's direction and speed;
+// from there on it sends the board and the drive what the full run sends, and shows no box the
+// full run does not. A start the program's flow never reaches is refused, naming why, and nothing
+// moves.
+TEST_P(frmMainRunFromLine, TheRunFromALineSendsWhatTheFullRunSendsFromThatLine) {
+    const Case& c = GetParam();
+    SCOPED_TRACE(
+        program(c.lines).replace(QStringLiteral("\r\n"), QStringLiteral(" | ")).toStdString());
+    if (c.refused) {
+        DrivenWindow r(c);
+        const Seen from = r.run(c.from, c.from);
+        const QStringList sent = machineCommands(from.sent, 0);
+        report(c, from.boxes, sent);
+        const QStringList boxes = asked(from.boxes);
+        ASSERT_EQ(boxes.size(), 1) << from.boxes.join('|').toStdString();
+        EXPECT_TRUE(boxes.front().startsWith(QLatin1String(c.refused)))
+            << boxes.front().toStdString();
+        for (const QString& command : sent)
+            EXPECT_FALSE(command.startsWith(QLatin1Char('M'))) << squeezed(sent).toStdString();
+        EXPECT_FALSE(from.at.seen) << "the line ran";
+        return;
+    }
+    DrivenWindow full(c);
+    const Seen whole = full.run(1, c.from);
+    ASSERT_TRUE(whole.reachedEnd) << whole.boxes.join('|').toStdString();
+    ASSERT_TRUE(asked(whole.boxes).isEmpty()) << whole.boxes.join('|').toStdString();
+    ASSERT_TRUE(whole.at.seen) << "the full run never reached the line";
+    const AtLine& want = whole.at;
+
+    DrivenWindow r(c);
+    const Seen from = r.run(c.from, c.from);
+    ASSERT_TRUE(from.at.seen) << "the line never ran: " << from.boxes.join('|').toStdString();
+    const AtLine& got = from.at;
+    const QStringList wantCommands = machineCommandsAtSpeed(whole.sent, want.sent);
+    const QStringList gotCommands = machineCommandsAtSpeed(from.sent, got.sent);
+    report(c, from.boxes, gotCommands);
+    EXPECT_EQ(asked(from.boxes), asked(whole.boxes));
+    EXPECT_TRUE(from.reachedEnd);
+
+    const auto wantAt = startOfMoves(wantCommands, whole.counters);
+    const auto gotAt = startOfMoves(gotCommands, from.counters);
+    EXPECT_NEAR(gotAt[0], wantAt[0], 1) << "X as the line begins";
+    EXPECT_NEAR(gotAt[1], wantAt[1], 1) << "Z as the line begins";
+    EXPECT_EQ(gotAt[2], wantAt[2]) << "the turret as the line begins";
+    EXPECT_EQ(got.tool, want.tool);
+    EXPECT_EQ(got.outputs, want.outputs);
+    EXPECT_EQ(got.driveRuns, want.driveRuns);
+    if (want.driveRuns) {
+        EXPECT_EQ(got.direction, want.direction);
+    }
+    EXPECT_NEAR(got.hz, want.hz, want.hz / 100 + 0.1);
+    EXPECT_TRUE(allAlike(gotCommands, wantCommands))
+        << "full: " << squeezed(wantCommands).toStdString()
+        << "\nfrom: " << squeezed(gotCommands).toStdString();
+    const QStringList wantFrames = driveCommands(whole.sent, want.sent);
+    const QStringList gotFrames = driveCommands(from.sent, got.sent);
+    EXPECT_TRUE(framesAllAlike(gotFrames, wantFrames))
+        << "full: " << wantFrames.join(' ').toStdString()
+        << "\nfrom: " << gotFrames.join(' ').toStdString();
+    EXPECT_EQ(from.counters, whole.counters) << "the runs ended elsewhere";
+}
+
+class frmMainDrawFromLine : public ::testing::TestWithParam<Case> {};
+
+// In Graphic mode the drawing from line N ends where the full drawing ends, in the same units and
+// with the same tool, and shows no box the full drawing does not.
+TEST_P(frmMainDrawFromLine, TheDrawingFromALineEndsAsTheFullDrawing) {
+    const Case& c = GetParam();
+    if (c.refused)
+        GTEST_SKIP() << "refused";
+    SCOPED_TRACE(
+        program(c.lines).replace(QStringLiteral("\r\n"), QStringLiteral(" | ")).toStdString());
+    DrawnWindow full(c);
+    ASSERT_TRUE(full.loaded);
+    ASSERT_EQ(full.state.Machine.GraphicsMode, 1);
+    const Seen whole = full.run(1);
+    ASSERT_TRUE(whole.reachedEnd) << whole.boxes.join('|').toStdString();
+    DrawnWindow r(c);
+    ASSERT_TRUE(r.loaded);
+    const Seen from = r.run(c.from);
+    EXPECT_EQ(asked(from.boxes), asked(whole.boxes));
+    EXPECT_TRUE(from.reachedEnd);
+    EXPECT_NEAR(from.plotX, whole.plotX, 1e-4);
+    EXPECT_NEAR(from.plotZ, whole.plotZ, 1e-4);
+    EXPECT_EQ(from.units, whole.units);
+    EXPECT_EQ(from.tool, whole.tool);
+}
+
+const Case kCases[] = {
+    // An M line runs its M code and nothing else; ";" is no comment.
+    {"AnMLineRunsOnlyItsMCode",
+     {"G70", "G90", "G00 X0.5 Z0.1", "G1Z-0.3F20 ; M03 X9", "G01 Z-0.2 F10", "G00 X0.7", "M05",
+      "M02"},
+     5},
+    {"AnMLineWithMovesWithoutBlanks",
+     {"G70", "G90", "G00 X0.5 Z0.1", "G0X0.6Z0.2M4S640", "G01 Z-0.2 F10", "G00 X0.7", "M05", "M02"},
+     5},
+    {"OnlyTheFirstMCodeOfALineCounts",
+     {"G70", "G90", "G00 X0.5 Z0.1", "M03 S800", "M08", "M05 M09", "G01 Z-0.2 F10", "G00 X0.7",
+      "M09", "M02"},
+     7},
+    // The letters of a variable's and of a label's name are no words.
+    {"AVariablesNameIsNoWord",
+     {"G70", "G90", "G00 X1 Z0.1", "G28 (X2) = 0.5", "G01 Z-0.2 F10", "G00 X1.1", "M02"},
+     5},
+    {"LabelNamesAreNoWords",
+     {"G70", "G90", "M03 S1200", "G00 X0.55 Z0.1", "G25 #SUBA", "#PASS1", "G01 Z-0.2 F10",
+      "G00 X0.7", "M05", "M02", "#SUBA", "G01 X0.5 F10", "G00 X0.55", "M17"},
+     7},
+    // Unit switches convert the position.
+    {"MillimetresAfterAnInchLine",
+     {"G71 G91", "G70", "G90 G71", "G00 X1 Z0.1", "G01 Z-1 F10", "G00 X2", "M02"},
+     5},
+    {"MillimetresAfterAMoveInInches",
+     {"G70", "G90", "G00 X1 Z0.1", "G71", "G01 Z-10 F100", "G00 X30", "M02"},
+     5},
+    // G92 sets the frame, and a bare line after it is a G92 too.
+    {"G92SetsTheFrame",
+     {"G70", "G90", "G00 X1 Z0", "G92 X0 Z0", "G01 Z-1 F10", "G00 X0.1", "M02"},
+     5},
+    {"ABareLineAfterG92",
+     {"G70", "G90", "G00 X1 Z0", "G92 X0 Z0", "X0.2 Z0.1", "G00 X0.3", "G01 Z-0.5 F10", "G00 X0.5",
+      "M02"},
+     6},
+    // The program's flow: a call, a jump, a repeat, the return to start, a cycle, variables.
+    {"ASubprogramCall",
+     {"G70", "G90", "G00 X0.55 Z0.1", "G25 #SUBA", "G01 X0.45 F10", "G00 X0.6", "M02", "#SUBA",
+      "G01 X0.5 Z-0.3 F10", "G00 X0.6", "M17"},
+     5},
+    {"AJumpOverAG91Line",
+     {"G70", "G90", "G00 X0.8 Z0.1", "G27 #ON", "G91", "G00 X6 Z5", "#ON", "G01 Z-0.5 F10",
+      "G00 X1", "M02"},
+     8},
+    {"ARepeatedLine",
+     {"G70", "G90", "G00 X0.6 Z0", "G91", "G01 Z-0.05 F10 L4", "G90", "G01 X0.45 F10", "G00 X0.6",
+      "M02"},
+     7},
+    {"AStartAgainBeforeTheLine",
+     {"G70", "G90", "G00 X0.6 Z0.1", "M99", "G01 Z-0.3 F10", "M02"},
+     5,
+     false,
+     "The program does not reach line 5"},
+    {"AGrooveCycle",
+     {"G70", "G90", "G00 X0.55 Z-0.3", "G82 X-0.05 Z-0.1 K0.04 F10", "G80", "G01 X0.45 F10",
+      "G00 X0.6", "M02"},
+     6},
+    {"ProgramVariables",
+     {"G70", "G90", "G00 X0.8 Z0.1", "G28 (CUT) = 0.75", "G01 X(CUT) F10", "G01 Z-0.3", "G00 X0.9",
+      "M02"},
+     5},
+    // The tool, the feed, the surface speed, the outputs, the modal arc, the S word.
+    {"AModalFeed",
+     {"G70", "G90", "M03 S800", "G00 X0.6 Z0.1", "G01 Z-0.1 F5", "Z-0.2", "G00 X0.7", "M05", "M02"},
+     6},
+    {"TheChuckAndTheVacuum",
+     {"G70", "G90", "G00 X0.6 Z0.1", "M39", "M10", "G01 Z-0.2 F10", "G00 X0.7", "M11", "M40",
+      "M02"},
+     6},
+    {"ABareLineAfterAnArc",
+     {"G70", "G90", "G75", "G00 X0.5 Z0.1", "G01 Z0 F10", "G02 X0.5 Z-0.2 I0 K-0.1 F10",
+      "X0.5 Z-0.4 I0 K-0.1", "G00 X0.7", "M02"},
+     7},
+    // G74 takes the centre's offsets unsigned, the side the arc turns to.
+    {"AnArcUnderG74",
+     {"G70", "G90", "G74", "G00 X0.5 Z0.1", "G01 Z0 F10", "G02 X0.5 Z-0.2 I0 K0.1 F10", "G00 X0.7",
+      "M02"},
+     6},
+    {"ABareSWord", {"G70", "G90", "G00 X0.6 Z0.1", "S300", "G01 Z-0.2 F10", "G00 X0.7", "M02"}, 5},
+};
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, frmMainRunFromLine, ::testing::ValuesIn(kCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Programs, frmMainDrawFromLine, ::testing::ValuesIn(kCases), caseName);
+
+} // namespace
