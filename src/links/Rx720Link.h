@@ -40,6 +40,9 @@ public:
     // A reply is being read lower on the stack, or one is owed and nothing of it has come: what
     // a stop sends now waits for it.
     bool readUnderWay() const override;
+    // The window's events are being let through from the read of a reply that is late: the
+    // board owes it still, and anything sent now waits behind it.
+    bool replyOverdue() const override;
     // 1 switched, -10 no valid answer, 0 USB.
     int32_t rxSetBaudRate(int32_t port, int32_t code) override;
     // Clamps the code to 5..9 and switches the board and the line to it.
@@ -57,9 +60,6 @@ public:
     // How long a reply is awaited before the window's events are let through, and between two
     // turns of them: a board that answers does so well within it.
     static constexpr double kStopTurnSeconds = 0.02;
-    // Whether a late reply's read lets the window's events through (see rxProcessChar): not
-    // while a key taken there opens a pause box whose commands queue behind the reply owed.
-    static constexpr bool kTurnsWhileAwaited = false;
 
 private:
     // One read of a reply, which a call made during its event turns goes on with.
@@ -91,4 +91,6 @@ private:
     CommLogSink& commLog_;
     std::function<bool()> stopsMayCome_;
     Read* current_ = nullptr;
+    // The read whose reply is late, while its event turn runs.
+    const Read* overdue_ = nullptr;
 };
