@@ -124,7 +124,8 @@ void Rx720Link::readOn(Read& r, bool turns) {
     // window's events are let through, and a call made in them may have ended the read.
     auto awaited = [&] {
         nextLook.pace(1);
-        if (turns && clock_.seconds() - turnedAt >= kStopTurnSeconds) {
+        if (turns && clock_.seconds() - r.start >= kOverdueSeconds &&
+            clock_.seconds() - turnedAt >= kStopTurnSeconds) {
             turnedAt = clock_.seconds();
             const Read* const wasOverdue = std::exchange(overdue_, &r);
             MachineWait::turn<MachineWait::Turn::ReplyAwaited>(events_);

@@ -27,7 +27,7 @@ public:
     int32_t rxCloseComm(int32_t port) override;
     void rxSendCommand(const QString& text, uint8_t address, int32_t port) override;
     // Reads the acknowledge and the reply of the command last sent. quick: the probing limits.
-    // While a reply is awaited beyond kStopTurnSeconds and stopsMayCome says a stop may come,
+    // While a reply is awaited beyond kOverdueSeconds and stopsMayCome says a stop may come,
     // the window's events are let through between two looks at the line, so that a stop is
     // taken while the board is silent; the read itself goes on to its reply or its limit. A
     // command or read made meanwhile (a stop's "Q") first takes up the reply owed: the read
@@ -57,8 +57,10 @@ public:
     static constexpr double kReplyLimit = 10.0;
     static constexpr double kProbeLimit = 2.0;
     static constexpr qsizetype kReceiveCapacity = 1025;
-    // How long a reply is awaited before the window's events are let through, and between two
-    // turns of them: a board that answers does so well within it.
+    // How long a reply is awaited before it is overdue and the window's events are let through:
+    // a board that answers does so well within it, however loaded the machine, so that a key
+    // taken there is never a pause of a board that answers. Then the time between two turns.
+    static constexpr double kOverdueSeconds = 0.25;
     static constexpr double kStopTurnSeconds = 0.02;
 
 private:
