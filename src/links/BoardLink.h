@@ -32,6 +32,9 @@ public:
     // The board owes a reply that has not come (its read may be under way lower on the stack,
     // letting a stop in): what a stop sends the board waits for that reply or its time-out.
     virtual bool readUnderWay() const { return false; }
+    // The window's events are let through from the read of a reply that is late (a silent
+    // board): whatever is sent to the board now waits behind that reply.
+    virtual bool replyOverdue() const { return false; }
 };
 
 // The board's two roads behind one link, chosen on every call by the port the call names: the
@@ -58,6 +61,7 @@ public:
         road(link_.ControllerPortInUse).SetControllerBaudCode(code);
     }
     bool readUnderWay() const override { return serial_.readUnderWay() || usb_.readUnderWay(); }
+    bool replyOverdue() const override { return serial_.replyOverdue() || usb_.replyOverdue(); }
 
 private:
     BoardLink& road(int32_t port) { return port == 0 ? usb_ : serial_; }

@@ -31,6 +31,10 @@ public:
     // is lost, and its failures count towards a lost board. Calls nest.
     virtual void quietReads(bool /*on*/) {}
 
+    // Called from the event turn of a read whose reply is late (a silent board): anything sent
+    // now waits behind that reply, for up to the link's time-out.
+    virtual bool replyOverdue() const { return false; }
+
     // The stop of a run that meets a fault on the way: "Q" and its reply, before the outputs go
     // off and before any box says why.
     void StopRun() {

@@ -184,13 +184,24 @@ bool ControllerCommandLayer::stopMayCome() const {
     return r_.run.running() || r_.run.SpecialOperation != 0;
 }
 
+bool ControllerCommandLayer::replyOverdue() const {
+    return rx720() && s_.rx720.replyOverdue();
+}
+
 int32_t ControllerCommandLayer::readRx(QString& reply, QString& err, bool counted) {
     ControllerLink& link = r_.link;
     // With no reply owed the packet link fails the read at once: the board was asked nothing.
     const bool asked = link.CmdCycle || link.ControllerPortInUse == 0;
-    const double startedAt = s_.clock.seconds();
+    // A read made while another awaits its reply lower on the stack (a stop's, taken in that
+    // read's event turn) has had no answer since the other began.
+    const bool outermost = !readingSince_;
+    if (outermost)
+        readingSince_ = s_.clock.seconds();
+    const double startedAt = *readingSince_;
     int32_t status =
         s_.rx720.rxProcessChar(reply, link.ControllerPortInUse, packet::kBoardAddress, err);
+    if (outermost)
+        readingSince_.reset();
     // Read as the board writes it: whatever compares or parses the reply sees it without its
     // line end.
     reply = ReplyText(reply);
@@ -204,9 +215,10 @@ int32_t ControllerCommandLayer::readRx(QString& reply, QString& err, bool counte
         err = QStringLiteral("Unreadable reply ") + reply;
     }
     // A rejected parameter is the board's answer too.
+    // A board given up meanwhile (by a read made in this one's event turn) has been told of.
     if (status != RxFailed || err.startsWith(QLatin1String("Parameter error")))
         readAnswered();
-    else if (counted)
+    else if (counted && link.RX720InUse != 0)
         readFailed(startedAt, err);
     return status;
 }

@@ -97,6 +97,7 @@ public:
     // A run, a typed line or an operation is under way whose stop may come while a reply is
     // awaited.
     bool stopMayCome() const;
+    bool replyOverdue() const override;
 
     // One reply read without asking again, for move supervision's own polls, which ask again
     // themselves: true when a reply beginning with the expected letter came. After a failed
@@ -174,6 +175,9 @@ private:
     // When the last failed read ended (the board's time); read only while failingSince_ is set.
     double lastFailedAt_ = 0;
     int failedReads_ = 0;
+    // When the outermost read under way began: a read made from its event turn (a stop's)
+    // finds the board silent since then.
+    std::optional<double> readingSince_;
 };
 
 // Loads the X and Z counters with step counts ("L", axes 3 and 4 to 0), reads the reply and

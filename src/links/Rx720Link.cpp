@@ -10,6 +10,7 @@
 #include "settings/MachineWait.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -93,15 +94,17 @@ int32_t Rx720Link::rxProcessChar(QString& reply, int32_t port, int32_t /*address
     }
     Read* const outer = current_;
     current_ = &r;
-    // The read lets no events through yet: a key taken in it opens the pause box, whose own
-    // commands would queue behind the reply owed and put off the lost board's word past its
-    // bound. (Only the outermost read would, one taken inside a stop's own commands waiting for
-    // the stop's read to end.)
-    readOn(r, kTurnsWhileAwaited && !quick && !outer && stopsMayCome_ && stopsMayCome_());
+    // Only the outermost read lets events through: one taken inside a stop's own commands
+    // waits for the stop's read to end.
+    readOn(r, !quick && !outer && stopsMayCome_ && stopsMayCome_());
     current_ = outer;
     reply = r.reply;
     errText = r.errText;
     return r.status;
+}
+
+bool Rx720Link::replyOverdue() const {
+    return overdue_ && !overdue_->done;
 }
 
 bool Rx720Link::readUnderWay() const {
@@ -121,9 +124,12 @@ void Rx720Link::readOn(Read& r, bool turns) {
     // window's events are let through, and a call made in them may have ended the read.
     auto awaited = [&] {
         nextLook.pace(1);
-        if (turns && clock_.seconds() - turnedAt >= kStopTurnSeconds) {
+        if (turns && clock_.seconds() - r.start >= kOverdueSeconds &&
+            clock_.seconds() - turnedAt >= kStopTurnSeconds) {
             turnedAt = clock_.seconds();
+            const Read* const wasOverdue = std::exchange(overdue_, &r);
             MachineWait::turn<MachineWait::Turn::ReplyAwaited>(events_);
+            overdue_ = wasOverdue;
             // The line set up afresh meanwhile: no reply is owed any more.
             if (!r.done && !link_.CmdCycle) {
                 r.status = RxFailed;

@@ -27,7 +27,7 @@ public:
     int32_t rxCloseComm(int32_t port) override;
     void rxSendCommand(const QString& text, uint8_t address, int32_t port) override;
     // Reads the acknowledge and the reply of the command last sent. quick: the probing limits.
-    // While a reply is awaited beyond kStopTurnSeconds and stopsMayCome says a stop may come,
+    // While a reply is awaited beyond kOverdueSeconds and stopsMayCome says a stop may come,
     // the window's events are let through between two looks at the line, so that a stop is
     // taken while the board is silent; the read itself goes on to its reply or its limit. A
     // command or read made meanwhile (a stop's "Q") first takes up the reply owed: the read
@@ -40,6 +40,9 @@ public:
     // A reply is being read lower on the stack, or one is owed and nothing of it has come: what
     // a stop sends now waits for it.
     bool readUnderWay() const override;
+    // The window's events are being let through from the read of a reply that is late: the
+    // board owes it still, and anything sent now waits behind it.
+    bool replyOverdue() const override;
     // 1 switched, -10 no valid answer, 0 USB.
     int32_t rxSetBaudRate(int32_t port, int32_t code) override;
     // Clamps the code to 5..9 and switches the board and the line to it.
@@ -54,12 +57,11 @@ public:
     static constexpr double kReplyLimit = 10.0;
     static constexpr double kProbeLimit = 2.0;
     static constexpr qsizetype kReceiveCapacity = 1025;
-    // How long a reply is awaited before the window's events are let through, and between two
-    // turns of them: a board that answers does so well within it.
+    // How long a reply is awaited before it is overdue and the window's events are let through:
+    // a board that answers does so well within it, however loaded the machine, so that a key
+    // taken there is never a pause of a board that answers. Then the time between two turns.
+    static constexpr double kOverdueSeconds = 0.25;
     static constexpr double kStopTurnSeconds = 0.02;
-    // Whether a late reply's read lets the window's events through (see rxProcessChar): not
-    // while a key taken there opens a pause box whose commands queue behind the reply owed.
-    static constexpr bool kTurnsWhileAwaited = false;
 
 private:
     // One read of a reply, which a call made during its event turns goes on with.
@@ -91,4 +93,6 @@ private:
     CommLogSink& commLog_;
     std::function<bool()> stopsMayCome_;
     Read* current_ = nullptr;
+    // The read whose reply is late, while its event turn runs.
+    const Read* overdue_ = nullptr;
 };

@@ -150,6 +150,13 @@ void PauseControl::Stop(bool programStop) {
     AbortOk();
 }
 
+bool PauseControl::StopWhileReplyOverdue() {
+    if (!rx720() || !s_.commands.replyOverdue())
+        return false;
+    Stop(r_.run.SpecialOperation == 0);
+    return true;
+}
+
 PauseControl::Tick PauseControl::Timer() {
     if (r_.run.PauseSource <= 0 || !rx720())
         return Tick::StayOpen;

@@ -49,6 +49,12 @@ public:
     Kind Open();
     // The board was lost (and the operation stopped) while the box opened: it is not shown.
     bool lostAtOpening() const { return lostAtOpening_; }
+    // A pause asked for while the board owes a late reply (taken in that read's event turn, a
+    // silent board): the box's hold and its look at the board would wait behind that reply, and
+    // a board that does not answer cannot be held. The pause is the box's Stop at once instead,
+    // and no box shows: the operation ended, the serial drive stopped, and the board's "Q"
+    // leaves as soon as the read is over. True when it was.
+    bool StopWhileReplyOverdue();
     bool cannedCycleSingleStep() const;
     bool skipComments() const;
     // Where the last box stood when Continue or Step was pressed (twips); 0, 0 for none.

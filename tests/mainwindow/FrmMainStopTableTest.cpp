@@ -565,6 +565,28 @@ const std::vector<Row>& rows() {
         {"Feed", {},
          [](TableWindow& r) { r.run(QStringLiteral("G01 Z-1.5 F5\r\nG00 X0.6\r\nM02\r\n")); },
          [](TableWindow& r) { return r.start[1] - r.counters()[1] > 320; }},
+        // The board falls silent halfway through the feed, the spindle on the Sorvex drive,
+        // and answers again a second later: the poll sent meanwhile is never answered, and its
+        // read lasts its 5 s. Esc there is taken as the pause box's Stop: the box's hold could
+        // not reach the board.
+        {"SilentBoardInAFeed",
+         [](TableWindow& r) {
+             driveTheSpindleBySorvex(r);
+             r.timeTheSorvexStops();
+             r.onBoard([](BoardSimulator& sim) {
+                 sim.silenceHalfWayThrough(QStringLiteral("M"), 1.0);
+                 return 0;
+             });
+         },
+         [](TableWindow& r) {
+             r.run(QStringLiteral("G70\r\nG90\r\nM03 S800\r\nG01 Z-1.5 F5\r\nG00 X0.6\r\n"
+                                  "M05\r\nM02\r\n"));
+         },
+         [](TableWindow& r) {
+             return r.heldFor(r.onBoard([](BoardSimulator& sim) { return sim.silent(); }), 0.2);
+         },
+         {}, kRunHasNoWindow, nullptr, nullptr, {},
+         "the board owes the reply to a poll it never answers"},
         {"Arc", {},
          [](TableWindow& r) {
              r.run(QStringLiteral("G70\r\nG90\r\nG75\r\nG00 X0 Z0.05\r\nG01 Z0 F20\r\n"
@@ -1251,12 +1273,14 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
     ASSERT_GE(q, 0) << "no stop reached the board: " << squeezed(after).toStdString()
                     << " boxes: " << r.boxes.join('|').toStdString();
     if (row.boardSilent) {
-        // The drive is stopped at once; the board gets its "Q" as soon as the read of the
-        // reply it owes (to the last command before the press) is over, at its limit.
-        const double driveAt = r.sorvexStopAfter(stopTime);
+        // The drive is stopped at once (the run's record is ended before it), timed from the
+        // operator's act whatever it was: a pause cannot reach the board. The board gets its
+        // "Q" as soon as the read of the reply it owes (to the last command before the press)
+        // is over, at its limit.
+        const double driveAt = r.sorvexStopAfter(pressTime);
         ASSERT_GE(driveAt, 0) << "the drive was never stopped: " << row.boardSilent;
-        EXPECT_LE(driveAt - stopTime, 0.5) << "the drive was stopped " << driveAt - stopTime
-                                           << " s after the stop: " << row.boardSilent;
+        EXPECT_LE(driveAt - pressTime, 0.5) << "the drive was stopped " << driveAt - pressTime
+                                            << " s after the act: " << row.boardSilent;
         ASSERT_GT(pressedAt, size_t(0)) << "nothing was owed: " << row.boardSilent;
         const double owedAt = timed[pressedAt - 1].at;
         EXPECT_LE(qAt - owedAt, Rx720Link::kNoByteLimit + 0.5)

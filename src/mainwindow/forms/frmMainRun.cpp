@@ -68,12 +68,14 @@ public:
         if (pauseOpen_)
             return;
         pauseOpen_ = true;
-        frmKeyPause box(pause_, owner_->pos(), owner_);
-        // A board lost while the box loaded has ended the operation: the box only unloads.
-        if (pause_.lostAtOpening())
-            box.done(QDialog::Accepted);
-        else
-            box.exec();
+        if (!pause_.StopWhileReplyOverdue()) {
+            frmKeyPause box(pause_, owner_->pos(), owner_);
+            // A board lost while the box loaded has ended the operation: the box only unloads.
+            if (pause_.lostAtOpening())
+                box.done(QDialog::Accepted);
+            else
+                box.exec();
+        }
         pauseOpen_ = false;
     }
     void ShowKeyAbort() override {
