@@ -23,9 +23,24 @@
 // the processor) so a whole example takes a moment, and never more than a short step at a time:
 // a serving thread that a loaded machine held back takes up its board where it left it rather
 // than leaping ahead of the window.
+#if defined(__SANITIZE_ADDRESS__)
+#define CORVANE_SERVED_BOARD_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CORVANE_SERVED_BOARD_SANITIZED 1
+#endif
+#endif
+
 class ServedBoard {
 public:
+#ifdef CORVANE_SERVED_BOARD_SANITIZED
+    // The sanitizers make every step of the window's thread three to four times dearer; the
+    // board, which stands for the machine and its own time, is slowed as much, so that what a
+    // test bounds in the board's time is still the program's work and not the checks' cost.
+    static constexpr double kSpeedUp = 3.0;
+#else
     static constexpr double kSpeedUp = 10.0;
+#endif
     // The most board time one round of the serving thread moves on.
     static constexpr double kLongestStep = 0.02;
     ServedBoard() {
