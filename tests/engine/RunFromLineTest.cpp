@@ -6,6 +6,7 @@
 // pen), and from there it sends the same moves, outputs and drive commands; what only the machine
 // or the operator can tell is refused with the line named.
 #include "BoardAndSorvexClock.h"
+#include "CommandsAlike.h"
 #include "DriveRig.h"
 #include "links/ModbusLine.h"
 #include "links/SerialSpindleDrives.h"
@@ -191,30 +192,10 @@ QStringList driveCommands(const QStringList& frames, qsizetype from) {
     return out;
 }
 
-// Two commands alike: a move's steps within one on each axis (the carried rounding), a speed
-// (the board's or the drive's) within a hundredth.
-bool alike(const QString& a, const QString& b) {
-    if (a == b)
-        return true;
-    if (a.isEmpty() || b.isEmpty() || a.at(0) != b.at(0))
-        return false;
-    const QStringList x = a.mid(1).split(QLatin1Char(',')), y = b.mid(1).split(QLatin1Char(','));
-    if (x.size() != y.size())
-        return false;
-    for (qsizetype i = 0; i < x.size(); ++i) {
-        const double u = x[i].toDouble(), v = y[i].toDouble();
-        const bool speed = a.at(0) == QLatin1Char('V') || a.at(0) == QLatin1Char('W');
-        const double tolerance = speed ? std::fabs(u) / 100 + 1 : 1;
-        if (std::fabs(u - v) > tolerance)
-            return false;
-    }
-    return true;
-}
-
 void expectAlike(const QStringList& full, const QStringList& from) {
     bool same = full.size() == from.size();
     for (qsizetype i = 0; same && i < full.size(); ++i)
-        same = alike(full[i], from[i]);
+        same = commandsAlike(full[i], from[i]);
     EXPECT_TRUE(same) << "full: " << full.join(' ').toStdString()
                       << "\nfrom: " << from.join(' ').toStdString();
 }

@@ -10,6 +10,7 @@
 // the full drawing's units.
 //
 // Each case prints one line, "FROMLINEWINDOW|case|boxes|board commands from the start line on".
+#include "CommandsAlike.h"
 #include "links/CommLogSink.h"
 #include "ServedSorvex.h"
 #include "SorvexSimulator.h"
@@ -136,24 +137,6 @@ QStringList driveCommands(const std::vector<Sent>& sent, size_t from) {
     return out;
 }
 
-// Two board commands alike: a move's steps within one on each axis, a speed within a hundredth.
-bool alike(const QString& a, const QString& b) {
-    if (a == b)
-        return true;
-    if (a.isEmpty() || b.isEmpty() || a.at(0) != b.at(0))
-        return false;
-    const QStringList x = a.mid(1).split(QLatin1Char(',')), y = b.mid(1).split(QLatin1Char(','));
-    if (x.size() != y.size())
-        return false;
-    for (qsizetype i = 0; i < x.size(); ++i) {
-        const double u = x[i].toDouble(), v = y[i].toDouble();
-        const double tolerance = a.at(0) == QLatin1Char('V') ? std::fabs(u) / 100 + 1 : 1;
-        if (std::fabs(u - v) > tolerance)
-            return false;
-    }
-    return true;
-}
-
 // Two drive frames alike: the same, or speeds within a hundredth (under G96 the full run set the
 // speed somewhere along the move before the line, the run from it where that move ends).
 bool framesAlike(const QString& a, const QString& b) {
@@ -180,7 +163,7 @@ bool allAlike(const QStringList& a, const QStringList& b) {
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i)
-        if (!alike(a[i], b[i]))
+        if (!commandsAlike(a[i], b[i]))
             return false;
     return true;
 }
