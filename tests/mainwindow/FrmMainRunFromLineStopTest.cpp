@@ -11,7 +11,6 @@
 //   program's line that calls it, and says so, and the way back from that line cuts the rest.
 //
 // Each scenario prints one line, "FROMLINE|scenario|boxes|board commands", for the closing note.
-#include "motion/forms/frmMove2Point.h"
 #include "ServedSorvex.h"
 #include "SorvexSimulator.h"
 #include "StoppedRunRig.h"
@@ -271,15 +270,7 @@ void doMeanwhile(TypedLineWindow& r, Meanwhile what) {
         ASSERT_TRUE(typeOneLine(r, QStringLiteral("G00 X0.7")));
         return;
     case Meanwhile::MovedToPoint:
-        onModal<frmMove2Point>([](frmMove2Point* w) {
-            w->txtXdist->setText(QStringLiteral("0.1"));
-            w->optM2P_Feed->setChecked(true);
-            w->txtM2P_feedrate->setText(QStringLiteral("20"));
-            w->cmdAccept->click();
-            if (w->isVisible())
-                w->cmdCancel->click();
-        });
-        r.action("cmdMoveTool")->trigger();
+        moveToPointByHand(r);
         return;
     }
 }

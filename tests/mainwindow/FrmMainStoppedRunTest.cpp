@@ -7,7 +7,6 @@
 // nothing moves; what does not (the caret, an edit undone) leaves Continue to complete the
 // stopped line and go on after it, to the unstopped run's end.
 #include "display/forms/frmKeyPause.h"
-#include "motion/forms/frmMove2Point.h"
 #include "motion/forms/frmNewToolPos.h"
 #include "StoppedRunRig.h"
 #include "TypedLineWindow.h"
@@ -241,18 +240,7 @@ TEST(frmMainStoppedRun, TheRefusalComesFirstAndNamesTheEntriesAsTheyAre) {
              r.action("mnuCtrlSetNewPos")->trigger();
          },
          "The position has been set with Control > Set New Position since the program stopped"},
-        {"MoveToPoint",
-         [](TypedLineWindow& r) {
-             onModal<frmMove2Point>([](frmMove2Point* w) {
-                 w->txtXdist->setText(QStringLiteral("0.1"));
-                 w->optM2P_Feed->setChecked(true);
-                 w->txtM2P_feedrate->setText(QStringLiteral("20"));
-                 w->cmdAccept->click();
-                 if (w->isVisible())
-                     w->cmdCancel->click();
-             });
-             r.action("cmdMoveTool")->trigger();
-         },
+        {"MoveToPoint", [](TypedLineWindow& r) { moveToPointByHand(r); },
          "The tool has been moved since the program stopped in line 5"},
     };
     for (const Case& c : cases) {

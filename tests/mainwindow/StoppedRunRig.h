@@ -4,6 +4,7 @@
 // window tests of the stopped run drive it.
 #include "display/forms/frmKeyPause.h"
 #include "display/forms/frmRunLine.h"
+#include "motion/forms/frmMove2Point.h"
 #include "OnModal.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTimer>
@@ -111,6 +113,19 @@ template <class Window> void giveAStepperTurret(Window& r) {
     s.Axis3TurretSpeed = 800;
     s.Axis3TurretUnrampedSpeed = 300;
     s.Axis3TurretAccel = 10000;
+}
+
+// The tool moved by hand after a stop: Move To Point, 0.1 in along X (relative) at F20.
+template <class Window> void moveToPointByHand(Window& r) {
+    onModal<frmMove2Point>([](frmMove2Point* w) {
+        w->txtXdist->setText(QStringLiteral("0.1"));
+        w->optM2P_Feed->setChecked(true);
+        w->txtM2P_feedrate->setText(QStringLiteral("20"));
+        w->cmdAccept->click();
+        if (w->isVisible())
+            w->cmdCancel->click();
+    });
+    r.action("cmdMoveTool")->trigger();
 }
 
 // The line a refusal's box names to run the program again from; none when it names none.
