@@ -1254,24 +1254,37 @@ private:
     // header gives a version before AC1021 wrote it in its code page ($DWGCODEPAGE, Windows-1252
     // when it names none); one without a header is taken as UTF-8, as it was written by hand or
     // by a program that names nothing.
-    std::string heldAsUtf8(std::string_view written) const {
-        const std::string& version = collector_.version;
-        if (version.empty() || version >= "AC1021")
+    std::string heldAsUtf8(std::string_view written) {
+        const std::string named = collector_.version + '\0' + collector_.codePage;
+        if (named != textBytesNamed_) {
+            textBytesNamed_ = named;
+            textBytes_ = textBytesOf(collector_.version, collector_.codePage, pageDecoder_);
+        }
+        if (textBytes_ == TextBytes::Utf8)
             return std::string(written);
         const QByteArray bytes(written.data(), static_cast<qsizetype>(written.size()));
-        const std::string& page = collector_.codePage;
-        QString text;
-        if (page.empty() || page == "ANSI_1252" || page == "ansi_1252") {
-            text = fromCp1252(bytes);
-        } else {
-            // Other code pages by the names the character tables know them by ("ANSI_1251"
-            // is windows-1251); a page they do not know is read as Windows-1252, the default.
-            const std::string number =
-                page.rfind("ANSI_", 0) == 0 || page.rfind("ansi_", 0) == 0 ? page.substr(5) : page;
-            QStringDecoder decode(("windows-" + number).c_str());
-            text = decode.isValid() ? QString(decode(bytes)) : fromCp1252(bytes);
-        }
+        if (textBytes_ == TextBytes::Cp1252)
+            return fromCp1252(bytes).toStdString();
+        const QString text = pageDecoder_.decode(bytes);
+        pageDecoder_.resetState();
         return text.toStdString();
+    }
+
+    // How texts are written under the header's version and code page; for another code page
+    // than Windows-1252, `decoder` is made ready to read it.
+    enum class TextBytes { Utf8, Cp1252, CodePage };
+    static TextBytes textBytesOf(const std::string& version, const std::string& page,
+                                 QStringDecoder& decoder) {
+        if (version.empty() || version >= "AC1021")
+            return TextBytes::Utf8;
+        if (page.empty() || page == "ANSI_1252" || page == "ansi_1252")
+            return TextBytes::Cp1252;
+        // Other code pages by the names the character tables know them by ("ANSI_1251" is
+        // windows-1251); a page they do not know is read as Windows-1252, the default.
+        const std::string number =
+            page.rfind("ANSI_", 0) == 0 || page.rfind("ansi_", 0) == 0 ? page.substr(5) : page;
+        decoder = QStringDecoder(("windows-" + number).c_str());
+        return decoder.isValid() ? TextBytes::CodePage : TextBytes::Cp1252;
     }
 
     // The groups that are the entity's own: an attribute's multi-line text (group 101
@@ -1380,6 +1393,10 @@ private:
     const Plan& plan_;
     std::unique_ptr<DL_Dxf> dxf_;
     Collector collector_;
+    // How the texts are written, worked out once for the header's version and code page.
+    std::string textBytesNamed_;
+    TextBytes textBytes_ = TextBytes::Utf8;
+    QStringDecoder pageDecoder_;
     GroupBuffer buffer_;
     std::istream stream_;
     std::string text_; // the group dxflib reads next
