@@ -3,15 +3,19 @@
 // The board simulator is behind COM1 (the shipped inch set-up, continuous contouring on), the
 // Sorvex drive simulator behind COM2. Each case is a program whose lines before the start line
 // leave a state a reading of the text alone gets wrong (an M line's other words, comments and
-// names, unit switches, G92, calls, jumps, repeats, cycles, variables, the tool, the feed, the
-// surface speed, the outputs): the run from line N is judged against the full run of the same
-// program, as line N begins the first time the full run's flow reaches it in the main program
-// and from there on. In Graphic mode the drawing from line N follows the full drawing's pen in
-// the full drawing's units.
+// names, unit switches, G92, calls, jumps, repeats, the return to start, cycles, variables, the
+// tool, the feed, the surface speed, the S word, the outputs): the run from line N is judged
+// against the full run of the same program, as line N begins the first time the full run's flow
+// reaches it in the main program and from there on. In Graphic mode both drawings are stepped
+// with Run > Step and read at each line's pause box: the drawing from line N follows the full
+// drawing line by line, its pen, units, tool and what each line draws.
 //
 // Each case prints one line, "FROMLINEWINDOW|case|boxes|board commands from the start line on".
 #include "CommandsAlike.h"
+#include "display/forms/frmKeyPause.h"
+#include "display/Palette.h"
 #include "links/CommLogSink.h"
+#include "mainwindow/forms/MainScreen.h"
 #include "ServedSorvex.h"
 #include "SorvexSimulator.h"
 #include "StoppedRunRig.h"
@@ -19,8 +23,13 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QLineF>
+#include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -89,9 +98,6 @@ struct Seen {
     std::vector<Sent> sent;
     QStringList boxes;
     std::array<int32_t, 4> counters{};
-    float plotX = 0, plotZ = 0;
-    QString units;
-    int16_t tool = 0;
     bool reachedEnd = false;
 };
 
@@ -126,17 +132,6 @@ QStringList machineCommandsAtSpeed(const std::vector<Sent>& sent, size_t from) {
     return out;
 }
 
-// The drive's frames that start, stop or set its speed, sent from `from` on.
-QStringList driveCommands(const std::vector<Sent>& sent, size_t from) {
-    QStringList out;
-    for (size_t i = from; i < sent.size(); ++i) {
-        const QString f = sent[i].text.trimmed();
-        if (f.startsWith(QLatin1String("::01?1CLC")) || f.startsWith(QLatin1String("::01?1FVW025")))
-            out << f;
-    }
-    return out;
-}
-
 // Two drive frames alike: the same, or speeds within a hundredth (under G96 the full run set the
 // speed somewhere along the move before the line, the run from it where that move ends).
 bool framesAlike(const QString& a, const QString& b) {
@@ -148,6 +143,22 @@ bool framesAlike(const QString& a, const QString& b) {
     const double u = a.mid(speed.size()).chopped(2).trimmed().toDouble();
     const double v = b.mid(speed.size()).chopped(2).trimmed().toDouble();
     return std::fabs(u - v) <= std::fabs(v) / 100 + 1;
+}
+
+// The drive's frames that start, stop or set its speed, sent from `from` on; a frame that sets
+// what the one before it set is left out: under G96 the speed is sent again along a move as often
+// as the board's replies come, which is a matter of timing, not of what the drive is told.
+QStringList driveCommands(const std::vector<Sent>& sent, size_t from) {
+    QStringList out;
+    for (size_t i = from; i < sent.size(); ++i) {
+        const QString f = sent[i].text.trimmed();
+        if (!f.startsWith(QLatin1String("::01?1CLC")) &&
+            !f.startsWith(QLatin1String("::01?1FVW025")))
+            continue;
+        if (out.isEmpty() || !framesAlike(out.back(), f))
+            out << f;
+    }
+    return out;
 }
 
 bool framesAllAlike(const QStringList& a, const QStringList& b) {
@@ -196,17 +207,17 @@ QString program(const QStringList& lines) {
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
-// Auto Run of the loaded program, in full or (from > 1) from a line through the Run From Line
-// window.
-template <class Window> void startRun(Window& r, int32_t from) {
+// Auto Run (or `run`) of the loaded program, in full or (from > 1) from a line through the Run
+// From Line window.
+template <class Window> void startRun(Window& r, int32_t from, const char* run = "mnuRunAutoRun") {
     r.state.Part.ProgramTested = 1;
     if (from > 1) {
-        runFromLineAsNamed(r, from);
+        runFromLineAsNamed(r, from, run);
         return;
     }
     if (!r.action("mnuRunFromFirstLine")->isChecked())
         r.action("mnuRunFromFirstLine")->trigger();
-    r.action("mnuRunAutoRun")->trigger();
+    r.action(run)->trigger();
 }
 
 // The main window in Machine mode, its spindle turned by the Sorvex drive, what it sends tagged
@@ -262,6 +273,18 @@ struct DrivenWindow : TaggedLogHolder, BoardClockHolder, SorvexHolder, TypedLine
     bool rehearsing() const { return state.Run.rehearsing(); }
 };
 
+// The drawing as a line of the main program begins (line 0: as the run has ended): where the
+// pen stands, in which units, with which tool, and the picture drawn so far.
+struct PenAt {
+    int32_t line = 0;
+    float x = 0, z = 0;
+    QString units;
+    int16_t tool = 0;
+    QImage picture;
+    // The last segment drawn, in pixels, above and below the axis.
+    std::array<QLineF, 2> segmentBefore;
+};
+
 // The main window with no board: Graphic mode, the path drawn only.
 struct DrawnWindow : MainWindowRig {
     explicit DrawnWindow(const Case& c) : MainWindowRig(false) {
@@ -272,21 +295,93 @@ struct DrawnWindow : MainWindowRig {
         loaded = w.load2(0) == 0;
         w.ShowProgramName();
     }
-    Seen run(int32_t from) {
+    // Stepped (Run > Step), in full or from line `from`: the pause box before each line is where
+    // the drawing is read, at each line of the main program from the first time the flow reaches
+    // line `line` on, and once more as the run ends; Step goes on.
+    Seen run(int32_t from, int32_t line, std::vector<PenAt>& pens) {
         Seen s;
         const size_t boxes = prompts.boxes.size();
-        startRun(*this, from);
+        bool reached = false;
+        const auto penNow = [this](int32_t line) {
+            const ViewWindow& v = state.View;
+            const ScreenMapping& map = w.mainScreen().screen().mapping();
+            const auto segment = [&](float side) {
+                return QLineF(map.toPixel(v.PenPrevZ, side * v.PenPrevX),
+                              map.toPixel(v.PenZ, side * v.PenX));
+            };
+            return PenAt{line,
+                         state.Machine.PlotX,
+                         state.Machine.PlotZ,
+                         state.Settings.Units,
+                         state.Machine.CurrentTool,
+                         w.mainScreen().canvas().picture().copy(),
+                         {segment(1), segment(-1)}};
+        };
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<frmKeyPause*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            const int32_t now = state.Run.CurrentLine;
+            const bool main = state.Interpreter.SubStackIndex == 0 &&
+                              !state.Program.SubFileLoaded && !state.Run.rehearsing();
+            reached = reached || (main && now == line);
+            if (reached && main)
+                pens.push_back(penNow(now));
+            box->cmdStep->click();
+        });
+        watch.start(2);
+        startRun(*this, from, "mnuRunStep");
+        watch.stop();
+        pens.push_back(penNow(0));
         for (size_t i = boxes; i < prompts.boxes.size(); ++i)
             s.boxes << prompts.boxes[i].text;
         s.reachedEnd = state.Run.RunReachedEnd;
-        s.plotX = state.Machine.PlotX;
-        s.plotZ = state.Machine.PlotZ;
-        s.units = state.Settings.Units;
-        s.tool = state.Machine.CurrentTool;
         return s;
     }
     bool loaded = false;
 };
+
+// Whether `picture` has a pixel of `colour` within `reach` pixels of (x, y).
+bool colourNear(const QImage& picture, int x, int y, QRgb colour, int reach) {
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx)
+            if (picture.valid(x + dx, y + dy) && picture.pixel(x + dx, y + dy) == colour)
+                return true;
+    return false;
+}
+
+// Distance in pixels from p to the segment.
+double distanceTo(QPointF p, const QLineF& segment) {
+    const QPointF d = segment.p2() - segment.p1();
+    const double length2 = d.x() * d.x() + d.y() * d.y();
+    const double t =
+        length2 > 0 ? std::clamp(QPointF::dotProduct(p - segment.p1(), d) / length2, 0.0, 1.0) : 0;
+    return QLineF(p, segment.p1() + t * d).length();
+}
+
+// The pixels `after` has drawn over `at`'s picture that `other` has nowhere within a pixel in the
+// same colour: what one drawing drew during a line that the other did not draw by the line's end.
+// Each move is drawn thin and turns the segment drawn before it into a band of the tool's width:
+// the band over the segment the line begins after is left out, as it is that segment's (at the
+// start line, the way there in one drawing, the line before in the other).
+int drawnNowhereElse(const PenAt& at, const QImage& after, const QImage& other) {
+    const QImage& before = at.picture;
+    const QRgb band = Palette::rgb(Palette::LightMagenta);
+    const auto onSegmentBefore = [&at](int x, int y) {
+        return std::any_of(at.segmentBefore.begin(), at.segmentBefore.end(),
+                           [x, y](const QLineF& s) { return distanceTo(QPointF(x, y), s) <= 4; });
+    };
+    int count = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x) {
+            const QRgb colour = after.pixel(x, y);
+            if (before.pixel(x, y) == colour || (colour == band && onSegmentBefore(x, y)))
+                continue;
+            count += colourNear(other, x, y, colour, 1) ? 0 : 1;
+        }
+    return count;
+}
 
 void report(const Case& c, const QStringList& boxes, const QStringList& commands) {
     QStringList shown;
@@ -365,9 +460,11 @@ TEST_P(frmMainRunFromLine, TheRunFromALineSendsWhatTheFullRunSendsFromThatLine) 
 
 class frmMainDrawFromLine : public ::testing::TestWithParam<Case> {};
 
-// In Graphic mode the drawing from line N ends where the full drawing ends, in the same units and
-// with the same tool, and shows no box the full drawing does not.
-TEST_P(frmMainDrawFromLine, TheDrawingFromALineEndsAsTheFullDrawing) {
+// In Graphic mode the drawing from line N follows the full drawing from line N on: as each line
+// begins (and as the run ends) the pen stands where the full drawing's stands, in the same units
+// and with the same tool, and what each line draws is what it draws in the full drawing, within a
+// pixel; no box the full drawing does not show.
+TEST_P(frmMainDrawFromLine, TheDrawingFromALineFollowsTheFullDrawing) {
     const Case& c = GetParam();
     if (c.refused)
         GTEST_SKIP() << "refused";
@@ -376,17 +473,36 @@ TEST_P(frmMainDrawFromLine, TheDrawingFromALineEndsAsTheFullDrawing) {
     DrawnWindow full(c);
     ASSERT_TRUE(full.loaded);
     ASSERT_EQ(full.state.Machine.GraphicsMode, 1);
-    const Seen whole = full.run(1);
+    std::vector<PenAt> want;
+    const Seen whole = full.run(1, c.from, want);
     ASSERT_TRUE(whole.reachedEnd) << whole.boxes.join('|').toStdString();
     DrawnWindow r(c);
     ASSERT_TRUE(r.loaded);
-    const Seen from = r.run(c.from);
+    std::vector<PenAt> got;
+    const Seen from = r.run(c.from, c.from, got);
     EXPECT_EQ(asked(from.boxes), asked(whole.boxes));
     EXPECT_TRUE(from.reachedEnd);
-    EXPECT_NEAR(from.plotX, whole.plotX, 1e-4);
-    EXPECT_NEAR(from.plotZ, whole.plotZ, 1e-4);
-    EXPECT_EQ(from.units, whole.units);
-    EXPECT_EQ(from.tool, whole.tool);
+    ASSERT_GE(want.size(), 2u) << "the full drawing never reached the line";
+    std::vector<int32_t> wantLines, gotLines;
+    for (const PenAt& p : want)
+        wantLines.push_back(p.line);
+    for (const PenAt& p : got)
+        gotLines.push_back(p.line);
+    ASSERT_EQ(gotLines, wantLines) << "the lines reached, in order";
+    for (size_t i = 0; i < want.size(); ++i) {
+        const std::string at = want[i].line ? "line " + std::to_string(want[i].line) : "the end";
+        EXPECT_NEAR(got[i].x, want[i].x, 1e-4) << at;
+        EXPECT_NEAR(got[i].z, want[i].z, 1e-4) << at;
+        EXPECT_EQ(got[i].units, want[i].units) << at;
+        EXPECT_EQ(got[i].tool, want[i].tool) << at;
+        if (i == 0)
+            continue;
+        const std::string drawn = "drawn by line " + std::to_string(want[i - 1].line);
+        EXPECT_EQ(drawnNowhereElse(want[i - 1], want[i].picture, got[i].picture), 0)
+            << drawn << " only in the full drawing";
+        EXPECT_EQ(drawnNowhereElse(got[i - 1], got[i].picture, want[i].picture), 0)
+            << drawn << " only in the drawing from line " << c.from;
+    }
 }
 
 const Case kCases[] = {
@@ -438,6 +554,12 @@ const Case kCases[] = {
      {"G70", "G90", "G00 X0.6 Z0", "G91", "G01 Z-0.05 F10 L4", "G90", "G01 X0.45 F10", "G00 X0.6",
       "M02"},
      7},
+    // The start line moves off the start point: a line that sends nothing has no first command
+    // to find it by.
+    {"AReturnToStart",
+     {"G70", "G90", "G00 X0.6 Z0.1", "G01 Z-0.3 F10", "M25", "G01 X0.45 Z0.1 F10", "G00 X0.7",
+      "M02"},
+     6},
     {"AStartAgainBeforeTheLine",
      {"G70", "G90", "G00 X0.6 Z0.1", "M99", "G01 Z-0.3 F10", "M02"},
      5,
@@ -455,6 +577,10 @@ const Case kCases[] = {
     {"AModalFeed",
      {"G70", "G90", "M03 S800", "G00 X0.6 Z0.1", "G01 Z-0.1 F5", "Z-0.2", "G00 X0.7", "M05", "M02"},
      6},
+    {"ConstantSurfaceSpeed",
+     {"G70", "G90", "M03 S800", "G00 X0.6 Z0.1", "G96 S300", "G01 Z-0.2 F10", "X0.4", "G00 X0.7",
+      "M05", "M02"},
+     7},
     {"TheChuckAndTheVacuum",
      {"G70", "G90", "G00 X0.6 Z0.1", "M39", "M10", "G01 Z-0.2 F10", "G00 X0.7", "M11", "M40",
       "M02"},
@@ -470,8 +596,13 @@ const Case kCases[] = {
      6},
     {"AToolChange",
      {"G70", "G90", "G00 X0.6 Z0.1", "M06 T2", "G00 X0.6 Z0.1", "G01 Z-0.2 F10", "G00 X0.7", "M02"},
-     5, true},
+     5,
+     true},
     {"ABareSWord", {"G70", "G90", "G00 X0.6 Z0.1", "S300", "G01 Z-0.2 F10", "G00 X0.7", "M02"}, 5},
+    // A bare S word sets no speed of the turning spindle.
+    {"ABareSWordWhileTheSpindleTurns",
+     {"G70", "G90", "M03 S800", "G00 X0.6 Z0.1", "S300", "G01 Z-0.2 F10", "G00 X0.7", "M05", "M02"},
+     6},
 };
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {

@@ -139,8 +139,10 @@ inline std::optional<int> lineToRunAgain(const QString& box) {
 
 // The way back a refusal names, done as its box says: the check mark taken off Run > Run from 1st
 // line if it has one, Run > Auto Run, `line` entered in "Run From Line #" and OK (Cancel when the
-// window will not take it). The number the window offered; none when it never opened.
-template <class Window> std::optional<QString> runFromLineAsNamed(Window& r, int line) {
+// window will not take it). The number the window offered; none when it never opened. `run`: the
+// Run menu's item that starts the run (Step asks for the line as Auto Run does).
+template <class Window>
+std::optional<QString> runFromLineAsNamed(Window& r, int line, const char* run = "mnuRunAutoRun") {
     if (r.action("mnuRunFromFirstLine")->isChecked())
         r.action("mnuRunFromFirstLine")->trigger();
     std::optional<QString> offered;
@@ -152,6 +154,6 @@ template <class Window> std::optional<QString> runFromLineAsNamed(Window& r, int
         if (w->isVisible())
             w->cmdCancel->click();
     });
-    r.action("mnuRunAutoRun")->trigger();
+    r.action(run)->trigger();
     return offered;
 }
