@@ -422,7 +422,8 @@ TEST_P(frmMainRunFromLine, TheRunFromALineSendsWhatTheFullRunSendsFromThatLine) 
     const Seen whole = full.run(1, c.from);
     ASSERT_TRUE(whole.reachedEnd) << whole.boxes.join('|').toStdString();
     ASSERT_TRUE(asked(whole.boxes).isEmpty()) << whole.boxes.join('|').toStdString();
-    ASSERT_TRUE(whole.at.seen) << "the full run never reached the line";
+    // The line is found by the first command it sends.
+    ASSERT_TRUE(whole.at.seen) << "the full run never reached the line, or sent nothing on it";
     const AtLine& want = whole.at;
 
     DrivenWindow r(c);
