@@ -16,6 +16,7 @@
 #include "display/Palette.h"
 #include "links/CommLogSink.h"
 #include "mainwindow/forms/MainScreen.h"
+#include "platform/Clock.h"
 #include "ServedSorvex.h"
 #include "SorvexSimulator.h"
 #include "StoppedRunRig.h"
@@ -24,19 +25,23 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QLineF>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -79,6 +84,40 @@ public:
 
 struct TaggedLogHolder {
     TaggedLog tagged;
+};
+
+// The window's clock, on the time of the clock it is given, telling the test each time the
+// window's thread reads it: a line that sends nothing is still seen to have begun, at the latest
+// by the reading the next line's start makes.
+class WatchedClock final : public Clock {
+public:
+    explicit WatchedClock(Clock& clock) : clock_(clock) {}
+    QDateTime now() const override {
+        tell();
+        return clock_.now();
+    }
+    std::function<void()> onRead;
+
+private:
+    double readSeconds() const override {
+        tell();
+        return clock_.seconds();
+    }
+    void sleepMs(int ms) override {
+        const double until = clock_.seconds() + ms / 1000.0;
+        while (clock_.seconds() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    void tell() const {
+        if (onRead && QThread::currentThread() == QCoreApplication::instance()->thread())
+            onRead();
+    }
+    Clock& clock_;
+};
+
+struct WatchedClockHolder {
+    explicit WatchedClockHolder(Clock& clock) : watchedClock(clock) {}
+    WatchedClock watchedClock;
 };
 
 // What stands as line N begins, the first time the flow reaches it in the main program: taken as
@@ -222,9 +261,14 @@ template <class Window> void startRun(Window& r, int32_t from, const char* run =
 
 // The main window in Machine mode, its spindle turned by the Sorvex drive, what it sends tagged
 // with the line it was sent for.
-struct DrivenWindow : TaggedLogHolder, BoardClockHolder, SorvexHolder, TypedLineWindow {
+struct DrivenWindow : TaggedLogHolder,
+                      BoardClockHolder,
+                      WatchedClockHolder,
+                      SorvexHolder,
+                      TypedLineWindow {
     explicit DrivenWindow(const Case& c)
-        : SorvexHolder(boardClock), TypedLineWindow(&boardClock, &tagged) {
+        : WatchedClockHolder(boardClock), SorvexHolder(boardClock),
+          TypedLineWindow(&watchedClock, &tagged) {
         driveTheSpindleBySorvex(*this);
         state.Link.CommLogController = 1;
         state.SpindleLink.CommLogSpindle = 1;
@@ -245,11 +289,14 @@ struct DrivenWindow : TaggedLogHolder, BoardClockHolder, SorvexHolder, TypedLine
             const bool main = state.Interpreter.SubStackIndex == 0 && !state.Program.SubFileLoaded;
             return run.ProgramRunning != 0 && !rehearsing() && main ? run.CurrentLine : 0;
         };
-        tagged.onSent = [&, line](const Sent& sent) {
-            if (s.at.seen || sent.line != line)
+        // Line N has begun once the run is on it: as its first command goes out, or as the
+        // window reads its clock before that (the board and the drive have answered all sent
+        // before).
+        const auto begun = [&, line](size_t next) {
+            if (s.at.seen || tagged.tag() != line)
                 return;
             s.at.seen = true;
-            s.at.sent = tagged.sent.size() - 1;
+            s.at.sent = next;
             sorvex.onDrive([&s](SorvexSimulator& sim) {
                 s.at.driveRuns = sim.running();
                 s.at.direction = sim.direction();
@@ -259,8 +306,11 @@ struct DrivenWindow : TaggedLogHolder, BoardClockHolder, SorvexHolder, TypedLine
             s.at.outputs = onBoard([](BoardSimulator& sim) { return sim.outputs(); });
             s.at.tool = state.Machine.CurrentTool;
         };
+        tagged.onSent = [&](const Sent&) { begun(tagged.sent.size() - 1); };
+        watchedClock.onRead = [&] { begun(tagged.sent.size()); };
         const size_t boxes = prompts.boxes.size();
         startRun(*this, from);
+        watchedClock.onRead = nullptr;
         tagged.tag = nullptr;
         tagged.onSent = nullptr;
         s.sent = tagged.sent;
@@ -422,8 +472,7 @@ TEST_P(frmMainRunFromLine, TheRunFromALineSendsWhatTheFullRunSendsFromThatLine) 
     const Seen whole = full.run(1, c.from);
     ASSERT_TRUE(whole.reachedEnd) << whole.boxes.join('|').toStdString();
     ASSERT_TRUE(asked(whole.boxes).isEmpty()) << whole.boxes.join('|').toStdString();
-    // The line is found by the first command it sends.
-    ASSERT_TRUE(whole.at.seen) << "the full run never reached the line, or sent nothing on it";
+    ASSERT_TRUE(whole.at.seen) << "the full run never reached the line";
     const AtLine& want = whole.at;
 
     DrivenWindow r(c);
@@ -555,11 +604,9 @@ const Case kCases[] = {
      {"G70", "G90", "G00 X0.6 Z0", "G91", "G01 Z-0.05 F10 L4", "G90", "G01 X0.45 F10", "G00 X0.6",
       "M02"},
      7},
-    // The start line moves off the start point: a line that sends nothing has no first command
-    // to find it by.
+    // The start line moves to where the return left the tool: it sends nothing.
     {"AReturnToStart",
-     {"G70", "G90", "G00 X0.6 Z0.1", "G01 Z-0.3 F10", "M25", "G01 X0.45 Z0.1 F10", "G00 X0.7",
-      "M02"},
+     {"G70", "G90", "G00 X0.6 Z0.1", "G01 Z-0.3 F10", "M25", "G01 X0.5 F10", "G00 X0.7", "M02"},
      6},
     {"AStartAgainBeforeTheLine",
      {"G70", "G90", "G00 X0.6 Z0.1", "M99", "G01 Z-0.3 F10", "M02"},
