@@ -97,7 +97,7 @@ struct FromLineRig : SimulatedBoardParts {
     SorvexSimulator sorvexSim;
     SorvexLine sorvexLine{sorvexSim};
     LibModbusLine tecoLine{100}; // no TECO drive
-    BoardAndSorvexClock driveClock{clock, sorvexSim};
+    BoardAndSorvexClock driveClock{clock, sorvexSim, 20};
     RecordingDriveWindow window;
     NoCommLog driveLog;
     SerialSpindleDrives drives{{spindle, sys.Settings, sys.Machine, sys.Run, link},
@@ -106,6 +106,10 @@ struct FromLineRig : SimulatedBoardParts {
     RunEngine engine{sys, withDrives(ports(clock, &controllerPorts), &drives)};
 
     explicit FromLineRig(bool pot = false) {
+        // A counter poll and its reply take the line's time, and the drive's gaps go at that
+        // pace: the moves and the gaps of hundreds of runs are not served a millisecond at a
+        // time. Both runs compared take the same pace.
+        clock.setExchangeMs(20);
         connectShippedBoard(*this, [pot](MachineSettings& s) {
             s.RX720ContinuousContouring = false;
             s.SpindleSpeedPause = 0;
