@@ -97,7 +97,7 @@ struct FromLineRig : SimulatedBoardParts {
     SorvexSimulator sorvexSim;
     SorvexLine sorvexLine{sorvexSim};
     LibModbusLine tecoLine{100}; // no TECO drive
-    BoardAndSorvexClock driveClock{clock, sorvexSim};
+    BoardAndSorvexClock driveClock{clock, sorvexSim, 20};
     RecordingDriveWindow window;
     NoCommLog driveLog;
     SerialSpindleDrives drives{{spindle, sys.Settings, sys.Machine, sys.Run, link},
@@ -106,6 +106,10 @@ struct FromLineRig : SimulatedBoardParts {
     RunEngine engine{sys, withDrives(ports(clock, &controllerPorts), &drives)};
 
     explicit FromLineRig(bool pot = false) {
+        // A counter poll and its reply take the line's time, and the drive's gaps go at that
+        // pace: the moves and the gaps of hundreds of runs are not served a millisecond at a
+        // time. Both runs compared take the same pace.
+        clock.setExchangeMs(20);
         connectShippedBoard(*this, [pot](MachineSettings& s) {
             s.RX720ContinuousContouring = false;
             s.SpindleSpeedPause = 0;
@@ -383,7 +387,8 @@ TEST(RunFromLine, AStartPointBeyondSinglePrecisionIsTheRunsOverflow) {
 }
 
 // A random program of the kinds of line a run from a line must carry out before its start line:
-// unit switches, G90/G91, G92, G74/G75 arcs, modal G00/G01/G02 lines, F, G96/G97 and S words,
+// unit switches, G90/G91, G92, G74/G75 (in force until the next switch, with arcs after them
+// whose path the mode changes), modal G00/G01/G02 lines, F, G96/G97 and S words,
 // the spindle and output codes, tool changes, a label subprogram and a subprogram file, a forward
 // G27 jump, L repeats, M25, a canned cycle, program variables, comments, ";" and parentheses. Its
 // moves stay on the bar; it ends with M02 (or starts again with M99), the label subprogram after
@@ -400,11 +405,14 @@ Program randomProgram(std::mt19937& rng) {
     QStringList p{QStringLiteral("G70"), QStringLiteral("G90"),
                   QStringLiteral("G00 X%1 Z0.1").arg(len(0.6))};
     int labels = 0;
-    bool sub = false, g92 = false;
+    bool sub = false, g92 = false, g74 = false;
     std::map<QString, QStringList> files;
     const int count = 5 + pick(6);
+    // Every program switches the centre mode at least once and has an arc after the switch.
+    const int switchAt = pick(count - 1);
+    const int arcAt = switchAt + 1 + pick(count - 1 - switchAt);
     for (int i = 0; i < count; ++i) {
-        switch (pick(21)) {
+        switch (i == switchAt ? 21 : i == arcAt ? 6 : pick(22)) {
         case 0:
             mm = !mm;
             p << (mm ? QStringLiteral("G71") : QStringLiteral("G70"));
@@ -439,21 +447,36 @@ Program randomProgram(std::mt19937& rng) {
             p << QStringLiteral("Z%1").arg(len(in(-1.2, 0)))
               << QStringLiteral("X%1 / X2 Z9").arg(len(in(0.45, 0.6)));
             break;
-        case 6: {
-            // A half circle of radius r along Z, its centre given from the start signed (G75)
-            // or unsigned (G74).
-            const double r = in(0.05, 0.1);
-            const bool unsignedCentre = pick(2) == 0;
-            p << QStringLiteral("G00 X%1 Z%2").arg(len(0.6)).arg(len(-0.3));
-            p << (unsignedCentre ? QStringLiteral("G74") : QStringLiteral("G75"));
-            p << QStringLiteral("G02 X%1 Z%2 I%3 K%4 F10")
-                     .arg(len(0.6))
-                     .arg(len(-0.3 - 2 * r))
-                     .arg(len(0))
-                     .arg(len(unsignedCentre ? r : -r));
-            p << QStringLiteral("G75");
+        case 6:
+            // An arc written for the centre mode in force, whose meaning the other mode changes:
+            // a half circle along Z (under the other mode its centre is refused: a negative
+            // offset under G74, or centre distances that differ under G75), or an arc across X
+            // whose centre both modes take, G75 on one side of it, G74 on the other (so that a
+            // single-quadrant arc there is a straight line).
+            if (pick(2) == 0) {
+                const double r = in(0.05, 0.1);
+                const double z = in(-0.6, -0.2);
+                p << QStringLiteral("G00 X%1 Z%2").arg(len(0.6)).arg(len(z))
+                  << QStringLiteral("G02 X%1 Z%2 I%3 K%4 F%5")
+                         .arg(len(0.6))
+                         .arg(len(z - 2 * r))
+                         .arg(len(0))
+                         .arg(len(g74 ? r : -r))
+                         .arg(5 + pick(20));
+            } else {
+                const double a = in(0.03, 0.06);
+                const double k = in(0.03, 0.06);
+                const double z = in(-0.8, -0.3);
+                p << QStringLiteral("G00 X%1 Z%2").arg(len(0.5)).arg(len(z))
+                  << QStringLiteral("G03 X%1 Z%2 I%3 K%4 F%5")
+                         .arg(len(0.5 + 2 * a))
+                         .arg(len(z))
+                         .arg(len(a))
+                         .arg(len(k))
+                         .arg(5 + pick(20));
+            }
+            p << QStringLiteral("G00 X%1").arg(len(0.7));
             break;
-        }
         case 7:
             p << QStringLiteral("F%1").arg(5 + pick(30));
             break;
@@ -507,6 +530,11 @@ Program randomProgram(std::mt19937& rng) {
         case 19:
             p << QStringLiteral("G01 Z%1 F20 ; M03 X9").arg(len(in(-1, 0)))
               << QStringLiteral("/ a remark: X5 M08");
+            break;
+        case 21:
+            // The centre mode, in force until the next switch.
+            g74 = !g74;
+            p << (g74 ? QStringLiteral("G74") : QStringLiteral("G75"));
             break;
         case 20: {
             // A file of its own, in whichever units the call finds: its moves are relative, and

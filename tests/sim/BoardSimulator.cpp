@@ -565,6 +565,8 @@ void BoardSimulator::turretTime() {
 
 void SimulatorClock::sleepMs(int ms) {
     ++sleeps;
+    if (board_.commandUntaken())
+        ms = std::max(ms, exchangeMs_);
     now_ += ms / 1000.0;
     board_.advance(ms / 1000.0);
     board_.service();

@@ -84,6 +84,8 @@ public:
 
     // The host's write count, told by HostWrites (below), so service() knows what to wait for.
     void hostWrote(qsizetype n) { expectedFromHost_ += n; }
+    // The host wrote bytes the board has not taken yet: it awaits the board's reply.
+    bool commandUntaken() const { return expectedFromHost_ > 0; }
 
     // --- control
     // The host runs on a thread or in a process of its own and reads when it likes: an answer
@@ -398,10 +400,16 @@ public:
     QDateTime now() const override;
     void advance(double s);
     int sleeps = 0;
+    // A command and its reply take this long on the line (none unless set): a sleep of the
+    // host while the board has a command of it to take runs at least so long, as a real line
+    // at 9600 baud takes some 20 ms over a counter poll. A test of many long runs sets it, so
+    // that a move is not followed by a poll every simulated millisecond.
+    void setExchangeMs(int ms) { exchangeMs_ = ms; }
 
 private:
     BoardSimulator& board_;
     double now_ = 1000.0;
+    int exchangeMs_ = 0;
 };
 
 // The host's side of the simulated line.

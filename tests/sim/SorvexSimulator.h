@@ -88,6 +88,10 @@ public:
     // Frames received, without the carriage return; frames with a wrong check are marked "BAD ".
     const QStringList& frames() const { return frames_; }
     void clearFrames() { frames_.clear(); }
+    // Whether the host waits on the drive: a frame written and not yet taken, or a reply owed.
+    bool owesReply() const {
+        return expectedFromHost_ > 0 || !inbox_.isEmpty() || !outbox_.empty();
+    }
     bool running() const { return running_; }
     int direction() const { return direction_; }
     double outputHz() const { return outputHundredths_ / 100.0; }
