@@ -4,6 +4,7 @@
 #include "interpreter/LineText.h"
 #include "links/CommandLayer.h"
 #include "links/ControllerLink.h"
+#include "links/SpeedPotTurn.h"
 #include "links/SpindleDrive.h"
 #include "settings/ErrorNumbers.h"
 #include "settings/InterpreterState.h"
@@ -13,11 +14,6 @@
 #include "settings/VbValue.h"
 
 namespace {
-// Axis 4 turns the speed potentiometer at 400 steps a second: "v5000" divides the plug-in
-// cards' 2 MHz step clock to that rate, and the RX720 takes the rate itself.
-const QString kPotVelocityCard = QStringLiteral("v5000");
-const QString kPotVelocityRx720 = QStringLiteral("v400");
-
 // The S word's value as a whole number; a value that does not fit is left pending.
 bool sWordValue(QStringView text, int32_t& value, int16_t& pending) {
     const auto v = toInt32(leadingNumber(text));
@@ -163,14 +159,9 @@ void LineDecoder::TurnSpeedPot(int32_t steps) {
     const MachineSettings& set = p_.settings;
     if (set.Axis4Type != 2)
         return;
-    const bool rx720 = isRx720Card(set.CardType);
-    p_.commands.DriverSend(rx720 ? kPotVelocityRx720 : kPotVelocityCard, true);
-    if (!p_.link.Contour.SkipReply)
-        p_.commands.DriverGet(QString(), QStringLiteral("V"), true, true);
-    p_.controller.SetDrivePower(15);
-    p_.commands.DriverSend(QStringLiteral("m0,0,0,") + QString::number(steps), true);
-    if (!p_.link.Contour.SkipReply)
-        p_.commands.DriverGet(QString(), QStringLiteral("M"), true, true);
+    SendSpeedPotTurn(
+        p_.commands, p_.link, set, [this](int16_t level) { p_.controller.SetDrivePower(level); },
+        steps);
     p_.display.UpdateStatusLabels();
 }
 

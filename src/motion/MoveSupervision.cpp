@@ -24,12 +24,28 @@
 #include "settings/MessageTexts.h"
 #include "settings/RunState.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
 
 namespace {
 constexpr int16_t kStatusPanel = 2;
+
+// A turn of axis 3 (the turret) or axis 4 (the speed potentiometer) sent before a move runs on
+// the board first, X and Z standing meanwhile: while the counters read show those axes moving,
+// the move after the turn has not begun.
+class EarlierTurn {
+public:
+    explicit EarlierTurn(const ControllerLink& link) : link_(link), last_(turns()) {}
+    // Whether axis 3 or 4 moved since the last counters looked at.
+    bool moved() { return turns() != std::exchange(last_, turns()); }
+
+private:
+    std::array<int32_t, 2> turns() const { return {link_.AxisCounters[2], link_.AxisCounters[3]}; }
+    const ControllerLink& link_;
+    std::array<int32_t, 2> last_;
+};
 
 } // namespace
 
@@ -157,6 +173,7 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
         stallLimit = 5;
     constexpr int32_t tolerance = 0;
     int32_t previousXError = 1000, previousZError = 1000;
+    EarlierTurn earlierTurn(link);
     int32_t noChange = 0, unchangedReplies = 0, foreignReplies = 0;
     bool heldByBoard = false; // the board's last "$" answer: a move still pending
     QString previous;
@@ -216,7 +233,10 @@ void MoveSupervision::WatchMove(bool waitTillToolStops) {
 
         bool xClose = xError <= tolerance;
         bool zClose = zError <= tolerance;
-        if (xError == previousXError && zError == previousZError) {
+        // Only a board none of whose axes moves stalls: X and Z standing while it still turns
+        // axis 3 or 4 before this move say nothing of the move.
+        const bool turning = earlierTurn.moved();
+        if (!turning && xError == previousXError && zError == previousZError) {
             if (noChange > stallLimit && !heldByBoard)
                 xClose = zClose = true;
             else if (noChange <= stallLimit)

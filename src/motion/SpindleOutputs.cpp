@@ -6,6 +6,7 @@
 #include "links/CommandLayer.h"
 #include "links/ControllerCommandLayer.h"
 #include "links/ControllerLink.h"
+#include "links/SpeedPotTurn.h"
 #include "links/SpindleDrive.h"
 #include "motion/OperationPorts.h"
 #include "platform/AppInfo.h"
@@ -248,15 +249,8 @@ void SpindleOutputs::ZeroSpindleSpeed(int32_t& potSteps) {
                                              "continue or <CANCEL> to quit!"),
                               MsgButtons::OkCancel, MsgIcon::Information) == AnswerCancel)
         return;
-    // The RX720 takes the rate itself; 400 steps a second is what the plug-in cards' divisor of
-    // 5000 gives on their step clock, so both run the potentiometer at the same speed.
-    const bool rx720 = isRx720Card(r_.settings.CardType);
-    s_.commands.DriverSend(rx720 ? QStringLiteral("v400") : QStringLiteral("v5000"), true);
-    if (!r_.link.Contour.SkipReply)
-        s_.commands.DriverGet(QString(), QStringLiteral("V"), true, true);
-    s_.board.SetDrivePower(15);
-    s_.commands.DriverSend(QStringLiteral("m0,0,0,") + QString::number(potSteps), true);
-    if (!r_.link.Contour.SkipReply)
-        s_.commands.DriverGet(QString(), QStringLiteral("M"), true, true);
+    SendSpeedPotTurn(
+        s_.commands, r_.link, r_.settings, [this](int16_t level) { s_.board.SetDrivePower(level); },
+        potSteps);
     m.SpindleSpeed = 0;
 }

@@ -115,10 +115,10 @@ struct FromLineRig : SimulatedBoardParts {
             s.SpindleSpeedPause = 0;
             s.SpindleControlComPort = 3;
             if (pot) {
-                // A short turn for each S word: the board runs the move after it once the
-                // potentiometer's turn has ended.
+                // A step a revolution a minute: S800 from nought is a turn of 2 s at the
+                // board's 400 steps a second, which the board runs before the move after it.
                 s.Axis4Type = 2;
-                s.StepsPerDegRpm = 0.02f;
+                s.StepsPerDegRpm = 1;
             }
         });
         sys.Part.ProgramTested = 1;
