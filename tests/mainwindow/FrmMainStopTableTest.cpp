@@ -25,6 +25,7 @@
 #include "display/forms/frmInteractiveCmd.h"
 #include "display/forms/frmKeyPause.h"
 #include "links/Rx720Link.h"
+#include "LostBoard.h"
 #include "motion/forms/frmMove2Point.h"
 #include "motion/forms/rx720Jog.h"
 #include "OnModal.h"
@@ -136,6 +137,8 @@ struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHold
         // comes, rather than tried for ever.
         prompts.onBox = [this](const ScriptedPrompts::Box& box) {
             boxes << box.text.section(QLatin1Char('\r'), 0, 0).section(QLatin1Char('\n'), 0, 0);
+            if (box.text.startsWith(lostboard::kLostBox) && lostToldAt < 0)
+                lostToldAt = boardNow();
             if (stopped || spindleBox(box.text) ||
                 box.text.startsWith(QStringLiteral("Error: Timeout waiting for Tool Turret")))
                 prompts.answers.push_front(AnswerNo);
@@ -274,6 +277,9 @@ struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHold
     void timeTheSorvexStops() {
         sorvex.afterService([this, seen = qsizetype(0)](SorvexSimulator& sim) mutable {
             const QStringList frames = sim.frames();
+            // The frames cleared meanwhile (as Continue is pressed): counted afresh.
+            if (seen > frames.size())
+                seen = 0;
             for (; seen < frames.size(); ++seen)
                 if (frames[seen].startsWith(QLatin1String("::01?1CLC11")))
                     sorvexStops.push_back(ServedBoardTime::seconds().load());
@@ -304,6 +310,8 @@ struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHold
     }
 
     QStringList boxes;
+    // The board's time as the lost board was told, if it was.
+    double lostToldAt = -1;
     bool stopped = false;
     std::vector<double> sorvexStops; // under the drive's lock
     // Run > Continue was pressed; the spindle's restart after M01's Continue or the tool
@@ -621,6 +629,28 @@ const std::vector<Row>& rows() {
              return r.heldFor(inAPass(r) && r.state.Run.ThreadingMove != 0 && r.moving(), 0.3);
          },
          {}, kRunHasNoWindow, nullptr, kKeyAbortsThePass},
+        // The board falls silent halfway through the pass, the spindle on the Sorvex drive, and
+        // answers again a second later, the poll sent meanwhile never answered. Esc there is no
+        // abort of the pass: neither its stop nor its way back could reach the board, and the
+        // way back would move the tool once the board answers. It is a stop, as in any wait.
+        {"SilentBoardInAPass",
+         [](TableWindow& r) {
+             r.state.Settings.ThreadingStartRpm = 300;
+             driveTheSpindleBySorvex(r);
+             r.timeTheSorvexStops();
+             r.onBoard([](BoardSimulator& sim) {
+                 sim.silenceHalfWayThrough(QStringLiteral("T"), 1.0);
+                 return 0;
+             });
+         },
+         [](TableWindow& r) { r.run(kThreadProgram); },
+         [](TableWindow& r) {
+             return r.heldFor(r.state.Run.ThreadingMove != 0 &&
+                                  r.onBoard([](BoardSimulator& sim) { return sim.silent(); }),
+                              0.2);
+         },
+         {}, kRunHasNoWindow, nullptr, nullptr, {},
+         "the board owes the reply to a poll it never answers"},
         {"RoughingCycleG81", {},
          [](TableWindow& r) {
              r.run(QStringLiteral("G70\r\nG90\r\nG00 X0.5 Z0.05\r\nM03 S800\r\n"
@@ -1285,6 +1315,11 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
         const double owedAt = timed[pressedAt - 1].at;
         EXPECT_LE(qAt - owedAt, Rx720Link::kNoByteLimit + 0.5)
             << squeezed(after).toStdString();
+        // A board that never answers again is told lost once the stop has gone out.
+        if (r.lostToldAt >= 0) {
+            EXPECT_GE(r.lostToldAt, qAt) << "the lost board was told before its stop";
+            EXPECT_GE(r.lostToldAt, driveAt) << "the lost board was told before the drive stop";
+        }
         // (Only the pause box's hold and its reading of the board may go before it.)
         for (qsizetype i = 0; i < q; ++i)
             EXPECT_TRUE(after[i] == QLatin1String("{") || isBoardQuery(after[i]))
@@ -1329,10 +1364,12 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
         EXPECT_EQ(stoppedAt[0], r.start[0]) << row.keyRetracts;
         EXPECT_EQ(stoppedAt[1], r.start[1]) << row.keyRetracts;
     }
-    // Nor does a drive get its speed or its run command from the press on.
+    // Nor does a drive get its speed (parameter 025) or its run command from the press on. (A
+    // threading cycle puts the drive's ramps, parameters 001 and 002, back however it ended.)
     const QStringList framesAfter = r.sorvex.frames().mid(r.sorvexFramesAtPress);
     for (const QString& frame : framesAfter) {
-        EXPECT_FALSE(frame.contains(QLatin1String("CLC10")) || frame.contains(QLatin1String("FVW")))
+        EXPECT_FALSE(frame.contains(QLatin1String("CLC10")) ||
+                     frame.contains(QLatin1String("FVW025")))
             << "the Sorvex drive was sent " << frame.toStdString() << " after the press: "
             << framesAfter.join(QLatin1Char(' ')).toStdString();
     }
