@@ -285,17 +285,32 @@ struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHold
                     sorvexStops.push_back(ServedBoardTime::seconds().load());
         });
     }
-    // The first stop frame at or after the board's time `at`; -1 when none came.
-    double sorvexStopAfter(double at) {
+    // The drive's stop frames, each at the board's time it was read.
+    std::vector<double> sorvexStopTimes() {
         // The board's clock and the served time run together: one offset between them.
         const double offset =
             onBoard([](BoardSimulator& sim) { return sim.now() - ServedBoardTime::seconds(); });
-        const std::vector<double> stops =
+        std::vector<double> stops =
             sorvex.onDrive([this](SorvexSimulator&) { return sorvexStops; });
-        for (const double served : stops)
-            if (served + offset >= at)
-                return served + offset;
-        return -1;
+        for (double& at : stops)
+            at += offset;
+        return stops;
+    }
+    // The first stop frame the drive read after it had read `before` of them; -1 when none
+    // came. Counted, not timed: a stop made as the act is taken is read at the act's own time,
+    // which the served time, read apart from the board's, may put a hair before it.
+    double sorvexStopAfter(size_t before) {
+        const std::vector<double> stops = sorvexStopTimes();
+        return stops.size() > before ? stops[before] : -1;
+    }
+    size_t sorvexStopsRead() {
+        return sorvex.onDrive([this](SorvexSimulator&) { return sorvexStops.size(); });
+    }
+    QString sorvexStopsText() {
+        QStringList times;
+        for (const double stop : sorvexStopTimes())
+            times << QString::number(stop, 'f', 2);
+        return times.join(QLatin1Char(' '));
     }
     bool sorvexSaw(const char* text) {
         return sorvex.onDrive([text](SorvexSimulator& sim) {
@@ -322,6 +337,7 @@ struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHold
     bool toolChangeYes = false;
     // What the drives had been sent as the operator acted.
     qsizetype sorvexFramesAtPress = 0;
+    size_t sorvexStopsAtPress = 0;
     qsizetype tecoRequestsAtPress = 0;
     std::array<int32_t, 4> start{};
     double since = -1;
@@ -745,6 +761,45 @@ const std::vector<Row>& rows() {
          {},
          [](TableWindow& r) { stoppedThenContinued(r); },
          [](TableWindow& r) { return r.continuing && r.boardHad("E") && r.motionsSent() == 0; }},
+        // The same read, the board silent from it on for good, the spindle on the Sorvex drive:
+        // a stop taken while the read awaits its reply ends Continue there.
+        {"ContinueCounterReadSilentBoard",
+         [](TableWindow& r) {
+             driveTheSpindleBySorvex(r);
+             r.timeTheSorvexStops();
+         },
+         [](TableWindow& r) {
+             stoppedThenContinued(r, [&r] {
+                 r.onBoard([](BoardSimulator& sim) {
+                     sim.silenceFrom(1);
+                     return 0;
+                 });
+             });
+         },
+         [](TableWindow& r) {
+             return r.heldFor(r.continuing && r.boardHad("E") && r.motionsSent() == 0, 0.2);
+         },
+         {}, kRunHasNoWindow, nullptr, nullptr, {},
+         "the board owes the reply to Continue's read of its counters and never answers again"},
+        // The board misses that read alone and answers what follows.
+        {"ContinueCounterReadUnanswered",
+         [](TableWindow& r) {
+             driveTheSpindleBySorvex(r);
+             r.timeTheSorvexStops();
+         },
+         [](TableWindow& r) {
+             stoppedThenContinued(r, [&r] {
+                 r.onBoard([](BoardSimulator& sim) {
+                     sim.ignoreOnce(QStringLiteral("E"));
+                     return 0;
+                 });
+             });
+         },
+         [](TableWindow& r) {
+             return r.heldFor(r.continuing && r.boardHad("E") && r.motionsSent() == 0, 0.2);
+         },
+         {}, kRunHasNoWindow, nullptr, nullptr, {},
+         "the board owes the reply to Continue's read of its counters"},
         // The program's speed sent to the drive before its start, the reply 2 s late.
         {"ContinueSorvexSpeedLate", [](TableWindow& r) { driveTheSpindleBySorvex(r); },
          [](TableWindow& r) {
@@ -1147,6 +1202,7 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
                 return;
             pressedAt = r.timedLog().size();
             r.sorvexFramesAtPress = r.sorvex.frames().size();
+            r.sorvexStopsAtPress = r.sorvexStopsRead();
             r.tecoRequestsAtPress = r.tecoRequests();
             r.stopped = true;
             // The board's time as the operator acts, before the window has any chance to turn
@@ -1307,10 +1363,12 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
         // operator's act whatever it was: a pause cannot reach the board. The board gets its
         // "Q" as soon as the read of the reply it owes (to the last command before the press)
         // is over, at its limit.
-        const double driveAt = r.sorvexStopAfter(pressTime);
+        const double driveAt = r.sorvexStopAfter(r.sorvexStopsAtPress);
         ASSERT_GE(driveAt, 0) << "the drive was never stopped: " << row.boardSilent;
-        EXPECT_LE(driveAt - pressTime, 0.5) << "the drive was stopped " << driveAt - pressTime
-                                            << " s after the act: " << row.boardSilent;
+        EXPECT_LE(driveAt - pressTime, 0.5)
+            << "the drive was stopped " << driveAt - pressTime << " s after the act at "
+            << pressTime << " (its stops at " << r.sorvexStopsText().toStdString()
+            << "): " << row.boardSilent;
         ASSERT_GT(pressedAt, size_t(0)) << "nothing was owed: " << row.boardSilent;
         const double owedAt = timed[pressedAt - 1].at;
         EXPECT_LE(qAt - owedAt, Rx720Link::kNoByteLimit + 0.5)
