@@ -338,6 +338,7 @@ struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHold
     // What the drives had been sent as the operator acted.
     qsizetype sorvexFramesAtPress = 0;
     size_t sorvexStopsAtPress = 0;
+    qsizetype boxesAtPress = 0;
     qsizetype tecoRequestsAtPress = 0;
     std::array<int32_t, 4> start{};
     double since = -1;
@@ -540,6 +541,29 @@ void stoppedThenContinued(TableWindow& r, const std::function<void()>& beforeCon
     r.action("mnuRunCont")->trigger();
 }
 
+// The spindle on the Sorvex drive, its stop frames timed.
+void driveBySorvexTimingItsStops(TableWindow& r) {
+    driveTheSpindleBySorvex(r);
+    r.timeTheSorvexStops();
+}
+
+// Continue pressed after a stop, `fault` set on the board as it is pressed.
+std::function<void(TableWindow&)> continuedInto(std::function<void(BoardSimulator&)> fault) {
+    return [fault = std::move(fault)](TableWindow& r) {
+        stoppedThenContinued(r, [&r, &fault] {
+            r.onBoard([&fault](BoardSimulator& sim) {
+                fault(sim);
+                return 0;
+            });
+        });
+    };
+}
+
+// Continue's read of the counters awaited a while, nothing moved yet.
+bool continuesReadAwaited(TableWindow& r) {
+    return r.heldFor(r.continuing && r.boardHad("E") && r.motionsSent() == 0, 0.2);
+}
+
 // The spindle and coolant stopped for M01 (or a hand tool change) and started again once the
 // operator goes on: the drive's direction, its run command and its spin-up, then the relay.
 const QString kM01Program =
@@ -652,8 +676,7 @@ const std::vector<Row>& rows() {
         {"SilentBoardInAPass",
          [](TableWindow& r) {
              r.state.Settings.ThreadingStartRpm = 300;
-             driveTheSpindleBySorvex(r);
-             r.timeTheSorvexStops();
+             driveBySorvexTimingItsStops(r);
              r.onBoard([](BoardSimulator& sim) {
                  sim.silenceHalfWayThrough(QStringLiteral("T"), 1.0);
                  return 0;
@@ -763,42 +786,14 @@ const std::vector<Row>& rows() {
          [](TableWindow& r) { return r.continuing && r.boardHad("E") && r.motionsSent() == 0; }},
         // The same read, the board silent from it on for good, the spindle on the Sorvex drive:
         // a stop taken while the read awaits its reply ends Continue there.
-        {"ContinueCounterReadSilentBoard",
-         [](TableWindow& r) {
-             driveTheSpindleBySorvex(r);
-             r.timeTheSorvexStops();
-         },
-         [](TableWindow& r) {
-             stoppedThenContinued(r, [&r] {
-                 r.onBoard([](BoardSimulator& sim) {
-                     sim.silenceFrom(1);
-                     return 0;
-                 });
-             });
-         },
-         [](TableWindow& r) {
-             return r.heldFor(r.continuing && r.boardHad("E") && r.motionsSent() == 0, 0.2);
-         },
+        {"ContinueCounterReadSilentBoard", driveBySorvexTimingItsStops,
+         continuedInto([](BoardSimulator& sim) { sim.silenceFrom(1); }), continuesReadAwaited,
          {}, kRunHasNoWindow, nullptr, nullptr, {},
          "the board owes the reply to Continue's read of its counters and never answers again"},
         // The board misses that read alone and answers what follows.
-        {"ContinueCounterReadUnanswered",
-         [](TableWindow& r) {
-             driveTheSpindleBySorvex(r);
-             r.timeTheSorvexStops();
-         },
-         [](TableWindow& r) {
-             stoppedThenContinued(r, [&r] {
-                 r.onBoard([](BoardSimulator& sim) {
-                     sim.ignoreOnce(QStringLiteral("E"));
-                     return 0;
-                 });
-             });
-         },
-         [](TableWindow& r) {
-             return r.heldFor(r.continuing && r.boardHad("E") && r.motionsSent() == 0, 0.2);
-         },
-         {}, kRunHasNoWindow, nullptr, nullptr, {},
+        {"ContinueCounterReadUnanswered", driveBySorvexTimingItsStops,
+         continuedInto([](BoardSimulator& sim) { sim.ignoreOnce(QStringLiteral("E")); }),
+         continuesReadAwaited, {}, kRunHasNoWindow, nullptr, nullptr, {},
          "the board owes the reply to Continue's read of its counters"},
         // The program's speed sent to the drive before its start, the reply 2 s late.
         {"ContinueSorvexSpeedLate", [](TableWindow& r) { driveTheSpindleBySorvex(r); },
@@ -1203,6 +1198,7 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
             pressedAt = r.timedLog().size();
             r.sorvexFramesAtPress = r.sorvex.frames().size();
             r.sorvexStopsAtPress = r.sorvexStopsRead();
+            r.boxesAtPress = r.boxes.size();
             r.tecoRequestsAtPress = r.tecoRequests();
             r.stopped = true;
             // The board's time as the operator acts, before the window has any chance to turn
@@ -1377,6 +1373,13 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
         if (r.lostToldAt >= 0) {
             EXPECT_GE(r.lostToldAt, qAt) << "the lost board was told before its stop";
             EXPECT_GE(r.lostToldAt, driveAt) << "the lost board was told before the drive stop";
+        }
+        // Nothing is asked, compared or found at fault after the stop: only the run's end and,
+        // where the board never answers again, its loss are told (the exit asks its own).
+        for (const QString& box : r.boxes.mid(r.boxesAtPress)) {
+            EXPECT_TRUE(ends || box.startsWith(lostboard::kLostBox) ||
+                        box.startsWith(QStringLiteral("Program Stopped.")))
+                << "told after the stop: " << box.toStdString();
         }
         // (Only the pause box's hold and its reading of the board may go before it.)
         for (qsizetype i = 0; i < q; ++i)
