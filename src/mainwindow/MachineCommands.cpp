@@ -118,6 +118,15 @@ void MachineCommands::RetractLastMove() {
 }
 
 void MachineCommands::AbortThreadingPass() {
+    // A board late with a reply can be neither stopped nor moved yet: the abort's "Q" and its
+    // way back would wait behind the reply it owes, and the way back would move the tool once
+    // the board answers again. The key is then the stop it is in any other wait, which the pause
+    // box takes at once, with no box: the drive stopped and the run ended now, the board's "Q"
+    // as soon as it can take it, nothing moved after.
+    if (p_.commands.replyOverdue()) {
+        p_.dialogs.ShowKeyPause();
+        return;
+    }
     const MachineSettings& s = p_.settings;
     if (s.SerialSpindleControl == 1) {
         p_.drives.svWriteParams12(2, 2);

@@ -64,7 +64,8 @@ public:
     // Moves the machine back to where the last move started, after a limit stop for example.
     void RetractLastMove();
     // A key pressed during a threading pass: the spindle stopped, the controller halted, the tool
-    // taken back across and then along to the start point, and the abort box shown.
+    // taken back across and then along to the start point, and the abort box shown. While the
+    // board is late with a reply, the pause box's stop instead.
     void AbortThreadingPass();
 
 private:

@@ -497,8 +497,10 @@ bool MoveSupervision::ConfirmSpindleTurning() {
 }
 
 bool MoveSupervision::spindleShouldTurn() const {
+    // A stop stops the drive with the run, at once where the board owes a reply and the relay
+    // goes off only once it has come: a drive standing after it is no fault of the drive.
     const int16_t state = r_.machine.SpindleState;
-    return state == 1 || state == 2;
+    return (state == 1 || state == 2) && r_.run.running();
 }
 
 bool MoveSupervision::slowForThreadEnd(ThreadingPoll& t) {

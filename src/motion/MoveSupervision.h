@@ -117,8 +117,8 @@ private:
     // False when the drive did not take the speed, or reported its output standing while the
     // spindle should turn: the cut cannot go on at it.
     bool followSurfaceSpeed();
-    // The spindle was started (M03, M04 or its button) and not stopped since: a drive asked
-    // during the cut must report it turning.
+    // The spindle was started (M03, M04 or its button) and not stopped since, nor the run: a
+    // drive asked during the cut must report it turning.
     bool spindleShouldTurn() const;
     // Cancels the move on the board and stops the run.
     void stopForLostDrive();

@@ -25,6 +25,7 @@
 #include "display/forms/frmInteractiveCmd.h"
 #include "display/forms/frmKeyPause.h"
 #include "links/Rx720Link.h"
+#include "LostBoard.h"
 #include "motion/forms/frmMove2Point.h"
 #include "motion/forms/rx720Jog.h"
 #include "OnModal.h"
@@ -136,6 +137,8 @@ struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHold
         // comes, rather than tried for ever.
         prompts.onBox = [this](const ScriptedPrompts::Box& box) {
             boxes << box.text.section(QLatin1Char('\r'), 0, 0).section(QLatin1Char('\n'), 0, 0);
+            if (box.text.startsWith(lostboard::kLostBox) && lostToldAt < 0)
+                lostToldAt = boardNow();
             if (stopped || spindleBox(box.text) ||
                 box.text.startsWith(QStringLiteral("Error: Timeout waiting for Tool Turret")))
                 prompts.answers.push_front(AnswerNo);
@@ -274,22 +277,40 @@ struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHold
     void timeTheSorvexStops() {
         sorvex.afterService([this, seen = qsizetype(0)](SorvexSimulator& sim) mutable {
             const QStringList frames = sim.frames();
+            // The frames cleared meanwhile (as Continue is pressed): counted afresh.
+            if (seen > frames.size())
+                seen = 0;
             for (; seen < frames.size(); ++seen)
                 if (frames[seen].startsWith(QLatin1String("::01?1CLC11")))
                     sorvexStops.push_back(ServedBoardTime::seconds().load());
         });
     }
-    // The first stop frame at or after the board's time `at`; -1 when none came.
-    double sorvexStopAfter(double at) {
+    // The drive's stop frames, each at the board's time it was read.
+    std::vector<double> sorvexStopTimes() {
         // The board's clock and the served time run together: one offset between them.
         const double offset =
             onBoard([](BoardSimulator& sim) { return sim.now() - ServedBoardTime::seconds(); });
-        const std::vector<double> stops =
+        std::vector<double> stops =
             sorvex.onDrive([this](SorvexSimulator&) { return sorvexStops; });
-        for (const double served : stops)
-            if (served + offset >= at)
-                return served + offset;
-        return -1;
+        for (double& at : stops)
+            at += offset;
+        return stops;
+    }
+    // The first stop frame the drive read after it had read `before` of them; -1 when none
+    // came. Counted, not timed: a stop made as the act is taken is read at the act's own time,
+    // which the served time, read apart from the board's, may put a hair before it.
+    double sorvexStopAfter(size_t before) {
+        const std::vector<double> stops = sorvexStopTimes();
+        return stops.size() > before ? stops[before] : -1;
+    }
+    size_t sorvexStopsRead() {
+        return sorvex.onDrive([this](SorvexSimulator&) { return sorvexStops.size(); });
+    }
+    QString sorvexStopsText() {
+        QStringList times;
+        for (const double stop : sorvexStopTimes())
+            times << QString::number(stop, 'f', 2);
+        return times.join(QLatin1Char(' '));
     }
     bool sorvexSaw(const char* text) {
         return sorvex.onDrive([text](SorvexSimulator& sim) {
@@ -304,6 +325,8 @@ struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHold
     }
 
     QStringList boxes;
+    // The board's time as the lost board was told, if it was.
+    double lostToldAt = -1;
     bool stopped = false;
     std::vector<double> sorvexStops; // under the drive's lock
     // Run > Continue was pressed; the spindle's restart after M01's Continue or the tool
@@ -314,6 +337,8 @@ struct TableWindow : OwnSettingsFolder, BoardClockHolder, SorvexHolder, TecoHold
     bool toolChangeYes = false;
     // What the drives had been sent as the operator acted.
     qsizetype sorvexFramesAtPress = 0;
+    size_t sorvexStopsAtPress = 0;
+    qsizetype boxesAtPress = 0;
     qsizetype tecoRequestsAtPress = 0;
     std::array<int32_t, 4> start{};
     double since = -1;
@@ -516,6 +541,29 @@ void stoppedThenContinued(TableWindow& r, const std::function<void()>& beforeCon
     r.action("mnuRunCont")->trigger();
 }
 
+// The spindle on the Sorvex drive, its stop frames timed.
+void driveBySorvexTimingItsStops(TableWindow& r) {
+    driveTheSpindleBySorvex(r);
+    r.timeTheSorvexStops();
+}
+
+// Continue pressed after a stop, `fault` set on the board as it is pressed.
+std::function<void(TableWindow&)> continuedInto(std::function<void(BoardSimulator&)> fault) {
+    return [fault = std::move(fault)](TableWindow& r) {
+        stoppedThenContinued(r, [&r, &fault] {
+            r.onBoard([&fault](BoardSimulator& sim) {
+                fault(sim);
+                return 0;
+            });
+        });
+    };
+}
+
+// Continue's read of the counters awaited a while, nothing moved yet.
+bool continuesReadAwaited(TableWindow& r) {
+    return r.heldFor(r.continuing && r.boardHad("E") && r.motionsSent() == 0, 0.2);
+}
+
 // The spindle and coolant stopped for M01 (or a hand tool change) and started again once the
 // operator goes on: the drive's direction, its run command and its spin-up, then the relay.
 const QString kM01Program =
@@ -621,6 +669,27 @@ const std::vector<Row>& rows() {
              return r.heldFor(inAPass(r) && r.state.Run.ThreadingMove != 0 && r.moving(), 0.3);
          },
          {}, kRunHasNoWindow, nullptr, kKeyAbortsThePass},
+        // The board falls silent halfway through the pass, the spindle on the Sorvex drive, and
+        // answers again a second later, the poll sent meanwhile never answered. Esc there is no
+        // abort of the pass: neither its stop nor its way back could reach the board, and the
+        // way back would move the tool once the board answers. It is a stop, as in any wait.
+        {"SilentBoardInAPass",
+         [](TableWindow& r) {
+             r.state.Settings.ThreadingStartRpm = 300;
+             driveBySorvexTimingItsStops(r);
+             r.onBoard([](BoardSimulator& sim) {
+                 sim.silenceHalfWayThrough(QStringLiteral("T"), 1.0);
+                 return 0;
+             });
+         },
+         [](TableWindow& r) { r.run(kThreadProgram); },
+         [](TableWindow& r) {
+             return r.heldFor(r.state.Run.ThreadingMove != 0 &&
+                                  r.onBoard([](BoardSimulator& sim) { return sim.silent(); }),
+                              0.2);
+         },
+         {}, kRunHasNoWindow, nullptr, nullptr, {},
+         "the board owes the reply to a poll it never answers"},
         {"RoughingCycleG81", {},
          [](TableWindow& r) {
              r.run(QStringLiteral("G70\r\nG90\r\nG00 X0.5 Z0.05\r\nM03 S800\r\n"
@@ -715,6 +784,17 @@ const std::vector<Row>& rows() {
          {},
          [](TableWindow& r) { stoppedThenContinued(r); },
          [](TableWindow& r) { return r.continuing && r.boardHad("E") && r.motionsSent() == 0; }},
+        // The same read, the board silent from it on for good, the spindle on the Sorvex drive:
+        // a stop taken while the read awaits its reply ends Continue there.
+        {"ContinueCounterReadSilentBoard", driveBySorvexTimingItsStops,
+         continuedInto([](BoardSimulator& sim) { sim.silenceFrom(1); }), continuesReadAwaited,
+         {}, kRunHasNoWindow, nullptr, nullptr, {},
+         "the board owes the reply to Continue's read of its counters and never answers again"},
+        // The board misses that read alone and answers what follows.
+        {"ContinueCounterReadUnanswered", driveBySorvexTimingItsStops,
+         continuedInto([](BoardSimulator& sim) { sim.ignoreOnce(QStringLiteral("E")); }),
+         continuesReadAwaited, {}, kRunHasNoWindow, nullptr, nullptr, {},
+         "the board owes the reply to Continue's read of its counters"},
         // The program's speed sent to the drive before its start, the reply 2 s late.
         {"ContinueSorvexSpeedLate", [](TableWindow& r) { driveTheSpindleBySorvex(r); },
          [](TableWindow& r) {
@@ -1117,6 +1197,8 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
                 return;
             pressedAt = r.timedLog().size();
             r.sorvexFramesAtPress = r.sorvex.frames().size();
+            r.sorvexStopsAtPress = r.sorvexStopsRead();
+            r.boxesAtPress = r.boxes.size();
             r.tecoRequestsAtPress = r.tecoRequests();
             r.stopped = true;
             // The board's time as the operator acts, before the window has any chance to turn
@@ -1277,14 +1359,28 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
         // operator's act whatever it was: a pause cannot reach the board. The board gets its
         // "Q" as soon as the read of the reply it owes (to the last command before the press)
         // is over, at its limit.
-        const double driveAt = r.sorvexStopAfter(pressTime);
+        const double driveAt = r.sorvexStopAfter(r.sorvexStopsAtPress);
         ASSERT_GE(driveAt, 0) << "the drive was never stopped: " << row.boardSilent;
-        EXPECT_LE(driveAt - pressTime, 0.5) << "the drive was stopped " << driveAt - pressTime
-                                            << " s after the act: " << row.boardSilent;
+        EXPECT_LE(driveAt - pressTime, 0.5)
+            << "the drive was stopped " << driveAt - pressTime << " s after the act at "
+            << pressTime << " (its stops at " << r.sorvexStopsText().toStdString()
+            << "): " << row.boardSilent;
         ASSERT_GT(pressedAt, size_t(0)) << "nothing was owed: " << row.boardSilent;
         const double owedAt = timed[pressedAt - 1].at;
         EXPECT_LE(qAt - owedAt, Rx720Link::kNoByteLimit + 0.5)
             << squeezed(after).toStdString();
+        // A board that never answers again is told lost once the stop has gone out.
+        if (r.lostToldAt >= 0) {
+            EXPECT_GE(r.lostToldAt, qAt) << "the lost board was told before its stop";
+            EXPECT_GE(r.lostToldAt, driveAt) << "the lost board was told before the drive stop";
+        }
+        // Nothing is asked, compared or found at fault after the stop: only the run's end and,
+        // where the board never answers again, its loss are told (the exit asks its own).
+        for (const QString& box : r.boxes.mid(r.boxesAtPress)) {
+            EXPECT_TRUE(ends || box.startsWith(lostboard::kLostBox) ||
+                        box.startsWith(QStringLiteral("Program Stopped.")))
+                << "told after the stop: " << box.toStdString();
+        }
         // (Only the pause box's hold and its reading of the board may go before it.)
         for (qsizetype i = 0; i < q; ++i)
             EXPECT_TRUE(after[i] == QLatin1String("{") || isBoardQuery(after[i]))
@@ -1329,10 +1425,12 @@ TEST_P(frmMainStopTable, TheBoardStopsAtOnceAndNothingActsAfter) {
         EXPECT_EQ(stoppedAt[0], r.start[0]) << row.keyRetracts;
         EXPECT_EQ(stoppedAt[1], r.start[1]) << row.keyRetracts;
     }
-    // Nor does a drive get its speed or its run command from the press on.
+    // Nor does a drive get its speed (parameter 025) or its run command from the press on. (A
+    // threading cycle puts the drive's ramps, parameters 001 and 002, back however it ended.)
     const QStringList framesAfter = r.sorvex.frames().mid(r.sorvexFramesAtPress);
     for (const QString& frame : framesAfter) {
-        EXPECT_FALSE(frame.contains(QLatin1String("CLC10")) || frame.contains(QLatin1String("FVW")))
+        EXPECT_FALSE(frame.contains(QLatin1String("CLC10")) ||
+                     frame.contains(QLatin1String("FVW025")))
             << "the Sorvex drive was sent " << frame.toStdString() << " after the press: "
             << framesAfter.join(QLatin1Char(' ')).toStdString();
     }

@@ -88,6 +88,8 @@ public:
         t_.push_back("get '" + caller.toStdString() + "' " + expected.toStdString() +
                      (log ? " logged" : "") + (errors ? " errors" : ""));
     }
+    bool replyOverdue() const override { return overdue; }
+    bool overdue = false;
 
 private:
     Trace& t_;
@@ -304,6 +306,19 @@ TEST(MachineCommands, ThreadingAbortStopsTheSpindleAndRetractsAcrossThenAlong) {
         EXPECT_EQ(r.machine.CoordOffsetZ, 0.0f);
         EXPECT_TRUE(r.prompts.boxes.empty());
     }
+}
+
+// The board late with a reply can take neither the abort's stop nor its way back: the key is
+// the pause box's, which takes it as its Stop, and nothing of the abort is done.
+TEST(MachineCommands, ThreadingAbortWhileTheBoardOwesAReplyIsThePauseBoxsStop) {
+    Rig r;
+    r.settings.SerialSpindleControl = 1;
+    r.machine.MachineMode = 1;
+    r.run.ThreadingMove = -1;
+    r.commands.overdue = true;
+    r.machineCommands.AbortThreadingPass();
+    EXPECT_EQ(r.trace, Trace{"pause box"});
+    EXPECT_TRUE(r.prompts.boxes.empty());
 }
 
 TEST(MachineCommands, ThreadingAbortReportsALimitAfterEitherRetract) {
