@@ -42,7 +42,9 @@ public:
             ::close(fds[0]);
             return;
         }
-        // The server writes the number it chose once it takes clients.
+        // The server writes the number it chose once it takes clients. It takes the first
+        // display no other server listens on, the socket deciding between servers starting
+        // together; on its way it says "server already running" of each display taken.
         std::string number;
         char c = 0;
         while (::read(fds[0], &c, 1) == 1 && c != '\n')

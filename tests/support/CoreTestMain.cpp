@@ -1,10 +1,12 @@
 #include "DecimalComma.h"
+#include "NoSessionBus.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 // Headless tests still need an application object for Qt's file and event machinery.
 int main(int argc, char** argv) {
+    nameNoSessionBus();
     const bool decimalComma = takeDecimalCommaRun(argc, argv);
     QCoreApplication app(argc, argv);
     if (!checkDecimalCommaRun(decimalComma))

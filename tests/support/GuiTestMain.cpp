@@ -1,12 +1,14 @@
 #include "DecimalComma.h"
+#include "NoSessionBus.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 // Window tests run on Qt's offscreen platform unless a display platform is chosen explicitly.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    nameNoSessionBus();
     const bool decimalComma = takeDecimalCommaRun(argc, argv);
     QApplication app(argc, argv);
     if (!checkDecimalCommaRun(decimalComma))
