@@ -8,9 +8,12 @@
 //   own modal code;
 // - a G92 right after a feed takes its frame from where the feed ends;
 // - a stop inside a subprogram (a file's or a label's): Continue's refusal names the main
-//   program's line that calls it, and says so, and the way back from that line cuts the rest.
+//   program's line that calls it, and says so, and the way back from that line cuts the rest;
+// - a tool change on the way loads the counters with the new tool's offsets: Retract Last Move
+//   after it has no move to go back along, says so and moves nothing.
 //
 // Each scenario prints one line, "FROMLINE|scenario|boxes|board commands", for the closing note.
+#include "display/forms/frmDialogYesNo.h"
 #include "ServedSorvex.h"
 #include "SorvexSimulator.h"
 #include "StoppedRunRig.h"
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -342,5 +346,63 @@ INSTANTIATE_TEST_SUITE_P(
                 "The tool has been moved since the program stopped in line 11 of a subprogram,",
                 -1.0}),
     [](const ::testing::TestParamInfo<SubStop>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// ---- a tool change's counter load on the way to the start line
+
+// The tool typed along Z at X 0.6 from Z 1 to Z 0.35 under tool 1; tool 2 sits 0.125 in farther
+// out along Z. Run From Line 5 (M05): the way to it changes to tool 2 by hand, as M06 T2 does,
+// the board's counters loaded with tool 2's offsets (Z 0.475, a point of the typed move's path as
+// the old counters put it), and then it has nowhere to move: line 3 left the tool where it
+// stands. Retract Last Move afterwards has no move to go back along: the counters count from
+// another frame since the typed move. It says so and sends nothing.
+TEST(frmMainRunFromLineToolChange, RetractAfterTheWaysCounterLoadRefusesAndMovesNothing) {
+    TypedLineWindow r;
+    r.state.Settings.ToolChangePause = 1;
+    r.state.Machine.CurrentTool = 1;
+    r.state.Tools.XToolOffset[1] = 0;
+    r.state.Tools.ZToolOffset[1] = 0;
+    r.state.Tools.XToolOffset[2] = 0;
+    r.state.Tools.ZToolOffset[2] = -0.125f;
+    ASSERT_TRUE(typeOneLine(r, QStringLiteral("G00 X0.6 Z1")));
+    ASSERT_TRUE(typeOneLine(r, QStringLiteral("G00 X0.6 Z0.35")));
+    r.load(QStringLiteral("G70\r\nG90\r\nG00 X0.6 Z0.35\r\nM06 T2\r\nM05\r\nM02\r\n"));
+    r.state.Part.ProgramTested = 1;
+    bool changed = false;
+    onModal<frmDialogYesNo>([&changed](frmDialogYesNo* box) {
+        changed = true;
+        box->cmdYes->click();
+    });
+    const qsizetype before = r.commandLog().size();
+    const std::optional<QString> offered = runFromLineAsNamed(r, 5);
+    const QStringList run = r.commandLog().mid(before);
+    report("ToolChangeOnTheWay", r.prompts.textsFrom(0), run);
+    ASSERT_TRUE(offered) << "the Run From Line window never opened";
+    ASSERT_TRUE(changed) << "the tool change was never asked for: " << squeezed(run).toStdString();
+    ASSERT_TRUE(r.state.Run.RunReachedEnd) << r.boxTexts().join('|').toStdString();
+    ASSERT_EQ(r.state.Machine.CurrentTool, 2);
+    ASSERT_TRUE(run.contains(QStringLiteral("L%1,%2,0,0").arg(xSteps(0.6)).arg(zSteps(0.475))))
+        << squeezed(run).toStdString();
+    ASSERT_FALSE(anyMove(run)) << squeezed(run).toStdString();
+
+    const qsizetype retractFrom = r.commandLog().size();
+    const size_t boxes = r.prompts.boxes.size();
+    r.action("mnuRunRetractLastMove")->trigger();
+    EXPECT_TRUE(r.waitOnBoard([](BoardSimulator& sim) { return !sim.moving(); }));
+    const QStringList log = r.commandLog().mid(retractFrom);
+    const QStringList shown = r.prompts.textsFrom(boxes);
+    report("RetractAfterToolChangeLoad", shown, log);
+    for (const QString& command : log)
+        EXPECT_FALSE(motionCommand(command)) << squeezed(log).toStdString();
+    EXPECT_EQ(r.counters()[1], zSteps(0.475));
+    ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.front().startsWith(
+        QStringLiteral("Unable to retract last move: the last move the controller made is not "
+                       "known.")))
+        << shown.front().toStdString();
+}
 
 } // namespace
