@@ -7,6 +7,7 @@
 // or the operator can tell is refused with the line named.
 #include "BoardAndSorvexClock.h"
 #include "CommandsAlike.h"
+#include "display/Palette.h"
 #include "DriveRig.h"
 #include "links/ModbusLine.h"
 #include "links/SerialSpindleDrives.h"
@@ -49,6 +50,7 @@ struct AtLine {
 struct Recorded {
     std::map<int32_t, AtLine> first;
     QStringList log, frames, boxes;
+    QStringList drawn; // Graphic mode: the lines drawn, in order
 };
 
 // Runs the program in full (fromLine 1) or from a line, keeping `now()` as each line of the main
@@ -156,14 +158,32 @@ struct FromLineRig : SimulatedBoardParts {
 struct DrawnRig : EngineRig {
     Recorded run(const Program& program, int32_t fromLine) {
         canvas.ops.clear();
-        return record(*this, program, fromLine, [this] {
+        Recorded out = record(*this, program, fromLine, [this] {
             AtLine a;
             a.tool = sys.Machine.CurrentTool;
             a.units = sys.Settings.Units;
             a.plotX = sys.Machine.PlotX;
             a.plotZ = sys.Machine.PlotZ;
+            a.log = qsizetype(drawnLines().size());
             return a;
         });
+        out.drawn = drawnLines();
+        return out;
+    }
+
+    // The path as drawn: each line's ends and colour. A line that ends where it starts marks a
+    // point the line before it has already drawn.
+    QStringList drawnLines() const {
+        QStringList out;
+        for (const RecordingCanvas::Op& o : canvas.lines())
+            if (o.from != o.to)
+                out << QStringLiteral("%1,%2-%3,%4:%5")
+                           .arg(o.from.x())
+                           .arg(o.from.y())
+                           .arg(o.to.x())
+                           .arg(o.to.y())
+                           .arg(o.pen.colour);
+        return out;
     }
 };
 
@@ -194,6 +214,16 @@ QStringList driveCommands(const QStringList& frames, qsizetype from) {
             out << QStringLiteral("W") + body.mid(6).trimmed();
     }
     return out;
+}
+
+// The lines a drawing draws from `from` on. A move first lays the band over the segment drawn
+// before it: at the start line that is the segment that led there (the way there, which differs
+// between the two runs), so it belongs to the lines before.
+QStringList drawnSince(const QStringList& drawn, qsizetype from) {
+    const QString band = QStringLiteral(":%1").arg(Palette::LightMagenta);
+    while (from < drawn.size() && drawn[from].endsWith(band))
+        ++from;
+    return drawn.mid(from);
 }
 
 void expectAlike(const QStringList& full, const QStringList& from) {
@@ -268,6 +298,18 @@ void expectEveryStartLineAsTheFullRun(const Program& program, const std::string&
             EXPECT_EQ(pen.units, w->second.units) << "line " << k;
             EXPECT_EQ(pen.tool, w->second.tool) << "line " << k;
         }
+        // From the start line on, the same lines drawn in the same order: an arc drawn as a line,
+        // or a path drawn in other units, shows here even where the pen meets the full drawing's
+        // again at the next line.
+        const auto fullFrom = drawn.first.find(n);
+        ASSERT_NE(fullFrom, drawn.first.end());
+        ASSERT_FALSE(drawnFrom.first.empty());
+        const QStringList wantDrawn = drawnSince(drawn.drawn, fullFrom->second.log);
+        const QStringList gotDrawn =
+            drawnSince(drawnFrom.drawn, drawnFrom.first.begin()->second.log);
+        EXPECT_TRUE(gotDrawn == wantDrawn)
+            << "the drawing from line " << n << "\nfull: " << wantDrawn.join(' ').toStdString()
+            << "\nfrom: " << gotDrawn.join(' ').toStdString();
         if (::testing::Test::HasFailure())
             return;
     }
