@@ -202,17 +202,12 @@ QStringList machineCommands(const QStringList& log, qsizetype from) {
 }
 
 // The drive's commands (runs, stops, speeds), not its readings, from `from` on: "CLC21",
-// "FVW025 2307".
+// "W2307".
 QStringList driveCommands(const QStringList& frames, qsizetype from) {
     QStringList out;
-    for (qsizetype i = from; i < frames.size(); ++i) {
-        // "::01?1" + command + data + two check characters.
-        const QString body = frames[i].mid(6).chopped(2);
-        if (body.startsWith(QLatin1String("CLC")))
-            out << body;
-        else if (body.startsWith(QLatin1String("FVW025")))
-            out << QStringLiteral("W") + body.mid(6).trimmed();
-    }
+    for (qsizetype i = from; i < frames.size(); ++i)
+        if (const QString command = sorvexDriveCommand(frames[i]); !command.isEmpty())
+            out << command;
     return out;
 }
 
@@ -227,11 +222,8 @@ QStringList drawnSince(const QStringList& drawn, qsizetype from) {
 }
 
 void expectAlike(const QStringList& full, const QStringList& from) {
-    bool same = full.size() == from.size();
-    for (qsizetype i = 0; same && i < full.size(); ++i)
-        same = commandsAlike(full[i], from[i]);
-    EXPECT_TRUE(same) << "full: " << full.join(' ').toStdString()
-                      << "\nfrom: " << from.join(' ').toStdString();
+    EXPECT_TRUE(allCommandsAlike(full, from))
+        << "full: " << full.join(' ').toStdString() << "\nfrom: " << from.join(' ').toStdString();
 }
 
 // The boxes but the run's summary, the hand tool change's question and the potentiometer's

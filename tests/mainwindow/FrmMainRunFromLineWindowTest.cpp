@@ -171,51 +171,19 @@ QStringList machineCommandsAtSpeed(const std::vector<Sent>& sent, size_t from) {
     return out;
 }
 
-// Two drive frames alike: the same, or speeds within a hundredth (under G96 the full run set the
-// speed somewhere along the move before the line, the run from it where that move ends).
-bool framesAlike(const QString& a, const QString& b) {
-    static const QString speed = QStringLiteral("::01?1FVW025");
-    if (a == b)
-        return true;
-    if (!a.startsWith(speed) || !b.startsWith(speed))
-        return false;
-    const double u = a.mid(speed.size()).chopped(2).trimmed().toDouble();
-    const double v = b.mid(speed.size()).chopped(2).trimmed().toDouble();
-    return std::fabs(u - v) <= std::fabs(v) / 100 + 1;
-}
-
-// The drive's frames that start, stop or set its speed, sent from `from` on; a frame that sets
-// what the one before it set is left out: under G96 the speed is sent again along a move as often
-// as the board's replies come, which is a matter of timing, not of what the drive is told.
+// The drive's commands that start, stop or set its speed ("CLC21", "W60.00"), sent from `from`
+// on; one that sets what the one before it set is left out: under G96 the speed is sent again
+// along a move as often as the board's replies come, which is a matter of timing, not of what the
+// drive is told. Speeds are alike within a hundredth (under G96 the full run set the speed
+// somewhere along the move before the line, the run from it where that move ends).
 QStringList driveCommands(const std::vector<Sent>& sent, size_t from) {
     QStringList out;
     for (size_t i = from; i < sent.size(); ++i) {
-        const QString f = sent[i].text.trimmed();
-        if (!f.startsWith(QLatin1String("::01?1CLC")) &&
-            !f.startsWith(QLatin1String("::01?1FVW025")))
-            continue;
-        if (out.isEmpty() || !framesAlike(out.back(), f))
-            out << f;
+        const QString command = sorvexDriveCommand(sent[i].text);
+        if (!command.isEmpty() && (out.isEmpty() || !commandsAlike(out.back(), command)))
+            out << command;
     }
     return out;
-}
-
-bool framesAllAlike(const QStringList& a, const QStringList& b) {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (!framesAlike(a[i], b[i]))
-            return false;
-    return true;
-}
-
-bool allAlike(const QStringList& a, const QStringList& b) {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (!commandsAlike(a[i], b[i]))
-            return false;
-    return true;
 }
 
 // Where the moves among `commands` began, in steps on each axis, from where they ended.
@@ -497,12 +465,12 @@ TEST_P(frmMainRunFromLine, TheRunFromALineSendsWhatTheFullRunSendsFromThatLine) 
         EXPECT_EQ(got.direction, want.direction);
     }
     EXPECT_NEAR(got.hz, want.hz, want.hz / 100 + 0.1);
-    EXPECT_TRUE(allAlike(gotCommands, wantCommands))
+    EXPECT_TRUE(allCommandsAlike(gotCommands, wantCommands))
         << "full: " << squeezed(wantCommands).toStdString()
         << "\nfrom: " << squeezed(gotCommands).toStdString();
     const QStringList wantFrames = driveCommands(whole.sent, want.sent);
     const QStringList gotFrames = driveCommands(from.sent, got.sent);
-    EXPECT_TRUE(framesAllAlike(gotFrames, wantFrames))
+    EXPECT_TRUE(allCommandsAlike(wantFrames, gotFrames))
         << "full: " << wantFrames.join(' ').toStdString()
         << "\nfrom: " << gotFrames.join(' ').toStdString();
     EXPECT_EQ(from.counters, whole.counters) << "the runs ended elsewhere";
